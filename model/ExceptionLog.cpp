@@ -1,0 +1,68 @@
+#include "model/ExceptionLog.h"
+
+#include "model/SBuffer.h"
+#include "model/TimeStamp.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/Guard.h"
+#include "platform/system/Numbers.h"
+#include "platform/system/UiServices.h"
+
+#include <QFile>
+
+namespace {
+
+std::uint32_t g_lastReport = 0;
+QString g_supportContact = QStringLiteral("Quillarbor support");
+
+bool appendLogLine(std::uint32_t seconds, int number)
+{
+    const QString line = QStringLiteral("<time>u") + platform::num::fromUInt(seconds)
+                         + QStringLiteral("</time><Exception>") + platform::num::fromInt(number)
+                         + QStringLiteral("</Exception>\r\n");
+    SBuffer bytes;
+    if (!bytes.AppendText(line))
+        return false;
+    QFile file(platform::AppPaths::programFolder() + QStringLiteral("ExceptionList.txt"));
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    const qint64 written = file.write(reinterpret_cast<const char *>(bytes.Data()), bytes.Size());
+    file.close();
+    return written == qint64(bytes.Size()) && file.error() == QFile::NoError;
+}
+
+} // namespace
+
+void ReportException(int number)
+{
+    try {
+        const std::uint32_t now = NowSeconds();
+        if (std::uint32_t(now - g_lastReport) < 5)
+            return;
+        g_lastReport = now;
+        bool logged = false;
+        try {
+            logged = appendLogLine(now, number);
+        } catch (...) {
+            logged = false;
+        }
+        auto &ui = platform::ui();
+        if (!logged)
+            ui.messageBox(QStringLiteral("ExceptionError"), QString(), platform::MsgButtons::Ok);
+        const QString text =
+            QStringLiteral("Exception in Quillarbor program. Suggest shut down program and restart to assure you "
+                           "do not lose data.\n")
+            + QStringLiteral("Please contact %1 and report that error %2 has occurred.")
+                  .arg(g_supportContact, platform::num::fromInt(number));
+        ui.messageBox(text, QStringLiteral("Severe Problem !!"), platform::MsgButtons::Ok, platform::MsgIcon::Error);
+    } catch (...) {
+        // Nothing may leave the last resort.
+    }
+}
+
+void SetSupportContact(const QString &contact) { g_supportContact = contact; }
+
+QString SupportContact() { return g_supportContact; }
+
+void InstallExceptionLog() { platform::setExceptionReporter(&ReportException); }
+
+void ResetExceptionThrottle() { g_lastReport = 0; }

@@ -1,0 +1,15 @@
+#pragma once
+// The last-resort report of an unexpected exception: a line in
+// "ExceptionList.txt" in the program folder and the box "Severe Problem !!",
+// at most once every 5 seconds.
+#include <QString>
+
+// Logs and shows the report for the guarded place `number`.
+void ReportException(int number);
+// The support contact named in the box's second line.
+void SetSupportContact(const QString &contact);
+QString SupportContact();
+// Makes platform::guarded report through ReportException.
+void InstallExceptionLog();
+// Forgets the time of the last report (for tests).
+void ResetExceptionThrottle();

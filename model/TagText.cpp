@@ -1,0 +1,252 @@
+#include "model/TagText.h"
+
+#include "platform/system/Numbers.h"
+
+#include <QByteArray>
+
+#include <algorithm>
+
+namespace {
+
+void appendOpen(const QString &tag, QString &out)
+{
+    out += u'<';
+    out += tag;
+    out += u'>';
+}
+
+void appendClose(const QString &tag, QString &out)
+{
+    out += u"</";
+    out += tag;
+    out += u'>';
+}
+
+QString closingTag(QStringView name)
+{
+    QString t;
+    t.reserve(name.size() + 3);
+    t += u"</";
+    t += name;
+    t += u'>';
+    return t;
+}
+
+// Makes room without giving up geometric growth: many small appends to one
+// long output must stay linear.
+void ensureRoom(QString &out, qsizetype extra)
+{
+    const qsizetype needed = out.size() + extra;
+    if (needed > out.capacity())
+        out.reserve(std::max(needed, out.capacity() * 2));
+}
+
+QString valueOf(QStringView raw, bool unescape)
+{
+    if (!unescape)
+        return raw.toString();
+    QString out;
+    XmlUnescape(raw, out);
+    return out;
+}
+
+} // namespace
+
+void XmlWriteElement(const QString &tag, QStringView value, QString &out)
+{
+    appendOpen(tag, out);
+    out += value;
+    appendClose(tag, out);
+}
+
+void XmlWriteInt(const QString &tag, std::int32_t value, QString &out)
+{
+    XmlWriteElement(tag, platform::num::fromInt(value), out);
+}
+
+void XmlWriteUInt(const QString &tag, std::uint32_t value, QString &out)
+{
+    XmlWriteElement(tag, platform::num::fromUInt(value), out);
+}
+
+void XmlWriteFloat(const QString &tag, float value, QString &out)
+{
+    XmlWriteElement(tag, platform::num::fromFloat(double(value)), out);
+}
+
+void XmlWriteText(const QString &tag, QStringView text, QString &out)
+{
+    appendOpen(tag, out);
+    XmlEscape(text, out);
+    appendClose(tag, out);
+}
+
+void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, QString &out)
+{
+    appendOpen(tag, out);
+    XmlEncodeBinary(bytes, count, out);
+    appendClose(tag, out);
+}
+
+bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,
+                    bool unescape)
+{
+    if (start < 0 || start >= text.size())
+        return false;
+    const qsizetype gt = text.indexOf(u'>', start);
+    if (gt < 0)
+        return false;
+    const qsizetype lt = text.left(gt).lastIndexOf(u'<');
+    if (lt < start)
+        return false; // a ">" before any "<"
+    const QStringView name = text.mid(lt + 1, gt - lt - 1);
+    if (name.isEmpty())
+        return false;
+    const QString close = closingTag(name);
+    const qsizetype end = text.indexOf(close, gt + 1);
+    if (end < 0)
+        return false;
+    tag = name.toString();
+    value = valueOf(text.mid(gt + 1, end - gt - 1), unescape);
+    next = end + close.size();
+    return true;
+}
+
+QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos)
+{
+    if (start < 0 || start >= text.size())
+        return QString();
+    const qsizetype gt = text.indexOf(u'>', start);
+    if (gt < 0)
+        return QString();
+    pos = gt + 1;
+    const qsizetype lt = text.left(gt).lastIndexOf(u'<');
+    if (lt < start)
+        return QString();
+    return text.mid(lt + 1, gt - lt - 1).toString();
+}
+
+QString XmlGetElement(QStringView text, const QString &tag, qsizetype start, bool unescape)
+{
+    if (start < 0 || start > text.size())
+        return QString();
+    QString open;
+    open.reserve(tag.size() + 2);
+    appendOpen(tag, open);
+    const qsizetype begin = text.indexOf(open, start);
+    if (begin < 0)
+        return QString();
+    const qsizetype valueStart = begin + open.size();
+    const qsizetype end = text.indexOf(closingTag(tag), valueStart);
+    if (end < 0)
+        return QString();
+    return valueOf(text.mid(valueStart, end - valueStart), unescape);
+}
+
+void XmlEscape(QStringView in, QString &out)
+{
+    ensureRoom(out, in.size() + in.size() / 16);
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        const char16_t c = in[i].unicode();
+        if (c != u'&' && c != u'<')
+            continue;
+        out += in.mid(runStart, i - runStart);
+        out += (c == u'&') ? u"&a" : u"&l";
+        runStart = i + 1;
+    }
+    out += in.mid(runStart);
+}
+
+bool XmlUnescape(QStringView in, QString &out)
+{
+    ensureRoom(out, in.size());
+    qsizetype runStart = 0;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != u'&')
+            continue;
+        out += in.mid(runStart, i - runStart);
+        if (i + 1 >= in.size())
+            return false;
+        const char16_t k = in[i + 1].unicode();
+        if (k == u'a')
+            out += u'&';
+        else if (k == u'l')
+            out += u'<';
+        else
+            return false;
+        ++i;
+        runStart = i + 1;
+    }
+    out += in.mid(runStart);
+    return true;
+}
+
+void XmlEncodeBinary(const void *bytes, std::uint32_t count, QString &out)
+{
+    const auto *b = static_cast<const std::uint8_t *>(bytes);
+    if (!b)
+        count = 0;
+    const bool odd = (count & 1u) != 0;
+    const std::uint32_t words = count / 2;
+    ensureRoom(out, qsizetype(words) + 2 + qsizetype(words) / 64);
+    out += odd ? u'O' : u'E';
+    for (std::uint32_t i = 0; i < words; ++i) {
+        const std::uint16_t w = std::uint16_t(b[2 * i] | (b[2 * i + 1] << 8));
+        const std::uint16_t u = std::uint16_t(w - 10);
+        switch (u) {
+        case 0x0000: out += u"&z"; break;
+        case 0x0026: out += u"&a"; break;
+        case 0x003C: out += u"&l"; break;
+        default: out += QChar(char16_t(u)); break;
+        }
+    }
+    if (odd)
+        out += QChar(char16_t(0x5000 + b[count - 1]));
+}
+
+bool XmlDecodeBinary(std::uint8_t *out, std::uint32_t &count, std::uint32_t capacity, QStringView encoded)
+{
+    const bool odd = !encoded.isEmpty() && encoded[0] == u'O';
+    const qsizetype length = encoded.size();
+    if (odd && length < 2)
+        return false; // an odd block always ends in its last byte
+    const qsizetype end = odd ? length - 1 : length;
+    std::uint64_t stored = 0;
+    for (qsizetype i = 1; i < end; ++i) {
+        char16_t v = encoded[i].unicode();
+        if (v == u'&' && i + 1 < end) {
+            const char16_t k = encoded[i + 1].unicode();
+            // The encoder writes only &a, &l and &z; any other pair decodes
+            // to the word of its second unit.
+            v = k == u'a' ? 0x0026 : k == u'l' ? 0x003C : k == u'z' ? 0x0000 : k;
+            ++i;
+        }
+        if (stored + 2 > capacity)
+            return false;
+        const std::uint16_t w = std::uint16_t(v + 10);
+        out[stored] = std::uint8_t(w & 0xFF);
+        out[stored + 1] = std::uint8_t(w >> 8);
+        stored += 2;
+    }
+    if (odd) {
+        if (stored + 1 > capacity)
+            return false;
+        out[stored] = std::uint8_t(encoded[length - 1].unicode() & 0xFF);
+        stored += 1;
+    }
+    count = std::uint32_t(stored);
+    return true;
+}
+
+QByteArray XmlDecodeBinaryToBytes(QStringView encoded)
+{
+    // Twice the text's length always suffices.
+    QByteArray bytes(qsizetype(encoded.size()) * 2, Qt::Uninitialized);
+    std::uint32_t count = 0;
+    if (!XmlDecodeBinary(reinterpret_cast<std::uint8_t *>(bytes.data()), count,
+                         std::uint32_t(std::min<qsizetype>(bytes.size(), 0xFFFFFFFF)), encoded))
+        return QByteArray();
+    bytes.truncate(count);
+    return bytes;
+}

@@ -1,0 +1,49 @@
+#pragma once
+// The tag-text format: flat runs of "<tag>value</tag>" elements in UTF-16, the
+// format of every stored file and request of the program. These functions
+// work on code units and know nothing of files. Writers append to `out` and
+// never clear it. Readers never throw: malformed text gives false or an empty
+// value as documented per function.
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+
+// Appends "<tag>value</tag>"; the value goes in unchanged.
+void XmlWriteElement(const QString &tag, QStringView value, QString &out);
+// Elements whose value is "%d", "%u" or "%f" (C locale).
+void XmlWriteInt(const QString &tag, std::int32_t value, QString &out);
+void XmlWriteUInt(const QString &tag, std::uint32_t value, QString &out);
+void XmlWriteFloat(const QString &tag, float value, QString &out);
+// Element whose value is the escaped text.
+void XmlWriteText(const QString &tag, QStringView text, QString &out);
+// Element whose value is the encoded bytes.
+void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, QString &out);
+
+// Reads the element at or after `start`: its tag, its value (unescaped when
+// `unescape`; a failed unescape gives the partial value) and the position just
+// after its closing tag. False when no complete element follows.
+bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,
+                    bool unescape);
+// The name inside the next opening tag at or after `start`, with `pos` set just
+// after its ">"; empty when no ">" follows (then `pos` is left alone).
+QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos);
+// The value of the first element named `tag` at or after `start`, anywhere in
+// the text (also inside another element's value); empty when there is none.
+QString XmlGetElement(QStringView text, const QString &tag, qsizetype start, bool unescape);
+
+// "&" becomes "&a" and "<" becomes "&l"; nothing else changes.
+void XmlEscape(QStringView in, QString &out);
+// The reverse; an "&" followed by anything but a or l (or standing last) ends
+// the conversion: false, with `out` holding what came before it.
+bool XmlUnescape(QStringView in, QString &out);
+
+// Appends the binary-to-text form: marker E (even count) or O (odd), then one
+// or two code units per 16-bit little-endian word. The result never holds "<"
+// or a zero code unit, but may hold lone surrogates.
+void XmlEncodeBinary(const void *bytes, std::uint32_t count, QString &out);
+// Decodes into `out` of `capacity` bytes. On success sets `count` and gives
+// true; false (count untouched) when the bytes would not fit.
+bool XmlDecodeBinary(std::uint8_t *out, std::uint32_t &count, std::uint32_t capacity, QStringView encoded);
+
+// Convenience over the two above for callers that hold bytes in a QByteArray.
+QByteArray XmlDecodeBinaryToBytes(QStringView encoded);

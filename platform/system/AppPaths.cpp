@@ -1,0 +1,102 @@
+#include "platform/system/AppPaths.h"
+
+#include "platform/system/Registry.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
+
+namespace platform {
+
+namespace {
+
+QString withSlash(QString path)
+{
+    path = QDir::cleanPath(path);
+    if (!path.endsWith(u'/'))
+        path += u'/';
+    return path;
+}
+
+QString ensureFolder(const QString &path)
+{
+    QDir().mkpath(path);
+    return path;
+}
+
+QString applicationFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QString();
+}
+
+} // namespace
+
+QString AppPaths::homeDirKey() { return QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Settings"); }
+
+QString AppPaths::homeDirValue() { return QStringLiteral("HomeDir"); }
+
+QString AppPaths::programFolder()
+{
+    const QByteArray env = qgetenv("QUILLARBOR_HOME");
+    if (!env.isEmpty())
+        return ensureFolder(withSlash(QFile::decodeName(env)));
+    if (const auto recorded = Registry::readString(Hive::LocalMachine, homeDirKey(), homeDirValue());
+        recorded && !recorded->isEmpty()) {
+        QString path = *recorded;
+        path.replace(u'\\', u'/');
+        if (QFileInfo(path).isAbsolute())
+            return ensureFolder(withSlash(path));
+    }
+    return ensureFolder(withSlash(QDir::homePath() + QStringLiteral("/.local/share/Tarnwickvale/Quillarbor")));
+}
+
+QString AppPaths::tempFolder() { return ensureFolder(programFolder() + QStringLiteral("temp/")); }
+
+QString AppPaths::resourceFolder()
+{
+    const QString app = applicationFolder();
+    if (!app.isEmpty()) {
+        const QString installed = app + QStringLiteral("/../share/quillarbor");
+        if (QFileInfo(installed).isDir())
+            return withSlash(installed);
+    }
+    return withSlash(QStringLiteral(QB_SOURCE_DIR "/resources"));
+}
+
+QString AppPaths::exe(const QString &name)
+{
+    QString base = QFileInfo(name).fileName();
+    if (base.endsWith(QStringLiteral(".exe"), Qt::CaseInsensitive))
+        base.chop(4);
+    const QString app = applicationFolder();
+    if (!app.isEmpty()) {
+        const QString beside = app + u'/' + base;
+        if (QFileInfo(beside).isExecutable())
+            return beside;
+        // In the build tree each program sits in its own folder.
+        for (const char *sub : {"/../capture/", "/../player/", "/../"}) {
+            const QString candidate = QDir::cleanPath(app + QLatin1String(sub) + base);
+            if (QFileInfo(candidate).isExecutable() && QFileInfo(candidate).isFile())
+                return candidate;
+        }
+    }
+    const QString onPath = QStandardPaths::findExecutable(base);
+    return onPath.isEmpty() ? base : onPath;
+}
+
+QString AppPaths::ensureWritableCopy(const QString &relativePath)
+{
+    const QString target = programFolder() + relativePath;
+    if (!QFileInfo::exists(target)) {
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        QFile::copy(resourceFolder() + relativePath, target);
+        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+    }
+    return target;
+}
+
+} // namespace platform

@@ -1,0 +1,34 @@
+#pragma once
+// Where the program's files live. All three programs resolve the same
+// program folder.
+#include <QString>
+
+namespace platform {
+
+class AppPaths
+{
+public:
+    // The per-user writable folder, ending in "/": $QUILLARBOR_HOME when set,
+    // else the HomeDir the installer recorded, else
+    // ~/.local/share/Tarnwickvale/Quillarbor/. Made when missing.
+    static QString programFolder();
+    // programFolder() + "temp/", made when missing.
+    static QString tempFolder();
+    // The read-only bundled files, ending in "/": the install's share folder,
+    // or resources/ of the source tree for a build that is not installed.
+    static QString resourceFolder();
+    // The installed binary for a Windows program name ("Flickview.exe" gives
+    // the path of Flickview beside this program, or just "Flickview" to be
+    // found on PATH).
+    static QString exe(const QString &name);
+
+    // The registry key and value under which the installer records the folder.
+    static QString homeDirKey();
+    static QString homeDirValue();
+
+    // Copies `relativePath` from the resource folder into the program folder
+    // when it is not there yet; gives the path in the program folder.
+    static QString ensureWritableCopy(const QString &relativePath);
+};
+
+} // namespace platform

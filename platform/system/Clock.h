@@ -1,0 +1,53 @@
+#pragma once
+// Every reading of the wall clock goes through Clock, so that tests can set the
+// time. Durations that must not be fooled by a clock change use QElapsedTimer.
+#include <cstdint>
+
+namespace platform {
+
+class Clock
+{
+public:
+    virtual ~Clock();
+    // Milliseconds since 1970-01-01 UTC.
+    virtual std::int64_t nowMs() const = 0;
+
+    std::int64_t nowSeconds() const { return nowMs() / 1000; }
+
+    // The clock in force; the system clock unless a test installed another.
+    static Clock &instance();
+    // Installs `clock` (not owned; nullptr restores the system clock).
+    static void setInstance(Clock *clock);
+};
+
+class SystemClock final : public Clock
+{
+public:
+    std::int64_t nowMs() const override;
+};
+
+// A clock that stands still until told to move.
+class ManualClock final : public Clock
+{
+public:
+    explicit ManualClock(std::int64_t ms = 0) : m_ms(ms) {}
+    std::int64_t nowMs() const override { return m_ms; }
+    void setMs(std::int64_t ms) { m_ms = ms; }
+    void setSeconds(std::int64_t s, int ms = 0) { m_ms = s * 1000 + ms; }
+    void advanceMs(std::int64_t ms) { m_ms += ms; }
+
+private:
+    std::int64_t m_ms;
+};
+
+// Installs a clock for the lifetime of the scope.
+class ScopedClock
+{
+public:
+    explicit ScopedClock(Clock &clock) { Clock::setInstance(&clock); }
+    ~ScopedClock() { Clock::setInstance(nullptr); }
+    ScopedClock(const ScopedClock &) = delete;
+    ScopedClock &operator=(const ScopedClock &) = delete;
+};
+
+} // namespace platform

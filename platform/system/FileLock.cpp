@@ -1,0 +1,93 @@
+#include "platform/system/FileLock.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+FileLock::~FileLock() { unlock(); }
+
+FileLock::FileLock(FileLock &&other) noexcept
+    : m_fd(other.m_fd), m_path(std::move(other.m_path)), m_lockFile(std::move(other.m_lockFile))
+{
+    other.m_fd = -1;
+}
+
+FileLock &FileLock::operator=(FileLock &&other) noexcept
+{
+    if (this != &other) {
+        unlock();
+        m_fd = other.m_fd;
+        m_path = std::move(other.m_path);
+        m_lockFile = std::move(other.m_lockFile);
+        other.m_fd = -1;
+    }
+    return *this;
+}
+
+QString FileLock::lockFileFor(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.absolutePath() + u'/' + u'.' + info.fileName() + QStringLiteral(".lock");
+}
+
+bool FileLock::tryLock(const QString &path, QString *error)
+{
+    unlock();
+    const QString lockFile = lockFileFor(path);
+    const QByteArray name = QFile::encodeName(lockFile);
+    // Open-file-description locks conflict between two opens in one process as
+    // well as between processes, unlike classic POSIX record locks.
+    for (int attempt = 0; attempt < 5; ++attempt) {
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        if (fd < 0) {
+            if (error)
+                *error = QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        struct flock fl {};
+        fl.l_type = F_WRLCK;
+        fl.l_whence = SEEK_SET;
+        if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
+            const int e = errno;
+            ::close(fd);
+            if (error)
+                *error = (e == EAGAIN || e == EACCES) ? QStringLiteral("The file is in use.")
+                                                      : QString::fromLocal8Bit(std::strerror(e));
+            return false;
+        }
+        // The holder before us may have removed the lock file after we opened
+        // it; then our lock is on a file nobody else sees, so start again.
+        struct stat held {}, current {};
+        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &current) == 0
+            && held.st_ino == current.st_ino && held.st_dev == current.st_dev) {
+            m_fd = fd;
+            m_path = path;
+            m_lockFile = lockFile;
+            return true;
+        }
+        ::close(fd);
+    }
+    if (error)
+        *error = QStringLiteral("The file is in use.");
+    return false;
+}
+
+void FileLock::unlock()
+{
+    if (m_fd < 0)
+        return;
+    ::unlink(QFile::encodeName(m_lockFile).constData());
+    ::close(m_fd);
+    m_fd = -1;
+    m_path.clear();
+    m_lockFile.clear();
+}
+
+} // namespace platform

@@ -1,0 +1,150 @@
+#include "platform/system/QtUiServices.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPointer>
+#include <QProgressDialog>
+#include <QTimer>
+
+namespace platform {
+
+namespace {
+
+const QString kProgramName = QStringLiteral("Quillarbor");
+
+class QtProgress final : public Progress
+{
+public:
+    QtProgress(QWidget *owner, const QString &title, const QString &text, int maximum)
+        : m_dialog(new QProgressDialog(text, QObject::tr("Cancel"), 0, maximum, owner))
+    {
+        m_dialog->setWindowTitle(title.isEmpty() ? kProgramName : title);
+        m_dialog->setWindowModality(Qt::WindowModal);
+        m_dialog->setMinimumDuration(300);
+        m_dialog->setValue(0);
+    }
+    ~QtProgress() override { delete m_dialog.data(); }
+    void setRange(int minimum, int maximum) override
+    {
+        if (m_dialog)
+            m_dialog->setRange(minimum, maximum);
+    }
+    void setValue(int value) override
+    {
+        if (m_dialog)
+            m_dialog->setValue(value);
+    }
+    void setText(const QString &text) override
+    {
+        if (m_dialog)
+            m_dialog->setLabelText(text);
+    }
+    bool wasCanceled() const override { return m_dialog && m_dialog->wasCanceled(); }
+
+private:
+    QPointer<QProgressDialog> m_dialog;
+};
+
+QMessageBox::StandardButtons standardButtons(MsgButtons b)
+{
+    switch (b) {
+    case MsgButtons::Ok: return QMessageBox::Ok;
+    case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
+    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
+    case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
+    case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
+    }
+    return QMessageBox::Ok;
+}
+
+QMessageBox::Icon boxIcon(MsgIcon i)
+{
+    switch (i) {
+    case MsgIcon::None: return QMessageBox::NoIcon;
+    case MsgIcon::Information: return QMessageBox::Information;
+    case MsgIcon::Warning: return QMessageBox::Warning;
+    case MsgIcon::Error: return QMessageBox::Critical;
+    case MsgIcon::Question: return QMessageBox::Question;
+    }
+    return QMessageBox::NoIcon;
+}
+
+MsgResult resultOf(int button)
+{
+    switch (button) {
+    case QMessageBox::Ok: return MsgResult::Ok;
+    case QMessageBox::Yes: return MsgResult::Yes;
+    case QMessageBox::No: return MsgResult::No;
+    case QMessageBox::Abort: return MsgResult::Abort;
+    case QMessageBox::Retry: return MsgResult::Retry;
+    case QMessageBox::Ignore: return MsgResult::Ignore;
+    default: return MsgResult::Cancel;
+    }
+}
+
+} // namespace
+
+QtUiServices::QtUiServices(QWidget *owner) : m_owner(owner) {}
+
+void QtUiServices::setOwner(QWidget *owner) { m_owner = owner; }
+
+QWidget *QtUiServices::owner() const { return m_owner ? m_owner : QApplication::activeWindow(); }
+
+MsgResult QtUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+{
+    QMessageBox box(boxIcon(icon), title.isEmpty() ? kProgramName : title, text, standardButtons(buttons), owner());
+    return resultOf(box.exec());
+}
+
+void QtUiServices::notice(const QString &text, int ms)
+{
+    auto *label = new QLabel(text, nullptr, Qt::ToolTip | Qt::FramelessWindowHint);
+    label->setAttribute(Qt::WA_DeleteOnClose);
+    label->setMargin(10);
+    label->adjustSize();
+    if (QWidget *w = owner())
+        label->move(w->geometry().center() - label->rect().center());
+    label->show();
+    QTimer::singleShot(ms, label, &QWidget::close);
+}
+
+std::optional<QString> QtUiServices::promptText(const QString &title, const QString &label, const QString &initial)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner(), title.isEmpty() ? kProgramName : title, label,
+                                               QLineEdit::Normal, initial, &ok);
+    if (!ok)
+        return std::nullopt;
+    return text;
+}
+
+QString QtUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileName(owner(), title, folder, filter);
+}
+
+QStringList QtUiServices::openFileNames(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getOpenFileNames(owner(), title, folder, filter);
+}
+
+QString QtUiServices::saveFileName(const QString &title, const QString &folder, const QString &filter)
+{
+    return QFileDialog::getSaveFileName(owner(), title, folder, filter);
+}
+
+QString QtUiServices::folderName(const QString &title, const QString &folder)
+{
+    return QFileDialog::getExistingDirectory(owner(), title, folder);
+}
+
+std::unique_ptr<Progress> QtUiServices::progress(const QString &title, const QString &text, int maximum)
+{
+    return std::make_unique<QtProgress>(owner(), title, text, maximum);
+}
+
+} // namespace platform

@@ -1,0 +1,31 @@
+#pragma once
+// UiServices shown with Qt's own dialogs, owned by the active window.
+#include "platform/system/UiServices.h"
+
+class QWidget;
+
+namespace platform {
+
+class QtUiServices final : public UiServices
+{
+public:
+    // `owner` parents every dialog; nullptr means the active window.
+    explicit QtUiServices(QWidget *owner = nullptr);
+
+    void setOwner(QWidget *owner);
+
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    void notice(const QString &text, int ms) override;
+    std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString folderName(const QString &title, const QString &folder) override;
+    std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
+
+private:
+    QWidget *owner() const;
+    QWidget *m_owner = nullptr;
+};
+
+} // namespace platform

@@ -1,0 +1,140 @@
+#include "platform/system/RecordingUiServices.h"
+
+namespace platform {
+
+class RecordingProgress final : public Progress
+{
+public:
+    explicit RecordingProgress(RecordingUiServices &owner) : m_owner(owner) {}
+    void setRange(int, int) override {}
+    void setValue(int value) override
+    {
+        m_value = value;
+        m_owner.m_progressValues.append(value);
+    }
+    void setText(const QString &text) override
+    {
+        m_owner.m_entries.append({RecordingUiServices::Kind::Progress, QString(), text});
+    }
+    bool wasCanceled() const override { return m_owner.m_cancelAt >= 0 && m_value >= m_owner.m_cancelAt; }
+
+private:
+    RecordingUiServices &m_owner;
+    int m_value = 0;
+};
+
+RecordingUiServices::RecordingUiServices() = default;
+RecordingUiServices::~RecordingUiServices() = default;
+
+QStringList RecordingUiServices::boxTexts() const
+{
+    QStringList out;
+    for (const Entry &e : m_entries)
+        if (e.kind == Kind::Box)
+            out.append(e.text);
+    return out;
+}
+
+QStringList RecordingUiServices::noticeTexts() const
+{
+    QStringList out;
+    for (const Entry &e : m_entries)
+        if (e.kind == Kind::Notice)
+            out.append(e.text);
+    return out;
+}
+
+QString RecordingUiServices::lastBoxText() const
+{
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
+        if (it->kind == Kind::Box)
+            return it->text;
+    return {};
+}
+
+QString RecordingUiServices::lastBoxTitle() const
+{
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
+        if (it->kind == Kind::Box)
+            return it->title;
+    return {};
+}
+
+MsgResult RecordingUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+{
+    m_entries.append({Kind::Box, title, text, buttons, icon});
+    if (!m_answers.empty()) {
+        const MsgResult r = m_answers.front();
+        m_answers.pop_front();
+        return r;
+    }
+    switch (buttons) {
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::RetryCancel: return MsgResult::Retry;
+    case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
+    default: return MsgResult::Ok;
+    }
+}
+
+void RecordingUiServices::notice(const QString &text, int ms)
+{
+    Entry e{Kind::Notice, QString(), text};
+    e.ms = ms;
+    m_entries.append(e);
+}
+
+std::optional<QString> RecordingUiServices::promptText(const QString &title, const QString &label, const QString &)
+{
+    m_entries.append({Kind::Prompt, title, label});
+    if (m_texts.empty())
+        return std::nullopt;
+    auto t = m_texts.front();
+    m_texts.pop_front();
+    return t;
+}
+
+QString RecordingUiServices::nextFile()
+{
+    if (m_texts.empty())
+        return {};
+    auto t = m_texts.front();
+    m_texts.pop_front();
+    return t.value_or(QString());
+}
+
+QString RecordingUiServices::openFileName(const QString &title, const QString &, const QString &filter)
+{
+    m_entries.append({Kind::OpenFile, title, filter});
+    return nextFile();
+}
+
+QStringList RecordingUiServices::openFileNames(const QString &title, const QString &, const QString &filter)
+{
+    m_entries.append({Kind::OpenFiles, title, filter});
+    if (m_files.empty())
+        return {};
+    QStringList f = m_files.front();
+    m_files.pop_front();
+    return f;
+}
+
+QString RecordingUiServices::saveFileName(const QString &title, const QString &, const QString &filter)
+{
+    m_entries.append({Kind::SaveFile, title, filter});
+    return nextFile();
+}
+
+QString RecordingUiServices::folderName(const QString &title, const QString &)
+{
+    m_entries.append({Kind::Folder, title, QString()});
+    return nextFile();
+}
+
+std::unique_ptr<Progress> RecordingUiServices::progress(const QString &title, const QString &text, int)
+{
+    m_entries.append({Kind::Progress, title, text});
+    return std::make_unique<RecordingProgress>(*this);
+}
+
+} // namespace platform

@@ -1,0 +1,83 @@
+#pragma once
+// The test double of UiServices: records every text it is asked to show and
+// answers from a script. Unscripted boxes answer with their first button,
+// unscripted prompts and file dialogs with cancel.
+#include "platform/system/UiServices.h"
+
+#include <QList>
+#include <deque>
+
+namespace platform {
+
+class RecordingUiServices final : public UiServices
+{
+public:
+    enum class Kind { Box, Notice, Prompt, OpenFile, OpenFiles, SaveFile, Folder, Progress };
+    struct Entry
+    {
+        Kind kind;
+        QString title;
+        QString text;
+        MsgButtons buttons = MsgButtons::Ok;
+        MsgIcon icon = MsgIcon::None;
+        int ms = 0;
+    };
+
+    RecordingUiServices();
+    ~RecordingUiServices() override;
+
+    // Script: the next box answers `result`; the next prompt or file dialog
+    // answers `text` (nullopt for cancel).
+    void pushAnswer(MsgResult result) { m_answers.push_back(result); }
+    void pushText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
+    void pushFiles(QStringList files) { m_files.push_back(std::move(files)); }
+    // After this, the progress dialogs report "cancelled" once `value` is reached.
+    void cancelProgressAt(int value) { m_cancelAt = value; }
+
+    const QList<Entry> &entries() const { return m_entries; }
+    // The texts of the boxes shown, in order.
+    QStringList boxTexts() const;
+    QStringList noticeTexts() const;
+    QString lastBoxText() const;
+    QString lastBoxTitle() const;
+    int boxCount() const { return int(boxTexts().size()); }
+    void clear() { m_entries.clear(); }
+
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    void notice(const QString &text, int ms) override;
+    std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
+    QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) override;
+    QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
+    QString folderName(const QString &title, const QString &folder) override;
+    std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
+
+    // Values the progress dialogs were given, in order.
+    QList<int> progressValues() const { return m_progressValues; }
+
+private:
+    QString nextFile();
+
+    QList<Entry> m_entries;
+    std::deque<MsgResult> m_answers;
+    std::deque<std::optional<QString>> m_texts;
+    std::deque<QStringList> m_files;
+    QList<int> m_progressValues;
+    int m_cancelAt = -1;
+    friend class RecordingProgress;
+};
+
+// Installs a RecordingUiServices for the lifetime of the scope.
+class ScopedRecordingUi
+{
+public:
+    ScopedRecordingUi() { UiServices::setInstance(&m_ui); }
+    ~ScopedRecordingUi() { UiServices::setInstance(nullptr); }
+    RecordingUiServices *operator->() { return &m_ui; }
+    RecordingUiServices &operator*() { return m_ui; }
+
+private:
+    RecordingUiServices m_ui;
+};
+
+} // namespace platform

@@ -1,0 +1,67 @@
+#pragma once
+// Every message box, question, notice, text prompt, progress dialog and file
+// dialog of the program goes through UiServices. The Qt implementation shows
+// real dialogs; RecordingUiServices records the texts and answers from a
+// script, so tests can check the program's exact words.
+#include <QString>
+#include <QStringList>
+#include <memory>
+#include <optional>
+
+namespace platform {
+
+enum class MsgIcon { None, Information, Warning, Error, Question };
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// The values are the Windows button ids, which stored code compares against.
+enum class MsgResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
+
+// A running progress dialog; closed when destroyed.
+class Progress
+{
+public:
+    virtual ~Progress();
+    virtual void setRange(int minimum, int maximum) = 0;
+    virtual void setValue(int value) = 0;
+    virtual void setText(const QString &text) = 0;
+    virtual bool wasCanceled() const = 0;
+};
+
+class UiServices
+{
+public:
+    virtual ~UiServices();
+
+    // A modal box. Title empty means the program's name.
+    virtual MsgResult messageBox(const QString &text, const QString &title = QString(),
+                                 MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) = 0;
+    // A short notice that closes by itself after `ms` milliseconds.
+    virtual void notice(const QString &text, int ms) = 0;
+    // A one-line text prompt; nothing when cancelled.
+    virtual std::optional<QString> promptText(const QString &title, const QString &label,
+                                              const QString &initial = QString()) = 0;
+    // File dialogs: an empty result means cancelled. `filter` uses Qt's form
+    // ("Chapters (*.chp);;All files (*)").
+    virtual QString openFileName(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString saveFileName(const QString &title, const QString &folder, const QString &filter) = 0;
+    virtual QString folderName(const QString &title, const QString &folder) = 0;
+    // A progress dialog shown while the returned object lives.
+    virtual std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) = 0;
+
+    // Shorthands.
+    void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }
+    bool askYesNo(const QString &text, const QString &title = QString())
+    {
+        return messageBox(text, title, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
+    }
+
+    // The services in force. Until one is installed, a silent one logs each
+    // text, answers questions with No or Cancel and every dialog with cancel.
+    static UiServices &instance();
+    // Installs `services` (not owned; nullptr restores the silent default).
+    static void setInstance(UiServices *services);
+};
+
+inline UiServices &ui() { return UiServices::instance(); }
+
+} // namespace platform
