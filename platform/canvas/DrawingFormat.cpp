@@ -446,8 +446,8 @@ bool hasMagic(const QByteArray &bytes)
 
 QByteArray write(const Drawing &drawing, const QList<int> &handles)
 {
-    QByteArray bytes(kMagic, kMagicSize);
-    QCborStreamWriter w(&bytes);
+    QByteArray cbor;
+    QCborStreamWriter w(&cbor); // the writer truncates its array, so the magic goes on after
     w.startMap(2);
     w.append(quint64(kTopVersion));
     w.append(qint64(kVersion));
@@ -458,7 +458,7 @@ QByteArray write(const Drawing &drawing, const QList<int> &handles)
             writeObject(w, *o);
     w.endArray();
     w.endMap();
-    return bytes;
+    return QByteArray(kMagic, kMagicSize) + cbor;
 }
 
 std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error)
