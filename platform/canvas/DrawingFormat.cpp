@@ -8,6 +8,7 @@
 #include <QCoreApplication>
 #include <QtEndian>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform::canvas::DrawingFormat {
@@ -20,6 +21,10 @@ namespace {
 const char kMagic[] = "QBDRAW\r\n";
 constexpr qsizetype kMagicSize = 8;
 constexpr int kMaxSkipDepth = 64;
+// Far beyond any card (20000 units square), near enough to zero that widths
+// and sums of coordinates never overflow.
+constexpr int kMaxCoordinate = 1 << 28;
+constexpr float kMaxSize = 10000; // line widths, font sizes, arrow heads
 
 enum TopKey { kTopVersion = 1, kTopObjects = 2 };
 enum ObjectKey {
@@ -391,6 +396,24 @@ bool readPicture(Parser &p, CanvasObject &o)
     return !o.picture.isNull() || p.fail(tr("The drawing holds a damaged picture."));
 }
 
+int clampCoordinate(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
+float clampSize(float v) { return std::clamp(v, 0.0f, kMaxSize); }
+
+void clampGeometry(CanvasObject &o)
+{
+    Bounds &b = o.bounds;
+    b = {clampCoordinate(b.left), clampCoordinate(b.top), clampCoordinate(b.right), clampCoordinate(b.bottom)};
+    for (QPoint &pt : o.points)
+        pt = QPoint(clampCoordinate(pt.x()), clampCoordinate(pt.y()));
+    Attributes &a = o.attr;
+    a.lineWidth = clampSize(a.lineWidth);
+    a.fontSize = std::max(0.5f, clampSize(a.fontSize));
+    for (LineEnd &e : a.ends) {
+        e.length = clampSize(e.length);
+        e.width = clampSize(e.width);
+    }
+}
+
 bool readObject(Parser &p, CanvasObject &o)
 {
     o.attr = Attributes();
@@ -423,6 +446,7 @@ bool readObject(Parser &p, CanvasObject &o)
     });
     if (!ok)
         return false;
+    clampGeometry(o);
     // Objects the engine cannot draw as they claim become what it can.
     if (o.type == kTypeUnrealised)
         o.type = o.picture.isNull() ? kTypeRectangle : kTypePicture;
