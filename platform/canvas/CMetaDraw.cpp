@@ -12,6 +12,7 @@
 #include <QPrinter>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform {
@@ -26,7 +27,10 @@ constexpr qint64 kMaxLoadFileBytes = 512LL * 1024 * 1024;
 
 CMetaDraw::CMetaDraw(QObject *parent) : QObject(parent), m_drawing(std::make_unique<Drawing>()) {}
 
-CMetaDraw::~CMetaDraw() = default;
+CMetaDraw::~CMetaDraw()
+{
+    SetPrinter(nullptr);
+}
 
 // --- targets of the current-object protocol
 
@@ -86,9 +90,18 @@ int CMetaDraw::fail(const QString &error)
 // --- view and drawing area
 
 float CMetaDraw::GetScrollX() const { return m_drawing->view().scrollX; }
-void CMetaDraw::SetScrollX(float value) { m_drawing->view().scrollX = value; }
 float CMetaDraw::GetScrollY() const { return m_drawing->view().scrollY; }
-void CMetaDraw::SetScrollY(float value) { m_drawing->view().scrollY = value; }
+// Non-finite scroll positions would poison every coordinate conversion.
+void CMetaDraw::SetScrollX(float value)
+{
+    if (std::isfinite(value))
+        m_drawing->view().scrollX = value;
+}
+void CMetaDraw::SetScrollY(float value)
+{
+    if (std::isfinite(value))
+        m_drawing->view().scrollY = value;
+}
 float CMetaDraw::GetViewWidth() const { return m_drawing->view().viewWidth; }
 void CMetaDraw::SetViewWidth(float value) { m_drawing->view().viewWidth = value; }
 float CMetaDraw::GetViewHeight() const { return m_drawing->view().viewHeight; }
@@ -128,8 +141,9 @@ void CMetaDraw::SetColorTableEntry(int index, COLORREF color)
 }
 
 namespace {
-int toDrawing(int window, float scroll, float zoom) { return int(std::trunc((window + scroll) / zoom)); }
-int toWindow(int drawing, float scroll, float zoom) { return int(std::trunc(drawing * zoom - scroll)); }
+int truncated(double v) { return int(std::clamp(std::trunc(v), double(INT_MIN), double(INT_MAX))); }
+int toDrawing(int window, float scroll, float zoom) { return truncated((double(window) + scroll) / zoom); }
+int toWindow(int drawing, float scroll, float zoom) { return truncated(double(drawing) * zoom - scroll); }
 } // namespace
 
 int CMetaDraw::ToDrawingX(int windowX) const
@@ -227,10 +241,8 @@ bool CMetaDraw::GetProperty86() const
 
 void CMetaDraw::PutProperty86(bool value)
 {
-    // View state, not a document change: it never opens an undo step.
     for (int h : targetHandles())
-        if (const CanvasObject *o = m_drawing->find(h))
-            const_cast<CanvasObject *>(o)->opened = value && o->isLine();
+        m_drawing->setOpened(h, value);
 }
 
 int CMetaDraw::CountObjects(int kind) const
@@ -804,7 +816,13 @@ void CMetaDraw::SetPrintLeft(int value) { m_drawing->view().printLeft = value; }
 void CMetaDraw::SetPrintTop(int value) { m_drawing->view().printTop = value; }
 void CMetaDraw::SetPrintWidth(int value) { m_drawing->view().printWidth = value; }
 void CMetaDraw::SetPrintHeight(int value) { m_drawing->view().printHeight = value; }
-void CMetaDraw::SetPrinter(QPrinter *printer) { m_printer = printer; }
+void CMetaDraw::SetPrinter(QPrinter *printer)
+{
+    if (m_printPainter)
+        m_printPainter->end();
+    m_printPainter.reset();
+    m_printer = printer;
+}
 
 void CMetaDraw::Print(int value)
 {
@@ -817,9 +835,16 @@ void CMetaDraw::Print(int value)
             return;
     if (source.width() <= 0 || source.height() <= 0)
         return;
-    QPainter painter(m_printer);
-    if (!painter.isActive())
+    if (!m_printPainter) {
+        m_printPainter = std::make_unique<QPainter>();
+        if (!m_printPainter->begin(m_printer)) {
+            m_printPainter.reset();
+            return;
+        }
+    } else if (!m_printer->newPage())
         return;
+    QPainter &painter = *m_printPainter;
+    painter.save();
     const double w = v.printWidth > 0 ? v.printWidth : painter.device()->width();
     const double h = v.printHeight > 0 ? v.printHeight : painter.device()->height();
     // Fit the drawing into the print rectangle, aspect kept, top-left aligned.
@@ -830,6 +855,7 @@ void CMetaDraw::Print(int value)
     options.zoom = scale;
     options.background = !(v.outputOptions & kOutputTransparent);
     Renderer::render(*m_drawing, painter, options);
+    painter.restore();
 }
 
 } // namespace platform

@@ -58,6 +58,7 @@
 
 #include <memory>
 
+class QPainter;
 class QPrinter;
 
 namespace platform {
@@ -245,8 +246,10 @@ public:
     void SetPrintWidth(int value);
     void SetPrintHeight(int value);
     // The printer Print(-1) draws on; not owned, the caller keeps it alive
-    // while it is set.
+    // while it is set. Setting another printer (or nullptr) ends the job.
     void SetPrinter(QPrinter *printer);
+    // -1 prints the whole drawing, mapped from the extents into the print
+    // rectangle with its aspect kept, as one page; later calls add pages.
     void Print(int value);
 
 Q_SIGNALS:
@@ -277,6 +280,7 @@ private:
     QImage m_pendingPicture;          // what the next AddObject(12, ...) uses
     QByteArray m_pendingPictureBytes;
     QPrinter *m_printer = nullptr;
+    std::unique_ptr<QPainter> m_printPainter; // open from the first page to the end of the job
     QString m_lastError;
 };
 

@@ -400,6 +400,14 @@ void Drawing::selectAll(bool selected)
     changed();
 }
 
+void Drawing::setOpened(int handle, bool opened)
+{
+    if (CanvasObject *o = findMutable(handle)) {
+        o->opened = opened && o->isLine();
+        changed();
+    }
+}
+
 QList<int> Drawing::selection() const
 {
     QList<int> handles;

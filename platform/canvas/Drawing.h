@@ -65,6 +65,8 @@ public:
     void setSelected(int handle, bool selected);
     void selectAll(bool selected);
     QList<int> selection() const;
+    // Point editing (property 86) is view state: no undo step, lines only.
+    void setOpened(int handle, bool opened);
     int selectedCount() const;
     // Union of the given objects' bounds; false when the list is empty.
     bool unionBounds(const QList<int> &handles, Bounds &out) const;

@@ -45,6 +45,9 @@ bool isPng(const QByteArray &bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n
 
 QImage decode(const QByteArray &bytes, QString *error)
 {
+    // Qt's default allocation cap (128 MB) is below what our pixel cap lets in.
+    if (QImageReader::allocationLimit() < 256)
+        QImageReader::setAllocationLimit(256);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
@@ -55,15 +58,21 @@ QImage decode(const QByteArray &bytes, QString *error)
             *error = tr("The file is neither a drawing nor a picture this program can read.");
         return {};
     }
-    const QSize size = reader.size();
-    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels) {
+    const QSize size = reader.size(); // invalid when the format only knows after decoding
+    if (size.isValid() && qint64(size.width()) * size.height() > kMaxPixels) {
         if (error)
             *error = tr("The picture is too large to load.");
         return {};
     }
     QImage image = reader.read();
-    if (image.isNull() && error)
-        *error = tr("The picture could not be read: %1").arg(reader.errorString());
+    if (image.isNull()) {
+        if (error)
+            *error = tr("The picture could not be read: %1").arg(reader.errorString());
+    } else if (qint64(image.width()) * image.height() > kMaxPixels) {
+        if (error)
+            *error = tr("The picture is too large to load.");
+        return {};
+    }
     return image;
 }
 

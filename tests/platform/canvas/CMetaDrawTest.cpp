@@ -388,3 +388,28 @@ TEST(CanvasView, StoredWithoutAViewAndCoordinatesFollowScrollAndZoom)
     canvas.SetZoom(0);
     EXPECT_FLOAT_EQ(canvas.GetZoom(), 0.05f);
 }
+
+TEST(CanvasBounds, SelectionBoundsScaleAndMoveTheWholeGroup)
+{
+    // The print preview fits a loaded card into a slot through handle 2.
+    CMetaDraw canvas;
+    addBox(canvas, "A", 100, 100, 200, 150);
+    addBox(canvas, "B", 300, 200, 400, 300);
+    canvas.AddObject(kTypeLine, 100, 300, 400, 100);
+    canvas.SetTagname("L");
+    addBox(canvas, "out", 0, 0, 5, 5);
+    select(canvas, "ABL");
+    canvas.SetCurrentHandle(kSelection);
+    int l, t, r, b;
+    ASSERT_TRUE(canvas.GetObjectBounds(l, t, r, b));
+    EXPECT_EQ(Bounds({l, t, r, b}), Bounds({100, 100, 400, 300}));
+    canvas.SetObjectBounds(0, 0, 150, 100); // half size, at the origin
+    canvas.GetObjectBounds(l, t, r, b);
+    EXPECT_EQ(Bounds({l, t, r, b}), Bounds({0, 0, 150, 100}));
+    EXPECT_EQ(canvas.drawing().at(0).bounds, Bounds({0, 0, 50, 25}));
+    EXPECT_EQ(canvas.drawing().at(2).points, QList<QPoint>({{0, 100}, {150, 0}}));
+    EXPECT_EQ(canvas.drawing().at(3).bounds, Bounds({0, 0, 5, 5})) << "unselected objects stay";
+    canvas.SetCurrentHandle(kWholeDrawing);
+    canvas.GetObjectBounds(l, t, r, b);
+    EXPECT_EQ(Bounds({l, t, r, b}), Bounds({0, 0, 150, 100}));
+}

@@ -7,7 +7,10 @@
 
 #include "../../support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
 #include <QPainter>
 
 #include <gtest/gtest.h>
@@ -314,4 +317,30 @@ TEST(DrawingFormat, ReaderCapsWhatTheBytesClaim)
     QString error;
     EXPECT_FALSE(DrawingFormat::read(save(source), &error));
     EXPECT_EQ(error, "The drawing holds data that is too large.");
+}
+
+// Files a user may drop or a chapter may hold that must be refused: each case
+// is fixtures/refused/<name>.<ext> with the expected error in <name>.error.
+TEST(DrawingFormat, RefusedFilesFixtures)
+{
+    const QDir folder(testenv::fixture("platform/canvas/fixtures/refused"));
+    const QStringList errors = folder.entryList({"*.error"}, QDir::Files, QDir::Name);
+    ASSERT_FALSE(errors.isEmpty());
+    for (const QString &errorFile : errors) {
+        const QString name = QFileInfo(errorFile).completeBaseName();
+        const QStringList inputs = folder.entryList({name + ".*"}, QDir::Files).filter(QRegularExpression("^(?!.*\\.error$)"));
+        ASSERT_EQ(inputs.size(), 1) << name.toStdString();
+        QFile expected(folder.filePath(errorFile));
+        ASSERT_TRUE(expected.open(QIODevice::ReadOnly));
+        CMetaDraw canvas;
+        addBoxes(canvas, "X");
+        for (int mode : {kLoadReplace, kLoadInsert, kLoadInsertSelected}) {
+            SCOPED_TRACE(name.toStdString() + " mode " + std::to_string(mode));
+            EXPECT_EQ(canvas.LoadObjects(folder.filePath(inputs.first()), mode, kFormatSniff), 0);
+            EXPECT_EQ(canvas.LastError(), QString::fromUtf8(expected.readAll()).trimmed());
+            expected.seek(0);
+            EXPECT_EQ(order(canvas), "X");
+            EXPECT_EQ(canvas.AddObject(kAddPicture, 0, 0, 0, 0), 0) << "no pending picture was set";
+        }
+    }
 }

@@ -4,7 +4,11 @@
 
 #include "platform/canvas/Renderer.h"
 
+#include <QFileInfo>
 #include <QPainter>
+#include <QPrinter>
+
+#include "../../support/TestEnv.h"
 
 #include <gtest/gtest.h>
 
@@ -134,4 +138,25 @@ TEST(Renderer, AutoSizedTextCentresOnTheBox)
     EXPECT_GT(b - t, 8);
     EXPECT_LE(std::abs((l + r) / 2 - 100), 1);
     EXPECT_LE(std::abs((t + b) / 2 - 100), 1);
+}
+
+TEST(Renderer, PrintsOnePagePerCallToPdf)
+{
+    CMetaDraw canvas;
+    canvas.SetExtentRight(2000);
+    canvas.SetExtentBottom(2000);
+    addBox(canvas, "A", 100, 100, 900, 500);
+    const QString path = testenv::freshFolder("print") + "page.pdf";
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    canvas.SetPrinter(&printer);
+    canvas.SetCurrentHandle(kWholeDrawing);
+    canvas.SetOutputOptions(kOutputPrint);
+    canvas.Print(-1);
+    canvas.Print(-1);
+    canvas.SetPrinter(nullptr);
+    QFile pdf(path);
+    ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(pdf.readAll().contains("/Count 2")) << "each Print call is one page";
 }
