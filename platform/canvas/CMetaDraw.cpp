@@ -78,7 +78,11 @@ void CMetaDraw::putAttribute(F &&edit)
         edit(m_drawing->attributeSet());
         return;
     }
-    forTargets([&](CanvasObject &o) { edit(o.attr); });
+    forTargets([&](CanvasObject &o) {
+        edit(o.attr);
+        if (o.type == kTypeText && o.attr.autoSizeText) // a new font or size re-fits the box
+            o.bounds = Renderer::textBox(o);
+    });
 }
 
 int CMetaDraw::fail(const QString &error)

@@ -44,8 +44,25 @@
 //   cannot be read; the card falls back as it would on damaged bytes).
 // - SaveObjects into a QByteArray gives the exact bytes; there is no upper
 //   bound to read. Files are written atomically.
-// - Type 0 objects are never produced, so operation 1 on them is only ever a
-//   realise of a picture; operation 1 leaves the object the first selected.
+// - Type 0 objects are never produced (a loader turns them into rectangles or
+//   pictures); operation 1 sizes a picture to its image at its top-left and
+//   leaves the object the first selected.
+// - Undo and redo restore the objects only; the handle counter never goes
+//   back, also not on a replacing load (next handle = max(counter, stored
+//   maximum + 1)), so a handle a caller still holds never names another object.
+//   Off/on does not empty the history: a canvas starts with levels 0 and no
+//   steps, which is what makes a freshly shown card's history empty.
+// - Property 64 sizes a text object to its text around its box's centre, again
+//   whenever its text, font or size changes. 72: 0 left, 1 right, 2 and 3
+//   centre; 73: 0 top, 1 centre, other bottom; 74: 1 one clipped line, 0 wrap.
+//   55 is stored: pictures and text boxes are drawn without an outline.
+// - Format 1 and 14 pictures cover the union bounds plus 2 units each side
+//   (room for outlines and arrow heads), at zoom 1, on the back colour (no
+//   background with output option 0x10); JPEG quality 90.
+// - Print(-1) maps the extents (or, with none, all objects) into the print
+//   rectangle, aspect kept, top-left aligned; each call is one page.
+// - RunCommand(258) and QueryCommand(119) need the system clipboard, which
+//   comes with the view layer; without it they return 0.
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/Drawing.h"
 

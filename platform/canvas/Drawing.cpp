@@ -93,27 +93,21 @@ void Drawing::restore(Snapshot snapshot)
     changed();
 }
 
-bool Drawing::undo()
+// Moves one step from `from` to `to`: the state it holds comes back, and the
+// present state goes to the other list so the step can be walked back.
+bool Drawing::step(std::deque<Snapshot> &from, std::deque<Snapshot> &to)
 {
-    if (m_undo.empty())
+    if (from.empty())
         return false;
-    Snapshot before = std::move(m_undo.back());
-    m_undo.pop_back();
-    m_redo.push_back({m_objects});
-    restore(std::move(before));
+    Snapshot state = std::move(from.back());
+    from.pop_back();
+    to.push_back({m_objects});
+    restore(std::move(state));
     return true;
 }
 
-bool Drawing::redo()
-{
-    if (m_redo.empty())
-        return false;
-    Snapshot after = std::move(m_redo.back());
-    m_redo.pop_back();
-    m_undo.push_back({m_objects});
-    restore(std::move(after));
-    return true;
-}
+bool Drawing::undo() { return step(m_undo, m_redo); }
+bool Drawing::redo() { return step(m_redo, m_undo); }
 
 // --- changes
 

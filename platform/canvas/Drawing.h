@@ -113,6 +113,7 @@ private:
     void routeConnector(CanvasObject &connector);
     void eraseAt(int index);
     void restore(Snapshot snapshot);
+    bool step(std::deque<Snapshot> &from, std::deque<Snapshot> &to);
     void trimUndo();
 
     std::vector<CanvasObject> m_objects;

@@ -222,33 +222,33 @@ public:
         out = r.toBool();
         return r.next();
     }
+    // Reads a text or byte string chunk by chunk, stopping at `cap`.
+    template <typename T, typename Next>
+    bool readChunks(T &out, qsizetype cap, Next next, const QString &tooLarge)
+    {
+        out.clear();
+        auto chunk = next();
+        while (chunk.status == QCborStreamReader::Ok) {
+            out += chunk.data;
+            if (out.size() > cap)
+                return fail(tooLarge);
+            chunk = next();
+        }
+        return chunk.status == QCborStreamReader::EndOfString || damaged();
+    }
     bool readString(QString &out)
     {
         if (!r.isString())
             return damaged();
-        out.clear();
-        auto chunk = r.readString();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            if (out.size() > kMaxStringUnits)
-                return fail(tr("The drawing holds a text that is too long."));
-            chunk = r.readString();
-        }
-        return chunk.status == QCborStreamReader::EndOfString || damaged();
+        return readChunks(out, kMaxStringUnits, [this] { return r.readString(); },
+                          tr("The drawing holds a text that is too long."));
     }
     bool readBytes(QByteArray &out, qsizetype cap)
     {
         if (!r.isByteArray())
             return damaged();
-        out.clear();
-        auto chunk = r.readByteArray();
-        while (chunk.status == QCborStreamReader::Ok) {
-            out += chunk.data;
-            if (out.size() > cap)
-                return fail(tr("The drawing holds data that is too large."));
-            chunk = r.readByteArray();
-        }
-        return chunk.status == QCborStreamReader::EndOfString || damaged();
+        return readChunks(out, cap, [this] { return r.readByteArray(); },
+                          tr("The drawing holds data that is too large."));
     }
     bool skip() { return r.next(kMaxSkipDepth) || damaged(); }
     bool enter(bool map)
