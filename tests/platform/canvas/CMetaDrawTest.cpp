@@ -335,6 +335,10 @@ TEST(CanvasHitTest, TopmostVisibleObjectWins)
     const int hidden = addBox(canvas, "hidden", 0, 0, 100, 100);
     canvas.SetObjectVisible(false);
     const int line = canvas.AddObject(kTypeLine, 200, 0, 300, 0);
+    // An arrow bowed upwards: its chord is empty space, its curve is not.
+    const int curve = canvas.AddObject(kTypeCurve, 0, 300, 200, 300);
+    canvas.SetObjectPoints(0, 4, {{0, 300}, {50, 200}, {150, 200}, {200, 300}});
+    const int ellipse = canvas.AddObject(kTypeEllipse, 300, 300, 400, 400);
     canvas.SetCurrentHandle(kNewObjectAttributes);
     canvas.AddObject(kTypeRectangle, 400, 0, 401, 1);
     QImage picture(30, 30, QImage::Format_ARGB32);
@@ -352,6 +356,10 @@ TEST(CanvasHitTest, TopmostVisibleObjectWins)
         {250, 2, kHitOutline, line},    // within the tolerance of a line
         {250, 9, kHitNone, 0},
         {410, 10, kHitInside, pict},
+        {100, 300, kHitNone, 0},        // the chord of the curve
+        {100, 225, kHitOutline, curve}, // the curve itself (its apex)
+        {350, 350, kHitInside, ellipse},
+        {302, 302, kHitNone, 0},        // the corner of its box is outside the ellipse
         {1000, 1000, kHitNone, 0},
     };
     for (const Case &c : cases) {
@@ -412,4 +420,24 @@ TEST(CanvasBounds, SelectionBoundsScaleAndMoveTheWholeGroup)
     canvas.SetCurrentHandle(kWholeDrawing);
     canvas.GetObjectBounds(l, t, r, b);
     EXPECT_EQ(Bounds({l, t, r, b}), Bounds({0, 0, 150, 100}));
+}
+
+TEST(CanvasOrdering, UnrealisedObjectsAlwaysGetATypeSoTheirRepairLoopEnds)
+{
+    CMetaDraw canvas;
+    CanvasObject raw;
+    raw.type = kTypeUnrealised;
+    raw.bounds = {0, 0, 10, 10};
+    const int h = canvas.drawing().add(raw);
+    canvas.SetCurrentHandle(h);
+    canvas.PutProperty77(kOpRealise);
+    EXPECT_EQ(canvas.GetObjectType(), kTypeRectangle);
+
+    canvas.drawing().add(raw);
+    QByteArray bytes;
+    canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
+    CMetaDraw loaded;
+    ASSERT_EQ(loaded.LoadObjects(bytes, kLoadReplace, kFormatDrawing), 1);
+    for (const CanvasObject &o : loaded.drawing().objects())
+        EXPECT_NE(o.type, kTypeUnrealised) << "a loader never produces type 0";
 }
