@@ -429,9 +429,7 @@ void CMetaDraw::SetObjectBounds(int left, int top, int right, int bottom, int fl
     const Bounds to = normalised(left, top, right, bottom);
     const int current = m_drawing->current();
     if (current == kSelection || current == kWholeDrawing) {
-        if (current == kWholeDrawing)
-            m_drawing->selectAll(true);
-        m_drawing->scaleSelection(to);
+        m_drawing->scaleObjects(targetHandles(), to);
         return;
     }
     forTargets([&](CanvasObject &o) { o.mapInto(to); });

@@ -288,17 +288,16 @@ void Drawing::moveSelection(int dx, int dy)
         });
 }
 
-void Drawing::scaleSelection(const Bounds &to)
+void Drawing::scaleObjects(const QList<int> &handles, const Bounds &to)
 {
-    const QList<int> selected = selection();
     Bounds from;
-    if (!unionBounds(selected, from))
+    if (!unionBounds(handles, from))
         return;
     const double sx = from.width() ? double(to.width()) / from.width() : 1.0;
     const double sy = from.height() ? double(to.height()) / from.height() : 1.0;
     auto mapX = [&](int x) { return int(std::lround(to.left + (x - from.left) * sx)); };
     auto mapY = [&](int y) { return int(std::lround(to.top + (y - from.top) * sy)); };
-    for (int h : selected)
+    for (int h : handles)
         modify(h, [&](CanvasObject &o) {
             if (o.isConnector() && find(o.connectorEnds[0]) && find(o.connectorEnds[1]))
                 return;

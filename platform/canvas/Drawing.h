@@ -51,8 +51,9 @@ public:
     void bringSelectionForward();
     // Moves the selected objects (connectors follow their ends).
     void moveSelection(int dx, int dy);
-    // Maps the selection's union bounds into `to`.
-    void scaleSelection(const Bounds &to);
+    // Maps the union bounds of the given objects into `to`, each object
+    // scaled and moved with the group.
+    void scaleObjects(const QList<int> &handles, const Bounds &to);
 
     // Loaded objects: `replace` empties the drawing and keeps the stored
     // handles (next handle = max + 1); otherwise the objects go on top with

@@ -420,6 +420,9 @@ TEST(CanvasBounds, SelectionBoundsScaleAndMoveTheWholeGroup)
     canvas.SetCurrentHandle(kWholeDrawing);
     canvas.GetObjectBounds(l, t, r, b);
     EXPECT_EQ(Bounds({l, t, r, b}), Bounds({0, 0, 150, 100}));
+    canvas.SetObjectBounds(0, 0, 300, 200); // the whole drawing, without touching the selection
+    EXPECT_EQ(canvas.drawing().at(3).bounds, Bounds({0, 0, 10, 10}));
+    EXPECT_EQ(selectedTags(canvas), "ABL");
 }
 
 TEST(CanvasOrdering, UnrealisedObjectsAlwaysGetATypeSoTheirRepairLoopEnds)
