@@ -20,6 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (!objects) {
         if (error.isEmpty())
             std::abort(); // a refusal always says why
+        // A dropped file goes through the sniffing loader: a picture or a refusal.
+        CMetaDraw dropped;
+        if (dropped.LoadObjects(bytes, kLoadInsert, kFormatSniff) == 0 && dropped.LastError().isEmpty())
+            std::abort();
         return 0;
     }
     CMetaDraw canvas;
