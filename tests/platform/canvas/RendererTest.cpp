@@ -160,3 +160,21 @@ TEST(Renderer, PrintsOnePagePerCallToPdf)
     ASSERT_TRUE(pdf.open(QIODevice::ReadOnly));
     EXPECT_TRUE(pdf.readAll().contains("/Count 2")) << "each Print call is one page";
 }
+
+TEST(Renderer, TextAngleTurnsTheTextAboutItsBoxCentre)
+{
+    // A graph label turned upright: the ink runs up and down, not across.
+    CMetaDraw canvas;
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetFontSize(14);
+    canvas.PutProperty72(3);
+    canvas.PutProperty73(1);
+    canvas.AddObject(kTypeText, 40, 90, 160, 110);
+    canvas.SetObjectText("WWWWWW");
+    const QImage flat = renderAll(canvas);
+    EXPECT_GT(darkPixels(flat, QRect(40, 90, 120, 20)), 50);
+    canvas.SetTextAngle(90);
+    const QImage upright = renderAll(canvas);
+    EXPECT_EQ(darkPixels(upright, QRect(40, 90, 40, 20)), 0) << "nothing left of the centre line";
+    EXPECT_GT(darkPixels(upright, QRect(88, 40, 24, 120)), 50) << "all of it along the vertical";
+}
