@@ -326,8 +326,8 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
     if (!create) {
         if (startMenu)
             removeMenu();
-        if (desktop && QFile::remove(DesktopLauncherPath()))
-            removeEmptyFolders(QFileInfo(DesktopLauncherPath()).absolutePath(), QDir::homePath());
+        if (desktop)
+            QFile::remove(DesktopLauncherPath());
         if (!QFileInfo::exists(applicationsFolder() + MenuEntryId()) && !QFileInfo::exists(DesktopLauncherPath()))
             for (const QString &suffix : kIconSuffixes)
                 removeIcons(kVendorId + suffix, QStringLiteral("apps"));
@@ -346,7 +346,9 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
             writeShortcut(s, applicationsFolder() + MenuEntryId(s.idSuffix));
         writeMenuFolder(title, programIcon);
     }
-    if (desktop) {
+    // A desktop launcher only where there is a desktop: the folder is the
+    // user's own and is never made or removed here.
+    if (desktop && QFileInfo(QFileInfo(DesktopLauncherPath()).absolutePath()).isDir()) {
         const QString path = DesktopLauncherPath();
         // The desktop starts launchers only when they are executable.
         if (writeShortcut({QString(), title, title, program, {}, programIcon}, path))

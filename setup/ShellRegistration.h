@@ -9,8 +9,8 @@
 #include <QString>
 
 // Creates (`create` set) or deletes the menu entries of the program (when
-// `startMenu` is set) and the desktop launcher (when `desktop` is set), in the
-// user's folders for both. `program` is the installed program; its folder
+// `startMenu` is set) and the desktop launcher (when `desktop` is set and the
+// user has a desktop folder), in the user's folders for both. `program` is the installed program; its folder
 // holds the tutorial layout, the help and the icons. Always true.
 bool CreateShortcuts(const QString &program, const QString &title, bool startMenu, bool desktop, bool create);
 

@@ -86,6 +86,12 @@ struct InstalledProgram
     }
 };
 
+// The user's desktop folder, as a desktop session has it.
+void ensureDesktopFolder()
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
 QStringList menuEntries()
 {
     return {MenuEntryId(), MenuEntryId(u"-tutorial"_qs), MenuEntryId(u"-help"_qs), MenuEntryId(u"-contact-us"_qs),
@@ -98,6 +104,7 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
 {
     platform::ScopedRecordingUi ui;
     const InstalledProgram installed(u"install"_qs);
+    ensureDesktopFolder();
     const QStringList before = snapshotOfHome();
 
     EXPECT_TRUE(CreateShortcuts(installed.program, u"Quillarbor V3"_qs, true, true, true));
@@ -160,6 +167,7 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
 TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
 {
     const InstalledProgram installed(u"flags"_qs);
+    ensureDesktopFolder();
     const QStringList before = snapshotOfHome();
 
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, true);
@@ -182,6 +190,13 @@ TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
     EXPECT_TRUE(QFileInfo::exists(applications() + MenuEntryId()));
     CreateShortcuts(installed.program, u"deleting"_qs, true, true, false);
     EXPECT_EQ(snapshotOfHome(), before);
+
+    // Without a desktop folder there is no desktop to put a launcher on.
+    const QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(QDir().rmdir(desktopFolder));
+    CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, true);
+    EXPECT_FALSE(QFileInfo::exists(desktopFolder));
+    ensureDesktopFolder();
 }
 
 TEST(ShellRegistration, DesktopEntryQuoting)
