@@ -1,7 +1,7 @@
 #pragma once
 // A freedesktop.org desktop entry (menu item, desktop launcher, file-type
-// handler or menu folder), written with the escaping the specification asks
-// for, so that any path or title gives a valid file.
+// handler or menu folder), written with the escaping that format asks for,
+// so that any path or title gives a valid file.
 #include <QString>
 #include <QStringList>
 #include <utility>
