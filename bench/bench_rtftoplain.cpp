@@ -35,64 +35,63 @@ const QString &input()
     return rtf;
 }
 
+// Runs `work` once per iteration and gives its mean time in seconds, also
+// reported as the "ms" counter.
+template <typename Work>
+double timeEach(benchmark::State &state, Work &&work)
+{
+    double total = 0;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        work();
+        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    }
+    const double each = total / double(state.iterations());
+    state.counters["ms"] = each * 1000;
+    state.SetBytesProcessed(state.iterations() * input().size() * 2);
+    return each;
+}
+
 double g_copySeconds = 0;
+double g_scanSeconds = 0;
 
 void BM_PlainCopy(benchmark::State &state)
 {
     const QString &rtf = input();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    g_copySeconds = timeEach(state, [&] {
         QString copy(rtf.constData(), rtf.size()); // a deep copy, not a shared one
         benchmark::DoNotOptimize(copy.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    g_copySeconds = total / double(state.iterations());
-    state.counters["ms"] = g_copySeconds * 1000;
-    state.SetBytesProcessed(state.iterations() * rtf.size() * 2);
+    });
 }
 BENCHMARK(BM_PlainCopy);
-
-double g_scanSeconds = 0;
 
 // A second baseline closer to the conversion's work: one pass that looks at
 // every code unit and appends it to a new text.
 void BM_CharByCharCopy(benchmark::State &state)
 {
     const QString &rtf = input();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    g_scanSeconds = timeEach(state, [&] {
         QString copy;
         copy.reserve(rtf.size());
         for (const QChar c : rtf)
             if (c != u'\\')
                 copy.append(c);
         benchmark::DoNotOptimize(copy.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    g_scanSeconds = total / double(state.iterations());
-    state.counters["ms"] = g_scanSeconds * 1000;
+    });
 }
 BENCHMARK(BM_CharByCharCopy);
 
 void BM_RtfToPlainText(benchmark::State &state)
 {
     const QString &rtf = input();
-    double total = 0;
-    for (auto _ : state) {
-        const auto t0 = std::chrono::steady_clock::now();
+    const double each = timeEach(state, [&] {
         QString plain = RtfToPlainText(rtf);
         benchmark::DoNotOptimize(plain.data());
-        total += std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
-    }
-    const double each = total / double(state.iterations());
-    state.counters["ms"] = each * 1000;
+    });
     if (g_copySeconds > 0)
         state.counters["xCopy"] = each / g_copySeconds;
     if (g_scanSeconds > 0)
         state.counters["xScan"] = each / g_scanSeconds;
-    state.SetBytesProcessed(state.iterations() * rtf.size() * 2);
 }
 BENCHMARK(BM_RtfToPlainText);
 

@@ -29,8 +29,16 @@ QString removeGroupsAfterRestart(QStringView text)
     int depth = 0;
     qsizetype start = 0;
     for (qsizetype i = 1; i < text.size(); ++i) {
+        // Copy the run up to the next brace in one piece.
+        qsizetype brace = i;
+        while (brace < text.size() && !isBrace(text[brace]))
+            ++brace;
+        out.append(text.mid(i, brace - i));
+        if (brace == text.size())
+            break;
+        i = brace;
         const QChar c = text[i];
-        if (!isBrace(c) || out.back() == u'\\') {
+        if (out.back() == u'\\') {
             out.append(c);
             continue;
         }

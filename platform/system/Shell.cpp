@@ -1,6 +1,7 @@
 #include "platform/system/Shell.h"
 
 #include <QDesktopServices>
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 
@@ -27,6 +28,18 @@ const char *const kAddressPrefixes[] = {"http:", "https:", "ftp:", "mailto:", "w
 // types that an installed compatibility layer would run.
 const char *const kProgramSuffixes[] = {"desktop", "exe", "com", "bat", "cmd", "scr", "pif", "msi", "vbs",
                                         "vbe", "js", "jse", "wsf", "wsh", "lnk", "sh", "run", "appimage", "jar"};
+
+// Whether a file's first bytes are those of a program the system loads or
+// interprets: a script ("#!"), an ELF binary or a DOS/Windows program ("MZ").
+// Read from the bytes, so that it holds without any MIME database.
+bool hasProgramContent(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray head = file.read(4);
+    return head.startsWith("#!") || head.startsWith("\x7f" "ELF") || head.startsWith("MZ");
+}
 
 } // namespace
 
@@ -77,13 +90,11 @@ bool Shell::isProgramFile(const QString &localPath)
     const QFileInfo info(localPath);
     if (info.isDir())
         return false;
-    if (info.exists() && info.isExecutable())
-        return true;
     const QString suffix = info.suffix();
     for (const char *s : kProgramSuffixes)
         if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
             return true;
-    return false;
+    return info.isFile() && info.isExecutable() && hasProgramContent(localPath);
 }
 
 } // namespace platform

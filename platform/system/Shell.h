@@ -36,8 +36,10 @@ public:
     static QUrl urlFor(const QString &target);
     // A stored path with "\" read as "/", unless it exists as written.
     static QString localPath(const QString &storedPath);
-    // True for a local file that the opener would run rather than show: an
-    // executable file, a desktop entry, or a Windows program or script.
+    // True for a local file that the opener would run rather than show: a
+    // desktop entry, a Windows program or script (by name), or an executable
+    // file whose content is a program or script. An executable document
+    // (the bit is set on everything on some media) is no program.
     static bool isProgramFile(const QString &localPath);
 };
 

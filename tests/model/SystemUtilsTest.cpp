@@ -261,7 +261,10 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
     writeFile(folder + u"evil.desktop"_qs);
     writeFile(folder + u"setup.exe"_qs);
-    for (const QString &target : {script, folder + u"evil.desktop"_qs, folder + u"setup.exe"_qs}) {
+    const QString noSuffix = folder + u"runme"_qs;
+    writeFile(noSuffix, "#!/bin/sh\necho hi\n");
+    QFile::setPermissions(noSuffix, QFile::permissions(noSuffix) | QFileDevice::ExeOwner);
+    for (const QString &target : {script, folder + u"evil.desktop"_qs, folder + u"setup.exe"_qs, noSuffix}) {
         ui->clear();
         const int openedBefore = int(shell->opened().size());
         EXPECT_FALSE(OpenWithShell(target)) << target.toStdString();
@@ -271,6 +274,15 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
                               "from its own folder."_qs.arg(target)});
     }
     EXPECT_TRUE(shell->started().isEmpty());
+
+    // A document with the executable bit, as on some removable media, opens.
+    ui->clear();
+    const QString markedNotes = folder + u"notes.txt"_qs;
+    writeFile(markedNotes, "Photosynthesis needs light.\n");
+    QFile::setPermissions(markedNotes, QFile::permissions(markedNotes) | QFileDevice::ExeOwner);
+    EXPECT_TRUE(OpenWithShell(markedNotes));
+    EXPECT_EQ(shell->opened().last(), QUrl::fromLocalFile(markedNotes));
+    EXPECT_EQ(ui->boxCount(), 0);
 
     // With parameters the program starts with an argument list, never a shell.
     ui->clear();

@@ -1,0 +1,474 @@
+#include "setup/ShellRegistration.h"
+
+#include "model/SystemUtils.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Registry.h"
+#include "platform/system/Shell.h"
+#include "platform/system/UiServices.h"
+#include "setup/DesktopEntry.h"
+#include "setup/MimeAppsList.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileInfo>
+#include <QImage>
+#include <QProcess>
+#include <QSettings>
+#include <QStandardPaths>
+#include <QXmlStreamReader>
+#include <QXmlStreamWriter>
+
+namespace {
+
+const QString kVendorId = QStringLiteral("tarnwickvale-quillarbor-v3");
+const QString kMenuName = QStringLiteral("Quillarbor V3");
+// Where "Contact Us" leads; the installer may point it elsewhere.
+const QString kContactAddress = QStringLiteral("https://www.tarnwickvale.com/contact");
+
+QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'; }
+QString configHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'; }
+QString applicationsFolder() { return dataHome() + QStringLiteral("applications/"); }
+QString iconsFolder() { return dataHome() + QStringLiteral("icons/hicolor/"); }
+QString mimeFolder() { return dataHome() + QStringLiteral("mime/"); }
+QString directoryFilePath() { return dataHome() + QStringLiteral("desktop-directories/") + kVendorId + QStringLiteral(".directory"); }
+QString menuFilePath() { return configHome() + QStringLiteral("menus/applications-merged/") + kVendorId + QStringLiteral(".menu"); }
+
+QString slug(const QString &name)
+{
+    QString out;
+    for (const QChar c : name.toLower())
+        out += (c >= u'a' && c <= u'z') || (c >= u'0' && c <= u'9') ? c : u'-';
+    return out;
+}
+
+void box(const QString &text) { platform::ui().messageBox(text); }
+
+// The desktop databases are caches of the entries and packages; keeping them
+// current is what makes a change show at once. A missing tool is no failure.
+void runTool(const QString &tool, const QString &folder)
+{
+    const QString exe = QStandardPaths::findExecutable(tool);
+    if (exe.isEmpty() || !QFileInfo(folder).isDir())
+        return;
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(exe, {folder});
+    p.waitForFinished(30000);
+}
+
+// Removes `path` when it is an empty folder, then its empty parents up to,
+// not including, `stop`.
+void removeEmptyFolders(QString path, const QString &stop)
+{
+    path = QDir::cleanPath(path);
+    const QString limit = QDir::cleanPath(stop);
+    while (path.startsWith(limit + u'/') && QDir(path).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden)) {
+        QDir().rmdir(path);
+        path = QFileInfo(path).absolutePath();
+    }
+}
+
+void removeFile(const QString &path)
+{
+    if (QFile::remove(path))
+        removeEmptyFolders(QFileInfo(path).absolutePath(), dataHome());
+}
+
+// ---- icons in the hicolor theme
+
+// The image file for a Windows icon name: a scalable or PNG version beside it
+// is preferred to the .ico itself.
+QString iconSource(const QString &iconPath)
+{
+    const QString local = platform::Shell::localPath(iconPath);
+    const QString base = DirOfPath(local) + FileTitleOfPath(local);
+    for (const char *ext : {".svg", ".png"})
+        if (QFileInfo(base + QLatin1String(ext)).isFile())
+            return base + QLatin1String(ext);
+    return QFileInfo(local).isFile() ? local : QString();
+}
+
+enum class IconResult { Installed, NoSource, FolderFailed, WriteFailed };
+
+IconResult installIcon(const QString &iconPath, const QString &iconName, const QString &context)
+{
+    const QString source = iconSource(iconPath);
+    if (source.isEmpty())
+        return IconResult::NoSource;
+    if (source.endsWith(QStringLiteral(".svg"), Qt::CaseInsensitive)) {
+        const QString folder = iconsFolder() + QStringLiteral("scalable/") + context;
+        if (!QDir().mkpath(folder))
+            return IconResult::FolderFailed;
+        QFile in(source);
+        if (!in.open(QIODevice::ReadOnly))
+            return IconResult::WriteFailed;
+        return platform::saveAtomically(folder + u'/' + iconName + QStringLiteral(".svg"), in.readAll())
+                   ? IconResult::Installed
+                   : IconResult::WriteFailed;
+    }
+    const QImage image(source);
+    if (image.isNull())
+        return IconResult::NoSource;
+    const QString folder = iconsFolder() + QStringLiteral("%1x%2/").arg(image.width()).arg(image.height()) + context;
+    if (!QDir().mkpath(folder))
+        return IconResult::FolderFailed;
+    return image.save(folder + u'/' + iconName + QStringLiteral(".png"), "PNG") ? IconResult::Installed
+                                                                               : IconResult::WriteFailed;
+}
+
+void removeIcons(const QString &iconName, const QString &context)
+{
+    if (!QFileInfo(iconsFolder()).isDir())
+        return;
+    for (const QString &size : QDir(iconsFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        for (const char *ext : {".png", ".svg"})
+            removeFile(iconsFolder() + size + u'/' + context + u'/' + iconName + QLatin1String(ext));
+}
+
+// ---- generated caches
+
+bool anyFileIn(const QString &folder, const QStringList &patterns)
+{
+    QDirIterator it(folder, patterns, QDir::Files, QDirIterator::Subdirectories);
+    return it.hasNext();
+}
+
+// The MIME database under the user's folder is generated from its packages;
+// with no package left, all of it goes.
+void refreshMimeDatabase()
+{
+    if (!QFileInfo(mimeFolder()).isDir())
+        return;
+    if (anyFileIn(mimeFolder() + QStringLiteral("packages"), {QStringLiteral("*.xml")}))
+        runTool(QStringLiteral("update-mime-database"), mimeFolder());
+    else
+        QDir(mimeFolder()).removeRecursively();
+}
+
+void refreshDesktopDatabase()
+{
+    if (!QFileInfo(applicationsFolder()).isDir())
+        return;
+    if (anyFileIn(applicationsFolder(), {QStringLiteral("*.desktop")})) {
+        runTool(QStringLiteral("update-desktop-database"), applicationsFolder());
+    } else {
+        QFile::remove(applicationsFolder() + QStringLiteral("mimeinfo.cache"));
+        removeEmptyFolders(applicationsFolder(), dataHome());
+    }
+}
+
+// ---- the MIME package
+
+QStringList packageGlobs(const QString &path)
+{
+    QFile file(path);
+    QStringList globs;
+    if (!file.open(QIODevice::ReadOnly))
+        return globs;
+    QXmlStreamReader xml(&file);
+    while (!xml.atEnd()) {
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"glob")
+            globs << xml.attributes().value(QStringLiteral("pattern")).toString();
+    }
+    return globs;
+}
+
+bool writePackage(const QString &path, const QString &typeName, const QStringList &globs)
+{
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeStartElement(QStringLiteral("mime-info"));
+    xml.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
+    xml.writeStartElement(QStringLiteral("mime-type"));
+    xml.writeAttribute(QStringLiteral("type"), MimeTypeOfFileType(typeName));
+    xml.writeTextElement(QStringLiteral("comment"), typeName);
+    for (const QString &g : globs) {
+        xml.writeEmptyElement(QStringLiteral("glob"));
+        xml.writeAttribute(QStringLiteral("pattern"), g);
+    }
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && platform::saveAtomically(path, bytes);
+}
+
+bool validExtension(const QString &ext)
+{
+    if (ext.size() < 2 || !ext.startsWith(u'.'))
+        return false;
+    for (const QChar c : ext)
+        if (c == u'/' || c == u'*' || c == u'?' || c == u'[' || c.unicode() < 0x20)
+            return false;
+    return true;
+}
+
+// ---- menu entries and launcher
+
+struct Shortcut
+{
+    QString idSuffix;
+    QString name;
+    QString comment;
+    QString program;
+    QStringList arguments;
+    QString icon;
+};
+
+QList<Shortcut> menuShortcuts(const QString &program, const QString &title, const QString &programIcon,
+                              const QString &helpIcon, const QString &uninstallIcon)
+{
+    const QString folder = DirOfPath(program);
+    const QString opener = QStringLiteral("xdg-open");
+    return {
+        {QString(), title, title, program, {}, programIcon},
+        {QStringLiteral("-tutorial"), title + QStringLiteral(" Tutorial"), QStringLiteral("Interactive Tutorial"), program,
+         {folder + QStringLiteral("Tutorial_Layout.qlx")}, helpIcon},
+        {QStringLiteral("-help"), title + QStringLiteral(" Help"), QStringLiteral("Help Introduction"), opener,
+         {folder + QStringLiteral("Quillarbor.chm")}, helpIcon},
+        {QStringLiteral("-contact-us"), QStringLiteral("Contact Us"), QStringLiteral("Online Contact Details"), opener,
+         {kContactAddress}, helpIcon},
+        {QStringLiteral("-uninstall"), QStringLiteral("Uninstall"), QStringLiteral("Uninstall"), program,
+         {QStringLiteral("Uninstall")}, uninstallIcon},
+    };
+}
+
+const QStringList kMenuSuffixes = {QString(), QStringLiteral("-tutorial"), QStringLiteral("-help"),
+                                   QStringLiteral("-contact-us"), QStringLiteral("-uninstall")};
+const QStringList kIconSuffixes = {QString(), QStringLiteral("-help"), QStringLiteral("-uninstall")};
+
+bool writeShortcut(const Shortcut &s, const QString &path)
+{
+    DesktopEntry entry(QStringLiteral("Application"), s.name);
+    if (s.comment != s.name) // a comment that repeats the name only adds noise
+        entry.set(QStringLiteral("Comment"), s.comment);
+    entry.setExec(s.program, s.arguments);
+    if (!s.icon.isEmpty())
+        entry.set(QStringLiteral("Icon"), s.icon);
+    entry.set(QStringLiteral("Terminal"), QStringLiteral("false"));
+    return QDir().mkpath(QFileInfo(path).absolutePath()) && entry.save(path);
+}
+
+QString iconNameIfInstalled(const QString &iconPath, const QString &name)
+{
+    return installIcon(iconPath, name, QStringLiteral("apps")) == IconResult::Installed ? name : QString();
+}
+
+void writeMenuFolder(const QString &title, const QString &icon)
+{
+    DesktopEntry directory(QStringLiteral("Directory"), title);
+    if (!icon.isEmpty())
+        directory.set(QStringLiteral("Icon"), icon);
+    QDir().mkpath(QFileInfo(directoryFilePath()).absolutePath());
+    directory.save(directoryFilePath());
+
+    QByteArray bytes;
+    QXmlStreamWriter xml(&bytes);
+    xml.setAutoFormatting(true);
+    xml.writeStartDocument();
+    xml.writeDTD(QStringLiteral("<!DOCTYPE Menu PUBLIC \"-//freedesktop//DTD Menu 1.0//EN\" "
+                                "\"http://www.freedesktop.org/standards/menu-spec/1.0/menu.dtd\">"));
+    xml.writeStartElement(QStringLiteral("Menu"));
+    xml.writeTextElement(QStringLiteral("Name"), QStringLiteral("Applications"));
+    xml.writeStartElement(QStringLiteral("Menu"));
+    xml.writeTextElement(QStringLiteral("Name"), kMenuName);
+    xml.writeTextElement(QStringLiteral("Directory"), kVendorId + QStringLiteral(".directory"));
+    xml.writeStartElement(QStringLiteral("Include"));
+    for (const QString &suffix : kMenuSuffixes)
+        xml.writeTextElement(QStringLiteral("Filename"), MenuEntryId(suffix));
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndElement();
+    xml.writeEndDocument();
+    QDir().mkpath(QFileInfo(menuFilePath()).absolutePath());
+    platform::saveAtomically(menuFilePath(), bytes);
+}
+
+void removeMenu()
+{
+    for (const QString &suffix : kMenuSuffixes)
+        removeFile(applicationsFolder() + MenuEntryId(suffix));
+    removeFile(directoryFilePath());
+    if (QFile::remove(menuFilePath()))
+        removeEmptyFolders(QFileInfo(menuFilePath()).absolutePath(), configHome());
+}
+
+} // namespace
+
+QString MimeTypeOfFileType(const QString &typeName) { return QStringLiteral("application/x-") + slug(typeName); }
+
+QString MenuEntryId(const QString &suffix) { return kVendorId + suffix + QStringLiteral(".desktop"); }
+
+QString FileTypeEntryId(const QString &typeName)
+{
+    return QStringLiteral("tarnwickvale-") + slug(typeName) + QStringLiteral(".desktop");
+}
+
+QString DesktopLauncherPath()
+{
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/' + MenuEntryId();
+}
+
+QString MimePackagePath(const QString &typeName)
+{
+    return mimeFolder() + QStringLiteral("packages/tarnwickvale-") + slug(typeName) + QStringLiteral(".xml");
+}
+
+QString UninstallKey()
+{
+    return QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillarbor V3");
+}
+
+bool CreateShortcuts(const QString &program, const QString &title, bool startMenu, bool desktop, bool create)
+{
+    if (!create) {
+        if (startMenu)
+            removeMenu();
+        if (desktop)
+            QFile::remove(DesktopLauncherPath());
+        if (!QFileInfo::exists(applicationsFolder() + MenuEntryId()) && !QFileInfo::exists(DesktopLauncherPath()))
+            for (const QString &suffix : kIconSuffixes)
+                removeIcons(kVendorId + suffix, QStringLiteral("apps"));
+        refreshDesktopDatabase();
+        return true;
+    }
+    if (!startMenu && !desktop)
+        return true;
+    const QString folder = DirOfPath(program);
+    const QString programIcon = iconNameIfInstalled(folder + QStringLiteral("Quillarbor.ico"), kVendorId);
+    if (startMenu) {
+        const QString helpIcon = iconNameIfInstalled(folder + QStringLiteral("Help.ico"), kVendorId + QStringLiteral("-help"));
+        const QString uninstallIcon =
+            iconNameIfInstalled(folder + QStringLiteral("Uninstall.ico"), kVendorId + QStringLiteral("-uninstall"));
+        for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon))
+            writeShortcut(s, applicationsFolder() + MenuEntryId(s.idSuffix));
+        writeMenuFolder(title, programIcon);
+    }
+    // A desktop launcher only where there is a desktop: the folder is the
+    // user's own and is never made or removed here.
+    if (desktop && QFileInfo(QFileInfo(DesktopLauncherPath()).absolutePath()).isDir()) {
+        const QString path = DesktopLauncherPath();
+        // The desktop starts launchers only when they are executable.
+        if (writeShortcut({QString(), title, title, program, {}, programIcon}, path))
+            QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+    }
+    refreshDesktopDatabase();
+    return true;
+}
+
+bool RegisterFileType(const QString &extension, const QString &typeName)
+{
+    if (!validExtension(extension) || slug(typeName).isEmpty()) {
+        box(QStringLiteral("Failed to register file type"));
+        return false;
+    }
+    const QString path = MimePackagePath(typeName);
+    QStringList globs = packageGlobs(path);
+    const QString glob = u'*' + extension.toLower();
+    if (!globs.contains(glob))
+        globs << glob;
+    if (!writePackage(path, typeName, globs)) {
+        box(QStringLiteral("Failed to register file type (error82)"));
+        return false;
+    }
+    refreshMimeDatabase();
+    return true;
+}
+
+bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, const QString &command)
+{
+    if (slug(typeName).isEmpty() || !QDir().mkpath(applicationsFolder())) {
+        box(QStringLiteral("Failed to register file type COMMAND"));
+        return false;
+    }
+    QStringList words = QProcess::splitCommand(command);
+    if (words.isEmpty()) {
+        box(QStringLiteral("Failed to register file type command 5"));
+        return false;
+    }
+    const QString program = words.takeFirst();
+    DesktopEntry entry(QStringLiteral("Application"), typeName);
+    entry.setExec(program, words, QStringLiteral("%f"));
+    entry.setList(QStringLiteral("MimeType"), {MimeTypeOfFileType(typeName)});
+    entry.set(QStringLiteral("NoDisplay"), QStringLiteral("true"));
+    entry.set(QStringLiteral("Terminal"), QStringLiteral("false"));
+
+    QString iconName = MimeTypeOfFileType(typeName);
+    iconName.replace(u'/', u'-');
+    switch (installIcon(iconPath, iconName, QStringLiteral("mimetypes"))) {
+    case IconResult::FolderFailed: box(QStringLiteral("Failed to register file type COMMAND 2")); return false;
+    case IconResult::WriteFailed: box(QStringLiteral("Failed to register file type command 4")); return false;
+    case IconResult::Installed: entry.set(QStringLiteral("Icon"), iconName); break;
+    case IconResult::NoSource: break;
+    }
+    const QString id = FileTypeEntryId(typeName);
+    if (!entry.save(applicationsFolder() + id) || !MimeAppsList::setDefault(MimeTypeOfFileType(typeName), id)) {
+        box(QStringLiteral("Failed to register file type command 5"));
+        return false;
+    }
+    refreshDesktopDatabase();
+    return true;
+}
+
+bool UnregisterFileType(const QString &extension, const QString &typeName)
+{
+    if (slug(typeName).isEmpty())
+        return true;
+    const QString path = MimePackagePath(typeName);
+    QStringList globs = packageGlobs(path);
+    globs.removeAll(u'*' + extension.toLower());
+    if (globs.isEmpty())
+        QFile::remove(path);
+    else
+        writePackage(path, typeName, globs);
+    if (globs.isEmpty()) {
+        const QString id = FileTypeEntryId(typeName);
+        MimeAppsList::remove(MimeTypeOfFileType(typeName), id);
+        removeFile(applicationsFolder() + id);
+        QString iconName = MimeTypeOfFileType(typeName);
+        iconName.replace(u'/', u'-');
+        removeIcons(iconName, QStringLiteral("mimetypes"));
+    }
+    refreshMimeDatabase();
+    refreshDesktopDatabase();
+    return true;
+}
+
+bool RegisterUninstallEntry(const QString &programFolder)
+{
+    QString folder = programFolder;
+    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
+        folder += u'/';
+    const bool ok =
+        platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
+                                        folder + QStringLiteral("Quillarbor Uninstall"))
+        && platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("DisplayName"),
+                                           kMenuName);
+    if (!ok)
+        box(QStringLiteral("Failed to register uninstall string for Add/Remove Panel (error85)"));
+    return ok;
+}
+
+bool RemoveUninstallEntry()
+{
+    platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
+    // The stand-in keeps "Software\Microsoft\Windows" in a file of its own;
+    // when the entry was all it held, the file goes too.
+    QString path;
+    bool empty = false;
+    {
+        const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Microsoft"),
+                             QStringLiteral("Windows"));
+        path = file.fileName();
+        empty = file.allKeys().isEmpty();
+    }
+    if (empty) {
+        QFile::remove(path);
+        removeEmptyFolders(QFileInfo(path).absolutePath(), configHome());
+    }
+    return true;
+}
+
+bool RegisterOcxs(const QString &, bool) { return true; }

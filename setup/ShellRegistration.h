@@ -1,0 +1,45 @@
+#pragma once
+// The installer's and uninstaller's registration with the desktop, on the
+// freedesktop.org counterparts of the Windows shell: menu entries in a
+// "Quillarbor V3" menu folder and a desktop launcher (desktop entries), file
+// types as a shared-mime-info package with a handler entry made the default
+// in mimeapps.list, and icons in the hicolor theme. Everything goes under the
+// user's own folders ($XDG_DATA_HOME, $XDG_CONFIG_HOME, the desktop folder),
+// so no step needs root. Each routine shows its own failure box.
+#include <QString>
+
+// Creates (`create` set) or deletes the menu entries of the program (when
+// `startMenu` is set) and the desktop launcher (when `desktop` is set and the
+// user has a desktop folder), in the user's folders for both. `program` is the installed program; its folder
+// holds the tutorial layout, the help and the icons. Always true.
+bool CreateShortcuts(const QString &program, const QString &title, bool startMenu, bool desktop, bool create);
+
+// Maps "*<extension>" to the MIME type of `typeName` in the program's
+// shared-mime-info package. False with a box on failure.
+bool RegisterFileType(const QString &extension, const QString &typeName);
+// Makes `command` (a program path, quoted or not, with any arguments) open the
+// files of `typeName`, as the default application, with `iconPath` as the
+// type's icon when that file exists. False with a box on failure.
+bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, const QString &command);
+// Undoes both registrations of the type: package, handler entry, default and
+// icon. Always true; what is not there is skipped.
+bool UnregisterFileType(const QString &extension, const QString &typeName);
+
+// Records the uninstall command and name of the program in the registry
+// stand-in. False with a box on failure.
+bool RegisterUninstallEntry(const QString &programFolder);
+// Removes that entry, and its settings file when nothing else is left in it.
+bool RemoveUninstallEntry();
+
+// The controls are part of the program on Linux: nothing to register. True.
+bool RegisterOcxs(const QString &folder, bool registerFlag);
+
+// The MIME type of a file-type name ("Quillarbor_ChapterFile" gives
+// "application/x-quillarbor-chapterfile").
+QString MimeTypeOfFileType(const QString &typeName);
+// The file names this program writes, for the installer and for tests.
+QString MenuEntryId(const QString &suffix = QString());
+QString FileTypeEntryId(const QString &typeName);
+QString DesktopLauncherPath();
+QString MimePackagePath(const QString &typeName);
+QString UninstallKey();

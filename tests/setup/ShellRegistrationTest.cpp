@@ -1,0 +1,266 @@
+#include "setup/DesktopEntry.h"
+#include "setup/MimeAppsList.h"
+#include "setup/ShellRegistration.h"
+
+#include "platform/system/RecordingUiServices.h"
+#include "platform/system/Registry.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFile>
+#include <QImage>
+#include <QProcess>
+#include <QStandardPaths>
+#include <gtest/gtest.h>
+
+namespace {
+
+// Every file and folder under the test's home, with its bytes' size: what an
+// install followed by its removal must leave as it found.
+QStringList snapshotOfHome()
+{
+    const QString home = QDir::homePath();
+    QStringList entries;
+    QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        entries << path.mid(home.size()) + u' ' + QString::number(QFileInfo(path).size());
+    }
+    entries.sort();
+    return entries;
+}
+
+QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'; }
+QString applications() { return dataHome() + u"applications/"_qs; }
+
+QByteArray readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(bytes);
+}
+
+// desktop-file-validate's verdict: empty when the entry is accepted.
+std::string validationErrors(const QString &path)
+{
+    QProcess p;
+    p.setProcessChannelMode(QProcess::MergedChannels);
+    p.start(u"desktop-file-validate"_qs, {path});
+    if (!p.waitForFinished(30000))
+        return "desktop-file-validate did not finish";
+    const QString out = QString::fromUtf8(p.readAll());
+    if (p.exitCode() != 0 || out.contains(u"error:"_qs))
+        return out.isEmpty() ? "exit code " + std::to_string(p.exitCode()) : out.toStdString();
+    return std::string();
+}
+
+// An installed program folder with its icons, outside the home.
+struct InstalledProgram
+{
+    QString folder;
+    QString program;
+
+    explicit InstalledProgram(const QString &name)
+    {
+        folder = testenv::freshFolder(name) + u"Quillarbor Study $HOME/"_qs; // blanks and a $ on purpose
+        program = folder + u"Quillarbor"_qs;
+        writeBytes(program, "#!/bin/sh\n");
+        QFile::setPermissions(program, QFile::permissions(program) | QFileDevice::ExeOwner);
+        QImage icon(48, 48, QImage::Format_ARGB32);
+        icon.fill(Qt::darkGreen);
+        icon.save(folder + u"Quillarbor.png"_qs);
+        icon.scaled(32, 32).save(folder + u"Uninstall.png"_qs);
+        icon.scaled(64, 64).save(folder + u"QuillarborChapter.png"_qs);
+        writeBytes(folder + u"Help.svg"_qs,
+                   "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"16\" height=\"16\"><rect width=\"16\" "
+                   "height=\"16\"/></svg>");
+    }
+};
+
+// The user's desktop folder, as a desktop session has it.
+void ensureDesktopFolder()
+{
+    QDir().mkpath(QStandardPaths::writableLocation(QStandardPaths::DesktopLocation));
+}
+
+QStringList menuEntries()
+{
+    return {MenuEntryId(), MenuEntryId(u"-tutorial"_qs), MenuEntryId(u"-help"_qs), MenuEntryId(u"-contact-us"_qs),
+            MenuEntryId(u"-uninstall"_qs)};
+}
+
+} // namespace
+
+TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
+{
+    platform::ScopedRecordingUi ui;
+    const InstalledProgram installed(u"install"_qs);
+    ensureDesktopFolder();
+    const QStringList before = snapshotOfHome();
+
+    EXPECT_TRUE(CreateShortcuts(installed.program, u"Quillarbor V3"_qs, true, true, true));
+    EXPECT_TRUE(RegisterUninstallEntry(installed.folder));
+    EXPECT_TRUE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    EXPECT_TRUE(RegisterFileType(u".qlx"_qs, u"Quillarbor_Layout"_qs));
+    const QString command = u'"' + installed.program + u'"';
+    EXPECT_TRUE(RegisterFileTypeCommand(u"Quillarbor_ChapterFile"_qs, installed.folder + u"QuillarborChapter.ico"_qs,
+                                        command));
+    EXPECT_TRUE(RegisterFileTypeCommand(u"Quillarbor_Layout"_qs, installed.folder + u"QuillarborLayout.ico"_qs,
+                                        command));
+    EXPECT_EQ(ui->boxCount(), 0);
+
+    QStringList entries;
+    for (const QString &id : menuEntries())
+        entries << applications() + id;
+    entries << DesktopLauncherPath() << applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)
+            << applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs);
+    for (const QString &entry : entries) {
+        ASSERT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
+        EXPECT_EQ(validationErrors(entry), std::string()) << entry.toStdString();
+    }
+    EXPECT_TRUE(QFileInfo(DesktopLauncherPath()).isExecutable());
+    const QString handler = QString::fromUtf8(readAll(applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
+    // The folder holds blanks and "$HOME": quoted, so the desktop runs exactly this program.
+    EXPECT_TRUE(handler.contains(u"\nExec=\""_qs + QString(installed.folder).replace(u"$"_qs, u"\\\\$"_qs)
+                                 + u"Quillarbor\" %f\n"_qs))
+        << handler.toStdString();
+    EXPECT_TRUE(handler.contains(u"\nMimeType=application/x-quillarbor-chapterfile;\n"_qs)) << handler.toStdString();
+    EXPECT_TRUE(handler.contains(u" %f\n"_qs)) << handler.toStdString();
+    EXPECT_TRUE(handler.contains(u"\nIcon=application-x-quillarbor-chapterfile\n"_qs)) << handler.toStdString();
+    const QString layoutHandler = QString::fromUtf8(readAll(applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs)));
+    EXPECT_FALSE(layoutHandler.contains(u"\nIcon="_qs)); // no icon file: the type keeps the theme's
+
+    // The MIME database maps both extensions, and the program opens both types.
+    const QString globs = QString::fromUtf8(readAll(dataHome() + u"mime/globs2"_qs));
+    EXPECT_TRUE(globs.contains(u"application/x-quillarbor-chapterfile:*.chp"_qs)) << globs.toStdString();
+    EXPECT_TRUE(globs.contains(u"application/x-quillarbor-layout:*.qlx"_qs)) << globs.toStdString();
+    EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs),
+              FileTypeEntryId(u"Quillarbor_ChapterFile"_qs));
+    EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs), FileTypeEntryId(u"Quillarbor_Layout"_qs));
+
+    const QString icons = dataHome() + u"icons/hicolor/"_qs;
+    for (const QString &icon : {u"48x48/apps/tarnwickvale-quillarbor-v3.png"_qs,
+                                u"scalable/apps/tarnwickvale-quillarbor-v3-help.svg"_qs,
+                                u"32x32/apps/tarnwickvale-quillarbor-v3-uninstall.png"_qs,
+                                u"64x64/mimetypes/application-x-quillarbor-chapterfile.png"_qs})
+        EXPECT_TRUE(QFileInfo::exists(icons + icon)) << icon.toStdString();
+    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
+              std::optional<QString>(installed.folder + u"Quillarbor Uninstall"_qs));
+
+    // The uninstaller's calls.
+    EXPECT_TRUE(CreateShortcuts(installed.program, u"deleting"_qs, true, true, false));
+    EXPECT_TRUE(UnregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    EXPECT_TRUE(UnregisterFileType(u".qlx"_qs, u"Quillarbor_Layout"_qs));
+    EXPECT_TRUE(RemoveUninstallEntry());
+    EXPECT_EQ(snapshotOfHome(), before);
+}
+
+TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
+{
+    const InstalledProgram installed(u"flags"_qs);
+    ensureDesktopFolder();
+    const QStringList before = snapshotOfHome();
+
+    CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, true);
+    EXPECT_TRUE(QFileInfo::exists(DesktopLauncherPath()));
+    for (const QString &id : menuEntries())
+        EXPECT_FALSE(QFileInfo::exists(applications() + id)) << id.toStdString();
+    CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, false);
+    EXPECT_EQ(snapshotOfHome(), before);
+
+    CreateShortcuts(installed.program, u"Quillarbor V3"_qs, true, false, true);
+    EXPECT_FALSE(QFileInfo::exists(DesktopLauncherPath()));
+    for (const QString &id : menuEntries())
+        EXPECT_TRUE(QFileInfo::exists(applications() + id)) << id.toStdString();
+    const QString menu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + u"/menus/applications-merged/tarnwickvale-quillarbor-v3.menu"_qs;
+    EXPECT_TRUE(readAll(menu).contains("<Name>Quillarbor V3</Name>"));
+    EXPECT_EQ(validationErrors(dataHome() + u"desktop-directories/tarnwickvale-quillarbor-v3.directory"_qs), std::string());
+    // Deleting the launcher only keeps the menu; deleting both leaves nothing.
+    CreateShortcuts(installed.program, u"deleting"_qs, false, true, false);
+    EXPECT_TRUE(QFileInfo::exists(applications() + MenuEntryId()));
+    CreateShortcuts(installed.program, u"deleting"_qs, true, true, false);
+    EXPECT_EQ(snapshotOfHome(), before);
+
+    // Without a desktop folder there is no desktop to put a launcher on.
+    const QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
+    ASSERT_TRUE(QDir().rmdir(desktopFolder));
+    CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, true);
+    EXPECT_FALSE(QFileInfo::exists(desktopFolder));
+    ensureDesktopFolder();
+}
+
+TEST(ShellRegistration, DesktopEntryQuoting)
+{
+    struct Case
+    {
+        QString argument;
+        QString quoted;
+    };
+    const Case cases[] = {
+        {u"/opt/quillarbor/Quillarbor"_qs, u"/opt/quillarbor/Quillarbor"_qs},
+        {u"/opt/My Study/Quillarbor"_qs, u"\"/opt/My Study/Quillarbor\""_qs},
+        {u"$HOME`x`\\\"q\""_qs, u"\"\\$HOME\\`x\\`\\\\\\\"q\\\"\""_qs},
+        {u"100%"_qs, u"100%%"_qs},
+        {u""_qs, u"\"\""_qs},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(DesktopEntry::quoteExecArgument(c.argument), c.quoted) << c.argument.toStdString();
+
+    EXPECT_EQ(DesktopEntry::escapeString(u" a\\b\nc\td"_qs), u"\\sa\\\\b\\nc\\td"_qs);
+    DesktopEntry entry(u"Application"_qs, u" Odd\nName;"_qs);
+    entry.setExec(u"/opt/a b/$x\\y%"_qs, {u"Tutorial_Layout.qlx"_qs, u"it's"_qs}, u"%f"_qs);
+    entry.setList(u"MimeType"_qs, {u"application/x-a"_qs});
+    const QString path = testenv::freshFolder(u"entry"_qs) + u"odd.desktop"_qs;
+    ASSERT_TRUE(entry.save(path));
+    EXPECT_EQ(validationErrors(path), std::string());
+    EXPECT_TRUE(readAll(path).contains("\nExec=\"/opt/a b/\\\\$x\\\\\\\\y%%\" Tutorial_Layout.qlx \"it's\" %f\n"))
+        << readAll(path).toStdString();
+}
+
+TEST(ShellRegistration, FailuresShowTheirBoxes)
+{
+    platform::ScopedRecordingUi ui;
+    for (const QString &ext : {u""_qs, u"."_qs, u"chp"_qs, u".c/p"_qs}) {
+        ui->clear();
+        EXPECT_FALSE(RegisterFileType(ext, u"Quillarbor_ChapterFile"_qs)) << ext.toStdString();
+        EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to register file type"_qs});
+    }
+    ui->clear();
+    EXPECT_FALSE(RegisterFileTypeCommand(u"Quillarbor_ChapterFile"_qs, QString(), u"  "_qs));
+    EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to register file type command 5"_qs});
+
+    // A file where the package folder belongs.
+    const QStringList before = snapshotOfHome();
+    writeBytes(dataHome() + u"mime/packages"_qs, "not a folder");
+    ui->clear();
+    EXPECT_FALSE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to register file type (error82)"_qs});
+    QDir(dataHome() + u"mime"_qs).removeRecursively();
+    EXPECT_EQ(snapshotOfHome(), before);
+    EXPECT_TRUE(RegisterOcxs(u"/opt/q/"_qs, true));
+}
+
+TEST(ShellRegistration, MimeAppsListKeepsOtherLines)
+{
+    const QString original = u"[Default Applications]\ntext/plain=org.gnome.TextEditor.desktop;\n\n"
+                             "[Added Associations]\ntext/plain=org.gnome.TextEditor.desktop;\n"_qs;
+    writeBytes(MimeAppsList::path(), original.toUtf8());
+    ASSERT_TRUE(MimeAppsList::setDefault(u"application/x-quillarbor-chapterfile"_qs, u"q.desktop"_qs));
+    ASSERT_TRUE(MimeAppsList::setDefault(u"text/plain"_qs, u"q.desktop"_qs));
+    EXPECT_EQ(MimeAppsList::defaultFor(u"text/plain"_qs), u"q.desktop"_qs);
+    EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs), u"q.desktop"_qs);
+    ASSERT_TRUE(MimeAppsList::remove(u"application/x-quillarbor-chapterfile"_qs, u"q.desktop"_qs));
+    ASSERT_TRUE(MimeAppsList::remove(u"text/plain"_qs, u"q.desktop"_qs));
+    EXPECT_EQ(QString::fromUtf8(readAll(MimeAppsList::path())), original);
+    QFile::remove(MimeAppsList::path());
+}
