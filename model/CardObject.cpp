@@ -1,0 +1,140 @@
+#include "model/CardObject.h"
+
+#include "model/Assoc.h"
+#include "model/ComplexEnhancer.h"
+#include "model/Enhancer.h"
+#include "model/Hyperlink.h"
+#include "model/Idea.h"
+#include "model/LoadReport.h"
+#include "model/ModelHost.h"
+#include "model/TagText.h"
+#include "platform/system/Numbers.h"
+
+namespace {
+
+const QString kOldTagname = QStringLiteral("OldTagnameOnObjectInMDBuffer");
+
+} // namespace
+
+CardObject::~CardObject() = default;
+
+QString CardObject::TypeNameOf(int kind)
+{
+    switch (kind) {
+    case KindIdea: return QStringLiteral("Idea");
+    case KindAssoc: return QStringLiteral("Assoc");
+    case KindHyperlink: return QStringLiteral("Hyperlink");
+    case KindEnhancer: return QStringLiteral("Enhancer");
+    case KindComplexEnhancer: return QStringLiteral("ComplexEnhancer");
+    default: return QString();
+    }
+}
+
+std::unique_ptr<CardObject> CardObject::MakeOfKind(int kind)
+{
+    switch (kind) {
+    case KindIdea: return std::make_unique<Idea>();
+    case KindAssoc: return std::make_unique<Assoc>();
+    case KindHyperlink: return std::make_unique<Hyperlink>();
+    case KindEnhancer: return std::make_unique<Enhancer>();
+    case KindComplexEnhancer: return std::make_unique<ComplexEnhancer>();
+    default: return nullptr;
+    }
+}
+
+void CardObject::WriteXml(QString &out) const
+{
+    if (m_deleted)
+        return;
+    out += u"<O>";
+    XmlWriteText(QStringLiteral("Type"), TypeName(), out);
+    XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
+    XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
+    WriteOwnElements(out);
+    WriteRecordEnd(out);
+}
+
+void CardObject::WriteRecordEnd(QString &out) const
+{
+    WriteOldTagname(out);
+    out += u"</O>\r\n";
+}
+
+void CardObject::WriteOldTagname(QString &out) const
+{
+    if (!m_oldTagname.isEmpty())
+        XmlWriteText(kOldTagname, m_oldTagname, out);
+}
+
+void CardObject::WriteParentElements(QString &out) const
+{
+    XmlWriteUInt(QStringLiteral("ParentUID1"), m_parentUID.uid1, out);
+    XmlWriteUInt(QStringLiteral("ParentUID2"), m_parentUID.uid2, out);
+}
+
+bool CardObject::ReadParentElement(const QString &tag, const QString &value)
+{
+    if (tag == u"ParentUID1")
+        m_parentUID.uid1 = ReadUInt(value);
+    else if (tag == u"ParentUID2")
+        m_parentUID.uid2 = ReadUInt(value);
+    else
+        return false;
+    return true;
+}
+
+bool CardObject::ReadXml(QStringView record, LoadReport *report)
+{
+    QString tag, value;
+    qsizetype pos = 0, next = 0;
+    while (XmlNextElement(record, pos, tag, value, next, false)) {
+        pos = next;
+        if (tag == u"UID1")
+            m_uid.uid1 = ReadUInt(value);
+        else if (tag == u"UID2")
+            m_uid.uid2 = ReadUInt(value);
+        else if (tag == kOldTagname)
+            m_oldTagname = Unescaped(value); // written escaped, so read back the same way
+        else if (tag != u"Type")
+            ReadElement(tag, value, report);
+    }
+    return true;
+}
+
+std::unique_ptr<CardObject> CardObject::FromRecord(QStringView record, LoadReport *report)
+{
+    QString tag, value;
+    qsizetype next = 0;
+    std::unique_ptr<CardObject> object;
+    if (XmlNextElement(record, 0, tag, value, next, false)) {
+        for (int kind = KindIdea; kind <= KindComplexEnhancer && !object; ++kind) {
+            if (value == TypeNameOf(kind))
+                object = MakeOfKind(kind);
+        }
+    }
+    if (!object) {
+        if (report)
+            report->note(QStringLiteral("An object record of unknown kind was left out."));
+        return nullptr;
+    }
+    object->ReadXml(record, report);
+    return object;
+}
+
+void CardObject::AssignNewUID(bool keep)
+{
+    if (keep && m_oldTagname.isEmpty())
+        m_oldTagname = GetCompUID();
+    m_uid = modelHost().NewUID();
+}
+
+std::uint32_t CardObject::ReadUInt(const QString &value) { return platform::num::parseUInt(value); }
+
+std::int32_t CardObject::ReadInt(const QString &value) { return platform::num::parseInt(value); }
+
+QString CardObject::Unescaped(const QString &value)
+{
+    QString out;
+    XmlUnescape(value, out);
+    return out;
+}

@@ -1,0 +1,111 @@
+#pragma once
+// The base of everything drawn on a card: ideas, associations, hyperlinks,
+// enhancers and embedded files. Each object has a UID pair, soft deletion, a
+// modified flag and its "<O>" record in the chapter file. While its card is
+// shown it is also one or two canvas objects tagged with its UID text.
+#include "model/CompUID.h"
+
+#include <QString>
+#include <QStringView>
+#include <cstdint>
+#include <memory>
+
+class Card;
+class Chapter;
+class LoadReport;
+
+class CardObject
+{
+public:
+    enum KindCode : int { KindIdea = 1, KindAssoc = 2, KindHyperlink = 3, KindEnhancer = 4, KindComplexEnhancer = 5 };
+
+    virtual ~CardObject();
+    CardObject(const CardObject &) = delete;
+    CardObject &operator=(const CardObject &) = delete;
+
+    // The kind's type name, the value of the record's Type element.
+    virtual QString TypeName() const = 0;
+    int Kind() const { return m_kind; }
+    static QString TypeNameOf(int kind);
+
+    // Appends the object's "<O>...</O>\r\n" record; a deleted object writes
+    // nothing.
+    void WriteXml(QString &out) const;
+    // Reads the fields from a record's value, elements in any order; missing
+    // or malformed elements keep the constructor's values. Values it had to
+    // mend are noted in `report` (when given). Always true.
+    bool ReadXml(QStringView record, LoadReport *report = nullptr);
+    // Builds the object a record's value describes: its first element names
+    // the kind. Null (with a note) for any other value.
+    static std::unique_ptr<CardObject> FromRecord(QStringView record, LoadReport *report = nullptr);
+    static std::unique_ptr<CardObject> MakeOfKind(int kind);
+
+    CompUID &GetUID() { return m_uid; }
+    const CompUID &GetUID() const { return m_uid; }
+    void SetUID(const CompUID &uid) { m_uid = uid; }
+    QString GetCompUID() const { return FormatCompUID(m_uid); }
+    // With `keep`, the current UID text is first kept as the old tag name,
+    // unless an earlier one still waits to be matched on the canvas.
+    void AssignNewUID(bool keep);
+
+    int GetHandles(int *handle2 = nullptr) const
+    {
+        if (handle2)
+            *handle2 = m_handle2;
+        return m_handle1;
+    }
+    void SetHandles(int handle1, int handle2) { m_handle1 = handle1; m_handle2 = handle2; }
+    void SetHandle2(int handle2) { m_handle2 = handle2; }
+
+    void SetModified(bool modified) { m_modified = modified; }
+    bool IsModified() const { return m_modified; }
+    // Soft deletion: the object stays in its card's list but no walk, record
+    // or count sees it. Always marks the object modified.
+    void SetDeleted(bool deleted) { m_deleted = deleted; m_modified = true; }
+    bool IsDeleted() const { return m_deleted; }
+
+    const CompUID &GetParentUID() const { return m_parentUID; }
+    void SetParentUID(const CompUID &uid) { m_parentUID = uid; }
+    const QString &OldTagname() const { return m_oldTagname; }
+    void SetOldTagname(const QString &text) { m_oldTagname = text; }
+
+    bool bound1 = false;
+    bool bound2 = false;
+    bool shown = false;
+    bool underTest = false;
+    bool revealed = false;
+    // Back-references for result lists; not owned.
+    Card *owningCard = nullptr;
+    Chapter *owningChapter = nullptr;
+
+protected:
+    explicit CardObject(int kind) : m_kind(kind) {}
+
+    // The kind's own elements, after Type, UID1 and UID2.
+    virtual void WriteOwnElements(QString &out) const = 0;
+    // The end of the record: the old tag name when set, then "</O>\r\n".
+    virtual void WriteRecordEnd(QString &out) const;
+    // One element of the record; unknown tags are ignored.
+    virtual void ReadElement(const QString &tag, const QString &value, LoadReport *report) = 0;
+
+    void WriteOldTagname(QString &out) const;
+    void WriteParentElements(QString &out) const;
+    // True when the element was ParentUID1 or ParentUID2.
+    bool ReadParentElement(const QString &tag, const QString &value);
+
+    // Record values: numbers as decimal text, texts escaped on writing.
+    static std::uint32_t ReadUInt(const QString &value);
+    static std::int32_t ReadInt(const QString &value);
+    static QString Unescaped(const QString &value);
+
+    CompUID m_parentUID;
+
+private:
+    int m_kind;
+    CompUID m_uid;
+    int m_handle1 = 0;
+    int m_handle2 = 0;
+    bool m_deleted = false;
+    bool m_modified = false;
+    QString m_oldTagname;
+};

@@ -1,0 +1,32 @@
+#include "model/Idea.h"
+
+#include "model/TagText.h"
+
+void Idea::WriteOwnElements(QString &out) const
+{
+    XmlWriteText(QStringLiteral("Text"), m_text, out);
+    XmlWriteInt(QStringLiteral("Right"), m_right, out);
+    XmlWriteInt(QStringLiteral("Bottom"), m_bottom, out);
+}
+
+void Idea::ReadElement(const QString &tag, const QString &value, LoadReport *)
+{
+    if (tag == u"Text")
+        m_text = Unescaped(value);
+    else if (tag == u"Right")
+        m_right = ReadInt(value);
+    else if (tag == u"Bottom")
+        m_bottom = ReadInt(value);
+}
+
+QString Idea::FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given)
+{
+    QString text = templateText;
+    // QString::replace with an empty pattern would put `given` between every
+    // two characters; an empty placeholder simply has nothing to replace.
+    if (!placeholder.isEmpty())
+        text.replace(placeholder, given);
+    if (!text.contains(PromptQuestionText()) && !text.contains(PromptDataText()))
+        text += PromptDataText();
+    return text;
+}

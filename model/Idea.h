@@ -1,0 +1,42 @@
+#pragma once
+// An idea: a box on a card holding the learner's rich text. The first idea of
+// a card is its question or prompt.
+#include "model/CardObject.h"
+
+class Idea : public CardObject
+{
+public:
+    Idea() : CardObject(KindIdea) {}
+    QString TypeName() const override { return QStringLiteral("Idea"); }
+
+    static QString PromptQuestionText() { return QStringLiteral("*Click Here* add Question/Prompt"); }
+    static QString PromptDataText() { return QStringLiteral("*Click Here* add Data"); }
+
+    QString &GetText() { return m_text; }
+    const QString &GetText() const { return m_text; }
+    void SetText(const QString &text) { m_text = text; }
+    std::int32_t Right() const { return m_right; }
+    std::int32_t Bottom() const { return m_bottom; }
+    void SetTextArea(std::int32_t right, std::int32_t bottom) { m_right = right; m_bottom = bottom; }
+
+    // A template idea's text with its placeholder (the template's own plain
+    // text) replaced by `given`, and a prompt text appended when neither is
+    // left. An empty placeholder replaces nothing.
+    static QString FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given);
+
+    bool pictureShown = false;
+    std::int32_t incomingCount = 0;
+    std::int32_t centreX = 0;
+    std::int32_t centreY = 0;
+    std::int32_t recollectionMark = 0;
+    std::int32_t markerHandle = 0;
+
+protected:
+    void WriteOwnElements(QString &out) const override;
+    void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
+
+private:
+    QString m_text;
+    std::int32_t m_right = 0;  // its sign is a flag the idea editor keeps
+    std::int32_t m_bottom = 0;
+};
