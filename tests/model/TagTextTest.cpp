@@ -1,13 +1,276 @@
+#include "model/SBuffer.h"
 #include "model/TagText.h"
+#include "tests/support/TestEnv.h"
 
+#include <QRandomGenerator>
 #include <gtest/gtest.h>
 
-TEST(TagText, EmptyElementGivesNextSeven)
+#include <vector>
+
+namespace {
+
+struct Element
+{
+    QString tag;
+    QString value;
+    qsizetype next;
+};
+
+std::vector<Element> walk(const QString &text, bool unescape = false)
+{
+    std::vector<Element> out;
+    qsizetype pos = 0;
+    QString tag, value;
+    qsizetype next = 0;
+    while (XmlNextElement(text, pos, tag, value, next, unescape)) {
+        out.push_back({tag, value, next});
+        pos = next;
+    }
+    return out;
+}
+
+QString encode(const QByteArray &bytes)
+{
+    QString out;
+    XmlEncodeBinary(bytes.constData(), std::uint32_t(bytes.size()), out);
+    return out;
+}
+
+} // namespace
+
+TEST(TagText, WalksElements)
+{
+    struct Case
+    {
+        const char *name;
+        QString text;
+        std::vector<Element> expected;
+    };
+    const std::vector<Case> cases = {
+        {"empty element", u"<A></A>"_qs, {{"A", "", 7}}},
+        {"line break between elements is skipped", u"<A>1</A>\r\n<B>2</B>"_qs, {{"A", "1", 8}, {"B", "2", 18}}},
+        {"inner element is part of the value", u"<A><B>x</B></A>"_qs, {{"A", "<B>x</B>", 15}}},
+        {"same-name nesting truncates", u"<A>1<A>2</A>3</A>"_qs, {{"A", "1<A>2", 12}}},
+        {"stray closing tag ends the walk", u"</A><B>1</B>"_qs, {}},
+        {"> before any < gives nothing", u"x>y<A>1</A>"_qs, {}},
+        {"missing closing tag", u"<A>1"_qs, {}},
+        {"empty tag name", u"<>1</>"_qs, {}},
+        {"empty text", QString(), {}},
+        {"tag names are case-sensitive", u"<A>1</a>"_qs, {}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto got = walk(c.text);
+        ASSERT_EQ(got.size(), c.expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].tag, c.expected[i].tag);
+            EXPECT_EQ(got[i].value, c.expected[i].value);
+            EXPECT_EQ(got[i].next, c.expected[i].next);
+        }
+    }
+}
+
+TEST(TagText, NextElementUnescapesAndKeepsPartialValue)
 {
     QString tag, value;
-    qsizetype next = -1;
-    ASSERT_TRUE(XmlNextElement(u"<A></A>", 0, tag, value, next, false));
-    EXPECT_EQ(tag, "A");
-    EXPECT_EQ(value, "");
-    EXPECT_EQ(next, 7);
+    qsizetype next = 0;
+    ASSERT_TRUE(XmlNextElement(u"<T>a&ab&lc</T>", 0, tag, value, next, true));
+    EXPECT_EQ(value, "a&b<c");
+    ASSERT_TRUE(XmlNextElement(u"<T>ab&xcd</T>", 0, tag, value, next, true));
+    EXPECT_EQ(value, "ab");
+    ASSERT_TRUE(XmlNextElement(u"<T>ab&xcd</T>", 0, tag, value, next, false));
+    EXPECT_EQ(value, "ab&xcd");
+}
+
+TEST(TagText, GetElement)
+{
+    const QString text = u"<A><B>1</B></A><B>2</B><a>3</a><E></E><U>&a&l</U>"_qs;
+    struct Case
+    {
+        QString tag;
+        qsizetype start;
+        bool unescape;
+        QString expected;
+    };
+    const std::vector<Case> cases = {
+        {"B", 0, false, "1"},          // the first occurrence anywhere
+        {"B", 11, false, "2"},         // from a later start
+        {"A", 0, false, "<B>1</B>"},
+        {"a", 0, false, "3"},          // names differ by case
+        {"E", 0, false, ""},           // present and empty
+        {"Missing", 0, false, ""},     // missing gives the same
+        {"U", 0, true, "&<"},
+        {"U", 0, false, "&a&l"},
+        {"B", -1, false, ""},          // start outside the text
+        {"B", text.size() + 1, false, ""},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.tag.toStdString() + " from " + std::to_string(c.start));
+        EXPECT_EQ(XmlGetElement(text, c.tag, c.start, c.unescape), c.expected);
+    }
+}
+
+TEST(TagText, NextTagName)
+{
+    qsizetype pos = -1;
+    EXPECT_EQ(XmlNextTagName(u"xx<Name>v</Name>", 0, pos), "Name");
+    EXPECT_EQ(pos, 8);
+    pos = -1;
+    EXPECT_EQ(XmlNextTagName(u"<Name", 0, pos), "");
+    EXPECT_EQ(pos, -1);
+}
+
+TEST(TagText, EscapeAndUnescape)
+{
+    struct Case
+    {
+        QString in;
+        QString escaped;
+    };
+    const std::vector<Case> cases = {
+        {"a&b<c>d", "a&ab&lc>d"},
+        {"\"quotes\"\r\n", "\"quotes\"\r\n"},
+        {"&&<<", "&a&a&l&l"},
+        {"", ""},
+    };
+    for (const Case &c : cases) {
+        QString escaped;
+        XmlEscape(c.in, escaped);
+        EXPECT_EQ(escaped, c.escaped);
+        QString back;
+        EXPECT_TRUE(XmlUnescape(escaped, back));
+        EXPECT_EQ(back, c.in);
+    }
+
+    struct Bad
+    {
+        QString in;
+        QString partial;
+    };
+    const std::vector<Bad> bad = {{"ab&xcd", "ab"}, {"abc&", "abc"}, {"&", ""}, {"a&ab&q", "a&b"}};
+    for (const Bad &b : bad) {
+        QString out = "keep:";
+        EXPECT_FALSE(XmlUnescape(b.in, out)) << b.in.toStdString();
+        EXPECT_EQ(out, "keep:" + b.partial);
+    }
+}
+
+TEST(TagText, WritersAppend)
+{
+    QString out = "x";
+    XmlWriteElement("A", u"raw<", out);
+    XmlWriteInt("I", -5, out);
+    XmlWriteUInt("U", 4294967295u, out);
+    XmlWriteFloat("F", 1.5f, out);
+    XmlWriteText("T", u"a&<", out);
+    const QByteArray bytes("\x0A\x00", 2);
+    XmlWriteBinary("B", bytes.constData(), 2, out);
+    EXPECT_EQ(out, "x<A>raw<</A><I>-5</I><U>4294967295</U><F>1.500000</F><T>a&a&l</T><B>E&z</B>");
+}
+
+TEST(TagText, EncodeBinary)
+{
+    struct Case
+    {
+        QByteArray bytes;
+        QString encoded;
+    };
+    const std::vector<Case> cases = {
+        {QByteArray(), "E"},
+        {QByteArray("\x41", 1), QString::fromUtf16(u"O\u5041")},
+        {QByteArray("\x30\x00", 2), "E&a"},
+        {QByteArray("\x46\x00", 2), "E&l"},
+        {QByteArray("\x0A\x00", 2), "E&z"},
+        {QByteArray("\x00\x00", 2), QString::fromUtf16(u"E\uFFF6")},
+        {QByteArray("\x0B\x00\xFF", 3), QString::fromUtf16(u"O\u0001\u50FF")},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(encode(c.bytes), c.encoded) << c.bytes.toHex().toStdString();
+        EXPECT_EQ(XmlDecodeBinaryToBytes(c.encoded), c.bytes);
+    }
+}
+
+TEST(TagText, DecodeRespectsCapacity)
+{
+    std::uint8_t out[8] = {};
+    std::uint32_t count = 77;
+    // Two plain units need four bytes; the second word does not fit.
+    EXPECT_FALSE(XmlDecodeBinary(out, count, 3, u"E\u0001\u0002"));
+    EXPECT_EQ(count, 77u);
+    EXPECT_TRUE(XmlDecodeBinary(out, count, 4, u"E\u0001\u0002"));
+    EXPECT_EQ(count, 4u);
+    // Odd: the last byte needs its own room.
+    EXPECT_FALSE(XmlDecodeBinary(out, count, 2, u"O\u0001\u5041"));
+    EXPECT_TRUE(XmlDecodeBinary(out, count, 3, u"O\u0001\u5041"));
+    EXPECT_EQ(count, 3u);
+    EXPECT_EQ(out[2], 0x41);
+    // A lone odd marker has no last byte and is refused.
+    EXPECT_FALSE(XmlDecodeBinary(out, count, 8, u"O"));
+    EXPECT_TRUE(XmlDecodeBinary(out, count, 0, u""));
+    EXPECT_EQ(count, 0u);
+}
+
+// Random texts and byte blocks survive escaping and encoding, and a document
+// of them survives a trip through a file as raw UTF-16.
+TEST(TagText, RoundTripsThroughAFile)
+{
+    QRandomGenerator rng(20261215);
+    const QString alphabet = QString::fromUtf16(u"ab&<>\r\n \t\u00e9\u4e2d&a&l&z");
+    QString document;
+    std::vector<QString> texts;
+    std::vector<QByteArray> blocks;
+    bool sawLoneSurrogate = false;
+    for (int i = 0; i < 300; ++i) {
+        QString text;
+        const int n = int(rng.bounded(40));
+        for (int k = 0; k < n; ++k)
+            text += alphabet[int(rng.bounded(int(alphabet.size())))];
+        QString escaped;
+        XmlEscape(text, escaped);
+        QString back;
+        ASSERT_TRUE(XmlUnescape(escaped, back));
+        ASSERT_EQ(back, text);
+        texts.push_back(text);
+        XmlWriteText("T", text, document);
+
+        QByteArray block(int(rng.bounded(64)), Qt::Uninitialized);
+        for (char &b : block)
+            b = char(rng.bounded(256));
+        if (i % 7 == 0) // words that encode into the surrogate range
+            block.append("\x0A\xD8\x0A\xDC\x14\xDF");
+        const QString encoded = encode(block);
+        ASSERT_FALSE(encoded.contains(u'<'));
+        ASSERT_FALSE(encoded.contains(QChar(0)));
+        for (QChar c : encoded)
+            sawLoneSurrogate |= c.isSurrogate();
+        blocks.push_back(block);
+        XmlWriteBinary("B", block.constData(), std::uint32_t(block.size()), document);
+        document += "\r\n";
+    }
+    EXPECT_TRUE(sawLoneSurrogate);
+
+    const QString path = testenv::freshFolder("roundtrip") + "doc.txt";
+    SBuffer out;
+    ASSERT_TRUE(out.AppendText(document));
+    ASSERT_TRUE(out.SaveFile(path));
+    SBuffer in;
+    ASSERT_TRUE(in.LoadFile(path));
+    const QString read = in.ToText();
+    ASSERT_EQ(read, document);
+
+    qsizetype pos = 0, next = 0;
+    QString tag, value;
+    std::size_t t = 0, b = 0;
+    while (XmlNextElement(read, pos, tag, value, next, false)) {
+        pos = next;
+        if (tag == "T") {
+            QString unescaped;
+            ASSERT_TRUE(XmlUnescape(value, unescaped));
+            ASSERT_EQ(unescaped, texts[t++]);
+        } else {
+            ASSERT_EQ(XmlDecodeBinaryToBytes(value), blocks[b++]);
+        }
+    }
+    EXPECT_EQ(t, texts.size());
+    EXPECT_EQ(b, blocks.size());
 }

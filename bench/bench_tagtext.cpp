@@ -1,0 +1,81 @@
+// Reading a large tag-text document element by element, against a plain scan
+// of the same text, at two sizes to show that reading stays linear.
+#include "BenchRatio.h"
+#include "model/TagText.h"
+
+#include <benchmark/benchmark.h>
+
+namespace {
+
+QString makeDocument(qsizetype units)
+{
+    QString doc;
+    doc.reserve(units + 256);
+    QString value = QStringLiteral("some text of a card &a with an escape ");
+    int i = 0;
+    while (doc.size() < units) {
+        XmlWriteInt(QStringLiteral("IntervalIndex"), i % 12, doc);
+        XmlWriteElement(QStringLiteral("Title"), value, doc);
+        XmlWriteUInt(QStringLiteral("tNextTest"), 1700000000u + std::uint32_t(i), doc);
+        doc += QStringLiteral("\r\n");
+        ++i;
+    }
+    return doc;
+}
+
+std::size_t readAll(const QString &doc)
+{
+    qsizetype pos = 0, next = 0;
+    QString tag, value;
+    std::size_t total = 0;
+    while (XmlNextElement(doc, pos, tag, value, next, true)) {
+        total += std::size_t(value.size());
+        pos = next;
+    }
+    return total;
+}
+
+std::size_t plainScan(const QString &doc)
+{
+    std::size_t n = 0;
+    for (QChar c : doc)
+        n += c == u'<';
+    return n;
+}
+
+const qsizetype k50MB = 25 * 1024 * 1024; // code units
+
+void BM_ReadElements(benchmark::State &state)
+{
+    const QString doc = makeDocument(qsizetype(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(readAll(doc));
+    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
+}
+BENCHMARK(BM_ReadElements)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void BM_PlainScan(benchmark::State &state)
+{
+    const QString doc = makeDocument(qsizetype(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(plainScan(doc));
+    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
+}
+BENCHMARK(BM_PlainScan)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+
+    const QString half = makeDocument(k50MB / 2);
+    const QString full = makeDocument(k50MB);
+    const double scan = medianMs([&] { benchmark::DoNotOptimize(plainScan(full)); }, 3);
+    const double readHalf = medianMs([&] { benchmark::DoNotOptimize(readAll(half)); }, 3);
+    const double readFull = medianMs([&] { benchmark::DoNotOptimize(readAll(full)); }, 3);
+    printRatio("read 50 MB element by element / plain scan", readFull, scan);
+    printRatio("read 50 MB / read 25 MB (linear: about 2)", readFull, readHalf);
+    return 0;
+}

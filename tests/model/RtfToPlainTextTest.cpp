@@ -1,0 +1,132 @@
+#include "model/RtfToPlainText.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+// The conversion exactly as its steps read, searching again from the start
+// after every removal. Slow, but obviously right; the fast one must agree.
+QString referenceRtfToPlain(QString t)
+{
+    int depth = -1;
+    qsizetype start = 0;
+    qsizetype pos = 0;
+    QChar token;
+    while ((pos = FindFirstOfTokens(t, u"{}", token, pos)) != -1) {
+        if (pos > 0 && t[pos - 1] == u'\\') {
+            ++pos;
+            continue;
+        }
+        if (token == u'{') {
+            if (pos + 1 < t.size() && t[pos + 1] == u'\\') {
+                if (depth == 0)
+                    start = pos;
+                ++depth;
+            }
+        } else if (depth >= 1) {
+            --depth;
+            if (depth == 0) {
+                t.remove(start, pos - start + 1);
+                pos = 0;
+            }
+        }
+        ++pos;
+    }
+    const qsizetype crlf = t.indexOf(QStringLiteral("\r\n"));
+    if (crlf >= 0)
+        t.remove(0, crlf + 2);
+    const qsizetype last = t.lastIndexOf(u'}');
+    if (last >= 0)
+        t.truncate(last);
+    const QString ph = QStringLiteral(" !!###%%%%^^^^^&&&&&&&");
+    t.replace(QStringLiteral("\\\\"), ph);
+    t.replace(QStringLiteral("\\}"), QStringLiteral("}"));
+    t.replace(QStringLiteral("\\{"), QStringLiteral("{"));
+    t.replace(QStringLiteral("\\par\r\n"), QStringLiteral(" \r\n"));
+    for (;;) {
+        const qsizetype slash = t.indexOf(u'\\');
+        if (slash < 0)
+            break;
+        const qsizetype blank = t.indexOf(u' ', slash);
+        if (blank < 0)
+            break;
+        t.remove(slash, blank - slash + 1);
+    }
+    if (t.startsWith(QStringLiteral("\r\n")))
+        t.remove(0, 2);
+    t.replace(ph, QStringLiteral("\\"));
+    return t;
+}
+
+// RTF-like text built from the pieces the steps react to, so that escaped
+// braces, groups meeting after a removal and unterminated words all occur.
+QString randomRtfLike(std::mt19937 &rng)
+{
+    static const char *const pieces[] = {"{", "}", "\\", "{\\", "\\{", "\\}", "\\\\", "\\par\r\n", "\r\n", " ",
+                                         "a", "bc", "\\b ", "\\f0", "{\\rtf1 ", "{\\fonttbl{\\f0 Arial;}}", "x y"};
+    std::uniform_int_distribution<int> count(0, 40);
+    std::uniform_int_distribution<int> pick(0, int(std::size(pieces)) - 1);
+    QString out;
+    if (rng() % 2)
+        out += QStringLiteral("{\\rtf1");
+    for (int n = count(rng); n > 0; --n)
+        out += QLatin1String(pieces[pick(rng)]);
+    return out;
+}
+
+} // namespace
+
+TEST(RtfToPlainText, AgreesWithTheStepByStepReference)
+{
+    std::mt19937 rng(20261215);
+    for (int i = 0; i < 3000; ++i) {
+        const QString input = randomRtfLike(rng);
+        ASSERT_EQ(RtfToPlainText(input).toStdString(), referenceRtfToPlain(input).toStdString()) << "input: " << input.toStdString();
+    }
+}
+
+TEST(RtfToPlainText, Cases)
+{
+    struct Case
+    {
+        const char *name;
+        QString rtf;
+        QString plain;
+    };
+    const Case cases[] = {
+        {"empty", u""_qs, u""_qs},
+        {"control word takes the word glued to it", u"{\\rtf1\r\n\\bbold rest}"_qs, u"rest"_qs},
+        {"escapes", u"{\\rtf1\r\na\\\\b \\{c\\}}"_qs, u"a\\b {c}"_qs},
+        {"font and colour tables go whole",
+         u"{\\rtf1\\ansi{\\fonttbl{\\f0\\fnil Arial;}{\\f1 Times;}}{\\colortbl ;\\red255\\green0\\blue0;}\r\n"
+         "\\pard\\f0 Hello\\par\r\nworld}\r\n"_qs,
+         u"Hello \r\nworld"_qs},
+        {"paragraph mark before a line break", u"{\\rtf1\r\none\\par\r\ntwo}"_qs, u"one \r\ntwo"_qs},
+        {"no line break keeps the first line", u"plain text"_qs, u"plain text"_qs},
+        {"no closing brace keeps the end", u"head\r\ntail"_qs, u"tail"_qs},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(RtfToPlainText(c.rtf).toStdString(), c.plain.toStdString()) << c.name;
+}
+
+TEST(RtfToPlainText, RichEditOutputGivesItsText)
+{
+    const QString rtf = u"{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang2057{\\fonttbl{\\f0\\fswiss\\fcharset0 Arial;}}\r\n"
+                        "{\\*\\generator Msftedit 5.41.15.1507;}\\viewkind4\\uc1\\pard\\f0\\fs20 Photosynthesis\\par\r\n"
+                        "\\b needs\\b0  light\\par\r\n}\r\n"_qs;
+    EXPECT_EQ(RtfToPlainText(rtf), u"Photosynthesis \r\nneeds light \r\n"_qs);
+}
+
+TEST(RtfToPlainText, FindFirstOfTokens)
+{
+    QChar token = u'?';
+    EXPECT_EQ(FindFirstOfTokens(u"ab}c{", u"{}", token, 0), 2);
+    EXPECT_EQ(token, u'}');
+    EXPECT_EQ(FindFirstOfTokens(u"ab}c{", u"{}", token, 3), 4);
+    EXPECT_EQ(token, u'{');
+    token = u'?';
+    EXPECT_EQ(FindFirstOfTokens(u"ab}c{", u"{}", token, 5), -1);
+    EXPECT_EQ(token, u'?');
+}
