@@ -1,0 +1,41 @@
+// Drawing bytes come from chapter files, clipboard files and drops: the loader
+// must refuse anything it cannot read, within its caps, and what it accepts
+// must survive being inserted, saved and read again.
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/DrawingFormat.h"
+
+#include <QByteArray>
+
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    using namespace platform;
+    using namespace platform::canvas;
+    const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
+    QString error;
+    auto objects = DrawingFormat::read(bytes, &error);
+    if (!objects) {
+        if (error.isEmpty())
+            std::abort(); // a refusal always says why
+        return 0;
+    }
+    CMetaDraw canvas;
+    canvas.AddObject(kTypeRectangle, 0, 0, 10, 10);
+    if (canvas.LoadObjects(bytes, size % 2 ? kLoadReplace : kLoadInsertSelected, kFormatDrawing) != 1)
+        std::abort(); // the same bytes read once must load
+    QByteArray again;
+    canvas.SaveObjects(again, kSaveAll, kFormatDrawing);
+    if (!DrawingFormat::read(again, &error))
+        std::abort(); // what we write we can read
+    // Walk and hit test what came in.
+    canvas.WalkObjects(kWalkFirst);
+    while (canvas.GetCurrentHandle() >= kFirstObjectHandle) {
+        canvas.GetConnectorCount();
+        canvas.WalkObjects(kWalkNext);
+    }
+    canvas.ObjectAtPoint(5, 5, kHitSelects);
+    return 0;
+}

@@ -1,0 +1,835 @@
+#include "platform/canvas/CMetaDraw.h"
+
+#include "platform/canvas/DrawingFormat.h"
+#include "platform/canvas/HitTest.h"
+#include "platform/canvas/LayeredLayout.h"
+#include "platform/canvas/PictureFormat.h"
+#include "platform/canvas/Renderer.h"
+#include "platform/system/AtomicFile.h"
+
+#include <QFile>
+#include <QPainter>
+#include <QPrinter>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+using namespace canvas;
+
+namespace {
+constexpr float kMinZoom = 0.05f;
+constexpr float kMaxZoom = 20.0f;
+constexpr qint64 kMaxLoadFileBytes = 512LL * 1024 * 1024;
+} // namespace
+
+CMetaDraw::CMetaDraw(QObject *parent) : QObject(parent), m_drawing(std::make_unique<Drawing>()) {}
+
+CMetaDraw::~CMetaDraw() = default;
+
+// --- targets of the current-object protocol
+
+QList<int> CMetaDraw::targetHandles() const
+{
+    const int current = m_drawing->current();
+    if (current == kWholeDrawing)
+        return m_drawing->allHandles();
+    if (current == kSelection)
+        return m_drawing->selection();
+    if (current >= kFirstObjectHandle)
+        return {current};
+    return {};
+}
+
+const CanvasObject *CMetaDraw::firstTarget() const
+{
+    const QList<int> handles = targetHandles();
+    return handles.isEmpty() ? nullptr : m_drawing->find(handles.first());
+}
+
+const Attributes *CMetaDraw::readAttributes() const
+{
+    const int current = m_drawing->current();
+    if (current == kAttributeSet3 || current == kNewObjectAttributes)
+        return &m_drawing->attributeSet();
+    const CanvasObject *o = firstTarget();
+    return o ? &o->attr : nullptr;
+}
+
+// Applies an object edit to every object the current handle stands for.
+template <typename F>
+void CMetaDraw::forTargets(F &&edit)
+{
+    for (int h : targetHandles())
+        m_drawing->modify(h, edit);
+}
+
+// An attribute put: the attribute set on handles 3 and 4, else every target.
+template <typename F>
+void CMetaDraw::putAttribute(F &&edit)
+{
+    const int current = m_drawing->current();
+    if (current == kAttributeSet3 || current == kNewObjectAttributes) {
+        edit(m_drawing->attributeSet());
+        return;
+    }
+    forTargets([&](CanvasObject &o) { edit(o.attr); });
+}
+
+int CMetaDraw::fail(const QString &error)
+{
+    m_lastError = error;
+    return 0;
+}
+
+// --- view and drawing area
+
+float CMetaDraw::GetScrollX() const { return m_drawing->view().scrollX; }
+void CMetaDraw::SetScrollX(float value) { m_drawing->view().scrollX = value; }
+float CMetaDraw::GetScrollY() const { return m_drawing->view().scrollY; }
+void CMetaDraw::SetScrollY(float value) { m_drawing->view().scrollY = value; }
+float CMetaDraw::GetViewWidth() const { return m_drawing->view().viewWidth; }
+void CMetaDraw::SetViewWidth(float value) { m_drawing->view().viewWidth = value; }
+float CMetaDraw::GetViewHeight() const { return m_drawing->view().viewHeight; }
+void CMetaDraw::SetViewHeight(float value) { m_drawing->view().viewHeight = value; }
+void CMetaDraw::SetExtentLeft(int value) { m_drawing->view().extentLeft = value; }
+void CMetaDraw::SetExtentTop(int value) { m_drawing->view().extentTop = value; }
+void CMetaDraw::SetExtentRight(int value) { m_drawing->view().extentRight = value; }
+void CMetaDraw::SetExtentBottom(int value) { m_drawing->view().extentBottom = value; }
+void CMetaDraw::SetDrawingWidth(float value) { m_drawing->view().drawingWidth = value; }
+void CMetaDraw::SetDrawingHeight(float value) { m_drawing->view().drawingHeight = value; }
+int CMetaDraw::GetProperty17() const { return m_drawing->view().property17; }
+void CMetaDraw::PutProperty17(int value) { m_drawing->view().property17 = value; }
+void CMetaDraw::SetBackColor(COLORREF color) { m_drawing->view().backColor = color; }
+void CMetaDraw::SetBackShadeColor(COLORREF color) { m_drawing->view().backShadeColor = color; }
+void CMetaDraw::PutProperty21(int value) { m_drawing->view().fitWidth = value; }
+void CMetaDraw::PutProperty32(int value) { m_drawing->view().fitPolicy = value; }
+void CMetaDraw::PutProperty33(int value) { m_drawing->view().property33 = value; }
+void CMetaDraw::PutProperty180(int value) { m_drawing->view().property180 = value; }
+void CMetaDraw::PutProperty176(bool value) { m_drawing->view().keepCentreOnZoom = value; }
+float CMetaDraw::GetZoom() const { return m_drawing->view().zoom; }
+
+void CMetaDraw::SetZoom(float zoom)
+{
+    if (!std::isfinite(zoom))
+        return;
+    m_drawing->view().zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+}
+
+COLORREF CMetaDraw::GetColorTableEntry(int index) const
+{
+    return m_drawing->view().colorTable.value(index, 0);
+}
+
+void CMetaDraw::SetColorTableEntry(int index, COLORREF color)
+{
+    m_drawing->view().colorTable.insert(index, color);
+}
+
+namespace {
+int toDrawing(int window, float scroll, float zoom) { return int(std::trunc((window + scroll) / zoom)); }
+int toWindow(int drawing, float scroll, float zoom) { return int(std::trunc(drawing * zoom - scroll)); }
+} // namespace
+
+int CMetaDraw::ToDrawingX(int windowX) const
+{
+    return toDrawing(windowX, m_drawing->view().scrollX, m_drawing->view().zoom);
+}
+int CMetaDraw::ToDrawingY(int windowY) const
+{
+    return toDrawing(windowY, m_drawing->view().scrollY, m_drawing->view().zoom);
+}
+int CMetaDraw::ToWindowX(int drawingX) const
+{
+    return toWindow(drawingX, m_drawing->view().scrollX, m_drawing->view().zoom);
+}
+int CMetaDraw::ToWindowY(int drawingY) const
+{
+    return toWindow(drawingY, m_drawing->view().scrollY, m_drawing->view().zoom);
+}
+
+bool CMetaDraw::GetRedraw() const { return m_drawing->view().redraw; }
+void CMetaDraw::SetRedraw(bool on) { m_drawing->view().redraw = on; }
+// Without a view there is nothing to repaint; the view repaints on revision.
+void CMetaDraw::Refresh() {}
+
+// --- mouse, tools and events (stored; the view obeys them)
+
+int CMetaDraw::GetDrawTool() const { return m_drawing->view().drawTool; }
+void CMetaDraw::SetDrawTool(int tool) { m_drawing->view().drawTool = tool; }
+int CMetaDraw::GetDrawOptions() const { return m_drawing->view().drawOptions; }
+void CMetaDraw::SetDrawOptions(int options) { m_drawing->view().drawOptions = options; }
+void CMetaDraw::PutProperty31(int value) { m_drawing->view().mouseMode = value; }
+int CMetaDraw::GetEventMask() const { return m_drawing->view().eventMask; }
+void CMetaDraw::SetEventMask(int mask) { m_drawing->view().eventMask = mask; }
+void CMetaDraw::PutProperty37(bool value) { m_drawing->view().viewOnly = value; }
+int CMetaDraw::GetDragMode() const { return m_drawing->view().dragMode; }
+void CMetaDraw::SetDragMode(int mode) { m_drawing->view().dragMode = mode; }
+int CMetaDraw::GetDropMode() const { return m_drawing->view().dropMode; }
+void CMetaDraw::SetDropMode(int mode) { m_drawing->view().dropMode = mode; }
+
+// --- current object, walks and queries
+
+int CMetaDraw::GetCurrentHandle() const { return m_drawing->current(); }
+void CMetaDraw::SetCurrentHandle(int handle) { m_drawing->setCurrent(handle); }
+
+int CMetaDraw::GetCurrentNo() const { return m_drawing->indexOf(m_drawing->current()) + 1; }
+
+void CMetaDraw::SetCurrentNo(int position)
+{
+    Drawing &d = *m_drawing;
+    d.setCurrent(position >= 1 && position <= d.count() ? d.at(position - 1).handle : 0);
+}
+
+void CMetaDraw::WalkObjects(int code)
+{
+    Drawing &d = *m_drawing;
+    const int index = d.indexOf(d.current());
+    auto firstFrom = [&](int from, bool selectedOnly) {
+        for (int i = std::max(from, 0); i < d.count(); ++i)
+            if (!selectedOnly || d.at(i).selected)
+                return d.at(i).handle;
+        return 0;
+    };
+    switch (code) {
+    case kWalkFirst: d.setCurrent(firstFrom(0, false)); break;
+    case kWalkNext: d.setCurrent(index < 0 ? 0 : firstFrom(index + 1, false)); break;
+    case kWalkFirstSelected: d.setCurrent(firstFrom(0, true)); break;
+    case kWalkNextSelected: d.setCurrent(index < 0 ? 0 : firstFrom(index + 1, true)); break;
+    case kWalkLastHit: d.setCurrent(d.find(d.lastHit()) ? d.lastHit() : 0); break;
+    default: break; // 13 and unknown codes: no move
+    }
+}
+
+bool CMetaDraw::GetSelected() const
+{
+    const CanvasObject *o = firstTarget();
+    return o && o->selected;
+}
+
+void CMetaDraw::SetSelected(bool selected)
+{
+    const int current = m_drawing->current();
+    if (current == kWholeDrawing) {
+        m_drawing->selectAll(selected);
+        return;
+    }
+    for (int h : targetHandles())
+        m_drawing->setSelected(h, selected);
+}
+
+bool CMetaDraw::GetProperty86() const
+{
+    const CanvasObject *o = firstTarget();
+    return o && o->opened;
+}
+
+void CMetaDraw::PutProperty86(bool value)
+{
+    // View state, not a document change: it never opens an undo step.
+    for (int h : targetHandles())
+        if (const CanvasObject *o = m_drawing->find(h))
+            const_cast<CanvasObject *>(o)->opened = value && o->isLine();
+}
+
+int CMetaDraw::CountObjects(int kind) const
+{
+    switch (kind) {
+    case kCountAll:
+    case kCountAll5: return m_drawing->count();
+    case kCountSelected: return m_drawing->selectedCount();
+    case kCountCurrent: return int(targetHandles().size());
+    default: return 0;
+    }
+}
+
+int CMetaDraw::ObjectAtPoint(int x, int y, int flags)
+{
+    const Hit hit = hitTest(*m_drawing, QPoint(x, y), m_drawing->view().zoom);
+    m_drawing->setLastHit(hit.handle);
+    if (hit.handle && (flags & kHitSelects)) {
+        m_drawing->selectAll(false);
+        m_drawing->setSelected(hit.handle, true);
+    }
+    return hit.result;
+}
+
+int CMetaDraw::FindObjectByData(const QString &name, const QVariant &value, int start)
+{
+    Drawing &d = *m_drawing;
+    const bool byTag = name == QLatin1String("*");
+    const QString wanted = valueText(value);
+    for (int i = std::max(start - 1, 0); i < d.count(); ++i) {
+        const CanvasObject &o = d.at(i);
+        const bool match = byTag ? o.tagName == wanted
+                                 : (o.value(name).isValid() && valueText(o.value(name)) == wanted);
+        if (match) {
+            d.setCurrent(o.handle);
+            return o.handle;
+        }
+    }
+    d.setCurrent(0);
+    return 0;
+}
+
+// --- creating, deleting and moving
+
+int CMetaDraw::AddObject(int type, int left, int top, int right, int bottom)
+{
+    CanvasObject o;
+    o.attr = m_drawing->attributeSet();
+    o.bounds = normalised(left, top, right, bottom);
+    bool selected = false;
+    switch (type) {
+    case kTypeLine:
+    case kTypeCurve:
+        o.type = type;
+        o.points = {QPoint(left, top), QPoint(right, bottom)};
+        break;
+    case kTypeRectangle:
+    case kTypeRoundedRectangle:
+    case kTypeEllipse:
+    case kTypeText:
+        o.type = type;
+        break;
+    case kAddPicture: {
+        if (m_pendingPicture.isNull())
+            return fail(tr("No picture is loaded for the new picture object."));
+        o.type = kTypePicture;
+        o.picture = m_pendingPicture;
+        o.pictureBytes = m_pendingPictureBytes;
+        if (o.bounds.width() <= 1 || o.bounds.height() <= 1)
+            o.bounds = {left, top, left + o.picture.width(), top + o.picture.height()};
+        // The callers unselect the new picture right after adding it.
+        selected = true;
+        break;
+    }
+    default:
+        return fail(tr("Unknown object type %1.").arg(type));
+    }
+    if (o.type == kTypeText && o.attr.autoSizeText)
+        o.bounds = Renderer::textBox(o);
+    o.selected = selected;
+    const int handle = m_drawing->add(std::move(o));
+    m_drawing->setCurrent(handle);
+    return handle;
+}
+
+bool CMetaDraw::DeleteObject(int handle)
+{
+    Drawing &d = *m_drawing;
+    switch (handle) {
+    case kWholeDrawing: d.clear(); return true;
+    case kSelection:
+        for (int h : d.selection())
+            d.remove(h);
+        return true;
+    case kNewObjectAttributes: return d.remove(d.current());
+    default: return d.remove(handle);
+    }
+}
+
+void CMetaDraw::Clear() { m_drawing->clear(); }
+
+int CMetaDraw::Connect(int from, int to, int flags)
+{
+    const int handle = m_drawing->connect(from, to, m_drawing->attributeSet());
+    if (handle)
+        m_drawing->setCurrent(handle);
+    return handle;
+}
+
+int CMetaDraw::MoveSelection(int &dx, int &dy, int flags)
+{
+    if (m_drawing->selectedCount() == 0 || (dx == 0 && dy == 0))
+        return 0;
+    m_drawing->moveSelection(dx, dy);
+    return 1;
+}
+
+int CMetaDraw::ArrangeObjects(int mode, int left, int top, int right, int bottom, int hSpacing,
+                              int vSpacing, int option, const QVariant &extra)
+{
+    return arrangeLayered(*m_drawing, normalised(left, top, right, bottom), hSpacing, vSpacing);
+}
+
+// The system clipboard belongs to the view layer; a canvas without one has
+// nothing to copy to or paste from.
+int CMetaDraw::RunCommand(int code, const QVariant &argument) { return 0; }
+int CMetaDraw::QueryCommand(int code, const QVariant &argument) { return 0; }
+
+// --- attributes of the current object
+
+int CMetaDraw::GetObjectType() const
+{
+    const CanvasObject *o = firstTarget();
+    return o ? o->type : 0;
+}
+
+void CMetaDraw::SetObjectType(int type)
+{
+    forTargets([type](CanvasObject &o) {
+        if (o.type == type)
+            return;
+        if (type == kTypeRectangle || type == kTypeRoundedRectangle || type == kTypeEllipse
+            || type == kTypeOutlineRectangle || isEllipseType(type) || type == kTypeText) {
+            // A picture that becomes a shape drops its picture (text pictures
+            // are rendered again after loading).
+            o.picture = QImage();
+            o.pictureBytes.clear();
+            if (o.isLine())
+                o.points.clear();
+            o.type = type;
+        }
+    });
+}
+
+bool CMetaDraw::GetObjectVisible() const
+{
+    const CanvasObject *o = firstTarget();
+    return o && o->visible;
+}
+
+void CMetaDraw::SetObjectVisible(bool visible)
+{
+    forTargets([visible](CanvasObject &o) { o.visible = visible; });
+}
+
+bool CMetaDraw::GetObjectBounds(int &left, int &top, int &right, int &bottom, int flags) const
+{
+    Bounds b;
+    if (!m_drawing->unionBounds(targetHandles(), b))
+        return false;
+    left = b.left;
+    top = b.top;
+    right = b.right;
+    bottom = b.bottom;
+    return true;
+}
+
+void CMetaDraw::SetObjectBounds(int left, int top, int right, int bottom, int flags)
+{
+    const Bounds to = normalised(left, top, right, bottom);
+    const int current = m_drawing->current();
+    if (current == kSelection || current == kWholeDrawing) {
+        if (current == kWholeDrawing)
+            m_drawing->selectAll(true);
+        m_drawing->scaleSelection(to);
+        return;
+    }
+    forTargets([&](CanvasObject &o) { o.mapInto(to); });
+}
+
+int CMetaDraw::GetObjectPoints(int first, int count, QList<QPoint> &points, int flags) const
+{
+    points.clear();
+    const CanvasObject *o = firstTarget();
+    if (!o || first < 0 || count <= 0)
+        return 0;
+    const qsizetype end = std::min<qsizetype>(o->points.size(), qsizetype(first) + count);
+    for (qsizetype i = first; i < end; ++i)
+        points.append(o->points[i]);
+    return int(points.size());
+}
+
+int CMetaDraw::SetObjectPoints(int first, int count, const QList<QPoint> &points, int flags)
+{
+    const CanvasObject *target = firstTarget();
+    if (!target || !target->isLine() || m_drawing->current() != target->handle)
+        return 0;
+    int after = 0;
+    m_drawing->modify(target->handle, [&](CanvasObject &o) {
+        if (count < 0) {
+            const qsizetype keep = std::max<qsizetype>(0, o.points.size() + count);
+            o.points.resize(std::max<qsizetype>(keep, std::min<qsizetype>(o.points.size(), 2)));
+        } else {
+            qsizetype at = std::clamp<qsizetype>(first, 0, o.points.size());
+            const qsizetype n = std::min<qsizetype>(count, points.size());
+            for (qsizetype i = 0; i < n; ++i, ++at) {
+                if (at < o.points.size())
+                    o.points[at] = points[i];
+                else
+                    o.points.append(points[i]);
+            }
+        }
+        after = int(o.points.size());
+    });
+    return after;
+}
+
+int CMetaDraw::GetLineStyle() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->lineStyle : 0;
+}
+void CMetaDraw::SetLineStyle(int style) { putAttribute([&](Attributes &a) { a.lineStyle = style; }); }
+float CMetaDraw::GetLineWidth() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->lineWidth : 0;
+}
+void CMetaDraw::SetLineWidth(float width)
+{
+    if (!std::isfinite(width))
+        return;
+    putAttribute([&](Attributes &a) { a.lineWidth = std::max(0.0f, width); });
+}
+COLORREF CMetaDraw::GetLineColor() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->lineColor : 0;
+}
+void CMetaDraw::SetLineColor(COLORREF color) { putAttribute([&](Attributes &a) { a.lineColor = color & 0xFFFFFF; }); }
+int CMetaDraw::GetFillStyle() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->fillStyle : 0;
+}
+void CMetaDraw::SetFillStyle(int style) { putAttribute([&](Attributes &a) { a.fillStyle = style; }); }
+COLORREF CMetaDraw::GetFillColor() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->fillColor : 0;
+}
+void CMetaDraw::SetFillColor(COLORREF color) { putAttribute([&](Attributes &a) { a.fillColor = color & 0xFFFFFF; }); }
+COLORREF CMetaDraw::GetSecondFillColor() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->secondFillColor : 0;
+}
+void CMetaDraw::SetSecondFillColor(COLORREF color) { putAttribute([&](Attributes &a) { a.secondFillColor = color & 0xFFFFFF; }); }
+void CMetaDraw::SetTextAngle(float degrees)
+{
+    if (std::isfinite(degrees))
+        putAttribute([&](Attributes &a) { a.textAngle = degrees; });
+}
+void CMetaDraw::PutProperty64(bool autoSize) { putAttribute([&](Attributes &a) { a.autoSizeText = autoSize; }); }
+void CMetaDraw::SetFontSize(float size)
+{
+    if (std::isfinite(size) && size > 0)
+        putAttribute([&](Attributes &a) { a.fontSize = size; });
+}
+void CMetaDraw::SetFontName(const QString &name) { putAttribute([&](Attributes &a) { a.fontName = name; }); }
+void CMetaDraw::SetTextColor(COLORREF color) { putAttribute([&](Attributes &a) { a.textColor = color & 0xFFFFFF; }); }
+void CMetaDraw::PutProperty72(int alignH) { putAttribute([&](Attributes &a) { a.textAlignH = alignH; }); }
+void CMetaDraw::PutProperty73(int alignV) { putAttribute([&](Attributes &a) { a.textAlignV = alignV; }); }
+void CMetaDraw::PutProperty74(int singleLine) { putAttribute([&](Attributes &a) { a.singleLine = singleLine; }); }
+
+QString CMetaDraw::GetObjectText() const
+{
+    const CanvasObject *o = firstTarget();
+    return o ? o->text : QString();
+}
+
+void CMetaDraw::SetObjectText(const QString &text)
+{
+    forTargets([&](CanvasObject &o) {
+        o.text = text;
+        if (o.type == kTypeText && o.attr.autoSizeText)
+            o.bounds = Renderer::textBox(o);
+    });
+}
+
+QString CMetaDraw::GetTagname() const
+{
+    const CanvasObject *o = firstTarget();
+    return o ? o->tagName : QString();
+}
+
+void CMetaDraw::SetTagname(const QString &tag)
+{
+    forTargets([&](CanvasObject &o) { o.tagName = tag; });
+}
+
+void CMetaDraw::PutProperty55(int value) { putAttribute([&](Attributes &a) { a.property55 = value; }); }
+
+void CMetaDraw::PutProperty77(int operation)
+{
+    Drawing &d = *m_drawing;
+    switch (operation) {
+    case kOpRealise: {
+        const CanvasObject *o = firstTarget();
+        if (!o)
+            return;
+        const int handle = o->handle;
+        d.modify(handle, [](CanvasObject &obj) {
+            if (obj.type == kTypeUnrealised)
+                obj.type = obj.picture.isNull() ? kTypeRectangle : kTypePicture;
+            if (obj.type == kTypePicture && !obj.picture.isNull())
+                obj.bounds = {obj.bounds.left, obj.bounds.top, obj.bounds.left + obj.picture.width(),
+                              obj.bounds.top + obj.picture.height()};
+        });
+        // The realised object must be the first selected one: callers take it
+        // from there.
+        d.setSelected(handle, true);
+        if (d.selection().first() != handle) {
+            d.selectAll(false);
+            d.setSelected(handle, true);
+        }
+        break;
+    }
+    case kOpSendToBack: d.sendSelectionToBack(); break;
+    case kOpBringForward: d.bringSelectionForward(); break;
+    default: break;
+    }
+}
+
+int CMetaDraw::GetProperty84() const
+{
+    const Attributes *a = readAttributes();
+    return a ? a->flags : 0;
+}
+void CMetaDraw::PutProperty84(int flags) { putAttribute([&](Attributes &a) { a.flags = flags; }); }
+
+void CMetaDraw::SetObjectPicture(const QImage &picture)
+{
+    if (picture.isNull())
+        return;
+    const QByteArray bytes = PictureFormat::encodePng(picture);
+    forTargets([&](CanvasObject &o) {
+        o.type = kTypePicture;
+        o.points.clear();
+        o.picture = picture;
+        o.pictureBytes = bytes;
+    });
+}
+
+namespace {
+bool validEnd(int end) { return end == 0 || end == 1; }
+} // namespace
+
+void CMetaDraw::SetLineEndStyle(int end, int style)
+{
+    if (validEnd(end))
+        putAttribute([&](Attributes &a) { a.ends[end].style = style; });
+}
+void CMetaDraw::SetLineEndLength(int end, float length)
+{
+    if (validEnd(end) && std::isfinite(length))
+        putAttribute([&](Attributes &a) { a.ends[end].length = length; });
+}
+void CMetaDraw::SetLineEndWidth(int end, float width)
+{
+    if (validEnd(end) && std::isfinite(width))
+        putAttribute([&](Attributes &a) { a.ends[end].width = width; });
+}
+void CMetaDraw::SetLineEndOption(int end, int option)
+{
+    if (validEnd(end))
+        putAttribute([&](Attributes &a) { a.ends[end].option = option; });
+}
+
+int CMetaDraw::GetConnectorCount() const
+{
+    const CanvasObject *o = m_drawing->find(m_drawing->current());
+    return o ? int(o->connectors.size()) : 0;
+}
+
+int CMetaDraw::GetConnector(int index) const
+{
+    const CanvasObject *o = m_drawing->find(m_drawing->current());
+    return o && index >= 0 && index < o->connectors.size() ? o->connectors[index] : 0;
+}
+
+int CMetaDraw::GetConnectorEnd(int end) const
+{
+    const CanvasObject *o = m_drawing->find(m_drawing->current());
+    if (!o || !o->isConnector() || !validEnd(end))
+        return 0;
+    const int h = o->connectorEnds[end];
+    return m_drawing->find(h) ? h : 0;
+}
+
+// --- named data
+
+QVariant CMetaDraw::GetObjectData(const QString &name) const
+{
+    const CanvasObject *o = firstTarget();
+    return o ? o->value(name) : QVariant();
+}
+
+void CMetaDraw::SetObjectData(const QString &name, const QVariant &value)
+{
+    forTargets([&](CanvasObject &o) { o.setValue(name, value); });
+}
+
+int CMetaDraw::GetAdditionalTagCount() const
+{
+    const CanvasObject *o = firstTarget();
+    return o ? int(o->data.size()) : 0;
+}
+
+void CMetaDraw::SetAdditionalTagCount(int count)
+{
+    if (count == 0)
+        forTargets([](CanvasObject &o) { o.data.clear(); });
+}
+
+// --- undo
+
+int CMetaDraw::GetUndoLevels() const { return m_drawing->undoLevels(); }
+void CMetaDraw::SetUndoLevels(int levels) { m_drawing->setUndoLevels(levels); }
+bool CMetaDraw::GetUndoRecording() const { return m_drawing->undoRecording(); }
+void CMetaDraw::SetUndoRecording(bool on) { m_drawing->setUndoRecording(on); }
+
+int CMetaDraw::Undo(int steps)
+{
+    if (steps <= 0)
+        return m_drawing->undoCount();
+    int done = 0;
+    while (done < steps && m_drawing->undo())
+        ++done;
+    return done;
+}
+
+int CMetaDraw::Redo(int steps)
+{
+    if (steps <= 0)
+        return m_drawing->redoCount();
+    int done = 0;
+    while (done < steps && m_drawing->redo())
+        ++done;
+    return done;
+}
+
+// --- loading and saving
+
+QList<int> CMetaDraw::savedHandles(int mode) const
+{
+    if (mode == kSaveSelected || m_drawing->current() == kSelection)
+        return m_drawing->selection();
+    return m_drawing->allHandles();
+}
+
+bool CMetaDraw::SaveObjects(QByteArray &destination, int mode, int format)
+{
+    m_lastError.clear();
+    const QList<int> handles = savedHandles(mode);
+    switch (format) {
+    case kFormatDrawing:
+    case kFormatPrint:
+        destination = DrawingFormat::write(*m_drawing, handles);
+        return true;
+    case kFormatPng:
+    case kFormatJpeg: {
+        const bool background = !(m_drawing->view().outputOptions & kOutputTransparent);
+        const QImage image = Renderer::renderImage(*m_drawing, handles, background);
+        if (image.isNull())
+            return fail(tr("There is nothing to save as a picture.")) != 0;
+        destination = format == kFormatPng ? PictureFormat::encodePng(image)
+                                           : PictureFormat::encodeJpeg(image);
+        return !destination.isEmpty() || fail(tr("The picture could not be encoded.")) != 0;
+    }
+    default:
+        return fail(tr("Unsupported drawing format %1.").arg(format)) != 0;
+    }
+}
+
+bool CMetaDraw::SaveObjects(const QString &path, int mode, int format)
+{
+    QByteArray bytes;
+    if (!SaveObjects(bytes, mode, format))
+        return false;
+    QString error;
+    if (!saveAtomically(path, bytes, &error))
+        return fail(error) != 0;
+    return true;
+}
+
+int CMetaDraw::LoadObjects(const QString &path, int mode, int format)
+{
+    m_lastError.clear();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return fail(tr("Unable to open \"%1\".").arg(path));
+    if (file.size() > kMaxLoadFileBytes)
+        return fail(tr("\"%1\" is too large to load.").arg(path));
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        return fail(tr("Unable to read \"%1\".").arg(path));
+    return LoadObjects(bytes, mode, format);
+}
+
+int CMetaDraw::LoadObjects(const char *path, int mode, int format)
+{
+    return LoadObjects(QString::fromUtf8(path), mode, format);
+}
+
+int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
+{
+    m_lastError.clear();
+    if (mode != kLoadReplace && mode != kLoadInsert && mode != kLoadInsertSelected)
+        return fail(tr("Unsupported load mode %1.").arg(mode));
+    const bool drawingBytes = format == kFormatDrawing || format == kFormatPrint
+        || (format == kFormatSniff && DrawingFormat::hasMagic(bytes));
+    if (drawingBytes) {
+        QString error;
+        auto objects = DrawingFormat::read(bytes, &error);
+        if (!objects)
+            return fail(error);
+        const bool replace = mode == kLoadReplace;
+        m_drawing->insert(std::move(*objects), replace);
+        m_drawing->setCurrent(replace ? kNoHandle : kSelection);
+        return 1;
+    }
+    if (format != kFormatSniff && format != kFormatPng && format != kFormatJpeg)
+        return fail(tr("Unsupported drawing format %1.").arg(format));
+    QString error;
+    const QImage image = PictureFormat::decode(bytes, &error);
+    if (image.isNull())
+        return fail(error);
+    const QByteArray png = PictureFormat::isPng(bytes) ? bytes : PictureFormat::encodePng(image);
+    if (mode == kLoadInsert) {
+        m_pendingPicture = image;
+        m_pendingPictureBytes = png;
+        return 1;
+    }
+    CanvasObject o;
+    o.type = kTypePicture;
+    o.attr = m_drawing->attributeSet();
+    o.picture = image;
+    o.pictureBytes = png;
+    o.bounds = {0, 0, image.width(), image.height()};
+    std::vector<CanvasObject> one;
+    one.push_back(std::move(o));
+    m_drawing->insert(std::move(one), mode == kLoadReplace);
+    m_drawing->setCurrent(mode == kLoadReplace ? kNoHandle : kSelection);
+    return 1;
+}
+
+int CMetaDraw::GetOutputOptions() const { return m_drawing->view().outputOptions; }
+void CMetaDraw::SetOutputOptions(int options) { m_drawing->view().outputOptions = options; }
+void CMetaDraw::SetPrintLeft(int value) { m_drawing->view().printLeft = value; }
+void CMetaDraw::SetPrintTop(int value) { m_drawing->view().printTop = value; }
+void CMetaDraw::SetPrintWidth(int value) { m_drawing->view().printWidth = value; }
+void CMetaDraw::SetPrintHeight(int value) { m_drawing->view().printHeight = value; }
+void CMetaDraw::SetPrinter(QPrinter *printer) { m_printer = printer; }
+
+void CMetaDraw::Print(int value)
+{
+    if (value != -1 || !m_printer)
+        return;
+    const ViewState &v = m_drawing->view();
+    Bounds source{v.extentLeft, v.extentTop, v.extentRight, v.extentBottom};
+    if (source.width() <= 0 || source.height() <= 0)
+        if (!m_drawing->unionBounds(m_drawing->allHandles(), source))
+            return;
+    if (source.width() <= 0 || source.height() <= 0)
+        return;
+    QPainter painter(m_printer);
+    if (!painter.isActive())
+        return;
+    const double w = v.printWidth > 0 ? v.printWidth : painter.device()->width();
+    const double h = v.printHeight > 0 ? v.printHeight : painter.device()->height();
+    // Fit the drawing into the print rectangle, aspect kept, top-left aligned.
+    const double scale = std::min(w / source.width(), h / source.height());
+    painter.translate(v.printLeft, v.printTop);
+    RenderOptions options;
+    options.source = source;
+    options.zoom = scale;
+    options.background = !(v.outputOptions & kOutputTransparent);
+    Renderer::render(*m_drawing, painter, options);
+}
+
+} // namespace platform

@@ -1,0 +1,283 @@
+#pragma once
+// CMetaDraw: the canvas as the program scripts it. Every member is one
+// operation of the canvas control on its model; there is no dispatch layer and
+// no exception leaves a member. Every attribute, bounds, points, text, tag,
+// named data and connector call acts on the CURRENT object, which may be a
+// drawn object (handles from 11) or a reserved handle:
+//   1 the whole drawing, 2 the selection (puts apply to every selected object,
+//   gets read the first), 3 and 4 the attribute set for new objects (one set),
+//   5 a no-op made current before walks, counts and hit tests.
+// A call on a missing object or with bad arguments does nothing and returns a
+// failure value (0, false or an empty value).
+//
+// A canvas without a view is a Drawing alone: view settings (scroll, zoom,
+// extents, view size, tools, masks) are stored and read back. Programmatic
+// calls never raise events; only the view raises them, from user input, and
+// only those the event mask lets through.
+//
+// Choices fixed once for all callers:
+// - Undo levels start at 0 (no recording) and recording on. Switching
+//   recording off and on closes the open step; levels 0 suspends recording but
+//   keeps the history (the parent-marker blink writes 0 and back). Undo and
+//   Redo return the steps done (0: nothing to do); with 0 steps they return the
+//   steps available. After an undo or redo no object is current. Selection
+//   changes are not undo steps of their own.
+// - DeleteObject(4) deletes the current object, (2) the selection, (1) all;
+//   after deleting the current object its follower in drawing order becomes
+//   current (0 at the end), so a walk that deletes must not call WalkObjects(0)
+//   again for that step. Deleting an object deletes its connectors.
+// - FindObjectByData with name "*" compares the tag name only, never named
+//   data; start is a 1-based position (0 = from the beginning).
+// - ObjectAtPoint returns 2 inside a filled shape, a picture or a text box,
+//   1 on an outline or a line; hollow shapes are hit on their outline only;
+//   hidden objects are never hit. Flag 0x4000 makes the hit the only selection.
+// - A connector runs centre to centre, clipped at each end object's outline,
+//   and is rerouted whenever an end moves or is resized. When saved without
+//   an end object it keeps its points and loses that end (0), so the card's
+//   association adoption must refuse a connector whose end is 0.
+// - LoadObjects modes 1 and 2 with drawing bytes insert on top with fresh
+//   handles, select exactly the loaded objects and leave handle 2 current.
+//   Mode 1 with a picture (formats 0, 1, 14) sets the pending picture for the
+//   next AddObject(12, ...); mode 2 with a picture inserts it at the top-left,
+//   selected, handle 2 current. Format 20 is the same bytes as format 10.
+//   Bytes without our magic header are refused (drawings of the old control
+//   cannot be read; the card falls back as it would on damaged bytes).
+// - SaveObjects into a QByteArray gives the exact bytes; there is no upper
+//   bound to read. Files are written atomically.
+// - Type 0 objects are never produced, so operation 1 on them is only ever a
+//   realise of a picture; operation 1 leaves the object the first selected.
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/Drawing.h"
+
+#include <QImage>
+#include <QList>
+#include <QObject>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+#include <memory>
+
+class QPrinter;
+
+namespace platform {
+
+class CMetaDraw : public QObject {
+    Q_OBJECT
+public:
+    explicit CMetaDraw(QObject *parent = nullptr);
+    ~CMetaDraw() override;
+
+    // The model underneath (owned by this canvas).
+    canvas::Drawing &drawing() { return *m_drawing; }
+    const canvas::Drawing &drawing() const { return *m_drawing; }
+
+    // --- view and drawing area (stored without a view)
+    float GetScrollX() const;
+    void SetScrollX(float value);
+    float GetScrollY() const;
+    void SetScrollY(float value);
+    float GetViewWidth() const;
+    void SetViewWidth(float value);
+    float GetViewHeight() const;
+    void SetViewHeight(float value);
+    void SetExtentLeft(int value);
+    void SetExtentTop(int value);
+    void SetExtentRight(int value);
+    void SetExtentBottom(int value);
+    void SetDrawingWidth(float value);
+    void SetDrawingHeight(float value);
+    int GetProperty17() const;
+    void PutProperty17(int value);
+    void SetBackColor(COLORREF color);
+    void SetBackShadeColor(COLORREF color);
+    void PutProperty21(int value);
+    void PutProperty32(int value);
+    void PutProperty33(int value);
+    void PutProperty180(int value);
+    void PutProperty176(bool value);
+    float GetZoom() const;
+    // Clamped to [0.05, 20].
+    void SetZoom(float zoom);
+    COLORREF GetColorTableEntry(int index) const;
+    void SetColorTableEntry(int index, COLORREF color);
+    int ToDrawingX(int windowX) const;
+    int ToDrawingY(int windowY) const;
+    int ToWindowX(int drawingX) const;
+    int ToWindowY(int drawingY) const;
+    bool GetRedraw() const;
+    void SetRedraw(bool on);
+    void Refresh();
+
+    // --- mouse, tools and events
+    int GetDrawTool() const;
+    void SetDrawTool(int tool);
+    int GetDrawOptions() const;
+    void SetDrawOptions(int options);
+    void PutProperty31(int value);
+    int GetEventMask() const;
+    void SetEventMask(int mask);
+    void PutProperty37(bool value);
+    int GetDragMode() const;
+    void SetDragMode(int mode);
+    int GetDropMode() const;
+    void SetDropMode(int mode);
+
+    // --- current object, walks and queries
+    int GetCurrentHandle() const;
+    void SetCurrentHandle(int handle);
+    // 1-based position of the current object (0 when none).
+    int GetCurrentNo() const;
+    void SetCurrentNo(int position);
+    void WalkObjects(int code);
+    bool GetSelected() const;
+    void SetSelected(bool selected);
+    bool GetProperty86() const;
+    void PutProperty86(bool value);
+    int CountObjects(int kind) const;
+    // Hit test at a drawing point: 0 background, 1 outline, 2 inside.
+    int ObjectAtPoint(int x, int y, int flags);
+    // Makes the match current and returns its handle, or 0 (current 0).
+    int FindObjectByData(const QString &name, const QVariant &value, int start);
+
+    // --- creating, deleting and moving objects
+    // Returns the new object's handle (current), or 0 (AddObject(12) without
+    // a pending picture, an unknown type).
+    int AddObject(int type, int left, int top, int right, int bottom);
+    bool DeleteObject(int handle);
+    void Clear();
+    // Returns the new connector's handle (current), or 0.
+    int Connect(int from, int to, int flags);
+    // dx and dy come back unchanged; returns 1 when anything moved.
+    int MoveSelection(int &dx, int &dy, int flags);
+    // The layered layout of every non-connector object inside the rectangle;
+    // returns the number of objects placed.
+    int ArrangeObjects(int mode, int left, int top, int right, int bottom,
+                       int hSpacing, int vSpacing, int option, const QVariant &extra = {});
+    // 258 with 2: copy the selection to the system clipboard. Non-zero on success.
+    int RunCommand(int code, const QVariant &argument);
+    // 119 with 2: paste the system clipboard as new selected objects.
+    int QueryCommand(int code, const QVariant &argument);
+
+    // --- attributes of the current object
+    int GetObjectType() const;
+    void SetObjectType(int type);
+    bool GetObjectVisible() const;
+    void SetObjectVisible(bool visible);
+    bool GetObjectBounds(int &left, int &top, int &right, int &bottom, int flags = 0) const;
+    void SetObjectBounds(int left, int top, int right, int bottom, int flags = 0);
+    // Copies up to `count` points from index `first` into `points`; returns
+    // the number delivered.
+    int GetObjectPoints(int first, int count, QList<QPoint> &points, int flags = 0) const;
+    // Overwrites from `first`, appending past the end; a negative count
+    // removes that many points from the end. Returns the point count after.
+    int SetObjectPoints(int first, int count, const QList<QPoint> &points, int flags = 0);
+    int GetLineStyle() const;
+    void SetLineStyle(int style);
+    float GetLineWidth() const;
+    void SetLineWidth(float width);
+    COLORREF GetLineColor() const;
+    void SetLineColor(COLORREF color);
+    int GetFillStyle() const;
+    void SetFillStyle(int style);
+    COLORREF GetFillColor() const;
+    void SetFillColor(COLORREF color);
+    COLORREF GetSecondFillColor() const;
+    void SetSecondFillColor(COLORREF color);
+    void SetTextAngle(float degrees);
+    void PutProperty64(bool autoSize);
+    void SetFontSize(float size);
+    void SetFontName(const QString &name);
+    void SetTextColor(COLORREF color);
+    void PutProperty72(int alignH);
+    void PutProperty73(int alignV);
+    void PutProperty74(int singleLine);
+    QString GetObjectText() const;
+    void SetObjectText(const QString &text);
+    QString GetTagname() const;
+    void SetTagname(const QString &tag);
+    void PutProperty55(int value);
+    void PutProperty77(int operation);
+    int GetProperty84() const;
+    void PutProperty84(int flags);
+    // Turns the current object into a picture (type 11) keeping its top-left.
+    void SetObjectPicture(const QImage &picture);
+    void SetLineEndStyle(int end, int style);
+    void SetLineEndLength(int end, float length);
+    void SetLineEndWidth(int end, float width);
+    void SetLineEndOption(int end, int option);
+    int GetConnectorCount() const;
+    int GetConnector(int index) const;
+    int GetConnectorEnd(int end) const;
+
+    // --- named data
+    // An int or a QString; an invalid QVariant when absent.
+    QVariant GetObjectData(const QString &name) const;
+    // Creates or replaces; an empty value removes the entry.
+    void SetObjectData(const QString &name, const QVariant &value);
+    int GetAdditionalTagCount() const;
+    // Only 0 is meaningful: removes every entry (the tag name stays).
+    void SetAdditionalTagCount(int count);
+
+    // --- undo
+    int GetUndoLevels() const;
+    void SetUndoLevels(int levels);
+    bool GetUndoRecording() const;
+    void SetUndoRecording(bool on);
+    int Undo(int steps);
+    int Redo(int steps);
+
+    // --- loading, saving and printing
+    // Returns 1 on success, 0 on failure (LastError() says why). A literal
+    // char string is a file path.
+    int LoadObjects(const QByteArray &bytes, int mode, int format);
+    int LoadObjects(const QString &path, int mode, int format);
+    int LoadObjects(const char *path, int mode, int format);
+    // Exact-size bytes into `destination`; false on failure (LastError()).
+    bool SaveObjects(QByteArray &destination, int mode, int format);
+    // Written atomically; false on failure, the old file left whole.
+    bool SaveObjects(const QString &path, int mode, int format);
+    QString LastError() const { return m_lastError; }
+    int GetOutputOptions() const;
+    void SetOutputOptions(int options);
+    void SetPrintLeft(int value);
+    void SetPrintTop(int value);
+    void SetPrintWidth(int value);
+    void SetPrintHeight(int value);
+    // The printer Print(-1) draws on; not owned, the caller keeps it alive
+    // while it is set.
+    void SetPrinter(QPrinter *printer);
+    void Print(int value);
+
+Q_SIGNALS:
+    // The control's events, raised by the view from user input only.
+    void Click();
+    void DblClick();
+    void KeyDown(int keyCode, int shift);
+    void MouseDown(int button, int shift, int x, int y);
+    void MouseMove(int button, int shift, int x, int y);
+    void MouseUp(int button, int shift, int x, int y);
+    void Event1();
+    void ObjectChanged(int kind);
+    void ObjectClicked(int handle, int position);
+    void FileDropped(int x, int y, const QString &path);
+    void DragBegin();
+    void DragEnd();
+
+private:
+    template <typename F> void forTargets(F &&edit);
+    template <typename F> void putAttribute(F &&edit);
+    const canvas::CanvasObject *firstTarget() const;
+    const canvas::Attributes *readAttributes() const;
+    QList<int> targetHandles() const;
+    QList<int> savedHandles(int mode) const;
+    int fail(const QString &error);
+
+    std::unique_ptr<canvas::Drawing> m_drawing;
+    QImage m_pendingPicture;          // what the next AddObject(12, ...) uses
+    QByteArray m_pendingPictureBytes;
+    QPrinter *m_printer = nullptr;
+    QString m_lastError;
+};
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#pragma once
+// A programmatic batch: events and redraw off for the scope, both restored on
+// every exit, exceptions included, so a failed batch can never leave a canvas
+// that no longer repaints or raises events. A canvas destroyed inside the
+// batch (its card window closed) is simply not restored.
+#include "platform/canvas/CMetaDraw.h"
+
+#include <QPointer>
+
+namespace platform {
+
+class CanvasBatch {
+public:
+    explicit CanvasBatch(CMetaDraw &canvas)
+        : m_canvas(&canvas), m_mask(canvas.GetEventMask()), m_redraw(canvas.GetRedraw())
+    {
+        canvas.SetEventMask(canvas::kEventMaskNone);
+        canvas.SetRedraw(false);
+    }
+    ~CanvasBatch()
+    {
+        if (!m_canvas)
+            return;
+        m_canvas->SetEventMask(m_mask);
+        m_canvas->SetRedraw(m_redraw);
+    }
+    CanvasBatch(const CanvasBatch &) = delete;
+    CanvasBatch &operator=(const CanvasBatch &) = delete;
+
+private:
+    QPointer<CMetaDraw> m_canvas;
+    int m_mask;
+    bool m_redraw;
+};
+
+} // namespace platform

@@ -1,0 +1,63 @@
+#pragma once
+// One object of a drawing. A plain value: copying it is cheap because its
+// strings, points, named data and picture are implicitly shared, which is what
+// makes the undo snapshots cheap.
+#include "platform/canvas/CanvasTypes.h"
+
+#include <QByteArray>
+#include <QImage>
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QVariant>
+
+namespace platform::canvas {
+
+struct NamedValue {
+    QString name;
+    QVariant value; // an int or a QString
+    bool operator==(const NamedValue &o) const { return name == o.name && value == o.value; }
+};
+
+struct CanvasObject {
+    int handle = 0;
+    int type = kTypeRectangle;
+    Bounds bounds;
+    QList<QPoint> points;          // line kinds only; bounds follow them
+    Attributes attr;
+    QString text;
+    QImage picture;                // pictures only
+    QByteArray pictureBytes;       // the picture's encoded PNG, kept to avoid re-encoding
+    QString tagName;
+    QList<NamedValue> data;        // named data in the order it was first set
+    bool selected = false;
+    bool visible = true;
+    bool opened = false;           // property 86: point editing (view only; not stored)
+    int connectorEnds[2] = {0, 0}; // a connector's end objects (0: none)
+    QList<int> connectors;         // the connectors attached to this object, in creation order
+
+    // Named data: value or an invalid QVariant; setting an empty value removes.
+    QVariant value(const QString &name) const;
+    void setValue(const QString &name, const QVariant &value);
+
+    bool isLine() const { return isLineType(type); }
+    bool isConnector() const { return type == kTypeConnector; }
+    // Recomputes the bounds of a line from its points.
+    void fitBoundsToPoints();
+    // Moves the object by (dx, dy), points included.
+    void translate(int dx, int dy);
+    // Maps the object from its bounds into `to` (points and all).
+    void mapInto(const Bounds &to);
+};
+
+// A VARIANT-like reading of a named value: an int reads as its decimal text
+// and a numeric text as its int.
+QString valueText(const QVariant &value);
+bool sameValue(const QVariant &a, const QVariant &b);
+
+// The normalised rectangle of two corners.
+Bounds normalised(int left, int top, int right, int bottom);
+Bounds unite(const Bounds &a, const Bounds &b);
+Bounds boundsOfPoints(const QList<QPoint> &points);
+
+} // namespace platform::canvas

@@ -1,0 +1,526 @@
+#include "platform/canvas/DrawingFormat.h"
+
+#include "platform/canvas/Drawing.h"
+#include "platform/canvas/PictureFormat.h"
+
+#include <QCborStreamReader>
+#include <QCborStreamWriter>
+#include <QCoreApplication>
+#include <QtEndian>
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform::canvas::DrawingFormat {
+
+// Layout: the 8-byte magic, then one CBOR map {version, objects: [object...]}.
+// Objects and their attributes are maps with small integer keys; a reader
+// skips keys it does not know, so later versions can add fields.
+namespace {
+
+const char kMagic[] = "QBDRAW\r\n";
+constexpr qsizetype kMagicSize = 8;
+constexpr int kMaxSkipDepth = 64;
+// Far beyond any card (20000 units square), near enough to zero that widths
+// and sums of coordinates never overflow.
+constexpr int kMaxCoordinate = 1 << 28;
+constexpr float kMaxSize = 10000; // line widths, font sizes, arrow heads
+
+enum TopKey { kTopVersion = 1, kTopObjects = 2 };
+enum ObjectKey {
+    kHandle = 1, kType, kBounds, kPoints, kAttributes, kText, kPicture, kTag, kData, kVisible,
+    kEnds, kConnectors,
+};
+enum AttributeKey {
+    kLineColor = 1, kLineWidth, kLineStyle, kFillColor, kSecondFill, kFillStyle, kFontName,
+    kFontSize, kTextColor, kTextAngle, kAutoSize, kAlignH, kAlignV, kSingleLine, kProperty55,
+    kFlags, kEnd0, kEnd1,
+};
+
+QString tr(const char *text) { return QCoreApplication::translate("DrawingFormat", text); }
+
+// --- writing
+
+void writeLineEnd(QCborStreamWriter &w, const LineEnd &e)
+{
+    w.startArray(4);
+    w.append(qint64(e.style));
+    w.append(e.length);
+    w.append(e.width);
+    w.append(qint64(e.option));
+    w.endArray();
+}
+
+void writeAttributes(QCborStreamWriter &w, const Attributes &a)
+{
+    w.startMap(18);
+    w.append(quint64(kLineColor)); w.append(quint64(a.lineColor));
+    w.append(quint64(kLineWidth)); w.append(a.lineWidth);
+    w.append(quint64(kLineStyle)); w.append(qint64(a.lineStyle));
+    w.append(quint64(kFillColor)); w.append(quint64(a.fillColor));
+    w.append(quint64(kSecondFill)); w.append(quint64(a.secondFillColor));
+    w.append(quint64(kFillStyle)); w.append(qint64(a.fillStyle));
+    w.append(quint64(kFontName)); w.append(a.fontName);
+    w.append(quint64(kFontSize)); w.append(a.fontSize);
+    w.append(quint64(kTextColor)); w.append(quint64(a.textColor));
+    w.append(quint64(kTextAngle)); w.append(a.textAngle);
+    w.append(quint64(kAutoSize)); w.append(a.autoSizeText);
+    w.append(quint64(kAlignH)); w.append(qint64(a.textAlignH));
+    w.append(quint64(kAlignV)); w.append(qint64(a.textAlignV));
+    w.append(quint64(kSingleLine)); w.append(qint64(a.singleLine));
+    w.append(quint64(kProperty55)); w.append(qint64(a.property55));
+    w.append(quint64(kFlags)); w.append(qint64(a.flags));
+    w.append(quint64(kEnd0)); writeLineEnd(w, a.ends[0]);
+    w.append(quint64(kEnd1)); writeLineEnd(w, a.ends[1]);
+    w.endMap();
+}
+
+QByteArray pointBytes(const QList<QPoint> &points)
+{
+    QByteArray bytes(points.size() * 8, Qt::Uninitialized);
+    char *p = bytes.data();
+    for (const QPoint &pt : points) {
+        qToLittleEndian<qint32>(pt.x(), p);
+        qToLittleEndian<qint32>(pt.y(), p + 4);
+        p += 8;
+    }
+    return bytes;
+}
+
+void writeObject(QCborStreamWriter &w, const CanvasObject &o)
+{
+    w.startMap();
+    w.append(quint64(kHandle)); w.append(qint64(o.handle));
+    w.append(quint64(kType)); w.append(qint64(o.type));
+    w.append(quint64(kBounds));
+    w.startArray(4);
+    for (int v : {o.bounds.left, o.bounds.top, o.bounds.right, o.bounds.bottom})
+        w.append(qint64(v));
+    w.endArray();
+    if (!o.points.isEmpty()) {
+        w.append(quint64(kPoints)); w.append(pointBytes(o.points));
+    }
+    w.append(quint64(kAttributes)); writeAttributes(w, o.attr);
+    if (!o.text.isEmpty()) {
+        w.append(quint64(kText)); w.append(o.text);
+    }
+    if (!o.picture.isNull()) {
+        const QByteArray png = o.pictureBytes.isEmpty() ? PictureFormat::encodePng(o.picture) : o.pictureBytes;
+        w.append(quint64(kPicture)); w.append(png);
+    }
+    if (!o.tagName.isEmpty()) {
+        w.append(quint64(kTag)); w.append(o.tagName);
+    }
+    if (!o.data.isEmpty()) {
+        w.append(quint64(kData));
+        w.startArray(quint64(o.data.size()) * 2);
+        for (const NamedValue &e : o.data) {
+            w.append(e.name);
+            if (e.value.typeId() == QMetaType::Int)
+                w.append(qint64(e.value.toInt()));
+            else
+                w.append(e.value.toString());
+        }
+        w.endArray();
+    }
+    w.append(quint64(kVisible)); w.append(o.visible);
+    if (o.isConnector()) {
+        w.append(quint64(kEnds));
+        w.startArray(2);
+        w.append(qint64(o.connectorEnds[0]));
+        w.append(qint64(o.connectorEnds[1]));
+        w.endArray();
+    }
+    if (!o.connectors.isEmpty()) {
+        w.append(quint64(kConnectors));
+        w.startArray(quint64(o.connectors.size()));
+        for (int h : o.connectors)
+            w.append(qint64(h));
+        w.endArray();
+    }
+    w.endMap();
+}
+
+// --- reading
+
+// A reader over the CBOR stream that stops at the first fault: every read
+// checks the item type, every container is walked with hasNext (never sized
+// from what the bytes claim), and every string is capped.
+class Parser {
+public:
+    explicit Parser(const QByteArray &cbor) : r(cbor) {}
+
+    QString error;
+    QCborStreamReader r;
+
+    bool fail(const QString &text)
+    {
+        if (error.isEmpty())
+            error = text;
+        return false;
+    }
+    bool damaged() { return fail(tr("The drawing is damaged.")); }
+
+    bool readInt(qint64 &out)
+    {
+        if (r.isUnsignedInteger()) {
+            const quint64 v = quint64(r.toUnsignedInteger());
+            if (v > quint64(INT32_MAX))
+                return damaged();
+            out = qint64(v);
+        } else if (r.isNegativeInteger()) {
+            const quint64 v = quint64(r.toNegativeInteger()); // the value is -v
+            if (v > quint64(INT32_MAX) + 1)
+                return damaged();
+            out = -qint64(v);
+        } else
+            return damaged();
+        return r.next();
+    }
+    bool readInt(int &out)
+    {
+        qint64 v = 0;
+        if (!readInt(v))
+            return false;
+        out = int(v);
+        return true;
+    }
+    bool readColor(COLORREF &out)
+    {
+        int v = 0;
+        if (!readInt(v))
+            return false;
+        out = COLORREF(v) & 0xFFFFFF;
+        return true;
+    }
+    bool readFloat(float &out)
+    {
+        double v = 0;
+        if (r.isFloat())
+            v = r.toFloat();
+        else if (r.isDouble())
+            v = r.toDouble();
+        else if (r.isFloat16())
+            v = float(r.toFloat16());
+        else if (r.isInteger()) {
+            qint64 i = 0;
+            if (!readInt(i))
+                return false;
+            out = float(i);
+            return true;
+        } else
+            return damaged();
+        if (!std::isfinite(v) || std::abs(v) > 1e9)
+            return damaged();
+        out = float(v);
+        return r.next();
+    }
+    bool readBool(bool &out)
+    {
+        if (!r.isBool())
+            return damaged();
+        out = r.toBool();
+        return r.next();
+    }
+    bool readString(QString &out)
+    {
+        if (!r.isString())
+            return damaged();
+        out.clear();
+        auto chunk = r.readString();
+        while (chunk.status == QCborStreamReader::Ok) {
+            out += chunk.data;
+            if (out.size() > kMaxStringUnits)
+                return fail(tr("The drawing holds a text that is too long."));
+            chunk = r.readString();
+        }
+        return chunk.status == QCborStreamReader::EndOfString || damaged();
+    }
+    bool readBytes(QByteArray &out, qsizetype cap)
+    {
+        if (!r.isByteArray())
+            return damaged();
+        out.clear();
+        auto chunk = r.readByteArray();
+        while (chunk.status == QCborStreamReader::Ok) {
+            out += chunk.data;
+            if (out.size() > cap)
+                return fail(tr("The drawing holds data that is too large."));
+            chunk = r.readByteArray();
+        }
+        return chunk.status == QCborStreamReader::EndOfString || damaged();
+    }
+    bool skip() { return r.next(kMaxSkipDepth) || damaged(); }
+    bool enter(bool map)
+    {
+        if (map ? !r.isMap() : !r.isArray())
+            return damaged();
+        return r.enterContainer() || damaged();
+    }
+    bool leave() { return r.leaveContainer() || damaged(); }
+    // Walks a map with integer keys, calling `field(key)` for each value.
+    template <typename F>
+    bool readMap(F &&field)
+    {
+        if (!enter(true))
+            return false;
+        while (r.hasNext()) {
+            if (!r.isUnsignedInteger()) {
+                if (!skip() || !skip())
+                    return false;
+                continue;
+            }
+            const quint64 key = r.toUnsignedInteger();
+            if (!r.next() || !field(key))
+                return error.isEmpty() ? damaged() : false;
+        }
+        return leave();
+    }
+    template <typename F>
+    bool readArray(F &&item)
+    {
+        if (!enter(false))
+            return false;
+        while (r.hasNext())
+            if (!item())
+                return error.isEmpty() ? damaged() : false;
+        return leave();
+    }
+};
+
+bool readLineEnd(Parser &p, LineEnd &e)
+{
+    int i = 0;
+    return p.readArray([&] {
+        switch (i++) {
+        case 0: return p.readInt(e.style);
+        case 1: return p.readFloat(e.length);
+        case 2: return p.readFloat(e.width);
+        case 3: return p.readInt(e.option);
+        default: return p.skip();
+        }
+    });
+}
+
+bool readAttributes(Parser &p, Attributes &a)
+{
+    return p.readMap([&](quint64 key) {
+        switch (key) {
+        case kLineColor: return p.readColor(a.lineColor);
+        case kLineWidth: return p.readFloat(a.lineWidth);
+        case kLineStyle: return p.readInt(a.lineStyle);
+        case kFillColor: return p.readColor(a.fillColor);
+        case kSecondFill: return p.readColor(a.secondFillColor);
+        case kFillStyle: return p.readInt(a.fillStyle);
+        case kFontName: return p.readString(a.fontName);
+        case kFontSize: return p.readFloat(a.fontSize);
+        case kTextColor: return p.readColor(a.textColor);
+        case kTextAngle: return p.readFloat(a.textAngle);
+        case kAutoSize: return p.readBool(a.autoSizeText);
+        case kAlignH: return p.readInt(a.textAlignH);
+        case kAlignV: return p.readInt(a.textAlignV);
+        case kSingleLine: return p.readInt(a.singleLine);
+        case kProperty55: return p.readInt(a.property55);
+        case kFlags: return p.readInt(a.flags);
+        case kEnd0: return readLineEnd(p, a.ends[0]);
+        case kEnd1: return readLineEnd(p, a.ends[1]);
+        default: return p.skip();
+        }
+    });
+}
+
+bool readPoints(Parser &p, QList<QPoint> &points)
+{
+    QByteArray bytes;
+    if (!p.readBytes(bytes, qsizetype(kMaxPoints) * 8))
+        return false;
+    if (bytes.size() % 8)
+        return p.damaged();
+    points.resize(bytes.size() / 8);
+    const char *d = bytes.constData();
+    for (QPoint &pt : points) {
+        pt = QPoint(qFromLittleEndian<qint32>(d), qFromLittleEndian<qint32>(d + 4));
+        d += 8;
+    }
+    return true;
+}
+
+bool readData(Parser &p, QList<NamedValue> &data)
+{
+    QString name;
+    bool haveName = false;
+    return p.readArray([&] {
+        if (!haveName) {
+            haveName = true;
+            return p.readString(name);
+        }
+        haveName = false;
+        if (data.size() >= kMaxNamedData)
+            return p.fail(tr("The drawing holds too many named values."));
+        NamedValue entry{name, {}};
+        if (p.r.isInteger()) {
+            int v = 0;
+            if (!p.readInt(v))
+                return false;
+            entry.value = v;
+        } else {
+            QString s;
+            if (!p.readString(s))
+                return false;
+            entry.value = s;
+        }
+        data.append(entry);
+        return true;
+    }) && (!haveName || p.damaged());
+}
+
+bool readHandles(Parser &p, QList<int> &handles)
+{
+    return p.readArray([&] {
+        if (handles.size() >= kMaxObjects)
+            return p.damaged();
+        int h = 0;
+        if (!p.readInt(h))
+            return false;
+        handles.append(h);
+        return true;
+    });
+}
+
+bool readPicture(Parser &p, CanvasObject &o)
+{
+    if (!p.readBytes(o.pictureBytes, 256 * 1024 * 1024))
+        return false;
+    QString error;
+    o.picture = PictureFormat::decode(o.pictureBytes, &error);
+    return !o.picture.isNull() || p.fail(tr("The drawing holds a damaged picture."));
+}
+
+int clampCoordinate(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
+float clampSize(float v) { return std::clamp(v, 0.0f, kMaxSize); }
+
+void clampGeometry(CanvasObject &o)
+{
+    Bounds &b = o.bounds;
+    b = {clampCoordinate(b.left), clampCoordinate(b.top), clampCoordinate(b.right), clampCoordinate(b.bottom)};
+    for (QPoint &pt : o.points)
+        pt = QPoint(clampCoordinate(pt.x()), clampCoordinate(pt.y()));
+    Attributes &a = o.attr;
+    a.lineWidth = clampSize(a.lineWidth);
+    a.fontSize = std::max(0.5f, clampSize(a.fontSize));
+    for (LineEnd &e : a.ends) {
+        e.length = clampSize(e.length);
+        e.width = clampSize(e.width);
+    }
+}
+
+bool readObject(Parser &p, CanvasObject &o)
+{
+    o.attr = Attributes();
+    bool ok = p.readMap([&](quint64 key) {
+        switch (key) {
+        case kHandle: return p.readInt(o.handle);
+        case kType: return p.readInt(o.type);
+        case kBounds: {
+            int v[4] = {0, 0, 0, 0};
+            int i = 0;
+            if (!p.readArray([&] { return i < 4 ? p.readInt(v[i++]) : p.skip(); }))
+                return false;
+            o.bounds = normalised(v[0], v[1], v[2], v[3]);
+            return true;
+        }
+        case kPoints: return readPoints(p, o.points);
+        case kAttributes: return readAttributes(p, o.attr);
+        case kText: return p.readString(o.text);
+        case kPicture: return readPicture(p, o);
+        case kTag: return p.readString(o.tagName);
+        case kData: return readData(p, o.data);
+        case kVisible: return p.readBool(o.visible);
+        case kEnds: {
+            int i = 0;
+            return p.readArray([&] { return i < 2 ? p.readInt(o.connectorEnds[i++]) : p.skip(); });
+        }
+        case kConnectors: return readHandles(p, o.connectors);
+        default: return p.skip();
+        }
+    });
+    if (!ok)
+        return false;
+    clampGeometry(o);
+    // Objects the engine cannot draw as they claim become what it can.
+    if (o.type == kTypeUnrealised)
+        o.type = o.picture.isNull() ? kTypeRectangle : kTypePicture;
+    if (o.type == kTypePicture && o.picture.isNull())
+        o.type = kTypeRectangle;
+    if (o.isLine()) {
+        if (o.points.isEmpty())
+            o.points = {QPoint(o.bounds.left, o.bounds.top), QPoint(o.bounds.right, o.bounds.bottom)};
+        o.fitBoundsToPoints();
+    } else
+        o.points.clear();
+    return true;
+}
+
+} // namespace
+
+bool hasMagic(const QByteArray &bytes)
+{
+    return bytes.size() >= kMagicSize && memcmp(bytes.constData(), kMagic, kMagicSize) == 0;
+}
+
+QByteArray write(const Drawing &drawing, const QList<int> &handles)
+{
+    QByteArray cbor;
+    QCborStreamWriter w(&cbor); // the writer truncates its array, so the magic goes on after
+    w.startMap(2);
+    w.append(quint64(kTopVersion));
+    w.append(qint64(kVersion));
+    w.append(quint64(kTopObjects));
+    w.startArray(quint64(handles.size()));
+    for (int h : handles)
+        if (const CanvasObject *o = drawing.find(h))
+            writeObject(w, *o);
+    w.endArray();
+    w.endMap();
+    return QByteArray(kMagic, kMagicSize) + cbor;
+}
+
+std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error)
+{
+    auto failed = [&](const QString &text) -> std::optional<std::vector<CanvasObject>> {
+        if (error)
+            *error = text;
+        return std::nullopt;
+    };
+    if (!hasMagic(bytes))
+        return failed(tr("The bytes are not a drawing of this program."));
+    Parser p(bytes.mid(kMagicSize));
+    std::vector<CanvasObject> objects;
+    int version = 0;
+    const bool ok = p.readMap([&](quint64 key) {
+        switch (key) {
+        case kTopVersion:
+            if (!p.readInt(version))
+                return false;
+            return (version >= 1 && version <= kVersion)
+                || p.fail(tr("The drawing was written by a newer version of this program."));
+        case kTopObjects:
+            return p.readArray([&] {
+                if (int(objects.size()) >= kMaxObjects)
+                    return p.fail(tr("The drawing holds too many objects."));
+                objects.emplace_back();
+                return readObject(p, objects.back());
+            });
+        default: return p.skip();
+        }
+    });
+    if (!ok)
+        return failed(p.error.isEmpty() ? tr("The drawing is damaged.") : p.error);
+    if (version == 0)
+        return failed(tr("The drawing is damaged."));
+    if (p.r.lastError() != QCborError::NoError)
+        return failed(tr("The drawing is damaged."));
+    return objects;
+}
+
+} // namespace platform::canvas::DrawingFormat

@@ -1,0 +1,70 @@
+#include "platform/canvas/PictureFormat.h"
+
+#include <QBuffer>
+#include <QCoreApplication>
+#include <QImageReader>
+#include <QImageWriter>
+#include <QPainter>
+
+namespace platform::canvas::PictureFormat {
+
+namespace {
+
+QString tr(const char *text) { return QCoreApplication::translate("PictureFormat", text); }
+
+QByteArray encode(const QImage &image, const char *format, int quality)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    QImageWriter writer(&buffer, format);
+    if (quality >= 0)
+        writer.setQuality(quality);
+    if (!writer.write(image))
+        return {};
+    return bytes;
+}
+
+} // namespace
+
+QByteArray encodePng(const QImage &image) { return encode(image, "png", -1); }
+
+QByteArray encodeJpeg(const QImage &image)
+{
+    // JPEG has no alpha: flatten onto white, as the picture would print.
+    QImage flat(image.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    {
+        QPainter painter(&flat);
+        painter.drawImage(0, 0, image);
+    }
+    return encode(flat, "jpeg", kJpegQuality);
+}
+
+bool isPng(const QByteArray &bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
+
+QImage decode(const QByteArray &bytes, QString *error)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    if (!reader.canRead()) {
+        if (error)
+            *error = tr("The file is neither a drawing nor a picture this program can read.");
+        return {};
+    }
+    const QSize size = reader.size();
+    if (!size.isValid() || qint64(size.width()) * size.height() > kMaxPixels) {
+        if (error)
+            *error = tr("The picture is too large to load.");
+        return {};
+    }
+    QImage image = reader.read();
+    if (image.isNull() && error)
+        *error = tr("The picture could not be read: %1").arg(reader.errorString());
+    return image;
+}
+
+} // namespace platform::canvas::PictureFormat

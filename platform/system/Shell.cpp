@@ -1,0 +1,89 @@
+#include "platform/system/Shell.h"
+
+#include <QDesktopServices>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace platform {
+
+namespace {
+
+class DesktopShell final : public Shell
+{
+public:
+    bool openUrl(const QUrl &url) override { return QDesktopServices::openUrl(url); }
+    bool startDetached(const QString &program, const QStringList &arguments, const QString &workingFolder) override
+    {
+        return QProcess::startDetached(program, arguments, workingFolder);
+    }
+};
+
+DesktopShell g_desktop;
+Shell *g_shell = nullptr;
+
+const char *const kAddressPrefixes[] = {"http:", "https:", "ftp:", "mailto:", "www."};
+
+// Files the desktop would run when asked to open them, and Windows program
+// types that an installed compatibility layer would run.
+const char *const kProgramSuffixes[] = {"desktop", "exe", "com", "bat", "cmd", "scr", "pif", "msi", "vbs",
+                                        "vbe", "js", "jse", "wsf", "wsh", "lnk", "sh", "run", "appimage", "jar"};
+
+} // namespace
+
+Shell::~Shell() = default;
+
+Shell &Shell::instance() { return g_shell ? *g_shell : g_desktop; }
+
+void Shell::setInstance(Shell *shell) { g_shell = shell; }
+
+bool Shell::isAddress(const QString &target)
+{
+    const QString t = target.trimmed();
+    for (const char *prefix : kAddressPrefixes)
+        if (t.startsWith(QLatin1String(prefix), Qt::CaseInsensitive))
+            return true;
+    return false;
+}
+
+QString Shell::localPath(const QString &storedPath)
+{
+    if (storedPath.isEmpty() || QFileInfo::exists(storedPath))
+        return storedPath;
+    QString path = storedPath;
+    path.replace(u'\\', u'/');
+    return path;
+}
+
+QUrl Shell::urlFor(const QString &target)
+{
+    const QString t = target.trimmed();
+    if (t.isEmpty())
+        return QUrl();
+    if (isAddress(t)) {
+        QString address = t;
+        if (!address.startsWith(QStringLiteral("mailto:"), Qt::CaseInsensitive))
+            address.replace(u'\\', u'/');
+        if (address.startsWith(QStringLiteral("www."), Qt::CaseInsensitive))
+            address.prepend(QStringLiteral("http://"));
+        return QUrl(address, QUrl::TolerantMode);
+    }
+    if (t.startsWith(QStringLiteral("file:"), Qt::CaseInsensitive))
+        return QUrl(t, QUrl::TolerantMode);
+    return QUrl::fromLocalFile(localPath(target));
+}
+
+bool Shell::isProgramFile(const QString &localPath)
+{
+    const QFileInfo info(localPath);
+    if (info.isDir())
+        return false;
+    if (info.exists() && info.isExecutable())
+        return true;
+    const QString suffix = info.suffix();
+    for (const char *s : kProgramSuffixes)
+        if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
+}
+
+} // namespace platform

@@ -1,0 +1,317 @@
+// Drawing bytes: every field survives a round trip, inserts select exactly
+// what they brought, pictures go in and out, and foreign or damaged bytes are
+// refused without touching the drawing.
+#include "CanvasFixture.h"
+
+#include "platform/canvas/DrawingFormat.h"
+
+#include "../../support/TestEnv.h"
+
+#include <QFile>
+#include <QPainter>
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+using namespace platform::canvas;
+using namespace canvastest;
+
+namespace {
+
+QImage testPicture(int w, int h, QColor colour)
+{
+    QImage image(w, h, QImage::Format_ARGB32);
+    image.fill(colour);
+    QPainter p(&image);
+    p.fillRect(0, 0, w / 2, h / 2, Qt::black);
+    return image;
+}
+
+// A drawing that sets every stored field to something other than its default.
+void buildRichDrawing(CMetaDraw &canvas)
+{
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineColor(rgb(10, 20, 30));
+    canvas.SetLineWidth(2.5f);
+    canvas.SetLineStyle(kLineDashDot);
+    canvas.SetFillColor(rgb(200, 100, 50));
+    canvas.SetSecondFillColor(rgb(1, 2, 3));
+    canvas.SetFillStyle(kFillGradient);
+    canvas.SetFontName("Liberation Serif");
+    canvas.SetFontSize(14.5f);
+    canvas.SetTextColor(rgb(7, 8, 9));
+    canvas.SetTextAngle(30);
+    canvas.PutProperty72(3);
+    canvas.PutProperty73(1);
+    canvas.PutProperty74(0);
+    canvas.PutProperty55(0);
+    canvas.PutProperty84(5);
+    canvas.SetLineEndStyle(1, kLineEndArrow);
+    canvas.SetLineEndLength(1, 8);
+    canvas.SetLineEndWidth(1, 6);
+    canvas.SetLineEndOption(1, 2);
+
+    const int shape = addBox(canvas, "uid-shape", -20, -10, 80, 40);
+    canvas.SetObjectType(kTypeEllipse);
+    canvas.SetObjectData("Type", "Idea");
+    canvas.SetObjectData("EditMode", 3);
+    canvas.SetObjectText("inner text");
+    const int pict = canvas.AddObject(kTypeRectangle, 100, 100, 101, 101);
+    canvas.SetObjectPicture(testPicture(33, 17, Qt::green));
+    canvas.PutProperty77(kOpRealise);
+    canvas.SetTagname(QStringLiteral("pict \u00e9\u4e2d"));
+    canvas.AddObject(kTypeText, 0, 200, 100, 220);
+    canvas.SetObjectText(QStringLiteral("Caption\nsecond line"));
+    const int arrow = canvas.AddObject(kTypeCurve, 0, 0, 100, 100);
+    canvas.SetObjectPoints(0, 4, {{0, 0}, {10, 40}, {60, 90}, {100, 100}});
+    canvas.SetObjectVisible(false);
+    canvas.PutProperty84(0);
+    canvas.SetObjectData("dMP1X", -7);
+    canvas.Connect(shape, pict, 0);
+    canvas.SetObjectData("UIDLinkedTo", "uid-shape");
+    canvas.Connect(pict, arrow, 0);
+    canvas.drawing().selectAll(false);
+}
+
+void expectSameObject(const CanvasObject &a, const CanvasObject &b, bool sameHandles)
+{
+    SCOPED_TRACE(a.tagName.toStdString());
+    if (sameHandles) {
+        EXPECT_EQ(a.handle, b.handle);
+        EXPECT_EQ(a.connectorEnds[0], b.connectorEnds[0]);
+        EXPECT_EQ(a.connectorEnds[1], b.connectorEnds[1]);
+        EXPECT_EQ(a.connectors, b.connectors);
+    }
+    EXPECT_EQ(a.type, b.type);
+    EXPECT_EQ(a.bounds, b.bounds);
+    EXPECT_EQ(a.points, b.points);
+    EXPECT_TRUE(a.attr == b.attr);
+    EXPECT_EQ(a.text, b.text);
+    EXPECT_EQ(a.tagName, b.tagName);
+    EXPECT_TRUE(a.data == b.data);
+    EXPECT_EQ(a.visible, b.visible);
+    EXPECT_EQ(a.picture.isNull(), b.picture.isNull());
+    if (!a.picture.isNull()) {
+        EXPECT_EQ(a.picture.convertToFormat(QImage::Format_ARGB32),
+                  b.picture.convertToFormat(QImage::Format_ARGB32));
+    }
+}
+
+QByteArray save(CMetaDraw &canvas, int mode = kSaveAll, int format = kFormatDrawing)
+{
+    QByteArray bytes("old content that must go");
+    EXPECT_TRUE(canvas.SaveObjects(bytes, mode, format)) << canvas.LastError().toStdString();
+    return bytes;
+}
+
+} // namespace
+
+TEST(DrawingFormat, RoundTripKeepsEveryFieldAndHandle)
+{
+    CMetaDraw source;
+    buildRichDrawing(source);
+    for (int format : {kFormatDrawing, kFormatPrint, kFormatSniff}) {
+        const QByteArray bytes = save(source, kSaveAll, format == kFormatSniff ? kFormatDrawing : format);
+        CMetaDraw target;
+        addBoxes(target, "XY"); // replaced by the load
+        ASSERT_EQ(target.LoadObjects(bytes, kLoadReplace, format), 1) << target.LastError().toStdString();
+        ASSERT_EQ(target.drawing().count(), source.drawing().count());
+        for (int i = 0; i < source.drawing().count(); ++i)
+            expectSameObject(source.drawing().at(i), target.drawing().at(i), true);
+        EXPECT_EQ(target.CountObjects(kCountSelected), 0);
+        EXPECT_EQ(target.GetCurrentHandle(), 0);
+        EXPECT_EQ(target.AddObject(kTypeLine, 0, 0, 1, 1), source.drawing().nextHandle());
+    }
+}
+
+TEST(DrawingFormat, SavedFileIsTheSameBytes)
+{
+    CMetaDraw source;
+    buildRichDrawing(source);
+    const QString path = testenv::freshFolder("format-file") + "cb.ocx";
+    ASSERT_TRUE(source.SaveObjects(path, kSaveAll, kFormatDrawing));
+    CMetaDraw target;
+    ASSERT_EQ(target.LoadObjects(path, kLoadReplace, kFormatDrawing), 1);
+    EXPECT_EQ(target.drawing().count(), source.drawing().count());
+    EXPECT_EQ(target.LoadObjects(path + ".missing", kLoadReplace, kFormatDrawing), 0);
+    EXPECT_EQ(target.LastError(), "Unable to open \"" + path + ".missing\".");
+}
+
+TEST(DrawingFormat, InsertSelectsExactlyTheLoadedObjectsWithFreshHandles)
+{
+    CMetaDraw source;
+    const QList<int> h = addBoxes(source, "AB");
+    source.Connect(h[0], h[1], 0);
+    addBoxes(source, "C");
+    select(source, "AB");
+    source.SetCurrentHandle(kSelection); // mode 0 with handle 2 saves the selection
+    const QByteArray selectionBytes = save(source, kSaveAll);
+    source.SetCurrentHandle(0);
+    EXPECT_EQ(selectionBytes, save(source, kSaveSelected)) << "mode 2 saves the selection";
+
+    for (int mode : {kLoadInsert, kLoadInsertSelected}) {
+        CMetaDraw target;
+        addBoxes(target, "XYZ");
+        select(target, "Y");
+        ASSERT_EQ(target.LoadObjects(selectionBytes, mode, kFormatDrawing), 1);
+        EXPECT_EQ(order(target), "XYZAB");
+        EXPECT_EQ(selectedTags(target), "AB");
+        EXPECT_EQ(target.GetCurrentHandle(), kSelection);
+        int l, t, r, b;
+        ASSERT_TRUE(target.GetObjectBounds(l, t, r, b));
+        EXPECT_EQ(Bounds({l, t, r, b}), Bounds({0, 0, 50, 20})) << "the union of the loaded objects";
+        const int a = target.FindObjectByData("*", "A", 0);
+        EXPECT_GT(a, h[1] + 1) << "fresh handles after the existing objects";
+        // The connector was not selected, so it stayed behind; links in the
+        // loaded set are remapped, links out of it are dropped.
+        EXPECT_EQ(target.GetConnectorCount(), 0);
+    }
+
+    // With the connector in the set, its ends are remapped onto the copies.
+    select(source, "AB");
+    source.drawing().setSelected(source.drawing().at(2).handle, true);
+    CMetaDraw target;
+    addBoxes(target, "X");
+    target.LoadObjects(save(source, kSaveSelected), kLoadInsertSelected, kFormatDrawing);
+    const int b = target.FindObjectByData("*", "B", 0);
+    const int a = target.FindObjectByData("*", "A", 0);
+    ASSERT_EQ(target.GetConnectorCount(), 1);
+    target.SetCurrentHandle(target.GetConnector(0));
+    EXPECT_EQ(target.GetConnectorEnd(0), a);
+    EXPECT_EQ(target.GetConnectorEnd(1), b);
+}
+
+TEST(DrawingFormat, ConnectorSavedWithoutAnEndLosesThatEnd)
+{
+    CMetaDraw source;
+    const QList<int> h = addBoxes(source, "AB");
+    const int c = source.Connect(h[0], h[1], 0);
+    source.SetTagname("C");
+    select(source, "AC");
+    CMetaDraw target;
+    target.LoadObjects(save(source, kSaveSelected), kLoadReplace, kFormatDrawing);
+    target.SetCurrentHandle(c);
+    ASSERT_EQ(target.GetCurrentHandle(), c);
+    EXPECT_EQ(target.GetConnectorEnd(0), h[0]);
+    EXPECT_EQ(target.GetConnectorEnd(1), 0);
+    QList<QPoint> pts;
+    EXPECT_EQ(target.GetObjectPoints(0, 2, pts), 2) << "it keeps its points";
+}
+
+TEST(DrawingFormat, PicturesOutAreDecodable)
+{
+    CMetaDraw canvas;
+    addBox(canvas, "A", 10, 10, 60, 40);
+    canvas.SetFillColor(rgb(255, 0, 0));
+    for (int format : {kFormatPng, kFormatJpeg}) {
+        const QByteArray bytes = save(canvas, kSaveAll, format);
+        const QImage image = QImage::fromData(bytes, format == kFormatPng ? "PNG" : "JPEG");
+        ASSERT_FALSE(image.isNull()) << format;
+        EXPECT_EQ(image.size(), QSize(54, 34)) << "the union bounds and a margin for the outline";
+        const QColor centre = image.pixelColor(27, 17);
+        EXPECT_GT(centre.red(), 200);
+        EXPECT_LT(centre.green(), 60);
+    }
+    CMetaDraw empty;
+    QByteArray bytes;
+    EXPECT_FALSE(empty.SaveObjects(bytes, kSaveAll, kFormatPng));
+    EXPECT_EQ(empty.LastError(), "There is nothing to save as a picture.");
+}
+
+TEST(DrawingFormat, PendingPictureFeedsTheNextPictureObject)
+{
+    const QString folder = testenv::freshFolder("pending");
+    const QString bmp = folder + "Hole.bmp";
+    ASSERT_TRUE(testPicture(24, 16, Qt::white).save(bmp, "BMP"));
+
+    CMetaDraw canvas;
+    addBoxes(canvas, "A");
+    ASSERT_EQ(canvas.LoadObjects(bmp, kLoadInsert, kFormatSniff), 1) << canvas.LastError().toStdString();
+    EXPECT_EQ(canvas.CountObjects(kCountAll), 1) << "a pending picture inserts nothing";
+
+    struct Case { Bounds asked, got; };
+    const Case cases[] = {
+        {{50, 60, 50, 60}, {50, 60, 74, 76}},   // zero size: natural size at (l, t)
+        {{50, 60, 51, 61}, {50, 60, 74, 76}},   // 1 x 1 as well
+        {{0, 0, 100, 50}, {0, 0, 100, 50}},     // a real rectangle: scaled into it
+    };
+    for (const Case &c : cases) {
+        const int h = canvas.AddObject(kAddPicture, c.asked.left, c.asked.top, c.asked.right, c.asked.bottom);
+        ASSERT_GT(h, 0);
+        EXPECT_EQ(canvas.GetCurrentHandle(), h);
+        EXPECT_TRUE(canvas.GetSelected()) << "callers unselect the new picture themselves";
+        EXPECT_EQ(canvas.GetObjectType(), kTypePicture);
+        int l, t, r, b;
+        canvas.GetObjectBounds(l, t, r, b);
+        EXPECT_EQ(Bounds({l, t, r, b}), c.got);
+    }
+}
+
+TEST(DrawingFormat, PictureInsertModeTwoPlacesItAtTheTopLeftSelected)
+{
+    QByteArray png;
+    CMetaDraw picSource;
+    addBox(picSource, "A", 0, 0, 40, 30);
+    ASSERT_TRUE(picSource.SaveObjects(png, kSaveAll, kFormatPng));
+
+    CMetaDraw canvas;
+    addBoxes(canvas, "X");
+    select(canvas, "X");
+    ASSERT_EQ(canvas.LoadObjects(png, kLoadInsertSelected, kFormatPng), 1);
+    EXPECT_EQ(canvas.GetCurrentHandle(), kSelection);
+    EXPECT_EQ(canvas.CountObjects(kCountCurrent), 1);
+    int l, t, r, b;
+    canvas.GetObjectBounds(l, t, r, b);
+    EXPECT_EQ(Bounds({l, t, r, b}), Bounds({0, 0, 44, 34}));
+    canvas.WalkObjects(kWalkFirstSelected);
+    EXPECT_EQ(canvas.GetObjectType(), kTypePicture);
+}
+
+TEST(DrawingFormat, ForeignAndDamagedBytesFailCleanly)
+{
+    CMetaDraw source;
+    buildRichDrawing(source);
+    const QByteArray good = save(source);
+
+    struct Case { const char *name; QByteArray bytes; int format; const char *error; };
+    std::vector<Case> cases = {
+        {"empty", QByteArray(), kFormatDrawing, "The bytes are not a drawing of this program."},
+        {"old control", QByteArray("MDRAW30\0\x01\x02\x03", 11), kFormatDrawing,
+         "The bytes are not a drawing of this program."},
+        {"magic only", good.left(8), kFormatDrawing, "The drawing is damaged."},
+        {"not a picture", QByteArray("plain words"), kFormatSniff,
+         "The file is neither a drawing nor a picture this program can read."},
+        {"newer version", QByteArray("QBDRAW\r\n\xa1\x01\x18\x63", 12), kFormatDrawing,
+         "The drawing was written by a newer version of this program."},
+    };
+    // Every truncation of a good drawing.
+    for (int n = 8; n < good.size(); n += std::max<int>(1, good.size() / 97))
+        cases.push_back({"truncated", good.left(n), kFormatDrawing, nullptr});
+
+    CMetaDraw target;
+    addBoxes(target, "XY");
+    select(target, "Y");
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::string(c.name) + " " + std::to_string(c.bytes.size()));
+        for (int mode : {kLoadReplace, kLoadInsertSelected}) {
+            EXPECT_EQ(target.LoadObjects(c.bytes, mode, c.format), 0);
+            if (c.error)
+                EXPECT_EQ(target.LastError(), QString::fromUtf8(c.error));
+            else
+                EXPECT_FALSE(target.LastError().isEmpty());
+            EXPECT_EQ(order(target), "XY") << "a refused load changes nothing";
+            EXPECT_EQ(selectedTags(target), "Y");
+        }
+    }
+}
+
+TEST(DrawingFormat, ReaderCapsWhatTheBytesClaim)
+{
+    CMetaDraw source;
+    source.AddObject(kTypeLine, 0, 0, 1, 1);
+    QList<QPoint> many(DrawingFormat::kMaxPoints + 1);
+    source.SetObjectPoints(0, int(many.size()), many);
+    QString error;
+    EXPECT_FALSE(DrawingFormat::read(save(source), &error));
+    EXPECT_EQ(error, "The drawing holds data that is too large.");
+}
