@@ -1,6 +1,7 @@
 #include "model/BasicModelHost.h"
 
-#include <QDesktopServices>
+#include "model/SystemUtils.h"
+
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -47,8 +48,7 @@ bool BasicModelHost::OpenWithShell(const QString &target)
     m_opened << target;
     if (m_recordOnly)
         return true;
-    const QUrl url = QUrl::fromUserInput(target);
-    return url.isValid() && QDesktopServices::openUrl(url);
+    return ::OpenWithShell(target);
 }
 
 bool BasicModelHost::PlaySoundAsync(const QString &path)

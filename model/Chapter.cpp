@@ -2,6 +2,7 @@
 
 #include "model/Card.h"
 #include "model/ModelHost.h"
+#include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
@@ -19,11 +20,6 @@ namespace {
 
 const QString kNewNameText = QStringLiteral("Type your NEW Chapter Name");
 QString g_chapterFolder;
-
-QString dirOfPath(const QString &path) { return QFileInfo(path).absolutePath() + u'/'; }
-
-// The name between the folder and the last dot.
-QString fileTitleOfPath(const QString &path) { return QFileInfo(path).completeBaseName(); }
 
 void showBox(const QString &text) { platform::ui().message(text); }
 
@@ -100,7 +96,7 @@ bool Chapter::Load()
     ReadText(text);
     text.clear();
     if (!m_path.contains(u"Hands_On_Tutorial.chp"))
-        g_chapterFolder = dirOfPath(m_path);
+        g_chapterFolder = DirOfPath(m_path);
     m_lock = std::move(lock);
     modelHost().RepairChapter(*this);
     return true;
@@ -303,8 +299,8 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
         showBox(u'\'' + path + QStringLiteral("' ") + GetTypeName() + QStringLiteral(" Name Already In Use - cancelling"));
         return false;
     }
-    g_chapterFolder = dirOfPath(path);
-    const QString title = fileTitleOfPath(path);
+    g_chapterFolder = DirOfPath(path);
+    const QString title = FileTitleOfPath(path);
     if (title.isEmpty() || title == kNewNameText)
         return false;
     if (std::any_of(title.begin(), title.end(), [](QChar c) { return QStringView(u"<*?/\\|.").contains(c); })) {
@@ -330,7 +326,7 @@ bool Chapter::CreateFileWithName(const QString &name)
         m_path = g_chapterFolder + name + u'.' + GetExtension();
     } else {
         const QFileInfo info(m_path);
-        m_path = dirOfPath(m_path) + name + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
+        m_path = DirOfPath(m_path) + name + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());
     }
     if (ChooseNameAndCreate(true))
         return true;
@@ -344,7 +340,7 @@ QString Chapter::DisplayName(bool withTitle) const
         return kNewNameText;
     if (!withTitle)
         return m_path;
-    return QStringLiteral("%1   (%2)").arg(fileTitleOfPath(m_path), m_path);
+    return QStringLiteral("%1   (%2)").arg(FileTitleOfPath(m_path), m_path);
 }
 
 // ---- state and lookups ----

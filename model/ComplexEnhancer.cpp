@@ -2,6 +2,7 @@
 
 #include "model/LoadReport.h"
 #include "model/ModelHost.h"
+#include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Guard.h"
@@ -77,8 +78,9 @@ bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &pa
     MajorType = majorType;
     SetHandle2(0);
     sourceFilePath = path;
-    const QString ext = QFileInfo(path).suffix().toLower();
-    FileType = IsValidFileType(u'.' + ext) ? u'.' + ext : QString();
+    FileType = ExtOfPath(path);
+    if (!IsValidFileType(FileType))
+        FileType.clear();
     if (!DataBuffer.LoadFile(path))
         return false;
     if (DataBuffer.Size() < kSmallestRecording) {
