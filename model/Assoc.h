@@ -3,6 +3,9 @@
 // repetition, carrying its own revision state.
 #include "model/CardObject.h"
 
+#include <QPoint>
+#include <array>
+
 class Assoc : public CardObject
 {
 public:
@@ -17,6 +20,21 @@ public:
     // interval[IntervalIndex] in minutes; an index outside 0 to 11 is clamped.
     std::int32_t GetIntervalMinutes() const;
     void ResetSchedule();
+
+    // --- on the canvas
+    // Connects the two ideas' shapes with a hidden connector and draws the
+    // visible arrow over it.
+    bool CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to);
+    // Recomputes and redraws the arrow; keeps a bend the learner made
+    // unless told to reset it.
+    bool UpdateArrow(CMetaDraw &canvas, bool resetBend);
+    bool ComputeArrowPoints(CMetaDraw &canvas, std::array<QPoint, 4> &points);
+    // The arrow from `start` to `end` stopping `targetLineWidth` short of
+    // the target, bent by `curvePercent`: start, two middle points, end.
+    static std::array<QPoint, 4> ArrowPoints(QPoint start, QPoint end, int targetLineWidth, int curvePercent);
+    bool SaveMidpointOffsets(CMetaDraw &canvas);
+    void SendToBack(CMetaDraw &canvas);
+    bool ShowArrow(CMetaDraw &canvas, bool show);
 
     std::uint32_t tNextTest = 0;
     std::int32_t IntervalIndex = 0;
@@ -34,4 +52,6 @@ public:
 protected:
     void WriteOwnElements(QString &out) const override;
     void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
+    void StoreOwnData(CMetaDraw &canvas) const override;
+    bool LoadOwnData(CMetaDraw &canvas) override;
 };

@@ -13,6 +13,12 @@
 class Card;
 class Chapter;
 class LoadReport;
+class QPoint;
+class QRect;
+namespace platform {
+class CMetaDraw;
+}
+using platform::CMetaDraw;
 
 class CardObject
 {
@@ -39,6 +45,23 @@ public:
     // the kind. Null (with a note) for any other value.
     static std::unique_ptr<CardObject> FromRecord(QStringView record, LoadReport *report = nullptr);
     static std::unique_ptr<CardObject> MakeOfKind(int kind);
+
+    // --- the object on the canvas. Each runs inside the exception guard and
+    // gives false (or handle 0) when the canvas fails.
+    virtual bool HitTest(CMetaDraw &canvas, const QPoint &point, QPoint &offset);
+    virtual bool AlwaysFalse() const { return false; }
+    // Stores the named data, then deletes the object's canvas objects; the
+    // handles keep their values.
+    virtual bool RemoveFromCanvas(CMetaDraw &canvas);
+    // Writes the named data onto canvas handle 1.
+    virtual bool StoreInCanvas(CMetaDraw &canvas);
+    // Reads the named data of canvas object `handle`.
+    virtual bool LoadFromCanvas(CMetaDraw &canvas, int handle);
+    // Canvas handle 2 when `which` is 2, else handle 1; kinds that can
+    // re-create their canvas objects do so first.
+    virtual int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas);
+    // Gives canvas handle 1, and handle 2 when there is one, the UID text.
+    void TagCanvasObjects(CMetaDraw &canvas) const;
 
     CompUID &GetUID() { return m_uid; }
     const CompUID &GetUID() const { return m_uid; }
@@ -88,6 +111,23 @@ protected:
     // One element of the record; unknown tags are ignored.
     virtual void ReadElement(const QString &tag, const QString &value, LoadReport *report) = 0;
 
+    // The kind's named data after "Type"; reading gives the kind's result.
+    virtual void StoreOwnData(CMetaDraw &canvas) const = 0;
+    virtual bool LoadOwnData(CMetaDraw &canvas) = 0;
+    // The canvas handle of the shape this object is attached to: the
+    // remembered parent's, else the canvas object tagged with ParentUID;
+    // 0 when neither is on the canvas.
+    int ParentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const;
+    // Adds the 40 by 20 picture of `picturePath` just right of the top-right
+    // corner of canvas object `beside`, unselected and tagged; its handle, or
+    // 0. A picture that cannot be loaded leaves a plain box in its place.
+    int AddIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const;
+    void StoreParentData(CMetaDraw &canvas) const;
+    void LoadParentData(CMetaDraw &canvas);
+    // Runs a canvas operation in the guard; false when it threw.
+    template <typename F>
+    static bool OnCanvas(int place, F &&work);
+
     void WriteOldTagname(QString &out) const;
     void WriteParentElements(QString &out) const;
     // True when the element was ParentUID1 or ParentUID2.
@@ -109,3 +149,14 @@ private:
     bool m_modified = false;
     QString m_oldTagname;
 };
+
+#include "platform/system/Guard.h"
+
+template <typename F>
+bool CardObject::OnCanvas(int place, F &&work)
+{
+    bool result = false;
+    if (!platform::guarded(place, [&] { result = work(); }))
+        return false;
+    return result;
+}

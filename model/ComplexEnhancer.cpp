@@ -58,17 +58,22 @@ void ComplexEnhancer::ReadElement(const QString &tag, const QString &value, Load
                 report->note(QStringLiteral("An embedded file of unknown type will not be opened."));
         }
     } else if (tag == u"DataBuffer") {
-        // Twice the encoded length always holds the decoded bytes.
-        const std::uint64_t room = std::uint64_t(value.size()) * 2;
-        DataBuffer.Clear();
-        std::uint32_t count = 0;
-        if (room < 0xFFFFFFFFu && DataBuffer.Grow(std::uint32_t(room))
-            && XmlDecodeBinary(DataBuffer.Data(), count, DataBuffer.Capacity(), value)) {
-            DataBuffer.SetSize(count);
-        } else if (report) {
+        if (!DecodeData(value) && report)
             report->note(QStringLiteral("An embedded file could not be decoded and was emptied."));
-        }
     }
+}
+
+bool ComplexEnhancer::DecodeData(QStringView encoded)
+{
+    // Twice the encoded length always holds the decoded bytes.
+    const std::uint64_t room = std::uint64_t(encoded.size()) * 2;
+    DataBuffer.Clear();
+    std::uint32_t count = 0;
+    if (room >= 0xFFFFFFFFu || !DataBuffer.Grow(std::uint32_t(room))
+        || !XmlDecodeBinary(DataBuffer.Data(), count, DataBuffer.Capacity(), encoded))
+        return false;
+    DataBuffer.SetSize(count);
+    return true;
 }
 
 bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &path)
@@ -126,4 +131,77 @@ bool ComplexEnhancer::Play()
             playing = false;
         }
     });
+}
+
+// ---- the canvas ----
+
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+
+void ComplexEnhancer::StoreOwnData(CMetaDraw &canvas) const
+{
+    StoreParentData(canvas);
+    canvas.SetObjectData(QStringLiteral("MajorType"), MajorType);
+    canvas.SetObjectData(QStringLiteral("FileType"), FileType);
+    QString data;
+    XmlWriteBinary(QStringLiteral("DataBuffer"), DataBuffer.Data(), DataBuffer.Size(), data);
+    canvas.SetObjectData(QStringLiteral("DataBuffer"), data);
+}
+
+bool ComplexEnhancer::LoadOwnData(CMetaDraw &canvas)
+{
+    LoadParentData(canvas);
+    MajorType = canvas.GetObjectData(QStringLiteral("MajorType")).toInt();
+    FileType = canvas.GetObjectData(QStringLiteral("FileType")).toString();
+    if (!IsValidFileType(FileType))
+        FileType.clear(); // canvas data comes from pasted and template drawings too
+    QString tag, value;
+    qsizetype next = 0;
+    if (XmlNextElement(canvas.GetObjectData(QStringLiteral("DataBuffer")).toString(), 0, tag, value, next, false))
+        DecodeData(value);
+    return true;
+}
+
+QString ComplexEnhancer::IconPath() const
+{
+    return platform::AppPaths::programFolder() + QStringLiteral("ce") + FileType.mid(1) + QStringLiteral(".bmp");
+}
+
+int ComplexEnhancer::DrawIcon(CMetaDraw &canvas, int parentShape)
+{
+    const QString icon = IconPath();
+    if (!QFileInfo::exists(icon)) {
+        platform::ui().message(icon);
+        platform::ui().message(QStringLiteral("missing"));
+        return 0;
+    }
+    const int handle = AddIconBeside(canvas, icon, parentShape);
+    SetHandles(handle, 0);
+    canvas.Refresh();
+    return handle;
+}
+
+bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std::int32_t majorType, const QString &path)
+{
+    parentObject = &parent;
+    if (!LoadEmbeddedFile(majorType, path))
+        return false;
+    return OnCanvas(1151, [&] {
+        platform::CanvasBatch batch(canvas);
+        m_parentUID = parent.GetUID();
+        return DrawIcon(canvas, parent.GetHandles()) != 0;
+    });
+}
+
+int ComplexEnhancer::GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas)
+{
+    const bool drawn = OnCanvas(1152, [&] {
+        platform::CanvasBatch batch(canvas);
+        const int parentShape = ParentShapeHandle(canvas, parentObject);
+        if (parentShape == 0)
+            return false;
+        SetModified(true);
+        return DrawIcon(canvas, parentShape) != 0;
+    });
+    return drawn ? CardObject::GetCanvasHandle(which, rect, canvas) : 0;
 }

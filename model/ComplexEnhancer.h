@@ -28,6 +28,18 @@ public:
     // 500000 bytes that the learner declines to use.
     bool LoadEmbeddedFile(std::int32_t majorType, const QString &path);
 
+    // --- on the canvas
+    // Embeds the file at `path` and draws its icon beside `parent`. False,
+    // with no object made, when the file is refused or its icon is missing
+    // (two boxes: the icon's path, then "missing").
+    bool CreateFromFile(CMetaDraw &canvas, CardObject &parent, std::int32_t majorType, const QString &path);
+    // Draws the icon again from this object's own type and bytes, keeping
+    // its UID (the source file may be gone or hold another recording).
+    int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas) override;
+    // The icon picture of a file type: "ce" + the type without its dot +
+    // ".bmp" in the program folder.
+    QString IconPath() const;
+
     // Writes the bytes to this object's file in the program's temp folder.
     // Only playable types are written; a failed write is reported. False
     // when no file was written.
@@ -48,4 +60,10 @@ protected:
     void WriteOwnElements(QString &out) const override;
     void WriteRecordEnd(QString &out) const override;
     void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
+    void StoreOwnData(CMetaDraw &canvas) const override;
+    bool LoadOwnData(CMetaDraw &canvas) override;
+
+private:
+    bool DecodeData(QStringView encoded);
+    int DrawIcon(CMetaDraw &canvas, int parentShape);
 };

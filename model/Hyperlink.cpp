@@ -97,3 +97,80 @@ bool Hyperlink::OpenTarget() const
         return false;
     return modelHost().OpenWithShell(file.exists() ? file.absoluteFilePath() : target);
 }
+
+// ---- the canvas ----
+
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/system/AppPaths.h"
+
+using namespace platform::canvas;
+
+void Hyperlink::StoreOwnData(CMetaDraw &canvas) const
+{
+    StoreParentData(canvas);
+    canvas.SetObjectData(QStringLiteral("CardUID"), FormatCompUID(CardUID));
+    canvas.SetObjectData(QStringLiteral("ChapterUID"), FormatCompUID(ChapterUID));
+    canvas.SetObjectData(QStringLiteral("ChapterFileORWebpageName"), ChapterFileORWebpageName);
+    canvas.SetObjectData(QStringLiteral("X"), PtX);
+    canvas.SetObjectData(QStringLiteral("Y"), PtY);
+    canvas.SetObjectData(QStringLiteral("WormHoleExitType"), WormHoleExitType);
+}
+
+bool Hyperlink::LoadOwnData(CMetaDraw &canvas)
+{
+    LoadParentData(canvas);
+    ParseCompUID(canvas.GetObjectData(QStringLiteral("CardUID")).toString(), CardUID);
+    ParseCompUID(canvas.GetObjectData(QStringLiteral("ChapterUID")).toString(), ChapterUID);
+    ChapterFileORWebpageName = canvas.GetObjectData(QStringLiteral("ChapterFileORWebpageName")).toString();
+    PtX = canvas.GetObjectData(QStringLiteral("X")).toInt();
+    PtY = canvas.GetObjectData(QStringLiteral("Y")).toInt();
+    WormHoleExitType = canvas.GetObjectData(QStringLiteral("WormHoleExitType")).toInt();
+    return true;
+}
+
+bool Hyperlink::DrawWormhole(CMetaDraw &canvas, CardObject &parent)
+{
+    parentObject = &parent;
+    m_parentUID = parent.GetUID();
+    return OnCanvas(1131, [&] { return DrawBeside(canvas, parent.GetHandles()); });
+}
+
+bool Hyperlink::DrawBeside(CMetaDraw &canvas, int parentShape)
+{
+    SetModified(true);
+    AssignNewUID(false);
+    const QString setting = modelHost().SettingText(QStringLiteral("HyperlinkWormhole"));
+    const QString picture =
+        setting == u"Hole.bmp" ? platform::AppPaths::programFolder() + QStringLiteral("Hole.bmp") : setting;
+    const int hole = AddIconBeside(canvas, picture, parentShape);
+    if (hole == 0)
+        return false;
+    int l = 0, t = 0, r = 0, b = 0;
+    canvas.SetCurrentHandle(hole);
+    canvas.GetObjectBounds(l, t, r, b);
+    const int cx = l + (r - l) / 2, cy = t + (b - t) / 2;
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    const int caption = canvas.AddObject(kTypeText, cx, cy, cx, cy);
+    canvas.SetObjectText(QString());
+    canvas.SetTextColor(platform::rgb(255, 255, 255));
+    canvas.SetFontSize(6);
+    canvas.PutProperty55(0);
+    canvas.PutProperty64(true);
+    canvas.SetFontName(QStringLiteral("Arial Black"));
+    canvas.SetSelected(false);
+    SetHandles(hole, caption);
+    TagCanvasObjects(canvas);
+    canvas.Refresh();
+    return true;
+}
+
+int Hyperlink::GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas)
+{
+    // A link read from a file was never drawn in this run: its ParentUID
+    // names the idea to draw it beside.
+    const bool drawn = OnCanvas(1132, [&] {
+        const int parentShape = ParentShapeHandle(canvas, parentObject);
+        return parentShape != 0 && DrawBeside(canvas, parentShape);
+    });
+    return drawn ? CardObject::GetCanvasHandle(which, rect, canvas) : 0;
+}

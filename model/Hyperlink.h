@@ -20,6 +20,13 @@ public:
     // anything else after the learner confirms. False when nothing opened.
     bool OpenTarget() const;
 
+    // --- on the canvas
+    // Draws the wormhole beside `parent` and attaches the link to it.
+    bool DrawWormhole(CMetaDraw &canvas, CardObject &parent);
+    // Draws the wormhole again beside the idea it was last drawn for, else
+    // beside the idea of its ParentUID; handle 0 when neither is there.
+    int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas) override;
+
     QString ChapterFileORWebpageName;
     CompUID ChapterUID;
     CompUID CardUID;
@@ -35,4 +42,9 @@ public:
 protected:
     void WriteOwnElements(QString &out) const override;
     void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
+    void StoreOwnData(CMetaDraw &canvas) const override;
+    bool LoadOwnData(CMetaDraw &canvas) override;
+
+private:
+    bool DrawBeside(CMetaDraw &canvas, int parentShape);
 };

@@ -2,6 +2,11 @@
 // An idea: a box on a card holding the learner's rich text. The first idea of
 // a card is its question or prompt.
 #include "model/CardObject.h"
+#include "platform/system/ColorRef.h"
+
+#include <QImage>
+#include <QPoint>
+#include <QRect>
 
 class Idea : public CardObject
 {
@@ -24,6 +29,28 @@ public:
     // left. An empty placeholder replaces nothing.
     static QString FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given);
 
+    // --- on the canvas
+    // Creates the shape and the text picture at (x, y): with `text`, the
+    // rendered text; without, "*Click Here* add Data" and the default prompt
+    // picture. False, after a box saying why, when a picture fails.
+    bool CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, bool useTemplate);
+    // Puts a rendered text picture into canvas handle 2, refitting the shape
+    // around it when asked.
+    bool SetTextPicture(CMetaDraw &canvas, const QImage &picture, platform::COLORREF background, bool refit);
+    // Sizes the shape around `area` (edges as coordinates) by its kind.
+    void FitShapeToText(CMetaDraw &canvas, const QRect &area, bool showPicture, bool refresh);
+    void ShowTextPicture(CMetaDraw &canvas);
+    void SetTextPictureType(CMetaDraw &canvas);
+    void SetShape(CMetaDraw &canvas, const QString &name);
+    QPoint GetCentre(CMetaDraw &canvas) const;
+    void ShowTestingMark(CMetaDraw &canvas);
+    bool HitTest(CMetaDraw &canvas, const QPoint &point, QPoint &offset) override;
+    int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas) override;
+
+    // The fitted bounds of a shape of canvas type `type` with outline width
+    // `lineWidth` around `area`; `area` itself for a type that is not fitted.
+    static QRect FittedBounds(int type, int lineWidth, const QRect &area);
+
     bool pictureShown = false;
     std::int32_t incomingCount = 0;
     std::int32_t centreX = 0;
@@ -34,6 +61,8 @@ public:
 protected:
     void WriteOwnElements(QString &out) const override;
     void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
+    void StoreOwnData(CMetaDraw &canvas) const override;
+    bool LoadOwnData(CMetaDraw &canvas) override;
 
 private:
     QString m_text;
