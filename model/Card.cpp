@@ -119,15 +119,8 @@ bool Card::ReadElement(const QString &tag, const QString &value, LoadReport *rep
         if (!m_firstObject && !FindFirstIdea())
             return false;
     } else if (tag == u"MetaDrawBinaryData") {
-        const std::uint64_t room = std::uint64_t(value.size()) * 2;
-        pictureBytes.Clear();
-        std::uint32_t count = 0;
-        if (room < 0xFFFFFFFFu && pictureBytes.Grow(std::uint32_t(room))
-            && XmlDecodeBinary(pictureBytes.Data(), count, pictureBytes.Capacity(), value)) {
-            pictureBytes.SetSize(count);
-        } else if (report) {
+        if (!CardObject::DecodeBinary(pictureBytes, value) && report)
             report->note(QStringLiteral("A card's drawing could not be decoded and was emptied."));
-        }
     } else {
         HandleUnknownTag(tag, value);
     }

@@ -7,6 +7,7 @@
 #include "model/Idea.h"
 #include "model/LoadReport.h"
 #include "model/ModelHost.h"
+#include "model/SBuffer.h"
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Numbers.h"
@@ -41,6 +42,19 @@ std::unique_ptr<CardObject> CardObject::MakeOfKind(int kind)
     case KindComplexEnhancer: return std::make_unique<ComplexEnhancer>();
     default: return nullptr;
     }
+}
+
+bool CardObject::DecodeBinary(SBuffer &buffer, QStringView encoded)
+{
+    // Twice the encoded length always holds the decoded bytes.
+    const std::uint64_t room = std::uint64_t(encoded.size()) * 2;
+    buffer.Clear();
+    std::uint32_t count = 0;
+    if (room >= 0xFFFFFFFFu || !buffer.Grow(std::uint32_t(room))
+        || !XmlDecodeBinary(buffer.Data(), count, buffer.Capacity(), encoded))
+        return false;
+    buffer.SetSize(count);
+    return true;
 }
 
 void CardObject::WriteXml(QString &out) const

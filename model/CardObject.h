@@ -13,6 +13,7 @@
 class Card;
 class Chapter;
 class LoadReport;
+class SBuffer;
 class QPoint;
 class QRect;
 namespace platform {
@@ -45,6 +46,9 @@ public:
     // the kind. Null (with a note) for any other value.
     static std::unique_ptr<CardObject> FromRecord(QStringView record, LoadReport *report = nullptr);
     static std::unique_ptr<CardObject> MakeOfKind(int kind);
+    // Decodes a binary element's value into `buffer` (emptied first); false,
+    // leaving it empty, when the text does not decode.
+    static bool DecodeBinary(SBuffer &buffer, QStringView encoded);
 
     // --- the object on the canvas. Each runs inside the exception guard and
     // gives false (or handle 0) when the canvas fails.

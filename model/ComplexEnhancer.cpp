@@ -58,23 +58,12 @@ void ComplexEnhancer::ReadElement(const QString &tag, const QString &value, Load
                 report->note(QStringLiteral("An embedded file of unknown type will not be opened."));
         }
     } else if (tag == u"DataBuffer") {
-        if (!DecodeData(value) && report)
+        if (!DecodeBinary(DataBuffer, value) && report)
             report->note(QStringLiteral("An embedded file could not be decoded and was emptied."));
     }
 }
 
-bool ComplexEnhancer::DecodeData(QStringView encoded)
-{
-    // Twice the encoded length always holds the decoded bytes.
-    const std::uint64_t room = std::uint64_t(encoded.size()) * 2;
-    DataBuffer.Clear();
-    std::uint32_t count = 0;
-    if (room >= 0xFFFFFFFFu || !DataBuffer.Grow(std::uint32_t(room))
-        || !XmlDecodeBinary(DataBuffer.Data(), count, DataBuffer.Capacity(), encoded))
-        return false;
-    DataBuffer.SetSize(count);
-    return true;
-}
+
 
 bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &path)
 {
@@ -158,7 +147,7 @@ bool ComplexEnhancer::LoadOwnData(CMetaDraw &canvas)
     QString tag, value;
     qsizetype next = 0;
     if (XmlNextElement(canvas.GetObjectData(QStringLiteral("DataBuffer")).toString(), 0, tag, value, next, false))
-        DecodeData(value);
+        DecodeBinary(DataBuffer, value);
     return true;
 }
 

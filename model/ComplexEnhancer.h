@@ -64,6 +64,5 @@ protected:
     bool LoadOwnData(CMetaDraw &canvas) override;
 
 private:
-    bool DecodeData(QStringView encoded);
     int DrawIcon(CMetaDraw &canvas, int parentShape);
 };

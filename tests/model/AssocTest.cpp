@@ -4,6 +4,7 @@
 #include "model/BasicModelHost.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/model/CardObjectTestSupport.h"
 #include "platform/system/AppPaths.h"
 
 #include <QFile>
@@ -37,9 +38,7 @@ class AssocTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage prompt(40, 10, QImage::Format_RGB32);
-        prompt.fill(Qt::white);
-        prompt.save(promptPath, "BMP");
+        cardtest::writePicture(promptPath, 40, 10);
         ASSERT_TRUE(from.CreateOnCanvas(canvas, 0, 0, nullptr, false));
         ASSERT_TRUE(to.CreateOnCanvas(canvas, 400, 300, nullptr, false));
     }

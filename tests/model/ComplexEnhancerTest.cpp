@@ -4,6 +4,7 @@
 #include "model/ComplexEnhancer.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/model/CardObjectTestSupport.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
@@ -22,9 +23,7 @@ class ComplexEnhancerTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage icon(16, 16, QImage::Format_RGB32);
-        icon.fill(Qt::blue);
-        icon.save(iconPath, "BMP");
+        cardtest::writePicture(iconPath, 16, 16);
         parent.SetUID({1700000001, 1001});
         parent.SetHandles(canvas.AddObject(kTypeRectangle, 100, 200, 300, 250), 0);
         parent.TagCanvasObjects(canvas);

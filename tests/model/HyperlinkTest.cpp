@@ -3,6 +3,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/model/CardObjectTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -10,19 +11,8 @@ namespace {
 
 using namespace platform::canvas;
 
-struct Edges
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    bool operator==(const Edges &) const = default;
-};
-
-Edges bounds(platform::CMetaDraw &canvas, int handle)
-{
-    Edges e;
-    canvas.SetCurrentHandle(handle);
-    canvas.GetObjectBounds(e.l, e.t, e.r, e.b);
-    return e;
-}
+using cardtest::Edges;
+using cardtest::bounds;
 
 class HyperlinkTest : public ::testing::Test
 {

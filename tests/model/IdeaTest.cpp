@@ -4,6 +4,7 @@
 #include "model/Idea.h"
 #include "model/IdeaTextRenderer.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/model/CardObjectTestSupport.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/RecordingUiServices.h"
 
@@ -18,21 +19,8 @@ namespace {
 
 using namespace platform::canvas;
 
-struct Edges
-{
-    int l = 0, t = 0, r = 0, b = 0;
-    bool operator==(const Edges &) const = default;
-};
-
-Edges bounds(platform::CMetaDraw &canvas, int handle)
-{
-    Edges e;
-    canvas.SetCurrentHandle(handle);
-    canvas.GetObjectBounds(e.l, e.t, e.r, e.b);
-    return e;
-}
-
-void PrintTo(const Edges &e, std::ostream *os) { *os << e.l << ',' << e.t << ',' << e.r << ',' << e.b; }
+using cardtest::Edges;
+using cardtest::bounds;
 
 class FixedRenderer : public IdeaTextRenderer
 {
@@ -51,9 +39,7 @@ class IdeaTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QImage prompt(40, 10, QImage::Format_RGB32);
-        prompt.fill(Qt::white);
-        prompt.save(promptPath, "BMP");
+        cardtest::writePicture(promptPath, 40, 10);
     }
     void TearDown() override
     {
