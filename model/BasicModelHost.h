@@ -26,6 +26,8 @@ public:
     bool OpenWithShell(const QString &target) override;
     bool PlaySoundAsync(const QString &path) override;
     void StopSound() override;
+    platform::CMetaDraw *TemplateIdeaCanvas() override { return m_templateCanvas; }
+    void SetTemplateIdeaCanvas(platform::CMetaDraw *canvas) { m_templateCanvas = canvas; }
 
     // Test controls.
     void SetSettingText(const QString &key, const QString &value) { m_texts.insert(key, value); }
@@ -52,6 +54,7 @@ private:
     int m_repairs = 0;
     int m_stops = 0;
     std::unique_ptr<QSoundEffect> m_sound;
+    platform::CMetaDraw *m_templateCanvas = nullptr;
 };
 
 // Installs a recording BasicModelHost for the lifetime of the scope.

@@ -35,6 +35,7 @@ QString Idea::FillTemplateText(const QString &templateText, const QString &place
 
 #include "model/IdeaTextRenderer.h"
 #include "model/ModelHost.h"
+#include "model/RtfToPlainText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/system/AppPaths.h"
@@ -85,14 +86,15 @@ bool Idea::LoadOwnData(CMetaDraw &canvas)
 
 bool Idea::CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, bool useTemplate)
 {
-    // The template idea lives on the Template Ideas window's canvas, which
-    // this layer does not reach; new ideas take the plain path.
-    Q_UNUSED(useTemplate);
     AssignNewUID(false);
     SetModified(true);
     return OnCanvas(1111, [&] {
         platform::CanvasBatch batch(canvas);
         ModelHost &host = modelHost();
+        CMetaDraw *templateCanvas = useTemplate ? host.TemplateIdeaCanvas() : nullptr;
+        // A template idea is exactly its shape and its text picture.
+        if (templateCanvas && templateCanvas->CountObjects(kCountAll5) == 2)
+            return CreateFromTemplate(canvas, *templateCanvas, x, y, text);
         canvas.SetCurrentHandle(kNewObjectAttributes);
         canvas.SetLineColor(platform::COLORREF(host.SettingInt(QStringLiteral("IdeaEdgeColor"))));
         canvas.SetLineWidth(float(host.SettingInt(QStringLiteral("IdeaEdgeWidth"))));
@@ -134,6 +136,43 @@ bool Idea::CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, 
         m_bottom = 20;
         return true;
     });
+}
+
+bool Idea::CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text)
+{
+    // The template's objects are carried over directly rather than through
+    // the program's clipboard, which keeps what the learner copied there.
+    templateCanvas.SetCurrentHandle(kWholeDrawing);
+    templateCanvas.SetSelected(true);
+    QByteArray objects;
+    const bool saved = templateCanvas.SaveObjects(objects, kSaveSelected, kFormatDrawing);
+    templateCanvas.SetCurrentHandle(kWholeDrawing);
+    templateCanvas.SetSelected(false);
+    unselectAll(canvas);
+    if (!saved || !canvas.LoadObjects(objects, kLoadInsertSelected, kFormatDrawing))
+        return false;
+    canvas.WalkObjects(kWalkFirstSelected);
+    const int shape = canvas.GetCurrentHandle();
+    const Edges at = boundsOf(canvas, shape);
+    int dx = x - at.left, dy = y - at.top;
+    canvas.MoveSelection(dx, dy, kMoveFlags);
+    LoadFromCanvas(canvas, shape);
+    QString placeholder;
+    if (text) {
+        placeholder = RtfToPlainText(m_text);
+        placeholder.remove(u'\n').remove(u'\t').remove(u'\r');
+        placeholder = placeholder.trimmed();
+        m_right = 1; // measured again at the next rendering
+        SetModified(true);
+    }
+    m_text = FillTemplateText(m_text, placeholder, text ? *text : QString());
+    canvas.SetCurrentHandle(shape);
+    canvas.SetAdditionalTagCount(0);
+    canvas.WalkObjects(kWalkNextSelected);
+    SetHandles(shape, canvas.GetCurrentHandle());
+    TagCanvasObjects(canvas);
+    unselectAll(canvas);
+    return true;
 }
 
 bool Idea::SetTextPicture(CMetaDraw &canvas, const QImage &picture, platform::COLORREF background, bool refit)

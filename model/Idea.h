@@ -51,6 +51,11 @@ public:
     // `lineWidth` around `area`; `area` itself for a type that is not fitted.
     static QRect FittedBounds(int type, int lineWidth, const QRect &area);
 
+private:
+    bool CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text);
+
+public:
+
     bool pictureShown = false;
     std::int32_t incomingCount = 0;
     std::int32_t centreX = 0;

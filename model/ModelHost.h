@@ -9,6 +9,9 @@
 #include <cstdint>
 
 class Chapter;
+namespace platform {
+class CMetaDraw;
+}
 
 class ModelHost
 {
@@ -33,6 +36,9 @@ public:
     // playing already or the file cannot be played.
     virtual bool PlaySoundAsync(const QString &path) = 0;
     virtual void StopSound() = 0;
+    // The canvas of the default template idea (Template Ideas window), or
+    // null when there is none. Not owned.
+    virtual platform::CMetaDraw *TemplateIdeaCanvas() = 0;
 
     // The host in force (never null).
     static ModelHost &instance();

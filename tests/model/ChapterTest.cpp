@@ -170,6 +170,15 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
     EXPECT_EQ(first->NextObjectOfKind(pos, CardObject::KindEnhancer), nullptr);
 }
 
+TEST_F(ChapterTest, ACardLeftWithoutIdeasIsNotSavedButSaysSo)
+{
+    auto chapter = loaded(copyOfFixture(QStringLiteral("idealess")));
+    chapter->CardAt(1)->ObjectAt(0)->SetDeleted(true);
+    ASSERT_TRUE(chapter->Save());
+    EXPECT_EQ(chapter->LeftOutCards(), 1);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("1 card(s) without any idea were left out of the saved chapter.")});
+}
+
 TEST_F(ChapterTest, SecondOpenFailsInThisProcessAndAnother)
 {
     const QString path = copyOfFixture(QStringLiteral("lock"));

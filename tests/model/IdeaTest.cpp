@@ -172,3 +172,40 @@ TEST_F(IdeaTest, ShapeNames)
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(IdeaTest, TemplateIdeaIsCopiedToThePointAndItsTextReplaced)
+{
+    platform::CMetaDraw templateCanvas;
+    Idea pattern;
+    ASSERT_TRUE(pattern.CreateOnCanvas(templateCanvas, 5, 5, nullptr, false));
+    pattern.SetText(QStringLiteral("{\\rtf1\\ansi\r\n\\pard Capital\\par\r\n}"));
+    ASSERT_TRUE(pattern.StoreInCanvas(templateCanvas));
+    host->SetTemplateIdeaCanvas(&templateCanvas);
+
+    const QString given = QStringLiteral("Paris");
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 200, 100, &given, true));
+    EXPECT_TRUE(idea.GetText().contains(u"Paris")) << idea.GetText().toStdString();
+    EXPECT_FALSE(idea.GetText().contains(u"Capital"));
+    EXPECT_TRUE(idea.GetText().endsWith(u"*Click Here* add Data"));
+    EXPECT_EQ(idea.Right(), 1);
+    int handle2 = 0;
+    const int handle1 = idea.GetHandles(&handle2);
+    EXPECT_EQ(bounds(canvas, handle1).l, 200);
+    EXPECT_EQ(bounds(canvas, handle1).t, 100);
+    canvas.SetCurrentHandle(handle1);
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    EXPECT_EQ(canvas.GetAdditionalTagCount(), 0);
+    canvas.SetCurrentHandle(handle2);
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    EXPECT_EQ(canvas.CountObjects(kCountSelected), 0);
+    EXPECT_EQ(templateCanvas.CountObjects(kCountSelected), 0);
+
+    Idea plain; // the template is not asked for
+    ASSERT_TRUE(plain.CreateOnCanvas(canvas, 0, 0, nullptr, false));
+    EXPECT_EQ(plain.GetText(), QStringLiteral("*Click Here* add Data"));
+}
+
+} // namespace
