@@ -1,7 +1,10 @@
 #include "model/BasicModelHost.h"
 
 #include "model/SystemUtils.h"
+#include "platform/system/UiServices.h"
 
+#include <QAudioDevice>
+#include <QMediaDevices>
 #include <QSoundEffect>
 #include <QUrl>
 
@@ -61,6 +64,10 @@ bool BasicModelHost::PlaySoundAsync(const QString &path)
     }
     if (m_sound && m_sound->isPlaying())
         return false;
+    if (QMediaDevices::audioOutputs().isEmpty()) {
+        platform::ui().message(QStringLiteral("No sound device is available to play the recording."));
+        return false;
+    }
     if (!m_sound)
         m_sound = std::make_unique<QSoundEffect>();
     m_sound->setSource(QUrl::fromLocalFile(path));
