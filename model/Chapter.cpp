@@ -104,6 +104,8 @@ bool Chapter::Load()
 
 void Chapter::ReadText(QStringView text)
 {
+    DeleteAllCards(); // a second load replaces what the first one read
+    m_unreadTail.clear();
     m_lastTextSize = text.size();
     QString tag, value;
     qsizetype pos = 0, next = 0;

@@ -46,7 +46,8 @@ public:
     // The chapter file's text, as Save writes it. Idea-less cards are left
     // out (counted in LeftOutCards).
     QString BuildText();
-    // Reads a chapter file's text into this (empty) chapter; never fails.
+    // Reads a chapter file's text in place of this chapter's cards; never
+    // fails.
     void ReadText(QStringView text);
 
     // Saves a modified chapter, asking to try again while saving fails.
