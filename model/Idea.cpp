@@ -232,9 +232,13 @@ void Idea::FitShapeToText(CMetaDraw &canvas, const QRect &area, bool showPicture
         const int handle1 = GetHandles(&handle2);
         canvas.SetCurrentHandle(handle1);
         const int type = canvas.GetObjectType();
-        const QRect fitted = FittedBounds(type, int(canvas.GetLineWidth()), area);
-        if (fitted != area || type == kTypeRectangle)
+        const bool fits = type == kTypeRectangle || type == kTypeRoundedRectangle || type == kTypeOutlineRectangle
+            || type == kTypeEllipse || type == kTypeOutlineEllipse30 || type == kTypeOutlineEllipse31
+            || type == kTypeOutlineEllipse34;
+        if (fits) {
+            const QRect fitted = FittedBounds(type, int(canvas.GetLineWidth()), area);
             canvas.SetObjectBounds(fitted.left(), fitted.top(), fitted.right(), fitted.bottom());
+        }
         if (handle2 != 0) {
             canvas.SetCurrentHandle(handle2);
             canvas.SetObjectVisible(showPicture);
