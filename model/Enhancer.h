@@ -1,0 +1,27 @@
+#pragma once
+// An enhancer: any drawing the learner attaches to an idea (line, shape,
+// stroke, picture). It is never tested.
+#include "model/CardObject.h"
+
+class Enhancer : public CardObject
+{
+public:
+    Enhancer() : CardObject(KindEnhancer) {}
+    QString TypeName() const override { return QStringLiteral("Enhancer"); }
+    // Makes the drawn canvas object `handle` (current on the canvas) this
+    // enhancer, attached to the idea of UID text `parentUID`.
+    bool CreateForParent(CMetaDraw &canvas, int handle, const QString &parentUID);
+
+protected:
+    void WriteOwnElements(QString &out) const override { WriteParentElements(out); }
+    void ReadElement(const QString &tag, const QString &value, LoadReport *) override
+    {
+        ReadParentElement(tag, value);
+    }
+    void StoreOwnData(CMetaDraw &canvas) const override { StoreParentData(canvas); }
+    bool LoadOwnData(CMetaDraw &canvas) override
+    {
+        LoadParentData(canvas);
+        return true;
+    }
+};

@@ -1,0 +1,204 @@
+// The card record, card lookups, modified state, display title and the
+// translation of links around a UID renewal.
+#include "model/Assoc.h"
+#include "model/BasicModelHost.h"
+#include "model/Card.h"
+#include "model/Enhancer.h"
+#include "model/Hyperlink.h"
+#include "model/Idea.h"
+#include "model/LoadReport.h"
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+class CardTest : public ::testing::Test
+{
+protected:
+    ScopedModelHost host;
+};
+
+template <typename T>
+T *add(Card &card, const CompUID &uid)
+{
+    auto object = std::make_unique<T>();
+    object->SetUID(uid);
+    T *raw = object.get();
+    card.AddObject(std::move(object));
+    return raw;
+}
+
+// A UID with a text of full length, as the program makes them.
+CompUID uid(std::uint32_t n) { return {1700000000 + n, 1000 + n}; }
+
+QString recordOf(Card &card)
+{
+    QString out;
+    card.WriteXml(out);
+    return out;
+}
+
+TEST_F(CardTest, NewCardDefaultsAndItsRecord)
+{
+    Card card;
+    EXPECT_EQ(card.BGColor, 0xFFFFFFu);
+    EXPECT_EQ(card.ZoomFactor, 1.0f);
+    EXPECT_EQ(card.ObjectCount(), 0);
+    EXPECT_FALSE(card.GetUID().isNull());
+    EXPECT_EQ(recordOf(card), QString()); // no idea, no record
+
+    add<Idea>(card, {1700000001, 1001})->SetText(QStringLiteral("a&b"));
+    card.GetUIDRef() = {1700000010, 1100};
+    const QString idea = QStringLiteral("<O><Type>Idea</Type><UID1>1700000001</UID1><UID2>1001</UID2><Text>a&ab</Text>"
+                                        "<Right>0</Right><Bottom>0</Bottom></O>\r\n");
+    const QString fields = QStringLiteral(
+        "<UID1>1700000010</UID1><UID2>1100</UID2><UIDParent1>0</UIDParent1><UIDParent2>0</UIDParent2>"
+        "<PicXOffs>8000.000000</PicXOffs><PicYOffs>8000.000000</PicYOffs><ZoomFactor>1.000000</ZoomFactor>"
+        "<PlainTextFirstIdea></PlainTextFirstIdea>%1<UIDFirstObject>17000000011001</UIDFirstObject>"
+        "<LastSavedFullPictureFilename></LastSavedFullPictureFilename><BGColor>16777215</BGColor>\r\n"
+        "<MetaDrawBinaryData>E</MetaDrawBinaryData>\r\n\r\n</Card>\r\n");
+    EXPECT_EQ(recordOf(card), QStringLiteral("\r\n<Card>") + idea + fields.arg(QString()));
+    card.SetTitle(QStringLiteral("Verbs"));
+    EXPECT_EQ(recordOf(card), QStringLiteral("\r\n<Card>") + idea + fields.arg(QStringLiteral("<Title>Verbs</Title>")));
+
+    card.ObjectAt(0)->SetDeleted(true);
+    EXPECT_EQ(recordOf(card), QString()); // its only idea is deleted
+}
+
+TEST_F(CardTest, ReadingTheRecordFields)
+{
+    const QString idea = QStringLiteral("<O><Type>Idea</Type><UID1>7</UID1><UID2>8</UID2></O>");
+    struct Case
+    {
+        QString element;
+        float x, zoom;
+    } const cases[] = {
+        {"<PicXOffs>8000.750000</PicXOffs>", 8000.0f, 1.0f},
+        {"<PicXOffs>-0.500000</PicXOffs>", 0.0f, 1.0f},
+        {"<ZoomFactor>1.250000</ZoomFactor>", 8000.0f, 1.25f},
+        {"<ZoomFactor>-2</ZoomFactor>", 8000.0f, 1.0f},
+        {"<ZoomFactor>inf</ZoomFactor>", 8000.0f, 1.0f},
+        {"<PicXOffs>1e300</PicXOffs>", 8000.0f, 1.0f},
+    };
+    for (const Case &c : cases) {
+        Card card;
+        LoadReport report;
+        ASSERT_TRUE(card.ReadXml(idea + c.element + "<UIDFirstObject>78</UIDFirstObject>", &report));
+        EXPECT_EQ(card.PicXOffs, c.x) << c.element.toStdString();
+        EXPECT_EQ(card.ZoomFactor, c.zoom) << c.element.toStdString();
+    }
+
+    // UIDFirstObject naming no object falls back to the first idea; with no
+    // idea the record fails there and what follows is not read.
+    Card fallback;
+    ASSERT_TRUE(fallback.ReadXml(idea + "<UIDFirstObject>12345678901234</UIDFirstObject><Colour>1</Colour>"));
+    EXPECT_EQ(fallback.GetFirstObject(), fallback.ObjectAt(0));
+    Card none;
+    EXPECT_FALSE(none.ReadXml(QStringLiteral("<UIDFirstObject>1</UIDFirstObject><BGColor>5</BGColor>"
+                                             "<MetaDrawBinaryData>Eab</MetaDrawBinaryData>")));
+    EXPECT_EQ(none.BGColor, 0xFFFFFFu);
+    EXPECT_EQ(none.pictureBytes.Size(), 0u);
+}
+
+TEST_F(CardTest, DisplayTitle)
+{
+    struct Case
+    {
+        QString title, plain, shown;
+    } const cases[] = {
+        {"Verbs", "ignored", "Verbs"},
+        {"", "\nParis\t", "Paris"},
+        {"", " a\r\nb ", "a  b"},
+        {"", "", "New Card (un-named)"},
+        {"", " \t ", "New Card (un-named)"},
+    };
+    for (const Case &c : cases) {
+        Card card;
+        add<Idea>(card, {1, 1});
+        card.GetFirstObject();
+        card.SetTitle(c.title);
+        card.PlainTextFirstIdea = c.plain;
+        EXPECT_EQ(card.DisplayTitle(), c.shown);
+    }
+}
+
+TEST_F(CardTest, LookupsSkipDeletedObjectsUnlessAsked)
+{
+    Card card;
+    Idea *a = add<Idea>(card, {1, 1});
+    Assoc *link = add<Assoc>(card, {2, 2});
+    Idea *b = add<Idea>(card, {3, 3});
+    a->SetHandles(11, 12);
+    link->SetHandles(13, 0);
+    b->SetHandles(14, 15);
+    a->SetDeleted(true);
+    EXPECT_EQ(card.FindObjectByDrawNumber(0, true), nullptr); // handle 2 of the association is 0
+    EXPECT_EQ(card.FindObjectByDrawNumber(12, false), nullptr);
+    EXPECT_EQ(card.FindObjectByDrawNumber(12, true), a);
+    EXPECT_EQ(card.FindObjectByDrawNumber(15, false), b);
+    EXPECT_EQ(card.FindObjectByUID({1, 1}, false), nullptr);
+    EXPECT_EQ(card.FindObjectByUID({1, 1}, true), a);
+    EXPECT_EQ(card.IndexOfObjectByUID({1, 1}), 0);
+    EXPECT_EQ(card.IndexOfObjectByUID({9, 9}), -1);
+    int pos = -1;
+    EXPECT_EQ(card.NextObjectOfKind(pos, CardObject::KindIdea), b);
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(card.NextObjectOfKind(pos, 0), nullptr);
+    EXPECT_EQ(card.GetFirstObject(), b);
+}
+
+TEST_F(CardTest, DeletingAnObjectAloneMakesTheCardModified)
+{
+    Card card;
+    add<Idea>(card, {1, 1});
+    Enhancer *decoration = add<Enhancer>(card, {2, 2});
+    card.SetModified(false);
+    EXPECT_FALSE(card.IsModified());
+    decoration->SetDeleted(true);
+    EXPECT_TRUE(card.IsModified());
+    card.SetModified(false);
+    EXPECT_FALSE(card.IsModified());
+}
+
+TEST_F(CardTest, LinksBecomePositionsAndBack)
+{
+    PtrList cards(60);
+    Card target;
+    Card card;
+    cards.Add(&target);
+    cards.Add(&card);
+    Idea *a = add<Idea>(card, uid(1));
+    add<Idea>(card, uid(2));
+    Idea *c = add<Idea>(card, uid(3));
+    Assoc *toC = add<Assoc>(card, uid(4));
+    toC->UIDLinkedTo = c->GetCompUID();
+    Assoc *dangling = add<Assoc>(card, uid(5));
+    dangling->UIDLinkedTo = QStringLiteral("17000000991000");
+    Hyperlink *wormhole = add<Hyperlink>(card, uid(6));
+    wormhole->SetParentUID(uid(1));
+    wormhole->ChapterUID = {1700000000, 1234};
+    wormhole->CardUID = target.GetUID();
+    Hyperlink *page = add<Hyperlink>(card, uid(7));
+    page->SetParentUID(uid(9)); // no such object
+    page->ChapterFileORWebpageName = QStringLiteral("https://example.org");
+
+    card.ReferencesToIndices(cards);
+    EXPECT_EQ(toC->UIDLinkedTo, QStringLiteral("2"));
+    EXPECT_EQ(dangling->UIDLinkedTo, QStringLiteral("-1"));
+    EXPECT_EQ(wormhole->CardUID.uid1, 0u);
+    EXPECT_EQ(wormhole->GetParentUID().uid1, 0u);
+
+    target.AssignNewUID();
+    card.RenewObjectUIDs();
+    card.IndicesToReferences(cards);
+    EXPECT_EQ(toC->UIDLinkedTo, c->GetCompUID());
+    EXPECT_EQ(dangling->UIDLinkedTo, QString()); // no target, no link
+    EXPECT_EQ(wormhole->CardUID, target.GetUID());
+    EXPECT_EQ(wormhole->GetParentUID(), a->GetUID());
+    EXPECT_EQ(page->GetParentUID(), CompUID{}); // left for the repair
+    EXPECT_EQ(page->CardUID, CompUID{});
+}
+
+} // namespace

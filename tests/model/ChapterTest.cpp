@@ -1,0 +1,592 @@
+// Chapters: the chapter file, its lock and safe save, naming, the card tree,
+// UID renewal and what the loader does with damaged files.
+#include "model/Assoc.h"
+#include "model/BasicModelHost.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/ComplexEnhancer.h"
+#include "model/Hyperlink.h"
+#include "model/Idea.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+// Readable failure output for texts.
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+}
+
+void writeBytes(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    f.write(bytes);
+}
+
+QByteArray utf16(const QString &text)
+{
+    return QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+}
+
+QString copyOfFixture(const QString &folderName)
+{
+    const QString path = testenv::freshFolder(folderName) + QStringLiteral("all_kinds.chp");
+    QFile::copy(testenv::fixture(QStringLiteral("model/fixtures/all_kinds.chp")), path);
+    return path;
+}
+
+QString ideaRecord(std::uint32_t uid1)
+{
+    return QStringLiteral("<O><Type>Idea</Type><UID1>%1</UID1><UID2>1000</UID2><Text>x</Text></O>").arg(uid1);
+}
+
+// A card record holding one idea.
+QString cardRecord(std::uint32_t uid1, std::uint32_t parent1, const QString &extra = QString())
+{
+    return QStringLiteral("\r\n<Card>%1<UID1>%2</UID1><UID2>1000</UID2><UIDParent1>%3</UIDParent1>"
+                          "<UIDParent2>1000</UIDParent2>%4</Card>\r\n")
+        .arg(ideaRecord(uid1 + 1))
+        .arg(uid1)
+        .arg(parent1)
+        .arg(extra);
+}
+
+const QString kHeader = QStringLiteral("<UID1>1700000000</UID1><UID2>1234</UID2>");
+
+class ChapterTest : public ::testing::Test
+{
+protected:
+    platform::ScopedRecordingUi ui;
+    ScopedModelHost host;
+};
+
+std::unique_ptr<Chapter> loaded(const QString &path)
+{
+    auto chapter = std::make_unique<Chapter>();
+    chapter->SetPath(path);
+    EXPECT_TRUE(chapter->Load()) << chapter->LastError().toStdString();
+    return chapter;
+}
+
+TEST_F(ChapterTest, FixtureWithEveryKindSavesByteIdenticallyTwice)
+{
+    const QByteArray original = readBytes(testenv::fixture(QStringLiteral("model/fixtures/all_kinds.chp")));
+    ASSERT_FALSE(original.isEmpty());
+    const QString path = copyOfFixture(QStringLiteral("roundtrip"));
+    for (int round = 0; round < 2; ++round) {
+        auto chapter = loaded(path);
+        ASSERT_EQ(chapter->CardCount(), 2);
+        EXPECT_TRUE(chapter->GetLoadReport().isEmpty()) << chapter->GetLoadReport().lines().join(u'\n').toStdString();
+        EXPECT_EQ(chapter->SavedByVersion(), 3007);
+        Card *first = chapter->CardAt(0);
+        ASSERT_EQ(first->ObjectCount(), 7);
+        for (int kind = 1; kind <= 5; ++kind) {
+            int pos = -1;
+            EXPECT_NE(first->NextObjectOfKind(pos, kind), nullptr) << kind;
+        }
+        EXPECT_EQ(first->Title(), QStringLiteral("Capitals < Europe"));
+        EXPECT_EQ(static_cast<Idea *>(first->GetFirstObject())->GetText(), QStringLiteral("{\\rtf1 Paris & Co <b>}"));
+        EXPECT_EQ(static_cast<Hyperlink *>(first->ObjectAt(4))->ChapterFileORWebpageName,
+                  QStringLiteral("https://example.org/?a=1&b=2"));
+        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->ObjectAt(6))->DataBuffer.Size(), 29u);
+        EXPECT_EQ(first->ZoomFactor, 1.25f);
+        chapter->SetModified(true);
+        ASSERT_TRUE(chapter->Save());
+        EXPECT_EQ(readBytes(path), original) << "round " << round;
+    }
+    EXPECT_TRUE(original.startsWith(QByteArray("<\0U\0", 4))); // no byte-order mark
+    EXPECT_TRUE(original.contains(utf16(QStringLiteral("<VersionQuillarborThatSavedThis>3007<"))));
+    EXPECT_TRUE(ui->entries().isEmpty());
+}
+
+TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
+{
+    Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));
+    Chapter chapter;
+    ASSERT_TRUE(chapter.CreateFileWithName(QStringLiteral("Empty")));
+    EXPECT_EQ(chapter.GetPath(), Chapter::ChapterFolder() + QStringLiteral("Empty.chp"));
+    const CompUID uid = chapter.GetUID();
+    EXPECT_EQ(readBytes(chapter.GetPath()),
+              utf16(QStringLiteral("<UID1>%1</UID1><UID2>%2</UID2><VersionQuillarborThatSavedThis>3007"
+                                   "</VersionQuillarborThatSavedThis>")
+                        .arg(uid.uid1)
+                        .arg(uid.uid2)));
+}
+
+TEST_F(ChapterTest, ElementsInAnyOrderAndNoUID1)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("order"));
+    writeBytes(folder + "a.chp", utf16(QStringLiteral("<VersionQuillarborThatSavedThis>12</VersionQuillarborThatSavedThis>"
+                                                      "<UID2>7</UID2><UID1>42</UID1>")));
+    auto chapter = loaded(folder + "a.chp");
+    EXPECT_EQ(chapter->GetUID(), (CompUID{42, 7}));
+    EXPECT_EQ(chapter->SavedByVersion(), 12);
+    EXPECT_EQ(chapter->CardCount(), 0);
+
+    for (const QString &text : {QString(), QStringLiteral("<UID2>7</UID2>")}) {
+        writeBytes(folder + "b.chp", utf16(text));
+        Chapter other;
+        other.SetPath(folder + "b.chp");
+        EXPECT_FALSE(other.Load());
+        EXPECT_FALSE(other.HasOpenFile());
+    }
+}
+
+TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
+{
+    const QString path = copyOfFixture(QStringLiteral("deleting"));
+    {
+        auto chapter = loaded(path);
+        chapter->SetModified(false);
+        Card *first = chapter->CardAt(0);
+        // A model-only deletion: the card's own flag stays clear.
+        first->ObjectAt(5)->SetDeleted(true);
+        EXPECT_TRUE(chapter->IsModified());
+        chapter->CardAt(1)->SetDeleted(true);
+        chapter->SaveWithRetry();
+        EXPECT_EQ(chapter->CardCount(), 2);
+        EXPECT_FALSE(chapter->IsModified());
+    }
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), 1);
+    Card *first = chapter->CardAt(0);
+    EXPECT_EQ(first->ObjectCount(), 6);
+    int pos = -1;
+    EXPECT_EQ(first->NextObjectOfKind(pos, CardObject::KindEnhancer), nullptr);
+}
+
+TEST_F(ChapterTest, ACardLeftWithoutIdeasIsNotSavedButSaysSo)
+{
+    auto chapter = loaded(copyOfFixture(QStringLiteral("idealess")));
+    chapter->CardAt(1)->ObjectAt(0)->SetDeleted(true);
+    ASSERT_TRUE(chapter->Save());
+    EXPECT_EQ(chapter->LeftOutCards(), 1);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("1 card(s) without any idea were left out of the saved chapter.")});
+}
+
+TEST_F(ChapterTest, SecondOpenFailsInThisProcessAndAnother)
+{
+    const QString path = copyOfFixture(QStringLiteral("lock"));
+    auto chapter = loaded(path);
+    Chapter second;
+    second.SetPath(path);
+    EXPECT_FALSE(second.Load());
+    EXPECT_EQ(second.CardCount(), 0);
+
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Chapter other;
+        other.SetPath(path);
+        _exit(other.Load() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the second process could open the chapter";
+
+    chapter.reset();
+    EXPECT_TRUE(second.Load()); // closing releases the file
+}
+
+// Builds a chapter of `cards` cards, each with a drawing of `drawingBytes`.
+void fillChapter(Chapter &chapter, int cards, int drawingBytes, char fill)
+{
+    for (int i = 0; i < cards; ++i) {
+        auto card = chapter.NewCard();
+        card->AddObject(std::make_unique<Idea>());
+        const QByteArray drawing(drawingBytes, fill);
+        card->pictureBytes.Append(drawing.constData(), std::uint32_t(drawing.size()));
+        ASSERT_TRUE(chapter.InsertCard(card, nullptr, 2));
+    }
+}
+
+TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldFileWhole)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("killed"));
+    Chapter::SetChapterFolder(folder);
+    QByteArray before;
+    {
+        Chapter chapter;
+        fillChapter(chapter, 200, 100000, 'a');
+        ASSERT_TRUE(chapter.CreateFileWithName(QStringLiteral("Big")));
+        before = readBytes(chapter.GetPath());
+    }
+    const QString path = folder + QStringLiteral("Big.chp");
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        Chapter chapter;
+        chapter.SetPath(path);
+        if (!chapter.Load())
+            _exit(2);
+        for (int i = 0; i < chapter.CardCount(); ++i)
+            chapter.CardAt(i)->BGColor = 0x123456;
+        chapter.Save();
+        _exit(0);
+    }
+    // Kill the child once it has written a good part of the new chapter
+    // (its temporary file has no name, so watch the bytes it writes).
+    bool killedWhileWriting = false;
+    const QString io = QStringLiteral("/proc/%1/io").arg(child);
+    for (int polls = 0; polls < 400000 && !killedWhileWriting; ++polls) {
+        QFile f(io);
+        if (f.open(QIODevice::ReadOnly)) {
+            for (const QByteArray &line : f.readAll().split('\n')) {
+                if (line.startsWith("wchar:") && line.mid(6).trimmed().toLongLong() > before.size() / 4) {
+                    kill(child, SIGKILL);
+                    killedWhileWriting = true;
+                }
+            }
+        }
+        if (!killedWhileWriting)
+            usleep(20);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    ASSERT_TRUE(killedWhileWriting) << "the child finished before it could be killed";
+    EXPECT_EQ(readBytes(path), before);
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), 200);
+    EXPECT_EQ(chapter->CardAt(199)->BGColor, 0xFFFFFFu);
+}
+
+struct NamingCase
+{
+    const char *name;
+    QString answer; // the dialog's answer; empty for cancel
+    QString box;    // the box expected, empty for none
+};
+
+TEST_F(ChapterTest, NamingRefusalsShowTheirTexts)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("naming"));
+    writeBytes(folder + "Taken.chp", utf16(kHeader));
+    const QString chars = QStringLiteral(
+        "Cannot have the following list of characters in the name of the chapter.\r\n' /\\:*?\"<>|.  ' \r\n   AND \r\n"
+        " There are certain reserved chapternames that you cannot use.");
+    const NamingCase cases[] = {
+        {"existing file", folder + "Taken.chp", "'" + folder + "Taken.chp' Chapter Name Already In Use - cancelling"},
+        {"dot inside", folder + "a.b", chars},
+        {"bar", folder + "x|y.chp", chars},
+        {"star", folder + "x*.chp", chars},
+        {"prompt unchanged", folder + "Type your NEW Chapter Name", QString()},
+        {"cancelled", QString(), QString()},
+    };
+    for (const NamingCase &c : cases) {
+        ui->clear();
+        Chapter::SetChapterFolder(folder);
+        Chapter chapter;
+        if (!c.answer.isEmpty())
+            ui->pushText(c.answer);
+        else
+            ui->pushText(std::nullopt);
+        EXPECT_FALSE(chapter.ChooseNameAndCreate(false)) << c.name;
+        EXPECT_EQ(ui->boxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box}) << c.name;
+        ASSERT_FALSE(ui->entries().isEmpty());
+        EXPECT_EQ(ui->entries().first().title, QStringLiteral("       ***** Confirm Name And Location for Chapter *****"));
+        EXPECT_EQ(ui->entries().first().text, QStringLiteral("Quillarbor Chapter Files (*.chp)")) << c.name;
+        EXPECT_FALSE(chapter.HasOpenFile());
+    }
+    EXPECT_EQ(readBytes(folder + "Taken.chp"), utf16(kHeader)); // never overwritten
+}
+
+TEST_F(ChapterTest, SaveFailuresAndRetryAsk)
+{
+    Chapter chapter;
+    EXPECT_FALSE(chapter.Save());
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed Save Chapter As No File Opened!")});
+
+    ui->clear();
+    chapter.SetModified(true);
+    ui->pushText(std::nullopt);
+    ui->pushAnswer(platform::MsgResult::Yes);
+    ui->pushText(std::nullopt);
+    ui->pushAnswer(platform::MsgResult::No);
+    chapter.SaveWithRetry();
+    EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
+                                           QStringLiteral("FailedToSaveChapterTryAgain?")}));
+
+    // A folder that became read-only: the save fails and the file stays.
+    const QString folder = testenv::freshFolder(QStringLiteral("readonly"));
+    Chapter::SetChapterFolder(folder);
+    Chapter saved;
+    ASSERT_TRUE(saved.CreateFileWithName(QStringLiteral("Kept")));
+    const QByteArray before = readBytes(saved.GetPath());
+    fillChapter(saved, 1, 10, 'x');
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    ui->clear();
+    const bool ok = saved.Save();
+    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    if (geteuid() != 0) { // root writes anyway
+        EXPECT_FALSE(ok);
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("FailedToSaveChapter")});
+        EXPECT_EQ(readBytes(saved.GetPath()), before);
+        EXPECT_TRUE(saved.IsModified());
+    }
+}
+
+TEST_F(ChapterTest, CreateFileWithNameKeepsTheFormerFile)
+{
+    const QString path = copyOfFixture(QStringLiteral("rename"));
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    auto chapter = loaded(path);
+    const QByteArray before = readBytes(path);
+    EXPECT_FALSE(chapter->CreateFileWithName(QStringLiteral("bad.name")));
+    EXPECT_EQ(chapter->GetPath(), path);
+    ASSERT_TRUE(chapter->CreateFileWithName(QStringLiteral("Renamed")));
+    EXPECT_EQ(chapter->GetPath(), folder + QStringLiteral("Renamed.chp"));
+    EXPECT_EQ(readBytes(path), before);
+    Chapter former;
+    former.SetPath(path);
+    EXPECT_TRUE(former.Load()); // released by the rename
+    EXPECT_EQ(chapter->DisplayName(true), QStringLiteral("Renamed   (") + folder + QStringLiteral("Renamed.chp)"));
+    EXPECT_EQ(chapter->DisplayName(false), folder + QStringLiteral("Renamed.chp"));
+    EXPECT_EQ(Chapter().DisplayName(true), QStringLiteral("Type your NEW Chapter Name"));
+}
+
+TEST_F(ChapterTest, LoadingSetsTheChapterFolderExceptForTheTutorial)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("tutorial"));
+    writeBytes(folder + "Hands_On_Tutorial.chp", utf16(kHeader));
+    Chapter::SetChapterFolder(QStringLiteral("/elsewhere/"));
+    loaded(folder + "Hands_On_Tutorial.chp");
+    EXPECT_EQ(Chapter::ChapterFolder(), QStringLiteral("/elsewhere/"));
+    writeBytes(folder + "Other.chp", utf16(kHeader));
+    loaded(folder + "Other.chp");
+    EXPECT_EQ(Chapter::ChapterFolder(), folder);
+}
+
+// ---- the tree ----
+
+// Cards by name with their parents, in list order; "-" marks a deleted card.
+std::unique_ptr<Chapter> treeOf(const std::vector<std::pair<QString, QString>> &cards, std::map<QString, Card *> &byName)
+{
+    auto chapter = std::make_unique<Chapter>();
+    for (const auto &[name, parent] : cards) {
+        auto card = chapter->NewCard();
+        card->SetTitle(name);
+        if (!parent.isEmpty())
+            card->SetParentUID(byName.at(parent)->GetUID());
+        byName[name] = card.get();
+        if (name.startsWith(u'-'))
+            card->SetDeleted(true);
+        EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
+    }
+    return chapter;
+}
+
+QString titles(Chapter &chapter)
+{
+    QStringList out;
+    for (int i = 0; i < chapter.CardCount(); ++i)
+        out << chapter.CardAt(i)->Title();
+    return out.join(u' ');
+}
+
+TEST_F(ChapterTest, InsertCardPlacesByMode)
+{
+    struct Case
+    {
+        QString reference;
+        int mode;
+        bool result;
+        QString order;
+        QString parent;
+    } const cases[] = {
+        {"A1", 1, true, "A A1 X A2 B", "A"},
+        {"A2", 1, true, "A A1 A2 X B", "A"},
+        {"B", 1, true, "A A1 A2 B X", ""},
+        {"A", 0, true, "A X A1 A2 B", "A"},
+        {"A", 1, true, "A A1 A2 X B", ""},
+        {"A2", -1, true, "A A1 X A2 B", "A"},
+        {"", 2, true, "A A1 A2 B X", ""},
+        {"B", 2, false, "A A1 A2 B", ""},
+        {"", 0, false, "A A1 A2 B", ""},
+        {"", 1, false, "A A1 A2 B", ""},
+        {"", -1, false, "A A1 A2 B", ""},
+        {"A", 7, true, "A A1 A2 B", ""},
+    };
+    for (const Case &c : cases) {
+        std::map<QString, Card *> cards;
+        auto chapter = treeOf({{"A", ""}, {"A1", "A"}, {"A2", "A"}, {"B", ""}}, cards);
+        auto x = chapter->NewCard();
+        x->SetTitle(QStringLiteral("X"));
+        Card *xp = x.get();
+        const QString label = c.reference + " mode " + QString::number(c.mode);
+        EXPECT_EQ(chapter->InsertCard(x, c.reference.isEmpty() ? nullptr : cards.at(c.reference), c.mode), c.result)
+            << label.toStdString();
+        EXPECT_EQ(titles(*chapter), c.order) << label.toStdString();
+        if (c.result && !x)
+            EXPECT_EQ(xp->GetParentUID(), c.parent.isEmpty() ? CompUID{} : cards.at(c.parent)->GetUID())
+                << label.toStdString();
+    }
+}
+
+TEST_F(ChapterTest, InsertCountsDeletedCardsInTheFullList)
+{
+    std::map<QString, Card *> cards;
+    auto chapter = treeOf({{"-D", ""}, {"-E", ""}, {"A", ""}, {"A1", "A"}, {"B", ""}}, cards);
+    auto x = chapter->NewCard();
+    x->SetTitle(QStringLiteral("X"));
+    ASSERT_TRUE(chapter->InsertCard(x, cards.at("A1"), -1));
+    EXPECT_EQ(titles(*chapter), QStringLiteral("-D -E A X A1 B"));
+    auto y = chapter->NewCard();
+    EXPECT_FALSE(chapter->InsertCard(y, cards.at("-D"), 0)); // a deleted reference is none
+    EXPECT_NE(y, nullptr);
+}
+
+TEST_F(ChapterTest, DepthsAndNextSiblings)
+{
+    std::map<QString, Card *> cards;
+    auto chapter = treeOf({{"A", ""}, {"A1", "A"}, {"A1a", "A1"}, {"-A1b", "A1"}, {"A2", "A"}, {"B", ""}}, cards);
+    chapter->ComputeDepths();
+    QList<int> depths;
+    for (int i = 0; i < chapter->CardCount(); ++i)
+        depths << chapter->CardAt(i)->depth;
+    EXPECT_EQ(depths, (QList<int>{1, 2, 3, 3, 2, 1}));
+
+    struct Case
+    {
+        QString card, next, higher;
+    } const cases[] = {{"A", "B", ""}, {"A1", "A2", ""}, {"A1a", "", "A2"}, {"A2", "", "B"}, {"B", "", ""}};
+    for (const Case &c : cases) {
+        Card *higher = reinterpret_cast<Card *>(1);
+        Card *next = chapter->NextCardAtDepth(cards.at(c.card), higher);
+        EXPECT_EQ(next, c.next.isEmpty() ? nullptr : cards.at(c.next)) << c.card.toStdString();
+        EXPECT_EQ(higher, c.higher.isEmpty() ? nullptr : cards.at(c.higher)) << c.card.toStdString();
+    }
+}
+
+TEST_F(ChapterTest, RenewAllUIDsKeepsEveryLinkAndTheTree)
+{
+    auto chapter = loaded(copyOfFixture(QStringLiteral("renew")));
+    Card *first = chapter->CardAt(0);
+    Card *second = chapter->CardAt(1);
+    const CompUID oldFirst = first->GetUID();
+    const QString oldIdeaTag = first->ObjectAt(1)->GetCompUID();
+    chapter->RenewAllUIDs();
+
+    EXPECT_NE(first->GetUID(), oldFirst);
+    EXPECT_EQ(second->GetParentUID(), first->GetUID());
+    EXPECT_EQ(static_cast<Assoc *>(first->ObjectAt(2))->UIDLinkedTo, first->ObjectAt(1)->GetCompUID());
+    auto *wormhole = static_cast<Hyperlink *>(first->ObjectAt(3));
+    EXPECT_EQ(wormhole->CardUID, second->GetUID());
+    EXPECT_EQ(wormhole->GetParentUID(), first->ObjectAt(0)->GetUID());
+    auto *page = static_cast<Hyperlink *>(first->ObjectAt(4));
+    EXPECT_EQ(page->CardUID, CompUID{}); // a page link has no card to follow
+    EXPECT_EQ(first->ObjectAt(5)->GetParentUID(), first->ObjectAt(0)->GetUID());
+    EXPECT_EQ(first->ObjectAt(6)->GetParentUID(), first->ObjectAt(1)->GetUID());
+    // The first idea keeps its older, still unmatched tag; the second keeps its own.
+    EXPECT_EQ(first->ObjectAt(0)->OldTagname(), QStringLiteral("16999999991001"));
+    EXPECT_EQ(first->ObjectAt(1)->OldTagname(), oldIdeaTag);
+    EXPECT_TRUE(chapter->IsModified());
+}
+
+// ---- damaged files ----
+
+struct BadCase
+{
+    const char *name;
+    QString text;
+    QString note; // the report line expected
+    int cards;
+};
+
+TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("damaged"));
+    const QString noIdea = QStringLiteral("\r\n<Card><UID1>1700000090</UID1><UID2>1000</UID2><UIDFirstObject>1</UIDFirstObject>"
+                                          "<Title>keep me</Title></Card>\r\n");
+    const BadCase cases[] = {
+        {"interval 99",
+         cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>Assoc</Type><UID1>5</UID1><IntervalIndex>99"
+                                                          "</IntervalIndex></O>"),
+         "An IntervalIndex outside 0 to 11 was brought into range.", 1},
+        {"zoom nan", cardRecord(1700000010, 0, "<ZoomFactor>nan</ZoomFactor>"),
+         "A card's zoom could not be used and was reset to 1.", 1},
+        {"zoom zero", cardRecord(1700000010, 0, "<ZoomFactor>0</ZoomFactor>"),
+         "A card's zoom could not be used and was reset to 1.", 1},
+        {"huge offset", cardRecord(1700000010, 0, "<PicXOffs>99999999999999999999.0</PicXOffs>"),
+         "A card's view position was out of range and was reset.", 1},
+        {"file type",
+         cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>ComplexEnhancer</Type><FileType>/../x"
+                                                          "</FileType></O>"),
+         "An embedded file of unknown type will not be opened.", 1},
+        {"missing idea", noIdea + cardRecord(1700000010, 1700000090),
+         "A card without any idea could not be read; it is kept unchanged in the file.", 1},
+        {"duplicate", cardRecord(1700000010, 0) + cardRecord(1700000010, 0), "A card had the same UID as another card.", 2},
+        {"loop", cardRecord(1700000010, 1700000030) + cardRecord(1700000020, 1700000010) + cardRecord(1700000030, 1700000020),
+         "Cards whose parents formed a loop were moved to the top level.", 3},
+        {"unknown kind", cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>Note</Type></O>"),
+         "An object record of unknown kind was left out.", 1},
+        {"cut short", cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea",
+         "The end of the file could not be read; it is kept unchanged in the file.", 1},
+    };
+    for (const BadCase &c : cases) {
+        const QString path = folder + c.name + QStringLiteral(".chp");
+        writeBytes(path, utf16(kHeader + c.text));
+        auto chapter = loaded(path);
+        EXPECT_EQ(chapter->CardCount(), c.cards) << c.name;
+        EXPECT_EQ(chapter->GetLoadReport().lines(), QStringList{c.note}) << c.name;
+        chapter->ComputeDepths();
+        chapter->SetModified(true);
+        ASSERT_TRUE(chapter->Save()) << c.name;
+        chapter.reset();
+        auto again = loaded(path);
+        EXPECT_EQ(again->CardCount(), c.cards) << c.name;
+    }
+    // What could not be read is written back as it was.
+    const QByteArray kept = readBytes(folder + "missing idea.chp");
+    EXPECT_TRUE(kept.contains(utf16(noIdea))) << "the idea-less record was not kept";
+    // The loop was cut at one card, and the others keep their parents.
+    auto loop = loaded(folder + "loop.chp");
+    int topLevel = 0;
+    for (int i = 0; i < 3; ++i)
+        topLevel += loop->CardAt(i)->GetParentUID().isNull() ? 1 : 0;
+    EXPECT_EQ(topLevel, 1);
+}
+
+TEST_F(ChapterTest, OddLengthFileLoadsWithoutItsLastByte)
+{
+    const QString path = testenv::freshFolder(QStringLiteral("odd")) + QStringLiteral("odd.chp");
+    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 0)) + QByteArray(1, 'x'));
+    auto chapter = loaded(path);
+    EXPECT_EQ(chapter->CardCount(), 1);
+    EXPECT_EQ(chapter->GetLoadReport().lines(),
+              QStringList{QStringLiteral("The file's length was odd; its last byte was ignored.")});
+}
+
+TEST_F(ChapterTest, HundredThousandDeepChainIsWalkedWithoutRecursion)
+{
+    constexpr int kDepth = 100000;
+    QString text = kHeader;
+    for (int i = 0; i < kDepth; ++i)
+        text += cardRecord(1700000000u + std::uint32_t(2 * i + 2), i == 0 ? 0 : 1700000000u + std::uint32_t(2 * i));
+    const QString path = testenv::freshFolder(QStringLiteral("deep")) + QStringLiteral("deep.chp");
+    writeBytes(path, utf16(text));
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), kDepth);
+    chapter->ComputeDepths();
+    EXPECT_EQ(chapter->CardAt(kDepth - 1)->depth, kDepth);
+    Card *higher = nullptr;
+    EXPECT_EQ(chapter->NextCardAtDepth(chapter->CardAt(0), higher), nullptr);
+    EXPECT_EQ(higher, nullptr);
+}
+
+} // namespace

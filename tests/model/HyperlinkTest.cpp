@@ -1,0 +1,94 @@
+// Wormholes on the canvas.
+#include "model/BasicModelHost.h"
+#include "model/Hyperlink.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "tests/model/CardObjectTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::canvas;
+
+using cardtest::Edges;
+using cardtest::bounds;
+
+class HyperlinkTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        parent.SetUID({1700000001, 1001});
+        parent.SetHandles(canvas.AddObject(kTypeRectangle, 100, 200, 300, 250), 0);
+        parent.TagCanvasObjects(canvas);
+    }
+    ScopedModelHost host;
+    platform::CMetaDraw canvas;
+    Idea parent;
+};
+
+TEST_F(HyperlinkTest, WormholeSitsRightOfTheParentsTopRightCorner)
+{
+    Hyperlink link;
+    ASSERT_TRUE(link.DrawWormhole(canvas, parent));
+    int caption = 0;
+    const int hole = link.GetHandles(&caption);
+    EXPECT_EQ(bounds(canvas, hole), (Edges{300, 200, 340, 220}));
+    const Edges text = bounds(canvas, caption);
+    EXPECT_EQ(QPoint((text.l + text.r) / 2, (text.t + text.b) / 2), QPoint(320, 210));
+    canvas.SetCurrentHandle(caption);
+    EXPECT_EQ(canvas.GetObjectType(), kTypeText);
+    EXPECT_EQ(canvas.GetTagname(), link.GetCompUID());
+    EXPECT_EQ(link.GetParentUID(), parent.GetUID());
+}
+
+TEST_F(HyperlinkTest, LinkReadFromAFileIsRedrawnBesideItsParentIdea)
+{
+    auto read = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type><UID1>1700000004</UID1><UID2>1004</UID2>"
+                                                      "<ParentUID1>1700000001</ParentUID1><ParentUID2>1001</ParentUID2>"));
+    ASSERT_TRUE(read);
+    const int hole = read->GetCanvasHandle(1, nullptr, canvas);
+    ASSERT_NE(hole, 0);
+    EXPECT_EQ(bounds(canvas, hole), (Edges{300, 200, 340, 220}));
+    EXPECT_NE(read->GetCompUID(), QStringLiteral("17000000041004")); // re-tagging follows the new UID
+
+    auto orphan = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type><ParentUID1>1800000001</ParentUID1>"
+                                                        "<ParentUID2>1001</ParentUID2>"));
+    EXPECT_EQ(orphan->GetCanvasHandle(1, nullptr, canvas), 0);
+}
+
+TEST_F(HyperlinkTest, NamedDataOfEveryKindReadsBack)
+{
+    Hyperlink link;
+    ASSERT_TRUE(link.DrawWormhole(canvas, parent));
+    link.ChapterFileORWebpageName = QStringLiteral("https://example.org/?a&b");
+    link.CardUID = {1700000020, 2020};
+    link.ChapterUID = {1700000000, 1234};
+    link.PtX = -3;
+    link.PtY = 9;
+    link.WormHoleExitType = 2;
+    ASSERT_TRUE(link.StoreInCanvas(canvas));
+    Hyperlink back;
+    ASSERT_TRUE(back.LoadFromCanvas(canvas, link.GetHandles()));
+    EXPECT_EQ(back.ChapterFileORWebpageName, link.ChapterFileORWebpageName);
+    EXPECT_EQ(back.CardUID, link.CardUID);
+    EXPECT_EQ(back.ChapterUID, link.ChapterUID);
+    EXPECT_EQ(back.GetParentUID(), parent.GetUID());
+    EXPECT_EQ(back.PtX, -3);
+    EXPECT_EQ(back.WormHoleExitType, 2);
+    canvas.SetCurrentHandle(link.GetHandles());
+    EXPECT_EQ(canvas.GetObjectData(QStringLiteral("Type")).toString(), QStringLiteral("Hyperlink"));
+
+    parent.SetText(QStringLiteral("{\\rtf1 x}"));
+    ASSERT_TRUE(parent.StoreInCanvas(canvas));
+    Idea idea;
+    EXPECT_TRUE(idea.LoadFromCanvas(canvas, parent.GetHandles()));
+    EXPECT_EQ(idea.GetText(), parent.GetText());
+
+    ASSERT_TRUE(link.RemoveFromCanvas(canvas));
+    EXPECT_EQ(canvas.drawing().find(link.GetHandles()), nullptr);
+    EXPECT_TRUE(link.IsModified());
+}
+
+} // namespace

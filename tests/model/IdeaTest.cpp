@@ -1,0 +1,211 @@
+// Ideas on the canvas: creation, the text picture, fitting, hit test, shape
+// changes and the testing mark.
+#include "model/BasicModelHost.h"
+#include "model/Idea.h"
+#include "model/IdeaTextRenderer.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "tests/model/CardObjectTestSupport.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/RecordingUiServices.h"
+
+#include <QFile>
+#include <QImage>
+
+#include <gtest/gtest.h>
+
+static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+
+namespace {
+
+using namespace platform::canvas;
+
+using cardtest::Edges;
+using cardtest::bounds;
+
+class FixedRenderer : public IdeaTextRenderer
+{
+public:
+    bool RenderIdeaText(const QString &, QImage &picture, platform::COLORREF &background) override
+    {
+        picture = QImage(60, 30, QImage::Format_RGB32);
+        picture.fill(Qt::yellow);
+        background = 0x00FFFF;
+        return true;
+    }
+};
+
+class IdeaTest : public ::testing::Test
+{
+protected:
+    void SetUp() override
+    {
+        cardtest::writePicture(promptPath, 40, 10);
+    }
+    void TearDown() override
+    {
+        QFile::remove(promptPath);
+        IdeaTextRenderer::setInstance(nullptr);
+    }
+    const QString promptPath = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
+    platform::ScopedRecordingUi ui;
+    ScopedModelHost host;
+    platform::CMetaDraw canvas;
+};
+
+TEST_F(IdeaTest, NewIdeaWithoutTextShowsThePromptPicture)
+{
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 100, 50, nullptr, false));
+    EXPECT_EQ(idea.GetText(), QStringLiteral("*Click Here* add Data"));
+    EXPECT_EQ(idea.Right(), 220);
+    EXPECT_EQ(idea.Bottom(), 20);
+    int handle2 = 0;
+    const int handle1 = idea.GetHandles(&handle2);
+    EXPECT_EQ(bounds(canvas, handle1), (Edges{100, 50, 320, 85}));
+    canvas.SetCurrentHandle(handle2);
+    EXPECT_EQ(canvas.GetObjectType(), kTypePicture);
+    EXPECT_FALSE(canvas.GetObjectVisible());
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    canvas.SetCurrentHandle(handle1);
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    EXPECT_EQ(canvas.GetEventMask(), kEventMaskAll) << "the batch must restore the events";
+
+    QFile::remove(promptPath);
+    Idea missing;
+    EXPECT_FALSE(missing.CreateOnCanvas(canvas, 0, 0, nullptr, false));
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Need default new data prompt.bmp in directory")});
+}
+
+TEST_F(IdeaTest, RenderedTextIsFittedInsideTheShape)
+{
+    FixedRenderer renderer;
+    IdeaTextRenderer::setInstance(&renderer);
+    Idea idea;
+    const QString text = QStringLiteral("{\\rtf1 Paris}");
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 10, 20, &text, false));
+    EXPECT_EQ(idea.GetText(), text);
+    int handle2 = 0;
+    const int handle1 = idea.GetHandles(&handle2);
+    const Edges picture = bounds(canvas, handle2);
+    EXPECT_EQ(picture, (Edges{10, 20, 70, 50}));
+    canvas.SetCurrentHandle(handle2);
+    EXPECT_TRUE(canvas.GetObjectVisible());
+    EXPECT_EQ(canvas.GetSecondFillColor(), 0x00FFFFu);
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    canvas.SetCurrentHandle(handle1);
+    const int w = int(canvas.GetLineWidth());
+    EXPECT_EQ(bounds(canvas, handle1), (Edges{10 - w, 20 - w, 70 + w, 50 + w}));
+}
+
+TEST_F(IdeaTest, FittingByShapeKind)
+{
+    struct Case
+    {
+        int type, width;
+        Edges area, fitted;
+    } const cases[] = {
+        {kTypeEllipse, 1, {0, 0, 60, 30}, {-11, -6, 71, 36}}, // line width 1.5 truncates to 1
+        {kTypeRectangle, 2, {0, 0, 60, 30}, {-2, -2, 62, 32}},
+        {kTypeOutlineEllipse30, 0, {0, 0, 60, 30}, {-20, -10, 80, 40}},
+        {kTypePicture, 3, {0, 0, 60, 30}, {0, 0, 60, 30}},
+    };
+    for (const Case &c : cases) {
+        const QRect r = Idea::FittedBounds(c.type, c.width, QRect(QPoint(c.area.l, c.area.t), QPoint(c.area.r, c.area.b)));
+        EXPECT_EQ((Edges{r.left(), r.top(), r.right(), r.bottom()}), c.fitted) << c.type;
+    }
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 0, 0, nullptr, false));
+    canvas.SetCurrentHandle(idea.GetHandles());
+    canvas.SetObjectType(kTypeEllipse);
+    canvas.SetLineWidth(1.5f);
+    idea.FitShapeToText(canvas, QRect(QPoint(0, 0), QPoint(60, 30)), true, true);
+    EXPECT_EQ(bounds(canvas, idea.GetHandles()), (Edges{-11, -6, 71, 36}));
+}
+
+TEST_F(IdeaTest, HitTestIncludesTheMargin)
+{
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 100, 50, nullptr, false));
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(2.7f); // m = 3
+    QPoint offset;
+    EXPECT_TRUE(idea.HitTest(canvas, QPoint(323, 60), offset));
+    EXPECT_EQ(offset, QPoint(223, 10));
+    EXPECT_FALSE(idea.HitTest(canvas, QPoint(324, 60), offset));
+    EXPECT_TRUE(idea.HitTest(canvas, QPoint(97, 47), offset));
+    EXPECT_FALSE(idea.HitTest(canvas, QPoint(96, 47), offset));
+}
+
+TEST_F(IdeaTest, TestingMarkIsOneObjectRecoloured)
+{
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 0, 0, nullptr, false));
+    const int objects = canvas.CountObjects(kCountAll);
+    const platform::COLORREF colours[] = {platform::rgb(64, 255, 64), platform::rgb(255, 178, 43),
+                                          platform::rgb(255, 64, 64), platform::rgb(64, 255, 64)};
+    for (int i = 0; i < 4; ++i) {
+        idea.recollectionMark = i % 3;
+        idea.ShowTestingMark(canvas);
+        canvas.SetCurrentHandle(idea.markerHandle);
+        EXPECT_EQ(canvas.GetLineColor(), colours[i]);
+        EXPECT_EQ(canvas.GetObjectData(QStringLiteral("TempType")).toString(), QStringLiteral("Testing_Mark_Marker"));
+        EXPECT_EQ(canvas.GetTagname(), QString());
+    }
+    EXPECT_EQ(canvas.CountObjects(kCountAll), objects + 1);
+    EXPECT_EQ(ui->noticeTexts(), (QStringList{"Marked information REMEMBERED = same as no mark", "Marked PARTIALLY forgotten",
+                                              "Marked COMPLETELY forgotten", "Marked information REMEMBERED = same as no mark"}));
+}
+
+TEST_F(IdeaTest, ShapeNames)
+{
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 0, 0, nullptr, false));
+    idea.SetShape(canvas, QStringLiteral("Ellipse"));
+    canvas.SetCurrentHandle(idea.GetHandles());
+    EXPECT_EQ(canvas.GetObjectType(), kTypeEllipse);
+    EXPECT_EQ(host->SettingInt(QStringLiteral("IdeaShape")), kTypeEllipse);
+    idea.SetShape(canvas, QStringLiteral("Star"));
+    canvas.SetCurrentHandle(idea.GetHandles());
+    EXPECT_EQ(canvas.GetObjectType(), kTypeEllipse);
+    EXPECT_EQ(host->SettingInt(QStringLiteral("IdeaShape")), 0);
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(IdeaTest, TemplateIdeaIsCopiedToThePointAndItsTextReplaced)
+{
+    platform::CMetaDraw templateCanvas;
+    Idea pattern;
+    ASSERT_TRUE(pattern.CreateOnCanvas(templateCanvas, 5, 5, nullptr, false));
+    pattern.SetText(QStringLiteral("{\\rtf1\\ansi\r\n\\pard Capital\\par\r\n}"));
+    ASSERT_TRUE(pattern.StoreInCanvas(templateCanvas));
+    host->SetTemplateIdeaCanvas(&templateCanvas);
+
+    const QString given = QStringLiteral("Paris");
+    Idea idea;
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 200, 100, &given, true));
+    EXPECT_TRUE(idea.GetText().contains(u"Paris")) << idea.GetText().toStdString();
+    EXPECT_FALSE(idea.GetText().contains(u"Capital"));
+    EXPECT_TRUE(idea.GetText().endsWith(u"*Click Here* add Data"));
+    EXPECT_EQ(idea.Right(), 1);
+    int handle2 = 0;
+    const int handle1 = idea.GetHandles(&handle2);
+    EXPECT_EQ(bounds(canvas, handle1).l, 200);
+    EXPECT_EQ(bounds(canvas, handle1).t, 100);
+    canvas.SetCurrentHandle(handle1);
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    EXPECT_EQ(canvas.GetAdditionalTagCount(), 0);
+    canvas.SetCurrentHandle(handle2);
+    EXPECT_EQ(canvas.GetTagname(), idea.GetCompUID());
+    EXPECT_EQ(canvas.CountObjects(kCountSelected), 0);
+    EXPECT_EQ(templateCanvas.CountObjects(kCountSelected), 0);
+
+    Idea plain; // the template is not asked for
+    ASSERT_TRUE(plain.CreateOnCanvas(canvas, 0, 0, nullptr, false));
+    EXPECT_EQ(plain.GetText(), QStringLiteral("*Click Here* add Data"));
+}
+
+} // namespace
