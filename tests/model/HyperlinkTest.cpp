@@ -36,7 +36,10 @@ TEST_F(HyperlinkTest, WormholeSitsRightOfTheParentsTopRightCorner)
     const int hole = link.GetHandles(&caption);
     EXPECT_EQ(bounds(canvas, hole), (Edges{300, 200, 340, 220}));
     const Edges text = bounds(canvas, caption);
-    EXPECT_EQ(QPoint((text.l + text.r) / 2, (text.t + text.b) / 2), QPoint(320, 210));
+    // The caption is centred on the hole; its height comes from the font, so
+    // an odd height can round the centre by one unit.
+    EXPECT_NEAR((text.l + text.r) / 2.0, 320, 1.0);
+    EXPECT_NEAR((text.t + text.b) / 2.0, 210, 1.0);
     canvas.SetCurrentHandle(caption);
     EXPECT_EQ(canvas.GetObjectType(), kTypeText);
     EXPECT_EQ(canvas.GetTagname(), link.GetCompUID());
