@@ -203,9 +203,13 @@ public:
         else if (r.isFloat16())
             v = float(r.toFloat16());
         else if (r.isInteger()) {
+            // Whole numbers obey the same bound as real ones, so whatever is
+            // read here is written back in a form this reader accepts.
             qint64 i = 0;
             if (!readInt(i))
                 return false;
+            if (i > 1000000000 || i < -1000000000)
+                return damaged();
             out = float(i);
             return true;
         } else
