@@ -25,7 +25,7 @@ constexpr int kMaxColumns = 63;     // as Rich Edit
 constexpr int kMaxTabs = 64;
 constexpr qsizetype kMaxNameLength = 256;
 constexpr qsizetype kMaxInstructionLength = 4096;
-constexpr qint64 kPixelBudget = 64 * 1024 * 1024; // decoded pixels per text
+constexpr qint64 kPixelBudget = 32 * 1024 * 1024; // decoded pixels per text
 
 enum class Dest {
     Body,        // text goes into the document
@@ -1171,7 +1171,10 @@ std::unique_ptr<QTextDocument> RtfReader::read(const QString &rtf)
     auto doc = std::make_unique<RichTextDocument>();
     doc->setUndoRedoEnabled(false);
     QTextCursor cursor(doc.get());
+    // One edit block: the layout runs once at the end, not after every run.
+    cursor.beginEditBlock();
     Parser(rtf, cursor, false).run();
+    cursor.endEditBlock();
     doc->setUndoRedoEnabled(true);
     doc->setModified(false);
     return doc;
