@@ -1163,21 +1163,30 @@ bool RtfReader::looksLikeRtf(const QString &text)
 
 std::unique_ptr<QTextDocument> RtfReader::read(const QString &rtf)
 {
+    auto doc = std::make_unique<RichTextDocument>();
+    if (!readInto(*doc, rtf))
+        return nullptr;
+    return doc;
+}
+
+bool RtfReader::readInto(QTextDocument &doc, const QString &rtf)
+{
     m_error.clear();
     if (!looksLikeRtf(rtf)) {
         m_error = QStringLiteral("The text is not RTF: it does not begin with {\\rtf.");
-        return nullptr;
+        return false;
     }
-    auto doc = std::make_unique<RichTextDocument>();
-    doc->setUndoRedoEnabled(false);
-    QTextCursor cursor(doc.get());
+    const bool undo = doc.isUndoRedoEnabled();
+    doc.setUndoRedoEnabled(false); // a new content is no step to undo
+    doc.clear();
+    QTextCursor cursor(&doc);
     // One edit block: the layout runs once at the end, not after every run.
     cursor.beginEditBlock();
     Parser(rtf, cursor, false).run();
     cursor.endEditBlock();
-    doc->setUndoRedoEnabled(true);
-    doc->setModified(false);
-    return doc;
+    doc.setUndoRedoEnabled(undo);
+    doc.setModified(false);
+    return true;
 }
 
 bool RtfReader::insert(QTextCursor &cursor, const QString &rtf)

@@ -20,6 +20,9 @@ public:
     // RichTextDocument). Nothing, with errorString() set, when the text is
     // not RTF.
     std::unique_ptr<QTextDocument> read(const QString &rtf);
+    // Replaces the whole content (and pictures) of `doc` by the RTF text. False, with errorString() set and `doc` unchanged, when
+    // the text is not RTF.
+    bool readInto(QTextDocument &doc, const QString &rtf);
     // Reads an RTF text into `cursor`'s document at the cursor, replacing its
     // selection (a fragment: the last paragraph joins the text after the
     // caret). False, with errorString() set and nothing inserted, when the
