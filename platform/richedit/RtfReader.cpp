@@ -993,6 +993,8 @@ void Parser::applyBlockFormat(const ParaState &para)
         f.setProperty(prop::TabsTwips, stored);
     }
     m_cursor.setBlockFormat(f);
+    // The paragraph mark takes the text's format: Qt draws the bullet with it.
+    m_cursor.setBlockCharFormat(charFormat(cur().chr));
     QTextBlock block = m_cursor.block();
     QTextList *list = block.textList();
     if (para.bullet) {
