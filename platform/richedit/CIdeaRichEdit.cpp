@@ -220,8 +220,8 @@ ParaFormat CIdeaRichEdit::GetParaFormat() const
     const QTextBlock last = doc->findBlock(sel.selectionEnd());
     for (QTextBlock b = doc->findBlock(sel.selectionStart()); b.isValid(); b = b.next()) {
         const QTextBlockFormat f = b.blockFormat();
-        const int li = f.hasProperty(prop::LeftTwips) ? f.intProperty(prop::LeftTwips) : int(std::lround(f.leftMargin() * 15));
-        const int fi = f.hasProperty(prop::FirstTwips) ? f.intProperty(prop::FirstTwips) : int(std::lround(f.textIndent() * 15));
+        const int li = prop::twipsOf(f, prop::LeftTwips, f.leftMargin());
+        const int fi = prop::twipsOf(f, prop::FirstTwips, f.textIndent());
         ParaFormat one;
         one.dwMask = PFM_NUMBERING | PFM_ALIGNMENT | PFM_STARTINDENT | PFM_OFFSET;
         one.wNumbering = b.textList() ? PFN_BULLET : 0;
@@ -264,8 +264,8 @@ void CIdeaRichEdit::SetParaFormat(const ParaFormat &format)
             f.setAlignment(kAlign[std::min<int>(format.wAlignment, 3)] | Qt::AlignAbsolute);
         }
         if (format.dwMask & (PFM_STARTINDENT | PFM_OFFSET)) {
-            const int oldLi = f.hasProperty(prop::LeftTwips) ? f.intProperty(prop::LeftTwips) : int(std::lround(f.leftMargin() * 15));
-            const int oldFi = f.hasProperty(prop::FirstTwips) ? f.intProperty(prop::FirstTwips) : int(std::lround(f.textIndent() * 15));
+            const int oldLi = prop::twipsOf(f, prop::LeftTwips, f.leftMargin());
+            const int oldFi = prop::twipsOf(f, prop::FirstTwips, f.textIndent());
             const int start = format.dwMask & PFM_STARTINDENT ? format.dxStartIndent : oldLi + oldFi;
             const int offset = format.dwMask & PFM_OFFSET ? format.dxOffset : -oldFi;
             f.setProperty(prop::LeftTwips, start + offset);

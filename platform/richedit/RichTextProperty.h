@@ -4,6 +4,8 @@
 // goes back out of the writer as it came in.
 #include <QTextFormat>
 
+#include <cmath>
+
 namespace platform::richedit::prop {
 
 enum : int {
@@ -34,5 +36,11 @@ enum : int {
     // Tables: the cell right edges of the table's rows, in twips.
     CellsTwips,
 };
+
+// A length in twips: the one the reader kept, else the pixels at 96 DPI.
+inline int twipsOf(const QTextFormat &format, int property, qreal px)
+{
+    return format.hasProperty(property) ? format.intProperty(property) : int(std::lround(px * 15));
+}
 
 } // namespace platform::richedit::prop

@@ -1163,6 +1163,15 @@ bool RtfReader::looksLikeRtf(const QString &text)
     return QStringView(text).mid(i).startsWith(QLatin1String("{\\rtf"));
 }
 
+bool RtfReader::acceptable(const QString &rtf)
+{
+    m_error.clear();
+    if (looksLikeRtf(rtf))
+        return true;
+    m_error = QStringLiteral("The text is not RTF: it does not begin with {\\rtf.");
+    return false;
+}
+
 std::unique_ptr<QTextDocument> RtfReader::read(const QString &rtf)
 {
     auto doc = std::make_unique<RichTextDocument>();
@@ -1173,11 +1182,8 @@ std::unique_ptr<QTextDocument> RtfReader::read(const QString &rtf)
 
 bool RtfReader::readInto(QTextDocument &doc, const QString &rtf)
 {
-    m_error.clear();
-    if (!looksLikeRtf(rtf)) {
-        m_error = QStringLiteral("The text is not RTF: it does not begin with {\\rtf.");
+    if (!acceptable(rtf))
         return false;
-    }
     const bool undo = doc.isUndoRedoEnabled();
     doc.setUndoRedoEnabled(false); // a new content is no step to undo
     doc.clear();
@@ -1193,11 +1199,8 @@ bool RtfReader::readInto(QTextDocument &doc, const QString &rtf)
 
 bool RtfReader::insert(QTextCursor &cursor, const QString &rtf)
 {
-    m_error.clear();
-    if (!looksLikeRtf(rtf)) {
-        m_error = QStringLiteral("The text is not RTF: it does not begin with {\\rtf.");
+    if (!acceptable(rtf))
         return false;
-    }
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     QTextCursor at(cursor);

@@ -35,6 +35,9 @@ public:
     static bool looksLikeRtf(const QString &text);
 
 private:
+    // Clears the error; sets it and gives false when `rtf` is not RTF.
+    bool acceptable(const QString &rtf);
+
     QString m_error;
 };
 

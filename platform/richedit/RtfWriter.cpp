@@ -39,13 +39,6 @@ struct RunState
     int vertical = 0;
 };
 
-int twipsOf(const QTextFormat &f, int property, qreal px)
-{
-    if (f.hasProperty(property))
-        return f.intProperty(property);
-    return int(std::lround(px * 15));
-}
-
 bool symbolIdentity(char16_t u)
 {
     return CodePage::symbol(uchar(u), true).unicode() == u;
@@ -245,7 +238,7 @@ QString Writer::paraWords(const QTextBlock &block, bool inTable)
     else if (a & Qt::AlignJustify)
         w += QLatin1String("\\qj");
     const auto add = [&w, &f](const char *name, int property, qreal px) {
-        const int v = twipsOf(f, property, px);
+        const int v = prop::twipsOf(f, property, px);
         if (v != 0)
             w += u'\\' + QLatin1String(name) + QString::number(v);
     };
