@@ -10,6 +10,7 @@
 
 #include <QImage>
 #include <QRegularExpression>
+#include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
 #include <QTextList>
@@ -218,6 +219,26 @@ TEST(RtfWriter, RoundTripsAndSettlesAfterOneRound)
             EXPECT_EQ(dump(*again).toStdString(), want.toStdString()) << qPrintable(once);
             EXPECT_EQ(RtfWriter(mode).write(*again).toStdString(), once.toStdString());
         }
+    }
+}
+
+// Over the fixtures too: what the plain-text conversion takes from the
+// writer's output is each paragraph's text (tabs, line breaks and pictures
+// are control words and groups to it) and " \r\n".
+TEST(RtfWriter, PlainTextOfEveryFixtureIsItsParagraphs)
+{
+    for (const QString &name : richedittest::fixtureNames()) {
+        if (name == QLatin1String("table"))
+            continue; // rows are no paragraphs to the conversion
+        SCOPED_TRACE(name.toStdString());
+        auto doc = read(richedittest::fixtureText(name, QStringLiteral("rtf")));
+        QString plain;
+        for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+            QString text = b.text();
+            text.remove(u'\t').remove(QChar::LineSeparator).remove(QChar::ObjectReplacementCharacter);
+            plain += text + QStringLiteral(" \r\n");
+        }
+        EXPECT_EQ(RtfToPlainText(RtfWriter(Storage).write(*doc)).toStdString(), plain.toStdString());
     }
 }
 
