@@ -140,7 +140,8 @@ TEST(CRichOleCallback, UndoRedoAndOptionsGoToTheProgramQueue)
     EXPECT_FALSE(f.callback.OnCommand(12345));
 }
 
-// Fault 5653 of the original: on a mixed selection "&Bold" changed nothing.
+// The original menu inverted the effect with the mask the read returned, so
+// on a mixed selection "&Bold" changed nothing.
 TEST(CRichOleCallback, EffectCommandsMakeMixedSelectionsUniform)
 {
     Fixture f;

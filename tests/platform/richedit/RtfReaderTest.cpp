@@ -64,8 +64,8 @@ TEST(RtfReader, TextThatIsNotRtfIsRefusedWithAReason)
     }
 }
 
-// Fault 5559 of the original streaming: a character of 0x80 or more in the
-// RTF text itself went through the ANSI code page and came out as "?".
+// The original streaming put the RTF text through the ANSI code page: a
+// character of 0x80 or more in the text itself came out as "?".
 TEST(RtfReader, LiteralCharactersAboveAsciiAreTakenAsThemselves)
 {
     auto doc = readOk(body(QStringLiteral("Ærøskøbing \u65E5\u672C \U0001F600 \u03B1")));
