@@ -1,0 +1,58 @@
+#pragma once
+// The hidden rich-edit control that turns an idea's text into the picture
+// shown on the canvas, and measures the text of ideas that have no size yet.
+// It is never shown: QTextEdit lays out without a window.
+#include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/system/ColorRef.h"
+
+#include <QImage>
+#include <QString>
+
+#include <memory>
+
+class DlgOffscreenCapture
+{
+public:
+    // The settings for plain-text ideas and for the measured width.
+    struct Settings
+    {
+        QString newIdeaFontFace = QStringLiteral("Arial"); // TextNewIdeaTextFontFace
+        int newIdeaFontSize = 12;                          // TextNewIdeaTextSize
+        platform::COLORREF newIdeaFontColor = 0;           // TextNewIdeaTextFontColor
+        bool resizableEdge = false;                        // ResizableEdgeToEditTextTF
+    };
+    // What the rendering needs of an idea: its text, its text area (Right,
+    // Bottom; Right 0 or 1 means not measured yet, a negative Right a fixed
+    // width) and the fill of its shape.
+    struct IdeaLook
+    {
+        QString text;
+        int right = 0;
+        int bottom = 0;
+        platform::COLORREF fillColor = 0xFFFFFF;
+        platform::COLORREF fillColor2 = 0xFFFFFF;
+        int fillStyle = 0;
+    };
+    static constexpr int kGradientFill = 9;
+
+    explicit DlgOffscreenCapture(Settings settings);
+    ~DlgOffscreenCapture();
+
+    // Renders the idea's text; measures it first (into right and bottom) when
+    // it has no size yet. `background` receives the colour the text was
+    // rendered on. The caller owns the picture; it is null when a rendering
+    // was already running.
+    QImage RenderIdeaText(IdeaLook &idea, platform::COLORREF &background);
+    // The size the control's text needs: widest line end plus 11 (resizable
+    // edge) or 7, and the last line's top plus the last character's height
+    // in twips / 14. False when there is nothing to measure.
+    bool MeasureText(int &width, int &height) const;
+
+    platform::CIdeaRichEdit &Control() { return *m_control; }
+
+private:
+    void loadText(const QString &text);
+
+    Settings m_settings;
+    std::unique_ptr<platform::CIdeaRichEdit> m_control;
+};

@@ -1,0 +1,188 @@
+#include "editor/DlgOffscreenCapture.h"
+
+#include "platform/richedit/RenderRichTextToBitmap.h"
+
+#include <QDir>
+#include <QLocale>
+#include <QTextCursor>
+
+#include <gtest/gtest.h>
+
+#include <clocale>
+
+using platform::COLORREF;
+using platform::rgb;
+
+namespace {
+
+QString helloBold(int halfPoints = 24)
+{
+    return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0\\deflang1033{\\fonttbl{\\f0\\fswiss\\fcharset0 Liberation Sans;}}\r\n"
+                          "\\viewkind4\\uc1\\pard\\b\\f0\\fs%1 Hello\\par\r\n}")
+        .arg(halfPoints);
+}
+
+DlgOffscreenCapture::IdeaLook idea(const QString &text, int right = 0, int bottom = 0)
+{
+    DlgOffscreenCapture::IdeaLook look;
+    look.text = text;
+    look.right = right;
+    look.bottom = bottom;
+    return look;
+}
+
+QImage render(DlgOffscreenCapture::IdeaLook &look, bool resizableEdge = false)
+{
+    DlgOffscreenCapture::Settings settings;
+    settings.resizableEdge = resizableEdge;
+    DlgOffscreenCapture capture(settings);
+    COLORREF background = 0;
+    return capture.RenderIdeaText(look, background);
+}
+
+} // namespace
+
+// The picture of an idea must not change size between runs or with the
+// locale: stored sizes of ideas are compared against it.
+TEST(DlgOffscreenCapture, HelloBoldHasTheSameSizeEveryTimeAndInEveryLocale)
+{
+    auto first = idea(helloBold());
+    const QImage picture = render(first);
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(first.right, 30);
+    EXPECT_GT(first.bottom, 10);
+    const QLocale saved;
+    for (const char *name : {"de_DE", "ar_EG", "C"}) {
+        QLocale::setDefault(QLocale(QString::fromLatin1(name)));
+        std::setlocale(LC_ALL, name);
+        auto again = idea(helloBold());
+        const QImage next = render(again);
+        EXPECT_EQ(next.size(), picture.size()) << name;
+        EXPECT_EQ(again.right, first.right) << name;
+        EXPECT_EQ(again.bottom, first.bottom) << name;
+        EXPECT_EQ(next, picture) << name;
+    }
+    QLocale::setDefault(saved);
+    std::setlocale(LC_ALL, "C");
+    // 12 pt bold "Hello" at 96 DPI: the measured box holds the word and the
+    // 17-pixel line of the rule (240 twips / 14), from the top margin of 1.
+    EXPECT_EQ(first.bottom, 1 + 240 / 14);
+}
+
+TEST(DlgOffscreenCapture, MeasuresOnlyIdeasWithoutASize)
+{
+    for (int unmeasured : {0, 1}) {
+        auto look = idea(helloBold(), unmeasured, 0);
+        render(look);
+        EXPECT_GT(look.right, 30) << unmeasured;
+    }
+    auto sized = idea(helloBold(), 200, 60);
+    const QImage picture = render(sized);
+    EXPECT_EQ(sized.right, 200);
+    EXPECT_EQ(sized.bottom, 60);
+    EXPECT_EQ(picture.size(), QSize(200, 60)); // never smaller than the idea's area
+
+    auto tiny = idea(helloBold(), 5, 3); // smaller than the text: the text's size wins
+    EXPECT_GT(render(tiny).width(), 30);
+}
+
+TEST(DlgOffscreenCapture, ResizableEdgeAddsFourPixels)
+{
+    auto off = idea(helloBold());
+    auto on = idea(helloBold());
+    render(off, false);
+    render(on, true);
+    EXPECT_EQ(on.right - off.right, 4);
+}
+
+TEST(DlgOffscreenCapture, FixedWidthIdeasWrapAutoIdeasDoNot)
+{
+    const QString longText = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 one two three four five six\\par}");
+    auto automatic = idea(longText, 0);
+    const QImage wide = render(automatic);
+    auto manual = idea(longText, -60, 10);
+    const QImage narrow = render(manual);
+    EXPECT_GT(wide.width(), 150);
+    EXPECT_EQ(narrow.width(), 60);
+    EXPECT_GT(narrow.height(), 3 * wide.height() / 2);
+}
+
+TEST(DlgOffscreenCapture, PlainTextGetsTheNewIdeaFont)
+{
+    DlgOffscreenCapture::Settings settings;
+    settings.newIdeaFontFace = QStringLiteral("Liberation Serif");
+    settings.newIdeaFontSize = 20;
+    settings.newIdeaFontColor = rgb(200, 0, 0);
+    DlgOffscreenCapture capture(settings);
+    COLORREF background = 0;
+    for (const QString &text : {QStringLiteral("*Click Here* add Data"), QStringLiteral("{not rtf}")}) {
+        auto look = idea(text);
+        capture.RenderIdeaText(look, background);
+        const platform::CharFormat f = capture.Control().GetCharFormat();
+        EXPECT_EQ(capture.Control().document()->toPlainText(), text);
+        EXPECT_EQ(f.szFaceName, QStringLiteral("Liberation Serif"));
+        EXPECT_EQ(f.yHeight, 400);
+        EXPECT_EQ(f.crTextColor, rgb(200, 0, 0));
+    }
+}
+
+TEST(DlgOffscreenCapture, BackgroundIsTheFillOrTheLargerGradientColour)
+{
+    struct Case
+    {
+        COLORREF fill, fill2;
+        int style;
+        COLORREF expected;
+    };
+    const Case cases[] = {
+        {rgb(255, 255, 0), rgb(0, 0, 255), 0, rgb(255, 255, 0)},
+        {rgb(255, 255, 0), rgb(0, 0, 255), 9, rgb(0, 0, 255)},  // 0xFF0000 > 0x00FFFF
+        {rgb(0, 0, 255), rgb(255, 255, 0), 9, rgb(0, 0, 255)},
+    };
+    for (const Case &c : cases) {
+        auto look = idea(helloBold(), 120, 40);
+        look.fillColor = c.fill;
+        look.fillColor2 = c.fill2;
+        look.fillStyle = c.style;
+        DlgOffscreenCapture capture{DlgOffscreenCapture::Settings{}};
+        COLORREF background = 0;
+        const QImage picture = capture.RenderIdeaText(look, background);
+        EXPECT_EQ(background, c.expected);
+        EXPECT_EQ(platform::fromQColor(picture.pixelColor(118, 38)), c.expected);
+    }
+}
+
+// Pictures for a person to look at: written into the build folder.
+TEST(DlgOffscreenCapture, SavesPicturesOfSomeIdeas)
+{
+    const QString folder = QDir::currentPath() + QStringLiteral("/idea-pictures/");
+    QDir().mkpath(folder);
+    struct Case
+    {
+        const char *file;
+        QString text;
+        int right;
+        COLORREF fill;
+    };
+    const Case cases[] = {
+        {"hello-bold.png", helloBold(), 0, rgb(255, 255, 255)},
+        {"mixed.png",
+         QStringLiteral("{\\rtf1{\\fonttbl{\\f0\\fswiss Arial;}{\\f1\\froman Times New Roman;}}{\\colortbl ;\\red200\\green0\\blue0;}"
+                        "\\f0\\fs24 Plain, \\b bold\\b0 , \\i italic\\i0 , \\ul under\\ulnone , \\cf1 red\\cf0 , H\\dn6 2\\up0 O, x\\up6 2\\up0\\par"
+                        "\\pard\\qc\\f1\\fs32 A centred heading\\par"
+                        "\\pard{\\pntext\\'B7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'B7}}\\fi-4\\li4\\f0\\fs20 a bullet\\par"
+                        "{\\pntext\\'B7\\tab}caf\\'e9 \\u8721? \\u945?\\par}"),
+         0, rgb(255, 255, 192)},
+        {"wrapped.png",
+         QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 A fixed-width idea wraps its text at the width the learner gave it.\\par}"),
+         -120, rgb(220, 235, 255)},
+        {"plain-prompt.png", QStringLiteral("*Click Here* add Question/Prompt"), 0, rgb(255, 255, 255)},
+    };
+    for (const Case &c : cases) {
+        auto look = idea(c.text, c.right, 20);
+        look.fillColor = c.fill;
+        const QImage picture = render(look);
+        ASSERT_FALSE(picture.isNull()) << c.file;
+        EXPECT_TRUE(picture.save(folder + QLatin1String(c.file))) << c.file;
+    }
+}

@@ -1,0 +1,156 @@
+#include "DocDump.h"
+#include "RtfFixtures.h"
+
+#include "platform/richedit/RichTextProperty.h"
+#include "platform/richedit/RtfReader.h"
+#include "platform/richedit/RtfWriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using platform::richedit::RtfReader;
+using platform::richedit::RtfWriter;
+using richedittest::dump;
+
+namespace {
+
+std::unique_ptr<QTextDocument> readOk(const QString &rtf)
+{
+    RtfReader reader;
+    auto doc = reader.read(rtf);
+    EXPECT_TRUE(doc) << qPrintable(reader.errorString());
+    return doc;
+}
+
+QString body(const QString &content)
+{
+    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n\\viewkind4\\uc1\\pard\\f0\\fs20 ")
+        + content + QStringLiteral("\\par\r\n}");
+}
+
+} // namespace
+
+// Each fixture is a hand-written RTF text and the description of the
+// document it must give, side by side.
+TEST(RtfReader, FixturesGiveTheirDocuments)
+{
+    const QStringList names = richedittest::fixtureNames();
+    ASSERT_FALSE(names.isEmpty());
+    const QString out = QDir::currentPath() + QStringLiteral("/rtf-dumps/");
+    QDir().mkpath(out);
+    for (const QString &name : names) {
+        SCOPED_TRACE(name.toStdString());
+        auto doc = readOk(richedittest::fixtureText(name, QStringLiteral("rtf")));
+        ASSERT_TRUE(doc);
+        const QString got = dump(*doc);
+        QFile actual(out + name + QStringLiteral(".dump"));
+        if (actual.open(QIODevice::WriteOnly))
+            actual.write(got.toUtf8());
+        EXPECT_EQ(got.toStdString(), richedittest::fixtureText(name, QStringLiteral("dump")).toStdString());
+    }
+}
+
+TEST(RtfReader, TextThatIsNotRtfIsRefusedWithAReason)
+{
+    for (const QString &text : {QString(), QStringLiteral("plain words"), QStringLiteral("{\\rtx1 }"),
+                                QStringLiteral("{ \\rtf1}")}) {
+        RtfReader reader;
+        EXPECT_FALSE(reader.read(text));
+        EXPECT_EQ(reader.errorString(), QStringLiteral("The text is not RTF: it does not begin with {\\rtf."));
+    }
+}
+
+// The original streaming put the RTF text through the ANSI code page: a
+// character of 0x80 or more in the text itself came out as "?".
+TEST(RtfReader, LiteralCharactersAboveAsciiAreTakenAsThemselves)
+{
+    auto doc = readOk(body(QStringLiteral("Ærøskøbing \u65E5\u672C \U0001F600 \u03B1")));
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("Ærøskøbing \u65E5\u672C \U0001F600 \u03B1"));
+}
+
+TEST(RtfReader, UnicodeEscapesSkipTheirFallbackCharacters)
+{
+    struct Case
+    {
+        const char *rtf;
+        QString text;
+    };
+    const Case cases[] = {
+        {"\\u233?x", QStringLiteral("\u00E9x")},
+        {"\\uc0\\u233 x", QStringLiteral("\u00E9x")},
+        {"\\uc2\\u233\\'65\\'65x", QStringLiteral("\u00E9x")},
+        {"{\\uc3\\u233?}x", QStringLiteral("\u00E9x")}, // the group end stops the skipping
+        {"\\u-3913?", QStringLiteral("\uF0B7")},
+        {"\\u-10179?", QStringLiteral("\uFFFD")}, // a lone surrogate is not kept
+        {"\\u55357?\\u56832?", QStringLiteral("\U0001F600")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf);
+        EXPECT_EQ(readOk(body(QString::fromLatin1(c.rtf)))->toPlainText(), c.text);
+    }
+}
+
+TEST(RtfReader, FragmentGoesInAtTheCaretAndKeepsTheRest)
+{
+    auto doc = readOk(body(QStringLiteral("start end")));
+    QTextCursor cursor(doc.get());
+    cursor.setPosition(6);
+    RtfReader reader;
+    ASSERT_TRUE(reader.insert(cursor, QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\b middle\\b0  }")));
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("start middle end"));
+    EXPECT_EQ(cursor.position(), 13);
+    cursor.setPosition(7);
+    EXPECT_TRUE(cursor.charFormat().fontWeight() >= QFont::Bold);
+
+    cursor.setPosition(6);
+    ASSERT_TRUE(reader.insert(cursor, QStringLiteral("{\\rtf1 one\\par two}")));
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("start one\ntwomiddle end"));
+
+    const QString before = doc->toPlainText();
+    EXPECT_FALSE(reader.insert(cursor, QStringLiteral("not rtf")));
+    EXPECT_EQ(doc->toPlainText(), before);
+}
+
+// Hostile or broken texts: the reader must finish quickly with bounded
+// memory and give a usable document.
+TEST(RtfReader, CopesWithBrokenAndHostileTexts)
+{
+    const QString deep = QStringLiteral("{\\rtf1 ") + QString(200000, u'{') + QStringLiteral("deep") + QString(10, u'}');
+    auto doc = readOk(deep);
+    EXPECT_EQ(doc->toPlainText(), QStringLiteral("deep"));
+
+    struct Case
+    {
+        QString rtf;
+        QString text;
+    };
+    const Case cases[] = {
+        {QStringLiteral("{\\rtf1 unterminated {\\b bold"), QStringLiteral("unterminated bold")},
+        {QStringLiteral("{\\rtf1 a}}}}} b"), QStringLiteral("a")},
+        {QStringLiteral("{\\rtf1 x\\bin999999999 yyy}"), QStringLiteral("x")},
+        {QStringLiteral("{\\rtf1 x\\fs-5\\fs999999999\\li99999999999999 y\\'zz\\'4}"), QStringLiteral("xyzz4")}, // a broken escape is dropped, the rest is text
+        {QStringLiteral("{\\rtf1 {\\pict\\pngblip\\picwgoal2000000000\\pichgoal2000000000 00}z}"), QStringLiteral("\uFFFCz")},
+        {QStringLiteral("{\\rtf1 {\\object\\objemb{\\*\\objdata 00"), QString()},
+        {QStringLiteral("{\\rtf1 \\cell\\row\\intbl\\cell\\row\\pard q}"), QStringLiteral("\n\nq")},
+        {QStringLiteral("{\\rtf1 \\") , QString()},
+        {QStringLiteral("{\\rtf1 \\u"), QString()},
+        {QStringLiteral("{\\rtf1 {\\*}{\\*\\*\\* x}\\*y}"), QStringLiteral("y")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rtf.left(60).toStdString());
+        EXPECT_EQ(readOk(c.rtf)->toPlainText(), c.text);
+    }
+}
+
+TEST(RtfReader, PicturesBeyondTheSizeLimitShowAPlaceholder)
+{
+    // A PNG header that claims 60000 x 60000 pixels: it must not be decoded.
+    const QString hex = QStringLiteral("89504e470d0a1a0a0000000d494844520000ea600000ea6008020000000fb0e215") + QString(64, u'0');
+    auto doc = readOk(body(QStringLiteral("{\\pict\\pngblip\\picw60000\\pich60000\\picwgoal150\\pichgoal150 ") + hex + u'}'));
+    const QString d = dump(*doc);
+    EXPECT_NE(d.indexOf(QStringLiteral("image 10x10 shows 10x10 top-left #808080 \\pngblip")), -1) << qPrintable(d);
+}
