@@ -111,7 +111,7 @@ bool Idea::CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, 
         platform::COLORREF background = 0xFFFFFF;
         m_text = text ? *text : PromptDataText();
         IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
-        const bool rendered = text && renderer && renderer->RenderIdeaText(m_text, picture, background);
+        const bool rendered = text && renderer && renderer->RenderIdeaText(*this, canvas, picture, background);
         if (rendered) {
             SetHandles(shape, canvas.AddObject(kTypeRectangle, x, y, x + 1, y + 1));
             TagCanvasObjects(canvas);
@@ -365,7 +365,7 @@ int Idea::GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas)
         QImage picture;
         platform::COLORREF background = 0xFFFFFF;
         IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
-        if (renderer && renderer->RenderIdeaText(m_text, picture, background) && !picture.isNull()) {
+        if (renderer && renderer->RenderIdeaText(*this, canvas, picture, background) && !picture.isNull()) {
             canvas.SetObjectPicture(picture);
             canvas.PutProperty77(kOpRealise);
             canvas.WalkObjects(kWalkFirstSelected);

@@ -7,13 +7,21 @@
 #include <QImage>
 #include <QString>
 
+class Idea;
+namespace platform {
+class CMetaDraw;
+}
+
 class IdeaTextRenderer
 {
 public:
     virtual ~IdeaTextRenderer();
-    // Renders `rtf`; false when no picture could be made. `background` is
-    // the colour behind the text.
-    virtual bool RenderIdeaText(const QString &rtf, QImage &picture, platform::COLORREF &background) = 0;
+    // Renders the idea's text (rich or plain) on the fill of its shape, the
+    // idea's first object on `canvas`; an idea without a size yet gets its
+    // measured size (Right, Bottom). False when no picture could be made.
+    // `background` is the colour behind the text.
+    virtual bool RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
+                                platform::COLORREF &background) = 0;
 
     // The renderer in force, or null when none is installed.
     static IdeaTextRenderer *instance();

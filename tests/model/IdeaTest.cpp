@@ -25,7 +25,7 @@ using cardtest::bounds;
 class FixedRenderer : public IdeaTextRenderer
 {
 public:
-    bool RenderIdeaText(const QString &, QImage &picture, platform::COLORREF &background) override
+    bool RenderIdeaText(Idea &, platform::CMetaDraw &, QImage &picture, platform::COLORREF &background) override
     {
         picture = QImage(60, 30, QImage::Format_RGB32);
         picture.fill(Qt::yellow);

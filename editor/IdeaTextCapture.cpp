@@ -1,0 +1,58 @@
+#include "editor/IdeaTextCapture.h"
+
+#include "model/Idea.h"
+#include "model/ModelHost.h"
+#include "platform/canvas/CMetaDraw.h"
+
+IdeaTextCapture::IdeaTextCapture() = default;
+IdeaTextCapture::~IdeaTextCapture() = default;
+
+DlgOffscreenCapture::Settings IdeaTextCapture::currentSettings()
+{
+    ModelHost &host = modelHost();
+    DlgOffscreenCapture::Settings s;
+    const QString face = host.SettingText(QStringLiteral("TextNewIdeaTextFontFace"));
+    if (!face.isEmpty())
+        s.newIdeaFontFace = face;
+    if (const int size = host.SettingInt(QStringLiteral("TextNewIdeaTextSize")); size > 0)
+        s.newIdeaFontSize = size;
+    s.newIdeaFontColor = platform::COLORREF(host.SettingInt(QStringLiteral("TextNewIdeaTextFontColor"))) & 0xFFFFFF;
+    s.resizableEdge = host.SettingInt(QStringLiteral("ResizableEdgeToEditTextTF")) != 0;
+    return s;
+}
+
+DlgOffscreenCapture &IdeaTextCapture::capture()
+{
+    // One hidden control serves every idea; it is made again only when the
+    // settings it was made with have changed.
+    const DlgOffscreenCapture::Settings s = currentSettings();
+    const bool same = m_capture && s.newIdeaFontFace == m_settings.newIdeaFontFace
+                      && s.newIdeaFontSize == m_settings.newIdeaFontSize
+                      && s.newIdeaFontColor == m_settings.newIdeaFontColor && s.resizableEdge == m_settings.resizableEdge;
+    if (!same) {
+        m_capture = std::make_unique<DlgOffscreenCapture>(s);
+        m_settings = s;
+    }
+    return *m_capture;
+}
+
+bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
+                                     platform::COLORREF &background)
+{
+    const int shape = idea.GetHandles();
+    if (shape == 0 || !canvas.drawing().find(shape))
+        return false;
+    canvas.SetCurrentHandle(shape);
+    DlgOffscreenCapture::IdeaLook look;
+    look.text = idea.GetText();
+    look.right = idea.Right();
+    look.bottom = idea.Bottom();
+    look.fillColor = canvas.GetFillColor();
+    look.fillColor2 = canvas.GetSecondFillColor();
+    look.fillStyle = canvas.GetFillStyle();
+    picture = capture().RenderIdeaText(look, background);
+    if (picture.isNull())
+        return false;
+    idea.SetTextArea(look.right, look.bottom);
+    return true;
+}

@@ -1,0 +1,40 @@
+#pragma once
+// Puts the off-screen rich-text capture behind the card model's idea text
+// renderer, reading the idea's fill from its shape on the canvas and the
+// new-idea font from the settings. The program installs one at start.
+#include "editor/DlgOffscreenCapture.h"
+#include "model/IdeaTextRenderer.h"
+
+#include <memory>
+
+class IdeaTextCapture final : public IdeaTextRenderer
+{
+public:
+    IdeaTextCapture();
+    ~IdeaTextCapture() override;
+
+    // False, with no picture, when the idea has no shape on the canvas or a
+    // rendering is already running.
+    bool RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
+                        platform::COLORREF &background) override;
+
+private:
+    static DlgOffscreenCapture::Settings currentSettings();
+    DlgOffscreenCapture &capture();
+
+    std::unique_ptr<DlgOffscreenCapture> m_capture;
+    DlgOffscreenCapture::Settings m_settings;
+};
+
+// Installs an IdeaTextCapture for the lifetime of the scope.
+class ScopedIdeaTextCapture
+{
+public:
+    ScopedIdeaTextCapture() { IdeaTextRenderer::setInstance(&m_capture); }
+    ~ScopedIdeaTextCapture() { IdeaTextRenderer::setInstance(nullptr); }
+    ScopedIdeaTextCapture(const ScopedIdeaTextCapture &) = delete;
+    ScopedIdeaTextCapture &operator=(const ScopedIdeaTextCapture &) = delete;
+
+private:
+    IdeaTextCapture m_capture;
+};
