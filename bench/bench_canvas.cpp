@@ -54,7 +54,7 @@ void buildCard(CMetaDraw &canvas, int objects = 500)
             ++made;
         }
     }
-    canvas.drawing().selectAll(false);
+    canvas.editDrawing().selectAll(false);
 }
 
 const QByteArray &cardBytes()

@@ -22,7 +22,6 @@ constexpr int kMaxObjects = 100000;
 constexpr int kMaxPoints = 100000;       // per object
 constexpr int kMaxNamedData = 10000;     // per object
 constexpr qsizetype kMaxStringUnits = 16 * 1024 * 1024;
-constexpr qint64 kMaxPicturePixels = 50LL * 1000 * 1000;
 constexpr int kVersion = 1;
 
 // True when the bytes start with our magic header.
@@ -30,7 +29,9 @@ bool hasMagic(const QByteArray &bytes);
 // The given objects of `drawing`, in drawing order, as drawing bytes.
 QByteArray write(const Drawing &drawing, const QList<int> &handles);
 // The objects the bytes hold (stored handles and links as written), or
-// nothing with `error` set; never throws, whatever the bytes.
+// nothing with `error` set; never throws, whatever the bytes. The pictures
+// of one read share a pixel budget (PictureFormat::kReadPixelBudget): those
+// past it keep their bytes undecoded and draw as placeholders.
 std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error);
 
 } // namespace DrawingFormat

@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,10 +32,7 @@ Qt::PenStyle penStyle(int lineStyle)
 
 QPen linePen(const Attributes &a, double zoom)
 {
-    // At least one device pixel wide, whatever the zoom.
-    const double width = std::max<double>(a.lineWidth, 1.0 / std::max(zoom, 0.01));
-    QPen pen(toQColor(a.lineColor), width, penStyle(a.lineStyle), Qt::FlatCap, Qt::MiterJoin);
-    return pen;
+    return QPen(toQColor(a.lineColor), penWidth(a, zoom), penStyle(a.lineStyle), Qt::FlatCap, Qt::MiterJoin);
 }
 
 QBrush fillBrush(const CanvasObject &o)
@@ -74,20 +73,49 @@ int textFlags(const Attributes &a)
     return flags;
 }
 
-QRectF rectOf(const Bounds &b) { return QRectF(QPointF(b.left, b.top), QPointF(b.right, b.bottom)); }
+// The painter's mapping to real device pixels (its device's pixel ratio
+// included), when it only scales and moves; nothing when it turns or shears.
+std::optional<QTransform> gridTransform(const QPainter &painter)
+{
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale)
+        return std::nullopt;
+    return t;
+}
+
+// Strokes `path` (drawing units) with `pen`. When the stroke is a whole
+// number of device pixels wide, its coordinates go to the pixel grid first:
+// pixel centres for odd widths, pixel edges for even ones.
+void strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
+{
+    const std::optional<QTransform> t = gridTransform(painter);
+    const double device = t ? pen.widthF() * std::abs(t->m11()) : 0;
+    const double whole = std::round(device);
+    if (!t || whole < 1 || std::abs(device - whole) > 0.05 || std::abs(t->m11() - t->m22()) > 1e-9) {
+        painter.strokePath(path, pen);
+        return;
+    }
+    const bool odd = int(whole) % 2 == 1;
+    QPainterPath grid = t->map(path);
+    for (int i = 0; i < grid.elementCount(); ++i) {
+        const QPainterPath::Element e = grid.elementAt(i);
+        auto snap = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
+        grid.setElementPositionAt(i, snap(e.x), snap(e.y));
+    }
+    QPen devicePen = pen;
+    devicePen.setWidthF(whole);
+    painter.save();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    painter.strokePath(grid, devicePen);
+    painter.restore();
+}
 
 void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF from, const QPen &pen)
 {
-    const QPointF d = tip - from;
-    const double len = std::hypot(d.x(), d.y());
-    if (end.style == kLineEndNone || len <= 0)
+    const QPolygonF head = arrowHead(end, tip, from, pen.widthF());
+    if (head.isEmpty())
         return;
-    const double length = end.length > 0 ? end.length : 4 * pen.widthF();
-    const double width = end.width > 0 ? end.width : 4 * pen.widthF();
-    const QPointF u = d / len;
-    const QPointF n(-u.y(), u.x());
-    const QPointF base = tip - u * length;
-    const QPolygonF head({base + n * (width / 2), tip, base - n * (width / 2)});
     QPen solid = pen;
     solid.setStyle(Qt::SolidLine);
     painter.setPen(solid);
@@ -105,9 +133,7 @@ void drawLine(const CanvasObject &o, QPainter &painter, double zoom)
     if (o.points.size() < 2)
         return;
     const QPen pen = linePen(o.attr, zoom);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(objectPath(o));
+    strokePath(painter, objectPath(o), pen);
     // A curve's direction at its ends is towards its neighbouring control points.
     const QList<QPoint> &p = o.points;
     drawArrowHead(painter, o.attr.ends[0], p.first(), p[1], pen);
@@ -126,10 +152,53 @@ void drawText(const CanvasObject &o, QPainter &painter)
     painter.setFont(fontOf(o.attr));
     painter.setPen(toQColor(o.attr.textColor));
     const QRectF local(-box.width() / 2, -box.height() / 2, box.width(), box.height());
-    const int flags = textFlags(o.attr);
-    if (o.attr.singleLine)
-        painter.setClipRect(local.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
-    painter.drawText(local, flags, o.text);
+    // Text stays in its box (give or take a unit), so the box is what the
+    // visual bounds, the export and the repaint areas can rely on.
+    painter.setClipRect(local.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    painter.drawText(local, textFlags(o.attr), o.text);
+    painter.restore();
+}
+
+// A picture whose bytes were kept undecoded (past a read's pixel budget).
+void drawPlaceholder(QPainter &painter, const QRectF &box)
+{
+    painter.save();
+    painter.setPen(QPen(QColor(150, 150, 150), 0));
+    painter.setBrush(QColor(228, 228, 228));
+    painter.drawRect(box);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+    painter.restore();
+}
+
+void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures)
+{
+    const QRectF box = rectOf(o.bounds);
+    if (o.picture.isNull()) {
+        if (!o.pictureBytes.isEmpty())
+            drawPlaceholder(painter, box);
+        return;
+    }
+    const std::optional<QTransform> t = gridTransform(painter);
+    if (!pictures || !t) {
+        painter.drawImage(box, o.picture);
+        return;
+    }
+    // Blit the picture at its device size, on whole device pixels.
+    const QRectF exact = t->mapRect(box);
+    const QRect target(QPoint(int(std::lround(exact.left())), int(std::lround(exact.top()))),
+                       QSize(std::max(1, int(std::lround(exact.width()))), std::max(1, int(std::lround(exact.height())))));
+    if (target.width() > 4 * 8192 || target.height() > 4 * 8192) {
+        painter.drawImage(box, o.picture); // far zoomed in: let the painter clip
+        return;
+    }
+    const QImage scaled = pictures->scaled(o.picture, target.size());
+    painter.save();
+    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    QImage plain = scaled;
+    plain.setDevicePixelRatio(1);
+    painter.drawImage(target.topLeft(), plain);
     painter.restore();
 }
 
@@ -146,7 +215,7 @@ void drawBackground(QPainter &painter, const QRectF &area, const ViewState &view
 
 } // namespace
 
-void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom)
+void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures)
 {
     if (!o.visible)
         return;
@@ -156,19 +225,19 @@ void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoo
     }
     switch (o.type) {
     case kTypePicture:
-        if (!o.picture.isNull())
-            painter.drawImage(rectOf(o.bounds), o.picture);
+        drawPicture(o, painter, pictures);
         return;
     case kTypeText:
         drawText(o, painter);
         return;
-    default:
-        painter.setPen(linePen(o.attr, zoom));
-        painter.setBrush(fillBrush(o));
-        painter.drawPath(objectPath(o));
+    default: {
+        const QPainterPath path = objectPath(o);
+        painter.fillPath(path, fillBrush(o));
+        strokePath(painter, path, linePen(o.attr, zoom));
         if (!o.text.isEmpty())
             drawText(o, painter);
         return;
+    }
     }
 }
 
@@ -186,14 +255,11 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
     for (const CanvasObject &o : drawing.objects()) {
-        if (!only.isEmpty() && !only.contains(o.handle))
+        if (!o.visible || (!only.isEmpty() && !only.contains(o.handle)))
             continue;
-        const double pad = o.attr.lineWidth + std::max(o.attr.ends[0].length, o.attr.ends[1].length) + 2;
-        // Rotated text can leave its box; everything else stays in its bounds.
-        if (o.attr.textAngle == 0
-            && !rectOf(o.bounds).adjusted(-pad, -pad, pad, pad).intersects(visible))
+        if (!visualBounds(o, options.zoom).intersects(visible))
             continue;
-        renderObject(o, painter, options.zoom);
+        renderObject(o, painter, options.zoom, options.pictures);
     }
     painter.restore();
 }
@@ -215,14 +281,16 @@ Bounds Renderer::textBox(const CanvasObject &o)
 QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, bool background)
 {
     QList<int> shown;
+    QRectF ink;
     for (int h : handles)
-        if (const CanvasObject *o = drawing.find(h); o && o->visible)
+        if (const CanvasObject *o = drawing.find(h); o && o->visible) {
             shown.append(h);
-    Bounds area;
-    if (!drawing.unionBounds(shown, area))
+            ink |= visualBounds(*o);
+        }
+    if (shown.isEmpty() || ink.isEmpty())
         return {};
-    // Line widths and arrow heads reach past the bounds by a little.
-    area = {area.left - 2, area.top - 2, area.right + 2, area.bottom + 2};
+    const QRect outer = ink.toAlignedRect();
+    const Bounds area{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
     const qint64 pixels = qint64(area.width()) * area.height();
     if (area.width() <= 0 || area.height() <= 0 || pixels > PictureFormat::kMaxPixels)
         return {};
@@ -238,6 +306,39 @@ QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, 
     options.background = background;
     render(drawing, painter, options, shown);
     return image;
+}
+
+// --- the picture cache
+
+QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
+{
+    if (picture.size() == deviceSize)
+        return picture;
+    const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
+    if (auto it = m_index.find(key); it != m_index.end()) {
+        m_entries.splice(m_entries.begin(), m_entries, *it);
+        return m_entries.front().image;
+    }
+    QImage image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qint64 size = image.sizeInBytes();
+    if (size > m_limit)
+        return image; // too large to keep: drawn once, not cached
+    m_entries.push_front({key, image});
+    m_index.insert(key, m_entries.begin());
+    m_bytes += size;
+    while (m_bytes > m_limit && !m_entries.empty()) {
+        m_bytes -= m_entries.back().image.sizeInBytes();
+        m_index.remove(m_entries.back().key);
+        m_entries.pop_back();
+    }
+    return image;
+}
+
+void PictureCache::clear()
+{
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
 }
 
 } // namespace platform::canvas

@@ -285,7 +285,7 @@ TEST(CanvasConnectors, FollowTheirEndsOntoTheOutlines)
 
     // Moving the selection with both ends moves the connector with them.
     select(canvas, "A");
-    canvas.drawing().setSelected(e, true);
+    canvas.editDrawing().setSelected(e, true);
     int dx = 10, dy = -5;
     EXPECT_EQ(canvas.MoveSelection(dx, dy, kMoveFlags), 1);
     EXPECT_EQ(dx, 10);
@@ -346,7 +346,7 @@ TEST(CanvasHitTest, TopmostVisibleObjectWins)
     canvas.SetObjectPicture(picture);
     canvas.PutProperty77(kOpRealise);
     const int pict = canvas.GetCurrentHandle();
-    canvas.drawing().selectAll(false);
+    canvas.editDrawing().selectAll(false);
 
     struct Case { int x, y, result, handle; };
     const Case cases[] = {
@@ -431,12 +431,12 @@ TEST(CanvasOrdering, UnrealisedObjectsAlwaysGetATypeSoTheirRepairLoopEnds)
     CanvasObject raw;
     raw.type = kTypeUnrealised;
     raw.bounds = {0, 0, 10, 10};
-    const int h = canvas.drawing().add(raw);
+    const int h = canvas.editDrawing().add(raw);
     canvas.SetCurrentHandle(h);
     canvas.PutProperty77(kOpRealise);
     EXPECT_EQ(canvas.GetObjectType(), kTypeRectangle);
 
-    canvas.drawing().add(raw);
+    canvas.editDrawing().add(raw);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     CMetaDraw loaded;
