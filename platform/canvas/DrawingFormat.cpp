@@ -510,7 +510,7 @@ QByteArray write(const Drawing &drawing, const QList<int> &handles)
     return QByteArray(kMagic, kMagicSize) + cbor;
 }
 
-std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error)
+std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error, qint64 pixelBudget)
 {
     auto failed = [&](const QString &text) -> std::optional<std::vector<CanvasObject>> {
         if (error)
@@ -520,7 +520,7 @@ std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *
     if (!hasMagic(bytes))
         return failed(tr("The bytes are not a drawing of this program."));
     Parser p(bytes.mid(kMagicSize));
-    PictureFormat::PixelBudget budget;
+    PictureFormat::PixelBudget budget(pixelBudget);
     std::vector<CanvasObject> objects;
     int version = 0;
     const bool ok = p.readMap([&](quint64 key) {

@@ -4,6 +4,7 @@
 // reader is the one place that turns outside drawing bytes into objects; it
 // is bounds-checked, capped and fuzzed.
 #include "platform/canvas/CanvasObject.h"
+#include "platform/canvas/PictureFormat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -32,7 +33,8 @@ QByteArray write(const Drawing &drawing, const QList<int> &handles);
 // nothing with `error` set; never throws, whatever the bytes. The pictures
 // of one read share a pixel budget (PictureFormat::kReadPixelBudget): those
 // past it keep their bytes undecoded and draw as placeholders.
-std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error);
+std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error,
+                                              qint64 pixelBudget = PictureFormat::kReadPixelBudget);
 
 } // namespace DrawingFormat
 } // namespace platform::canvas

@@ -161,17 +161,17 @@ QRectF visualBounds(const CanvasObject &o, double zoom)
     if (o.isLine()) {
         if (o.points.isEmpty())
             return rectOf(o.bounds);
-        // Mitred joins reach at most miter limit (2) x half the width.
+        // A mitred join reaches at most the miter limit (Qt's default: twice
+        // the pen width) beyond its point; arrow tips are such joins.
         QRectF r = objectPath(o).controlPointRect();
-        const double pad = pen + aa;
+        const double pad = 2 * pen + aa;
         r.adjust(-pad, -pad, pad, pad);
         if (o.points.size() >= 2) {
             const QList<QPoint> &p = o.points;
-            // Heads are drawn with the same pen, so they too grow by its half.
             for (const QPolygonF &head : {arrowHead(o.attr.ends[0], p.first(), p[1], pen),
                                           arrowHead(o.attr.ends[1], p.last(), p[p.size() - 2], pen)})
                 if (!head.isEmpty())
-                    r |= head.boundingRect().adjusted(-pen - aa, -pen - aa, pen + aa, pen + aa);
+                    r |= head.boundingRect().adjusted(-pad, -pad, pad, pad);
         }
         return r;
     }

@@ -158,7 +158,7 @@ TEST(DrawingFormat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
         auto objects = DrawingFormat::read(bytes, nullptr);
         ASSERT_TRUE(objects);
         for (CanvasObject &o : *objects) {
-            auto big = [](int v) { return v ? INT_MAX - 10 + v : 0; };
+            auto big = [](int v) { return v ? INT_MAX - 100 + (v - kFirstObjectHandle) : 0; };
             o.handle = big(o.handle);
             o.connectorEnds[0] = big(o.connectorEnds[0]);
             o.connectorEnds[1] = big(o.connectorEnds[1]);
