@@ -398,6 +398,7 @@ int CMetaDraw::RunCommand(int code, const QVariant &argument)
     if (selected.isEmpty())
         return fail(tr("Nothing is selected."));
     auto content = std::make_unique<QMimeData>();
+    m_drawing->encodePictures(selected);
     content->setData(QLatin1String(kDrawingMimeType), DrawingFormat::write(*m_drawing, selected));
     const bool background = !(m_drawing->view().outputOptions & kOutputTransparent);
     const QImage image = Renderer::renderImage(*m_drawing, selected, background);
@@ -657,8 +658,7 @@ void CMetaDraw::SetObjectPicture(const QImage &picture)
 {
     if (picture.isNull())
         return;
-    // The PNG is made when the picture is first saved: idea text pictures,
-    // given on every open, never are.
+    // The PNG is made when the picture is first saved (SaveObjects).
     m_drawing->modify(m_drawing->current(), [&](CanvasObject &o) {
         o.type = kTypePicture;
         o.points.clear();
@@ -781,6 +781,9 @@ bool CMetaDraw::SaveObjects(QByteArray &destination, int mode, int format)
     switch (format) {
     case kFormatDrawing:
     case kFormatPrint:
+        // Pictures are encoded when first saved, then kept: idea text
+        // pictures, given on every open, are never saved at all.
+        m_drawing->encodePictures(handles);
         destination = DrawingFormat::write(*m_drawing, handles);
         return true;
     case kFormatPng:

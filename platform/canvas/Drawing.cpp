@@ -1,6 +1,7 @@
 #include "platform/canvas/Drawing.h"
 
 #include "platform/canvas/ObjectGeometry.h"
+#include "platform/canvas/PictureFormat.h"
 
 #include <QSet>
 
@@ -60,6 +61,13 @@ QList<int> Drawing::allHandles() const
     for (const CanvasObject &o : m_objects)
         handles.append(o.handle);
     return handles;
+}
+
+void Drawing::encodePictures(const QList<int> &handles)
+{
+    for (int h : handles)
+        if (CanvasObject *o = findMutable(h); o && !o->picture.isNull() && o->pictureBytes.isEmpty())
+            o->pictureBytes = PictureFormat::encodePng(o->picture);
 }
 
 // --- change notices

@@ -115,6 +115,10 @@ public:
     // Union of the given objects' bounds; false when the list is empty.
     bool unionBounds(const QList<int> &handles, Bounds &out) const;
     QList<int> allHandles() const;
+    // Encodes, once, the PNG of every picture among `handles` that has none
+    // yet, so later saves reuse it. A cache, not a change: no undo step, no
+    // notice, the same generation.
+    void encodePictures(const QList<int> &handles);
 
     // --- the current object (0: none; reserved handles are allowed)
     int current() const { return m_current; }
