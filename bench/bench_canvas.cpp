@@ -115,14 +115,17 @@ void BM_LoadCard(benchmark::State &state)
     state.counters["objects"] = canvas.CountObjects(kCountAll);
 }
 
-void BM_FillFullHd(benchmark::State &state)
+// The baseline of a frame: filling it, every pixel touched once.
+void fillLoop(benchmark::State &state, QSize size)
 {
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::white);
         benchmark::DoNotOptimize(image.bits());
     }
 }
+
+void BM_FillFullHd(benchmark::State &state) { fillLoop(state, QSize(1920, 1080)); }
 
 void BM_RenderCardFullHd(benchmark::State &state)
 {
@@ -162,14 +165,7 @@ QSize frameSize(double zoom)
     return QSize(int(kCardArea.width() * zoom), int(kCardArea.height() * zoom));
 }
 
-void BM_FillFrame(benchmark::State &state)
-{
-    QImage image(frameSize(state.range(0) / 100.0), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        benchmark::DoNotOptimize(image.bits());
-    }
-}
+void BM_FillFrame(benchmark::State &state) { fillLoop(state, frameSize(state.range(0) / 100.0)); }
 
 // One frame as the view paints it: range(0) the zoom in percent, range(1)
 // 1 with the picture cache the view keeps, 0 without.

@@ -227,3 +227,22 @@ TEST(CanvasRules, ArrangingHugeObjectsKeepsThemInside)
         EXPECT_LE(o.bounds.top, 1000);
     }
 }
+
+TEST(CanvasRules, PicturesAreEncodedWhenFirstSavedNotWhenGiven)
+{
+    // Idea text pictures are given on every open and never saved: encoding
+    // each one then was wasted work.
+    CMetaDraw canvas;
+    const int h = canvas.AddObject(kTypeRectangle, 0, 0, 1, 1);
+    QImage picture(30, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    canvas.SetObjectPicture(picture);
+    EXPECT_TRUE(canvas.drawing().find(h)->pictureBytes.isEmpty());
+    QByteArray first, second;
+    ASSERT_TRUE(canvas.SaveObjects(first, kSaveAll, kFormatDrawing));
+    const QByteArray kept = canvas.drawing().find(h)->pictureBytes;
+    EXPECT_FALSE(kept.isEmpty()) << "kept for the next save";
+    ASSERT_TRUE(canvas.SaveObjects(second, kSaveAll, kFormatDrawing));
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(canvas.drawing().find(h)->pictureBytes.isSharedWith(kept)) << "not encoded again";
+}
