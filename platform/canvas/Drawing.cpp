@@ -444,12 +444,14 @@ void Drawing::bringSelectionForward()
     m_indexStale = true;
 }
 
-void Drawing::moveSelection(int dx, int dy)
+void Drawing::moveSelection(int dx, int dy) { moveObjects(selection(), dx, dy); }
+
+void Drawing::moveObjects(const QList<int> &handles, int dx, int dy)
 {
     if (dx == 0 && dy == 0)
         return;
     NoticeBatch batch(*this);
-    for (int h : selection())
+    for (int h : handles)
         modify(h, [&](CanvasObject &o) {
             if (!o.isConnector()) // connectors follow their ends
                 o.translate(dx, dy);

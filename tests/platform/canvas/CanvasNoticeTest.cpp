@@ -4,6 +4,7 @@
 
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/DrawingFormat.h"
+#include "platform/canvas/HitTest.h"
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/PictureFormat.h"
 
@@ -286,4 +287,37 @@ TEST(CanvasClipboard, CopyForExportAndPasteGoThroughThePort)
     EXPECT_EQ(pasted.QueryCommand(kQueryPaste, kSelection), 0);
     EXPECT_FALSE(pasted.LastError().isEmpty());
     EXPECT_EQ(pasted.CountObjects(kCountAll), 1);
+}
+
+TEST(CanvasMousePolicy, LockedObjectsAreHitButNeverSelectedOrMoved)
+{
+    CMetaDraw canvas;
+    struct Case { const char *tag; int flags; bool visible; bool selectable; bool clickable; };
+    const Case cases[] = {
+        {"plain", 0, true, true, false},
+        {"test mark", kFlagClickable | kFlagKept, true, true, true},
+        {"swatch", kFlagClickable | kFlagLocked | kFlagKept, true, false, true},
+        {"bar", kFlagLocked, true, false, false},
+        {"hidden", kFlagClickable, false, false, false},
+    };
+    int x = 0;
+    for (const Case &c : cases) {
+        addBox(canvas, c.tag, x, 0, x + 20, 20);
+        canvas.PutProperty84(c.flags);
+        canvas.SetObjectVisible(c.visible);
+        canvas.SetSelected(true);
+        x += 40;
+    }
+    QString banded;
+    for (int h : objectsInBand(canvas.drawing(), QRectF(-10, -10, 400, 40), 1))
+        banded += canvas.drawing().find(h)->tagName + ",";
+    EXPECT_EQ(banded, "plain,test mark,");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CanvasObject &o = canvas.drawing().at(int(i));
+        EXPECT_EQ(selectableByMouse(o), cases[i].selectable) << cases[i].tag;
+        EXPECT_EQ(movableByMouse(o), cases[i].selectable) << cases[i].tag;
+        EXPECT_EQ(clickableByMouse(o), cases[i].clickable) << cases[i].tag;
+    }
+    // The view's hit is the topmost visible object, locked or not.
+    EXPECT_EQ(hitTest(canvas.drawing(), QPoint(90, 10), 1).handle, canvas.drawing().at(2).handle);
 }
