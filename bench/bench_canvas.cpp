@@ -274,7 +274,7 @@ BENCHMARK(BM_FillFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCardFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkObjects)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FillFrame)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({150, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({100, 0})->Args({150, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyObjects)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteHalfSelected)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
@@ -307,6 +307,7 @@ public:
         ratio("BM_RenderFrame/100/1", "BM_FillFrame/100");
         ratio("BM_RenderFrame/150/1", "BM_FillFrame/150");
         ratio("BM_RenderFrame/200/1", "BM_FillFrame/200");
+        ratio("BM_RenderFrame/100/0", "BM_FillFrame/100");
         ratio("BM_RenderFrame/150/0", "BM_FillFrame/150");
         for (const char *n : {"10000", "40000"})
             ratio(("BM_DeleteHalfSelected/" + std::string(n)).c_str(), ("BM_CopyObjects/" + std::string(n)).c_str());

@@ -83,32 +83,46 @@ std::optional<QTransform> gridTransform(const QPainter &painter)
     return t;
 }
 
-// Strokes `path` (drawing units) with `pen`. When the stroke is a whole
-// number of device pixels wide, its coordinates go to the pixel grid first:
-// pixel centres for odd widths, pixel edges for even ones.
-void strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
+// Makes the painter's coordinates real device pixels (whatever its world,
+// window and viewport, and its device's pixel ratio); the caller saves and
+// restores the painter around it.
+void paintInDevicePixels(QPainter &painter)
 {
+    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+}
+
+// Draws `path` (drawing units) with `pen` and `brush`. At a whole device
+// scale (whole zooms, whole pixel ratios) whole drawing units fall on pixel
+// edges, so a straight-edged path stroked a whole number of device pixels
+// wide is shifted onto the grid: by half a pixel for odd widths, so a
+// 1-pixel line covers one pixel, not two grey ones. A fill shifted with its
+// outline stays under it, so one pass draws both. Curved paths (rounded
+// rectangles, ellipses, curves) and other zooms draw as they fall: shifted,
+// curves cost the raster engine two to three times as much, and a curve has
+// no grid to sit on.
+void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush = Qt::NoBrush)
+{
+    painter.setPen(pen);
+    painter.setBrush(brush);
     const std::optional<QTransform> t = gridTransform(painter);
-    const double device = t ? pen.widthF() * std::abs(t->m11()) : 0;
+    const double scale = t ? t->m11() : 0;
+    const double device = pen.widthF() * scale;
     const double whole = std::round(device);
-    if (!t || whole < 1 || std::abs(device - whole) > 0.05 || std::abs(t->m11() - t->m22()) > 1e-9) {
-        painter.strokePath(path, pen);
+    const bool gridScale = t && scale > 0 && std::abs(scale - std::round(scale)) < 1e-6
+        && std::abs(t->m22() - scale) < 1e-6;
+    // Where the drawing's origin falls, in device pixels, and the shift that
+    // puts whole units on pixel centres (odd widths) or edges (even ones).
+    const double centre = int(whole) % 2 == 1 ? 0.5 : 0.0;
+    auto shift = [&](double origin) { return centre - (origin - std::floor(origin)); };
+    const double dx = gridScale ? shift(t->dx()) : 0, dy = gridScale ? shift(t->dy()) : 0;
+    bool curved = false;
+    for (int i = 0; i < path.elementCount() && !curved; ++i)
+        curved = path.elementAt(i).isCurveTo();
+    if (curved || !gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0)) {
+        painter.drawPath(path);
         return;
     }
-    const bool odd = int(whole) % 2 == 1;
-    QPainterPath grid = t->map(path);
-    for (int i = 0; i < grid.elementCount(); ++i) {
-        const QPainterPath::Element e = grid.elementAt(i);
-        auto snap = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
-        grid.setElementPositionAt(i, snap(e.x), snap(e.y));
-    }
-    QPen devicePen = pen;
-    devicePen.setWidthF(whole);
-    painter.save();
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    painter.strokePath(grid, devicePen);
-    painter.restore();
+    painter.drawPath(path.translated(dx / scale, dy / scale));
 }
 
 void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF from, const QPen &pen)
@@ -133,7 +147,7 @@ void drawLine(const CanvasObject &o, QPainter &painter, double zoom)
     if (o.points.size() < 2)
         return;
     const QPen pen = linePen(o.attr, zoom);
-    strokePath(painter, objectPath(o), pen);
+    drawOnGrid(painter, objectPath(o), pen);
     // A curve's direction at its ends is towards its neighbouring control points.
     const QList<QPoint> &p = o.points;
     drawArrowHead(painter, o.attr.ends[0], p.first(), p[1], pen);
@@ -194,11 +208,10 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
     }
     const QImage scaled = pictures->scaled(o.picture, target.size());
     painter.save();
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
-    QImage plain = scaled;
-    plain.setDevicePixelRatio(1);
-    painter.drawImage(target.topLeft(), plain);
+    paintInDevicePixels(painter);
+    // Source given in pixels: the image's own pixel ratio plays no part, and
+    // the shared picture is never copied to change it.
+    painter.drawImage(QRectF(target), scaled, QRectF(0, 0, scaled.width(), scaled.height()));
     painter.restore();
 }
 
@@ -231,9 +244,7 @@ void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoo
         drawText(o, painter);
         return;
     default: {
-        const QPainterPath path = objectPath(o);
-        painter.fillPath(path, fillBrush(o));
-        strokePath(painter, path, linePen(o.attr, zoom));
+        drawOnGrid(painter, objectPath(o), linePen(o.attr, zoom), fillBrush(o));
         if (!o.text.isEmpty())
             drawText(o, painter);
         return;
