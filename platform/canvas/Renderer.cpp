@@ -93,13 +93,10 @@ void paintInDevicePixels(QPainter &painter)
 
 // Draws `path` (drawing units) with `pen` and `brush`. At a whole device
 // scale (whole zooms, whole pixel ratios) whole drawing units fall on pixel
-// edges, so a straight-edged path stroked a whole number of device pixels
-// wide is shifted onto the grid: by half a pixel for odd widths, so a
-// 1-pixel line covers one pixel, not two grey ones. A fill shifted with its
-// outline stays under it, so one pass draws both. Curved paths (rounded
-// rectangles, ellipses, curves) and other zooms draw as they fall: shifted,
-// curves cost the raster engine two to three times as much, and a curve has
-// no grid to sit on.
+// edges, so a path stroked a whole number of device pixels wide is shifted
+// onto the grid: by half a pixel for odd widths, so a 1-pixel line covers
+// one pixel, not two grey ones. A fill shifted with its outline stays under
+// it, so one pass draws both. Other zooms draw as they fall.
 void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush = Qt::NoBrush)
 {
     painter.setPen(pen);
@@ -112,13 +109,13 @@ void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, co
         && std::abs(t->m22() - scale) < 1e-6;
     // Where the drawing's origin falls, in device pixels, and the shift that
     // puts whole units on pixel centres (odd widths) or edges (even ones).
-    const double centre = int(whole) % 2 == 1 ? 0.5 : 0.0;
+    // One raster step (1/64) short of the exact centre: the raster engine
+    // strokes curves lying exactly on pixel centres three times as slowly,
+    // and the step leaves under 2% of a neighbouring pixel covered.
+    const double centre = int(whole) % 2 == 1 ? 0.5 - 1.0 / 64 : 0.0;
     auto shift = [&](double origin) { return centre - (origin - std::floor(origin)); };
     const double dx = gridScale ? shift(t->dx()) : 0, dy = gridScale ? shift(t->dy()) : 0;
-    bool curved = false;
-    for (int i = 0; i < path.elementCount() && !curved; ++i)
-        curved = path.elementAt(i).isCurveTo();
-    if (curved || !gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0)) {
+    if (!gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0)) {
         painter.drawPath(path);
         return;
     }
