@@ -65,7 +65,7 @@ void buildCard(CMetaDraw &canvas, int objects = 500)
             ++made;
         }
     }
-    canvas.editDrawing().selectAll(false);
+    canvas.drawing().selectAll(false);
 }
 
 // The card's area (200 ideas in 20 columns of 150, 10 rows of 100, arrows below).
@@ -208,7 +208,7 @@ void BM_DeleteHalfSelected(benchmark::State &state)
         canvas = std::make_unique<CMetaDraw>();
         for (int i = 0; i < n; ++i)
             canvas->AddObject(kTypeRectangle, i, 0, i + 5, 5);
-        Drawing &d = canvas->editDrawing();
+        Drawing &d = canvas->drawing();
         for (int i = 0; i < n; i += 2)
             d.setSelected(d.at(i).handle, true);
         state.ResumeTiming();
@@ -238,7 +238,7 @@ QByteArray connectorBytes(int n)
         objects.push_back(c);
     }
     CMetaDraw canvas;
-    canvas.editDrawing().insert(std::move(objects), true);
+    canvas.drawing().insert(std::move(objects), true);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     return bytes;

@@ -41,7 +41,7 @@ bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QI
 {
     // The fill is read from the shape itself: the current object is the
     // caller's (it is about to receive the picture) and stays as it was.
-    const platform::canvas::CanvasObject *shape = canvas.drawing().find(idea.GetHandles());
+    const platform::canvas::CanvasObject *shape = canvas.readDrawing().find(idea.GetHandles());
     if (!shape)
         return false;
     DlgOffscreenCapture::IdeaLook look;

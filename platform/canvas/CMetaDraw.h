@@ -121,10 +121,13 @@ public:
 
     // The model underneath, read-only: the card model reads objects here and
     // changes them only through the members below, so every change keeps the
-    // event and undo rules.
+    // event and undo rules (the Drawing records undo and sends the change
+    // notices whoever calls it; only the members here raise no events).
+    const canvas::Drawing &readDrawing() const { return *m_drawing; }
     const canvas::Drawing &drawing() const { return *m_drawing; }
-    // The model for the view of this canvas (platform/canvas) and for tests.
-    canvas::Drawing &editDrawing() { return *m_drawing; }
+    // The model itself, for the views built on this canvas (CanvasView, the
+    // pickers' views) and for tests.
+    canvas::Drawing &drawing() { return *m_drawing; }
 
     // True when the event mask lets the event through.
     bool EventEnabled(int eventId) const { return canvas::eventEnabled(GetEventMask(), eventId); }

@@ -39,7 +39,7 @@ QByteArray pictureDrawing(int count, int side)
         o.pictureBytes = png;
     }
     CMetaDraw canvas;
-    canvas.editDrawing().insert(std::move(objects), true);
+    canvas.drawing().insert(std::move(objects), true);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     return bytes;
@@ -95,7 +95,7 @@ TEST(CanvasLimits, LoadingANonFileFailsAtOnce)
 TEST(CanvasLimits, DeletingALargeSelectionIsOnePass)
 {
     CMetaDraw canvas;
-    Drawing &d = canvas.editDrawing();
+    Drawing &d = canvas.drawing();
     for (int i = 0; i < 40000; ++i)
         canvas.AddObject(kTypeRectangle, i, 0, i + 5, 5);
     for (int i = 0; i < 40000; i += 2)
@@ -133,7 +133,7 @@ TEST(CanvasLimits, TenObjectsWithNinetyNineThousandConnectorsLoadLinearly)
     }
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(built.editDrawing().insert(std::move(objects), true));
+    ASSERT_TRUE(built.drawing().insert(std::move(objects), true));
     QByteArray bytes;
     ASSERT_TRUE(built.SaveObjects(bytes, kSaveAll, kFormatDrawing));
     CMetaDraw target;

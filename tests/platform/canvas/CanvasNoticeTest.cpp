@@ -70,7 +70,7 @@ TEST(CanvasNotices, EveryEditReportsTheAreaBeforeAndAfter)
         canvas.Connect(h[0], h[3], 0);
         select(canvas, "AC");
         canvas.SetCurrentHandle(0);
-        NoticeLog log(canvas.editDrawing());
+        NoticeLog log(canvas.drawing());
         c.edit(canvas, h);
         const ChangeNotice n = log.only();
         EXPECT_EQ(n.kinds, c.kinds);
@@ -94,11 +94,11 @@ TEST(CanvasNotices, ViewSettingsUndoAndLoadsAskForEverything)
         [&] { canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing); }, [&] { canvas.Refresh(); },
     };
     for (const auto &edit : edits) {
-        NoticeLog log(canvas.editDrawing());
+        NoticeLog log(canvas.drawing());
         edit();
         EXPECT_TRUE(log.only().everything);
     }
-    NoticeLog log(canvas.editDrawing());
+    NoticeLog log(canvas.drawing());
     canvas.SetZoom(canvas.GetZoom());
     EXPECT_TRUE(log.notices.empty()) << "writing the same value changes nothing";
 }
@@ -107,7 +107,7 @@ TEST(CanvasNotices, RedrawOffGathersAndOnDeliversOnce)
 {
     CMetaDraw canvas;
     const QList<int> h = addBoxes(canvas, "AB");
-    NoticeLog log(canvas.editDrawing());
+    NoticeLog log(canvas.drawing());
     {
         CanvasBatch batch(canvas);
         log.notices.clear(); // the mask's own notice, sent before redraw went off
@@ -151,7 +151,7 @@ TEST(CanvasGesture, IsOneUndoStepAndCancelPutsEverythingBack)
         canvas.SetFillColor(rgb(1, 1, 1)); // an open step the gesture must not join
         const int before = canvas.Undo(0);
         select(canvas, "A");
-        Drawing &d = canvas.editDrawing();
+        Drawing &d = canvas.drawing();
         for (int pass : {0, 1}) {
             d.beginGesture();
             for (int i = 0; i < 5; ++i)
@@ -191,7 +191,7 @@ TEST(CanvasGesture, CancelKeepsRedoAndTheStepItPushedOut)
     canvas.Undo(1); // two steps before, one redo
     ASSERT_EQ(canvas.Undo(0), 1);
     ASSERT_EQ(canvas.Redo(0), 1);
-    Drawing &d = canvas.editDrawing();
+    Drawing &d = canvas.drawing();
     select(canvas, "A");
     d.beginGesture();
     d.moveSelection(5, 5);
