@@ -15,6 +15,7 @@ inline QString saveScreenshot(QWidget &widget, const QString &name, qreal device
 {
     const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
     QDir().mkpath(folder);
+    QCoreApplication::processEvents(); // pending layouts and scroll bars first
     QPixmap picture(widget.size() * deviceRatio);
     picture.setDevicePixelRatio(deviceRatio);
     picture.fill(Qt::white);

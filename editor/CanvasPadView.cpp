@@ -1,0 +1,178 @@
+#include "editor/CanvasPadView.h"
+
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/HitTest.h"
+#include "platform/canvas/Renderer.h"
+#include "platform/system/Guard.h"
+
+#include <QMouseEvent>
+#include <QPaintEvent>
+#include <QPainter>
+
+#include <algorithm>
+#include <cmath>
+
+using namespace platform;
+using namespace platform::canvas;
+
+namespace {
+constexpr int kPlaceClick = 1751;
+constexpr int kPlaceStroke = 1752;
+constexpr int kMargin = 8; // room right and below the last object
+
+int shiftState(Qt::KeyboardModifiers modifiers)
+{
+    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
+        | (modifiers & Qt::AltModifier ? 4 : 0);
+}
+
+int buttonCode(Qt::MouseButtons buttons)
+{
+    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
+        | (buttons & Qt::MiddleButton ? 4 : 0);
+}
+} // namespace
+
+CanvasPadView::CanvasPadView(CMetaDraw &canvas, QWidget *parent)
+    : QWidget(parent)
+    , m_canvas(canvas)
+{
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setMouseTracking(true);
+}
+
+double CanvasPadView::zoom() const { return std::max<double>(m_canvas.GetZoom(), 0.05); }
+
+bool CanvasPadView::eventsOn() const { return m_canvas.GetEventMask() != kEventMaskNone; }
+
+bool CanvasPadView::freehandTool() const { return m_canvas.GetDrawTool() == kToolFreehand; }
+
+QSize CanvasPadView::sizeHint() const
+{
+    Bounds all;
+    if (!m_canvas.drawing().unionBounds(m_canvas.drawing().allHandles(), all))
+        return QSize(kMargin, kMargin);
+    const double z = zoom();
+    return QSize(int(std::ceil(std::max(all.right, 0) * z)) + kMargin,
+                 int(std::ceil(std::max(all.bottom, 0) * z)) + kMargin);
+}
+
+void CanvasPadView::setTallAsContent(bool on)
+{
+    m_tallAsContent = on;
+    updateGeometry();
+}
+
+QSize CanvasPadView::minimumSizeHint() const
+{
+    return m_tallAsContent ? QSize(1, sizeHint().height()) : QWidget::minimumSizeHint();
+}
+
+void CanvasPadView::drawingChanged()
+{
+    updateGeometry();
+    update();
+}
+
+QPoint CanvasPadView::toDrawing(QPointF windowPoint) const
+{
+    const double z = zoom();
+    return QPoint(int(std::floor(windowPoint.x() / z)), int(std::floor(windowPoint.y() / z)));
+}
+
+void CanvasPadView::paintEvent(QPaintEvent *event)
+{
+    QPainter painter(this);
+    const double z = zoom();
+    const QRect exposed = event->rect();
+    // The renderer draws `source` from the painter's origin; move the origin
+    // to the exposed area so only what is visible is drawn.
+    const QPoint from = toDrawing(exposed.topLeft());
+    const QPoint to = toDrawing(exposed.bottomRight() + QPoint(1, 1));
+    RenderOptions options;
+    options.source = {from.x(), from.y(), to.x() + 1, to.y() + 1};
+    options.zoom = z;
+    painter.translate(from.x() * z, from.y() * z);
+    Renderer::render(m_canvas.drawing(), painter, options);
+    painter.resetTransform();
+    if (m_stroking && m_stroke.size() > 1) {
+        const Attributes &a = m_canvas.drawing().attributeSet();
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(toQColor(a.lineColor), std::max<double>(a.lineWidth * z, 1.0), Qt::SolidLine,
+                            Qt::RoundCap, Qt::RoundJoin));
+        painter.scale(z, z);
+        painter.drawPolyline(m_stroke.constData(), int(m_stroke.size()));
+    }
+}
+
+void CanvasPadView::mousePressEvent(QMouseEvent *event)
+{
+    const QPoint at = toDrawing(event->position());
+    if (eventsOn())
+        Q_EMIT m_canvas.MouseDown(buttonCode(event->button()), shiftState(event->modifiers()), at.x(), at.y());
+    if (event->button() != Qt::LeftButton)
+        return;
+    if (freehandTool()) {
+        m_stroking = true;
+        m_stroke = {at};
+        return;
+    }
+    guarded(kPlaceClick, [&] { clickAt(at); });
+}
+
+void CanvasPadView::mouseMoveEvent(QMouseEvent *event)
+{
+    const QPoint at = toDrawing(event->position());
+    if (eventsOn())
+        Q_EMIT m_canvas.MouseMove(buttonCode(event->buttons()), shiftState(event->modifiers()), at.x(), at.y());
+    if (!m_stroking)
+        return;
+    if (m_stroke.isEmpty() || m_stroke.constLast() != at) {
+        m_stroke.append(at);
+        update();
+    }
+}
+
+void CanvasPadView::mouseReleaseEvent(QMouseEvent *event)
+{
+    const QPoint at = toDrawing(event->position());
+    if (m_stroking && event->button() == Qt::LeftButton) {
+        if (m_stroke.constLast() != at)
+            m_stroke.append(at);
+        guarded(kPlaceStroke, [&] { finishStroke(); });
+    }
+    if (eventsOn())
+        Q_EMIT m_canvas.MouseUp(buttonCode(event->button()), shiftState(event->modifiers()), at.x(), at.y());
+}
+
+void CanvasPadView::clickAt(QPoint drawingPoint)
+{
+    const Hit hit = hitTest(m_canvas.drawing(), drawingPoint, zoom());
+    const CanvasObject *object = hit.handle ? m_canvas.drawing().find(hit.handle) : nullptr;
+    if (!object || !(object->attr.flags & kFlagClickable))
+        return;
+    const int handle = object->handle;
+    const int position = m_canvas.drawing().indexOf(handle) + 1;
+    m_canvas.SetCurrentHandle(handle);
+    if (eventsOn())
+        Q_EMIT m_canvas.ObjectClicked(handle, position);
+}
+
+void CanvasPadView::finishStroke()
+{
+    m_stroking = false;
+    QList<QPoint> points;
+    points.swap(m_stroke);
+    // A click without a drag still leaves a dot, as a pen on paper would.
+    if (points.size() == 1)
+        points.append(points.constFirst() + QPoint(1, 0));
+    CanvasObject line;
+    line.type = kTypeFreehand;
+    line.attr = m_canvas.drawing().attributeSet();
+    line.points = std::move(points);
+    line.fitBoundsToPoints();
+    m_canvas.drawing().add(std::move(line));
+    if (eventsOn())
+        Q_EMIT m_canvas.ObjectChanged(kChangeDrawn);
+    drawingChanged();
+}
