@@ -96,12 +96,10 @@ void CanvasPadView::paintEvent(QPaintEvent *event)
     Renderer::render(m_canvas.drawing(), painter, options);
     painter.resetTransform();
     if (m_stroking && m_stroke.size() > 1) {
-        const Attributes &a = m_canvas.drawing().attributeSet();
+        // The line in progress looks exactly as it will once it is drawn.
         painter.setRenderHint(QPainter::Antialiasing);
-        painter.setPen(QPen(toQColor(a.lineColor), std::max<double>(a.lineWidth * z, 1.0), Qt::SolidLine,
-                            Qt::RoundCap, Qt::RoundJoin));
         painter.scale(z, z);
-        painter.drawPolyline(m_stroke.constData(), int(m_stroke.size()));
+        Renderer::renderObject(strokeObject(m_stroke), painter, z);
     }
 }
 
@@ -158,6 +156,16 @@ void CanvasPadView::clickAt(QPoint drawingPoint)
         Q_EMIT m_canvas.ObjectClicked(handle, position);
 }
 
+CanvasObject CanvasPadView::strokeObject(const QList<QPoint> &points) const
+{
+    CanvasObject line;
+    line.type = kTypeFreehand;
+    line.attr = m_canvas.drawing().attributeSet();
+    line.points = points;
+    line.fitBoundsToPoints();
+    return line;
+}
+
 void CanvasPadView::finishStroke()
 {
     m_stroking = false;
@@ -166,12 +174,7 @@ void CanvasPadView::finishStroke()
     // A click without a drag still leaves a dot, as a pen on paper would.
     if (points.size() == 1)
         points.append(points.constFirst() + QPoint(1, 0));
-    CanvasObject line;
-    line.type = kTypeFreehand;
-    line.attr = m_canvas.drawing().attributeSet();
-    line.points = std::move(points);
-    line.fitBoundsToPoints();
-    m_canvas.drawing().add(std::move(line));
+    m_canvas.drawing().add(strokeObject(points));
     if (eventsOn())
         Q_EMIT m_canvas.ObjectChanged(kChangeDrawn);
     drawingChanged();

@@ -12,6 +12,9 @@
 
 namespace platform {
 class CMetaDraw;
+namespace canvas {
+struct CanvasObject;
+}
 }
 
 class CanvasPadView : public QWidget
@@ -45,6 +48,7 @@ private:
     bool freehandTool() const;
     void clickAt(QPoint drawingPoint);
     void finishStroke();
+    platform::canvas::CanvasObject strokeObject(const QList<QPoint> &points) const;
 
     platform::CMetaDraw &m_canvas;
     QList<QPoint> m_stroke; // the freehand line being drawn, in drawing units
