@@ -8,6 +8,8 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
 
 #include <algorithm>
 #include <cmath>
@@ -66,6 +68,22 @@ void CanvasPadView::setTallAsContent(bool on)
 QSize CanvasPadView::minimumSizeHint() const
 {
     return m_tallAsContent ? QSize(1, sizeHint().height()) : QWidget::minimumSizeHint();
+}
+
+QScrollArea *CanvasPadView::fillWithScrollArea(QWidget &owner)
+{
+    setTallAsContent(true);
+    auto *scroll = new QScrollArea(&owner);
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroll->setWidgetResizable(true);
+    // The popup that holds the picker decides its size.
+    scroll->setMinimumSize(1, 1);
+    scroll->setWidget(this);
+    auto *layout = new QVBoxLayout(&owner);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(scroll);
+    return scroll;
 }
 
 void CanvasPadView::drawingChanged()

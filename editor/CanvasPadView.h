@@ -10,6 +10,8 @@
 #include <QPoint>
 #include <QWidget>
 
+class QScrollArea;
+
 namespace platform {
 class CMetaDraw;
 namespace canvas {
@@ -31,6 +33,10 @@ public:
     // practice pad).
     void setTallAsContent(bool on);
     QSize minimumSizeHint() const override;
+    // For the pickers: puts the view, kept tall as its content, into a
+    // frameless scroll area that scrolls up and down only and fills `owner`.
+    // Gives the scroll area, owned by `owner`.
+    QScrollArea *fillWithScrollArea(QWidget &owner);
     // To be called after the owner changed the drawing from code.
     void drawingChanged();
 

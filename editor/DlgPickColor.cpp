@@ -10,8 +10,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
-#include <QScrollBar>
-#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -55,18 +53,8 @@ DlgPickColor::DlgPickColor(RequestSender send, SettingWriter writeSetting, QStri
     , m_canvas(std::make_unique<CMetaDraw>())
 {
     m_view = new CanvasPadView(*m_canvas);
-    m_view->setTallAsContent(true);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    // The popup that holds the picker decides its size.
-    m_scroll->setMinimumSize(1, 1);
-    m_scroll->setWidget(m_view);
+    m_scroll = m_view->fillWithScrollArea(*this);
     m_scroll->viewport()->installEventFilter(this);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
     connect(m_canvas.get(), &CMetaDraw::ObjectClicked, this,
             [this](int handle, int position) { OnSwatchClick(handle, position); });
     LoadPalette();

@@ -4,8 +4,6 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Guard.h"
 
-#include <QScrollArea>
-#include <QVBoxLayout>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -24,17 +22,7 @@ DlgPickWidth::DlgPickWidth(RequestSender send, QWidget *parent)
     setWindowTitle(QStringLiteral("WidthPicker"));
     addSamples();
     m_view = new CanvasPadView(*m_canvas);
-    m_view->setTallAsContent(true);
-    m_scroll = new QScrollArea(this);
-    m_scroll->setFrameShape(QFrame::NoFrame);
-    m_scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_scroll->setWidgetResizable(true);
-    // The popup that holds the picker decides its size.
-    m_scroll->setMinimumSize(1, 1);
-    m_scroll->setWidget(m_view);
-    auto *layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(m_scroll);
+    m_view->fillWithScrollArea(*this);
     connect(m_canvas.get(), &CMetaDraw::ObjectClicked, this,
             [this](int handle, int position) { OnSampleClick(handle, position); });
 }

@@ -9,7 +9,6 @@
 #include <memory>
 
 class CanvasPadView;
-class QScrollArea;
 namespace platform {
 class CMetaDraw;
 }
@@ -34,6 +33,5 @@ private:
 
     RequestSender m_send;
     std::unique_ptr<platform::CMetaDraw> m_canvas;
-    QScrollArea *m_scroll = nullptr;
     CanvasPadView *m_view = nullptr;
 };

@@ -1,9 +1,8 @@
 #include "editor/DlgPickZoom.h"
 
+#include "editor/PickerTrackbar.h"
 #include "platform/system/Guard.h"
 
-#include <QKeyEvent>
-#include <QMouseEvent>
 #include <QPushButton>
 #include <QSlider>
 
@@ -17,47 +16,6 @@ constexpr int kPlaceTrackReleased = 1762;
 constexpr int kPlaceOneToOne = 1763;
 constexpr int kOneToOne = 100;
 constexpr int kTickStep = 50; // ticks at 50, 100 and 150
-
-bool movesTrackbar(int key)
-{
-    switch (key) {
-    case Qt::Key_Left: case Qt::Key_Right: case Qt::Key_Up: case Qt::Key_Down:
-    case Qt::Key_PageUp: case Qt::Key_PageDown: case Qt::Key_Home: case Qt::Key_End:
-        return true;
-    default:
-        return false;
-    }
-}
-
-// The trackbar asks for its zoom when the mouse lets it go, as the popup's
-// trackbar always did, and after a key moved it, so that it can be worked
-// from the keyboard too.
-class ZoomTrackbar : public QSlider
-{
-public:
-    ZoomTrackbar(std::function<void()> released, QWidget *parent)
-        : QSlider(Qt::Horizontal, parent)
-        , m_released(std::move(released))
-    {
-    }
-
-protected:
-    void mouseReleaseEvent(QMouseEvent *event) override
-    {
-        QSlider::mouseReleaseEvent(event);
-        if (event->button() == Qt::LeftButton)
-            m_released();
-    }
-    void keyReleaseEvent(QKeyEvent *event) override
-    {
-        QSlider::keyReleaseEvent(event);
-        if (!event->isAutoRepeat() && movesTrackbar(event->key()))
-            m_released();
-    }
-
-private:
-    std::function<void()> m_released;
-};
 } // namespace
 
 DlgPickZoom::DlgPickZoom(RequestSender send, ZoomSource activeCardZoom, QWidget *parent)
@@ -66,9 +24,8 @@ DlgPickZoom::DlgPickZoom(RequestSender send, ZoomSource activeCardZoom, QWidget 
     , m_activeCardZoom(std::move(activeCardZoom))
 {
     m_oneToOne = new QPushButton(QStringLiteral("1:1"), this);
-    m_trackbar = new ZoomTrackbar([this] { OnTrackReleased(); }, this);
+    m_trackbar = new PickerTrackbar([this] { OnTrackReleased(); }, this);
     m_trackbar->setRange(PickerRequests::kMinZoomPercent, PickerRequests::kMaxZoomPercent);
-    m_trackbar->setTickPosition(QSlider::TicksBelow);
     m_trackbar->setTickInterval(kTickStep);
     m_trackbar->setPageStep(10);
     m_trackbar->setValue(kOneToOne);

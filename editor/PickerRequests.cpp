@@ -34,6 +34,13 @@ QString AddColor(const QString &popupType)
     return out;
 }
 
+QString ChangeIdeaWidth(int width)
+{
+    QString out = request(QStringLiteral("ChangeIdeaWidth"));
+    XmlWriteInt(QStringLiteral("W"), width, out);
+    return out;
+}
+
 QString ChangeLineWidth(float width)
 {
     QString out = request(QStringLiteral("ChangeLineWidth"));

@@ -20,6 +20,8 @@ constexpr int kMaxZoomPercent = 200;
 QString Color(const QString &popupType);
 // "<RequestType>AddColor</RequestType><ColorReferringTo>popup</ColorReferringTo>"
 QString AddColor(const QString &popupType);
+// "<RequestType>ChangeIdeaWidth</RequestType><W>%d</W>" (0: automatic size)
+QString ChangeIdeaWidth(int width);
 // "<RequestType>ChangeLineWidth</RequestType><W>%f</W>"
 QString ChangeLineWidth(float width);
 // "<RequestType>Zoom</RequestType><Z>%d</Z>", the percentage raised to the

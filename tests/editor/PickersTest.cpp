@@ -1,5 +1,6 @@
 #include "editor/CanvasPadView.h"
 #include "editor/DlgPickColor.h"
+#include "editor/DlgPickIdeaWidth.h"
 #include "editor/DlgPickWidth.h"
 #include "editor/DlgPickZoom.h"
 #include "editor/PickerRequests.h"
@@ -10,6 +11,7 @@
 #include <QDir>
 #include <QFile>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMouseEvent>
 #include <QPushButton>
 #include <QScrollArea>
@@ -61,6 +63,7 @@ TEST(PickerRequests, TextsAreExactlyWhatTheDispatcherReads)
          "<RequestType>Color</RequestType><ColorPopupType>fPickerLineColor</ColorPopupType>"},
         {PickerRequests::AddColor(QStringLiteral("fPickerTextColor")),
          "<RequestType>AddColor</RequestType><ColorReferringTo>fPickerTextColor</ColorReferringTo>"},
+        {PickerRequests::ChangeIdeaWidth(0), "<RequestType>ChangeIdeaWidth</RequestType><W>0</W>"},
         {PickerRequests::ChangeLineWidth(7), "<RequestType>ChangeLineWidth</RequestType><W>7.000000</W>"},
         {PickerRequests::Zoom(150), "<RequestType>Zoom</RequestType><Z>150</Z>"},
         {PickerRequests::Zoom(0), "<RequestType>Zoom</RequestType><Z>1</Z>"},
@@ -152,6 +155,70 @@ TEST_F(ZoomPicker, FollowsTheCurrentCardWindow)
         EXPECT_EQ(picker.Position(), c.position) << c.zoom;
     }
     EXPECT_TRUE(sent.requests.isEmpty()) << "following the card asks for nothing";
+}
+
+// --- idea width picker
+
+namespace {
+QString ideaWidth(int w)
+{
+    return QStringLiteral("<RequestType>ChangeIdeaWidth</RequestType><W>%1</W>").arg(w);
+}
+} // namespace
+
+TEST(DlgPickIdeaWidth, ShowsTheEditedIdeasWidth)
+{
+    SentRequests sent;
+    DlgPickIdeaWidth picker(sent.sender());
+    EXPECT_EQ(picker.trackbar().minimum(), 0);
+    EXPECT_EQ(picker.trackbar().maximum(), 1000);
+    EXPECT_EQ(picker.Position(), 0);
+    EXPECT_TRUE(picker.SetWidth(345));
+    EXPECT_EQ(picker.Position(), 345);
+    EXPECT_EQ(picker.widthEdit().text(), QStringLiteral("345"));
+    EXPECT_TRUE(picker.SetWidth(-1));
+    EXPECT_EQ(picker.Position(), 0);
+    EXPECT_EQ(picker.widthEdit().text(), QStringLiteral("0"));
+    EXPECT_TRUE(sent.requests.isEmpty());
+}
+
+TEST(DlgPickIdeaWidth, EnterSendsTypedWidthsAboveTenWithinTheTrackbar)
+{
+    const struct { const char *typed; int sent; } cases[] = {
+        {"8", -1}, {"10", -1}, {"11", 11}, {"1500", 1000}, {" 250 ", 250}, {"abc", -1}, {"", -1}, {"-40", -1},
+    };
+    for (const auto &c : cases) {
+        SentRequests sent;
+        DlgPickIdeaWidth picker(sent.sender());
+        picker.SetWidth(60);
+        picker.widthEdit().setText(QString::fromLatin1(c.typed));
+        QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
+        QCoreApplication::sendEvent(&picker.widthEdit(), &enter);
+        if (c.sent < 0) {
+            EXPECT_TRUE(sent.requests.isEmpty()) << c.typed;
+            EXPECT_EQ(picker.Position(), 60) << c.typed;
+        } else {
+            EXPECT_EQ(sent.requests, QStringList{ideaWidth(c.sent)}) << c.typed;
+            EXPECT_EQ(picker.Position(), c.sent) << c.typed;
+        }
+    }
+}
+
+TEST(DlgPickIdeaWidth, ResetAndTrackbarSendThePosition)
+{
+    SentRequests sent;
+    DlgPickIdeaWidth picker(sent.sender());
+    picker.resize(320, 80);
+    picker.show();
+    picker.SetWidth(420);
+    QKeyEvent press(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker.trackbar(), &press);
+    QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageUp, Qt::NoModifier);
+    QCoreApplication::sendEvent(&picker.trackbar(), &release);
+    picker.resetButton().click();
+    EXPECT_EQ(picker.resetButton().text(), QStringLiteral("Reset To Auto/Default Sizing"));
+    EXPECT_EQ(sent.requests, (QStringList{ideaWidth(470), ideaWidth(0)}));
+    EXPECT_EQ(picker.Position(), 0);
 }
 
 // --- line width picker
@@ -457,12 +524,17 @@ TEST(Pickers, Screenshots)
     DlgPickZoom zoom({}, {});
     zoom.resize(240, 32);
     zoom.show();
+    DlgPickIdeaWidth ideaWidth({});
+    ideaWidth.resize(340, 80);
+    ideaWidth.SetWidth(300);
+    ideaWidth.show();
 
     for (qreal ratio : {1.0, 2.0}) {
         const QString suffix = ratio > 1 ? QStringLiteral("-ratio2") : QString();
         EXPECT_FALSE(testenv::saveScreenshot(palette, QStringLiteral("picker-colour") + suffix, ratio).isEmpty());
         EXPECT_FALSE(testenv::saveScreenshot(width, QStringLiteral("picker-width") + suffix, ratio).isEmpty());
         EXPECT_FALSE(testenv::saveScreenshot(zoom, QStringLiteral("picker-zoom") + suffix, ratio).isEmpty());
+        EXPECT_FALSE(testenv::saveScreenshot(ideaWidth, QStringLiteral("picker-idea-width") + suffix, ratio).isEmpty());
     }
     palette.canvas().SetZoom(2);
     palette.RefreshSwatches();
