@@ -51,12 +51,18 @@ bool CanvasPadView::freehandTool() const { return m_canvas.GetDrawTool() == kToo
 
 QSize CanvasPadView::sizeHint() const
 {
-    Bounds all;
-    if (!m_canvas.drawing().unionBounds(m_canvas.drawing().allHandles(), all))
-        return QSize(kMargin, kMargin);
+    // Layouts ask often; a palette may hold many thousand swatches.
+    const Drawing &d = m_canvas.drawing();
     const double z = zoom();
-    return QSize(int(std::ceil(std::max(all.right, 0) * z)) + kMargin,
-                 int(std::ceil(std::max(all.bottom, 0) * z)) + kMargin);
+    if (m_hint.revision == d.revision() && m_hint.zoom == z)
+        return m_hint.size;
+    Bounds all;
+    QSize size(kMargin, kMargin);
+    if (d.unionBounds(d.allHandles(), all))
+        size = QSize(int(std::ceil(std::max(all.right, 0) * z)) + kMargin,
+                     int(std::ceil(std::max(all.bottom, 0) * z)) + kMargin);
+    m_hint = {d.revision(), z, size};
+    return size;
 }
 
 void CanvasPadView::setTallAsContent(bool on)

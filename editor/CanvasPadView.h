@@ -60,4 +60,10 @@ private:
     QList<QPoint> m_stroke; // the freehand line being drawn, in drawing units
     bool m_stroking = false;
     bool m_tallAsContent = false;
+    struct SizeHint {
+        quint64 revision = ~quint64(0);
+        double zoom = 0;
+        QSize size;
+    };
+    mutable SizeHint m_hint; // the content size for one drawing revision and zoom
 };
