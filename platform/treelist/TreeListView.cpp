@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QRandomGenerator>
 #include <QScopedValueRollback>
+#include <QTimer>
 
 namespace platform {
 
@@ -60,7 +61,12 @@ TreeListView::TreeListView(CTList &list, TreeListModel &model, QWidget *parent)
     });
 }
 
-TreeListView::~TreeListView() = default;
+TreeListView::~TreeListView()
+{
+    // The editor outlives this part of the view by a moment; its last focus
+    // change must not reach a half-destroyed filter.
+    m_editor->removeEventFilter(this);
+}
 
 // --- flags ------------------------------------------------------------------------
 
@@ -224,8 +230,12 @@ void TreeListView::endEdit(bool keep)
     const Edit edit = m_edit;
     const QString text = m_editor->text();
     cancelEdit(); // the editor is hidden, never deleted, before any handler runs
-    if (!keep)
-        return;
+    if (keep)
+        commit(edit, text);
+}
+
+void TreeListView::commit(const Edit &edit, const QString &text)
+{
     QPointer<TreeListView> alive(this);
     int row = m_model.rowOfId(edit.id);
     if (row < 0)
@@ -280,11 +290,19 @@ bool TreeListView::eventFilter(QObject *watched, QEvent *event)
             endEdit(enter);
         return true;
     }
-    case QEvent::FocusOut:
+    case QEvent::FocusOut: {
         // The editor's own context menu takes the focus for a moment.
-        if (static_cast<QFocusEvent *>(event)->reason() != Qt::PopupFocusReason)
-            endEdit(true);
+        if (static_cast<QFocusEvent *>(event)->reason() == Qt::PopupFocusReason)
+            break;
+        // The focus also goes when the window around the list is being torn
+        // down; the commit waits for the event loop, which a list destroyed
+        // by then never reaches, so no handler runs on a dying window.
+        const Edit edit = m_edit;
+        const QString text = m_editor->text();
+        cancelEdit();
+        QTimer::singleShot(0, this, [this, edit, text] { commit(edit, text); });
         break;
+    }
     default:
         break;
     }
@@ -310,13 +328,19 @@ void TreeListView::keyPressEvent(QKeyEvent *event)
     QTreeView::keyPressEvent(event);
 }
 
+bool TreeListView::reportButton(void (CTList::*signal)(int, int, int, int), const QMouseEvent &event)
+{
+    const QPoint pos = event.position().toPoint();
+    QPointer<TreeListView> alive(this);
+    Q_EMIT(m_list.*signal)(vk::button(event.button()), vk::shiftState(event.modifiers()), pos.x(), pos.y());
+    return !alive.isNull();
+}
+
 void TreeListView::mousePressEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
-    QPointer<TreeListView> alive(this);
-    Q_EMIT m_list.mousePressed(vk::button(event->button()), vk::shiftState(event->modifiers()), pos.x(), pos.y());
-    if (!alive)
+    if (!reportButton(&CTList::mousePressed, *event))
         return;
+    const QPoint pos = event->position().toPoint();
     if (event->button() == Qt::RightButton) {
         // A right click on an unselected row makes it the selection, so the
         // popup that follows acts on what the pointer is on.
@@ -338,10 +362,7 @@ void TreeListView::mousePressEvent(QMouseEvent *event)
 
 void TreeListView::mouseReleaseEvent(QMouseEvent *event)
 {
-    const QPoint pos = event->position().toPoint();
-    QPointer<TreeListView> alive(this);
-    Q_EMIT m_list.mouseReleased(vk::button(event->button()), vk::shiftState(event->modifiers()), pos.x(), pos.y());
-    if (!alive)
+    if (!reportButton(&CTList::mouseReleased, *event))
         return;
     if (event->button() == Qt::RightButton) {
         event->accept();

@@ -71,6 +71,7 @@ private:
         int column = 0;
     };
 
+    void commit(const Edit &edit, const QString &text);
     void restoreFromModel();
     void afterRowsInserted(const QModelIndex &parent);
     void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
@@ -78,6 +79,8 @@ private:
     bool acceptsDrag(const QMimeData *data) const;
     void setDropTarget(std::uint64_t id);
     int rowAt(const QPoint &pos) const;
+    // Emits a button event of the list; false when a handler destroyed us.
+    bool reportButton(void (CTList::*signal)(int, int, int, int), const QMouseEvent &event);
 
     CTList &m_list;
     TreeListModel &m_model;

@@ -44,7 +44,15 @@ int fromQtKey(int key)
     return 0;
 }
 
-int fromKeyEvent(const QKeyEvent &event) { return fromQtKey(event.key()); }
+int fromKeyEvent(const QKeyEvent &event)
+{
+    // Keypad digits have codes of their own, as on the keyboards the
+    // handlers were written for.
+    const int key = event.key();
+    if ((event.modifiers() & Qt::KeypadModifier) && key >= Qt::Key_0 && key <= Qt::Key_9)
+        return 96 + (key - Qt::Key_0);
+    return fromQtKey(key);
+}
 
 int shiftState(Qt::KeyboardModifiers modifiers)
 {

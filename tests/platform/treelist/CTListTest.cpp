@@ -129,7 +129,28 @@ TEST_F(ListFixture, LosingTheFocusCommits)
     QTest::keyClicks(list.editor(), QStringLiteral("Cee"));
     other.setFocus(Qt::MouseFocusReason);
     EXPECT_FALSE(list.isEditing());
+    QApplication::processEvents();
     EXPECT_EQ(list.rowText(5), QStringLiteral("Cee"));
+}
+
+// A window torn down while its list is being edited runs no edit handler.
+TEST(CTListEditing, DestroyingTheWindowWhileEditingCommitsNothing)
+{
+    int accepting = 0;
+    {
+        auto window = std::make_unique<QWidget>();
+        auto *list = new CTList(window.get());
+        list->resize(300, 200);
+        list->addRow(QStringLiteral("row"));
+        window->show();
+        window->activateWindow();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+        QObject::connect(list, &CTList::editAccepting, [&](int, int, const QString &, bool &) { ++accepting; });
+        ASSERT_TRUE(list->beginEdit(0));
+        QTest::keyClicks(list->editor(), QStringLiteral("typed"));
+    }
+    QApplication::processEvents();
+    EXPECT_EQ(accepting, 0);
 }
 
 TEST_F(ListFixture, CancelInEditAcceptingKeepsTheOldText)
@@ -216,7 +237,8 @@ TEST_F(ListFixture, KeysArriveAsVirtualKeyCodesWithShiftBits)
         {Qt::Key_Enter, Qt::KeypadModifier, 13, 0},     {Qt::Key_Escape, Qt::NoModifier, 27, 0},
         {Qt::Key_F, Qt::AltModifier, 70, 4},            {Qt::Key_Shift, Qt::ShiftModifier, 16, 1},
         {Qt::Key_Control, Qt::ControlModifier, 17, 2},  {Qt::Key_5, Qt::ControlModifier | Qt::ShiftModifier, 53, 3},
-        {Qt::Key_F2, Qt::NoModifier, 113, 0},
+        {Qt::Key_F2, Qt::NoModifier, 113, 0},           {Qt::Key_7, Qt::KeypadModifier, 103, 0},
+        {Qt::Key_7, Qt::NoModifier, 55, 0},
     };
     for (const Case &k : cases) {
         keys.clear();
