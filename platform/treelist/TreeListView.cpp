@@ -198,7 +198,14 @@ bool TreeListView::beginEdit(int row, int column)
         column = m_model.columns() > 1 ? m_currentColumn : 0;
     if (column >= m_model.columns())
         return false;
+    // An edit still open is committed first. Its handlers may move the row
+    // (follow it) or refill the list (edit the same place in the new rows).
+    const std::uint64_t id = m_model.idOf(row);
     endEdit(true);
+    if (const int moved = m_model.rowOfId(id); moved >= 0)
+        row = moved;
+    if (!m_model.isValidRow(row) || m_model.isBatched())
+        return false;
     scrollTo(m_model.indexOfRow(row, column));
     const QRect rect = cellTextRect(row, column);
     if (rect.isEmpty())

@@ -208,9 +208,20 @@ TEST(CTListEditing, RefillFromInsideEditCommitted)
     ASSERT_TRUE(list.beginEdit(1, 3));
     QTest::keyClicks(list.editor(), QStringLiteral("5"));
     QTest::keyClick(list.editor(), Qt::Key_Return);
-
     EXPECT_EQ(refills, 2);
     EXPECT_EQ(table[1], 125);
+
+    // Starting the next edit while one is open commits it first; the refill
+    // that follows leaves the new edit on the same row of the new rows.
+    ASSERT_TRUE(list.beginEdit(2, 2));
+    QTest::keyClicks(list.editor(), QStringLiteral("1"));
+    ASSERT_TRUE(list.beginEdit(2, 3));
+    EXPECT_EQ(refills, 3);
+    EXPECT_EQ(list.editor()->text(), QStringLiteral("0"));
+    QTest::keyClicks(list.editor(), QStringLiteral("30"));
+    QTest::keyClick(list.editor(), Qt::Key_Return);
+    EXPECT_EQ(refills, 4);
+    EXPECT_EQ(table[2], 90);
     EXPECT_EQ(list.rowCount(), 3);
     EXPECT_EQ(list.cellText(1, 2), QStringLiteral("2"));
     EXPECT_EQ(list.cellText(1, 3), QStringLiteral("5"));
