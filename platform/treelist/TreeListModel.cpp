@@ -608,6 +608,11 @@ bool TreeListModel::importRows(const TreeListRows &rows, QString *error)
             return false;
         }
         path.push_back(int(i));
+        if (path.size() > std::size_t(kMaxImportDepth)) {
+            if (error)
+                *error = QStringLiteral("Row %1 nests deeper than %2 levels.").arg(i).arg(kMaxImportDepth);
+            return false;
+        }
     }
 
     auto root = std::make_unique<Node>();

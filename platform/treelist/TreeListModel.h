@@ -114,9 +114,12 @@ public:
 
     TreeListRows exportRows() const;
     // Replaces every row when `rows` forms a valid pre-order (every parent -1
-    // or an ancestor-or-self of the row before); otherwise false with `error`
-    // set, and the rows are unchanged.
+    // or an ancestor-or-self of the row before) no deeper than kMaxImportDepth;
+    // otherwise false with `error` set, and the rows are unchanged.
     bool importRows(const TreeListRows &rows, QString *error = nullptr);
+    // Qt's tree view lays out expanded rows recursively, so a chain of rows
+    // from a file must stay far shallower than the stack allows.
+    static constexpr int kMaxImportDepth = 1000;
 
     // While batched the model raises no per-row notifications and shows views
     // no rows; ending the batch resets views once.

@@ -522,6 +522,25 @@ TEST_F(DragFixture, ARefusedDragNeverStarts)
     EXPECT_EQ(drops, 0);
 }
 
+// The deepest tree a row file may hold, every row expanded, lays out and
+// paints (the view recurses once per level).
+TEST(CTListBatching, TheDeepestImportedTreeShows)
+{
+    CTList list;
+    list.resize(300, 300);
+    platform::TreeListRows chain(static_cast<std::size_t>(platform::TreeListModel::kMaxImportDepth));
+    for (std::size_t i = 0; i < chain.size(); ++i) {
+        chain[i].parent = int(i) - 1;
+        chain[i].expanded = true;
+    }
+    ASSERT_TRUE(list.importRows(chain));
+    list.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&list));
+    list.view()->scrollToBottom();
+    list.grab();
+    EXPECT_TRUE(list.view()->isExpanded(list.model().indexOfRow(int(chain.size()) - 2)));
+}
+
 // Redraw off: no per-row view work; on: one reset that keeps the flags.
 TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayFast)
 {

@@ -98,6 +98,17 @@ TEST(RowFile, RefusedFilesLeaveTheRowsUnchanged)
     big.close();
     paths << big.fileName() << folder << folder + QStringLiteral("missing.ini");
 
+    // Well formed, but nested deeper than a list may show.
+    TreeListRows chain(platform::TreeListModel::kMaxImportDepth + 1);
+    for (std::size_t i = 0; i < chain.size(); ++i)
+        chain[i].parent = int(i) - 1;
+    const QString deep = TreeListRowFile::write(chain);
+    QFile deepFile(folder + QStringLiteral("deep.ini"));
+    ASSERT_TRUE(deepFile.open(QIODevice::WriteOnly));
+    deepFile.write(reinterpret_cast<const char *>(deep.utf16()), deep.size() * 2);
+    deepFile.close();
+    paths << deepFile.fileName();
+
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
         QString error;

@@ -334,6 +334,20 @@ TEST(TreeListModel, ImportTakesOnlyAValidPreOrder)
     }
 }
 
+TEST(TreeListModel, ImportRefusesChainsDeeperThanTheViewCanLayOut)
+{
+    for (int depth : {TreeListModel::kMaxImportDepth, TreeListModel::kMaxImportDepth + 1}) {
+        TreeListRows chain(static_cast<std::size_t>(depth));
+        for (int i = 0; i < depth; ++i)
+            chain[std::size_t(i)].parent = i - 1;
+        chain.push_back(TreeListRow{}); // and back to the top
+        TreeListModel m;
+        QString error;
+        EXPECT_EQ(m.importRows(chain, &error), depth == TreeListModel::kMaxImportDepth) << depth;
+        EXPECT_EQ(error.isEmpty(), depth == TreeListModel::kMaxImportDepth);
+    }
+}
+
 // Every loop over rows stays linear: a chain as deep as it is long, and a
 // wide flat list, both far past what a learner keeps.
 TEST(TreeListModel, LargeTreesStayLinear)
@@ -342,11 +356,9 @@ TEST(TreeListModel, LargeTreesStayLinear)
     QElapsedTimer timer;
     timer.start();
     {
-        TreeListRows chain(kRows);
-        for (int i = 0; i < kRows; ++i)
-            chain[std::size_t(i)].parent = i - 1;
         TreeListModel m;
-        ASSERT_TRUE(m.importRows(chain));
+        for (int i = 0; i < kRows; ++i)
+            ASSERT_EQ(m.appendChild(i - 1, x), i);
         EXPECT_EQ(m.parentOf(kRows - 1), kRows - 2);
         m.setSelectedFlag(kRows / 2, true);
         EXPECT_EQ(m.insertAfter(kRows - 1, x), kRows);
