@@ -263,6 +263,28 @@ int TreeListModel::parentOf(int row) const
     return node->parent->flat;
 }
 
+int TreeListModel::depthOf(int row) const
+{
+    const Node *node = nodeAt(row);
+    if (!node)
+        return -1;
+    int depth = 0;
+    for (node = node->parent; node != m_root.get() && depth < kMaxDepth; node = node->parent)
+        ++depth;
+    return depth;
+}
+
+std::vector<int> TreeListModel::depths() const
+{
+    ensureFlat();
+    std::vector<int> out(m_flat.size());
+    for (std::size_t i = 0; i < m_flat.size(); ++i) {
+        const Node *parent = m_flat[i]->parent;
+        out[i] = parent == m_root.get() ? 0 : out[std::size_t(parent->flat)] + 1;
+    }
+    return out;
+}
+
 int TreeListModel::childCountOf(int row) const
 {
     const Node *node = nodeAt(row);
@@ -608,9 +630,9 @@ bool TreeListModel::importRows(const TreeListRows &rows, QString *error)
             return false;
         }
         path.push_back(int(i));
-        if (path.size() > std::size_t(kMaxImportDepth)) {
+        if (path.size() > std::size_t(kMaxDepth)) {
             if (error)
-                *error = QStringLiteral("Row %1 nests deeper than %2 levels.").arg(i).arg(kMaxImportDepth);
+                *error = QStringLiteral("Row %1 nests deeper than %2 levels.").arg(i).arg(kMaxDepth);
             return false;
         }
     }

@@ -114,12 +114,19 @@ public:
 
     TreeListRows exportRows() const;
     // Replaces every row when `rows` forms a valid pre-order (every parent -1
-    // or an ancestor-or-self of the row before) no deeper than kMaxImportDepth;
+    // or an ancestor-or-self of the row before) no deeper than kMaxDepth;
     // otherwise false with `error` set, and the rows are unchanged.
     bool importRows(const TreeListRows &rows, QString *error = nullptr);
-    // Qt's tree view lays out expanded rows recursively, so a chain of rows
-    // from a file must stay far shallower than the stack allows.
-    static constexpr int kMaxImportDepth = 1000;
+    // Qt's tree view lays out expanded rows recursively, one call per level,
+    // so nesting must stay far shallower than the stack allows: files may not
+    // nest deeper, and views never expand a row whose children would lie
+    // deeper (top-level rows have depth 0).
+    static constexpr int kMaxDepth = 1000;
+    // The row's number of ancestors, counted up to kMaxDepth at most; -1 for
+    // no row.
+    int depthOf(int row) const;
+    // Every row's depth in flat order, in one pass.
+    std::vector<int> depths() const;
 
     // While batched the model raises no per-row notifications and shows views
     // no rows; ending the batch resets views once.

@@ -108,10 +108,15 @@ void TreeListView::showAllSelected()
     selectionModel()->select(selection, QItemSelectionModel::ClearAndSelect);
 }
 
+bool TreeListView::mayExpand(int depth)
+{
+    return depth >= 0 && depth < TreeListModel::kMaxDepth - 1;
+}
+
 void TreeListView::showExpanded(int row, bool expanded)
 {
     const QModelIndex index = m_model.indexOfRow(row);
-    if (!index.isValid())
+    if (!index.isValid() || (expanded && !mayExpand(m_model.depthOf(row))))
         return;
     const QScopedValueRollback<bool> syncing(m_syncing, true);
     setExpanded(index, expanded);
@@ -128,9 +133,9 @@ void TreeListView::restoreFromModel()
         // With a layout pending, each expand only records the row; the one
         // layout afterwards keeps this linear in the number of rows.
         scheduleDelayedItemsLayout();
-        const int count = m_model.size();
-        for (int row = 0; row < count; ++row)
-            if (m_model.isExpanded(row) && m_model.childCountOf(row) > 0)
+        const std::vector<int> depths = m_model.depths();
+        for (int row = 0; row < int(depths.size()); ++row)
+            if (m_model.isExpanded(row) && m_model.childCountOf(row) > 0 && mayExpand(depths[std::size_t(row)]))
                 expand(m_model.indexOfRow(row));
     }
     showAllSelected();
@@ -140,7 +145,8 @@ void TreeListView::restoreFromModel()
 void TreeListView::afterRowsInserted(const QModelIndex &parent)
 {
     // A row marked expanded before it had children opens once it has some.
-    if (parent.isValid() && !isExpanded(parent) && m_model.isExpanded(m_model.rowOfIndex(parent))) {
+    const int row = m_model.rowOfIndex(parent);
+    if (parent.isValid() && !isExpanded(parent) && m_model.isExpanded(row) && mayExpand(m_model.depthOf(row))) {
         const QScopedValueRollback<bool> syncing(m_syncing, true);
         expand(parent);
     }
@@ -332,6 +338,11 @@ void TreeListView::keyPressEvent(QKeyEvent *event)
         event->accept();
         return;
     }
+    if (event->key() == Qt::Key_Asterisk) {
+        expandSubtree(m_model.rowOfIndex(currentIndex()));
+        event->accept();
+        return;
+    }
     QTreeView::keyPressEvent(event);
 }
 
@@ -341,6 +352,24 @@ bool TreeListView::reportButton(void (CTList::*signal)(int, int, int, int), cons
     QPointer<TreeListView> alive(this);
     Q_EMIT(m_list.*signal)(vk::button(event.button()), vk::shiftState(event.modifiers()), pos.x(), pos.y());
     return !alive.isNull();
+}
+
+void TreeListView::expandSubtree(int top)
+{
+    // Qt's own "*" expands without a depth limit; this one stops where
+    // every expansion does.
+    if (!m_model.isValidRow(top))
+        return;
+    const std::vector<int> depths = m_model.depths();
+    const int topDepth = depths[std::size_t(top)];
+    scheduleDelayedItemsLayout();
+    for (int row = top; row < int(depths.size()) && (row == top || depths[std::size_t(row)] > topDepth); ++row) {
+        if (m_model.childCountOf(row) == 0 || !mayExpand(depths[std::size_t(row)]))
+            continue;
+        m_model.setExpandedFlag(row, true);
+        const QScopedValueRollback<bool> syncing(m_syncing, true);
+        expand(m_model.indexOfRow(row));
+    }
 }
 
 void TreeListView::mousePressEvent(QMouseEvent *event)

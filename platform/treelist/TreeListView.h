@@ -73,6 +73,8 @@ private:
 
     void commit(const Edit &edit, const QString &text);
     void restoreFromModel();
+    static bool mayExpand(int depth);
+    void expandSubtree(int top);
     void afterRowsInserted(const QModelIndex &parent);
     void onSelectionChanged(const QItemSelection &selected, const QItemSelection &deselected);
     void placeEditor();

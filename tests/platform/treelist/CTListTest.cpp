@@ -528,7 +528,7 @@ TEST(CTListBatching, TheDeepestImportedTreeShows)
 {
     CTList list;
     list.resize(300, 300);
-    platform::TreeListRows chain(static_cast<std::size_t>(platform::TreeListModel::kMaxImportDepth));
+    platform::TreeListRows chain(static_cast<std::size_t>(platform::TreeListModel::kMaxDepth));
     for (std::size_t i = 0; i < chain.size(); ++i) {
         chain[i].parent = int(i) - 1;
         chain[i].expanded = true;
@@ -539,6 +539,22 @@ TEST(CTListBatching, TheDeepestImportedTreeShows)
     list.view()->scrollToBottom();
     list.grab();
     EXPECT_TRUE(list.view()->isExpanded(list.model().indexOfRow(int(chain.size()) - 2)));
+
+    // Rows added below it by the program, expanded by flag, by call and by
+    // "*", open no further than that depth.
+    int parent = int(chain.size()) - 1;
+    for (int i = 0; i < platform::TreeListModel::kMaxDepth * 2; ++i) {
+        parent = list.addRow(QStringLiteral("deeper"), parent);
+        list.setExpanded(parent, true);
+    }
+    list.view()->setCurrentIndex(list.model().indexOfRow(0));
+    QTest::keyClick(list.view(), Qt::Key_Asterisk);
+    list.setRedraw(false);
+    list.setRedraw(true);
+    list.grab();
+    const int last = list.rowCount() - 1;
+    EXPECT_TRUE(list.isExpanded(last)); // the flag is kept,
+    EXPECT_FALSE(list.view()->isExpanded(list.model().indexOfRow(last - 1))); // but not shown
 }
 
 // Redraw off: no per-row view work; on: one reset that keeps the flags.

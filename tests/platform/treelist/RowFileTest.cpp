@@ -99,7 +99,7 @@ TEST(RowFile, RefusedFilesLeaveTheRowsUnchanged)
     paths << big.fileName() << folder << folder + QStringLiteral("missing.ini");
 
     // Well formed, but nested deeper than a list may show.
-    TreeListRows chain(platform::TreeListModel::kMaxImportDepth + 1);
+    TreeListRows chain(platform::TreeListModel::kMaxDepth + 1);
     for (std::size_t i = 0; i < chain.size(); ++i)
         chain[i].parent = int(i) - 1;
     const QString deep = TreeListRowFile::write(chain);

@@ -336,15 +336,15 @@ TEST(TreeListModel, ImportTakesOnlyAValidPreOrder)
 
 TEST(TreeListModel, ImportRefusesChainsDeeperThanTheViewCanLayOut)
 {
-    for (int depth : {TreeListModel::kMaxImportDepth, TreeListModel::kMaxImportDepth + 1}) {
+    for (int depth : {TreeListModel::kMaxDepth, TreeListModel::kMaxDepth + 1}) {
         TreeListRows chain(static_cast<std::size_t>(depth));
         for (int i = 0; i < depth; ++i)
             chain[std::size_t(i)].parent = i - 1;
         chain.push_back(TreeListRow{}); // and back to the top
         TreeListModel m;
         QString error;
-        EXPECT_EQ(m.importRows(chain, &error), depth == TreeListModel::kMaxImportDepth) << depth;
-        EXPECT_EQ(error.isEmpty(), depth == TreeListModel::kMaxImportDepth);
+        EXPECT_EQ(m.importRows(chain, &error), depth == TreeListModel::kMaxDepth) << depth;
+        EXPECT_EQ(error.isEmpty(), depth == TreeListModel::kMaxDepth);
     }
 }
 
