@@ -322,6 +322,23 @@ TEST_F(ListFixture, MouseSelectionReachesTheModel)
     EXPECT_EQ(list.view()->selectionModel()->selectedRows().size(), 6);
 }
 
+// Rows added and removed around a selection, as the Knowledge Tree does
+// one card at a time, leave model and view agreeing.
+TEST_F(ListFixture, SelectionSurvivesSingleInsertsAndRemovals)
+{
+    list.setSelected(2, true); // A1
+    list.setSelected(5, true); // C
+    list.removeRow(3);         // B
+    list.insertRow(0, QStringLiteral("first"));
+    list.addRow(QStringLiteral("A2"), 2);
+    list.removeRow(3); // A1 itself
+    ASSERT_EQ(list.selectedCount(), 1);
+    EXPECT_EQ(list.rowText(list.selectedRow(0)), QStringLiteral("C"));
+    const QModelIndexList shown = list.view()->selectionModel()->selectedRows();
+    ASSERT_EQ(shown.size(), 1);
+    EXPECT_EQ(list.model().rowOfIndex(shown[0]), list.selectedRow(0));
+}
+
 TEST_F(ListFixture, RightClickSelectsTheRowUnderThePointer)
 {
     std::vector<std::array<int, 4>> released;
