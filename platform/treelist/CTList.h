@@ -81,7 +81,8 @@ public:
     void setExtendedSelection(bool extended);
 
     // The row's text part (Text: after indentation and icon) or whole item
-    // rectangle in viewport coordinates; empty when the row is not shown.
+    // rectangle in viewport coordinates (outside the viewport when scrolled
+    // away); empty for no row or a row under a collapsed parent.
     enum class RowPart { Text, Item };
     QRect rowRect(int row, RowPart part = RowPart::Text) const;
 

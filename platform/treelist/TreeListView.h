@@ -44,7 +44,7 @@ public:
     QMimeData *makeDragData() const;
 
     // The rectangle of a cell's text (after indentation and icon), in
-    // viewport coordinates; empty for a row that is not shown.
+    // viewport coordinates; empty for no row or one under a collapsed parent.
     QRect cellTextRect(int row, int column) const;
 
 protected:
