@@ -3,9 +3,12 @@
 #include "FuzzText.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "tests/support/TestModelServices.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    static TestModelServices services;
+    static const ModelServices installed = ModelServices::Install(services.All());
     const QString text = fuzzText(data, size);
     Chapter chapter;
     chapter.ReadText(text);
@@ -14,7 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Card *higher = nullptr;
         chapter.NextCardAtDepth(chapter.CardAt(0), higher);
     }
-    const QString once = chapter.BuildText();
+    chapter.ChildCards(nullptr);
+    const QString once = chapter.BuildText().text;
     chapter.RenewAllUIDs();
     Chapter again;
     again.ReadText(once);

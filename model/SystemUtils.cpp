@@ -21,8 +21,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,14 @@ qsizetype extensionStart(const QString &name)
 }
 
 enum class Attempt { Opened, Failed, Refused };
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString local = platform::Shell::localPath(a);
+    const QString other = platform::Shell::localPath(b);
+    const QString canonical = QFileInfo(local).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+}
 
 Attempt startProgram(const QString &path, const QString &parameters)
 {
@@ -100,14 +110,18 @@ QStringList fontFolders()
 
 void removeFileWithRetries(const QString &path, int &count)
 {
-    constexpr int kTries = 5;
+    // Only a busy file can come free by waiting; a file this user may not
+    // delete never will, and each wait would hold the window.
+    constexpr int kTries = 3;
+    const QByteArray name = QFile::encodeName(path);
     for (int attempt = 1; attempt <= kTries; ++attempt) {
-        if (QFile::remove(path)) {
+        if (::unlink(name.constData()) == 0) {
             ++count;
             return;
         }
-        if (attempt < kTries)
-            QThread::msleep(500); // a scanner or indexer may hold the file for a moment
+        if (errno != EBUSY || attempt == kTries)
+            return;
+        QThread::msleep(100);
     }
 }
 
@@ -133,9 +147,12 @@ bool OpenWithShell(const QString &path, const QString &parameters)
         return true;
     if (attempt == Attempt::Refused)
         return false;
+    // Windows names files without regard to case; here "report.pdf" is
+    // another file than "Report.pdf", so the lower-case retry is made only
+    // where both spellings are the same file.
     const QString lower = path.toLower();
-    if (lower != path)
-        return OpenWithShell(lower, parameters);
+    if (lower != path && sameFile(path, lower) && openTarget(lower, parameters) == Attempt::Opened)
+        return true;
     platform::ui().messageBox(QStringLiteral("Failed to open '%1'").arg(path), QStringLiteral("Problem"),
                               platform::MsgButtons::Ok, platform::MsgIcon::Information);
     return false;

@@ -1,7 +1,6 @@
 // Chapters: the chapter file, its lock and safe save, naming, the card tree,
 // UID renewal and what the loader does with damaged files.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ComplexEnhancer.h"
@@ -9,6 +8,7 @@
 #include "model/Idea.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestModelServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,7 +72,7 @@ class ChapterTest : public ::testing::Test
 {
 protected:
     platform::ScopedRecordingUi ui;
-    ScopedModelHost host;
+    ScopedModelServices host;
 };
 
 std::unique_ptr<Chapter> loaded(const QString &path)
@@ -101,10 +101,10 @@ TEST_F(ChapterTest, FixtureWithEveryKindSavesByteIdenticallyTwice)
         }
         EXPECT_EQ(first->Title(), QStringLiteral("Capitals < Europe"));
         EXPECT_EQ(static_cast<Idea *>(first->GetFirstObject())->GetText(), QStringLiteral("{\\rtf1 Paris & Co <b>}"));
-        EXPECT_EQ(static_cast<Hyperlink *>(first->ObjectAt(4))->ChapterFileORWebpageName,
+        EXPECT_EQ(static_cast<Hyperlink *>(first->ObjectAt(4))->GetChapterFileORWebpageName(),
                   QStringLiteral("https://example.org/?a=1&b=2"));
-        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->ObjectAt(6))->DataBuffer.Size(), 29u);
-        EXPECT_EQ(first->ZoomFactor, 1.25f);
+        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->ObjectAt(6))->GetDataBuffer().Size(), 29u);
+        EXPECT_EQ(first->GetZoomFactor(), 1.25f);
         chapter->SetModified(true);
         ASSERT_TRUE(chapter->Save());
         EXPECT_EQ(readBytes(path), original) << "round " << round;
@@ -170,13 +170,37 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
     EXPECT_EQ(first->NextObjectOfKind(pos, CardObject::KindEnhancer), nullptr);
 }
 
-TEST_F(ChapterTest, ACardLeftWithoutIdeasIsNotSavedButSaysSo)
+// A card whose last idea was deleted is written as the loader keeps such a
+// record: its title, drawing and its children's parent survive. Before, it
+// was left out of the file (with a notice), and its children lost their
+// parent.
+TEST_F(ChapterTest, ACardLeftWithoutIdeasIsKeptWithItsTitleAndChildren)
 {
-    auto chapter = loaded(copyOfFixture(QStringLiteral("idealess")));
-    chapter->CardAt(1)->ObjectAt(0)->SetDeleted(true);
-    ASSERT_TRUE(chapter->Save());
-    EXPECT_EQ(chapter->LeftOutCards(), 1);
-    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("1 card(s) without any idea were left out of the saved chapter.")});
+    const QString path = copyOfFixture(QStringLiteral("idealess"));
+    CompUID emptied;
+    {
+        auto chapter = loaded(path);
+        Card *card = chapter->CardAt(0);
+        emptied = card->GetUID();
+        card->SetTitle(QStringLiteral("Verbs"));
+        for (CardObject *object : card->Objects())
+            object->SetDeleted(true);
+        auto child = chapter->NewCard();
+        child->AddObject(std::make_unique<Idea>());
+        Card *childCard = child.get();
+        ASSERT_TRUE(chapter->InsertCard(child, card, 0));
+        EXPECT_EQ(chapter->BuildText().ideaLessCards, 1);
+        ASSERT_TRUE(chapter->Save());
+        EXPECT_EQ(ui->noticeTexts(), QStringList());
+        EXPECT_EQ(childCard->GetParentUID(), emptied);
+    }
+    auto again = loaded(path);
+    EXPECT_TRUE(again->HasKeptRecordWithUID(emptied));
+    ASSERT_EQ(again->CardCount(), 2);
+    EXPECT_EQ(again->CardAt(0)->GetParentUID(), emptied); // the child
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(readBytes(path).constData()),
+                                   readBytes(path).size() / 2)
+                    .contains(u"<Title>Verbs</Title>"));
 }
 
 TEST_F(ChapterTest, SecondOpenFailsInThisProcessAndAnother)
@@ -211,7 +235,7 @@ void fillChapter(Chapter &chapter, int cards, int drawingBytes, char fill)
         auto card = chapter.NewCard();
         card->AddObject(std::make_unique<Idea>());
         const QByteArray drawing(drawingBytes, fill);
-        card->pictureBytes.Append(drawing.constData(), std::uint32_t(drawing.size()));
+        card->SetPictureBytes(drawing);
         ASSERT_TRUE(chapter.InsertCard(card, nullptr, 2));
     }
 }
@@ -236,7 +260,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldFileWhole)
         if (!chapter.Load())
             _exit(2);
         for (int i = 0; i < chapter.CardCount(); ++i)
-            chapter.CardAt(i)->BGColor = 0x123456;
+            chapter.CardAt(i)->SetBGColor(0x123456);
         chapter.Save();
         _exit(0);
     }
@@ -263,7 +287,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldFileWhole)
     EXPECT_EQ(readBytes(path), before);
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 200);
-    EXPECT_EQ(chapter->CardAt(199)->BGColor, 0xFFFFFFu);
+    EXPECT_EQ(chapter->CardAt(199)->GetBGColor(), 0xFFFFFFu);
 }
 
 struct NamingCase
@@ -458,7 +482,7 @@ TEST_F(ChapterTest, DepthsAndNextSiblings)
     chapter->ComputeDepths();
     QList<int> depths;
     for (int i = 0; i < chapter->CardCount(); ++i)
-        depths << chapter->CardAt(i)->depth;
+        depths << chapter->CardAt(i)->Depth();
     EXPECT_EQ(depths, (QList<int>{1, 2, 3, 3, 2, 1}));
 
     struct Case
@@ -484,12 +508,12 @@ TEST_F(ChapterTest, RenewAllUIDsKeepsEveryLinkAndTheTree)
 
     EXPECT_NE(first->GetUID(), oldFirst);
     EXPECT_EQ(second->GetParentUID(), first->GetUID());
-    EXPECT_EQ(static_cast<Assoc *>(first->ObjectAt(2))->UIDLinkedTo, first->ObjectAt(1)->GetCompUID());
+    EXPECT_EQ(static_cast<Assoc *>(first->ObjectAt(2))->GetUIDLinkedTo(), first->ObjectAt(1)->GetCompUID());
     auto *wormhole = static_cast<Hyperlink *>(first->ObjectAt(3));
-    EXPECT_EQ(wormhole->CardUID, second->GetUID());
+    EXPECT_EQ(wormhole->GetCardUID(), second->GetUID());
     EXPECT_EQ(wormhole->GetParentUID(), first->ObjectAt(0)->GetUID());
     auto *page = static_cast<Hyperlink *>(first->ObjectAt(4));
-    EXPECT_EQ(page->CardUID, CompUID{}); // a page link has no card to follow
+    EXPECT_EQ(page->GetCardUID(), CompUID{}); // a page link has no card to follow
     EXPECT_EQ(first->ObjectAt(5)->GetParentUID(), first->ObjectAt(0)->GetUID());
     EXPECT_EQ(first->ObjectAt(6)->GetParentUID(), first->ObjectAt(1)->GetUID());
     // The first idea keeps its older, still unmatched tag; the second keeps its own.
@@ -583,7 +607,7 @@ TEST_F(ChapterTest, HundredThousandDeepChainIsWalkedWithoutRecursion)
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), kDepth);
     chapter->ComputeDepths();
-    EXPECT_EQ(chapter->CardAt(kDepth - 1)->depth, kDepth);
+    EXPECT_EQ(chapter->CardAt(kDepth - 1)->Depth(), kDepth);
     Card *higher = nullptr;
     EXPECT_EQ(chapter->NextCardAtDepth(chapter->CardAt(0), higher), nullptr);
     EXPECT_EQ(higher, nullptr);

@@ -1,6 +1,6 @@
 // Ideas on the canvas: creation, the text picture, fitting, hit test, shape
 // changes and the testing mark.
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Idea.h"
 #include "model/IdeaTextRenderer.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -48,7 +48,7 @@ protected:
     }
     const QString promptPath = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
     platform::ScopedRecordingUi ui;
-    ScopedModelHost host;
+    ScopedModelServices host;
     platform::CMetaDraw canvas;
 };
 
@@ -145,9 +145,9 @@ TEST_F(IdeaTest, TestingMarkIsOneObjectRecoloured)
     const platform::COLORREF colours[] = {platform::rgb(64, 255, 64), platform::rgb(255, 178, 43),
                                           platform::rgb(255, 64, 64), platform::rgb(64, 255, 64)};
     for (int i = 0; i < 4; ++i) {
-        idea.recollectionMark = i % 3;
+        idea.test().recollectionMark = i % 3;
         idea.ShowTestingMark(canvas);
-        canvas.SetCurrentHandle(idea.markerHandle);
+        canvas.SetCurrentHandle(idea.test().markerHandle);
         EXPECT_EQ(canvas.GetLineColor(), colours[i]);
         EXPECT_EQ(canvas.GetObjectData(QStringLiteral("TempType")).toString(), QStringLiteral("Testing_Mark_Marker"));
         EXPECT_EQ(canvas.GetTagname(), QString());
@@ -164,11 +164,11 @@ TEST_F(IdeaTest, ShapeNames)
     idea.SetShape(canvas, QStringLiteral("Ellipse"));
     canvas.SetCurrentHandle(idea.GetHandles());
     EXPECT_EQ(canvas.GetObjectType(), kTypeEllipse);
-    EXPECT_EQ(host->SettingInt(QStringLiteral("IdeaShape")), kTypeEllipse);
+    EXPECT_EQ(host->settings.IdeaShape, kTypeEllipse);
     idea.SetShape(canvas, QStringLiteral("Star"));
     canvas.SetCurrentHandle(idea.GetHandles());
     EXPECT_EQ(canvas.GetObjectType(), kTypeEllipse);
-    EXPECT_EQ(host->SettingInt(QStringLiteral("IdeaShape")), 0);
+    EXPECT_EQ(host->settings.IdeaShape, 0);
 }
 
 } // namespace
@@ -182,7 +182,7 @@ TEST_F(IdeaTest, TemplateIdeaIsCopiedToThePointAndItsTextReplaced)
     ASSERT_TRUE(pattern.CreateOnCanvas(templateCanvas, 5, 5, nullptr, false));
     pattern.SetText(QStringLiteral("{\\rtf1\\ansi\r\n\\pard Capital\\par\r\n}"));
     ASSERT_TRUE(pattern.StoreInCanvas(templateCanvas));
-    host->SetTemplateIdeaCanvas(&templateCanvas);
+    host->templateCanvas = &templateCanvas;
 
     const QString given = QStringLiteral("Paris");
     Idea idea;

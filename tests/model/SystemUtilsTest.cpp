@@ -243,9 +243,15 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
     platform::ScopedRecordingShell shell;
     const QString folder = testenv::freshFolder(QStringLiteral("OpenFail"));
 
-    // Missing with upper case: tried once more in lower case, then the box.
+    // Missing with upper case: the lower-case spelling is another file here,
+    // so it is not opened in its place (before, "report.pdf" opened when
+    // "Report.pdf" was missing); the box names the path as given.
+    QFile other(folder + u"missing.txt"_qs);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
     EXPECT_FALSE(OpenWithShell(folder + u"Missing.TXT"_qs));
-    EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to open '%1'"_qs.arg((folder + u"Missing.TXT"_qs).toLower())});
+    EXPECT_TRUE(shell->opened().isEmpty());
+    EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to open '%1'"_qs.arg(folder + u"Missing.TXT"_qs)});
     EXPECT_EQ(ui->lastBoxTitle(), u"Problem"_qs);
     EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Information);
 
