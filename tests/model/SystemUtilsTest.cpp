@@ -10,12 +10,14 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -190,6 +192,36 @@ TEST(SystemUtils, DeleteDirectoryTreeStaysInsideTheTree)
     EXPECT_EQ(DeleteDirectoryTree(root + QStringLiteral("link-to-outside")), 0);
     EXPECT_TRUE(QFileInfo::exists(outside + QStringLiteral("keep.txt")));
     EXPECT_EQ(DeleteDirectoryTree(root + QStringLiteral("missing")), 0);
+}
+
+// A file that cannot be deleted is left at once: only a busy one can come
+// free by waiting. Before, each such file held the window for 2 seconds.
+TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
+{
+    const QString root = testenv::freshFolder(QStringLiteral("deltree-locked"));
+    const QString own = testenv::freshFolder(QStringLiteral("deltree-own"));
+    const QString tree = root + QStringLiteral("tree/");
+    for (int i = 0; i < 4; ++i)
+        writeFile(tree + QStringLiteral("locked/f%1.txt").arg(i));
+    // The folder holding the files is read-only to whoever runs the delete.
+    QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(tree, QFile::permissions(tree) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(root, QFile::permissions(root) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), testenv::unprivilegedUser(), testenv::unprivilegedUser()), 0);
+    const int failed = testenv::asUnprivileged(
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const int deleted = DeleteDirectoryTree(tree);
+            return deleted != 0 ? 1 : timer.elapsed() > 1000 ? 2 : 0;
+        },
+        own);
+    QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner);
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(QFileInfo::exists(tree + QStringLiteral("locked/f3.txt")));
 }
 
 TEST(SystemUtils, WriteResourceToFileRefusals)
