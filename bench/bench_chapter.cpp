@@ -173,8 +173,8 @@ int main(int argc, char **argv)
         kept = chapter.KeptRecordCount();
         return bestMs(runs, [&] { chapter.Save(); }) / (double(QFileInfo(path).size()) / 1e6);
     };
-    int kept0 = 0, kept8 = 0, kept16 = 0;
-    const double perMbNone = savePerMb(large, kept0);
+    int kept8 = 0, kept16 = 0;
+    const double perMbNone = save / largeMb; // the chapter above, open already
     const double perMb8000 = savePerMb(makeChapter(folder, QStringLiteral("Kept8000"), 2000, 4), kept8);
     const double perMb16000 = savePerMb(makeChapter(folder, QStringLiteral("Kept16000"), 2000, 8), kept16);
 

@@ -1,9 +1,13 @@
-// The chapter loader on any bytes: reading, the tree walks, UID renewal and
-// writing back must never crash, hang or grow without bound.
+// The chapter loader on any bytes: reading, the tree walks, moving and
+// reordering cards, UID renewal and writing back must never crash, hang or
+// grow without bound.
 #include "FuzzText.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "tests/support/TestModelServices.h"
+
+#include <algorithm>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -18,6 +22,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         chapter.NextCardAtDepth(chapter.CardAt(0), higher);
     }
     chapter.ChildCards(nullptr);
+    if (chapter.CardCount() > 1) {
+        chapter.MoveCard(chapter.CardAt(chapter.CardCount() - 1), chapter.CardAt(0), 1);
+        std::vector<Card *> live;
+        for (Card *card : chapter.Cards()) {
+            if (!card->IsDeleted())
+                live.push_back(card);
+        }
+        std::reverse(live.begin(), live.end());
+        chapter.ReorderCards(live);
+    }
     const QString once = chapter.BuildText().text;
     chapter.RenewAllUIDs();
     Chapter again;

@@ -1,23 +1,25 @@
 #include "model/ChapterLock.h"
 
+#include "platform/system/AppPaths.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
 
-// The user's private folder for locks that cannot live beside the file.
+// The user's private folder for locks that cannot live beside the file: the
+// session's runtime folder, or the program folder where a session has none.
 QString runtimeLockFolder()
 {
-    QString base = QStandardPaths::writableLocation(QStandardPaths::RuntimeLocation);
-    if (base.isEmpty())
-        base = QDir::tempPath();
-    const QString folder = base + QStringLiteral("/quillarbor-locks");
+    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    const QString base = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime + u'/'
+                                                                           : platform::AppPaths::programFolder();
+    const QString folder = base + QStringLiteral("quillarbor-locks");
     QDir().mkpath(folder);
     QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return folder + u'/';

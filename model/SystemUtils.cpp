@@ -164,6 +164,21 @@ QString DirOfPath(const QString &path)
     return sep < 0 ? path : path.left(sep + 1);
 }
 
+QString WithFolderSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+QString WithoutFolderSeparator(const QString &folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
+        path.chop(1);
+    return path;
+}
+
 QString ExtOfPath(const QString &path)
 {
     const QString name = fileNameOf(path);
@@ -322,9 +337,7 @@ bool FindFontFile(const QString &fontName, QString &displayName, QString &fileNa
 
 int DeleteDirectoryTree(const QString &folder)
 {
-    QString path = platform::Shell::localPath(folder);
-    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
-        path.chop(1);
+    const QString path = WithoutFolderSeparator(platform::Shell::localPath(folder));
     if (path.isEmpty() || path == QStringLiteral("/"))
         return 0;
     const QFileInfo info(path);
@@ -358,9 +371,7 @@ qint64 WriteResourceToFile(int number, const QString &type, const QString &fileN
     QString dir = folder;
     while (dir.endsWith(u' '))
         dir.chop(1);
-    if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
-        dir += u'/';
-    const QString path = platform::Shell::localPath(dir + fileName);
+    const QString path = platform::Shell::localPath(WithFolderSeparator(dir) + fileName);
     if (!force && QFileInfo::exists(path))
         return 0;
     const std::optional<QByteArray> bytes = ModuleResource(number, type);

@@ -28,6 +28,11 @@ bool OpenWithShell(const QString &path, const QString &parameters = QString());
 // The path up to and including its last "\" or "/"; the whole path when it has
 // neither.
 QString DirOfPath(const QString &path);
+// A stored folder ending in a separator: "/" is added unless it ends in "/"
+// or "\" already; an empty text stays empty.
+QString WithFolderSeparator(const QString &folder);
+// A stored folder without the separators at its end; "/" alone stays.
+QString WithoutFolderSeparator(const QString &folder);
 // The last extension, dot included, in lower case (".chp"); empty when the
 // file name holds no dot (a dot in a folder name does not count).
 QString ExtOfPath(const QString &path);

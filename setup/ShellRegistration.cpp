@@ -449,9 +449,7 @@ bool UnregisterFileType(const QString &extension, const QString &typeName)
 
 bool RegisterUninstallEntry(const QString &programFolder)
 {
-    QString folder = programFolder;
-    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
-        folder += u'/';
+    const QString folder = WithFolderSeparator(programFolder);
     const bool ok =
         platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
                                         folder + QStringLiteral("Quillarbor Uninstall"))
