@@ -55,7 +55,8 @@ public:
 
     // --- on the canvas
     // Connects the two ideas' shapes with a hidden connector and draws the
-    // visible arrow over it.
+    // visible arrow over it. False, with nothing left on the canvas, when
+    // either cannot be made.
     bool CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to);
     // Recomputes and redraws the arrow; keeps a bend the learner made
     // unless told to reset it.

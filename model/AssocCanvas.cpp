@@ -87,7 +87,15 @@ bool Assoc::CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to)
         TagCanvasObjects(canvas);
         return true;
     });
-    return ok && UpdateArrow(canvas, true);
+    if (ok && UpdateArrow(canvas, true))
+        return true;
+    // A connector without its arrow would stay tagged with a UID that no
+    // card object has: the card discards the association.
+    OnCanvas(1126, [&] {
+        DropCanvasObjects(canvas);
+        return true;
+    });
+    return false;
 }
 
 bool Assoc::UpdateArrow(CMetaDraw &canvas, bool resetBend)

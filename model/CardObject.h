@@ -44,8 +44,9 @@ public:
         bool underTest = false; // test mode: tested in this pass
         bool revealed = false;  // test mode: what follows from it is revealed
         // Back-references for result lists (Revision and Testing, search).
-        // Not owned; valid while the chapter keeps the card, which the lists
-        // that set them are refilled before a card can go.
+        // Not owned. They stay valid while the chapter keeps the card: the
+        // lists that set them are refilled before a card is taken out or
+        // its chapter closed.
         Card *owningCard = nullptr;
         Chapter *owningChapter = nullptr;
     };

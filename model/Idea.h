@@ -85,8 +85,8 @@ public:
 private:
     bool CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text);
     bool CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text);
-    // Renders the text into a new picture object over `area`; false when no
-    // renderer is installed (said in a box) or it gives no picture.
+    // Renders the text into `picture`; false, after a box saying why, when
+    // no renderer is installed or it gives no picture.
     bool RenderPicture(CMetaDraw &canvas, QImage &picture, platform::COLORREF &background);
 
 protected:

@@ -760,7 +760,7 @@ TEST_F(ChapterTest, DeletingAllCardsDropsTheUnreadEnd)
 
 // One large case for the save's walk over kept records: 40,000 of them
 // between 40,000 cards. Before, every card searched all kept records, and a
-// save of this chapter took minutes.
+// save of this chapter took over a minute in the sanitizer build.
 TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
 {
     constexpr int kCards = 40000;
