@@ -16,6 +16,8 @@
 
 #include <QFile>
 
+#include <unistd.h>
+
 #include <gtest/gtest.h>
 
 static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
@@ -290,6 +292,37 @@ TEST_F(CardObjectTest, EmbeddedFileSizeRules)
     }
     ComplexEnhancer missing;
     EXPECT_FALSE(missing.LoadEmbeddedFile(1, folder + "none.wav"));
+}
+
+// The size question comes before the file is read: a large file the learner
+// declines is never read whole. Before, the whole file was read first; one
+// the user may not read then failed without the question.
+TEST_F(CardObjectTest, TheSizeIsAskedAboutBeforeTheFileIsRead)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("sizefirst"));
+    const QString own = testenv::freshFolder(QStringLiteral("sizefirst-own"));
+    const QString path = folder + QStringLiteral("big.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(600000, 'r'));
+    file.close();
+    QFile::setPermissions(path, QFileDevice::WriteOwner); // its size shows, its bytes do not
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), testenv::unprivilegedUser(), testenv::unprivilegedUser()), 0);
+    const QString question = QStringLiteral("This file is 585k in size, which means using it as an object in Quillarbor "
+                                            "may be very slow.\r\n Are you sure you wish to proceed?");
+    const int failed = testenv::asUnprivileged(
+        [&] {
+            ui->clear();
+            ui->pushAnswer(platform::MsgResult::No);
+            ComplexEnhancer sound;
+            if (sound.LoadEmbeddedFile(1, path))
+                return 1;
+            return ui->boxTexts() == QStringList{question} ? 0 : 2;
+        },
+        own);
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(CardObjectTest, PlayingWritesOneTempFileAndTogglesTheSound)
