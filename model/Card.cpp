@@ -421,8 +421,8 @@ void Card::ReferencesToIndices(const QHash<quint64, int> &cardIndex)
             auto *link = static_cast<Hyperlink *>(object);
             // A link to a page has no card to translate.
             const auto found = cardIndex.constFind(UidKey(link->GetCardUID()));
-            link->cardUIDIsPosition = link->IsWormhole() && found != cardIndex.constEnd();
-            if (link->cardUIDIsPosition)
+            link->m_cardUIDIsPosition = link->IsWormhole() && found != cardIndex.constEnd();
+            if (link->m_cardUIDIsPosition)
                 link->SetCardUID({std::uint32_t(found.value()), link->GetCardUID().uid2});
         }
         if (attachedObjectParentHolder(object))
@@ -441,10 +441,10 @@ void Card::IndicesToReferences(PtrListView<Card> cards)
         }
         if (object->Kind() == CardObject::KindHyperlink) {
             auto *link = static_cast<Hyperlink *>(object);
-            if (link->cardUIDIsPosition) {
+            if (link->m_cardUIDIsPosition) {
                 if (const Card *card = cards[int(link->GetCardUID().uid1)])
                     link->SetCardUID(card->GetUID());
-                link->cardUIDIsPosition = false;
+                link->m_cardUIDIsPosition = false;
             }
         }
         if (attachedObjectParentHolder(object)) {

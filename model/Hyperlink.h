@@ -61,10 +61,6 @@ public:
             m_parentObject = nullptr;
     }
 
-    // While a chapter renews its UIDs: CardUID1 holds a card position. Set
-    // and cleared by Card::ReferencesToIndices and IndicesToReferences.
-    bool cardUIDIsPosition = false;
-
 protected:
     void WriteOwnElements(QString &out) const override;
     void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
@@ -72,6 +68,10 @@ protected:
     bool LoadOwnData(CMetaDraw &canvas) override;
 
 private:
+    // Card::ReferencesToIndices and IndicesToReferences mark the link whose
+    // CardUID1 holds a card position while a chapter renews its UIDs.
+    friend class Card;
+
     bool DrawBeside(CMetaDraw &canvas, int parentShape);
 
     QString m_target;
@@ -81,4 +81,5 @@ private:
     std::int32_t m_ptY = 0;
     std::int32_t m_exitType = 0;
     const CardObject *m_parentObject = nullptr;
+    bool m_cardUIDIsPosition = false;
 };
