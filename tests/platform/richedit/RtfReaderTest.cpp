@@ -44,7 +44,7 @@ TEST(RtfReader, FixturesGiveTheirDocuments)
     QDir().mkpath(out);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        auto doc = readOk(richedittest::fixtureText(name, QStringLiteral("rtf")));
+        auto doc = richedittest::readFixture(name);
         ASSERT_TRUE(doc);
         const QString got = dump(*doc);
         QFile actual(out + name + QStringLiteral(".dump"));
