@@ -466,8 +466,10 @@ void CIdeaRichEdit::insertFromMimeData(const QMimeData *source)
     for (const char *type : kRtfTypes) {
         if (!source->hasFormat(QLatin1String(type)))
             continue;
+        // Clipboard RTF is bytes: 8-bit characters in it are of the
+        // document's code page, not Latin-1.
         richedit::RtfReader reader;
-        if (reader.insert(cursor, QString::fromLatin1(source->data(QLatin1String(type))))) {
+        if (reader.insert(cursor, source->data(QLatin1String(type)))) {
             setTextCursor(cursor);
             return;
         }

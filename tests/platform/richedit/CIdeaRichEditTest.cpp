@@ -230,6 +230,18 @@ TEST(CIdeaRichEdit, PastesRtfPicturesHtmlAndTextButNoFiles)
     EXPECT_NE(edit.document()->toPlainText().indexOf(QStringLiteral("plain")), -1);
 }
 
+// Other programs put 8-bit characters on the clipboard as raw bytes of
+// the document's code page; they were read as Latin-1, so cp1252 quotes and
+// the euro sign became control characters and Russian became mojibake.
+TEST(CIdeaRichEdit, PastedRtfBytesAreReadInTheirCodePage)
+{
+    CIdeaRichEdit edit;
+    paste(edit, mime(QStringLiteral("text/rtf"),
+                     "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial CYR;}}"
+                     "\x93quoted\x94 \x80 \\f1 \xcf\xf0\xe8\xe2\xe5\xf2}"));
+    EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("\u201Cquoted\u201D \u20AC \u041F\u0440\u0438\u0432\u0435\u0442"));
+}
+
 TEST(CIdeaRichEdit, CopyOffersInterchangeRtf)
 {
     CIdeaRichEdit edit;
