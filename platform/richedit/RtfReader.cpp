@@ -159,75 +159,76 @@ enum class Word {
     Trowd, Cellx, ClMgf, ClMrg, ClVmgf, ClVmrg, Intbl, Itap, Cell, Row, NestCell, NestRow, NestTableProps,
 };
 
-const QHash<QString, Word> &wordTable()
+// Keyed by views of string literals, so looking a word up allocates nothing.
+const QHash<QStringView, Word> &wordTable()
 {
-    static const QHash<QString, Word> table{
-        {"rtf", Word::Rtf}, {"ansi", Word::Ansi}, {"mac", Word::Mac}, {"pc", Word::Pc}, {"pca", Word::Pca},
-        {"ansicpg", Word::AnsiCpg}, {"deff", Word::Deff}, {"uc", Word::Uc}, {"u", Word::U}, {"bin", Word::Bin},
-        {"fonttbl", Word::FontTbl}, {"colortbl", Word::ColorTbl}, {"stylesheet", Word::SkipDest},
-        {"info", Word::SkipDest}, {"pntext", Word::SkipDest}, {"listtext", Word::SkipDest},
-        {"header", Word::SkipDest}, {"footer", Word::SkipDest}, {"headerl", Word::SkipDest},
-        {"headerr", Word::SkipDest}, {"headerf", Word::SkipDest}, {"footerl", Word::SkipDest},
-        {"footerr", Word::SkipDest}, {"footerf", Word::SkipDest}, {"footnote", Word::SkipDest},
-        {"objdata", Word::SkipDest}, {"nonesttables", Word::SkipDest}, {"listname", Word::SkipDest},
-        {"levelnumbers", Word::SkipDest},
-        {"xe", Word::SkipDest}, {"tc", Word::SkipDest}, {"txe", Word::SkipDest}, {"rxe", Word::SkipDest},
-        {"private", Word::SkipDest}, {"pict", Word::Pict}, {"object", Word::Object}, {"result", Word::Result},
-        {"field", Word::Field}, {"fldinst", Word::FldInst}, {"fldrslt", Word::FldRslt},
-        {"shppict", Word::ShpPict}, {"nonshppict", Word::NonShpPict}, {"pn", Word::Pn},
-        {"objclass", Word::ObjClass}, {"f", Word::F}, {"fnil", Word::FNil}, {"froman", Word::FRoman},
-        {"fswiss", Word::FSwiss}, {"fmodern", Word::FModern}, {"fscript", Word::FScript},
-        {"fdecor", Word::FDecor}, {"ftech", Word::FTech}, {"fbidi", Word::FBidi},
-        {"fcharset", Word::FCharset}, {"fprq", Word::Fprq}, {"red", Word::Red}, {"green", Word::Green},
-        {"blue", Word::Blue}, {"b", Word::B}, {"i", Word::I}, {"ul", Word::Ul}, {"uld", Word::Ul},
-        {"uldb", Word::Ul}, {"uldash", Word::Ul}, {"ulw", Word::Ul}, {"ulth", Word::Ul}, {"ulwave", Word::Ul},
-        {"ulnone", Word::UlNone}, {"strike", Word::Strike}, {"fs", Word::Fs}, {"cf", Word::Cf},
-        {"cb", Word::Cb}, {"highlight", Word::Highlight}, {"up", Word::Up}, {"dn", Word::Dn},
-        {"super", Word::Super}, {"sub", Word::Sub}, {"nosupersub", Word::NoSuperSub}, {"plain", Word::Plain},
-        {"v", Word::V}, {"pard", Word::Pard}, {"ql", Word::Ql}, {"qr", Word::Qr}, {"qc", Word::Qc},
-        {"qj", Word::Qj}, {"li", Word::Li}, {"ri", Word::Ri}, {"fi", Word::Fi}, {"sb", Word::Sb},
-        {"sa", Word::Sa}, {"sl", Word::Sl}, {"tx", Word::Tx}, {"par", Word::Par},
+    static const QHash<QStringView, Word> table{
+        {u"rtf", Word::Rtf}, {u"ansi", Word::Ansi}, {u"mac", Word::Mac}, {u"pc", Word::Pc}, {u"pca", Word::Pca},
+        {u"ansicpg", Word::AnsiCpg}, {u"deff", Word::Deff}, {u"uc", Word::Uc}, {u"u", Word::U}, {u"bin", Word::Bin},
+        {u"fonttbl", Word::FontTbl}, {u"colortbl", Word::ColorTbl}, {u"stylesheet", Word::SkipDest},
+        {u"info", Word::SkipDest}, {u"pntext", Word::SkipDest}, {u"listtext", Word::SkipDest},
+        {u"header", Word::SkipDest}, {u"footer", Word::SkipDest}, {u"headerl", Word::SkipDest},
+        {u"headerr", Word::SkipDest}, {u"headerf", Word::SkipDest}, {u"footerl", Word::SkipDest},
+        {u"footerr", Word::SkipDest}, {u"footerf", Word::SkipDest}, {u"footnote", Word::SkipDest},
+        {u"objdata", Word::SkipDest}, {u"nonesttables", Word::SkipDest}, {u"listname", Word::SkipDest},
+        {u"levelnumbers", Word::SkipDest},
+        {u"xe", Word::SkipDest}, {u"tc", Word::SkipDest}, {u"txe", Word::SkipDest}, {u"rxe", Word::SkipDest},
+        {u"private", Word::SkipDest}, {u"pict", Word::Pict}, {u"object", Word::Object}, {u"result", Word::Result},
+        {u"field", Word::Field}, {u"fldinst", Word::FldInst}, {u"fldrslt", Word::FldRslt},
+        {u"shppict", Word::ShpPict}, {u"nonshppict", Word::NonShpPict}, {u"pn", Word::Pn},
+        {u"objclass", Word::ObjClass}, {u"f", Word::F}, {u"fnil", Word::FNil}, {u"froman", Word::FRoman},
+        {u"fswiss", Word::FSwiss}, {u"fmodern", Word::FModern}, {u"fscript", Word::FScript},
+        {u"fdecor", Word::FDecor}, {u"ftech", Word::FTech}, {u"fbidi", Word::FBidi},
+        {u"fcharset", Word::FCharset}, {u"fprq", Word::Fprq}, {u"red", Word::Red}, {u"green", Word::Green},
+        {u"blue", Word::Blue}, {u"b", Word::B}, {u"i", Word::I}, {u"ul", Word::Ul}, {u"uld", Word::Ul},
+        {u"uldb", Word::Ul}, {u"uldash", Word::Ul}, {u"ulw", Word::Ul}, {u"ulth", Word::Ul}, {u"ulwave", Word::Ul},
+        {u"ulnone", Word::UlNone}, {u"strike", Word::Strike}, {u"fs", Word::Fs}, {u"cf", Word::Cf},
+        {u"cb", Word::Cb}, {u"highlight", Word::Highlight}, {u"up", Word::Up}, {u"dn", Word::Dn},
+        {u"super", Word::Super}, {u"sub", Word::Sub}, {u"nosupersub", Word::NoSuperSub}, {u"plain", Word::Plain},
+        {u"v", Word::V}, {u"pard", Word::Pard}, {u"ql", Word::Ql}, {u"qr", Word::Qr}, {u"qc", Word::Qc},
+        {u"qj", Word::Qj}, {u"li", Word::Li}, {u"ri", Word::Ri}, {u"fi", Word::Fi}, {u"sb", Word::Sb},
+        {u"sa", Word::Sa}, {u"sl", Word::Sl}, {u"tx", Word::Tx}, {u"par", Word::Par},
         // Breaks of page, section and column end the paragraph: an idea text has no pages.
-        {"page", Word::Break}, {"sect", Word::Break}, {"column", Word::Break},
-        {"ls", Word::Ls}, {"ilvl", Word::Ilvl},
-        {"pnlvlblt", Word::PnLvlBlt}, {"pnlvlbody", Word::PnLvlBody}, {"pnlvl", Word::PnLvl},
-        {"pnlvlcont", Word::PnLvlCont}, {"pndec", Word::PnStyle}, {"pnucltr", Word::PnStyle},
-        {"pnlcltr", Word::PnStyle}, {"pnucrm", Word::PnStyle}, {"pnlcrm", Word::PnStyle},
-        {"pncard", Word::PnStyle}, {"pnord", Word::PnStyle}, {"pnordt", Word::PnStyle},
-        {"pnstart", Word::PnStart}, {"pntxta", Word::PnTxtA}, {"pntxtb", Word::PnTxtB},
-        {"listtable", Word::ListTable}, {"listoverridetable", Word::ListOverrideTable}, {"list", Word::List},
-        {"listlevel", Word::ListLevel}, {"levelnfc", Word::LevelNfc}, {"levelnfcn", Word::LevelNfc},
-        {"levelstartat", Word::LevelStartAt}, {"leveltext", Word::LevelText}, {"listid", Word::ListId},
-        {"listoverride", Word::ListOverride},
-        {"emdash", Word::Char}, {"endash", Word::Char}, {"bullet", Word::Char}, {"lquote", Word::Char},
-        {"rquote", Word::Char}, {"ldblquote", Word::Char}, {"rdblquote", Word::Char}, {"emspace", Word::Char},
-        {"enspace", Word::Char}, {"qmspace", Word::Char}, {"zwj", Word::Char}, {"zwnj", Word::Char},
-        {"zwbo", Word::Char}, {"zwnbo", Word::Char}, {"ltrmark", Word::Char}, {"rtlmark", Word::Char},
-        {"tab", Word::Char}, {"line", Word::Char}, {"softline", Word::Char}, {"lbr", Word::Char},
-        {"chdate", Word::Date}, {"chdpl", Word::Date}, {"chdpa", Word::Date}, {"chtime", Word::Time},
-        {"pngblip", Word::PngBlip}, {"jpegblip", Word::JpegBlip}, {"dibitmap", Word::DiBitmap},
-        {"wbitmap", Word::WBitmap}, {"wmetafile", Word::WMetafile}, {"emfblip", Word::EmfBlip},
-        {"macpict", Word::MacPict}, {"wbmbitspixel", Word::PictExtra}, {"wbmplanes", Word::PictExtra},
-        {"wbmwidthbytes", Word::PictExtra}, {"picw", Word::PicW}, {"pich", Word::PicH},
-        {"picwgoal", Word::PicWGoal}, {"pichgoal", Word::PicHGoal}, {"picscalex", Word::PicScaleX},
-        {"picscaley", Word::PicScaleY}, {"objw", Word::ObjW}, {"objh", Word::ObjH}, {"trowd", Word::Trowd},
-        {"cellx", Word::Cellx}, {"clmgf", Word::ClMgf}, {"clmrg", Word::ClMrg}, {"clvmgf", Word::ClVmgf},
-        {"clvmrg", Word::ClVmrg}, {"intbl", Word::Intbl}, {"itap", Word::Itap}, {"cell", Word::Cell},
-        {"row", Word::Row}, {"nestcell", Word::NestCell}, {"nestrow", Word::NestRow},
-        {"nesttableprops", Word::NestTableProps},
+        {u"page", Word::Break}, {u"sect", Word::Break}, {u"column", Word::Break},
+        {u"ls", Word::Ls}, {u"ilvl", Word::Ilvl},
+        {u"pnlvlblt", Word::PnLvlBlt}, {u"pnlvlbody", Word::PnLvlBody}, {u"pnlvl", Word::PnLvl},
+        {u"pnlvlcont", Word::PnLvlCont}, {u"pndec", Word::PnStyle}, {u"pnucltr", Word::PnStyle},
+        {u"pnlcltr", Word::PnStyle}, {u"pnucrm", Word::PnStyle}, {u"pnlcrm", Word::PnStyle},
+        {u"pncard", Word::PnStyle}, {u"pnord", Word::PnStyle}, {u"pnordt", Word::PnStyle},
+        {u"pnstart", Word::PnStart}, {u"pntxta", Word::PnTxtA}, {u"pntxtb", Word::PnTxtB},
+        {u"listtable", Word::ListTable}, {u"listoverridetable", Word::ListOverrideTable}, {u"list", Word::List},
+        {u"listlevel", Word::ListLevel}, {u"levelnfc", Word::LevelNfc}, {u"levelnfcn", Word::LevelNfc},
+        {u"levelstartat", Word::LevelStartAt}, {u"leveltext", Word::LevelText}, {u"listid", Word::ListId},
+        {u"listoverride", Word::ListOverride},
+        {u"emdash", Word::Char}, {u"endash", Word::Char}, {u"bullet", Word::Char}, {u"lquote", Word::Char},
+        {u"rquote", Word::Char}, {u"ldblquote", Word::Char}, {u"rdblquote", Word::Char}, {u"emspace", Word::Char},
+        {u"enspace", Word::Char}, {u"qmspace", Word::Char}, {u"zwj", Word::Char}, {u"zwnj", Word::Char},
+        {u"zwbo", Word::Char}, {u"zwnbo", Word::Char}, {u"ltrmark", Word::Char}, {u"rtlmark", Word::Char},
+        {u"tab", Word::Char}, {u"line", Word::Char}, {u"softline", Word::Char}, {u"lbr", Word::Char},
+        {u"chdate", Word::Date}, {u"chdpl", Word::Date}, {u"chdpa", Word::Date}, {u"chtime", Word::Time},
+        {u"pngblip", Word::PngBlip}, {u"jpegblip", Word::JpegBlip}, {u"dibitmap", Word::DiBitmap},
+        {u"wbitmap", Word::WBitmap}, {u"wmetafile", Word::WMetafile}, {u"emfblip", Word::EmfBlip},
+        {u"macpict", Word::MacPict}, {u"wbmbitspixel", Word::PictExtra}, {u"wbmplanes", Word::PictExtra},
+        {u"wbmwidthbytes", Word::PictExtra}, {u"picw", Word::PicW}, {u"pich", Word::PicH},
+        {u"picwgoal", Word::PicWGoal}, {u"pichgoal", Word::PicHGoal}, {u"picscalex", Word::PicScaleX},
+        {u"picscaley", Word::PicScaleY}, {u"objw", Word::ObjW}, {u"objh", Word::ObjH}, {u"trowd", Word::Trowd},
+        {u"cellx", Word::Cellx}, {u"clmgf", Word::ClMgf}, {u"clmrg", Word::ClMrg}, {u"clvmgf", Word::ClVmgf},
+        {u"clvmrg", Word::ClVmrg}, {u"intbl", Word::Intbl}, {u"itap", Word::Itap}, {u"cell", Word::Cell},
+        {u"row", Word::Row}, {u"nestcell", Word::NestCell}, {u"nestrow", Word::NestRow},
+        {u"nesttableprops", Word::NestTableProps},
     };
     return table;
 }
 
 // The characters control words stand for.
-char16_t characterOf(const QString &word)
+char16_t characterOf(QStringView word)
 {
-    static const QHash<QString, char16_t> table{
-        {"emdash", 0x2014},   {"endash", 0x2013},    {"bullet", 0x2022},  {"lquote", 0x2018},
-        {"rquote", 0x2019},   {"ldblquote", 0x201C}, {"rdblquote", 0x201D}, {"emspace", 0x2003},
-        {"enspace", 0x2002},  {"qmspace", 0x2005},   {"zwj", 0x200D},     {"zwnj", 0x200C},
-        {"zwbo", 0x200B},     {"zwnbo", 0x2060},     {"ltrmark", 0x200E}, {"rtlmark", 0x200F},
-        {"tab", u'\t'},       {"line", 0x2028},      {"softline", 0x2028}, {"lbr", 0x2028},
+    static const QHash<QStringView, char16_t> table{
+        {u"emdash", 0x2014},   {u"endash", 0x2013},    {u"bullet", 0x2022},  {u"lquote", 0x2018},
+        {u"rquote", 0x2019},   {u"ldblquote", 0x201C}, {u"rdblquote", 0x201D}, {u"emspace", 0x2003},
+        {u"enspace", 0x2002},  {u"qmspace", 0x2005},   {u"zwj", 0x200D},     {u"zwnj", 0x200C},
+        {u"zwbo", 0x200B},     {u"zwnbo", 0x2060},     {u"ltrmark", 0x200E}, {u"rtlmark", 0x200F},
+        {u"tab", u'\t'},       {u"line", 0x2028},      {u"softline", 0x2028}, {u"lbr", 0x2028},
     };
     return table.value(word);
 }
@@ -251,7 +252,7 @@ bool readsStarred(Word word)
 }
 
 // The list style of a \pn word or a \levelnfc number.
-QTextListFormat::Style pnStyle(const QString &word)
+QTextListFormat::Style pnStyle(QStringView word)
 {
     if (word == QLatin1String("pnucltr"))
         return QTextListFormat::ListUpperAlpha;
@@ -392,7 +393,7 @@ private:
     void closeGroup();
     void controlWord();
     void controlSymbol(QChar c);
-    void handleWord(Word word, const QString &name, bool hasParam, int param);
+    void handleWord(Word word, QStringView name, bool hasParam, int param);
     void literal(QChar c);
     void resolveStar();
     void setDest(Dest dest) { cur().dest = dest; }
@@ -625,7 +626,7 @@ void Parser::controlWord()
     const qsizetype start = m_pos;
     while (m_pos < n && isAsciiLetter(m_src[m_pos]))
         ++m_pos;
-    const QString name = m_src.mid(start, std::min<qsizetype>(m_pos - start, 32));
+    const QStringView name = QStringView(m_src).mid(start, std::min<qsizetype>(m_pos - start, 32));
     bool negative = false;
     if (m_pos + 1 < n && m_src[m_pos] == u'-' && m_src[m_pos + 1].isDigit() && m_src[m_pos + 1].unicode() < 0x80) {
         negative = true;
@@ -889,7 +890,7 @@ int Parser::codePageOf(int font) const
     return cp == CodePage::Default ? m_defaultCp : cp;
 }
 
-void Parser::handleWord(Word word, const QString &name, bool hasParam, int param)
+void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
 {
     Group &g = cur();
     CharState &chr = g.chr;
@@ -1091,7 +1092,7 @@ void Parser::handleWord(Word word, const QString &name, bool hasParam, int param
     case Word::FTech:
     case Word::FBidi:
         if (g.dest == Dest::FontTable && m_fontEntry >= 0)
-            m_fonts[m_fontEntry].familyWord = name;
+            m_fonts[m_fontEntry].familyWord = name.toString();
         return;
     case Word::FCharset:
         if (g.dest == Dest::FontTable && m_fontEntry >= 0)
@@ -1184,7 +1185,7 @@ void Parser::handleWord(Word word, const QString &name, bool hasParam, int param
         if (word != Word::PictExtra)
             m_pict.kind = kinds.value(word);
         if (m_pict.words.size() < 200)
-            m_pict.words += u'\\' + name + (hasParam ? QString::number(param) : QString());
+            m_pict.words += u'\\' + name.toString() + (hasParam ? QString::number(param) : QString());
         return;
     }
     case Word::PicW: if (g.dest == Dest::Pict) m_pict.picw = param; return;
@@ -1238,8 +1239,12 @@ void Parser::handleWord(Word word, const QString &name, bool hasParam, int param
         // A field's switches (\l, \o, \t...) written without doubling the
         // backslash: kept in the instruction, where they mean something.
         if (g.dest == Dest::FieldInst && name.size() == 1 && !m_fields.isEmpty()
-            && m_fields.back().size() < kMaxInstructionLength)
-            m_fields.back() += u'\\' + name + u' ';
+            && m_fields.back().size() < kMaxInstructionLength) {
+            QString &instruction = m_fields.back();
+            instruction += u'\\';
+            instruction += name;
+            instruction += u' ';
+        }
         return;
     case Word::Rtf:
         return;
@@ -1618,6 +1623,10 @@ void Parser::finishRow(OpenTable &t, const RowDef &def)
             stored.append(x);
             left = x;
         }
+        // One width for every column: Qt 6.4's insertColumns writes past the
+        // end of a shorter list when a row later adds a column.
+        while (widths.size() < t.table->columns())
+            widths.append(QTextLength());
         tf.setColumnWidthConstraints(widths);
         tf.setProperty(prop::CellsTwips, stored);
         t.table->setFormat(tf);
