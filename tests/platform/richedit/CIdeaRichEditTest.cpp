@@ -162,6 +162,26 @@ TEST(CIdeaRichEdit, AlignmentAndBullets)
     EXPECT_EQ(edit.GetRtf().indexOf(QStringLiteral("\\pn")), -1);
 }
 
+// A numbered paragraph reports its numbering, not bullets, so toggling
+// bullets on it makes it a bullet (as Rich Edit does) instead of removing
+// the list; its number goes back out with its fallback text.
+TEST(CIdeaRichEdit, NumberedParagraphsReportTheirNumberingAndToggleToBullets)
+{
+    CIdeaRichEdit edit;
+    ASSERT_TRUE(edit.SetRtf(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\pntext 1.\\tab}"
+                                           "{\\*\\pn\\pnlvlbody\\pnstart1\\pnlcrm{\\pntxta .}}\\f0\\fs20 one\\par "
+                                           "{\\pntext 2.\\tab}two\\par}")));
+    select(edit, 0, 0);
+    EXPECT_EQ(edit.GetParaFormat().wNumbering, PFN_LCROMAN);
+    edit.document()->setModified(true);
+    EXPECT_NE(edit.GetRtf().indexOf(QStringLiteral("{\\pntext ii.\\tab}two\\par")), -1) << qPrintable(edit.GetRtf());
+
+    edit.ToggleBullets();
+    EXPECT_EQ(edit.GetParaFormat().wNumbering, PFN_BULLET);
+    select(edit, 5, 5);
+    EXPECT_EQ(edit.GetParaFormat().wNumbering, PFN_LCROMAN) << "the other paragraph keeps its number";
+}
+
 TEST(CIdeaRichEdit, StreamsInAndOut)
 {
     CIdeaRichEdit edit;
