@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDateTime>
 #include <QHash>
+#include <QPointer>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
@@ -81,6 +82,8 @@ struct ListState
     int start = 1;
     int level = 1; // 1 is the outermost
     QString prefix, suffix;
+    int ls = 0;                // the list-table form's list, which other paragraphs may interrupt
+    bool continuation = false; // None: a further paragraph of the item before
     bool operator==(const ListState &) const = default;
 };
 
@@ -470,7 +473,9 @@ private:
     int m_listId = 0, m_overrideLs = 0;
     QString m_levelText;
     QString m_pnText;
-    std::array<QTextList *, kMaxListLevels + 1> m_openLists{};
+    // Guarded: Qt deletes a list whose last paragraph leaves it.
+    std::array<QPointer<QTextList>, kMaxListLevels + 1> m_openLists{};
+    QHash<int, QPointer<QTextList>> m_tableLists; // by \ls and level: they go on past other paragraphs
 
     std::vector<OpenTable> m_tables;
     std::array<RowDef, kMaxNesting + 1> m_rowDefs; // by nesting level
@@ -1007,8 +1012,10 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
         }
         return;
     case Word::PnLvlCont: // a paragraph of an item that shows no number of its own
-        if (g.dest == Dest::Pn)
+        if (g.dest == Dest::Pn) {
             para.pn.kind = ListState::None;
+            para.pn.continuation = true;
+        }
         return;
     case Word::PnStyle:
         if (g.dest == Dest::Pn)
@@ -1069,9 +1076,9 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
         return;
     case Word::Ls:
         if (g.dest == Dest::ListOverrides)
-            m_overrideLs = param;
+            m_overrideLs = std::clamp(param, 1, 32767);
         else
-            para.ls = std::max(param, 1);
+            para.ls = std::clamp(param, 1, 32767);
         return;
     case Word::Ilvl: para.ilvl = std::clamp(param, 0, kMaxListLevels - 1); return;
     // font table
@@ -1362,6 +1369,7 @@ ListState Parser::listOf(const ParaState &para) const
         return para.pn;
     ListState list;
     list.level = para.ilvl + 1;
+    list.ls = para.ls;
     const auto def = m_listDefs.constFind(m_overrides.value(para.ls, -1));
     if (def == m_listDefs.constEnd() || para.ilvl >= def->size()) {
         list.kind = ListState::Bullet; // a list this text does not describe
@@ -1410,7 +1418,8 @@ void Parser::applyList(QTextBlock block, const ListState &list)
 {
     QTextList *current = block.textList();
     if (list.kind == ListState::None) {
-        m_openLists.fill(nullptr);
+        if (!list.continuation)
+            std::fill(m_openLists.begin(), m_openLists.end(), nullptr);
         if (current) {
             current->remove(block);
             QTextBlockFormat plain = m_cursor.blockFormat();
@@ -1419,11 +1428,15 @@ void Parser::applyList(QTextBlock block, const ListState &list)
         }
         return;
     }
-    // A paragraph continues the list open at its level; deeper ones end.
+    // A paragraph of the rich-edit form continues the list open at its
+    // level, and deeper ones end; one of the list-table form continues its
+    // list and level wherever it left off, as Word numbers them.
     const int level = std::clamp(list.level, 1, kMaxListLevels);
     std::fill(m_openLists.begin() + level + 1, m_openLists.end(), nullptr);
+    QPointer<QTextList> &slot = list.ls > 0 && m_tableLists.size() < kMaxLists ? m_tableLists[list.ls * (kMaxListLevels + 1) + level]
+                                                                               : m_openLists[level];
     const QTextListFormat wanted = listFormat(list);
-    QTextList *open = m_openLists[level];
+    QTextList *open = slot;
     if (!open && block.previous().isValid()) {
         QTextList *before = block.previous().textList(); // pasted after an item of the same list
         if (before && sameList(before->format(), wanted))
@@ -1439,6 +1452,7 @@ void Parser::applyList(QTextBlock block, const ListState &list)
     } else {
         open = m_cursor.createList(wanted);
     }
+    slot = open;
     m_openLists[level] = open;
 }
 

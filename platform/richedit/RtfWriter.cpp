@@ -109,6 +109,7 @@ private:
     QString m_link;
     QString m_lastPara;
     const QTextList *m_openList = nullptr;
+    bool m_listInterrupted = false; // paragraphs of no list came since m_openList's last item
 };
 
 QString tableWords(int depth)
@@ -466,11 +467,21 @@ void Writer::closeLink()
 void Writer::writeListMark(const QTextBlock &block, bool newPara)
 {
     const QTextList *list = block.textList();
-    const QTextList *previous = std::exchange(m_openList, list);
-    if (!list)
+    if (!list) {
+        // A paragraph between two items of one list goes on with the item
+        // before it: the next item keeps its number.
+        if (m_openList && block.position() < m_openList->item(m_openList->count() - 1).position()) {
+            raw(QStringLiteral("{\\*\\pn\\pnlvlcont}"));
+            m_listInterrupted = true;
+        } else {
+            m_openList = nullptr;
+        }
         return;
+    }
+    const bool fresh = newPara || list != m_openList || m_listInterrupted;
+    m_openList = list;
+    m_listInterrupted = false;
     const QTextListFormat lf = list->format();
-    const bool fresh = newPara || list != previous;
     // Rich Edit's own list groups: the list's description, and the rendered
     // mark that readers without lists show instead.
     if (!isNumbered(lf.style())) {
