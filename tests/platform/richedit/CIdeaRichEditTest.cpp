@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -214,18 +215,16 @@ TEST(CIdeaRichEdit, PastesRtfPicturesHtmlAndTextButNoFiles)
     EXPECT_TRUE(boldAt(edit, 0));
 
     // A picture, decoded within the limits and kept as PNG for the writer.
-    QImage red(5, 4, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    paste(edit, mime(QStringLiteral("image/png"), png));
+    paste(edit, mime(QStringLiteral("image/png"), richedittest::solidPng(QSize(5, 4), Qt::red)));
     EXPECT_NE(edit.GetRtf().indexOf(QStringLiteral("{\\pict\\pngblip\\picw5\\pich4\\picwgoal75\\pichgoal60 89504e47")), -1);
 
     // HTML naming a real local file: the file is never read.
     const QString folder = testenv::freshFolder(QStringLiteral("paste"));
-    red.save(folder + QStringLiteral("secret.png"));
+    {
+        QFile secret(folder + QStringLiteral("secret.png"));
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write(richedittest::solidPng(QSize(5, 4), Qt::red));
+    }
     auto *html = new QMimeData;
     html->setHtml(QStringLiteral("<p>see <img src=\"file://%1secret.png\"> <img src=\"%1secret.png\"></p>").arg(folder));
     paste(edit, html);

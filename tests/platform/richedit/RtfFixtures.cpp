@@ -3,8 +3,10 @@
 #include "platform/richedit/RtfReader.h"
 #include "tests/support/TestEnv.h"
 
+#include <QBuffer>
 #include <QDir>
 #include <QFile>
+#include <QImage>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -44,6 +46,17 @@ std::unique_ptr<QTextDocument> readFixture(const QString &name)
                                                          : reader.read(fixtureText(name, QStringLiteral("rtf")));
     EXPECT_TRUE(doc) << qPrintable(name) << ": " << qPrintable(reader.errorString());
     return doc;
+}
+
+QByteArray solidPng(QSize size, QColor colour)
+{
+    QImage image(size, QImage::Format_RGB32);
+    image.fill(colour);
+    QByteArray png;
+    QBuffer buffer(&png);
+    buffer.open(QIODevice::WriteOnly);
+    image.save(&buffer, "PNG");
+    return png;
 }
 
 } // namespace richedittest

@@ -1,5 +1,8 @@
 #pragma once
 // The hand-written RTF fixtures and their expected descriptions.
+#include <QByteArray>
+#include <QColor>
+#include <QSize>
 #include <QString>
 #include <QStringList>
 
@@ -19,5 +22,7 @@ QString fixtureText(const QString &name, const QString &ext);
 // for bytes; the rest are texts as stored. Nothing (with a test failure)
 // when the reader refuses it.
 std::unique_ptr<QTextDocument> readFixture(const QString &name);
+// A PNG of one colour.
+QByteArray solidPng(QSize size, QColor colour);
 
 } // namespace richedittest

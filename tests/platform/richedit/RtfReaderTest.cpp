@@ -7,7 +7,6 @@
 #include "platform/richedit/RtfWriter.h"
 #include "platform/system/Clock.h"
 
-#include <QBuffer>
 #include <QDateTime>
 #include <QDir>
 #include <QElapsedTimer>
@@ -171,12 +170,7 @@ TEST(RtfReader, PicturesBeyondTheSizeLimitShowAPlaceholder)
 // and still goes back out with its own bytes. The next read starts afresh.
 TEST(RtfReader, PicturesPastThePixelBudgetShowPlaceholdersAndKeepTheirBytes)
 {
-    QImage red(10, 10, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
+    const QByteArray png = richedittest::solidPng(QSize(10, 10), Qt::red);
     const QString pict = QStringLiteral("{\\pict\\pngblip\\picw10\\pich10 ") + QString::fromLatin1(png.toHex()) + u'}';
     const QString rtf = body(pict + pict + pict);
 
