@@ -487,8 +487,11 @@ void Writer::writeListMark(const QTextBlock &block, bool newPara)
     if (!isNumbered(lf.style())) {
         if (m_symbolFont < 0)
             return;
+        // A bullet deeper than the first level gives its level first; the
+        // bullet word after it is what readers show.
+        const QString level = lf.indent() > 1 ? QStringLiteral("\\pnlvl%1").arg(lf.indent()) : QString();
         if (fresh)
-            raw(QStringLiteral("{\\*\\pn\\pnlvlblt\\pnf%1\\pnindent0{\\pntxtb\\'B7}}").arg(m_symbolFont));
+            raw(QStringLiteral("{\\*\\pn%1\\pnlvlblt\\pnf%2\\pnindent0{\\pntxtb\\'B7}}").arg(level).arg(m_symbolFont));
         raw(QStringLiteral("{\\pntext\\f%1\\'B7\\tab}").arg(m_symbolFont));
         return;
     }
