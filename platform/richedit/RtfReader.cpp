@@ -631,7 +631,13 @@ void Parser::controlWord()
     const qsizetype start = m_pos;
     while (m_pos < n && isAsciiLetter(m_src[m_pos]))
         ++m_pos;
-    const QStringView name = QStringView(m_src).mid(start, std::min<qsizetype>(m_pos - start, 32));
+    // The name is copied into a padded buffer of its own: Qt's hashing reads
+    // whole 16-byte blocks, and must not read past the end of the text.
+    constexpr qsizetype kMaxWord = 32;
+    char16_t nameBuffer[kMaxWord + 16] = {};
+    const qsizetype nameLength = std::min<qsizetype>(m_pos - start, kMaxWord);
+    std::copy_n(reinterpret_cast<const char16_t *>(m_src.constData() + start), nameLength, nameBuffer);
+    const QStringView name(nameBuffer, nameLength);
     bool negative = false;
     if (m_pos + 1 < n && m_src[m_pos] == u'-' && m_src[m_pos + 1].isDigit() && m_src[m_pos + 1].unicode() < 0x80) {
         negative = true;
