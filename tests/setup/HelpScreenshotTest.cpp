@@ -1,0 +1,71 @@
+// Pictures of the help windows as the offscreen platform draws them, at device
+// ratio 1 and 2, written into the build folder for a look by eye. The checks
+// only make sure that something was drawn where the text should be.
+#include "setup/DlgAbout.h"
+#include "setup/DlgMemoryToolbox.h"
+#include "setup/DlgTipOfTheDay.h"
+
+#include "platform/system/RecordingShell.h"
+#include "tests/support/MemoryTipSettings.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QImage>
+#include <QPainter>
+#include <gtest/gtest.h>
+
+namespace {
+
+QString shotFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + u"/screenshots/"_qs;
+    QDir().mkpath(folder);
+    return folder;
+}
+
+// The widget drawn at `ratio`, saved as `name`-<ratio>x.png.
+QImage shoot(QWidget &w, const QString &name, qreal ratio)
+{
+    QImage image(w.size() * ratio, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    w.render(&image);
+    image.save(shotFolder() + QStringLiteral("%1-%2x.png").arg(name).arg(int(ratio)));
+    return image;
+}
+
+// Whether the region holds pixels of more than one colour.
+bool drawnIn(const QImage &image, const QRect &region)
+{
+    const QRect r(region.topLeft() * image.devicePixelRatio(), region.size() * image.devicePixelRatio());
+    const QRgb first = image.pixel(r.topLeft());
+    for (int y = r.top(); y <= r.bottom(); ++y)
+        for (int x = r.left(); x <= r.right(); ++x)
+            if (image.pixel(x, y) != first)
+                return true;
+    return false;
+}
+
+} // namespace
+
+TEST(HelpScreenshots, TipOfTheDayAboutAndToolbox)
+{
+    platform::ScopedRecordingShell shell;
+    MemoryTipSettings settings;
+    DlgTipOfTheDay tips(u"Tips.tip"_qs, settings);
+    tips.show();
+    DlgAbout about;
+    about.show();
+    DlgMemoryToolbox toolbox([](const QString &) {});
+    toolbox.show();
+    for (qreal ratio : {1.0, 2.0}) {
+        const QImage tip = shoot(tips, u"tipoftheday"_qs, ratio);
+        EXPECT_TRUE(drawnIn(tip, QRect(80, 70, 300, 40))); // the tip's text
+        EXPECT_TRUE(drawnIn(tip, QRect(80, 20, 200, 30))); // "Welcome"
+        const QImage a = shoot(about, u"about"_qs, ratio);
+        EXPECT_TRUE(drawnIn(a, QRect(16, 16, 64, 64))); // the emblem
+        shoot(toolbox, u"memorytoolbox"_qs, ratio);
+    }
+    tips.OnNext();
+    shoot(tips, u"tipoftheday-next"_qs, 1.0);
+}
