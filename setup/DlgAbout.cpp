@@ -64,10 +64,10 @@ DlgAbout::DlgAbout(QWidget *parent) : QDialog(parent)
 
     m_licence = new CLinkStatic(QStringLiteral("View the end user agreement"), this);
     m_licence->setObjectName(QStringLiteral("1637"));
-    m_licence->move(100, 136);
+    m_licence->move(100, 128);
     m_contact = new CLinkStatic(QStringLiteral("Contact us"), this);
     m_contact->setObjectName(QStringLiteral("1652"));
-    m_contact->move(100, 160);
+    m_contact->move(100, 152);
     m_licence->Attach();
     m_licence->SetUrl(maker::LicencePage());
     m_licence->SetUnderline(1);

@@ -337,7 +337,23 @@ private:
             }
             const int wordWidth = m_measurer.Width(font, word);
             const bool more = i < run.size();
-            if (lineWidth + wordWidth < m_right - m_x - 2 || line.isEmpty()) {
+            const bool fits = lineWidth + wordWidth < m_right - m_x - 2;
+            if (!fits && line.isEmpty() && m_x != 0) {
+                // A run that starts where an earlier one ended, with no room
+                // for its first word, begins on the next line rather than
+                // past the right edge, where it would not be seen.
+                m_x = 0;
+                end = 0;
+                m_y += lineHeight;
+                while (word.startsWith(u' '))
+                    word.remove(0, 1);
+                if (!word.isEmpty()) { // a lone blank or line break has done its work
+                    waiting = word;
+                    waitingForced = forced;
+                }
+                continue;
+            }
+            if (fits || line.isEmpty()) {
                 line += word;
                 lineWidth += wordWidth;
                 const bool full = lineWidth >= m_right - m_x - 2; // a word alone wider than the line

@@ -3,6 +3,7 @@
 // only make sure that something was drawn where the text should be.
 #include "setup/DlgAbout.h"
 #include "setup/DlgMemoryToolbox.h"
+#include "setup/CHtmlStatic.h"
 #include "setup/DlgTipOfTheDay.h"
 
 #include "platform/system/RecordingShell.h"
@@ -68,4 +69,26 @@ TEST(HelpScreenshots, TipOfTheDayAboutAndToolbox)
     }
     tips.OnNext();
     shoot(tips, u"tipoftheday-next"_qs, 1.0);
+}
+
+TEST(HelpScreenshots, EveryMarkupAtTwiceTheFontSize)
+{
+    const QString markup = u"Plain <b>bold</b> <i>italic</i> <u>underline</u> <strike>strike</strike> H<sub>2</sub>O "
+                           u"x<sup>2</sup> <big>big</big> <small>small</small> <code>code()</code><br>"
+                           u"<font color=\"blue\" bgcolor=\"255,255,0\">blue on yellow</font> "
+                           u"<font face=\"Times New Roman\" size=\"+4\">Times +4</font> &euro;&bull;&trade;&copy;"
+                           u"<hr size=2><a href=\"https://example.org/\">a link</a> after the rule"_qs;
+    for (int scale : {1, 2}) {
+        CHtmlStatic label;
+        label.resize(360 * scale, 110 * scale);
+        label.SetMargins(10 * scale, 10 * scale);
+        HtmlFont font = CHtmlStatic::HtmlFontOf(label.font());
+        font.height *= scale;
+        label.SetOwnFont(font);
+        label.SetHtmlText(markup);
+        label.show();
+        const QImage image = shoot(label, QStringLiteral("htmlstatic-font%1").arg(scale), 2.0);
+        EXPECT_TRUE(drawnIn(image, QRect(10 * scale, 2 * scale, 100 * scale, 10 * scale)));
+        EXPECT_EQ(label.LinkAreas().size(), 1);
+    }
 }

@@ -103,6 +103,9 @@ TEST(HtmlLayout, MarkupCases)
         // The test is against the right edge, so the line holds two words.
         {"wrap", u"aaaa bbbb cccc", 80, {"aaaa bbbb @10,0", "cccc@10,15"}},
         {"line feed breaks", u"ab\ncd", 300, {"ab @10,0", "cd@10,15"}},
+        // A run with no room left on the line starts the next one instead of
+        // disappearing past the right edge.
+        {"run moves down", u"aaaaaa<b>bbbb cc</b>", 80, {"aaaaaa@10,0", "bbbb cc@10,15+b"}},
         {"font without >", u"ab<font color=\"red\"", 300, {"ab@10,0"}},
         {"link without >", u"ab<a href=x", 300, {"ab@10,0"}},
         {"rule without >", u"ab<hr", 300, {"ab@10,0"}},
