@@ -21,12 +21,10 @@ namespace {
 struct HelpDialogs : ::testing::Test
 {
     platform::ScopedRecordingShell shell;
-    platform::RecordingUiServices ui;
+    platform::ScopedRecordingUi ui;
     QStringList requests;
     RequestSender sender = [this](const QString &r) { requests << r; };
 
-    void SetUp() override { platform::UiServices::setInstance(&ui); }
-    void TearDown() override { platform::UiServices::setInstance(nullptr); }
 
     template <typename T = QPushButton>
     static T *control(QWidget &dlg, int id)
@@ -82,7 +80,7 @@ TEST_F(HelpDialogs, ToolboxButtonsStartThePlayerWithTheirPage)
     }
     EXPECT_TRUE(shell->opened().isEmpty());
     EXPECT_TRUE(requests.isEmpty());
-    EXPECT_TRUE(ui.entries().isEmpty());
+    EXPECT_TRUE(ui->entries().isEmpty());
 }
 
 TEST_F(HelpDialogs, ToolboxWebsiteTipsAndBlankPlaces)
@@ -110,32 +108,47 @@ TEST_F(HelpDialogs, ToolboxWebsiteTipsAndBlankPlaces)
     EXPECT_EQ(dlg.result(), QDialog::Accepted);
 }
 
-TEST_F(HelpDialogs, TutorialPromptQueuesExactlyItsRequest)
+TEST_F(HelpDialogs, EachButtonQueuesExactlyItsRequest)
 {
+    enum Dialog { Tutorial, Options };
     const struct
     {
+        Dialog dialog;
         int button;
+        const char *caption;
         QStringList sent;
+        int result;
     } cases[] = {
-        {1639, {u"<RequestType>DoCommand</RequestType><Cmd>HelpFlash</Cmd>"_qs}},
-        {1640, {u"<RequestType>DoCommand</RequestType><Cmd>HelpTutorial</Cmd>"_qs}},
-        {1, {}}, // Skip Tutorials
+        {Tutorial, 1639, "View Flash Tutorial", {u"<RequestType>DoCommand</RequestType><Cmd>HelpFlash</Cmd>"_qs},
+         QDialog::Accepted},
+        {Tutorial, 1640, "View 'Hands On' Tutorial",
+         {u"<RequestType>DoCommand</RequestType><Cmd>HelpTutorial</Cmd>"_qs}, QDialog::Accepted},
+        {Tutorial, 1, "Skip Tutorials", {}, QDialog::Accepted},
+        {Options, 1642, "Start An ExampleChapter", {u"<RequestType>StartAnExampleChapter</RequestType>"_qs},
+         QDialog::Accepted},
+        {Options, 1, "OK", {}, QDialog::Accepted},
+        {Options, 2, "Cancel", {}, QDialog::Rejected},
     };
     for (const auto &c : cases) {
         requests.clear();
-        DlgAskIfStartTutorial dlg(sender);
-        EXPECT_EQ(dlg.windowTitle(), u"Recently Installed New Version - suggest review Tutorial"_qs);
-        dlg.show();
-        control(dlg, c.button)->click();
+        std::unique_ptr<QDialog> dlg;
+        if (c.dialog == Tutorial)
+            dlg = std::make_unique<DlgAskIfStartTutorial>(sender);
+        else
+            dlg = std::make_unique<DlgEditorOptions>(sender);
+        EXPECT_EQ(dlg->windowTitle(), c.dialog == Tutorial ? u"Recently Installed New Version - suggest review Tutorial"_qs
+                                                            : u"Editor Options Dialog"_qs);
+        dlg->show();
+        QPushButton *button = control(*dlg, c.button);
+        ASSERT_NE(button, nullptr);
+        EXPECT_EQ(button->text(), QLatin1String(c.caption));
+        button->click();
         EXPECT_EQ(requests, c.sent) << c.button;
-        EXPECT_EQ(dlg.result(), QDialog::Accepted);
-        EXPECT_FALSE(dlg.isVisible());
+        EXPECT_EQ(dlg->result(), c.result) << c.button;
+        EXPECT_FALSE(dlg->isVisible());
     }
-    DlgAskIfStartTutorial dlg(sender);
-    EXPECT_EQ(control(dlg, 1639)->text(), u"View Flash Tutorial"_qs);
-    EXPECT_EQ(control(dlg, 1640)->text(), u"View 'Hands On' Tutorial"_qs);
-    EXPECT_EQ(control(dlg, 1)->text(), u"Skip Tutorials"_qs);
-    EXPECT_TRUE(control(dlg, 1640)->isDefault());
+    DlgAskIfStartTutorial prompt(sender);
+    EXPECT_TRUE(control(prompt, 1640)->isDefault()); // the hands-on tutorial is the suggestion
 }
 
 TEST_F(HelpDialogs, TutorialPageIsWrittenAsUtf16WithoutByteOrderMark)
@@ -162,31 +175,6 @@ TEST_F(HelpDialogs, TutorialPageIsWrittenAsUtf16WithoutByteOrderMark)
     EXPECT_EQ(bytes.left(2), QByteArray("<\0", 2)); // no byte-order mark
 }
 
-TEST_F(HelpDialogs, EditorOptionsQueuesTheExampleChapter)
-{
-    const struct
-    {
-        int button;
-        QStringList sent;
-        int result;
-    } cases[] = {
-        {1642, {u"<RequestType>StartAnExampleChapter</RequestType>"_qs}, QDialog::Accepted},
-        {1, {}, QDialog::Accepted},
-        {2, {}, QDialog::Rejected},
-    };
-    for (const auto &c : cases) {
-        requests.clear();
-        DlgEditorOptions dlg(sender);
-        EXPECT_EQ(dlg.windowTitle(), u"Editor Options Dialog"_qs);
-        dlg.show();
-        control(dlg, c.button)->click();
-        EXPECT_EQ(requests, c.sent) << c.button;
-        EXPECT_EQ(dlg.result(), c.result) << c.button;
-    }
-    DlgEditorOptions dlg(sender);
-    EXPECT_EQ(control(dlg, 1642)->text(), u"Start An ExampleChapter"_qs);
-}
-
 TEST_F(HelpDialogs, AboutShowsTheVersionAndItsLinks)
 {
     DlgAbout dlg;
@@ -211,7 +199,7 @@ TEST_F(HelpDialogs, AboutShowsTheVersionAndItsLinks)
     control(dlg, 3)->click();
     ASSERT_EQ(shell->opened().size(), 2);
     EXPECT_EQ(shell->opened()[1].scheme(), u"https"_qs);
-    EXPECT_EQ(ui.boxCount(), 0);
+    EXPECT_EQ(ui->boxCount(), 0);
 }
 
 TEST_F(HelpDialogs, SystemInfoStartsAProgramFromThePathOrNothing)

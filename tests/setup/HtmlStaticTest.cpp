@@ -226,9 +226,7 @@ namespace {
 struct HtmlStaticFixture : ::testing::Test
 {
     platform::ScopedRecordingShell shell;
-    platform::RecordingUiServices ui;
-    void SetUp() override { platform::UiServices::setInstance(&ui); }
-    void TearDown() override { platform::UiServices::setInstance(nullptr); }
+    platform::ScopedRecordingUi ui;
 
     static void mouse(QWidget &w, QEvent::Type type, QPoint pos)
     {

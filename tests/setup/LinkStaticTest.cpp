@@ -15,9 +15,7 @@ namespace {
 struct LinkStaticTest : ::testing::Test
 {
     platform::ScopedRecordingShell shell;
-    platform::RecordingUiServices ui;
-    void SetUp() override { platform::UiServices::setInstance(&ui); }
-    void TearDown() override { platform::UiServices::setInstance(nullptr); }
+    platform::ScopedRecordingUi ui;
 
     static void enter(QWidget &w)
     {
@@ -108,16 +106,16 @@ TEST_F(LinkStaticTest, FailedOpeningsShowTheShellText)
         {u"https://example.org/"_qs, true, "There is no application associated\nwith the given filename extension."},
     };
     for (const auto &c : cases) {
-        ui.clear();
+        ui->clear();
         CLinkStatic link(u"Link"_qs);
         link.SetUrl(c.target);
         link.show();
         if (c.openerRefuses)
             shell->pushResult(false);
         link.Click();
-        ASSERT_EQ(ui.boxCount(), 1) << c.target.toStdString();
-        EXPECT_EQ(ui.lastBoxText(), u"Unable to open hyperlink:\n\n"_qs + QString::fromLatin1(c.text));
-        EXPECT_EQ(ui.entries().last().icon, platform::MsgIcon::Warning);
+        ASSERT_EQ(ui->boxCount(), 1) << c.target.toStdString();
+        EXPECT_EQ(ui->lastBoxText(), u"Unable to open hyperlink:\n\n"_qs + QString::fromLatin1(c.text));
+        EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Warning);
         EXPECT_FALSE(link.IsVisited());
     }
     EXPECT_TRUE(shell->started().isEmpty()); // never a program, never a command line
@@ -137,7 +135,7 @@ TEST_F(LinkStaticTest, EmptyTargetOpensTheText)
     EXPECT_EQ(link.toolTip(), u"Contact us"_qs);
     ASSERT_EQ(shell->opened().size(), 1);
     EXPECT_EQ(shell->opened()[0], QUrl::fromLocalFile(folder + u"Contact us"_qs));
-    EXPECT_EQ(ui.boxCount(), 0);
+    EXPECT_EQ(ui->boxCount(), 0);
     EXPECT_TRUE(link.IsVisited());
     EXPECT_EQ(link.CurrentColor(), QColor(85, 26, 139));
 }
