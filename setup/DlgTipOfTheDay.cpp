@@ -149,13 +149,15 @@ void DlgTipOfTheDay::InitDialog()
         m_current = stored == INT_MAX ? stored : stored + 1;
     m_settings.SetIsNotFirstTimeOpen(1);
 
+    HtmlFont tipFont = CHtmlStatic::HtmlFontOf(font());
+    tipFont.height = tipFont.height < 0 ? tipFont.height - 2 : tipFont.height + 2;
     if (m_tips.Load(TipsPath())) {
         m_last = CountTips();
         const bool allowWelcome = m_current == 0;
         GetTip(m_current, m_tipText, allowWelcome);
     } else {
-        QFont tipFont = font();
-        const QString path = QFontMetrics(tipFont).elidedText(TipsPath(), Qt::ElideMiddle, m_tip->width() - 4);
+        const QFontMetrics metrics(CHtmlStatic::QFontOf(tipFont, font()));
+        const QString path = metrics.elidedText(TipsPath(), Qt::ElideMiddle, m_tip->width() - 4);
         m_tipText = kTipsMissing.arg(markupEscaped(path));
         m_next->setEnabled(false);
         m_previous->setEnabled(false);
@@ -164,8 +166,6 @@ void DlgTipOfTheDay::InitDialog()
     m_header->SetMargins(10, 10);
     SetHeader(m_current > 0);
     m_tip->SetMargins(10, 20);
-    HtmlFont tipFont = CHtmlStatic::HtmlFontOf(font());
-    tipFont.height = tipFont.height < 0 ? tipFont.height - 2 : tipFont.height + 2;
     m_tip->SetOwnFont(tipFont);
     m_tip->SetHtmlText(m_tipText);
 }

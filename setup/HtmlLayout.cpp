@@ -74,7 +74,9 @@ public:
         const QString text = HtmlEntityTable::Substitute(markup);
         const QStringView t(text);
         qsizetype p = 0;
-        while (p < t.size()) {
+        // Nothing moves the line position up again, so once it has passed
+        // the bottom nothing more can be seen.
+        while (p < t.size() && m_y < m_bottom) {
             if (t[p] == u'<') {
                 const qsizetype next = Tag(t, p);
                 if (next < 0)

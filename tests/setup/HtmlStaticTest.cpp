@@ -178,6 +178,14 @@ TEST(HtmlLayout, LargeAndHostileMarkupStaysLinear)
     }
 }
 
+TEST(HtmlLayout, StopsBelowTheBottom)
+{
+    FixedWidthMeasurer m;
+    const HtmlLayout layout = LayOutHtml(u"a<br>b<br>c<br><a href=x>d</a>"_qs.repeated(10000), params(300, 40), m);
+    EXPECT_EQ(describeAll(layout), QStringList({"a@10,0", "b@10,15"})); // a third line would not fit
+    EXPECT_LT(m.measured, 100);
+}
+
 TEST(HtmlColor, ColourTexts)
 {
     const struct

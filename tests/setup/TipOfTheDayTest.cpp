@@ -204,6 +204,12 @@ TEST(TipOfTheDay, MissingFileDisablesTheButtons)
     EXPECT_FALSE(s.dlg.findChild<QPushButton *>(u"334"_qs)->isEnabled());
     EXPECT_FALSE(s.dlg.findChild<QPushButton *>(u"1009"_qs)->isEnabled());
 
+    Showing deep(settings, folder + QString(300, u'd') + u'/');
+    deep.dlg.show();
+    EXPECT_TRUE(deep.dlg.TipText().startsWith(u"Tips file missing:\r\n\r\n"_qs));
+    EXPECT_TRUE(deep.dlg.TipText().contains(QChar(0x2026))); // shortened to the tip's width
+    EXPECT_TRUE(deep.dlg.TipText().endsWith(u"Tips.tip"_qs));
+
     DlgTipOfTheDay unnamed(QString(), settings);
     EXPECT_TRUE(unnamed.TipsPath().endsWith(u"tips/Tips.txt"_qs));
 }
