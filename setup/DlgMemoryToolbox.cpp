@@ -181,7 +181,12 @@ void DlgMemoryToolbox::OpenPage(int id)
             continue;
         if (b.prepare && !PrepareToolboxFiles())
             return;
-        OpenWithShell(m_playerPath, QStringLiteral(" -URL:\"%1%2\"").arg(m_pageFolder, QLatin1String(b.page)));
+        // The parameters are split into arguments, never given to a shell;
+        // a quote in the folder's name is written the way the splitting
+        // reads as a literal quote.
+        QString page = m_pageFolder + QLatin1String(b.page);
+        page.replace(u'"', QStringLiteral("\"\"\""));
+        OpenWithShell(m_playerPath, QStringLiteral(" -URL:\"%1\"").arg(page));
         return;
     }
 }

@@ -83,6 +83,17 @@ TEST_F(HelpDialogs, ToolboxButtonsStartThePlayerWithTheirPage)
     EXPECT_TRUE(ui->entries().isEmpty());
 }
 
+TEST_F(HelpDialogs, ToolboxPageInAFolderWithBlanksAndQuotes)
+{
+    DlgMemoryToolbox dlg(sender);
+    for (const QString &folder : {u"/opt/with blanks/"_qs, u"/opt/a \"quoted\" name/"_qs}) {
+        dlg.SetPageFolder(folder);
+        control(dlg, 1530)->click();
+        ASSERT_FALSE(shell->started().isEmpty());
+        EXPECT_EQ(shell->started().last().arguments, QStringList{u"-URL:"_qs + folder + u"ToolJourney.htm"_qs});
+    }
+}
+
 TEST_F(HelpDialogs, ToolboxWebsiteTipsAndBlankPlaces)
 {
     DlgMemoryToolbox dlg(sender);
