@@ -1,8 +1,10 @@
 #include "setup/CHtmlStatic.h"
 #include "setup/CSymbolButton.h"
 #include "setup/DlgTipOfTheDay.h"
+#include "setup/HostTipSettings.h"
 #include "setup/TipsFile.h"
 
+#include "model/BasicModelHost.h"
 #include "platform/system/AppPaths.h"
 #include "tests/support/MemoryTipSettings.h"
 #include "tests/support/TestEnv.h"
@@ -241,4 +243,24 @@ TEST(TipOfTheDay, SwitchedOffItNeverShowsAndStoresNothing)
     s.dlg.findChild<QPushButton *>(u"1"_qs)->click();
     EXPECT_TRUE(settings.showTips);
     EXPECT_EQ(settings.tipNumber, 4);
+}
+
+TEST(TipOfTheDay, SettingsTravelThroughTheModelHost)
+{
+    ScopedModelHost host;
+    host->SetSettingInt(u"ShowTipsAtStartup"_qs, 1);
+    host->SetSettingInt(u"TipNumber"_qs, 2);
+    host->SetSettingInt(u"IsNotFirstTimeOpen"_qs, 1);
+    HostTipSettings settings;
+    {
+        DlgTipOfTheDay dlg(u"Tips.tip"_qs, settings);
+        dlg.SetTipsFolder(tipsFolder(5));
+        dlg.show();
+        EXPECT_EQ(dlg.TipText(), tip(3));
+        dlg.findChild<QCheckBox *>(u"1007"_qs)->setChecked(false);
+        dlg.accept();
+    }
+    EXPECT_EQ(host->SettingInt(u"TipNumber"_qs), 3);
+    EXPECT_EQ(host->SettingInt(u"ShowTipsAtStartup"_qs), 0);
+    EXPECT_EQ(host->SettingInt(u"IsNotFirstTimeOpen"_qs), 1);
 }
