@@ -347,8 +347,10 @@ private:
                 m_x = 0;
                 end = 0;
                 m_y += lineHeight;
-                while (word.startsWith(u' '))
-                    word.remove(0, 1);
+                qsizetype first = 0;
+                while (first < word.size() && word[first] == u' ')
+                    ++first;
+                word = word.mid(first);
                 if (!word.isEmpty()) { // a lone blank or line break has done its work
                     waiting = word;
                     waitingForced = forced;

@@ -169,6 +169,7 @@ TEST(HtmlLayout, LargeAndHostileMarkupStaysLinear)
         u"<font "_qs + u"color "_qs.repeated(50000) + u">x"_qs,
         u"w"_qs.repeated(300000),
         u"<b>"_qs.repeated(100000) + u"x"_qs,
+        u"x<b>"_qs + QString(200000, u' ') + u"y"_qs, // blanks that follow a run, with no room left
     };
     for (const QString &input : inputs) {
         FixedWidthMeasurer m;
