@@ -10,6 +10,7 @@ DlgEditorOptions::DlgEditorOptions(RequestSender sendRequest, QWidget *parent)
     : QDialog(parent), m_sendRequest(std::move(sendRequest))
 {
     setWindowTitle(QStringLiteral("Editor Options Dialog"));
+    setMinimumWidth(300);
 
     auto *example = new QPushButton(QStringLiteral("Start An ExampleChapter"), this);
     example->setObjectName(QStringLiteral("1642"));

@@ -2,6 +2,8 @@
 // ratio 1 and 2, written into the build folder for a look by eye. The checks
 // only make sure that something was drawn where the text should be.
 #include "setup/DlgAbout.h"
+#include "setup/DlgAskIfStartTutorial.h"
+#include "setup/DlgEditorOptions.h"
 #include "setup/DlgMemoryToolbox.h"
 #include "setup/CHtmlStatic.h"
 #include "setup/DlgTipOfTheDay.h"
@@ -69,6 +71,13 @@ TEST(HelpScreenshots, TipOfTheDayAboutAndToolbox)
     }
     tips.OnNext();
     shoot(tips, u"tipoftheday-next"_qs, 1.0);
+
+    DlgAskIfStartTutorial prompt([](const QString &) {});
+    prompt.show();
+    shoot(prompt, u"tutorialprompt"_qs, 1.0);
+    DlgEditorOptions options([](const QString &) {});
+    options.show();
+    shoot(options, u"editoroptions"_qs, 1.0);
 }
 
 TEST(HelpScreenshots, EveryMarkupAtTwiceTheFontSize)
