@@ -1,0 +1,120 @@
+#pragma once
+// The study program's one controller: the open chapters, the global mode, the
+// request queue, the settings of "mcf.ini", the study statistics, the notifier,
+// the new UIDs and the state that several windows share.
+//
+// Life: main() builds it after the QApplication and before any window, calls
+// InstallModelServices() and LoadInstanceData(), and calls Shutdown() (or
+// lets the destructor do so) while the QApplication still exists. It is never
+// a static object. Every window reaches it through Get(). UI thread only.
+#include "controller/InstanceData.h"
+#include "controller/MessageNotifier.h"
+#include "controller/RequestQueue.h"
+#include "controller/StudyTimer.h"
+#include "model/CompUID.h"
+#include "model/TimeStamp.h"
+
+#include <QPointer>
+#include <QString>
+#include <QStringList>
+#include <QWidget>
+#include <memory>
+
+class ProgramController
+{
+public:
+    // Modes of the program; the card window also knows 5 (wormhole view).
+    enum Mode { Navigation = 1, Testing = 2, EditText = 3, IdeaEnhancement = 4, DefineHyperlink = 6 };
+
+    // Everything the settings file holds starts at its default; the program
+    // folder (ending in "/") holds mcf.ini and the other own files.
+    explicit ProgramController(const QString &programFolder);
+    ~ProgramController();
+    ProgramController(const ProgramController &) = delete;
+    ProgramController &operator=(const ProgramController &) = delete;
+
+    // The controller of this process; null before construction and after
+    // destruction.
+    static ProgramController *Get();
+
+    // Reads mcf.ini. A missing file (a first run) writes the defaults; an
+    // empty, cut-short or oversized one is replaced by the defaults and the
+    // box says so. False, after a box saying why, when the file cannot be
+    // read at all or the settings store cannot be written: start-up ends.
+    bool LoadInstanceData();
+    // Writes mcf.ini atomically into `folder` ("" for the program folder);
+    // false after "FailedSaveInstanceData" when that fails.
+    bool SaveInstanceData(const QString &folder = QString());
+    // Saves what must be saved (the settings, when they were read or first
+    // written in this run) and lets go of the chapters and windows. Runs once;
+    // the destructor calls it when main() did not.
+    void Shutdown();
+
+    int GetMode(int *submode = nullptr) const;
+    // Always queues one "UpdateKnowledgeTreePerMode" request.
+    bool SetMode(int mode, int submode);
+
+    // A fresh UID pair: the clock's seconds, and its milliseconds plus 1000
+    // times the running counter, which never issues 0 and is kept in
+    // mcf.ini. UID2 wraps after about 4.29 million UIDs of one install; the
+    // seconds keep such pairs apart unless two fall in the same second.
+    CompUID NewUID();
+    // The composite UID taken at construction; names this run's files.
+    const QString &RunId() const { return m_runId; }
+
+    // The request queue (see RequestQueue for the form of a request).
+    void SendRequest(QStringView request) { m_requests.Send(request); }
+    QString PopRequest() { return m_requests.Pop(); }
+    RequestQueue &Requests() { return m_requests; }
+
+    ProgramSettings &Settings() { return m_settings; }
+    InstanceData &Data() { return m_settings.data; }
+    StudyTimer &Timer() { return *m_studyTimer; }
+    MessageNotifier &Notifier() { return m_notifier; }
+    const QString &ProgramFolder() const { return m_programFolder; }
+
+    // The main window while it runs (not owned); notices are dropped while
+    // it is minimised.
+    void SetMainWindow(QWidget *window);
+    QWidget *GetMainWindow() const { return m_mainWindow.data(); }
+
+    // Recent files, oldest first, no duplicates; the file keeps the newest ten.
+    void AddRecentFile(const QString &path);
+    bool GetRecentFile(int i, QString &out) const;
+    void ClearRecentFiles();
+
+    // State that the windows share.
+    struct Shared
+    {
+        std::uint32_t testTime = 0;
+        bool ForcedTesting = false;
+        bool TemplateDragActive = false;
+        bool TemplateDropPending = false;
+        TimeStamp TemplateDropTime;
+        bool holdRedraw = false;
+        bool treeFocus = false;
+        bool busy = false;
+        bool UndoRunning = false;
+        TimeStamp comboChangeTime;
+    };
+    Shared &State() { return m_shared; }
+
+private:
+    QString SettingsPath(const QString &folder) const;
+
+    QString m_programFolder;
+    MessageNotifier m_notifier;
+    RequestQueue m_requests;
+    ProgramSettings m_settings;
+    std::unique_ptr<StudyTimer> m_studyTimer;
+    UidSource m_uids;
+    QString m_runId;
+    int m_mode = Navigation;
+    int m_submode = 0;
+    QPointer<QWidget> m_mainWindow;
+    Shared m_shared;
+    // Only settings that were read, or first written, in this run are saved
+    // at exit: a failed start must not overwrite the learner's file.
+    bool m_settingsInForce = false;
+    bool m_shutDown = false;
+};

@@ -1,0 +1,136 @@
+#include "controller/ProgramController.h"
+
+#include "controller/SettingsFile.h"
+#include "platform/system/Clock.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct ControllerFixture : ::testing::Test
+{
+    platform::ManualClock clock{1700000000123};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    QString folder = testenv::freshFolder(QStringLiteral("controller"));
+    QString settingsPath = folder + QStringLiteral("mcf.ini");
+};
+
+} // namespace
+
+TEST_F(ControllerFixture, AFirstRunWritesTheDefaultsQuietly)
+{
+    {
+        ProgramController pc(folder);
+        EXPECT_EQ(ProgramController::Get(), &pc);
+        ASSERT_TRUE(pc.LoadInstanceData());
+        EXPECT_TRUE(ui->entries().isEmpty());
+        ProgramSettings back;
+        EXPECT_EQ(SettingsFile::Load(settingsPath, back), SettingsFile::Status::Loaded);
+        InstanceData defaults;
+        defaults.ResizableEdgeToEditTextTF = false; // never read back on
+        EXPECT_EQ(back.data, defaults);
+        EXPECT_EQ(back.StartupLoadOption, 1);
+    }
+    EXPECT_EQ(ProgramController::Get(), nullptr);
+}
+
+TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
+{
+    QFile f(settingsPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("<\0V\0e\0", 6)); // cut short by a crash of an older version
+    f.close();
+    {
+        ProgramController pc(folder);
+        ASSERT_TRUE(pc.LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(),
+                  QStringList{QStringLiteral("The settings file could not be read (\"%1\" is cut short.) and the "
+                                             "default settings are used.")
+                                  .arg(settingsPath)});
+        EXPECT_EQ(pc.Settings().data.TimeBreakIntervalsInMins, 30u);
+        pc.Settings().qwrRight = 1234;
+        pc.Shutdown();
+    }
+    ProgramSettings back;
+    ASSERT_EQ(SettingsFile::Load(settingsPath, back), SettingsFile::Status::Loaded);
+    EXPECT_EQ(back.qwrRight, 1234);
+}
+
+// Settings that were never read must not replace the learner's file at exit.
+TEST_F(ControllerFixture, SettingsAreSavedAtExitOnlyWhenTheyWereRead)
+{
+    {
+        ProgramController pc(folder);
+    }
+    EXPECT_FALSE(QFile::exists(settingsPath));
+
+    const QByteArray fifo = QFile::encodeName(settingsPath);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    {
+        ProgramController pc(folder);
+        EXPECT_FALSE(pc.LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be read (\"%1\" is not "
+                                                             "a regular file.).")
+                                                  .arg(settingsPath)});
+    }
+    EXPECT_FALSE(QFileInfo(settingsPath).isFile());
+}
+
+TEST_F(ControllerFixture, UidsStayUniqueWithinARunAndAcrossRuns)
+{
+    QList<CompUID> seen;
+    {
+        ProgramController pc(folder);
+        ASSERT_TRUE(pc.LoadInstanceData());
+        for (int i = 0; i < 5; ++i)
+            seen << pc.NewUID(); // same second, same millisecond
+    }
+    ProgramController next(folder);
+    ASSERT_TRUE(next.LoadInstanceData());
+    seen << next.NewUID();
+    for (int i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].uid1, 1700000000u);
+        // Every UID text must parse back, the very first one too.
+        CompUID parsed;
+        ASSERT_TRUE(ParseCompUID(FormatCompUID(seen[i]), parsed));
+        EXPECT_EQ(parsed, seen[i]);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+    }
+}
+
+TEST_F(ControllerFixture, EveryModeChangeQueuesOneTreeUpdate)
+{
+    ProgramController pc(folder);
+    EXPECT_TRUE(pc.SetMode(ProgramController::Testing, 20));
+    EXPECT_TRUE(pc.SetMode(ProgramController::Testing, 20));
+    int submode = -1;
+    EXPECT_EQ(pc.GetMode(&submode), 2);
+    EXPECT_EQ(submode, 20);
+    EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateKnowledgeTreePerMode</RequestType>"));
+    EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateKnowledgeTreePerMode</RequestType>"));
+    EXPECT_EQ(pc.PopRequest(), QString());
+}
+
+TEST_F(ControllerFixture, RecentFilesKeepNoDuplicates)
+{
+    ProgramController pc(folder);
+    pc.AddRecentFile(QStringLiteral("/a.chp"));
+    pc.AddRecentFile(QStringLiteral("/b.chp"));
+    pc.AddRecentFile(QStringLiteral("/a.chp"));
+    QString path;
+    ASSERT_TRUE(pc.GetRecentFile(0, path));
+    EXPECT_EQ(path, QStringLiteral("/b.chp"));
+    ASSERT_TRUE(pc.GetRecentFile(1, path));
+    EXPECT_EQ(path, QStringLiteral("/a.chp"));
+    EXPECT_FALSE(pc.GetRecentFile(2, path));
+    EXPECT_FALSE(pc.GetRecentFile(-1, path));
+}
