@@ -1,6 +1,10 @@
 #include "controller/ProgramController.h"
 
+#include "controller/ChapterRepair.h"
 #include "controller/SettingsFile.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/system/Guard.h"
 #include "model/FolderAccess.h"
 #include "platform/system/UiServices.h"
 
@@ -97,6 +101,7 @@ void ProgramController::Shutdown()
     if (m_settingsInForce)
         SaveInstanceData();
     m_requests.Clear();
+    CloseAllChapters();
     ClearRecentFiles();
     m_notifier.CloseMessage();
 }
@@ -138,3 +143,218 @@ bool ProgramController::GetRecentFile(int i, QString &out) const
 }
 
 void ProgramController::ClearRecentFiles() { m_settings.recentFiles.clear(); }
+
+// ---- chapters and lookups ----
+
+Chapter *ProgramController::AddChapter(std::unique_ptr<Chapter> chapter)
+{
+    if (!chapter)
+        return nullptr;
+    m_chapters.push_back(std::move(chapter));
+    return m_chapters.back().get();
+}
+
+std::unique_ptr<Chapter> ProgramController::TakeChapter(const Chapter *chapter)
+{
+    for (auto it = m_chapters.begin(); it != m_chapters.end(); ++it) {
+        if (it->get() != chapter)
+            continue;
+        std::unique_ptr<Chapter> taken = std::move(*it);
+        m_chapters.erase(it);
+        if (m_nextDue.chapter == chapter)
+            m_nextDue = {};
+        return taken;
+    }
+    return nullptr;
+}
+
+void ProgramController::CloseAllChapters()
+{
+    m_nextDue = {};
+    m_chapters.clear();
+}
+
+Chapter *ProgramController::FindChapterOfCard(const Card *card) const
+{
+    if (!card)
+        return nullptr;
+    for (const auto &chapter : m_chapters)
+        for (int i = 0; i < chapter->CardCount(); ++i)
+            if (chapter->CardAt(i) == card)
+                return chapter.get();
+    return nullptr;
+}
+
+bool ProgramController::FindChapterByCompUid(QStringView uidText, Chapter **out) const
+{
+    CompUID uid;
+    if (!ParseCompUID(uidText, uid))
+        return false;
+    for (const auto &chapter : m_chapters) {
+        if (chapter->GetUID() == uid) {
+            if (out)
+                *out = chapter.get();
+            return true;
+        }
+    }
+    return false;
+}
+
+bool ProgramController::FindChapterByPath(const QString &path, Chapter **out) const
+{
+    Chapter *found = FindChapterByPath(path);
+    if (found && out)
+        *out = found;
+    return found != nullptr;
+}
+
+Chapter *ProgramController::FindChapterByPath(const QString &path) const
+{
+    if (path.isEmpty())
+        return nullptr;
+    for (const auto &chapter : m_chapters)
+        if (chapter->GetPath() == path)
+            return chapter.get();
+    return nullptr;
+}
+
+bool ProgramController::FindElementByUid(const CompUID &uid, Card **outCard, Chapter **outChapter,
+                                         bool includeDeleted, CardObject **outObject) const
+{
+    const auto found = [&](Card *card, Chapter *chapter) {
+        if (outCard)
+            *outCard = card;
+        if (outChapter)
+            *outChapter = chapter;
+        return true;
+    };
+    found(nullptr, nullptr);
+    for (const auto &chapter : m_chapters) {
+        if (!outObject && chapter->GetUID() == uid)
+            return found(nullptr, chapter.get());
+        for (int i = 0; i < chapter->CardCount(); ++i) {
+            Card *card = chapter->CardAt(i);
+            if (!card)
+                continue;
+            if (outObject) {
+                if (CardObject *object = card->FindObjectByUID(uid, includeDeleted)) {
+                    *outObject = object;
+                    return found(card, chapter.get());
+                }
+            } else if (card->GetUID() == uid && (includeDeleted || !card->IsDeleted())) {
+                return found(card, chapter.get());
+            }
+        }
+    }
+    return false;
+}
+
+bool ProgramController::FindElementByCompUid(QStringView uidText, Card **outCard, Chapter **outChapter,
+                                             bool includeDeleted, CardObject **outObject) const
+{
+    CompUID uid;
+    if (!ParseCompUID(uidText, uid)) {
+        if (outCard)
+            *outCard = nullptr;
+        if (outChapter)
+            *outChapter = nullptr;
+        return false;
+    }
+    return FindElementByUid(uid, outCard, outChapter, includeDeleted, outObject);
+}
+
+bool ProgramController::FindCardOfObject(const CompUID &uid, Chapter **outChapter, Card **outCard) const
+{
+    bool hit = false;
+    platform::guarded(541, [&] {
+        for (const auto &chapter : m_chapters) {
+            for (int i = 0; i < chapter->CardCount() && !hit; ++i) {
+                Card *card = chapter->CardAt(i);
+                if (!card || card->IsDeleted() || !card->FindObjectByUID(uid, false))
+                    continue;
+                if (outChapter)
+                    *outChapter = chapter.get();
+                if (outCard)
+                    *outCard = card;
+                hit = true;
+            }
+            if (hit)
+                return;
+        }
+    });
+    return hit;
+}
+
+// ---- revision scheduling ----
+
+void ProgramController::ResetDefaultIntervals() { m_settings.intervals = DefaultIntervals(); }
+
+std::int32_t ProgramController::IntervalMinutes(int index) const
+{
+    return m_settings.intervals[std::size_t(std::clamp(index, 0, 11))];
+}
+
+bool ProgramController::FindNextDueItem()
+{
+    bool overdue = false;
+    m_nextDue = {};
+    platform::guarded(178, [&] { overdue = RevisionSchedule::FindNextDue(m_chapters, NowSeconds(), m_nextDue); });
+    SendRequest(Request(u"ReviewDueForTestingColors"));
+    return overdue;
+}
+
+platform::COLORREF ProgramController::NextDueColour() const
+{
+    platform::COLORREF colour = 0;
+    platform::guarded(511, [&] {
+        if (!m_nextDue.assoc || m_nextDue.assoc->tNextTest == 0)
+            return;
+        colour = m_nextDue.assoc->tNextTest < NowSeconds() ? platform::rgb(255, 220, 220)
+                                                            : platform::rgb(200, 255, 200);
+    });
+    return colour;
+}
+
+int ProgramController::CountDueItems(std::uint32_t t)
+{
+    int count = 0;
+    platform::guarded(225, [&] { count = RevisionSchedule::CountDue(m_chapters, t); });
+    return count;
+}
+
+void ProgramController::CollectDueItemsInRange(std::uint32_t t1, std::uint32_t t2, QList<Assoc *> &out)
+{
+    platform::guarded(225, [&] { RevisionSchedule::CollectInRange(m_chapters, t1, t2, out); });
+}
+
+bool ProgramController::GetTestTimeRange(std::uint32_t *earliest, std::uint32_t *latest, const Chapter *only)
+{
+    bool spread = false;
+    platform::guarded(193, [&] {
+        std::uint32_t e = 0;
+        std::uint32_t l = 0;
+        spread = RevisionSchedule::TestTimeRange(m_chapters, only, NowSeconds(), e, l);
+        if (earliest)
+            *earliest = e;
+        if (latest)
+            *latest = l;
+    });
+    return spread;
+}
+
+Card *ProgramController::PickUnseenCard()
+{
+    Card *card = nullptr;
+    platform::guarded(539, [&] { card = RevisionSchedule::PickUnseenCard(m_chapters); });
+    return card;
+}
+
+bool ProgramController::RepairChapter(Chapter &chapter)
+{
+    ChapterRepair::Result result;
+    if (!platform::guarded(636, [&] { result = ChapterRepair::Repair(chapter); }))
+        return false;
+    if (result.Changed())
+        m_notifier.ShowMessageBoxes(QStringLiteral("Chapter repaired ! ('%1')").arg(chapter.GetPath()));
+    return true;
+}

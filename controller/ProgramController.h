@@ -10,15 +10,19 @@
 #include "controller/InstanceData.h"
 #include "controller/MessageNotifier.h"
 #include "controller/RequestQueue.h"
+#include "controller/RevisionSchedule.h"
 #include "controller/StudyTimer.h"
 #include "model/CompUID.h"
 #include "model/TimeStamp.h"
+#include "platform/system/ColorRef.h"
 
 #include <QPointer>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
+
+class CardObject;
 
 class ProgramController
 {
@@ -83,6 +87,51 @@ public:
     bool GetRecentFile(int i, QString &out) const;
     void ClearRecentFiles();
 
+    // --- open chapters (owned), in Knowledge Tree order
+    const ChapterList &Chapters() const { return m_chapters; }
+    // Takes the chapter and appends it; gives it back.
+    Chapter *AddChapter(std::unique_ptr<Chapter> chapter);
+    // Removes the chapter from the list and hands it over; null when it is
+    // not open. The next-due choice forgets anything in it.
+    std::unique_ptr<Chapter> TakeChapter(const Chapter *chapter);
+    void CloseAllChapters();
+
+    // Lookups walk chapters, their cards and the cards' objects in list
+    // order: O(objects). Nothing found gives false or null.
+    Chapter *FindChapterOfCard(const Card *card) const;
+    bool FindChapterByCompUid(QStringView uidText, Chapter **out) const;
+    // Exact, case-sensitive comparison of the path; false for an empty one.
+    bool FindChapterByPath(const QString &path, Chapter **out) const;
+    Chapter *FindChapterByPath(const QString &path) const;
+    // Without `outObject`: a chapter of that UID (card null), else a card
+    // (deleted ones only with `includeDeleted`) and its chapter. With it: an
+    // object of any card and its card and chapter.
+    bool FindElementByUid(const CompUID &uid, Card **outCard, Chapter **outChapter, bool includeDeleted,
+                          CardObject **outObject = nullptr) const;
+    bool FindElementByCompUid(QStringView uidText, Card **outCard, Chapter **outChapter, bool includeDeleted,
+                              CardObject **outObject = nullptr) const;
+    // The first live object of that UID on a live card.
+    bool FindCardOfObject(const CompUID &uid, Chapter **outChapter, Card **outCard) const;
+
+    // --- revision scheduling (see RevisionSchedule: each is one walk, O(objects))
+    void ResetDefaultIntervals();
+    // Entry `index` of the interval table, clamped to 0..11.
+    std::int32_t IntervalMinutes(int index) const;
+    // Makes the next-due choice afresh and queues
+    // "ReviewDueForTestingColors"; true when the choice is overdue.
+    bool FindNextDueItem();
+    const DueItem &NextDue() const { return m_nextDue; }
+    // Light red when the choice is overdue, light green when not; 0 when
+    // there is no choice or it was never scheduled.
+    platform::COLORREF NextDueColour() const;
+    int CountDueItems(std::uint32_t t);
+    void CollectDueItemsInRange(std::uint32_t t1, std::uint32_t t2, QList<Assoc *> &out);
+    bool GetTestTimeRange(std::uint32_t *earliest, std::uint32_t *latest, const Chapter *only = nullptr);
+    Card *PickUnseenCard();
+    // Mends the chapter's card tree (ChapterRepair) and says so with
+    // "Chapter repaired ! ('<path>')" when anything changed. O(cards).
+    bool RepairChapter(Chapter &chapter);
+
     // State that the windows share.
     struct Shared
     {
@@ -113,6 +162,8 @@ private:
     int m_submode = 0;
     QPointer<QWidget> m_mainWindow;
     Shared m_shared;
+    ChapterList m_chapters;
+    DueItem m_nextDue;
     // Only settings that were read, or first written, in this run are saved
     // at exit: a failed start must not overwrite the learner's file.
     bool m_settingsInForce = false;
