@@ -358,3 +358,139 @@ bool ProgramController::RepairChapter(Chapter &chapter)
         m_notifier.ShowMessageBoxes(QStringLiteral("Chapter repaired ! ('%1')").arg(chapter.GetPath()));
     return true;
 }
+
+// ---- the Knowledge Tree ----
+
+int ProgramController::NumberChaptersAndCards()
+{
+    std::int32_t row = 0;
+    for (const auto &chapter : m_chapters) {
+        ++row;
+        for (int i = 0; i < chapter->CardCount(); ++i)
+            if (Card *card = chapter->CardAt(i); card && !card->IsDeleted())
+                card->cardNumber = row++;
+    }
+    return int(m_chapters.size());
+}
+
+QList<ProgramController::TreeRow> ProgramController::KnowledgeTreeRows()
+{
+    QList<TreeRow> rows;
+    NumberChaptersAndCards();
+    platform::guarded(121, [&] {
+        for (const auto &chapter : m_chapters) {
+            const int chapterRow = int(rows.size());
+            rows.append({-1, chapter->DisplayName(true), chapter->GetCompUID()});
+            // Rows made so far for this chapter's cards, by UID: a parent not
+            // placed yet (a list out of order) counts as none.
+            QHash<quint64, int> placed;
+            for (int i = 0; i < chapter->CardCount(); ++i) {
+                Card *card = chapter->CardAt(i);
+                if (!card || card->IsDeleted())
+                    continue;
+                const CompUID parent = card->GetParentUID();
+                const int parentRow = parent.uid1 == 0 ? chapterRow : placed.value(Card::UidKey(parent), chapterRow);
+                placed.insert(Card::UidKey(card->GetUID()), int(rows.size()));
+                rows.append({parentRow, card->DisplayTitle(), card->GetCompUID()});
+            }
+        }
+    });
+    return rows;
+}
+
+bool ProgramController::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
+{
+    struct Placed
+    {
+        Chapter *chapter;
+        std::vector<std::pair<Card *, CompUID>> cards; // with their new parents
+    };
+    std::vector<Placed> order;
+    QHash<const void *, int> seen; // chapters and cards met, to refuse repeats
+    QHash<quint64, Chapter *> chapterOf;
+    QHash<quint64, Card *> cardOf;
+    for (const auto &chapter : m_chapters) {
+        chapterOf.insert(Card::UidKey(chapter->GetUID()), chapter.get());
+        for (int i = 0; i < chapter->CardCount(); ++i)
+            if (Card *card = chapter->CardAt(i); card && !card->IsDeleted())
+                cardOf.insert(Card::UidKey(card->GetUID()), card);
+    }
+
+    // First resolve every row; nothing changes until all of them are found.
+    std::vector<bool> isChapterRow(std::size_t(rows.size()), false);
+    for (qsizetype r = 0; r < rows.size(); ++r) {
+        const TreeRow &row = rows[r];
+        CompUID uid;
+        const bool parsed = ParseCompUID(row.uid, uid);
+        if (row.parent < 0) {
+            Chapter *chapter = parsed ? chapterOf.value(Card::UidKey(uid)) : nullptr;
+            if (!chapter || seen.contains(chapter)) {
+                platform::reportException(27);
+                return false;
+            }
+            seen.insert(chapter, 1);
+            isChapterRow[std::size_t(r)] = true;
+            order.push_back({chapter, {}});
+            continue;
+        }
+        Card *card = parsed ? cardOf.value(Card::UidKey(uid)) : nullptr;
+        if (!card || seen.contains(card) || order.empty() || row.parent >= r) {
+            platform::reportException(27);
+            return false;
+        }
+        seen.insert(card, 1);
+        CompUID parent;
+        if (!isChapterRow[std::size_t(row.parent)])
+            ParseCompUID(rows[row.parent].uid, parent);
+        order.back().cards.emplace_back(card, parent);
+    }
+
+    // Then apply all of it: the placed cards in row order, then each
+    // chapter's live cards that have no row, then its deleted cards.
+    std::vector<Chapter *> sequence;
+    for (const Placed &p : order)
+        sequence.push_back(p.chapter);
+    for (const auto &chapter : m_chapters)
+        if (!seen.contains(chapter.get()))
+            sequence.push_back(chapter.get());
+    QHash<const Chapter *, std::size_t> position;
+    for (std::size_t i = 0; i < sequence.size(); ++i)
+        position.insert(sequence[i], i);
+    std::vector<std::vector<Card *>> lists(sequence.size());
+    for (const Placed &p : order) {
+        for (const auto &[card, parent] : p.cards)
+            lists[position.value(p.chapter)].push_back(card);
+    }
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        std::vector<Card *> deleted;
+        for (int c = 0; c < sequence[i]->CardCount(); ++c) {
+            Card *card = sequence[i]->CardAt(c);
+            if (!card)
+                continue;
+            if (card->IsDeleted())
+                deleted.push_back(card);
+            else if (!seen.contains(card))
+                lists[i].push_back(card);
+        }
+        lists[i].insert(lists[i].end(), deleted.begin(), deleted.end());
+    }
+    for (const Placed &p : order)
+        for (const auto &[card, parent] : p.cards)
+            card->SetParentUID(parent);
+    for (std::size_t i = 0; i < sequence.size(); ++i) {
+        auto list = std::make_unique<PtrList>(sequence[i]->GetCards().Step());
+        for (Card *card : lists[i])
+            list->Add(card);
+        sequence[i]->ReplaceCardList(std::move(list));
+        sequence[i]->SetModified(true);
+    }
+    ChapterList reordered;
+    for (Chapter *chapter : sequence) {
+        const auto it = std::find_if(m_chapters.begin(), m_chapters.end(),
+                                     [&](const auto &owned) { return owned.get() == chapter; });
+        reordered.push_back(std::move(*it));
+    }
+    m_chapters = std::move(reordered);
+    NumberChaptersAndCards();
+    return true;
+}

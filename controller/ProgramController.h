@@ -132,6 +132,31 @@ public:
     // "Chapter repaired ! ('<path>')" when anything changed. O(cards).
     bool RepairChapter(Chapter &chapter);
 
+    // --- the Knowledge Tree's rows
+    // Gives each live card its row number in one running count over the
+    // chapters and their live cards (chapter, its cards, next chapter, ...);
+    // returns the number of chapters.
+    int NumberChaptersAndCards();
+    struct TreeRow
+    {
+        int parent = -1; // the row it hangs under; -1 for a chapter row
+        QString text;    // the chapter's display name or the card's title
+        QString uid;     // the composite UID text of the chapter or card
+    };
+    // The rows of every open chapter and its live cards, in list order. A
+    // card hangs under its parent card's row when that row is already made,
+    // else under its chapter's, so a list out of tree order still shows every
+    // card. Row i of a card is its number. O(cards).
+    QList<TreeRow> KnowledgeTreeRows();
+    // Takes the chapter order, each chapter's card order and each card's
+    // parent from rows the learner rearranged (pre-order, as KnowledgeTreeRows
+    // gives them). All or nothing: false, changing nothing, when a row names
+    // no open chapter or live card, names one twice, or hangs under a later
+    // row; the tree should then be refilled. Chapters and live cards without
+    // a row keep their place after the others, deleted cards stay with their
+    // chapter. Every chapter is marked modified. O(rows + cards).
+    bool ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows);
+
     // State that the windows share.
     struct Shared
     {
