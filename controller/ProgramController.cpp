@@ -4,12 +4,17 @@
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
 #include "platform/system/Guard.h"
 #include "model/FolderAccess.h"
 #include "platform/system/UiServices.h"
 
+#include <QClipboard>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
 
 namespace {
 
@@ -20,6 +25,79 @@ QString withSlash(const QString &folder)
     if (folder.isEmpty() || folder.endsWith(u'/'))
         return folder;
     return folder + u'/';
+}
+
+constexpr int kFirstObjectHandle = 11;
+constexpr int kSelectionHandle = 2;
+constexpr int kNoOpHandle = 5;
+// Far above any copy of card objects; a larger "cb.ocx" is not ours.
+constexpr qint64 kMaxClipboardBytes = qint64(256) << 20;
+
+// A copy stores card data in the canvas objects' named data with the canvas's
+// events off. Both must come back on every way out, or the card window gets
+// no change events and later edits never reach the card.
+class CopyStateGuard
+{
+public:
+    explicit CopyStateGuard(platform::CMetaDraw &canvas) : m_canvas(&canvas), m_batch(canvas)
+    {
+        for (const auto &object : canvas.drawing().objects())
+            m_data.insert(object.handle, object.data);
+    }
+    ~CopyStateGuard()
+    {
+        if (m_canvas)
+            platform::guarded(306, [this] { RestoreData(); });
+    }
+    CopyStateGuard(const CopyStateGuard &) = delete;
+    CopyStateGuard &operator=(const CopyStateGuard &) = delete;
+
+private:
+    void RestoreData()
+    {
+        const int current = m_canvas->GetCurrentHandle();
+        std::vector<std::pair<int, QList<platform::canvas::NamedValue>>> changed;
+        for (const auto &object : m_canvas->drawing().objects()) {
+            const auto before = m_data.constFind(object.handle);
+            if (before != m_data.constEnd() && *before != object.data)
+                changed.emplace_back(object.handle, object.data);
+        }
+        for (const auto &[handle, now] : changed) {
+            m_canvas->SetCurrentHandle(handle);
+            for (const auto &value : now)
+                m_canvas->SetObjectData(value.name, QVariant());
+            for (const auto &value : m_data.value(handle))
+                m_canvas->SetObjectData(value.name, value.value);
+        }
+        m_canvas->SetCurrentHandle(current);
+    }
+
+    QPointer<platform::CMetaDraw> m_canvas;
+    platform::CanvasBatch m_batch; // events and redraw, restored after the data
+    QHash<int, QList<platform::canvas::NamedValue>> m_data;
+};
+
+// Puts the handle current at the start back at the end.
+class CurrentHandleKeeper
+{
+public:
+    explicit CurrentHandleKeeper(platform::CMetaDraw &canvas) : m_canvas(canvas), m_handle(canvas.GetCurrentHandle()) {}
+    ~CurrentHandleKeeper()
+    {
+        if (m_handle != 0)
+            m_canvas.SetCurrentHandle(m_handle);
+    }
+
+private:
+    platform::CMetaDraw &m_canvas;
+    int m_handle;
+};
+
+QList<int> objectHandles(const platform::CMetaDraw &canvas, bool selectedOnly)
+{
+    QList<int> handles = selectedOnly ? canvas.drawing().selection() : canvas.drawing().allHandles();
+    handles.removeIf([](int h) { return h < kFirstObjectHandle; });
+    return handles;
 }
 
 } // namespace
@@ -492,5 +570,168 @@ bool ProgramController::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
     }
     m_chapters = std::move(reordered);
     NumberChaptersAndCards();
+    return true;
+}
+
+// ---- canvas operations ----
+
+bool ProgramController::UnselectAllObjects(platform::CMetaDraw &canvas)
+{
+    CurrentHandleKeeper keep(canvas);
+    for (int handle : objectHandles(canvas, true)) {
+        canvas.SetCurrentHandle(handle);
+        canvas.SetSelected(false);
+    }
+    return true;
+}
+
+bool ProgramController::SelectAllObjects(platform::CMetaDraw &canvas)
+{
+    CurrentHandleKeeper keep(canvas);
+    canvas.SetCurrentHandle(kNoOpHandle);
+    canvas.PutProperty86(true);
+    for (int handle : objectHandles(canvas, false)) {
+        canvas.SetCurrentHandle(handle);
+        canvas.SetSelected(true);
+    }
+    return true;
+}
+
+void ProgramController::DeleteTempTypeObjects(platform::CMetaDraw &canvas)
+{
+    CurrentHandleKeeper keep(canvas);
+    platform::CanvasBatch batch(canvas);
+    for (int handle : objectHandles(canvas, false)) {
+        // Deleting an object deletes its connectors, which may come later.
+        if (!canvas.drawing().find(handle))
+            continue;
+        canvas.SetCurrentHandle(handle);
+        if (canvas.GetObjectData(QStringLiteral("TempType")).isValid())
+            canvas.DeleteObject(4);
+    }
+}
+
+void ProgramController::ZeroProperty84OfAllObjects(platform::CMetaDraw &canvas)
+{
+    CurrentHandleKeeper keep(canvas);
+    platform::CanvasBatch batch(canvas);
+    for (int handle : objectHandles(canvas, false)) {
+        canvas.SetCurrentHandle(handle);
+        canvas.PutProperty84(0);
+    }
+}
+
+bool ProgramController::ActOnTypeZeroObjects(platform::CMetaDraw &canvas)
+{
+    for (int handle : objectHandles(canvas, false)) {
+        if (!canvas.drawing().find(handle))
+            continue;
+        canvas.SetCurrentHandle(handle);
+        if (canvas.GetObjectType() == 0)
+            canvas.PutProperty77(1);
+    }
+    return true;
+}
+
+bool ProgramController::GetVisibleWorldRect(const platform::CMetaDraw &canvas, const QRect &client, WorldRect &out,
+                                            QPoint *centre) const
+{
+    const float zoom = canvas.GetZoom();
+    const float f = zoom != 0.0f ? 1.0f / zoom : 1.0f;
+    const int sx = int(canvas.GetScrollX() * f);
+    const int sy = int(canvas.GetScrollY() * f);
+    // Each product is cut to a whole number on its own, as the view does.
+    out.left = sx + int(float(client.left()) * f);
+    out.top = sy + int(float(client.top()) * f);
+    out.right = sx + int(float(client.left() + client.width()) * f);
+    out.bottom = sy + int(float(client.top() + client.height()) * f);
+    if (centre)
+        *centre = QPoint(out.left + (out.right - out.left) / 2, out.top + (out.bottom - out.top) / 2);
+    return true;
+}
+
+// ---- the own clipboard ----
+
+bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card *card, bool toFile)
+{
+    if (toFile) {
+        QClipboard *system = QGuiApplication::clipboard();
+        if (!system) {
+            platform::ui().message(QStringLiteral("Cannot open the Clipboard"));
+            return false;
+        }
+        system->clear();
+    }
+    bool ok = false;
+    const bool finished = platform::guarded(130, [&] {
+        std::optional<CopyStateGuard> state;
+        if (card) {
+            state.emplace(canvas);
+            for (int handle : objectHandles(canvas, true)) {
+                if (!canvas.drawing().find(handle))
+                    continue;
+                if (CardObject *object = card->FindObjectByDrawNumber(handle, false)) {
+                    object->StoreInCanvas(canvas);
+                } else {
+                    m_notifier.ShowMessageBoxes(QStringLiteral("Found unknown object - deleting"));
+                    canvas.SetCurrentHandle(handle);
+                    canvas.DeleteObject(4);
+                }
+            }
+        }
+        canvas.SetCurrentHandle(kSelectionHandle);
+        if (canvas.CountObjects(4) == 0) {
+            ok = true;
+            return;
+        }
+        if (toFile) {
+            ok = canvas.SaveObjects(ClipboardFile(), platform::canvas::kSaveSelected, platform::canvas::kFormatDrawing);
+        } else {
+            QByteArray bytes;
+            ok = canvas.SaveObjects(bytes, platform::canvas::kSaveSelected, platform::canvas::kFormatDrawing);
+            if (ok)
+                m_clipboardBytes = bytes;
+        }
+    });
+    if (!finished || !ok) {
+        m_notifier.ShowMessageBoxes(QStringLiteral("Clipboard write error"));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile)
+{
+    bool ok = true;
+    const bool finished = platform::guarded(306, [&] {
+        canvas.SetCurrentHandle(kSelectionHandle);
+        if (fromFile) {
+            const QFileInfo file(ClipboardFile());
+            if (!file.exists())
+                return;
+            // Never read through a pipe or a folder of that name.
+            ok = file.isFile() && file.size() <= kMaxClipboardBytes &&
+                 canvas.LoadObjects(ClipboardFile(), platform::canvas::kLoadInsertSelected,
+                                    platform::canvas::kFormatDrawing) != 0;
+        } else if (!m_clipboardBytes.isEmpty()) {
+            ok = canvas.LoadObjects(m_clipboardBytes, platform::canvas::kLoadInsertSelected,
+                                    platform::canvas::kFormatDrawing) != 0;
+        }
+        if (!ok || canvas.CountObjects(2) <= 0)
+            return;
+        canvas.SetCurrentHandle(kSelectionHandle);
+        if (canvas.CountObjects(4) <= 0)
+            return;
+        int left = 0, top = 0, right = 0, bottom = 0;
+        canvas.GetObjectBounds(left, top, right, bottom);
+        int dx = at.x() - left;
+        int dy = at.y() - top;
+        canvas.MoveSelection(dx, dy, 4096);
+        canvas.SetCurrentHandle(kSelectionHandle);
+    });
+    if (!finished || !ok) {
+        m_notifier.ShowMessageBoxes(QStringLiteral("Failed Paste of Clipboard"));
+        return false;
+    }
     return true;
 }

@@ -16,13 +16,19 @@
 #include "model/TimeStamp.h"
 #include "platform/system/ColorRef.h"
 
+#include <QByteArray>
+#include <QPoint>
 #include <QPointer>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QWidget>
 #include <memory>
 
 class CardObject;
+namespace platform {
+class CMetaDraw;
+}
 
 class ProgramController
 {
@@ -132,6 +138,44 @@ public:
     // "Chapter repaired ! ('<path>')" when anything changed. O(cards).
     bool RepairChapter(Chapter &chapter);
 
+    // --- canvas operations. Handles 1 to 10 are reserved, so only objects
+    // from 11 on are walked. Each walks a snapshot of the handles taken
+    // first: changing or deleting objects on the way can neither skip one nor
+    // loop for ever. O(objects).
+    // Unselects every object; the current handle stays current.
+    bool UnselectAllObjects(platform::CMetaDraw &canvas);
+    // Selects every object; the current handle stays current.
+    bool SelectAllObjects(platform::CMetaDraw &canvas);
+    // Deletes every object that carries the named data "TempType" (test
+    // marks and markers) with the canvas's events off.
+    void DeleteTempTypeObjects(platform::CMetaDraw &canvas);
+    void ZeroProperty84OfAllObjects(platform::CMetaDraw &canvas);
+    // Gives every object of type 0 the operation 77(1).
+    bool ActOnTypeZeroObjects(platform::CMetaDraw &canvas);
+    // The part of the drawing the view of client rectangle `client` shows,
+    // in drawing units; `centre` (when given) its middle.
+    struct WorldRect
+    {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    };
+    bool GetVisibleWorldRect(const platform::CMetaDraw &canvas, const QRect &client, WorldRect &out,
+                             QPoint *centre = nullptr) const;
+
+    // --- the own clipboard of canvas objects: a copy of selected objects that
+    // survives between cards, in memory or in "cb.ocx" of the program folder.
+    // Copies the selection. With a card, the objects carry the card data
+    // while they are saved; the canvas's events and its objects' named data
+    // are as they were afterwards, whatever happens. A selected canvas object
+    // that belongs to no object of the card is deleted ("Found unknown
+    // object - deleting"). False after "Clipboard write error", or "Cannot
+    // open the Clipboard" when there is no system clipboard to empty.
+    bool CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card *card, bool toFile);
+    // Inserts the clipboard's objects selected, their top-left moved to
+    // `at`. Nothing to paste is no failure; a damaged copy gives false after
+    // "Failed Paste of Clipboard".
+    bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
+    QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
+
     // --- the Knowledge Tree's rows
     // Gives each live card its row number in one running count over the
     // chapters and their live cards (chapter, its cards, next chapter, ...);
@@ -188,6 +232,7 @@ private:
     QPointer<QWidget> m_mainWindow;
     Shared m_shared;
     ChapterList m_chapters;
+    QByteArray m_clipboardBytes;
     DueItem m_nextDue;
     // Only settings that were read, or first written, in this run are saved
     // at exit: a failed start must not overwrite the learner's file.
