@@ -138,11 +138,16 @@ bool ProgramController::LoadInstanceData()
         if (!SaveInstanceData())
             return false;
         break;
-    case SettingsFile::Status::Damaged:
-        platform::ui().message(
-            QStringLiteral("The settings file could not be read (%1) and the default settings are used.")
-                .arg(error));
+    case SettingsFile::Status::Damaged: {
+        // The learner may want what is left of it; the exit save replaces it.
+        const QString kept = path + QStringLiteral(".damaged");
+        QFile::remove(kept);
+        QFile::copy(path, kept);
+        platform::ui().message(QStringLiteral("The settings file could not be read (%1) and the default settings "
+                                              "are used. The damaged file was kept as \"%2\".")
+                                   .arg(error, kept));
         break;
+    }
     case SettingsFile::Status::Refused:
         platform::ui().message(QStringLiteral("The settings file could not be read (%1).").arg(error));
         return false;

@@ -1,3 +1,4 @@
+#include "controller/DlgPleaseWait.h"
 #include "controller/DlgTempMessage.h"
 #include "controller/MessageNotifier.h"
 #include "controller/ProgramUiServices.h"
@@ -8,7 +9,10 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
 #include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
 #include <QTextEdit>
 #include <QXmlStreamReader>
 
@@ -124,4 +128,25 @@ TEST(ProgramUiServices, NoticesGoToTheNoticeWindow)
     EXPECT_EQ(DlgTempMessage::Current()->Text(), QStringLiteral("Break Finished"));
     EXPECT_EQ(DlgTempMessage::Current()->Duration(), 2000);
     DlgTempMessage::CloseCurrent();
+}
+
+// Long work shows its progress in the please-wait window, which notes Cancel.
+TEST(ProgramUiServices, ProgressShowsInThePleaseWaitWindow)
+{
+    ProgramUiServices services;
+    auto progress = services.progress(QStringLiteral("Opening"), QStringLiteral("Maths.chp"), 10);
+    DlgPleaseWait *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DlgPleaseWait *>(w); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Opening"));
+    EXPECT_EQ(dialog->ProgressLabel()->text(), QStringLiteral("Maths.chp"));
+    progress->setValue(4);
+    progress->setText(QStringLiteral("Art.chp"));
+    EXPECT_EQ(dialog->Bar()->value(), 4);
+    EXPECT_EQ(dialog->ProgressLabel()->text(), QStringLiteral("Art.chp"));
+    EXPECT_FALSE(progress->wasCanceled());
+    dialog->CancelButton()->click();
+    EXPECT_TRUE(progress->wasCanceled());
 }

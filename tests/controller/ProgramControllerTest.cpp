@@ -53,7 +53,7 @@ TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
         ASSERT_TRUE(pc.LoadInstanceData());
         EXPECT_EQ(ui->boxTexts(),
                   QStringList{QStringLiteral("The settings file could not be read (\"%1\" is cut short.) and the "
-                                             "default settings are used.")
+                                             "default settings are used. The damaged file was kept as \"%1.damaged\".")
                                   .arg(settingsPath)});
         EXPECT_EQ(pc.Settings().data.TimeBreakIntervalsInMins, 30u);
         pc.Settings().qwrRight = 1234;
@@ -62,6 +62,9 @@ TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
     ProgramSettings back;
     ASSERT_EQ(SettingsFile::Load(settingsPath, back), SettingsFile::Status::Loaded);
     EXPECT_EQ(back.qwrRight, 1234);
+    QFile kept(settingsPath + QStringLiteral(".damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("<\0V\0e\0", 6));
 }
 
 // Settings that were never read must not replace the learner's file at exit.
