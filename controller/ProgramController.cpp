@@ -93,11 +93,20 @@ private:
     int m_handle;
 };
 
-QList<int> objectHandles(const platform::CMetaDraw &canvas, bool selectedOnly)
+// Makes each object current in turn and runs fn, over the handles as they
+// were at the start: fn may change or delete objects (deleting one deletes
+// its connectors, which are then passed over) without making the walk skip
+// one or go on for ever.
+template <typename F>
+void forEachObject(platform::CMetaDraw &canvas, bool selectedOnly, F &&fn)
 {
-    QList<int> handles = selectedOnly ? canvas.drawing().selection() : canvas.drawing().allHandles();
-    handles.removeIf([](int h) { return h < kFirstObjectHandle; });
-    return handles;
+    const QList<int> handles = selectedOnly ? canvas.drawing().selection() : canvas.drawing().allHandles();
+    for (int handle : handles) {
+        if (handle < kFirstObjectHandle || !canvas.drawing().find(handle))
+            continue;
+        canvas.SetCurrentHandle(handle);
+        fn();
+    }
 }
 
 } // namespace
@@ -583,10 +592,7 @@ bool ProgramController::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
 bool ProgramController::UnselectAllObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
-    for (int handle : objectHandles(canvas, true)) {
-        canvas.SetCurrentHandle(handle);
-        canvas.SetSelected(false);
-    }
+    forEachObject(canvas, true, [&] { canvas.SetSelected(false); });
     return true;
 }
 
@@ -595,10 +601,7 @@ bool ProgramController::SelectAllObjects(platform::CMetaDraw &canvas)
     CurrentHandleKeeper keep(canvas);
     canvas.SetCurrentHandle(kNoOpHandle);
     canvas.PutProperty86(true);
-    for (int handle : objectHandles(canvas, false)) {
-        canvas.SetCurrentHandle(handle);
-        canvas.SetSelected(true);
-    }
+    forEachObject(canvas, false, [&] { canvas.SetSelected(true); });
     return true;
 }
 
@@ -606,35 +609,25 @@ void ProgramController::DeleteTempTypeObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
     platform::CanvasBatch batch(canvas);
-    for (int handle : objectHandles(canvas, false)) {
-        // Deleting an object deletes its connectors, which may come later.
-        if (!canvas.drawing().find(handle))
-            continue;
-        canvas.SetCurrentHandle(handle);
+    forEachObject(canvas, false, [&] {
         if (canvas.GetObjectData(QStringLiteral("TempType")).isValid())
             canvas.DeleteObject(4);
-    }
+    });
 }
 
 void ProgramController::ZeroProperty84OfAllObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
     platform::CanvasBatch batch(canvas);
-    for (int handle : objectHandles(canvas, false)) {
-        canvas.SetCurrentHandle(handle);
-        canvas.PutProperty84(0);
-    }
+    forEachObject(canvas, false, [&] { canvas.PutProperty84(0); });
 }
 
 bool ProgramController::ActOnTypeZeroObjects(platform::CMetaDraw &canvas)
 {
-    for (int handle : objectHandles(canvas, false)) {
-        if (!canvas.drawing().find(handle))
-            continue;
-        canvas.SetCurrentHandle(handle);
+    forEachObject(canvas, false, [&] {
         if (canvas.GetObjectType() == 0)
             canvas.PutProperty77(1);
-    }
+    });
     return true;
 }
 
@@ -672,17 +665,14 @@ bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card
         std::optional<CopyStateGuard> state;
         if (card) {
             state.emplace(canvas);
-            for (int handle : objectHandles(canvas, true)) {
-                if (!canvas.drawing().find(handle))
-                    continue;
-                if (CardObject *object = card->FindObjectByDrawNumber(handle, false)) {
+            forEachObject(canvas, true, [&] {
+                if (CardObject *object = card->FindObjectByDrawNumber(canvas.GetCurrentHandle(), false)) {
                     object->StoreInCanvas(canvas);
                 } else {
                     m_notifier.ShowMessageBoxes(QStringLiteral("Found unknown object - deleting"));
-                    canvas.SetCurrentHandle(handle);
                     canvas.DeleteObject(4);
                 }
-            }
+            });
         }
         canvas.SetCurrentHandle(kSelectionHandle);
         if (canvas.CountObjects(4) == 0) {

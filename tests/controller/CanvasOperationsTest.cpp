@@ -1,4 +1,5 @@
 #include "controller/ProgramController.h"
+#include "tests/controller/ModelFixture.h"
 
 #include "model/Assoc.h"
 #include "model/BasicModelHost.h"
@@ -17,12 +18,8 @@ using platform::CMetaDraw;
 
 namespace {
 
-struct CanvasFixture : ::testing::Test
+struct CanvasFixture : ModelFixture
 {
-    platform::ManualClock clock{1700000000000};
-    platform::ScopedClock scopedClock{clock};
-    ScopedModelHost host;
-    platform::ScopedRecordingUi ui;
     QString folder = testenv::freshFolder(QStringLiteral("canvas"));
     ProgramController pc{folder};
     CMetaDraw canvas;

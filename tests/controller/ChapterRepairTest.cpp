@@ -1,5 +1,6 @@
 #include "controller/ChapterRepair.h"
 #include "controller/ProgramController.h"
+#include "tests/controller/ModelFixture.h"
 
 #include "model/BasicModelHost.h"
 #include "model/Card.h"
@@ -120,13 +121,7 @@ bool isSoundTree(Chapter &chapter)
     return true;
 }
 
-struct RepairFixture : ::testing::Test
-{
-    platform::ManualClock clock{1700000000000};
-    platform::ScopedClock scopedClock{clock};
-    ScopedModelHost host;
-    platform::ScopedRecordingUi ui;
-};
+using RepairFixture = ModelFixture;
 
 } // namespace
 

@@ -1,4 +1,5 @@
 #include "controller/ProgramController.h"
+#include "tests/controller/ModelFixture.h"
 
 #include "model/BasicModelHost.h"
 #include "model/Card.h"
@@ -11,12 +12,8 @@
 
 namespace {
 
-struct TreeFixture : ::testing::Test
+struct TreeFixture : ModelFixture
 {
-    platform::ManualClock clock{1700000000000};
-    platform::ScopedClock scopedClock{clock};
-    ScopedModelHost host;
-    platform::ScopedRecordingUi ui;
     ProgramController pc{testenv::freshFolder(QStringLiteral("tree"))};
 
     // Cards titled as given; "a>b" makes card a the child of card b.

@@ -1,5 +1,6 @@
 #include "controller/ChapterRepair.h"
 #include "controller/ProgramController.h"
+#include "tests/controller/ModelFixture.h"
 
 #include "model/Assoc.h"
 #include "model/BasicModelHost.h"
@@ -19,8 +20,6 @@
 
 namespace {
 
-constexpr std::uint32_t kNow = 1700000000;
-
 struct Item
 {
     std::uint32_t t;
@@ -34,12 +33,8 @@ struct CardSpec
     bool deleted = false;
 };
 
-struct ScheduleFixture : ::testing::Test
+struct ScheduleFixture : ModelFixture
 {
-    platform::ManualClock clock{std::int64_t(kNow) * 1000};
-    platform::ScopedClock scopedClock{clock};
-    ScopedModelHost host;
-    platform::ScopedRecordingUi ui;
     ProgramController pc{testenv::freshFolder(QStringLiteral("schedule"))};
     std::vector<Assoc *> items; // every association made, in walk order
 
