@@ -213,6 +213,12 @@ bool ProgramController::SetMode(int mode, int submode)
     return true;
 }
 
+void ProgramController::ProcessRequestsNow()
+{
+    if (m_processRequests)
+        m_processRequests();
+}
+
 CompUID ProgramController::NewUID() { return m_uids.next(); }
 
 void ProgramController::SetMainWindow(QWidget *window)
@@ -729,4 +735,30 @@ bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, c
         return false;
     }
     return true;
+}
+
+// ---- small system operations ----
+
+bool ProgramController::EnsureDirectory(const QString &path)
+{
+    QString folder = path.trimmed();
+    if (folder.endsWith(u'\\') || (folder.size() > 1 && folder.endsWith(u'/')))
+        folder.chop(1);
+    if (folder.isEmpty())
+        return false;
+    if (QFileInfo(folder).isDir())
+        return true;
+    return CreateDirForAllUsers(folder);
+}
+
+long ProgramController::RegDeleteKeyRecursive(platform::Hive root, const QString &subKey)
+{
+    constexpr long kBadKeyName = 1010;
+    constexpr long kNotFound = 2;
+    constexpr long kAccessDenied = 5;
+    if (subKey.isEmpty())
+        return kBadKeyName;
+    if (!platform::Registry::keyExists(root, subKey))
+        return kNotFound;
+    return platform::Registry::deleteKey(root, subKey) ? 0 : kAccessDenied;
 }

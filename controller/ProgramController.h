@@ -14,7 +14,9 @@
 #include "controller/StudyTimer.h"
 #include "model/CompUID.h"
 #include "model/TimeStamp.h"
+#include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
+#include "platform/system/Registry.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -23,12 +25,10 @@
 #include <QString>
 #include <QStringList>
 #include <QWidget>
+#include <functional>
 #include <memory>
 
 class CardObject;
-namespace platform {
-class CMetaDraw;
-}
 
 class ProgramController
 {
@@ -76,6 +76,12 @@ public:
     void SendRequest(QStringView request) { m_requests.Send(request); }
     QString PopRequest() { return m_requests.Pop(); }
     RequestQueue &Requests() { return m_requests; }
+    // Runs the main window's request dispatcher at once, for a caller that
+    // needs its requests done before it goes on. The main window installs
+    // its dispatcher while it runs (an empty function removes it); without
+    // one nothing runs.
+    void SetRequestProcessor(std::function<void()> processor) { m_processRequests = std::move(processor); }
+    void ProcessRequestsNow();
 
     ProgramSettings &Settings() { return m_settings; }
     InstanceData &Data() { return m_settings.data; }
@@ -176,6 +182,15 @@ public:
     bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
     QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
 
+    // --- small system operations
+    // Makes the folder (blanks at both ends and one trailing separator
+    // dropped) when it does not exist, for this user only.
+    static bool EnsureDirectory(const QString &path);
+    // Removes the registry stand-in key with everything under it: 0 on
+    // success, 1010 for an empty key name, 2 when the key does not exist,
+    // 5 when it cannot be removed.
+    static long RegDeleteKeyRecursive(platform::Hive root, const QString &subKey);
+
     // --- the Knowledge Tree's rows
     // Gives each live card its row number in one running count over the
     // chapters and their live cards (chapter, its cards, next chapter, ...);
@@ -214,6 +229,10 @@ public:
         bool busy = false;
         bool UndoRunning = false;
         TimeStamp comboChangeTime;
+        // Set by the template windows and the main window; not owned.
+        QPointer<platform::CMetaDraw> defaultCardCanvas;
+        QPointer<platform::CMetaDraw> defaultIdeaCanvas;
+        QPointer<QWidget> currentCardWindow;
     };
     Shared &State() { return m_shared; }
 
@@ -233,6 +252,7 @@ private:
     Shared m_shared;
     ChapterList m_chapters;
     QByteArray m_clipboardBytes;
+    std::function<void()> m_processRequests;
     DueItem m_nextDue;
     // Only settings that were read, or first written, in this run are saved
     // at exit: a failed start must not overwrite the learner's file.

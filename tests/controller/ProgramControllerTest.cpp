@@ -137,3 +137,36 @@ TEST_F(ControllerFixture, RecentFilesKeepNoDuplicates)
     EXPECT_FALSE(pc.GetRecentFile(2, path));
     EXPECT_FALSE(pc.GetRecentFile(-1, path));
 }
+
+TEST_F(ControllerFixture, RequestsCanBeRunAtOnceWhileTheMainWindowListens)
+{
+    ProgramController pc(folder);
+    pc.ProcessRequestsNow(); // no dispatcher yet: nothing happens
+    QStringList ran;
+    pc.SetRequestProcessor([&] {
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+            ran << RequestTypeOf(r);
+    });
+    pc.SendRequest(Request(u"FileSave"));
+    pc.ProcessRequestsNow();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
+}
+
+TEST_F(ControllerFixture, SystemOperationsOfTheUninstaller)
+{
+    const QString made = folder + QStringLiteral("Templates");
+    EXPECT_TRUE(ProgramController::EnsureDirectory(QStringLiteral("  ") + made + QStringLiteral("/ ")));
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_TRUE(ProgramController::EnsureDirectory(made));
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+
+    using platform::Hive;
+    using platform::Registry;
+    const QString key = QStringLiteral("Software\\Tarnwickvale\\QuillarborTests\\Gone");
+    ASSERT_TRUE(Registry::writeString(Hive::CurrentUser, key + QStringLiteral("\\Sub"), QStringLiteral("a"),
+                                      QStringLiteral("b")));
+    EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, QString()), 1010);
+    EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, key), 0);
+    EXPECT_FALSE(Registry::keyExists(Hive::CurrentUser, key + QStringLiteral("\\Sub")));
+    EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, key), 2);
+}
