@@ -6,6 +6,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
@@ -287,4 +288,28 @@ TEST(SettingsFile, AKillDuringTheSaveLeavesAWholeFile)
         EXPECT_EQ(SettingsFile::Load(path, back), SettingsFile::Status::Loaded) << round;
         EXPECT_EQ(back.qwrRight, 1930);
     }
+}
+
+// The largest file the reader takes, built to make every key search run to
+// its end, and a long tail of elements after the fixed keys.
+TEST(SettingsFile, LargeHostileTextsAreReadInLinearTime)
+{
+    const qsizetype units = SettingsFile::kMaxBytes / 2;
+    QString openTags;
+    while (openTags.size() < units)
+        openTags += QStringLiteral("<tStudyToday><MRUFile0><Intervals11>&");
+    QString tail = SettingsFile::Write(ProgramSettings());
+    while (tail.size() < units)
+        tail += QStringLiteral("<MRUFile12>/x</MRUFile12>");
+
+    QElapsedTimer timer;
+    timer.start();
+    ProgramSettings s;
+    SettingsFile::Read(openTags, s);
+    EXPECT_FALSE(SettingsFile::IsComplete(openTags));
+    EXPECT_TRUE(SettingsFile::IsComplete(tail));
+    SettingsFile::Read(tail, s);
+    EXPECT_TRUE(s.recentFiles.isEmpty());
+    EXPECT_LT(timer.elapsed(), 20000); // quadratic scanning would take hours
+    std::printf("two reads of %lld code units: %lld ms\n", (long long)units, (long long)timer.elapsed());
 }
