@@ -1,6 +1,7 @@
 #include "controller/ProgramController.h"
 
 #include "controller/ChapterRepair.h"
+#include "controller/ProgramModelHost.h"
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -196,6 +197,16 @@ void ProgramController::Shutdown()
     CloseAllChapters();
     ClearRecentFiles();
     m_notifier.CloseMessage();
+    if (m_modelHost && &ModelHost::instance() == m_modelHost.get())
+        ModelHost::setInstance(nullptr);
+    m_modelHost.reset();
+}
+
+void ProgramController::InstallModelServices()
+{
+    if (!m_modelHost)
+        m_modelHost = std::make_unique<ProgramModelHost>(*this);
+    ModelHost::setInstance(m_modelHost.get());
 }
 
 int ProgramController::GetMode(int *submode) const

@@ -29,6 +29,7 @@
 #include <memory>
 
 class CardObject;
+class ModelHost;
 
 class ProgramController
 {
@@ -46,6 +47,11 @@ public:
     // The controller of this process; null before construction and after
     // destruction.
     static ProgramController *Get();
+
+    // Puts the controller's answers to the card model's questions (UIDs,
+    // intervals, settings, repair, sound, template idea) in force until
+    // Shutdown. Call it before any chapter is made or read.
+    void InstallModelServices();
 
     // Reads mcf.ini. A missing file (a first run) writes the defaults; an
     // empty, cut-short or oversized one is replaced by the defaults and the
@@ -258,4 +264,5 @@ private:
     // at exit: a failed start must not overwrite the learner's file.
     bool m_settingsInForce = false;
     bool m_shutDown = false;
+    std::unique_ptr<ModelHost> m_modelHost; // in force while set
 };

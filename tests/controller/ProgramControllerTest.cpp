@@ -1,6 +1,9 @@
 #include "controller/ProgramController.h"
 
+#include "controller/ProgramModelHost.h"
 #include "controller/SettingsFile.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
@@ -169,4 +172,41 @@ TEST_F(ControllerFixture, SystemOperationsOfTheUninstaller)
     EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, key), 0);
     EXPECT_FALSE(Registry::keyExists(Hive::CurrentUser, key + QStringLiteral("\\Sub")));
     EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, key), 2);
+}
+
+// Once installed, the card model draws on the controller: its UIDs, its
+// intervals, its settings and its repair; after the shutdown nothing points
+// at the controller any more.
+TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
+{
+    {
+        ProgramController pc(folder);
+        pc.InstallModelServices();
+        ASSERT_TRUE(pc.LoadInstanceData());
+        ModelHost &host = ModelHost::instance();
+
+        const CompUID fromModel = host.NewUID();
+        const CompUID fromController = pc.NewUID();
+        EXPECT_EQ(fromController.uid2, fromModel.uid2 + 1000); // one counter
+
+        pc.Settings().intervals[3] = 777;
+        EXPECT_EQ(host.IntervalMinutes(3), 777);
+        EXPECT_EQ(host.IntervalMinutes(99), pc.Settings().intervals[11]);
+
+        pc.Data().AssocWidth = 3.0f;
+        pc.Data().TextNewIdeaTextFontFace = QStringLiteral("Liberation Serif");
+        EXPECT_EQ(host.SettingInt(QStringLiteral("AssocWidth")), 3);
+        EXPECT_EQ(host.SettingInt(QStringLiteral("IdeaBGFillColor")), 15794160);
+        EXPECT_EQ(host.SettingText(QStringLiteral("TextNewIdeaTextFontFace")), QStringLiteral("Liberation Serif"));
+        host.SetSettingInt(QStringLiteral("IdeaShape"), 2);
+        EXPECT_EQ(pc.Data().IdeaShape, 2);
+
+        Chapter chapter;
+        auto orphan = chapter.NewCard();
+        orphan->SetParentUID(CompUID{1, 1});
+        chapter.InsertCard(orphan, nullptr, 2);
+        EXPECT_TRUE(host.RepairChapter(chapter));
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Chapter repaired ! ('')")});
+    }
+    EXPECT_EQ(dynamic_cast<ProgramModelHost *>(&ModelHost::instance()), nullptr);
 }
