@@ -3,10 +3,20 @@
 // request queue, the settings of "mcf.ini", the study statistics, the notifier,
 // the new UIDs and the state that several windows share.
 //
-// Life: main() builds it after the QApplication and before any window, calls
-// InstallModelServices() and LoadInstanceData(), and calls Shutdown() (or
-// lets the destructor do so) while the QApplication still exists. It is never
-// a static object. Every window reaches it through Get(). UI thread only.
+// Life: it is never a static object. main() builds it after the QApplication
+// and before any window, and lets it go while the QApplication still exists:
+//     QApplication app(argc, argv);
+//     ProgramController controller(platform::AppPaths::programFolder());
+//     ProgramUiServices ui;                 // boxes, notices, prompts, progress
+//     platform::UiServices::setInstance(&ui);
+//     controller.InstallModelServices();    // before any chapter exists
+//     if (!controller.LoadInstanceData())   // it has said why
+//         return 1;
+//     ... the main window: SetMainWindow(&window), SetRequestProcessor(...),
+//     ui.setOwner(&window); on its close SetMainWindow(nullptr) ...
+//     controller.Shutdown();                // saves the settings
+//     platform::UiServices::setInstance(nullptr);
+// Every window reaches it through Get(). UI thread only.
 #include "controller/InstanceData.h"
 #include "controller/MessageNotifier.h"
 #include "controller/RequestQueue.h"
