@@ -4,7 +4,7 @@
 // step over). The ratio is what the walk of the model costs on top of that;
 // the baseline itself is the machine's memory speed.
 #include "BenchRatio.h"
-#include "controller/ChapterRepair.h"
+#include "controller/CardTreeRepair.h"
 #include "controller/ProgramController.h"
 #include "model/Assoc.h"
 #include "model/BasicModelHost.h"
@@ -112,7 +112,7 @@ int main(int argc, char **argv)
     double repairMs = 1e300;
     for (int run = 0; run < 5; ++run) {
         auto chapter = broken();
-        repairMs = std::min(repairMs, medianMs([&] { ChapterRepair::Repair(*chapter); }, 1));
+        repairMs = std::min(repairMs, medianMs([&] { CardTreeRepair::Repair(*chapter); }, 1));
     }
     printRatio("RepairChapter: 10,000 orphans", repairMs, hashPass);
     pc.CloseAllChapters();

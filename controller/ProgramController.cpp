@@ -1,6 +1,6 @@
 #include "controller/ProgramController.h"
 
-#include "controller/ChapterRepair.h"
+#include "controller/CardTreeRepair.h"
 #include "controller/ProgramModelHost.h"
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
@@ -460,8 +460,8 @@ Card *ProgramController::PickUnseenCard()
 
 bool ProgramController::RepairChapter(Chapter &chapter)
 {
-    ChapterRepair::Result result;
-    if (!platform::guarded(636, [&] { result = ChapterRepair::Repair(chapter); }))
+    CardTreeRepair::Result result;
+    if (!platform::guarded(636, [&] { result = CardTreeRepair::Repair(chapter); }))
         return false;
     if (result.Changed())
         m_notifier.ShowMessageBoxes(QStringLiteral("Chapter repaired ! ('%1')").arg(chapter.GetPath()));

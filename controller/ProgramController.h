@@ -156,7 +156,7 @@ public:
     void CollectDueItemsInRange(std::uint32_t t1, std::uint32_t t2, QList<Assoc *> &out);
     bool GetTestTimeRange(std::uint32_t *earliest, std::uint32_t *latest, const Chapter *only = nullptr);
     Card *PickUnseenCard();
-    // Mends the chapter's card tree (ChapterRepair) and says so with
+    // Mends the chapter's card tree (CardTreeRepair) and says so with
     // "Chapter repaired ! ('<path>')" when anything changed. O(cards).
     bool RepairChapter(Chapter &chapter);
 

@@ -1,4 +1,4 @@
-#include "controller/ChapterRepair.h"
+#include "controller/CardTreeRepair.h"
 #include "controller/ProgramController.h"
 #include "tests/controller/ModelFixture.h"
 

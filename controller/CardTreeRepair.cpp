@@ -1,4 +1,4 @@
-#include "controller/ChapterRepair.h"
+#include "controller/CardTreeRepair.h"
 
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -22,7 +22,7 @@ struct Scan
 // card need one (a move keeps every UID; a rename keeps the old UID on the
 // other card), so one forward scan that also visits the moved cards at the end
 // meets the same cards in the same states.
-void mendOrphansAndDuplicates(Scan &scan, ChapterRepair::Result &result)
+void mendOrphansAndDuplicates(Scan &scan, CardTreeRepair::Result &result)
 {
     QHash<quint64, int> live; // live cards holding each UID
     live.reserve(qsizetype(scan.cards.size()));
@@ -159,7 +159,7 @@ std::vector<Card *> preOrder(const std::vector<Card *> &live, const std::vector<
 
 } // namespace
 
-ChapterRepair::Result ChapterRepair::Repair(Chapter &chapter)
+CardTreeRepair::Result CardTreeRepair::Repair(Chapter &chapter)
 {
     Result result;
     Scan scan;

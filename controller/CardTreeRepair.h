@@ -12,7 +12,7 @@
 // modified: nothing is lost until the learner edits and saves.
 class Chapter;
 
-class ChapterRepair
+class CardTreeRepair
 {
 public:
     struct Result

@@ -1,4 +1,4 @@
-#include "controller/ChapterRepair.h"
+#include "controller/CardTreeRepair.h"
 #include "controller/ProgramController.h"
 #include "tests/controller/ModelFixture.h"
 
@@ -148,7 +148,7 @@ TEST_F(RepairFixture, MendsOrphansDuplicatesLoopsAndOrder)
     for (const auto &c : cases) {
         auto chapter = makeChapter(c.cards);
         chapter->SetModified(false);
-        const ChapterRepair::Result result = ChapterRepair::Repair(*chapter);
+        const CardTreeRepair::Result result = CardTreeRepair::Repair(*chapter);
         EXPECT_EQ(shape(*chapter), c.expected) << c.what;
         EXPECT_TRUE(isSoundTree(*chapter)) << c.what;
         EXPECT_FALSE(chapter->IsModified()) << c.what;
@@ -169,7 +169,7 @@ TEST_F(RepairFixture, GivesTheSameResultAsPassByPass)
         auto byPasses = makeChapter(specs);
         auto byScan = makeChapter(specs);
         repairPassByPass(*byPasses);
-        ChapterRepair::Repair(*byScan);
+        CardTreeRepair::Repair(*byScan);
         ASSERT_TRUE(isSoundTree(*byScan)) << round;
         if (!isSoundTree(*byPasses))
             continue;
@@ -199,18 +199,18 @@ TEST_F(RepairFixture, LargeChaptersAreRepairedInLinearTime)
     timer.start();
 
     auto a = makeChapter(orphans);
-    EXPECT_EQ(ChapterRepair::Repair(*a).orphans, kCards);
+    EXPECT_EQ(CardTreeRepair::Repair(*a).orphans, kCards);
     EXPECT_EQ(a->CardAt(0)->Title(), QStringLiteral("0"));
     EXPECT_EQ(a->CardAt(kCards - 1)->Title(), QString::number(kCards - 1));
     EXPECT_TRUE(isSoundTree(*a));
 
     auto b = makeChapter(sameUid);
-    EXPECT_EQ(ChapterRepair::Repair(*b).renamed, kCards - 1);
+    EXPECT_EQ(CardTreeRepair::Repair(*b).renamed, kCards - 1);
     EXPECT_EQ(b->CardAt(kCards - 1)->GetUID(), uidOf(7)); // the last keeps the old UID
     EXPECT_TRUE(isSoundTree(*b));
 
     auto c = makeChapter(reversed);
-    EXPECT_TRUE(ChapterRepair::Repair(*c).reordered);
+    EXPECT_TRUE(CardTreeRepair::Repair(*c).reordered);
     EXPECT_EQ(c->CardAt(0)->Title(), QString::number(kCards - 1));
     EXPECT_EQ(c->CardAt(kCards - 1)->Title(), QStringLiteral("0"));
     EXPECT_TRUE(isSoundTree(*c));
