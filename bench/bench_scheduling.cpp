@@ -7,7 +7,6 @@
 #include "controller/CardTreeRepair.h"
 #include "controller/ProgramController.h"
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
@@ -36,8 +35,8 @@ std::vector<Assoc *> fill(ProgramController &pc, std::uint32_t now)
                 card->AddObject(std::make_unique<Idea>());
                 auto assoc = std::make_unique<Assoc>();
                 // A spread of a year around now; one in 20 never tested.
-                assoc->tNextTest = random() % 20 == 0 ? 0 : now - 15768000u + std::uint32_t(random() % 31536000u);
-                assoc->Weight = 40 + int(random() % 5);
+                assoc->SetNextTest(random() % 20 == 0 ? 0 : now - 15768000u + std::uint32_t(random() % 31536000u));
+                assoc->SetWeight(40 + int(random() % 5));
                 all.push_back(assoc.get());
                 card->AddObject(std::move(assoc));
             }
@@ -52,11 +51,9 @@ std::vector<Assoc *> fill(ProgramController &pc, std::uint32_t now)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    BasicModelHost host;
-    host.SetRecordOnly(true);
-    ModelHost::setInstance(&host);
     QTemporaryDir dir;
     ProgramController pc(dir.path());
+    pc.InstallModelServices();
     const std::uint32_t now = NowSeconds();
     const std::vector<Assoc *> all = fill(pc, now);
     std::printf("%zu associations on %d cards in %d chapters\n", all.size(), kChapters * kCardsPerChapter,
@@ -67,9 +64,9 @@ int main(int argc, char **argv)
         std::uint32_t best = 0xFFFFFFFFu;
         std::int32_t weight = 0;
         for (const Assoc *a : all) {
-            if (a->tNextTest != 0 && a->tNextTest < best) {
-                best = a->tNextTest;
-                weight = a->Weight;
+            if (a->NextTest() != 0 && a->NextTest() < best) {
+                best = a->NextTest();
+                weight = a->GetWeight();
             }
         }
         sink = sink + best + std::uint32_t(weight);

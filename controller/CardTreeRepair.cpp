@@ -162,12 +162,14 @@ std::vector<Card *> preOrder(const std::vector<Card *> &live, const std::vector<
 CardTreeRepair::Result CardTreeRepair::Repair(Chapter &chapter)
 {
     Result result;
+    // The repair leaves an unmodified chapter unmodified: it runs again on
+    // the next load until the learner saves.
+    const bool wasModified = chapter.IsModified();
     Scan scan;
-    const int n = chapter.CardCount();
-    scan.cards.reserve(std::size_t(n) * 2);
-    for (int i = 0; i < n; ++i)
-        if (Card *card = chapter.CardAt(i))
+    for (Card *card : chapter.Cards())
+        if (card)
             scan.cards.push_back(card);
+    scan.cards.reserve(scan.cards.size() * 2);
     scan.gone.assign(scan.cards.size(), false);
 
     mendOrphansAndDuplicates(scan, result);
@@ -177,21 +179,11 @@ CardTreeRepair::Result CardTreeRepair::Repair(Chapter &chapter)
     std::vector<int> parents = parentIndices(live);
     result.loopsCut = cutLoops(live, parents);
     result.reordered = !isPreOrder(parents);
-    if (!result.orphans && !result.reordered)
-        return result; // the order stands as it was
-
-    auto list = std::make_unique<PtrList>(chapter.GetCards().Step());
-    if (result.reordered) {
-        for (Card *card : preOrder(live, parents))
-            list->Add(card);
-        for (Card *card : deleted)
-            list->Add(card);
-    } else {
-        // Only orphans moved: every other card, deleted ones too, keeps its place.
-        for (std::size_t i = 0; i < scan.cards.size(); ++i)
-            if (!scan.gone[i])
-                list->Add(scan.cards[i]);
+    if (result.orphans || result.reordered) {
+        // Live cards in their new order; deleted ones follow them.
+        chapter.ReorderCards(result.reordered ? preOrder(live, parents) : live);
     }
-    chapter.ReplaceCardList(std::move(list));
+    if (!wasModified)
+        chapter.SetModified(false);
     return result;
 }

@@ -8,8 +8,9 @@
 //
 // O(cards) expected time and memory: one forward scan with a count of the live
 // UIDs stands for the pass-by-pass repair, which gives the same result since
-// a fix never makes an earlier card need one. The chapter is not marked
-// modified: nothing is lost until the learner edits and saves.
+// a fix never makes an earlier card need one. Deleted cards end up after the
+// live ones when anything moved. An unmodified chapter stays unmodified: the
+// repair runs again on every load until the learner saves.
 class Chapter;
 
 class CardTreeRepair

@@ -1,7 +1,7 @@
 #include "controller/ProgramController.h"
 
 #include "controller/CardTreeRepair.h"
-#include "controller/ProgramModelHost.h"
+#include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -197,16 +197,19 @@ void ProgramController::Shutdown()
     CloseAllChapters();
     ClearRecentFiles();
     m_notifier.CloseMessage();
-    if (m_modelHost && &ModelHost::instance() == m_modelHost.get())
-        ModelHost::setInstance(nullptr);
-    m_modelHost.reset();
+    if (m_modelServices) {
+        // No model object may reach a controller that is gone.
+        ModelServices::Install(m_servicesBefore);
+        m_modelServices.reset();
+    }
 }
 
 void ProgramController::InstallModelServices()
 {
-    if (!m_modelHost)
-        m_modelHost = std::make_unique<ProgramModelHost>(*this);
-    ModelHost::setInstance(m_modelHost.get());
+    if (m_modelServices)
+        return;
+    m_modelServices = std::make_unique<ProgramModelServices>(*this);
+    m_servicesBefore = ModelServices::Install(m_modelServices->All());
 }
 
 int ProgramController::GetMode(int *submode) const
@@ -416,9 +419,9 @@ platform::COLORREF ProgramController::NextDueColour() const
 {
     platform::COLORREF colour = 0;
     platform::guarded(511, [&] {
-        if (!m_nextDue.assoc || m_nextDue.assoc->tNextTest == 0)
+        if (!m_nextDue.assoc || m_nextDue.assoc->NextTest() == 0)
             return;
-        colour = m_nextDue.assoc->tNextTest < NowSeconds() ? platform::rgb(255, 220, 220)
+        colour = m_nextDue.assoc->NextTest() < NowSeconds() ? platform::rgb(255, 220, 220)
                                                             : platform::rgb(200, 255, 200);
     });
     return colour;
@@ -477,7 +480,7 @@ int ProgramController::NumberChaptersAndCards()
         ++row;
         for (int i = 0; i < chapter->CardCount(); ++i)
             if (Card *card = chapter->CardAt(i); card && !card->IsDeleted())
-                card->cardNumber = row++;
+                card->scratch().cardNumber = row++;
     }
     return int(m_chapters.size());
 }
@@ -518,11 +521,15 @@ bool ProgramController::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
     QHash<const void *, int> seen; // chapters and cards met, to refuse repeats
     QHash<quint64, Chapter *> chapterOf;
     QHash<quint64, Card *> cardOf;
+    QHash<const Card *, Chapter *> ownerOf;
     for (const auto &chapter : m_chapters) {
         chapterOf.insert(Card::UidKey(chapter->GetUID()), chapter.get());
-        for (int i = 0; i < chapter->CardCount(); ++i)
-            if (Card *card = chapter->CardAt(i); card && !card->IsDeleted())
+        for (Card *card : chapter->Cards()) {
+            if (card && !card->IsDeleted()) {
                 cardOf.insert(Card::UidKey(card->GetUID()), card);
+                ownerOf.insert(card, chapter.get());
+            }
+        }
     }
 
     // First resolve every row; nothing changes until all of them are found.
@@ -571,26 +578,26 @@ bool ProgramController::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
             lists[position.value(p.chapter)].push_back(card);
     }
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-        std::vector<Card *> deleted;
-        for (int c = 0; c < sequence[i]->CardCount(); ++c) {
-            Card *card = sequence[i]->CardAt(c);
-            if (!card)
-                continue;
-            if (card->IsDeleted())
-                deleted.push_back(card);
-            else if (!seen.contains(card))
+        for (Card *card : sequence[i]->Cards())
+            if (card && !card->IsDeleted() && !seen.contains(card))
                 lists[i].push_back(card);
+    }
+    // A card placed under another chapter moves there, owner and all.
+    for (const Placed &p : order) {
+        for (const auto &[card, parent] : p.cards) {
+            Chapter *owner = ownerOf.value(card);
+            if (owner == p.chapter)
+                continue;
+            std::unique_ptr<Card> moving = owner->TakeCard(card);
+            if (!p.chapter->InsertCard(moving, nullptr, 2))
+                owner->InsertCard(moving, nullptr, 2); // the list could not grow: it stays
         }
-        lists[i].insert(lists[i].end(), deleted.begin(), deleted.end());
     }
     for (const Placed &p : order)
         for (const auto &[card, parent] : p.cards)
             card->SetParentUID(parent);
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-        auto list = std::make_unique<PtrList>(sequence[i]->GetCards().Step());
-        for (Card *card : lists[i])
-            list->Add(card);
-        sequence[i]->ReplaceCardList(std::move(list));
+        sequence[i]->ReorderCards(lists[i]); // deleted cards follow the live ones
         sequence[i]->SetModified(true);
     }
     ChapterList reordered;

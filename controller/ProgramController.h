@@ -23,6 +23,7 @@
 #include "controller/RevisionSchedule.h"
 #include "controller/StudyTimer.h"
 #include "model/CompUID.h"
+#include "model/ModelServices.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
@@ -39,7 +40,7 @@
 #include <memory>
 
 class CardObject;
-class ModelHost;
+class ProgramModelServices;
 
 class ProgramController
 {
@@ -101,6 +102,7 @@ public:
 
     ProgramSettings &Settings() { return m_settings; }
     InstanceData &Data() { return m_settings.data; }
+    const InstanceData &Data() const { return m_settings.data; }
     StudyTimer &Timer() { return *m_studyTimer; }
     MessageNotifier &Notifier() { return m_notifier; }
     const QString &ProgramFolder() const { return m_programFolder; }
@@ -251,6 +253,7 @@ public:
         QPointer<QWidget> currentCardWindow;
     };
     Shared &State() { return m_shared; }
+    const Shared &State() const { return m_shared; }
 
 private:
     QString SettingsPath(const QString &folder) const;
@@ -274,5 +277,6 @@ private:
     // at exit: a failed start must not overwrite the learner's file.
     bool m_settingsInForce = false;
     bool m_shutDown = false;
-    std::unique_ptr<ModelHost> m_modelHost; // in force while set
+    std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
+    ModelServices m_servicesBefore;                         // put back at shutdown
 };

@@ -9,7 +9,7 @@ bool RevisionSchedule::FindNextDue(const ChapterList &chapters, std::uint32_t no
     std::int32_t weight = 0;
     bool overdue = false;
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
-        const std::uint32_t t = a.tNextTest;
+        const std::uint32_t t = a.NextTest();
         if (t == 0)
             return;
         bool take = false;
@@ -19,12 +19,12 @@ bool RevisionSchedule::FindNextDue(const ChapterList &chapters, std::uint32_t no
             take = t < best;
             overdue = take && t < now;
         } else if (t < now) {
-            take = a.Weight > weight || (a.Weight == weight && t < best);
+            take = a.GetWeight() > weight || (a.GetWeight() == weight && t < best);
         }
         if (take) {
             choice = {&a, &card, &chapter};
             best = t;
-            weight = a.Weight;
+            weight = a.GetWeight();
         }
     });
     return best < kNever && best < now;
@@ -34,7 +34,7 @@ int RevisionSchedule::CountDue(const ChapterList &chapters, std::uint32_t t)
 {
     int count = 0;
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &, Chapter &) {
-        if (t == 0 ? a.tNextTest == 0 : (a.tNextTest != 0 && a.tNextTest <= t))
+        if (t == 0 ? a.NextTest() == 0 : (a.NextTest() != 0 && a.NextTest() <= t))
             ++count;
     });
     return count;
@@ -44,10 +44,10 @@ void RevisionSchedule::CollectInRange(const ChapterList &chapters, std::uint32_t
                                       QList<Assoc *> &out)
 {
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
-        if (a.tNextTest < t1 || a.tNextTest > t2)
+        if (a.NextTest() < t1 || a.NextTest() > t2)
             return;
-        a.owningCard = &card;
-        a.owningChapter = &chapter;
+        a.scratch().owningCard = &card;
+        a.scratch().owningChapter = &chapter;
         out.append(&a);
     });
 }
@@ -58,10 +58,10 @@ bool RevisionSchedule::TestTimeRange(const ChapterList &chapters, const Chapter 
     earliest = kNever;
     latest = 0;
     ForEachTestItem(chapters, only, [&](Assoc &a, Card &, Chapter &) {
-        if (a.tNextTest == 0)
+        if (a.NextTest() == 0)
             return;
-        earliest = std::min(earliest, a.tNextTest);
-        latest = std::max(latest, a.tNextTest);
+        earliest = std::min(earliest, a.NextTest());
+        latest = std::max(latest, a.NextTest());
     });
     earliest = std::min(earliest, now);
     latest = std::max(latest, now);
@@ -73,7 +73,7 @@ Card *RevisionSchedule::PickUnseenCard(const ChapterList &chapters)
     // A card with three never-tested items is three times as likely.
     std::vector<Card *> weighted;
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &) {
-        if (a.tNextTest == 0)
+        if (a.NextTest() == 0)
             weighted.push_back(&card);
     });
     if (weighted.empty())

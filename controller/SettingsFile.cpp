@@ -1,5 +1,6 @@
 #include "controller/SettingsFile.h"
 
+#include "model/RegularFile.h"
 #include "model/SBuffer.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
@@ -255,8 +256,9 @@ SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &se
     const QFileInfo info(path);
     if (!info.exists() && !info.isSymLink())
         return fail(Status::Missing, QStringLiteral("There is no file \"%1\".").arg(path));
-    if (!info.isFile())
-        return fail(Status::Refused, QStringLiteral("\"%1\" is not a regular file.").arg(path));
+    QString notRegular;
+    if (!CheckRegularFile(path, &notRegular))
+        return fail(Status::Refused, notRegular);
     if (info.size() > kMaxBytes)
         return fail(Status::Damaged, QStringLiteral("\"%1\" is too large to be a settings file.").arg(path));
     QFile file(path);

@@ -2,7 +2,6 @@
 #include "tests/controller/ModelFixture.h"
 
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Clock.h"
@@ -35,7 +34,7 @@ struct CanvasFixture : ModelFixture
     {
         auto assoc = std::make_unique<Assoc>();
         assoc->SetHandles(handle, 0);
-        assoc->Weight = 77;
+        assoc->SetWeight(77);
         Assoc *raw = assoc.get();
         card.AddObject(std::move(assoc));
         return raw;

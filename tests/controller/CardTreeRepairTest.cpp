@@ -2,7 +2,6 @@
 #include "controller/ProgramController.h"
 #include "tests/controller/ModelFixture.h"
 
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/Clock.h"
@@ -34,7 +33,7 @@ std::unique_ptr<Chapter> makeChapter(const std::vector<Spec> &specs)
     auto chapter = std::make_unique<Chapter>();
     for (std::size_t i = 0; i < specs.size(); ++i) {
         auto card = chapter->NewCard();
-        card->GetUIDRef() = uidOf(specs[i].uid);
+        card->SetUID(uidOf(specs[i].uid));
         card->SetParentUID(uidOf(specs[i].parent));
         card->SetTitle(QString::number(i));
         card->SetDeleted(specs[i].deleted);
@@ -47,24 +46,26 @@ std::unique_ptr<Chapter> makeChapter(const std::vector<Spec> &specs)
 // first card that needs it, until one finds nothing.
 void repairPassByPass(Chapter &chapter)
 {
-    PtrList &cards = chapter.GetCards();
     const auto otherLiveHolds = [&](const Card *self, const CompUID &uid) {
-        for (int j = 0; j < cards.GetCount(); ++j) {
-            const Card *other = cards.At<Card>(j);
+        for (const Card *other : chapter.Cards())
             if (other != self && !other->IsDeleted() && other->GetUID() == uid)
                 return true;
-        }
         return false;
     };
     for (bool fixed = true; fixed;) {
         fixed = false;
-        for (int i = 0; i < cards.GetCount() && !fixed; ++i) {
-            Card *card = cards.At<Card>(i);
+        for (int i = 0; i < chapter.CardCount() && !fixed; ++i) {
+            Card *card = chapter.CardAt(i);
             if (card->IsDeleted())
                 continue;
             if (card->GetParentUID().uid1 != 0 && !otherLiveHolds(card, card->GetParentUID())) {
-                cards.RemoveAt(i);
-                cards.Add(card);
+                // Out of its place, to the end.
+                std::vector<Card *> order;
+                for (Card *other : chapter.Cards())
+                    if (other != card && !other->IsDeleted())
+                        order.push_back(other);
+                order.push_back(card);
+                ASSERT_TRUE(chapter.ReorderCards(order));
                 card->SetParentUID(CompUID{});
                 fixed = true;
             } else if (otherLiveHolds(card, card->GetUID())) {
@@ -136,7 +137,8 @@ TEST_F(RepairFixture, MendsOrphansDuplicatesLoopsAndOrder)
         {"a sound tree stays as it is", {{1, 0}, {2, 1}, {3, 2}, {4, 1}}, {"0<-", "1<0", "2<1", "3<0"}},
         {"an orphan goes last, at the top level", {{1, 0}, {2, 9}, {3, 1}}, {"0<-", "2<0", "1<-"}},
         {"orphans keep their order", {{1, 8}, {2, 0}, {3, 9}}, {"1<-", "0<-", "2<-"}},
-        {"a parent that is deleted makes an orphan", {{1, 0, true}, {2, 1}}, {"0<-", "1<-"}},
+        {"a parent that is deleted makes an orphan; deleted cards follow the live ones", {{1, 0, true}, {2, 1}},
+         {"1<-", "0<-"}},
         {"the earlier duplicate is renamed; children follow the later", {{1, 0}, {1, 0}, {2, 1}},
          {"0<-", "1<-", "2<1"}},
         {"a card that is its own parent is an orphan", {{1, 1}, {2, 0}}, {"1<-", "0<-"}},

@@ -1,7 +1,6 @@
 #include "controller/ProgramController.h"
 #include "tests/controller/ModelFixture.h"
 
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/Clock.h"
@@ -72,8 +71,8 @@ TEST_F(TreeFixture, RowsShowEveryLiveCardEvenWhenAChildComesFirst)
     // C names B as its parent but stands before it in the list.
     auto c = maths.NewCard();
     c->SetTitle(QStringLiteral("C"));
-    c->SetParentUID(find(QStringLiteral("B"))->GetUID());
-    maths.GetCards().InsertAt(0, c.release());
+    ASSERT_TRUE(maths.InsertCard(c, find(QStringLiteral("A")), -1));
+    maths.CardAt(0)->SetParentUID(find(QStringLiteral("B"))->GetUID());
     addChapter(QStringLiteral("Art"), {QStringLiteral("D")}, {QStringLiteral("X")});
 
     const QList<ProgramController::TreeRow> rows = pc.KnowledgeTreeRows();
@@ -86,8 +85,8 @@ TEST_F(TreeFixture, RowsShowEveryLiveCardEvenWhenAChildComesFirst)
     EXPECT_EQ(shown.mid(1, 3), QStringList({QStringLiteral("C@0"), QStringLiteral("A@0"), QStringLiteral("B@2")}));
     EXPECT_EQ(rows[4].parent, -1);
     EXPECT_EQ(shown[5], QStringLiteral("D@4"));
-    EXPECT_EQ(find(QStringLiteral("B"))->cardNumber, 3);
-    EXPECT_EQ(find(QStringLiteral("D"))->cardNumber, 5);
+    EXPECT_EQ(find(QStringLiteral("B"))->scratch().cardNumber, 3);
+    EXPECT_EQ(find(QStringLiteral("D"))->scratch().cardNumber, 5);
 }
 
 TEST_F(TreeFixture, AReorderMovesChaptersCardsAndParents)

@@ -2,7 +2,7 @@
 // Controller tests over open chapters: the clock stands at a fixed time, the
 // model takes its UIDs and intervals from a recording host, and boxes and
 // notices are recorded.
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
 
@@ -16,6 +16,6 @@ struct ModelFixture : ::testing::Test
 
     platform::ManualClock clock{std::int64_t(kNow) * 1000};
     platform::ScopedClock scopedClock{clock};
-    ScopedModelHost host;
+    ScopedModelServices services;
     platform::ScopedRecordingUi ui;
 };

@@ -1,6 +1,6 @@
 #include "controller/ProgramController.h"
 
-#include "controller/ProgramModelHost.h"
+#include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -83,8 +83,8 @@ TEST_F(ControllerFixture, SettingsAreSavedAtExitOnlyWhenTheyWereRead)
     {
         ProgramController pc(folder);
         EXPECT_FALSE(pc.LoadInstanceData());
-        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be read (\"%1\" is not "
-                                                             "a regular file.).")
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be read ('%1' is not a "
+                                                             "regular file, so it cannot be read.).")
                                                   .arg(settingsPath)});
     }
     EXPECT_FALSE(QFileInfo(settingsPath).isFile());
@@ -179,34 +179,36 @@ TEST_F(ControllerFixture, SystemOperationsOfTheUninstaller)
 // at the controller any more.
 TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
 {
+    const ModelServices previous = ModelServices::Installed();
     {
         ProgramController pc(folder);
         pc.InstallModelServices();
         ASSERT_TRUE(pc.LoadInstanceData());
-        ModelHost &host = ModelHost::instance();
+        const ModelServices &installed = ModelServices::Installed();
+        ASSERT_NE(installed.uids, nullptr);
 
-        const CompUID fromModel = host.NewUID();
+        const CompUID fromModel = NewModelUID();
         const CompUID fromController = pc.NewUID();
         EXPECT_EQ(fromController.uid2, fromModel.uid2 + 1000); // one counter
 
         pc.Settings().intervals[3] = 777;
-        EXPECT_EQ(host.IntervalMinutes(3), 777);
-        EXPECT_EQ(host.IntervalMinutes(99), pc.Settings().intervals[11]);
+        EXPECT_EQ(ModelServices::Intervals().IntervalMinutes(3), 777);
 
         pc.Data().AssocWidth = 3.0f;
         pc.Data().TextNewIdeaTextFontFace = QStringLiteral("Liberation Serif");
-        EXPECT_EQ(host.SettingInt(QStringLiteral("AssocWidth")), 3);
-        EXPECT_EQ(host.SettingInt(QStringLiteral("IdeaBGFillColor")), 15794160);
-        EXPECT_EQ(host.SettingText(QStringLiteral("TextNewIdeaTextFontFace")), QStringLiteral("Liberation Serif"));
-        host.SetSettingInt(QStringLiteral("IdeaShape"), 2);
+        EXPECT_EQ(CurrentModelSettings().AssocWidth, 3);
+        EXPECT_EQ(CurrentModelSettings().IdeaBGFillColor, 15794160u);
+        EXPECT_EQ(CurrentModelSettings().TextNewIdeaTextFontFace, QStringLiteral("Liberation Serif"));
+        ModelServices::Settings().SetIdeaShape(2);
         EXPECT_EQ(pc.Data().IdeaShape, 2);
+        EXPECT_EQ(installed.templateIdeas->TemplateIdeaCanvas(), nullptr);
 
         Chapter chapter;
         auto orphan = chapter.NewCard();
         orphan->SetParentUID(CompUID{1, 1});
         chapter.InsertCard(orphan, nullptr, 2);
-        EXPECT_TRUE(host.RepairChapter(chapter));
+        EXPECT_TRUE(ModelServices::Repair().RepairChapter(chapter));
         EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Chapter repaired ! ('')")});
     }
-    EXPECT_EQ(dynamic_cast<ProgramModelHost *>(&ModelHost::instance()), nullptr);
+    EXPECT_EQ(ModelServices::Installed().uids, previous.uids);
 }

@@ -3,7 +3,6 @@
 #include "tests/controller/ModelFixture.h"
 
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
@@ -45,8 +44,8 @@ struct ScheduleFixture : ModelFixture
         for (const Item &item : spec.items) {
             auto assoc = std::make_unique<Assoc>();
             assoc->AssignNewUID(false);
-            assoc->tNextTest = item.t;
-            assoc->Weight = item.weight;
+            assoc->SetNextTest(item.t);
+            assoc->SetWeight(item.weight);
             assoc->SetDeleted(item.deleted);
             items.push_back(assoc.get());
             raw->AddObject(std::move(assoc));
@@ -122,7 +121,7 @@ TEST_F(ScheduleFixture, CountsListsAndRangeAgreeWithTheChoice)
     addChapter({{{{0}, {kNow - 10, 40}, {kNow + 10}}}, {{{kNow - 20, 41}, {0, 40, true}}, false}});
     addChapter({{{{kNow, 40}, {0}}}, {{{kNow - 99}}, true}});
     EXPECT_TRUE(pc.FindNextDueItem());
-    EXPECT_EQ(pc.NextDue().assoc->Weight, 41);
+    EXPECT_EQ(pc.NextDue().assoc->GetWeight(), 41);
 
     EXPECT_EQ(pc.CountDueItems(kNow), 3);    // kNow-10, kNow-20, kNow
     EXPECT_EQ(pc.CountDueItems(kNow - 1), 2); // the overdue ones
@@ -131,14 +130,14 @@ TEST_F(ScheduleFixture, CountsListsAndRangeAgreeWithTheChoice)
     pc.CollectDueItemsInRange(0, kNow, due);
     EXPECT_EQ(due.size(), 5);
     for (Assoc *a : due) {
-        ASSERT_NE(a->owningCard, nullptr);
-        EXPECT_EQ(pc.FindChapterOfCard(a->owningCard), a->owningChapter);
+        ASSERT_NE(a->scratch().owningCard, nullptr);
+        EXPECT_EQ(pc.FindChapterOfCard(a->scratch().owningCard), a->scratch().owningChapter);
         EXPECT_FALSE(a->IsDeleted());
     }
     QList<Assoc *> future;
     pc.CollectDueItemsInRange(kNow + 1, RevisionSchedule::kNever, future);
     ASSERT_EQ(future.size(), 1);
-    EXPECT_EQ(future[0]->tNextTest, kNow + 10);
+    EXPECT_EQ(future[0]->NextTest(), kNow + 10);
 
     std::uint32_t earliest = 0, latest = 0;
     EXPECT_TRUE(pc.GetTestTimeRange(&earliest, &latest));
