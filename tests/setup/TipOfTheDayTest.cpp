@@ -1,10 +1,10 @@
 #include "setup/CHtmlStatic.h"
 #include "setup/CSymbolButton.h"
 #include "setup/DlgTipOfTheDay.h"
-#include "setup/HostTipSettings.h"
+#include "controller/InstanceData.h"
+#include "setup/ProgramTipSettings.h"
 #include "setup/TipsFile.h"
 
-#include "model/BasicModelHost.h"
 #include "platform/system/AppPaths.h"
 #include "tests/support/MemoryTipSettings.h"
 #include "tests/support/TestEnv.h"
@@ -245,13 +245,13 @@ TEST(TipOfTheDay, SwitchedOffItNeverShowsAndStoresNothing)
     EXPECT_EQ(settings.tipNumber, 4);
 }
 
-TEST(TipOfTheDay, SettingsTravelThroughTheModelHost)
+TEST(TipOfTheDay, SettingsTravelThroughTheProgramSettings)
 {
-    ScopedModelHost host;
-    host->SetSettingInt(u"ShowTipsAtStartup"_qs, 1);
-    host->SetSettingInt(u"TipNumber"_qs, 2);
-    host->SetSettingInt(u"IsNotFirstTimeOpen"_qs, 1);
-    HostTipSettings settings;
+    ProgramSettings stored;
+    stored.data.ShowTipsAtStartup = true;
+    stored.data.TipNumber = 2;
+    stored.IsNotFirstTimeOpen = 1;
+    ProgramTipSettings settings(stored);
     {
         DlgTipOfTheDay dlg(u"Tips.tip"_qs, settings);
         dlg.SetTipsFolder(tipsFolder(5));
@@ -260,7 +260,7 @@ TEST(TipOfTheDay, SettingsTravelThroughTheModelHost)
         dlg.findChild<QCheckBox *>(u"1007"_qs)->setChecked(false);
         dlg.accept();
     }
-    EXPECT_EQ(host->SettingInt(u"TipNumber"_qs), 3);
-    EXPECT_EQ(host->SettingInt(u"ShowTipsAtStartup"_qs), 0);
-    EXPECT_EQ(host->SettingInt(u"IsNotFirstTimeOpen"_qs), 1);
+    EXPECT_EQ(stored.data.TipNumber, 3u);
+    EXPECT_FALSE(stored.data.ShowTipsAtStartup);
+    EXPECT_EQ(stored.IsNotFirstTimeOpen, 1);
 }
