@@ -91,10 +91,7 @@ bool Assoc::CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to)
         return true;
     // A connector without its arrow would stay tagged with a UID that no
     // card object has: the card discards the association.
-    OnCanvas(1126, [&] {
-        DropCanvasObjects(canvas);
-        return true;
-    });
+    DropCanvasObjectsAfterFailure(canvas, 1126);
     return false;
 }
 

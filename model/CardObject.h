@@ -170,6 +170,9 @@ protected:
     // clears both handles: before a re-creation, and after a failed one so
     // that no tagged object without a card object stays behind.
     void DropCanvasObjects(CMetaDraw &canvas);
+    // The same after a failed creation, in the guard of `place`, with the
+    // canvas's events and redraw off.
+    void DropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place);
     void StoreParentData(CMetaDraw &canvas) const;
     void LoadParentData(CMetaDraw &canvas);
     // Runs a canvas operation in the guard; false when it threw.

@@ -3,6 +3,7 @@
 #include "model/ModelServices.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
 
 #include <QPoint>
 #include <QRect>
@@ -56,6 +57,15 @@ void CardObject::DropCanvasObjects(CMetaDraw &canvas)
             canvas.DeleteObject(handle);
     }
     m_handle1 = m_handle2 = 0;
+}
+
+void CardObject::DropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place)
+{
+    OnCanvas(place, [&] {
+        platform::CanvasBatch batch(canvas);
+        DropCanvasObjects(canvas);
+        return true;
+    });
 }
 
 bool CardObject::AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,

@@ -66,10 +66,7 @@ bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std:
         return DrawIcon(canvas, parent.GetHandles()) != 0;
     });
     if (!drawn)
-        OnCanvas(1154, [&] {
-            DropCanvasObjects(canvas);
-            return true;
-        });
+        DropCanvasObjectsAfterFailure(canvas, 1154);
     return drawn;
 }
 

@@ -40,10 +40,7 @@ bool Hyperlink::DrawWormhole(CMetaDraw &canvas, CardObject &parent)
     AssignNewUID(false);
     const bool drawn = OnCanvas(1131, [&] { return DrawBeside(canvas, parent.GetHandles()); });
     if (!drawn)
-        OnCanvas(1133, [&] {
-            DropCanvasObjects(canvas);
-            return true;
-        });
+        DropCanvasObjectsAfterFailure(canvas, 1133);
     return drawn;
 }
 

@@ -74,15 +74,10 @@ bool Idea::CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, 
             return CreateFromTemplate(canvas, *templateCanvas, x, y, text);
         return CreatePlain(canvas, x, y, text);
     });
-    if (!created) {
-        // Whatever was drawn before the failure would stay on the canvas
-        // tagged with a UID no card object has.
-        OnCanvas(1118, [&] {
-            platform::CanvasBatch batch(canvas);
-            DropCanvasObjects(canvas);
-            return true;
-        });
-    }
+    // Whatever was drawn before a failure would stay on the canvas tagged
+    // with a UID no card object has.
+    if (!created)
+        DropCanvasObjectsAfterFailure(canvas, 1118);
     return created;
 }
 
