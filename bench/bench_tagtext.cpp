@@ -60,32 +60,18 @@ std::size_t plainScan(const QString &doc)
 
 const qsizetype k50MB = 25 * 1024 * 1024; // code units
 
-void BM_ReadElements(benchmark::State &state)
+// One benchmark per way of going through the document.
+template <std::size_t (*Walk)(const QString &)>
+void BM_Walk(benchmark::State &state)
 {
     const QString doc = makeDocument(qsizetype(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(readAll(doc));
+        benchmark::DoNotOptimize(Walk(doc));
     state.SetBytesProcessed(state.iterations() * doc.size() * 2);
 }
-BENCHMARK(BM_ReadElements)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_ReadViews(benchmark::State &state)
-{
-    const QString doc = makeDocument(qsizetype(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(readViews(doc));
-    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
-}
-BENCHMARK(BM_ReadViews)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_PlainScan(benchmark::State &state)
-{
-    const QString doc = makeDocument(qsizetype(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainScan(doc));
-    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
-}
-BENCHMARK(BM_PlainScan)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<readAll>)->Name("BM_ReadElements")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<readViews>)->Name("BM_ReadViews")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<plainScan>)->Name("BM_PlainScan")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
