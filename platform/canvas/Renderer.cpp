@@ -83,6 +83,14 @@ std::optional<QTransform> gridTransform(const QPainter &painter)
     return t;
 }
 
+// From here on the painter draws in the device's own pixels, whatever lies
+// between it and the device: the device's pixel ratio, or a widget painted
+// into a picture of another ratio (QWidget::render, grabs).
+void useDevicePixels(QPainter &painter, const QTransform &device)
+{
+    painter.setWorldTransform(device.inverted() * painter.worldTransform());
+}
+
 // Strokes `path` (drawing units) with `pen`. When the stroke is a whole
 // number of device pixels wide, its coordinates go to the pixel grid first:
 // pixel centres for odd widths, pixel edges for even ones.
@@ -105,8 +113,7 @@ void strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
     QPen devicePen = pen;
     devicePen.setWidthF(whole);
     painter.save();
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    useDevicePixels(painter, *t);
     painter.strokePath(grid, devicePen);
     painter.restore();
 }
@@ -194,18 +201,17 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
     }
     const QImage scaled = pictures->scaled(o.picture, target.size());
     painter.save();
-    const double ratio = painter.device() ? painter.device()->devicePixelRatioF() : 1.0;
-    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio));
+    useDevicePixels(painter, *t);
     QImage plain = scaled;
     plain.setDevicePixelRatio(1);
     painter.drawImage(target.topLeft(), plain);
     painter.restore();
 }
 
-void drawBackground(QPainter &painter, const QRectF &area, const ViewState &view)
+void drawBackground(QPainter &painter, const QRectF &area, const QRectF &span, const ViewState &view)
 {
     if (view.backShadeColor != view.backColor) {
-        QLinearGradient g(0, area.top(), 0, area.bottom());
+        QLinearGradient g(0, span.top(), 0, span.bottom());
         g.setColorAt(0, toQColor(view.backColor));
         g.setColorAt(1, toQColor(view.backShadeColor));
         painter.fillRect(area, g);
@@ -251,7 +257,9 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     painter.scale(options.zoom, options.zoom);
     painter.translate(-options.source.left, -options.source.top);
     if (options.background)
-        drawBackground(painter, rectOf(options.source), drawing.view());
+        drawBackground(painter, rectOf(options.source),
+                       options.backgroundSpan.isEmpty() ? rectOf(options.source) : options.backgroundSpan,
+                       drawing.view());
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
     for (const CanvasObject &o : drawing.objects()) {
