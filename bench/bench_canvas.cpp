@@ -65,7 +65,7 @@ void buildCard(CMetaDraw &canvas, int objects = 500)
             ++made;
         }
     }
-    canvas.editDrawing().selectAll(false);
+    canvas.drawing().selectAll(false);
 }
 
 // The card's area (200 ideas in 20 columns of 150, 10 rows of 100, arrows below).
@@ -115,14 +115,17 @@ void BM_LoadCard(benchmark::State &state)
     state.counters["objects"] = canvas.CountObjects(kCountAll);
 }
 
-void BM_FillFullHd(benchmark::State &state)
+// The baseline of a frame: filling it, every pixel touched once.
+void fillLoop(benchmark::State &state, QSize size)
 {
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::white);
         benchmark::DoNotOptimize(image.bits());
     }
 }
+
+void BM_FillFullHd(benchmark::State &state) { fillLoop(state, QSize(1920, 1080)); }
 
 void BM_RenderCardFullHd(benchmark::State &state)
 {
@@ -162,14 +165,7 @@ QSize frameSize(double zoom)
     return QSize(int(kCardArea.width() * zoom), int(kCardArea.height() * zoom));
 }
 
-void BM_FillFrame(benchmark::State &state)
-{
-    QImage image(frameSize(state.range(0) / 100.0), QImage::Format_ARGB32_Premultiplied);
-    for (auto _ : state) {
-        image.fill(Qt::white);
-        benchmark::DoNotOptimize(image.bits());
-    }
-}
+void BM_FillFrame(benchmark::State &state) { fillLoop(state, frameSize(state.range(0) / 100.0)); }
 
 // One frame as the view paints it: range(0) the zoom in percent, range(1)
 // 1 with the picture cache the view keeps, 0 without.
@@ -212,7 +208,7 @@ void BM_DeleteHalfSelected(benchmark::State &state)
         canvas = std::make_unique<CMetaDraw>();
         for (int i = 0; i < n; ++i)
             canvas->AddObject(kTypeRectangle, i, 0, i + 5, 5);
-        Drawing &d = canvas->editDrawing();
+        Drawing &d = canvas->drawing();
         for (int i = 0; i < n; i += 2)
             d.setSelected(d.at(i).handle, true);
         state.ResumeTiming();
@@ -242,7 +238,7 @@ QByteArray connectorBytes(int n)
         objects.push_back(c);
     }
     CMetaDraw canvas;
-    canvas.editDrawing().insert(std::move(objects), true);
+    canvas.drawing().insert(std::move(objects), true);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     return bytes;
@@ -278,7 +274,7 @@ BENCHMARK(BM_FillFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCardFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkObjects)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FillFrame)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({150, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({100, 0})->Args({150, 0})->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyObjects)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteHalfSelected)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
@@ -311,6 +307,7 @@ public:
         ratio("BM_RenderFrame/100/1", "BM_FillFrame/100");
         ratio("BM_RenderFrame/150/1", "BM_FillFrame/150");
         ratio("BM_RenderFrame/200/1", "BM_FillFrame/200");
+        ratio("BM_RenderFrame/100/0", "BM_FillFrame/100");
         ratio("BM_RenderFrame/150/0", "BM_FillFrame/150");
         for (const char *n : {"10000", "40000"})
             ratio(("BM_DeleteHalfSelected/" + std::string(n)).c_str(), ("BM_CopyObjects/" + std::string(n)).c_str());

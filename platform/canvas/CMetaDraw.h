@@ -35,8 +35,8 @@
 //   and is rerouted whenever an end moves or is resized. When saved without
 //   an end object it keeps its points and loses that end (0), so the card's
 //   association adoption must refuse a connector whose end is 0.
-// - LoadObjects modes 1 and 2 with drawing bytes insert on top with fresh
-//   handles, select exactly the loaded objects and leave handle 2 current.
+// - LoadObjects modes 1 and 2 with drawing bytes insert on top, select
+//   exactly the loaded objects and leave handle 2 current.
 //   Mode 1 with a picture (formats 0, 1, 14) sets the pending picture for the
 //   next AddObject(12, ...); mode 2 with a picture inserts it at the top-left,
 //   selected, handle 2 current. Format 20 is the same bytes as format 10.
@@ -47,10 +47,9 @@
 // - Type 0 objects are never produced (a loader turns them into rectangles or
 //   pictures); operation 1 sizes a picture to its image at its top-left and
 //   leaves the object the first selected.
-// - Undo and redo restore the objects only; the handle counter never goes
-//   back, also not on a replacing load (next handle = max(counter, stored
-//   maximum + 1)), so a handle a caller still holds never names another object.
-//   Off/on does not empty the history: a canvas starts with levels 0 and no
+// - Undo and redo restore the objects only (with the handles they had); the
+//   handle counter never goes back, so a handle a caller still holds never
+//   names another object. Off/on does not empty the history: a canvas starts with levels 0 and no
 //   steps, which is what makes a freshly shown card's history empty.
 // - Property 64 sizes a text object to its text around its box's centre, again
 //   whenever its text, font or size changes. 72: 0 left, 1 right, 2 and 3
@@ -126,10 +125,13 @@ public:
 
     // The model underneath, read-only: the card model reads objects here and
     // changes them only through the members below, so every change keeps the
-    // event and undo rules.
+    // event and undo rules (the Drawing records undo and sends the change
+    // notices whoever calls it; only the members here raise no events).
+    const canvas::Drawing &readDrawing() const { return *m_drawing; }
     const canvas::Drawing &drawing() const { return *m_drawing; }
-    // The model for the view of this canvas (platform/canvas) and for tests.
-    canvas::Drawing &editDrawing() { return *m_drawing; }
+    // The model itself, for the views built on this canvas (CanvasView, the
+    // pickers' views) and for tests.
+    canvas::Drawing &drawing() { return *m_drawing; }
     // The view showing this canvas (it attaches itself), or nullptr.
     canvas::CanvasView *view() const { return m_view; }
 

@@ -116,7 +116,7 @@ CanvasView::CanvasView(CMetaDraw *canvas, QWidget *parent) : QAbstractScrollArea
         if (m_canvas->m_view)
             m_canvas->m_view->detach(); // one view per canvas
         m_canvas->m_view = this;
-        m_canvas->editDrawing().addListener(this);
+        m_canvas->drawing().addListener(this);
         syncView();
     }
 }
@@ -124,7 +124,7 @@ CanvasView::CanvasView(CMetaDraw *canvas, QWidget *parent) : QAbstractScrollArea
 CanvasView::~CanvasView()
 {
     if (m_canvas) {
-        m_canvas->editDrawing().removeListener(this);
+        m_canvas->drawing().removeListener(this);
         if (m_canvas->m_view == this)
             m_canvas->m_view = nullptr;
     }
@@ -134,7 +134,7 @@ void CanvasView::detach()
 {
     closeTextEditor(false);
     if (m_canvas) {
-        m_canvas->editDrawing().removeListener(this);
+        m_canvas->drawing().removeListener(this);
         m_canvas->m_view = nullptr;
     }
     m_canvas = nullptr;
@@ -155,7 +155,7 @@ bool CanvasView::raise(int eventId, void (CMetaDraw::*signal)(Args...), Values &
 }
 
 const ViewState *CanvasView::view() const { return m_canvas ? &m_canvas->drawing().view() : nullptr; }
-Drawing *CanvasView::drawing() const { return m_canvas ? &m_canvas->editDrawing() : nullptr; }
+Drawing *CanvasView::drawing() const { return m_canvas ? &m_canvas->drawing() : nullptr; }
 
 // With the mask at 0 the card runs a batch of its own: the view must not
 // change the model under it. Printing turns interaction off too.

@@ -323,13 +323,15 @@ bool Drawing::remove(int handle) { return removeMany({handle}); }
 
 bool Drawing::removeMany(const QList<int> &handles)
 {
-    // The objects and the connectors that go with them.
+    // The objects and the connectors that go with them, found in one walk
+    // in drawing order (no lookup per handle into a large drawing).
+    const QSet<int> named(handles.begin(), handles.end());
     QSet<int> doomed;
     doomed.reserve(handles.size());
-    for (int h : handles)
-        if (const CanvasObject *o = find(h)) {
-            doomed.insert(h);
-            for (int c : o->connectors)
+    for (const CanvasObject &o : m_objects)
+        if (named.contains(o.handle)) {
+            doomed.insert(o.handle);
+            for (int c : o.connectors)
                 doomed.insert(c);
         }
     if (doomed.isEmpty())
@@ -444,12 +446,14 @@ void Drawing::bringSelectionForward()
     m_indexStale = true;
 }
 
-void Drawing::moveSelection(int dx, int dy)
+void Drawing::moveSelection(int dx, int dy) { moveObjects(selection(), dx, dy); }
+
+void Drawing::moveObjects(const QList<int> &handles, int dx, int dy)
 {
     if (dx == 0 && dy == 0)
         return;
     NoticeBatch batch(*this);
-    for (int h : selection())
+    for (int h : handles)
         modify(h, [&](CanvasObject &o) {
             if (!o.isConnector()) // connectors follow their ends
                 o.translate(dx, dy);

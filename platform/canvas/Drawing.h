@@ -92,6 +92,9 @@ public:
     void bringSelectionForward();
     // Moves the selected objects (connectors follow their ends).
     void moveSelection(int dx, int dy);
+    // Moves the given objects the same way; the view's drag passes the
+    // selected objects its mouse policy lets move (HitTest.h).
+    void moveObjects(const QList<int> &handles, int dx, int dy);
     // Maps the union bounds of the given objects into `to`, each object
     // scaled and moved with the group.
     void scaleObjects(const QList<int> &handles, const Bounds &to);

@@ -83,39 +83,43 @@ std::optional<QTransform> gridTransform(const QPainter &painter)
     return t;
 }
 
-// From here on the painter draws in the device's own pixels, whatever lies
-// between it and the device: the device's pixel ratio, or a widget painted
-// into a picture of another ratio (QWidget::render, grabs).
-void useDevicePixels(QPainter &painter, const QTransform &device)
+// Makes the painter's coordinates real device pixels (whatever its world,
+// window and viewport, and its device's pixel ratio); the caller saves and
+// restores the painter around it.
+void paintInDevicePixels(QPainter &painter)
 {
-    painter.setWorldTransform(device.inverted() * painter.worldTransform());
+    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
 }
 
-// Strokes `path` (drawing units) with `pen`. When the stroke is a whole
-// number of device pixels wide, its coordinates go to the pixel grid first:
-// pixel centres for odd widths, pixel edges for even ones.
-void strokePath(QPainter &painter, const QPainterPath &path, const QPen &pen)
+// Draws `path` (drawing units) with `pen` and `brush`. At a whole device
+// scale (whole zooms, whole pixel ratios) whole drawing units fall on pixel
+// edges, so a path stroked a whole number of device pixels wide is shifted
+// onto the grid: by half a pixel for odd widths, so a 1-pixel line covers
+// one pixel, not two grey ones. A fill shifted with its outline stays under
+// it, so one pass draws both. Other zooms draw as they fall.
+void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush = Qt::NoBrush)
 {
+    painter.setPen(pen);
+    painter.setBrush(brush);
     const std::optional<QTransform> t = gridTransform(painter);
-    const double device = t ? pen.widthF() * std::abs(t->m11()) : 0;
+    const double scale = t ? t->m11() : 0;
+    const double device = pen.widthF() * scale;
     const double whole = std::round(device);
-    if (!t || whole < 1 || std::abs(device - whole) > 0.05 || std::abs(t->m11() - t->m22()) > 1e-9) {
-        painter.strokePath(path, pen);
+    const bool gridScale = t && scale > 0 && std::abs(scale - std::round(scale)) < 1e-6
+        && std::abs(t->m22() - scale) < 1e-6;
+    // Where the drawing's origin falls, in device pixels, and the shift that
+    // puts whole units on pixel centres (odd widths) or edges (even ones).
+    // One raster step (1/64) short of the exact centre: the raster engine
+    // strokes curves lying exactly on pixel centres three times as slowly,
+    // and the step leaves under 2% of a neighbouring pixel covered.
+    const double centre = int(whole) % 2 == 1 ? 0.5 - 1.0 / 64 : 0.0;
+    auto shift = [&](double origin) { return centre - (origin - std::floor(origin)); };
+    const double dx = gridScale ? shift(t->dx()) : 0, dy = gridScale ? shift(t->dy()) : 0;
+    if (!gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0)) {
+        painter.drawPath(path);
         return;
     }
-    const bool odd = int(whole) % 2 == 1;
-    QPainterPath grid = t->map(path);
-    for (int i = 0; i < grid.elementCount(); ++i) {
-        const QPainterPath::Element e = grid.elementAt(i);
-        auto snap = [odd](double v) { return odd ? std::floor(v) + 0.5 : std::round(v); };
-        grid.setElementPositionAt(i, snap(e.x), snap(e.y));
-    }
-    QPen devicePen = pen;
-    devicePen.setWidthF(whole);
-    painter.save();
-    useDevicePixels(painter, *t);
-    painter.strokePath(grid, devicePen);
-    painter.restore();
+    painter.drawPath(path.translated(dx / scale, dy / scale));
 }
 
 void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF from, const QPen &pen)
@@ -140,7 +144,7 @@ void drawLine(const CanvasObject &o, QPainter &painter, double zoom)
     if (o.points.size() < 2)
         return;
     const QPen pen = linePen(o.attr, zoom);
-    strokePath(painter, objectPath(o), pen);
+    drawOnGrid(painter, objectPath(o), pen);
     // A curve's direction at its ends is towards its neighbouring control points.
     const QList<QPoint> &p = o.points;
     drawArrowHead(painter, o.attr.ends[0], p.first(), p[1], pen);
@@ -201,10 +205,10 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
     }
     const QImage scaled = pictures->scaled(o.picture, target.size());
     painter.save();
-    useDevicePixels(painter, *t);
-    QImage plain = scaled;
-    plain.setDevicePixelRatio(1);
-    painter.drawImage(target.topLeft(), plain);
+    paintInDevicePixels(painter);
+    // Source given in pixels: the image's own pixel ratio plays no part, and
+    // the shared picture is never copied to change it.
+    painter.drawImage(QRectF(target), scaled, QRectF(0, 0, scaled.width(), scaled.height()));
     painter.restore();
 }
 
@@ -237,9 +241,7 @@ void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoo
         drawText(o, painter);
         return;
     default: {
-        const QPainterPath path = objectPath(o);
-        painter.fillPath(path, fillBrush(o));
-        strokePath(painter, path, linePen(o.attr, zoom));
+        drawOnGrid(painter, objectPath(o), linePen(o.attr, zoom), fillBrush(o));
         if (!o.text.isEmpty())
             drawText(o, painter);
         return;

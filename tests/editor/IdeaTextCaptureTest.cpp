@@ -1,6 +1,6 @@
 // The card model draws idea texts through the off-screen capture.
 #include "editor/IdeaTextCapture.h"
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/Renderer.h"
@@ -28,12 +28,12 @@ TEST(IdeaTextCapture, NewIdeaGetsItsRenderedTextOnItsFill)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedModelHost host;
-        host->SetSettingText(QStringLiteral("TextNewIdeaTextFontFace"), QStringLiteral("Liberation Sans"));
-        host->SetSettingInt(QStringLiteral("TextNewIdeaTextSize"), 12);
-        host->SetSettingInt(QStringLiteral("IdeaFillStyle"), c.fillStyle);
-        host->SetSettingInt(QStringLiteral("IdeaBGFillColor"), int(c.fill));
-        host->SetSettingInt(QStringLiteral("IdeaBGColor"), int(c.fill2));
+        ScopedModelServices host;
+        host->settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
+        host->settings.TextNewIdeaTextSize = 12;
+        host->settings.IdeaFillStyle = c.fillStyle;
+        host->settings.IdeaBGFillColor = c.fill;
+        host->settings.IdeaBGColor = c.fill2;
         ScopedIdeaTextCapture capture;
         platform::CMetaDraw canvas;
 
@@ -57,7 +57,7 @@ TEST(IdeaTextCapture, NewIdeaGetsItsRenderedTextOnItsFill)
 
 TEST(IdeaTextCapture, IdeaWithoutAShapeIsNotRendered)
 {
-    ScopedModelHost host;
+    ScopedModelServices host;
     IdeaTextCapture capture;
     platform::CMetaDraw canvas;
     Idea idea;
@@ -71,16 +71,17 @@ TEST(IdeaTextCapture, IdeaWithoutAShapeIsNotRendered)
 namespace {
 
 // The new-idea settings of the tests below, with the given fill.
-void ideaSettings(BasicModelHost &host, int fillStyle, platform::COLORREF fill, platform::COLORREF fill2,
+void ideaSettings(TestModelServices &services, int fillStyle, platform::COLORREF fill, platform::COLORREF fill2,
                   int shape = kTypeRectangle)
 {
-    host.SetSettingText(QStringLiteral("TextNewIdeaTextFontFace"), QStringLiteral("Liberation Sans"));
-    host.SetSettingInt(QStringLiteral("TextNewIdeaTextSize"), 12);
-    host.SetSettingInt(QStringLiteral("IdeaFillStyle"), fillStyle);
-    host.SetSettingInt(QStringLiteral("IdeaBGFillColor"), int(fill));
-    host.SetSettingInt(QStringLiteral("IdeaBGColor"), int(fill2));
-    host.SetSettingInt(QStringLiteral("IdeaEdgeWidth"), 1);
-    host.SetSettingInt(QStringLiteral("IdeaShape"), shape);
+    ModelSettings &s = services.settings;
+    s.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
+    s.TextNewIdeaTextSize = 12;
+    s.IdeaFillStyle = fillStyle;
+    s.IdeaBGFillColor = fill;
+    s.IdeaBGColor = fill2;
+    s.IdeaEdgeWidth = 1;
+    s.IdeaShape = shape;
 }
 
 QImage renderCanvas(const platform::CMetaDraw &canvas, QSize size, double zoom, double ratio = 1)
@@ -102,7 +103,7 @@ TEST(IdeaTextCapture, LeavesTheCurrentObjectAsItFoundIt)
 {
     // The capture made the shape current to read its fill, so the picture
     // meant for the text object landed on the shape.
-    ScopedModelHost host;
+    ScopedModelServices host;
     ideaSettings(*host, 0, 0x00E0FFFF, 0x00E0FFFF);
     ScopedIdeaTextCapture capture;
     platform::CMetaDraw canvas;
@@ -116,7 +117,7 @@ TEST(IdeaTextCapture, LeavesTheCurrentObjectAsItFoundIt)
     EXPECT_EQ(canvas.GetCurrentHandle(), other);
 
     // Re-creating the text picture puts it on a text object, never on the shape.
-    idea.GetCanvasHandle(2, nullptr, canvas);
+    idea.RecreateOnCanvas(2, nullptr, canvas);
     int handle2 = 0;
     const int shape = idea.GetHandles(&handle2);
     ASSERT_NE(handle2, shape);
@@ -130,7 +131,7 @@ TEST(IdeaTextCapture, TheIdeasOwnFillShowsBehindItsText)
 {
     // A gradient from a dark blue at the top to a light yellow at the bottom:
     // the text picture's corners must show the gradient, not a flat box.
-    ScopedModelHost host;
+    ScopedModelServices host;
     const platform::COLORREF top = platform::rgb(20, 40, 160), bottom = platform::rgb(250, 240, 160);
     ideaSettings(*host, 9, top, bottom);
     ScopedIdeaTextCapture capture;
@@ -165,7 +166,7 @@ TEST(IdeaTextCapture, TheIdeasOwnFillShowsBehindItsText)
 // folder: zoom 1, zoom 2, and zoom 1 on a screen of device ratio 2.
 TEST(IdeaTextCapture, SavesPicturesOfASampleCard)
 {
-    ScopedModelHost host;
+    ScopedModelServices host;
     ScopedIdeaTextCapture capture;
     platform::CMetaDraw canvas;
     struct IdeaCase { int x, y, shape, style; platform::COLORREF fill, fill2; const char *text; };

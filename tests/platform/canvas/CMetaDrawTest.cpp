@@ -287,7 +287,7 @@ TEST(CanvasConnectors, FollowTheirEndsOntoTheOutlines)
 
     // Moving the selection with both ends moves the connector with them.
     select(canvas, "A");
-    canvas.editDrawing().setSelected(e, true);
+    canvas.drawing().setSelected(e, true);
     int dx = 10, dy = -5;
     EXPECT_EQ(canvas.MoveSelection(dx, dy, kMoveFlags), 1);
     EXPECT_EQ(dx, 10);
@@ -374,7 +374,7 @@ TEST(CanvasHitTest, TopmostVisibleObjectWins)
     canvas.SetObjectPicture(picture);
     canvas.PutProperty77(kOpRealise);
     const int pict = canvas.GetCurrentHandle();
-    canvas.editDrawing().selectAll(false);
+    canvas.drawing().selectAll(false);
 
     struct Case { int x, y, result, handle; };
     const Case cases[] = {
@@ -459,12 +459,12 @@ TEST(CanvasOrdering, UnrealisedObjectsAlwaysGetATypeSoTheirRepairLoopEnds)
     CanvasObject raw;
     raw.type = kTypeUnrealised;
     raw.bounds = {0, 0, 10, 10};
-    const int h = canvas.editDrawing().add(raw);
+    const int h = canvas.drawing().add(raw);
     canvas.SetCurrentHandle(h);
     canvas.PutProperty77(kOpRealise);
     EXPECT_EQ(canvas.GetObjectType(), kTypeRectangle);
 
-    canvas.editDrawing().add(raw);
+    canvas.drawing().add(raw);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     CMetaDraw loaded;

@@ -54,10 +54,10 @@ inline QString selectedTags(const CMetaDraw &canvas)
 
 inline void select(CMetaDraw &canvas, const QString &tags)
 {
-    canvas.editDrawing().selectAll(false);
+    canvas.drawing().selectAll(false);
     for (const auto &o : canvas.drawing().objects())
         if (!o.tagName.isEmpty() && tags.contains(o.tagName))
-            canvas.editDrawing().setSelected(o.handle, true);
+            canvas.drawing().setSelected(o.handle, true);
 }
 
 // Walks all objects the way the card code does and returns the tags seen.

@@ -39,7 +39,7 @@ QByteArray pictureDrawing(int count, int side)
         o.pictureBytes = png;
     }
     CMetaDraw canvas;
-    canvas.editDrawing().insert(std::move(objects), true);
+    canvas.drawing().insert(std::move(objects), true);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     return bytes;
@@ -95,7 +95,7 @@ TEST(CanvasLimits, LoadingANonFileFailsAtOnce)
 TEST(CanvasLimits, DeletingALargeSelectionIsOnePass)
 {
     CMetaDraw canvas;
-    Drawing &d = canvas.editDrawing();
+    Drawing &d = canvas.drawing();
     for (int i = 0; i < 40000; ++i)
         canvas.AddObject(kTypeRectangle, i, 0, i + 5, 5);
     for (int i = 0; i < 40000; i += 2)
@@ -133,7 +133,7 @@ TEST(CanvasLimits, TenObjectsWithNinetyNineThousandConnectorsLoadLinearly)
     }
     QElapsedTimer timer;
     timer.start();
-    ASSERT_TRUE(built.editDrawing().insert(std::move(objects), true));
+    ASSERT_TRUE(built.drawing().insert(std::move(objects), true));
     QByteArray bytes;
     ASSERT_TRUE(built.SaveObjects(bytes, kSaveAll, kFormatDrawing));
     CMetaDraw target;
@@ -226,4 +226,23 @@ TEST(CanvasRules, ArrangingHugeObjectsKeepsThemInside)
         EXPECT_GE(o.bounds.top, 0);
         EXPECT_LE(o.bounds.top, 1000);
     }
+}
+
+TEST(CanvasRules, PicturesAreEncodedWhenFirstSavedNotWhenGiven)
+{
+    // Idea text pictures are given on every open and never saved: encoding
+    // each one then was wasted work.
+    CMetaDraw canvas;
+    const int h = canvas.AddObject(kTypeRectangle, 0, 0, 1, 1);
+    QImage picture(30, 10, QImage::Format_ARGB32);
+    picture.fill(Qt::green);
+    canvas.SetObjectPicture(picture);
+    EXPECT_TRUE(canvas.drawing().find(h)->pictureBytes.isEmpty());
+    QByteArray first, second;
+    ASSERT_TRUE(canvas.SaveObjects(first, kSaveAll, kFormatDrawing));
+    const QByteArray kept = canvas.drawing().find(h)->pictureBytes;
+    EXPECT_FALSE(kept.isEmpty()) << "kept for the next save";
+    ASSERT_TRUE(canvas.SaveObjects(second, kSaveAll, kFormatDrawing));
+    EXPECT_EQ(first, second);
+    EXPECT_TRUE(canvas.drawing().find(h)->pictureBytes.isSharedWith(kept)) << "not encoded again";
 }

@@ -4,6 +4,7 @@
 
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/DrawingFormat.h"
+#include "platform/canvas/HitTest.h"
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/PictureFormat.h"
 
@@ -69,7 +70,7 @@ TEST(CanvasNotices, EveryEditReportsTheAreaBeforeAndAfter)
         canvas.Connect(h[0], h[3], 0);
         select(canvas, "AC");
         canvas.SetCurrentHandle(0);
-        NoticeLog log(canvas.editDrawing());
+        NoticeLog log(canvas.drawing());
         c.edit(canvas, h);
         const ChangeNotice n = log.only();
         EXPECT_EQ(n.kinds, c.kinds);
@@ -93,11 +94,11 @@ TEST(CanvasNotices, ViewSettingsUndoAndLoadsAskForEverything)
         [&] { canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing); }, [&] { canvas.Refresh(); },
     };
     for (const auto &edit : edits) {
-        NoticeLog log(canvas.editDrawing());
+        NoticeLog log(canvas.drawing());
         edit();
         EXPECT_TRUE(log.only().everything);
     }
-    NoticeLog log(canvas.editDrawing());
+    NoticeLog log(canvas.drawing());
     canvas.SetZoom(canvas.GetZoom());
     EXPECT_TRUE(log.notices.empty()) << "writing the same value changes nothing";
 }
@@ -106,7 +107,7 @@ TEST(CanvasNotices, RedrawOffGathersAndOnDeliversOnce)
 {
     CMetaDraw canvas;
     const QList<int> h = addBoxes(canvas, "AB");
-    NoticeLog log(canvas.editDrawing());
+    NoticeLog log(canvas.drawing());
     {
         CanvasBatch batch(canvas);
         log.notices.clear(); // the mask's own notice, sent before redraw went off
@@ -150,7 +151,7 @@ TEST(CanvasGesture, IsOneUndoStepAndCancelPutsEverythingBack)
         canvas.SetFillColor(rgb(1, 1, 1)); // an open step the gesture must not join
         const int before = canvas.Undo(0);
         select(canvas, "A");
-        Drawing &d = canvas.editDrawing();
+        Drawing &d = canvas.drawing();
         for (int pass : {0, 1}) {
             d.beginGesture();
             for (int i = 0; i < 5; ++i)
@@ -190,7 +191,7 @@ TEST(CanvasGesture, CancelKeepsRedoAndTheStepItPushedOut)
     canvas.Undo(1); // two steps before, one redo
     ASSERT_EQ(canvas.Undo(0), 1);
     ASSERT_EQ(canvas.Redo(0), 1);
-    Drawing &d = canvas.editDrawing();
+    Drawing &d = canvas.drawing();
     select(canvas, "A");
     d.beginGesture();
     d.moveSelection(5, 5);
@@ -286,4 +287,37 @@ TEST(CanvasClipboard, CopyForExportAndPasteGoThroughThePort)
     EXPECT_EQ(pasted.QueryCommand(kQueryPaste, kSelection), 0);
     EXPECT_FALSE(pasted.LastError().isEmpty());
     EXPECT_EQ(pasted.CountObjects(kCountAll), 1);
+}
+
+TEST(CanvasMousePolicy, LockedObjectsAreHitButNeverSelectedOrMoved)
+{
+    CMetaDraw canvas;
+    struct Case { const char *tag; int flags; bool visible; bool selectable; bool clickable; };
+    const Case cases[] = {
+        {"plain", 0, true, true, false},
+        {"test mark", kFlagClickable | kFlagKept, true, true, true},
+        {"swatch", kFlagClickable | kFlagLocked | kFlagKept, true, false, true},
+        {"bar", kFlagLocked, true, false, false},
+        {"hidden", kFlagClickable, false, false, false},
+    };
+    int x = 0;
+    for (const Case &c : cases) {
+        addBox(canvas, c.tag, x, 0, x + 20, 20);
+        canvas.PutProperty84(c.flags);
+        canvas.SetObjectVisible(c.visible);
+        canvas.SetSelected(true);
+        x += 40;
+    }
+    QString banded;
+    for (int h : objectsInBand(canvas.drawing(), QRectF(-10, -10, 400, 40), 1))
+        banded += canvas.drawing().find(h)->tagName + ",";
+    EXPECT_EQ(banded, "plain,test mark,");
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const CanvasObject &o = canvas.drawing().at(int(i));
+        EXPECT_EQ(selectableByMouse(o), cases[i].selectable) << cases[i].tag;
+        EXPECT_EQ(movableByMouse(o), cases[i].selectable) << cases[i].tag;
+        EXPECT_EQ(clickableByMouse(o), cases[i].clickable) << cases[i].tag;
+    }
+    // The view's hit is the topmost visible object, locked or not.
+    EXPECT_EQ(hitTest(canvas.drawing(), QPoint(90, 10), 1).handle, canvas.drawing().at(2).handle);
 }

@@ -75,7 +75,7 @@ void buildRichDrawing(CMetaDraw &canvas)
     canvas.Connect(shape, pict, 0);
     canvas.SetObjectData("UIDLinkedTo", "uid-shape");
     canvas.Connect(pict, arrow, 0);
-    canvas.editDrawing().selectAll(false);
+    canvas.drawing().selectAll(false);
 }
 
 // Position (0-based) of a handle in its drawing, -1 for none: links are
@@ -165,7 +165,7 @@ TEST(DrawingFormat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
             for (int &c : o.connectors)
                 c = big(c);
         }
-        ASSERT_TRUE(target.editDrawing().insert(std::move(*objects), replace != 0));
+        ASSERT_TRUE(target.drawing().insert(std::move(*objects), replace != 0));
         const int a = target.FindObjectByData("*", "A", 0);
         const int b = target.FindObjectByData("*", "B", 0);
         ASSERT_GT(a, 0);
@@ -228,7 +228,7 @@ TEST(DrawingFormat, InsertSelectsExactlyTheLoadedObjectsWithFreshHandles)
 
     // With the connector in the set, its ends are remapped onto the copies.
     select(source, "AB");
-    source.editDrawing().setSelected(source.drawing().at(2).handle, true);
+    source.drawing().setSelected(source.drawing().at(2).handle, true);
     CMetaDraw target;
     addBoxes(target, "X");
     target.LoadObjects(save(source, kSaveSelected), kLoadInsertSelected, kFormatDrawing);

@@ -46,6 +46,17 @@ int darkPixels(const QImage &image, QRect area)
     return n;
 }
 
+// A 2-unit line from (10, 50) to (150, 50) with a filled 16 x 16 head.
+void addArrow(CMetaDraw &canvas)
+{
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(2);
+    canvas.SetLineEndStyle(kArrowEnd, kLineEndArrow);
+    canvas.SetLineEndLength(kArrowEnd, 16);
+    canvas.SetLineEndWidth(kArrowEnd, 16);
+    canvas.AddObject(kTypeLine, 10, 50, 150, 50);
+}
+
 } // namespace
 
 TEST(Renderer, ShapesFillsAndVisibility)
@@ -77,12 +88,7 @@ TEST(Renderer, ShapesFillsAndVisibility)
 TEST(Renderer, ArrowHeadsAndHiddenConnectors)
 {
     CMetaDraw canvas;
-    canvas.SetCurrentHandle(kNewObjectAttributes);
-    canvas.SetLineWidth(2);
-    canvas.SetLineEndStyle(kArrowEnd, kLineEndArrow);
-    canvas.SetLineEndLength(kArrowEnd, 16);
-    canvas.SetLineEndWidth(kArrowEnd, 16);
-    canvas.AddObject(kTypeLine, 10, 50, 150, 50);
+    addArrow(canvas);
     const QImage image = renderAll(canvas);
     // The head is 16 wide at 8 units before the tip; the shaft only 2.
     EXPECT_GT(darkPixels(image, QRect(140, 44, 3, 12)), 15) << "a filled head near the tip";
@@ -208,14 +214,7 @@ TEST(Renderer, ExportedPicturesHoldArrowHeadsAndThickOutlines)
 {
     struct Case { const char *name; std::function<void(CMetaDraw &)> build; };
     const Case cases[] = {
-        {"arrow head", [](CMetaDraw &c) {
-             c.SetCurrentHandle(kNewObjectAttributes);
-             c.SetLineWidth(2);
-             c.SetLineEndStyle(kArrowEnd, kLineEndArrow);
-             c.SetLineEndLength(kArrowEnd, 16);
-             c.SetLineEndWidth(kArrowEnd, 16);
-             c.AddObject(kTypeLine, 10, 50, 150, 50);
-         }},
+        {"arrow head", addArrow},
         {"10-unit outline", [](CMetaDraw &c) {
              c.SetCurrentHandle(kNewObjectAttributes);
              c.SetLineWidth(10);
