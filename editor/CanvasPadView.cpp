@@ -3,6 +3,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/HitTest.h"
 #include "platform/canvas/Renderer.h"
+#include "platform/canvas/WindowsKeys.h"
 #include "platform/system/Guard.h"
 
 #include <QMouseEvent>
@@ -21,18 +22,6 @@ namespace {
 constexpr int kPlaceClick = 1751;
 constexpr int kPlaceStroke = 1752;
 constexpr int kMargin = 8; // room right and below the last object
-
-int shiftState(Qt::KeyboardModifiers modifiers)
-{
-    return (modifiers & Qt::ShiftModifier ? 1 : 0) | (modifiers & Qt::ControlModifier ? 2 : 0)
-        | (modifiers & Qt::AltModifier ? 4 : 0);
-}
-
-int buttonCode(Qt::MouseButtons buttons)
-{
-    return (buttons & Qt::LeftButton ? 1 : 0) | (buttons & Qt::RightButton ? 2 : 0)
-        | (buttons & Qt::MiddleButton ? 4 : 0);
-}
 } // namespace
 
 CanvasPadView::CanvasPadView(CMetaDraw &canvas, QWidget *parent)

@@ -1,5 +1,6 @@
 #include "platform/canvas/CMetaDraw.h"
 
+#include "platform/canvas/CanvasView.h"
 #include "platform/canvas/ClipboardPort.h"
 #include "platform/canvas/DrawingFormat.h"
 #include "platform/canvas/HitTest.h"
@@ -39,6 +40,8 @@ CMetaDraw::CMetaDraw(QObject *parent) : QObject(parent), m_drawing(std::make_uni
 
 CMetaDraw::~CMetaDraw()
 {
+    if (m_view)
+        m_view->detach(); // the view outlives its canvas as an empty window
     SetPrinter(nullptr);
 }
 
@@ -187,7 +190,12 @@ int CMetaDraw::ToWindowY(int drawingY) const
 bool CMetaDraw::GetRedraw() const { return m_drawing->view().redraw; }
 // Off gathers the change notices, on delivers them (Drawing.h).
 void CMetaDraw::SetRedraw(bool on) { m_drawing->setRedraw(on); }
-void CMetaDraw::Refresh() { m_drawing->refresh(); }
+void CMetaDraw::Refresh()
+{
+    m_drawing->refresh();
+    if (m_view)
+        m_view->repaintNow();
+}
 
 // --- mouse, tools and events (stored; the view obeys them)
 

@@ -111,6 +111,10 @@ class QMimeData;
 class QPainter;
 class QPrinter;
 
+namespace platform::canvas {
+class CanvasView;
+}
+
 namespace platform {
 
 class CMetaDraw : public QObject {
@@ -128,6 +132,8 @@ public:
     // The model itself, for the views built on this canvas (CanvasView, the
     // pickers' views) and for tests.
     canvas::Drawing &drawing() { return *m_drawing; }
+    // The view showing this canvas (it attaches itself), or nullptr.
+    canvas::CanvasView *view() const { return m_view; }
 
     // True when the event mask lets the event through.
     bool EventEnabled(int eventId) const { return canvas::eventEnabled(GetEventMask(), eventId); }
@@ -341,6 +347,7 @@ Q_SIGNALS:
     void DragEnd();
 
 private:
+    friend class canvas::CanvasView;
     template <typename F> void forTargets(F &&edit);
     template <typename T> void setView(T canvas::ViewState::*field, T value);
     int pasteFrom(const QMimeData &content);
@@ -357,6 +364,7 @@ private:
     QPrinter *m_printer = nullptr;
     std::unique_ptr<QPainter> m_printPainter; // open from the first page to the end of the job
     QString m_lastError;
+    canvas::CanvasView *m_view = nullptr; // set and cleared by the view
 };
 
 } // namespace platform

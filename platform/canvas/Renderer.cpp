@@ -212,10 +212,10 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
     painter.restore();
 }
 
-void drawBackground(QPainter &painter, const QRectF &area, const ViewState &view)
+void drawBackground(QPainter &painter, const QRectF &area, const QRectF &span, const ViewState &view)
 {
     if (view.backShadeColor != view.backColor) {
-        QLinearGradient g(0, area.top(), 0, area.bottom());
+        QLinearGradient g(0, span.top(), 0, span.bottom());
         g.setColorAt(0, toQColor(view.backColor));
         g.setColorAt(1, toQColor(view.backShadeColor));
         painter.fillRect(area, g);
@@ -259,7 +259,9 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     painter.scale(options.zoom, options.zoom);
     painter.translate(-options.source.left, -options.source.top);
     if (options.background)
-        drawBackground(painter, rectOf(options.source), drawing.view());
+        drawBackground(painter, rectOf(options.source),
+                       options.backgroundSpan.isEmpty() ? rectOf(options.source) : options.backgroundSpan,
+                       drawing.view());
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
     for (const CanvasObject &o : drawing.objects()) {

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QRectF>
 #include <QSize>
 
 #include <list>
@@ -49,6 +50,10 @@ struct RenderOptions {
     Bounds source;                // the drawing area shown
     double zoom = 1.0;            // drawing units to device pixels
     bool background = true;       // fill with the back colour (and shade)
+    // Where the shade gradient runs from top to bottom, in drawing units
+    // (empty: the source). A view repainting part of its window passes the
+    // whole window, so the parts meet without seams.
+    QRectF backgroundSpan;
     PictureCache *pictures = nullptr; // optional: scaled pictures kept between frames
 };
 

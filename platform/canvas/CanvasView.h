@@ -1,0 +1,175 @@
+#pragma once
+// CanvasView: the widget of a canvas. It paints the drawing of a CMetaDraw
+// through the shared renderer, draws the selection grips, the rubber band and
+// what is being drawn on top (never printed or exported), and turns the
+// learner's mouse, keys and drops into edits and into the canvas's events.
+//
+// The rules its callers rely on:
+// - Events go out through CMetaDraw::Raise, synchronously, gated by the event
+//   mask. With the mask at 0, or property 31 at 11 (printing), the view starts
+//   no gesture and changes nothing; it still paints.
+// - Orders: a left press raises MouseDown, then ObjectChanged(1) (or 12 for a
+//   Ctrl/Shift release), then ObjectClicked when the object is clickable;
+//   gestures end before the release is reported, so ObjectChanged(2, 3 or 6)
+//   comes before MouseUp; MouseUp comes before Click, and Click follows every
+//   release of a press on this view, after a drag too. A double press gives
+//   DblClick and then MouseUp, without a second MouseDown or Click.
+//   MouseMove comes after the model moved for that move.
+// - A handler may change or clear the drawing, delete the CMetaDraw, or ask
+//   for the view to go (deleteLater). The view holds handles only, never
+//   object pointers, across an emit, and after every emit checks that it and
+//   its canvas still exist and that its gesture's objects are still there.
+// - The view performs no key action of its own beyond Escape ending a gesture
+//   in progress; every key press is raised as KeyDown with a Windows key code.
+// - The wheel is forwarded as wheelTurned (card canvases scroll themselves);
+//   setNativeWheelScrolling(true) scrolls the view instead.
+// - Scroll, zoom, extents and fit policies live in the canvas's ViewState; the
+//   view obeys them and writes back what it decides: the clamped scroll
+//   position, the zoom a fit policy gives, and its window size.
+#include "platform/canvas/Drawing.h"
+#include "platform/canvas/Renderer.h"
+
+#include <QAbstractScrollArea>
+#include <QPointer>
+
+#include <memory>
+#include <optional>
+
+class QLineEdit;
+class QMimeData;
+
+namespace platform {
+class CMetaDraw;
+}
+
+namespace platform::canvas {
+
+// The payload of a drag between canvases: where, in drawing units, the
+// pointer held the dragged objects, relative to their union's top-left.
+inline constexpr char kGrabOffsetMimeType[] = "application/x-quillarbor-grab-offset";
+
+class CanvasView final : public QAbstractScrollArea, private DrawingListener {
+    Q_OBJECT
+public:
+    explicit CanvasView(CMetaDraw *canvas, QWidget *parent = nullptr);
+    ~CanvasView() override;
+
+    // Nullptr once the canvas was deleted: the view then paints an empty
+    // window and ignores input.
+    CMetaDraw *canvas() const { return m_canvas; }
+
+    // Off (the default): the wheel raises wheelTurned and scrolls nothing.
+    void setNativeWheelScrolling(bool on) { m_nativeWheel = on; }
+    bool nativeWheelScrolling() const { return m_nativeWheel; }
+
+    // What a drag of the selection carries: the selected objects as drawing
+    // bytes, the grab offset of `grabPoint` (drawing units) and a picture for
+    // other programs. Nullptr when nothing visible is selected.
+    std::unique_ptr<QMimeData> selectionMimeData(QPoint grabPoint);
+
+    // Paints now, not at the next turn of the event loop (Refresh).
+    void repaintNow();
+
+Q_SIGNALS:
+    // The wheel turned over the view: delta in eighths of a degree (120 a
+    // notch), the shift state and the window point as the mouse events give them.
+    void wheelTurned(int delta, int shift, int x, int y);
+
+protected:
+    bool viewportEvent(QEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void keyPressEvent(QKeyEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void dragEnterEvent(QDragEnterEvent *event) override;
+    void dragMoveEvent(QDragMoveEvent *event) override;
+    void dropEvent(QDropEvent *event) override;
+    void scrollContentsBy(int dx, int dy) override;
+    void focusOutEvent(QFocusEvent *event) override;
+
+private:
+    friend class platform::CMetaDraw;
+    class Viewport;
+
+    enum class Gesture {
+        None, Pending, Move, Resize, Point, Band, Shape, Freehand, Points,
+    };
+    struct Press {
+        Qt::MouseButton button = Qt::NoButton;
+        QPoint window;          // where the press was, window pixels
+        QPoint at;              // the same in drawing units
+        QPoint last;            // drawing point the model was last moved to
+        int handle = 0;         // the grabbed object
+        int grip = -1;          // resize grip (0..7) or point index
+        Bounds startBounds;
+        bool started = false;   // the model gesture began (beginGesture)
+    };
+
+    void drawingChanged(const ChangeNotice &notice) override;
+    // Called by the canvas as it goes.
+    void detach();
+
+    template <typename... Args, typename... Values>
+    [[nodiscard]] bool raise(int eventId, void (CMetaDraw::*signal)(Args...), Values &&...values);
+    const ViewState *view() const;
+    Drawing *drawing() const;
+    bool interactive() const;
+    bool editable() const;
+    double zoom() const;
+    QPoint toDrawing(QPointF window) const;
+    QPointF toWindow(QPointF drawing) const;
+    QRectF toWindow(const QRectF &drawing) const;
+    QRect windowArea(const QRectF &drawing) const;
+
+    void syncView();
+    void applyFitPolicy();
+    QRectF scrollableArea() const;
+
+    bool leftPress(QPoint window, Qt::KeyboardModifiers modifiers);
+    bool pointerPress(QPoint window, QPoint at, Qt::KeyboardModifiers modifiers);
+    bool clickObject(int handle);
+    bool beginDrawing(int tool, QPoint at);
+    void dragTo(QPoint window, QPoint at);
+    void moveSelectionTo(QPoint at);
+    bool finishGesture();
+    bool finishPoints();
+    bool addDrawn(CanvasObject object);
+    void cancelGesture();
+    void endModelGesture();
+    void startDragOut();
+    bool dropDrawing(const QMimeData &mime, QPoint window, bool fromHere);
+    bool dropFiles(const QList<QString> &paths, QPoint window);
+    bool dropImage(const QMimeData &mime, QPoint window);
+    bool acceptsDrop(const QMimeData &mime, bool fromHere) const;
+    void openTextEditor(QPoint at, int editHandle);
+    void closeTextEditor(bool commit);
+    void updateCursor(QPoint window);
+
+    std::optional<int> gripAt(QPoint window, int &handle) const;
+    std::optional<int> pointGripAt(QPoint window, int &handle) const;
+    QList<QRectF> gripRects(const CanvasObject &object) const;
+    QRectF bandRect() const;
+    void paintOverlay(QPainter &painter);
+
+    QPointer<CMetaDraw> m_canvas;
+    PictureCache m_pictures;
+    Press m_press;
+    Gesture m_gesture = Gesture::None;
+    bool m_pressed = false;       // a press on this view awaits its release
+    bool m_afterDouble = false;   // the release after a double press: no Click
+    QList<QPoint> m_points;       // a freehand stroke, polyline or curve in progress
+    int m_pointsTool = 0;
+    QPoint m_hover;               // drawing point under the pointer
+    QPointer<QLineEdit> m_textEditor;
+    QPoint m_textAt;
+    int m_textHandle = 0;         // the text object being edited, 0 for a new one
+    bool m_nativeWheel = false;
+    bool m_syncing = false;
+    float m_shownZoom = 0;
+};
+
+} // namespace platform::canvas
