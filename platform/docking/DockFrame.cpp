@@ -385,7 +385,7 @@ void DockFrame::buildBands(const DockLayout &layout)
                         tb->addWidget(button);
                     } else if (t->kind() == DockToolKind::Popup) {
                         auto *button = new QToolButton(tb);
-                        button->setText(t->caption());
+                        button->setText(QString(t->caption()).remove(u'&'));
                         button->setToolTip(t->action()->toolTip());
                         button->setIcon(t->action()->icon());
                         button->setObjectName(t->name());
