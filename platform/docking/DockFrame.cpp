@@ -178,6 +178,11 @@ void DockFrame::applyLayout(const DockLayout &layout)
         m_toolWindows.push_back(std::move(window));
     }
 
+    // The first window of each tab group is the tab in front.
+    for (const DockToolWindowDef &def : layout.toolWindows)
+        if (DockToolWindow *head = byName(m_toolWindows, def.tabWith))
+            head->dockWidget()->raise();
+
     for (const DockPopupDef &def : layout.popups) {
         auto popup = std::make_unique<DockPopup>(this, def);
         popup->setHostedObject(popupHosts.value(def.name));
