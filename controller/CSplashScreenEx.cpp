@@ -161,22 +161,23 @@ void CSplashScreenEx::paintEvent(QPaintEvent *)
     p.drawText(m_textRect, flags, m_text);
 }
 
+bool CSplashScreenEx::hideOnInput(QEvent *event)
+{
+    if (!(m_style & kHideOnClick))
+        return false;
+    event->accept();
+    Hide();
+    return true;
+}
+
 void CSplashScreenEx::mousePressEvent(QMouseEvent *event)
 {
-    if (m_style & kHideOnClick) {
-        event->accept();
-        Hide();
-        return;
-    }
-    QWidget::mousePressEvent(event);
+    if (!hideOnInput(event))
+        QWidget::mousePressEvent(event);
 }
 
 void CSplashScreenEx::keyPressEvent(QKeyEvent *event)
 {
-    if (m_style & kHideOnClick) {
-        event->accept();
-        Hide();
-        return;
-    }
-    QWidget::keyPressEvent(event);
+    if (!hideOnInput(event))
+        QWidget::keyPressEvent(event);
 }

@@ -60,6 +60,9 @@ protected:
     void keyPressEvent(QKeyEvent *event) override;
 
 private:
+    // With style bit 32 a click or key hides the window and is consumed.
+    bool hideOnInput(QEvent *event);
+
     QImage m_bitmap;
     QFont m_font;
     QPointer<QWidget> m_owner;

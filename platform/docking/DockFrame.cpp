@@ -66,6 +66,25 @@ T *byName(const std::vector<std::unique_ptr<T>> &list, const QString &name)
     return nullptr;
 }
 
+template <typename T>
+QList<T *> pointers(const std::vector<std::unique_ptr<T>> &list)
+{
+    QList<T *> out;
+    for (const auto &item : list)
+        out.append(item.get());
+    return out;
+}
+
+// The 1-based place of `item` in `list`; 0 when it is not there.
+template <typename T>
+int placeOf(const std::vector<std::unique_ptr<T>> &list, const T *item)
+{
+    for (std::size_t i = 0; i < list.size(); ++i)
+        if (list[i].get() == item)
+            return int(i) + 1;
+    return 0;
+}
+
 } // namespace
 
 DockFrame::DockFrame(QWidget *parent) : QWidget(parent), m_main(new QMainWindow(nullptr, Qt::Widget))
@@ -262,23 +281,11 @@ void DockFrame::recalcLayout()
 
 DockTool *DockFrame::tool(const QString &name) const { return byName(m_tools, name); }
 
-QList<DockTool *> DockFrame::tools() const
-{
-    QList<DockTool *> out;
-    for (const auto &t : m_tools)
-        out.append(t.get());
-    return out;
-}
+QList<DockTool *> DockFrame::tools() const { return pointers(m_tools); }
 
 DockToolWindow *DockFrame::toolWindow(const QString &name) const { return byName(m_toolWindows, name); }
 
-QList<DockToolWindow *> DockFrame::toolWindows() const
-{
-    QList<DockToolWindow *> out;
-    for (const auto &w : m_toolWindows)
-        out.append(w.get());
-    return out;
-}
+QList<DockToolWindow *> DockFrame::toolWindows() const { return pointers(m_toolWindows); }
 
 DockPopup *DockFrame::popup(const QString &name) const { return byName(m_popups, name); }
 
@@ -302,20 +309,12 @@ void DockFrame::openPopup(DockTool *tool, const QPoint &globalPos)
 
 void DockFrame::popupHidden(DockPopup *p)
 {
-    int number = 0;
-    for (std::size_t i = 0; i < m_popups.size(); ++i)
-        if (m_popups[i].get() == p)
-            number = int(i) + 1;
-    raise({DockEventId::PopupClosed, nullptr, p, number, p->hostedObject()});
+    raise({DockEventId::PopupClosed, nullptr, p, placeOf(m_popups, p), p->hostedObject()});
 }
 
 void DockFrame::toolWindowClosed(DockToolWindow *window)
 {
-    int number = 0;
-    for (std::size_t i = 0; i < m_toolWindows.size(); ++i)
-        if (m_toolWindows[i].get() == window)
-            number = int(i) + 1;
-    raise({DockEventId::ToolWindowClosed, nullptr, window, number, window->hostedObject()});
+    raise({DockEventId::ToolWindowClosed, nullptr, window, placeOf(m_toolWindows, window), window->hostedObject()});
 }
 
 void DockFrame::clearBands()

@@ -6,8 +6,9 @@
 #include "platform/docking/DockPopup.h"
 #include "platform/docking/DockToolWindow.h"
 
+#include "tests/support/BuiltInLayout.h"
+
 #include <QCoreApplication>
-#include <QFile>
 #include <QLabel>
 #include <QMdiSubWindow>
 
@@ -22,9 +23,7 @@ class DockedHosts : public ::testing::Test
 protected:
     void SetUp() override
     {
-        QFile file(QStringLiteral(QB_SOURCE_DIR "/resources/module/RT_LAYOUT/107"));
-        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
-        ASSERT_TRUE(frame.loadLayout(file.readAll()));
+        ASSERT_TRUE(frame.loadLayout(testenv::builtInLayout()));
         frame.resize(900, 600);
         frame.show();
     }

@@ -5,6 +5,7 @@
 #include "platform/docking/DockToolWindow.h"
 
 #include "tests/support/TestDockHost.h"
+#include "tests/support/BuiltInLayout.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -22,12 +23,7 @@ using namespace platform;
 
 namespace {
 
-QByteArray builtInLayout()
-{
-    QFile file(QStringLiteral(QB_SOURCE_DIR "/resources/module/RT_LAYOUT/107"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using testenv::builtInLayout;
 
 QString describe(const DockEvent &e)
 {

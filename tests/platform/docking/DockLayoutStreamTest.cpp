@@ -1,5 +1,6 @@
 #include "platform/docking/DockLayoutStream.h"
 
+#include "tests/support/BuiltInLayout.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
@@ -12,12 +13,7 @@ using namespace platform;
 
 namespace {
 
-QByteArray builtInLayout()
-{
-    QFile file(QStringLiteral(QB_SOURCE_DIR "/resources/module/RT_LAYOUT/107"));
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
+using testenv::builtInLayout;
 
 const QByteArray kHead = QByteArrayLiteral("QuillarborDockLayout\t1\n");
 
