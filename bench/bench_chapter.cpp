@@ -1,8 +1,8 @@
 // Loading and saving a large chapter against a plain read and write of the
 // same bytes, measured in the same run. Also checks that loading grows
-// linearly with the chapter and how much memory it needs at its peak.
+// linearly with the chapter, that saving stays linear with thousands of card
+// records kept unread, and how much memory a load needs at its peak.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ComplexEnhancer.h"
@@ -11,6 +11,7 @@
 #include "model/Idea.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/UiServices.h"
+#include "tests/support/TestModelServices.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -44,13 +45,13 @@ void fillCard(Card &card, std::mt19937 &random)
         }
         case 2: {
             auto assoc = std::make_unique<Assoc>();
-            assoc->UIDLinkedTo = ideas.isEmpty() ? QString() : ideas.last();
+            assoc->SetUIDLinkedTo(ideas.isEmpty() ? QString() : ideas.last());
             object = std::move(assoc);
             break;
         }
         case 3: {
             auto link = std::make_unique<Hyperlink>();
-            link->ChapterFileORWebpageName = QStringLiteral("https://example.org/page?a=1&b=2");
+            link->SetChapterFileORWebpageName(QStringLiteral("https://example.org/page?a=1&b=2"));
             object = std::move(link);
             break;
         }
@@ -66,11 +67,13 @@ void fillCard(Card &card, std::mt19937 &random)
     QByteArray drawing(kDrawingBytes, Qt::Uninitialized);
     for (char &b : drawing)
         b = char(random() & 0xFF);
-    card.pictureBytes.Append(drawing.constData(), std::uint32_t(drawing.size()));
-    card.PlainTextFirstIdea = QStringLiteral("Idea 0");
+    card.SetPictureBytes(drawing);
+    card.SetPlainTextFirstIdea(QStringLiteral("Idea 0"));
 }
 
-QString makeChapter(const QString &folder, const QString &name, int cards)
+// A chapter of `cards` full cards; after every one of them `keptPerCard`
+// cards without an idea, which the loader keeps as unread records.
+QString makeChapter(const QString &folder, const QString &name, int cards, int keptPerCard = 0)
 {
     std::mt19937 random(7);
     Chapter::SetChapterFolder(folder);
@@ -79,6 +82,11 @@ QString makeChapter(const QString &folder, const QString &name, int cards)
         auto card = chapter.NewCard();
         fillCard(*card, random);
         chapter.InsertCard(card, nullptr, 2);
+        for (int k = 0; k < keptPerCard; ++k) {
+            auto empty = chapter.NewCard();
+            empty->SetTitle(QStringLiteral("Kept %1").arg(k));
+            chapter.InsertCard(empty, nullptr, 2);
+        }
     }
     chapter.CreateFileWithName(name);
     return chapter.GetPath();
@@ -121,9 +129,8 @@ void resetPeak()
 int main(int argc, char **argv)
 {
     QCoreApplication app(argc, argv);
-    BasicModelHost host;
-    host.SetRecordOnly(true);
-    ModelHost::setInstance(&host);
+    TestModelServices services;
+    ModelServices::Install(services.All());
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
     const int runs = 3;
@@ -157,6 +164,20 @@ int main(int argc, char **argv)
     loaded.Load();
     const double save = bestMs(runs, [&] { loaded.Save(); });
 
+    // Saving with records kept unread: 2000 cards with 4 and with 8 kept
+    // records after each (8000 and 16000), against the same save without.
+    const auto savePerMb = [&](const QString &path, int &kept) {
+        Chapter chapter;
+        chapter.SetPath(path);
+        chapter.Load();
+        kept = chapter.KeptRecordCount();
+        return bestMs(runs, [&] { chapter.Save(); }) / (double(QFileInfo(path).size()) / 1e6);
+    };
+    int kept8 = 0, kept16 = 0;
+    const double perMbNone = save / largeMb; // the chapter above, open already
+    const double perMb8000 = savePerMb(makeChapter(folder, QStringLiteral("Kept8000"), 2000, 4), kept8);
+    const double perMb16000 = savePerMb(makeChapter(folder, QStringLiteral("Kept16000"), 2000, 8), kept16);
+
     // Peak memory of one load above what the process held before it.
     long peakKb = 0;
     {
@@ -176,10 +197,14 @@ int main(int argc, char **argv)
     std::printf("load         %8.1f ms   ratio to plain read  %.2f\n", loadLarge, loadLarge / plainRead);
     std::printf("plain write  %8.1f ms   (atomic, fsync)\n", plainWrite);
     std::printf("save         %8.1f ms   ratio to plain write %.2f\n", save, save / plainWrite);
+    std::printf("save, kept   %8.2f ms/MB with %d kept records, %.2f ms/MB with %d, %.2f ms/MB with none\n",
+                perMb8000, kept8, perMb16000, kept16, perMbNone);
+    std::printf("             ratio per MB, %d kept / none: %.2f; %d / %d kept: %.2f (1.00 is linear)\n", kept8,
+                perMb8000 / perMbNone, kept16, kept8, perMb16000 / perMb8000);
     std::printf("linearity    load time per MB, 2000 cards / 500 cards: %.2f (1.00 is linear)\n",
                 (loadLarge / largeMb) / (loadSmall / smallMb));
     std::printf("peak memory  %.1f MB for a %.1f MB file: %.2f times the file\n", double(peakKb) / 1024.0, copyMb,
                 double(peakKb) * 1024.0 / (copyMb * 1e6));
-    ModelHost::setInstance(nullptr);
+    ModelServices::Install({});
     return 0;
 }

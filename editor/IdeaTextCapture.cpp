@@ -1,7 +1,7 @@
 #include "editor/IdeaTextCapture.h"
 
 #include "model/Idea.h"
-#include "model/ModelHost.h"
+#include "model/ModelServices.h"
 #include "platform/canvas/CMetaDraw.h"
 
 IdeaTextCapture::IdeaTextCapture() = default;
@@ -9,15 +9,14 @@ IdeaTextCapture::~IdeaTextCapture() = default;
 
 DlgOffscreenCapture::Settings IdeaTextCapture::currentSettings()
 {
-    ModelHost &host = modelHost();
+    const ModelSettings settings = CurrentModelSettings();
     DlgOffscreenCapture::Settings s;
-    const QString face = host.SettingText(QStringLiteral("TextNewIdeaTextFontFace"));
-    if (!face.isEmpty())
-        s.newIdeaFontFace = face;
-    if (const int size = host.SettingInt(QStringLiteral("TextNewIdeaTextSize")); size > 0)
-        s.newIdeaFontSize = size;
-    s.newIdeaFontColor = platform::COLORREF(host.SettingInt(QStringLiteral("TextNewIdeaTextFontColor"))) & 0xFFFFFF;
-    s.resizableEdge = host.SettingInt(QStringLiteral("ResizableEdgeToEditTextTF")) != 0;
+    if (!settings.TextNewIdeaTextFontFace.isEmpty())
+        s.newIdeaFontFace = settings.TextNewIdeaTextFontFace;
+    if (settings.TextNewIdeaTextSize > 0)
+        s.newIdeaFontSize = settings.TextNewIdeaTextSize;
+    s.newIdeaFontColor = settings.TextNewIdeaTextFontColor & 0xFFFFFF;
+    s.resizableEdge = settings.ResizableEdgeToEditTextTF;
     return s;
 }
 

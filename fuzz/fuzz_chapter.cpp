@@ -1,11 +1,18 @@
-// The chapter loader on any bytes: reading, the tree walks, UID renewal and
-// writing back must never crash, hang or grow without bound.
+// The chapter loader on any bytes: reading, the tree walks, moving and
+// reordering cards, UID renewal and writing back must never crash, hang or
+// grow without bound.
 #include "FuzzText.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "tests/support/TestModelServices.h"
+
+#include <algorithm>
+#include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
+    static TestModelServices services;
+    static const ModelServices installed = ModelServices::Install(services.All());
     const QString text = fuzzText(data, size);
     Chapter chapter;
     chapter.ReadText(text);
@@ -14,7 +21,18 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Card *higher = nullptr;
         chapter.NextCardAtDepth(chapter.CardAt(0), higher);
     }
-    const QString once = chapter.BuildText();
+    chapter.ChildCards(nullptr);
+    if (chapter.CardCount() > 1) {
+        chapter.MoveCard(chapter.CardAt(chapter.CardCount() - 1), chapter.CardAt(0), 1);
+        std::vector<Card *> live;
+        for (Card *card : chapter.Cards()) {
+            if (!card->IsDeleted())
+                live.push_back(card);
+        }
+        std::reverse(live.begin(), live.end());
+        chapter.ReorderCards(live);
+    }
+    const QString once = chapter.BuildText().text;
     chapter.RenewAllUIDs();
     Chapter again;
     again.ReadText(once);

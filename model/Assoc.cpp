@@ -1,33 +1,77 @@
 #include "model/Assoc.h"
 
 #include "model/LoadReport.h"
-#include "model/ModelHost.h"
+#include "model/ModelServices.h"
 #include "model/TagText.h"
 #include "model/TimeStamp.h"
 
 #include <algorithm>
 
-Assoc::Assoc() : CardObject(KindAssoc) { ResetSchedule(); }
+// Every association, also one built to read a record, starts scheduled; a
+// record then overwrites the values. Construction is no change.
+Assoc::Assoc() : CardObject(KindAssoc) { InitSchedule(); }
+
+void Assoc::InitSchedule()
+{
+    m_weight = kNewWeight;
+    m_intervalIndex = 0;
+    m_nextTest = NowSeconds() + std::uint32_t(ModelServices::Intervals().IntervalMinutes(0)) * 60u;
+}
 
 std::int32_t Assoc::GetIntervalMinutes() const
 {
-    return modelHost().IntervalMinutes(std::clamp(IntervalIndex, 0, kIntervalCount - 1));
+    return ModelServices::Intervals().IntervalMinutes(std::clamp(m_intervalIndex, 0, kIntervalCount - 1));
 }
 
 void Assoc::ResetSchedule()
 {
-    Weight = kNewWeight;
-    IntervalIndex = 0;
-    tNextTest = NowSeconds() + std::uint32_t(modelHost().IntervalMinutes(0)) * 60u;
+    InitSchedule();
+    SetModified(true);
+}
+
+void Assoc::SetNextTest(std::uint32_t seconds)
+{
+    m_nextTest = seconds;
+    SetModified(true);
+}
+
+void Assoc::SetIntervalIndex(std::int32_t index)
+{
+    m_intervalIndex = std::clamp(index, 0, kIntervalCount - 1);
+    SetModified(true);
+}
+
+void Assoc::SetSchedule(std::uint32_t nextTest, std::int32_t intervalIndex)
+{
+    SetNextTest(nextTest);
+    SetIntervalIndex(intervalIndex);
+}
+
+void Assoc::SetWeight(std::int32_t weight)
+{
+    m_weight = weight;
+    SetModified(true);
+}
+
+void Assoc::SetNormallyInvisible(bool invisible)
+{
+    m_normallyInvisible = invisible;
+    SetModified(true);
+}
+
+void Assoc::SetUIDLinkedTo(const QString &uidText)
+{
+    m_linkedTo = uidText;
+    SetModified(true);
 }
 
 void Assoc::WriteOwnElements(QString &out) const
 {
-    XmlWriteInt(QStringLiteral("IntervalIndex"), IntervalIndex, out);
-    XmlWriteUInt(QStringLiteral("tNextTest"), tNextTest, out);
-    XmlWriteInt(QStringLiteral("Weight"), Weight, out);
-    XmlWriteInt(QStringLiteral("NormallyInvisibleTF"), NormallyInvisibleTF ? 1 : 0, out);
-    XmlWriteText(QStringLiteral("UIDLinkedTo"), UIDLinkedTo, out);
+    XmlWriteInt(QStringLiteral("IntervalIndex"), m_intervalIndex, out);
+    XmlWriteUInt(QStringLiteral("tNextTest"), m_nextTest, out);
+    XmlWriteInt(QStringLiteral("Weight"), m_weight, out);
+    XmlWriteInt(QStringLiteral("NormallyInvisibleTF"), m_normallyInvisible ? 1 : 0, out);
+    XmlWriteText(QStringLiteral("UIDLinkedTo"), m_linkedTo, out);
 }
 
 void Assoc::ReadElement(const QString &tag, const QString &value, LoadReport *report)
@@ -35,202 +79,16 @@ void Assoc::ReadElement(const QString &tag, const QString &value, LoadReport *re
     if (tag == u"IntervalIndex") {
         const std::int32_t index = ReadInt(value);
         // A damaged or hand-edited file must not index past the table.
-        IntervalIndex = std::clamp(index, 0, kIntervalCount - 1);
-        if (report && IntervalIndex != index)
+        m_intervalIndex = std::clamp(index, 0, kIntervalCount - 1);
+        if (report && m_intervalIndex != index)
             report->note(QStringLiteral("An IntervalIndex outside 0 to 11 was brought into range."));
     } else if (tag == u"tNextTest") {
-        tNextTest = ReadUInt(value);
+        m_nextTest = ReadUInt(value);
     } else if (tag == u"Weight") {
-        Weight = ReadInt(value);
+        m_weight = ReadInt(value);
     } else if (tag == u"NormallyInvisibleTF") {
-        NormallyInvisibleTF = ReadInt(value) > 0;
+        m_normallyInvisible = ReadInt(value) > 0;
     } else if (tag == u"UIDLinkedTo") {
-        UIDLinkedTo = Unescaped(value);
+        m_linkedTo = Unescaped(value);
     }
-}
-
-// ---- the canvas ----
-
-#include "platform/canvas/CMetaDraw.h"
-#include "platform/canvas/CanvasBatch.h"
-
-#include <cstdlib>
-
-using namespace platform::canvas;
-
-namespace {
-
-const QString kOffsets[] = {QStringLiteral("dMP1X"), QStringLiteral("dMP1Y"), QStringLiteral("dMP2X"),
-                            QStringLiteral("dMP2Y")};
-
-QPoint midpoint(QPoint a, QPoint b) { return QPoint((a.x() + b.x()) / 2, (a.y() + b.y()) / 2); }
-
-} // namespace
-
-void Assoc::StoreOwnData(CMetaDraw &canvas) const
-{
-    canvas.SetObjectData(QStringLiteral("IntervalIndex"), IntervalIndex);
-    canvas.SetObjectData(QStringLiteral("tNextTest"), std::int32_t(tNextTest));
-    canvas.SetObjectData(QStringLiteral("Weight"), Weight);
-    canvas.SetObjectData(QStringLiteral("UIDLinkedTo"), UIDLinkedTo);
-}
-
-bool Assoc::LoadOwnData(CMetaDraw &canvas)
-{
-    IntervalIndex = std::clamp(canvas.GetObjectData(QStringLiteral("IntervalIndex")).toInt(), 0, kIntervalCount - 1);
-    tNextTest = std::uint32_t(canvas.GetObjectData(QStringLiteral("tNextTest")).toInt());
-    Weight = canvas.GetObjectData(QStringLiteral("Weight")).toInt();
-    UIDLinkedTo = canvas.GetObjectData(QStringLiteral("UIDLinkedTo")).toString();
-    return tNextTest != 0 && Weight != 0;
-}
-
-std::array<QPoint, 4> Assoc::ArrowPoints(QPoint s, QPoint e, int w, int curvePercent)
-{
-    // The head stops at the outside of the target's outline.
-    if (w < std::abs(e.x() - s.x()))
-        e.rx() += e.x() > s.x() ? -w : w;
-    if (w < std::abs(e.y() - s.y()))
-        e.ry() += e.y() > s.y() ? -w : w;
-    const int d = std::abs(s.y() - e.y());
-    QPoint m = midpoint(s, e);
-    int bend = std::abs(int((std::int64_t(e.y() - s.y()) * curvePercent) / 100));
-    if (4 * bend >= d)
-        bend = 0;
-    m.ry() += e.y() > s.y() ? bend : -bend;
-    return {s, midpoint(m, s), midpoint(m, e), e};
-}
-
-bool Assoc::ComputeArrowPoints(CMetaDraw &canvas, std::array<QPoint, 4> &points)
-{
-    canvas.SetCurrentHandle(GetHandles());
-    QList<QPoint> ends;
-    if (canvas.GetObjectPoints(0, 2, ends) < 2)
-        return false;
-    const int target = canvas.GetConnectorEnd(1);
-    canvas.SetCurrentHandle(target);
-    const int w = target ? int(canvas.GetLineWidth()) : 0;
-    points = ArrowPoints(ends[0], ends[1], w, modelHost().SettingInt(QStringLiteral("AssocDefaultCurve")));
-    return true;
-}
-
-bool Assoc::CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to)
-{
-    SetModified(true);
-    AssignNewUID(false);
-    UIDLinkedTo = to.GetCompUID();
-    const bool ok = OnCanvas(1121, [&] {
-        platform::CanvasBatch batch(canvas);
-        canvas.SetCurrentHandle(kResetHandle);
-        canvas.SetCurrentHandle(kNewObjectAttributes);
-        const int connector = canvas.Connect(from.GetHandles(), to.GetHandles(), 0);
-        if (connector == 0)
-            return false;
-        canvas.SetObjectVisible(false);
-        canvas.SetLineEndOption(kArrowEnd, 2);
-        SetHandles(connector, 0);
-        TagCanvasObjects(canvas);
-        return true;
-    });
-    return ok && UpdateArrow(canvas, true);
-}
-
-bool Assoc::UpdateArrow(CMetaDraw &canvas, bool resetBend)
-{
-    SetModified(true);
-    return OnCanvas(1122, [&] {
-        std::array<QPoint, 4> p;
-        if (!ComputeArrowPoints(canvas, p))
-            return false;
-        int handle2 = 0;
-        const int handle1 = GetHandles(&handle2);
-        if (handle2 == 0 || !canvas.drawing().find(handle2)) {
-            ModelHost &host = modelHost();
-            const int width = host.SettingInt(QStringLiteral("AssocWidth"));
-            const auto colour = platform::COLORREF(host.SettingInt(QStringLiteral("AssocColor")));
-            handle2 = canvas.AddObject(kTypeCurve, p[0].x(), p[0].y(), p[3].x(), p[3].y());
-            canvas.SetLineWidth(float(width));
-            canvas.SetLineColor(colour);
-            canvas.SetLineEndStyle(kArrowEnd, kLineEndArrow);
-            canvas.SetLineEndOption(kArrowEnd, 2);
-            canvas.SetLineEndLength(kArrowEnd, float(4 * width));
-            canvas.SetLineEndWidth(kArrowEnd, float(4 * width));
-            canvas.SetFillColor(colour);
-            SetHandles(handle1, handle2);
-            canvas.SetTagname(GetCompUID());
-            resetBend = true;
-        }
-        canvas.SetCurrentHandle(handle2);
-        if (!resetBend && canvas.GetObjectData(kOffsets[0]).isValid()) {
-            p[1] += QPoint(canvas.GetObjectData(kOffsets[0]).toInt(), canvas.GetObjectData(kOffsets[1]).toInt());
-            p[2] += QPoint(canvas.GetObjectData(kOffsets[2]).toInt(), canvas.GetObjectData(kOffsets[3]).toInt());
-        } else {
-            for (const QString &name : kOffsets)
-                canvas.SetObjectData(name, QVariant());
-        }
-        QList<QPoint> existing;
-        const int n = canvas.GetObjectPoints(0, 80, existing);
-        if (n > 4)
-            canvas.SetObjectPoints(-2, 4 - n, {});
-        canvas.SetObjectPoints(0, 4, {p[0], p[1], p[2], p[3]});
-        const int index = canvas.drawing().indexOf(handle2);
-        if (index <= 0 || canvas.drawing().at(index - 1).handle != handle1)
-            SendToBack(canvas);
-        return true;
-    });
-}
-
-bool Assoc::SaveMidpointOffsets(CMetaDraw &canvas)
-{
-    return OnCanvas(1123, [&] {
-        int handle2 = 0;
-        GetHandles(&handle2);
-        canvas.SetCurrentHandle(handle2);
-        QList<QPoint> points;
-        if (handle2 == 0 || canvas.GetObjectPoints(0, 80, points) != 4)
-            return false;
-        std::array<QPoint, 4> p;
-        if (!ComputeArrowPoints(canvas, p))
-            return false;
-        canvas.SetCurrentHandle(handle2);
-        canvas.SetObjectData(kOffsets[0], points[1].x() - p[1].x());
-        canvas.SetObjectData(kOffsets[1], points[1].y() - p[1].y());
-        canvas.SetObjectData(kOffsets[2], points[2].x() - p[2].x());
-        canvas.SetObjectData(kOffsets[3], points[2].y() - p[2].y());
-        return true;
-    });
-}
-
-void Assoc::SendToBack(CMetaDraw &canvas)
-{
-    int handle2 = 0;
-    const int handle1 = GetHandles(&handle2);
-    canvas.SetCurrentHandle(kWholeDrawing);
-    canvas.SetSelected(false);
-    for (int handle : {handle1, handle2}) {
-        canvas.SetCurrentHandle(handle);
-        canvas.SetSelected(true);
-    }
-    canvas.PutProperty77(kOpSendToBack);
-    canvas.SetCurrentHandle(kWholeDrawing);
-    canvas.SetSelected(false);
-    canvas.SetCurrentHandle(handle2);
-}
-
-bool Assoc::ShowArrow(CMetaDraw &canvas, bool show)
-{
-    return OnCanvas(1124, [&] {
-        int handle2 = 0;
-        GetHandles(&handle2);
-        canvas.SetCurrentHandle(handle2);
-        if (handle2 == 0 || canvas.GetCurrentHandle() != handle2)
-            return false;
-        canvas.SetObjectVisible(show);
-        canvas.PutProperty84(show ? kFlagClickable | kFlagKept : 0);
-        shown = show;
-        if (show && NormallyInvisibleTF) {
-            canvas.SetLineStyle(kLineDash);
-            canvas.SetLineWidth(1.0f);
-        }
-        return true;
-    });
 }

@@ -6,9 +6,21 @@
 #include <QPoint>
 #include <array>
 
+struct UnboundCanvasEntry;
+
 class Assoc : public CardObject
 {
 public:
+    // Test mode's state of the association; never stored, never marks.
+    struct TestState
+    {
+        QPoint centre;                 // of the connector's bounds
+        std::int32_t fromHandle = 0;   // shape at the connector's start
+        std::int32_t toHandle = 0;     // shape at its end, the idea pointed to
+        std::uint32_t savedNextTest = 0; // the schedule when the test began
+        std::int32_t savedIntervalIndex = 0;
+    };
+
     static constexpr int kIntervalCount = 12;
     static constexpr std::int32_t kNewWeight = 40;
 
@@ -17,13 +29,34 @@ public:
     Assoc();
     QString TypeName() const override { return QStringLiteral("Assoc"); }
 
-    // interval[IntervalIndex] in minutes; an index outside 0 to 11 is clamped.
+    // interval[IntervalIndex] in minutes.
     std::int32_t GetIntervalMinutes() const;
+    // Weight 40, IntervalIndex 0, next test one interval from now; marks.
     void ResetSchedule();
+
+    // The revision state. Each setter marks the association modified, so
+    // that a schedule test mode moves is never lost at exit.
+    std::uint32_t NextTest() const { return m_nextTest; } // 0: never scheduled
+    void SetNextTest(std::uint32_t seconds);
+    std::int32_t GetIntervalIndex() const { return m_intervalIndex; }
+    // Clamped to 0 to 11.
+    void SetIntervalIndex(std::int32_t index);
+    void SetSchedule(std::uint32_t nextTest, std::int32_t intervalIndex);
+    std::int32_t GetWeight() const { return m_weight; }
+    void SetWeight(std::int32_t weight);
+    bool IsNormallyInvisible() const { return m_normallyInvisible; }
+    void SetNormallyInvisible(bool invisible);
+    // The UID text of the idea the arrow points to.
+    const QString &GetUIDLinkedTo() const { return m_linkedTo; }
+    void SetUIDLinkedTo(const QString &uidText);
+
+    TestState &test() { return m_test; }
+    const TestState &test() const { return m_test; }
 
     // --- on the canvas
     // Connects the two ideas' shapes with a hidden connector and draws the
-    // visible arrow over it.
+    // visible arrow over it. False, with nothing left on the canvas, when
+    // either cannot be made.
     bool CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to);
     // Recomputes and redraws the arrow; keeps a bend the learner made
     // unless told to reset it.
@@ -35,23 +68,25 @@ public:
     bool SaveMidpointOffsets(CMetaDraw &canvas);
     void SendToBack(CMetaDraw &canvas);
     bool ShowArrow(CMetaDraw &canvas, bool show);
-
-    std::uint32_t tNextTest = 0;
-    std::int32_t IntervalIndex = 0;
-    std::int32_t Weight = kNewWeight;
-    bool NormallyInvisibleTF = false;
-    QString UIDLinkedTo;
-
-    std::int32_t centreX = 0;
-    std::int32_t centreY = 0;
-    std::int32_t fromHandle = 0;
-    std::int32_t toHandle = 0;
-    std::uint32_t savedNextTest = 0;
-    std::int32_t savedIntervalIndex = 0;
+    // Makes the connector and the arrow this association (the adoption
+    // frame). Refused unless `connector` is a canvas connector (type 21); the
+    // canvas data is read only while tNextTest is 0; UIDLinkedTo becomes the
+    // tag of the shape at the connector's end 1.
+    bool AdoptCanvasLine(CMetaDraw &canvas, const UnboundCanvasEntry &connector, const UnboundCanvasEntry &arrow);
 
 protected:
     void WriteOwnElements(QString &out) const override;
     void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
     void StoreOwnData(CMetaDraw &canvas) const override;
     bool LoadOwnData(CMetaDraw &canvas) override;
+
+private:
+    void InitSchedule();
+
+    std::uint32_t m_nextTest = 0;
+    std::int32_t m_intervalIndex = 0;
+    std::int32_t m_weight = kNewWeight;
+    bool m_normallyInvisible = false;
+    QString m_linkedTo;
+    TestState m_test;
 };

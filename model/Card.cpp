@@ -5,7 +5,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/LoadReport.h"
-#include "model/ModelHost.h"
+#include "model/ModelServices.h"
 #include "model/TagText.h"
 #include "platform/system/Numbers.h"
 
@@ -16,13 +16,6 @@ namespace {
 // Far beyond any drawing, but small enough for the view's arithmetic.
 constexpr double kLargestOffset = 1.0e6;
 constexpr double kLargestZoom = 1000.0;
-
-QString unescaped(const QString &value)
-{
-    QString out;
-    XmlUnescape(value, out);
-    return out;
-}
 
 // A view offset is kept as a whole number: the fraction is dropped.
 float readOffset(const QString &value, LoadReport *report)
@@ -56,26 +49,124 @@ CardObject *attachedObjectParentHolder(CardObject *object)
 
 } // namespace
 
-Card::Card() : m_uid(modelHost().NewUID()) {}
+Card::Card() : m_uid(NewModelUID()) {}
 
-Card::~Card()
+Card::~Card() { DestroyObjects(); }
+
+void Card::DestroyObjects()
 {
+    m_firstObject = nullptr;
+    m_scratch.focusObject = nullptr;
     for (int i = 0; i < m_objects.GetCount(); ++i)
         delete m_objects.At<CardObject>(i);
+    m_objects.SetCount(0);
 }
 
-void Card::AssignNewUID() { m_uid = modelHost().NewUID(); }
+void Card::ResetFields()
+{
+    m_title.clear();
+    m_parentUID = CompUID{};
+    m_picture.Clear();
+    m_bgColor = kDefaultBGColor;
+    m_plainTextFirstIdea.clear();
+    m_picXOffs = m_picYOffs = kDefaultOffset;
+    m_zoom = 1.0f;
+    m_lastSavedPicture.clear();
+}
+
+void Card::AssignNewUID()
+{
+    m_uid = NewModelUID();
+    m_modified = true;
+    TreeChanged();
+}
+
+void Card::SetUID(const CompUID &uid)
+{
+    m_uid = uid;
+    m_modified = true;
+    TreeChanged();
+}
+
+void Card::SetParentUID(const CompUID &uid)
+{
+    m_parentUID = uid;
+    m_modified = true;
+    TreeChanged();
+}
+
+void Card::SetTitle(const QString &title)
+{
+    m_title = title;
+    m_modified = true;
+}
+
+void Card::SetPictureBytes(const QByteArray &bytes)
+{
+    m_picture.Clear();
+    m_picture.Append(bytes.constData(), std::uint32_t(bytes.size()));
+    m_modified = true;
+}
+
+void Card::SetBGColor(std::uint32_t colour)
+{
+    m_bgColor = colour;
+    m_modified = true;
+}
+
+void Card::SetPlainTextFirstIdea(const QString &text)
+{
+    m_plainTextFirstIdea = text;
+    m_modified = true;
+}
+
+void Card::SetView(float picXOffs, float picYOffs, float zoomFactor)
+{
+    m_picXOffs = picXOffs;
+    m_picYOffs = picYOffs;
+    m_zoom = zoomFactor;
+    m_modified = true;
+}
+
+void Card::SetLastSavedFullPictureFilename(const QString &name)
+{
+    m_lastSavedPicture = name;
+    m_modified = true;
+}
 
 CardObject *Card::ObjectAt(int index) const { return m_objects.At<CardObject>(index); }
 
-void Card::AddObject(std::unique_ptr<CardObject> object)
+CardObject *Card::AddObject(std::unique_ptr<CardObject> object)
 {
-    if (object && m_objects.Add(object.get()))
-        object.release();
+    if (!object || !m_objects.Add(object.get()))
+        return nullptr;
+    m_modified = true;
+    return object.release();
+}
+
+std::unique_ptr<CardObject> Card::TakeObject(CardObject *object)
+{
+    const int index = object ? m_objects.IndexOf(object) : -1;
+    if (index < 0)
+        return nullptr;
+    m_objects.RemoveAt(index);
+    if (m_firstObject == object)
+        m_firstObject = nullptr;
+    if (m_scratch.focusObject == object)
+        m_scratch.focusObject = nullptr;
+    for (CardObject *other : Objects())
+        other->ForgetObject(object);
+    m_modified = true;
+    return std::unique_ptr<CardObject>(object);
 }
 
 bool Card::ReadXml(QStringView body, LoadReport *report)
 {
+    // A record describes the whole card: what the card held before goes, so
+    // that reading twice never doubles the objects.
+    DestroyObjects();
+    ResetFields();
+    TreeChanged();
     QString tag, value;
     qsizetype pos = 0, next = 0;
     while (XmlNextElement(body, pos, tag, value, next, false)) {
@@ -89,7 +180,10 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
 bool Card::ReadElement(const QString &tag, const QString &value, LoadReport *report)
 {
     if (tag == u"O") {
-        AddObject(CardObject::FromRecord(value, report));
+        if (std::unique_ptr<CardObject> object = CardObject::FromRecord(value, report)) {
+            if (m_objects.Add(object.get()))
+                object.release();
+        }
     } else if (tag == u"UID1") {
         m_uid.uid1 = platform::num::parseUInt(value);
     } else if (tag == u"UID2") {
@@ -99,19 +193,19 @@ bool Card::ReadElement(const QString &tag, const QString &value, LoadReport *rep
     } else if (tag == u"UIDParent2") {
         m_parentUID.uid2 = platform::num::parseUInt(value);
     } else if (tag == u"BGColor") {
-        BGColor = platform::num::parseUInt(value);
+        m_bgColor = platform::num::parseUInt(value);
     } else if (tag == u"PicXOffs") {
-        PicXOffs = readOffset(value, report);
+        m_picXOffs = readOffset(value, report);
     } else if (tag == u"PicYOffs") {
-        PicYOffs = readOffset(value, report);
+        m_picYOffs = readOffset(value, report);
     } else if (tag == u"ZoomFactor") {
-        ZoomFactor = readZoom(value, report);
+        m_zoom = readZoom(value, report);
     } else if (tag == u"PlainTextFirstIdea") {
-        PlainTextFirstIdea = unescaped(value);
+        m_plainTextFirstIdea = XmlUnescaped(value);
     } else if (tag == u"Title") {
-        m_title = unescaped(value);
+        m_title = XmlUnescaped(value);
     } else if (tag == u"LastSavedFullPictureFilename") {
-        LastSavedFullPictureFilename = unescaped(value); // written escaped
+        m_lastSavedPicture = XmlUnescaped(value); // written escaped
     } else if (tag == u"UIDFirstObject") {
         CompUID first;
         ParseCompUID(value, first);
@@ -119,7 +213,7 @@ bool Card::ReadElement(const QString &tag, const QString &value, LoadReport *rep
         if (!m_firstObject && !FindFirstIdea())
             return false;
     } else if (tag == u"MetaDrawBinaryData") {
-        if (!CardObject::DecodeBinary(pictureBytes, value) && report)
+        if (!CardObject::DecodeBinary(m_picture, value) && report)
             report->note(QStringLiteral("A card's drawing could not be decoded and was emptied."));
     } else {
         HandleUnknownTag(tag, value);
@@ -131,11 +225,11 @@ void Card::WriteXml(QString &out)
 {
     if (m_deleted)
         return;
-    if ((!m_firstObject || m_firstObject->IsDeleted()) && !FindFirstIdea())
-        return;
+    if (!m_firstObject || m_firstObject->IsDeleted())
+        FindFirstIdea();
     out += u"\r\n<Card>";
-    for (int i = 0; i < m_objects.GetCount(); ++i)
-        ObjectAt(i)->WriteXml(out);
+    for (const CardObject *object : Objects())
+        object->WriteXml(out);
     WriteFields(out);
     WriteExtraTags(out);
     out += u"\r\n</Card>\r\n";
@@ -147,17 +241,20 @@ void Card::WriteFields(QString &out) const
     XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
     XmlWriteUInt(QStringLiteral("UIDParent1"), m_parentUID.uid1, out);
     XmlWriteUInt(QStringLiteral("UIDParent2"), m_parentUID.uid2, out);
-    XmlWriteFloat(QStringLiteral("PicXOffs"), PicXOffs, out);
-    XmlWriteFloat(QStringLiteral("PicYOffs"), PicYOffs, out);
-    XmlWriteFloat(QStringLiteral("ZoomFactor"), ZoomFactor, out);
-    XmlWriteText(QStringLiteral("PlainTextFirstIdea"), PlainTextFirstIdea, out);
+    XmlWriteFloat(QStringLiteral("PicXOffs"), m_picXOffs, out);
+    XmlWriteFloat(QStringLiteral("PicYOffs"), m_picYOffs, out);
+    XmlWriteFloat(QStringLiteral("ZoomFactor"), m_zoom, out);
+    XmlWriteText(QStringLiteral("PlainTextFirstIdea"), m_plainTextFirstIdea, out);
     if (!m_title.isEmpty())
         XmlWriteText(QStringLiteral("Title"), m_title, out);
-    XmlWriteText(QStringLiteral("UIDFirstObject"), m_firstObject->GetCompUID(), out);
-    XmlWriteText(QStringLiteral("LastSavedFullPictureFilename"), LastSavedFullPictureFilename, out);
-    XmlWriteUInt(QStringLiteral("BGColor"), BGColor, out);
+    // Empty for a card without a live idea, which makes the reader keep the
+    // record as it stands.
+    const bool hasFirst = m_firstObject && !m_firstObject->IsDeleted();
+    XmlWriteText(QStringLiteral("UIDFirstObject"), hasFirst ? m_firstObject->GetCompUID() : QString(), out);
+    XmlWriteText(QStringLiteral("LastSavedFullPictureFilename"), m_lastSavedPicture, out);
+    XmlWriteUInt(QStringLiteral("BGColor"), m_bgColor, out);
     out += u"\r\n";
-    XmlWriteBinary(QStringLiteral("MetaDrawBinaryData"), pictureBytes.Data(), pictureBytes.Size(), out);
+    XmlWriteBinary(QStringLiteral("MetaDrawBinaryData"), m_picture.Data(), m_picture.Size(), out);
     out += u"\r\n";
 }
 
@@ -165,8 +262,8 @@ QString Card::DisplayTitle() const
 {
     if (!m_title.isEmpty())
         return m_title;
-    if (m_firstObject && !PlainTextFirstIdea.isEmpty()) {
-        QString text = PlainTextFirstIdea;
+    if (m_firstObject && !m_plainTextFirstIdea.isEmpty()) {
+        QString text = m_plainTextFirstIdea;
         for (QChar &c : text) {
             if (c == u'\n' || c == u'\t' || c == u'\r')
                 c = u' ';
@@ -186,8 +283,8 @@ bool Card::IsModified()
 {
     if (m_modified)
         return true;
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        if (ObjectAt(i)->IsModified()) {
+    for (const CardObject *object : Objects()) {
+        if (object->IsModified()) {
             m_modified = true;
             return true;
         }
@@ -200,16 +297,15 @@ void Card::SetModified(bool modified)
     m_modified = modified;
     if (modified)
         return;
-    for (int i = 0; i < m_objects.GetCount(); ++i)
-        ObjectAt(i)->SetModified(false);
+    for (CardObject *object : Objects())
+        object->SetModified(false);
 }
 
 CardObject *Card::FindObjectByDrawNumber(int handle, bool includeDeleted) const
 {
     if (handle == 0)
         return nullptr;
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        CardObject *object = ObjectAt(i);
+    for (CardObject *object : Objects()) {
         int handle2 = 0;
         const int handle1 = object->GetHandles(&handle2);
         if ((handle1 == handle || handle2 == handle) && (includeDeleted || !object->IsDeleted()))
@@ -220,8 +316,7 @@ CardObject *Card::FindObjectByDrawNumber(int handle, bool includeDeleted) const
 
 CardObject *Card::FindObjectByUID(const CompUID &uid, bool includeDeleted) const
 {
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        CardObject *object = ObjectAt(i);
+    for (CardObject *object : Objects()) {
         if (object->GetUID() == uid && (includeDeleted || !object->IsDeleted()))
             return object;
     }
@@ -239,8 +334,7 @@ int Card::IndexOfObjectByUID(const CompUID &uid) const
 
 CardObject *Card::FindObjectByOldTagname(const QString &text) const
 {
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        CardObject *object = ObjectAt(i);
+    for (CardObject *object : Objects()) {
         if (!object->IsDeleted() && object->OldTagname() == text)
             return object;
     }
@@ -269,6 +363,12 @@ bool Card::FindFirstIdea()
     return true;
 }
 
+bool Card::HasLiveIdea() const
+{
+    int position = -1;
+    return NextObjectOfKind(position, CardObject::KindIdea) != nullptr;
+}
+
 CardObject *Card::GetFirstObject()
 {
     if (!m_firstObject)
@@ -276,63 +376,75 @@ CardObject *Card::GetFirstObject()
     return m_firstObject;
 }
 
-void Card::RenewObjectUIDs()
+void Card::SetFirstObject(CardObject *object)
 {
-    for (int i = 0; i < m_objects.GetCount(); ++i)
-        ObjectAt(i)->AssignNewUID(true);
+    if (object && m_objects.IndexOf(object) < 0)
+        return;
+    m_firstObject = object;
+    m_modified = true;
 }
 
-QHash<quint64, int> Card::IndexByUID(const PtrList &cards)
+void Card::UnscheduleAllItems()
+{
+    for (CardObject *object : Objects()) {
+        if (object->Kind() == CardObject::KindAssoc && !object->IsDeleted())
+            static_cast<Assoc *>(object)->SetSchedule(0, 0);
+    }
+}
+
+void Card::RenewObjectUIDs()
+{
+    for (CardObject *object : Objects())
+        object->AssignNewUID(true);
+}
+
+QHash<quint64, int> Card::IndexByUID(PtrListView<Card> cards)
 {
     QHash<quint64, int> index;
-    index.reserve(cards.GetCount());
-    for (int i = cards.GetCount() - 1; i >= 0; --i)
-        index.insert(UidKey(cards.At<Card>(i)->GetUID()), i);
+    index.reserve(cards.size());
+    for (int i = cards.size() - 1; i >= 0; --i)
+        index.insert(UidKey(cards[i]->GetUID()), i);
     return index;
 }
 
-void Card::ReferencesToIndices(const PtrList &cards) { ReferencesToIndices(IndexByUID(cards)); }
-
 void Card::ReferencesToIndices(const QHash<quint64, int> &cardIndex)
 {
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        CardObject *object = ObjectAt(i);
+    for (CardObject *object : Objects()) {
         if (object->Kind() == CardObject::KindAssoc) {
             auto *assoc = static_cast<Assoc *>(object);
             CompUID target;
-            const int index = ParseCompUID(assoc->UIDLinkedTo, target) ? IndexOfObjectByUID(target) : -1;
-            assoc->UIDLinkedTo = platform::num::fromInt(index);
+            const int index = ParseCompUID(assoc->GetUIDLinkedTo(), target) ? IndexOfObjectByUID(target) : -1;
+            assoc->SetUIDLinkedTo(platform::num::fromInt(index));
             continue;
         }
         if (object->Kind() == CardObject::KindHyperlink) {
             auto *link = static_cast<Hyperlink *>(object);
             // A link to a page has no card to translate.
-            const auto found = cardIndex.constFind(UidKey(link->CardUID));
-            link->cardUIDIsPosition = link->IsWormhole() && found != cardIndex.constEnd();
-            if (link->cardUIDIsPosition)
-                link->CardUID.uid1 = std::uint32_t(found.value());
+            const auto found = cardIndex.constFind(UidKey(link->GetCardUID()));
+            link->m_cardUIDIsPosition = link->IsWormhole() && found != cardIndex.constEnd();
+            if (link->m_cardUIDIsPosition)
+                link->SetCardUID({std::uint32_t(found.value()), link->GetCardUID().uid2});
         }
         if (attachedObjectParentHolder(object))
             object->SetParentUID({std::uint32_t(IndexOfObjectByUID(object->GetParentUID())), 0});
     }
 }
 
-void Card::IndicesToReferences(const PtrList &cards)
+void Card::IndicesToReferences(PtrListView<Card> cards)
 {
-    for (int i = 0; i < m_objects.GetCount(); ++i) {
-        CardObject *object = ObjectAt(i);
+    for (CardObject *object : Objects()) {
         if (object->Kind() == CardObject::KindAssoc) {
             auto *assoc = static_cast<Assoc *>(object);
-            const CardObject *target = ObjectAt(platform::num::parseInt(assoc->UIDLinkedTo));
-            assoc->UIDLinkedTo = target ? target->GetCompUID() : QString();
+            const CardObject *target = ObjectAt(platform::num::parseInt(assoc->GetUIDLinkedTo()));
+            assoc->SetUIDLinkedTo(target ? target->GetCompUID() : QString());
             continue;
         }
         if (object->Kind() == CardObject::KindHyperlink) {
             auto *link = static_cast<Hyperlink *>(object);
-            if (link->cardUIDIsPosition) {
-                if (const Card *card = cards.At<Card>(int(link->CardUID.uid1)))
-                    link->CardUID = card->GetUID();
-                link->cardUIDIsPosition = false;
+            if (link->m_cardUIDIsPosition) {
+                if (const Card *card = cards[int(link->GetCardUID().uid1)])
+                    link->SetCardUID(card->GetUID());
+                link->m_cardUIDIsPosition = false;
             }
         }
         if (attachedObjectParentHolder(object)) {

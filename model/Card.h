@@ -2,23 +2,48 @@
 // One page of a chapter: its card objects, the canvas drawing that shows
 // them, its place in the chapter's tree, its view and its title. A card owns
 // its objects and writes itself as one "<Card>" record of the chapter file.
+//
+// Stored fields change only through setters, and each marks the card
+// modified. What the windows keep on a card for a while (its row number in
+// the Knowledge Tree, test mode's focus) lives in Scratch and marks nothing.
+//
+// Ownership: the card owns every object in its list, deleted ones too, and
+// destroys them with itself. AddObject takes an object; TakeObject hands one
+// back. The first object and the focus object are raw pointers into the
+// list: TakeObject clears them when it takes the object they name, so they
+// never outlive it.
 #include "model/CompUID.h"
 #include "model/PtrList.h"
+#include "model/PtrListView.h"
 #include "model/SBuffer.h"
 
 #include <QHash>
+#include <QPoint>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
 #include <memory>
 
 class CardObject;
+class Chapter;
 class LoadReport;
 
 class Card
 {
 public:
     static constexpr float kDefaultOffset = 8000.0f;
+    static constexpr std::uint32_t kDefaultBGColor = 0xFFFFFF;
+
+    // The windows' state of the card; never stored, never marks.
+    struct Scratch
+    {
+        // The card's row number in the Knowledge Tree (-2: none yet).
+        std::int32_t cardNumber = -2;
+        // Test mode: the idea shown last and its centre. Points into the
+        // card's list; cleared when that object is taken out.
+        CardObject *focusObject = nullptr;
+        QPoint focus;
+    };
 
     // A new empty card with a fresh UID pair.
     Card();
@@ -26,26 +51,48 @@ public:
     Card(const Card &) = delete;
     Card &operator=(const Card &) = delete;
 
-    // Reads the body of a "<Card>" record. False when the card has no live
+    // Reads the body of a "<Card>" record in place of everything the card
+    // held (its objects are destroyed first). False when the card has no live
     // idea (its elements after UIDFirstObject are then not read); values it
-    // had to mend are noted in `report`.
+    // had to mend are noted in `report`. Reading is not a change.
     virtual bool ReadXml(QStringView body, LoadReport *report = nullptr);
-    // Appends the record; a deleted card or one without a live idea writes
-    // nothing.
+    // Appends the record; a deleted card writes nothing. A card without a
+    // live idea is written with an empty UIDFirstObject, which the chapter's
+    // reader keeps as it stands, so that its title, drawing and place in the
+    // tree are not lost.
     virtual void WriteXml(QString &out);
     virtual bool HandleUnknownTag(const QString &tag, const QString &value) { return true; }
     virtual void WriteExtraTags(QString &out) const {}
 
     CompUID GetUID() const { return m_uid; }
-    CompUID &GetUIDRef() { return m_uid; }
+    const CompUID &GetUIDRef() const { return m_uid; }
     QString GetCompUID() const { return FormatCompUID(m_uid); }
     void AssignNewUID();
+    void SetUID(const CompUID &uid);
     CompUID GetParentUID() const { return m_parentUID; }
-    void SetParentUID(const CompUID &uid) { m_parentUID = uid; }
+    void SetParentUID(const CompUID &uid);
 
     const QString &Title() const { return m_title; }
-    void SetTitle(const QString &title) { m_title = title; }
+    void SetTitle(const QString &title);
     QString DisplayTitle() const;
+
+    // The drawing as the canvas saved it (text pictures as plain boxes).
+    const SBuffer &PictureBytes() const { return m_picture; }
+    void SetPictureBytes(const QByteArray &bytes);
+    std::uint32_t GetBGColor() const { return m_bgColor; }
+    void SetBGColor(std::uint32_t colour);
+    // The first 80 characters of the first idea as plain text.
+    const QString &GetPlainTextFirstIdea() const { return m_plainTextFirstIdea; }
+    void SetPlainTextFirstIdea(const QString &text);
+    // The view the card was last shown with.
+    float GetPicXOffs() const { return m_picXOffs; }
+    float GetPicYOffs() const { return m_picYOffs; }
+    float GetZoomFactor() const { return m_zoom; }
+    void SetView(float picXOffs, float picYOffs, float zoomFactor);
+    // The full drawing cache's file name in the temp folder, without folder
+    // and extension.
+    const QString &GetLastSavedFullPictureFilename() const { return m_lastSavedPicture; }
+    void SetLastSavedFullPictureFilename(const QString &name);
 
     // True when the card or any of its objects (deleted ones too, so that a
     // deletion is always saved) is modified.
@@ -53,14 +100,31 @@ public:
     // Clearing also clears every object's flag.
     void SetModified(bool modified);
     bool IsDeleted() const { return m_deleted; }
-    void SetDeleted(bool deleted) { m_deleted = deleted; m_modified = true; }
+    void SetDeleted(bool deleted)
+    {
+        m_deleted = deleted;
+        m_modified = true;
+    }
 
-    PtrList &GetObjects() { return m_objects; }
-    const PtrList &GetObjects() const { return m_objects; }
+    // Depth in the chapter's tree (1 at the top), as the chapter last
+    // computed it; 0 before the card is in a chapter.
+    std::int32_t Depth() const { return m_depth; }
+
+    Scratch &scratch() { return m_scratch; }
+    const Scratch &scratch() const { return m_scratch; }
+
+    // --- the objects
+    // Every object in list order, deleted ones included.
+    PtrListView<CardObject> Objects() const { return PtrListView<CardObject>(m_objects); }
     int ObjectCount() const { return m_objects.GetCount(); }
     CardObject *ObjectAt(int index) const;
-    // Takes ownership and appends.
-    void AddObject(std::unique_ptr<CardObject> object);
+    // Takes ownership and appends; gives the object, or null (and destroys
+    // it) when the list cannot grow.
+    CardObject *AddObject(std::unique_ptr<CardObject> object);
+    // Removes `object` from the list and gives it to the caller; null when it
+    // is not this card's. The first object and the focus object are cleared
+    // when they were it, and no other object keeps a pointer to it.
+    std::unique_ptr<CardObject> TakeObject(CardObject *object);
 
     CardObject *FindObjectByDrawNumber(int handle, bool includeDeleted) const;
     CardObject *FindObjectByUID(const CompUID &uid, bool includeDeleted) const;
@@ -70,46 +134,56 @@ public:
     // (0 any); `position` moves to it. Null at the end.
     CardObject *NextObjectOfKind(int &position, int kind) const;
     bool FindFirstIdea();
+    bool HasLiveIdea() const;
     CardObject *GetFirstObject();
-    void SetFirstObject(CardObject *object) { m_firstObject = object; }
+    // Must be an object of this card (else nothing changes); marks.
+    void SetFirstObject(CardObject *object);
 
+    // Every live association back to never scheduled (next test 0, interval
+    // 0); weights stay.
+    void UnscheduleAllItems();
     void RenewObjectUIDs();
     // The links between objects and to cards of `cards` as positions, and
     // back, around a renewal of every UID. A link whose target is missing
     // comes back as no link (0, 0), which the card's repair then mends.
-    void ReferencesToIndices(const PtrList &cards);
-    void IndicesToReferences(const PtrList &cards);
-    // The same, with the position of each card UID (the first card of each,
-    // keyed by UidKey) worked out once by the caller.
     void ReferencesToIndices(const QHash<quint64, int> &cardIndex);
+    void IndicesToReferences(PtrListView<Card> cards);
     // A card UID pair as one number, for lookups.
     static quint64 UidKey(const CompUID &uid) { return (quint64(uid.uid1) << 32) | uid.uid2; }
-    // The positions of the cards of `cards` by UidKey; the first card of a
-    // repeated UID wins.
-    static QHash<quint64, int> IndexByUID(const PtrList &cards);
+    // The positions of `cards` by UidKey; the first card of a repeated UID
+    // wins.
+    static QHash<quint64, int> IndexByUID(PtrListView<Card> cards);
 
-    SBuffer pictureBytes;
-    std::uint32_t BGColor = 0xFFFFFF;
-    QString PlainTextFirstIdea;
-    std::int32_t cardNumber = -2;
-    float PicXOffs = kDefaultOffset;
-    float PicYOffs = kDefaultOffset;
-    float ZoomFactor = 1.0f;
-    std::int32_t depth = 0;
-    QString LastSavedFullPictureFilename;
-    CardObject *focusObject = nullptr;
-    std::int32_t focusX = 0;
-    std::int32_t focusY = 0;
+    // Bumped by every change that can move a card in any chapter's tree
+    // (a parent or a UID); chapters compare it to know when their depths
+    // are stale.
+    static std::uint64_t TreeEpoch() { return s_treeEpoch; }
+    static void TreeChanged() { ++s_treeEpoch; }
 
 private:
+    friend class Chapter; // sets the depth it computes
+
     bool ReadElement(const QString &tag, const QString &value, LoadReport *report);
     void WriteFields(QString &out) const;
+    void DestroyObjects();
+    void ResetFields();
 
     PtrList m_objects{55};
     CardObject *m_firstObject = nullptr;
     CompUID m_uid;
     QString m_title;
     CompUID m_parentUID;
+    SBuffer m_picture;
+    std::uint32_t m_bgColor = kDefaultBGColor;
+    QString m_plainTextFirstIdea;
+    float m_picXOffs = kDefaultOffset;
+    float m_picYOffs = kDefaultOffset;
+    float m_zoom = 1.0f;
+    QString m_lastSavedPicture;
+    std::int32_t m_depth = 0;
     bool m_modified = false;
     bool m_deleted = false;
+    Scratch m_scratch;
+
+    static inline std::uint64_t s_treeEpoch = 0;
 };

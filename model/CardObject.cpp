@@ -6,10 +6,9 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/LoadReport.h"
-#include "model/ModelHost.h"
+#include "model/ModelServices.h"
 #include "model/SBuffer.h"
 #include "model/TagText.h"
-#include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Numbers.h"
 
 namespace {
@@ -140,104 +139,30 @@ void CardObject::AssignNewUID(bool keep)
 {
     if (keep && m_oldTagname.isEmpty())
         m_oldTagname = GetCompUID();
-    m_uid = modelHost().NewUID();
+    m_uid = NewModelUID();
+    m_modified = true;
+}
+
+void CardObject::SetUID(const CompUID &uid)
+{
+    m_uid = uid;
+    m_modified = true;
+}
+
+void CardObject::SetParentUID(const CompUID &uid)
+{
+    m_parentUID = uid;
+    m_modified = true;
+}
+
+void CardObject::SetOldTagname(const QString &text)
+{
+    m_oldTagname = text;
+    m_modified = true;
 }
 
 std::uint32_t CardObject::ReadUInt(const QString &value) { return platform::num::parseUInt(value); }
 
 std::int32_t CardObject::ReadInt(const QString &value) { return platform::num::parseInt(value); }
 
-QString CardObject::Unescaped(const QString &value)
-{
-    QString out;
-    XmlUnescape(value, out);
-    return out;
-}
-
-// ---- the canvas ----
-
-bool CardObject::HitTest(CMetaDraw &, const QPoint &, QPoint &) { return false; }
-
-bool CardObject::RemoveFromCanvas(CMetaDraw &canvas)
-{
-    return OnCanvas(1101, [&] {
-        m_modified = true;
-        StoreInCanvas(canvas);
-        canvas.DeleteObject(m_handle1);
-        if (m_handle2 != 0)
-            canvas.DeleteObject(m_handle2);
-        return true;
-    });
-}
-
-bool CardObject::StoreInCanvas(CMetaDraw &canvas)
-{
-    return OnCanvas(1102, [&] {
-        canvas.SetCurrentHandle(m_handle1);
-        if (canvas.GetCurrentHandle() != m_handle1 || m_handle1 == 0)
-            return false;
-        canvas.SetObjectData(QStringLiteral("Type"), TypeName());
-        StoreOwnData(canvas);
-        return true;
-    });
-}
-
-bool CardObject::LoadFromCanvas(CMetaDraw &canvas, int handle)
-{
-    return OnCanvas(1103, [&] {
-        canvas.SetCurrentHandle(handle);
-        if (handle == 0 || canvas.GetCurrentHandle() != handle)
-            return false;
-        return LoadOwnData(canvas);
-    });
-}
-
-int CardObject::GetCanvasHandle(int which, const QRect *, CMetaDraw &) { return which == 2 ? m_handle2 : m_handle1; }
-
-void CardObject::TagCanvasObjects(CMetaDraw &canvas) const
-{
-    const QString tag = GetCompUID();
-    for (int handle : {m_handle1, m_handle2}) {
-        if (handle == 0)
-            continue;
-        canvas.SetCurrentHandle(handle);
-        canvas.SetTagname(tag);
-    }
-}
-
-void CardObject::StoreParentData(CMetaDraw &canvas) const
-{
-    canvas.SetObjectData(QStringLiteral("Parent"), FormatCompUID(m_parentUID));
-}
-
-void CardObject::LoadParentData(CMetaDraw &canvas)
-{
-    ParseCompUID(canvas.GetObjectData(QStringLiteral("Parent")).toString(), m_parentUID);
-}
-
-int CardObject::ParentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const
-{
-    if (remembered && remembered->GetHandles() != 0 && canvas.drawing().find(remembered->GetHandles()))
-        return remembered->GetHandles();
-    if (m_parentUID.uid1 == 0)
-        return 0;
-    return canvas.FindObjectByData(QStringLiteral("*"), FormatCompUID(m_parentUID), 0);
-}
-
-int CardObject::AddIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const
-{
-    using namespace platform::canvas;
-    int l = 0, t = 0, r = 0, b = 0;
-    canvas.SetCurrentHandle(beside);
-    if (beside == 0 || !canvas.GetObjectBounds(l, t, r, b))
-        return 0;
-    canvas.LoadObjects(picturePath, kLoadInsert, kFormatSniff);
-    int icon = canvas.AddObject(kAddPicture, r, t, r + 40, t + 20);
-    if (icon == 0) // the picture file is missing or unreadable
-        icon = canvas.AddObject(kTypeRectangle, r, t, r + 40, t + 20);
-    canvas.PutProperty55(0);
-    canvas.SetSecondFillColor(platform::rgb(255, 255, 255));
-    canvas.SetSelected(false);
-    canvas.SetTagname(GetCompUID());
-    return icon;
-}
+QString CardObject::Unescaped(const QString &value) { return XmlUnescaped(value); }

@@ -3,6 +3,14 @@
 // enhancers and embedded files. Each object has a UID pair, soft deletion, a
 // modified flag and its "<O>" record in the chapter file. While its card is
 // shown it is also one or two canvas objects tagged with its UID text.
+//
+// Stored fields change only through setters, and every setter marks the
+// object modified, so that no change is lost at exit. What a window or a test
+// pass keeps on an object for a while (bound flags, test-mode flags, the
+// owning card of a result list) lives in Scratch and marks nothing.
+//
+// Ownership: a card owns its objects (Card::AddObject, Card::TakeObject).
+// Objects never own each other; they name each other by UID pair.
 #include "model/CompUID.h"
 
 #include <QString>
@@ -16,6 +24,7 @@ class LoadReport;
 class SBuffer;
 class QPoint;
 class QRect;
+struct UnboundCanvasEntry;
 namespace platform {
 class CMetaDraw;
 }
@@ -25,6 +34,22 @@ class CardObject
 {
 public:
     enum KindCode : int { KindIdea = 1, KindAssoc = 2, KindHyperlink = 3, KindEnhancer = 4, KindComplexEnhancer = 5 };
+
+    // State of a synchronisation or a test pass; never stored, never marks.
+    struct Scratch
+    {
+        bool bound1 = false; // canvas handle 1 was seen in the last synchronisation
+        bool bound2 = false;
+        bool shown = false;     // test mode: visible
+        bool underTest = false; // test mode: tested in this pass
+        bool revealed = false;  // test mode: what follows from it is revealed
+        // Back-references for result lists (Revision and Testing, search).
+        // Not owned. They stay valid while the chapter keeps the card: the
+        // lists that set them are refilled before a card is taken out or
+        // its chapter closed.
+        Card *owningCard = nullptr;
+        Chapter *owningChapter = nullptr;
+    };
 
     virtual ~CardObject();
     CardObject(const CardObject &) = delete;
@@ -40,10 +65,11 @@ public:
     void WriteXml(QString &out) const;
     // Reads the fields from a record's value, elements in any order; missing
     // or malformed elements keep the constructor's values. Values it had to
-    // mend are noted in `report` (when given). Always true.
+    // mend are noted in `report` (when given). Always true. Reading is not a
+    // change: the modified flag is left as it was.
     bool ReadXml(QStringView record, LoadReport *report = nullptr);
     // Builds the object a record's value describes: its first element names
-    // the kind. Null (with a note) for any other value.
+    // the kind. Null (with a note) for any other value. The caller owns it.
     static std::unique_ptr<CardObject> FromRecord(QStringView record, LoadReport *report = nullptr);
     static std::unique_ptr<CardObject> MakeOfKind(int kind);
     // Decodes a binary element's value into `buffer` (emptied first); false,
@@ -61,15 +87,19 @@ public:
     virtual bool StoreInCanvas(CMetaDraw &canvas);
     // Reads the named data of canvas object `handle`.
     virtual bool LoadFromCanvas(CMetaDraw &canvas, int handle);
-    // Canvas handle 2 when `which` is 2, else handle 1; kinds that can
-    // re-create their canvas objects do so first.
-    virtual int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas);
+    // Canvas handle 2 when `which` is 2, else handle 1. Changes nothing.
+    int CanvasHandle(int which) const { return which == 2 ? m_handle2 : m_handle1; }
+    // Draws the object's canvas objects again, replacing those it had (the
+    // old ones are deleted from the canvas), under the same UID; then gives
+    // CanvasHandle(which). Calling it twice leaves one set of canvas objects.
+    // Kinds that cannot re-create (associations, enhancers) only give the
+    // handle. 0 when the canvas failed, with nothing left behind.
+    virtual int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas);
     // Gives canvas handle 1, and handle 2 when there is one, the UID text.
     void TagCanvasObjects(CMetaDraw &canvas) const;
 
-    CompUID &GetUID() { return m_uid; }
     const CompUID &GetUID() const { return m_uid; }
-    void SetUID(const CompUID &uid) { m_uid = uid; }
+    void SetUID(const CompUID &uid);
     QString GetCompUID() const { return FormatCompUID(m_uid); }
     // With `keep`, the current UID text is first kept as the old tag name,
     // unless an earlier one still waits to be matched on the canvas.
@@ -81,29 +111,39 @@ public:
             *handle2 = m_handle2;
         return m_handle1;
     }
-    void SetHandles(int handle1, int handle2) { m_handle1 = handle1; m_handle2 = handle2; }
+    // Canvas handles are not stored; setting them marks nothing.
+    void SetHandles(int handle1, int handle2)
+    {
+        m_handle1 = handle1;
+        m_handle2 = handle2;
+    }
     void SetHandle2(int handle2) { m_handle2 = handle2; }
 
     void SetModified(bool modified) { m_modified = modified; }
     bool IsModified() const { return m_modified; }
     // Soft deletion: the object stays in its card's list but no walk, record
     // or count sees it. Always marks the object modified.
-    void SetDeleted(bool deleted) { m_deleted = deleted; m_modified = true; }
+    void SetDeleted(bool deleted)
+    {
+        m_deleted = deleted;
+        m_modified = true;
+    }
     bool IsDeleted() const { return m_deleted; }
 
+    // The idea an attached object (hyperlink, enhancer, embedded file)
+    // belongs to; 0, 0 for none.
     const CompUID &GetParentUID() const { return m_parentUID; }
-    void SetParentUID(const CompUID &uid) { m_parentUID = uid; }
+    void SetParentUID(const CompUID &uid);
     const QString &OldTagname() const { return m_oldTagname; }
-    void SetOldTagname(const QString &text) { m_oldTagname = text; }
+    void SetOldTagname(const QString &text);
 
-    bool bound1 = false;
-    bool bound2 = false;
-    bool shown = false;
-    bool underTest = false;
-    bool revealed = false;
-    // Back-references for result lists; not owned.
-    Card *owningCard = nullptr;
-    Chapter *owningChapter = nullptr;
+    // Called by the card before it hands out or destroys `gone`, so that no
+    // remembered pointer to it is left (hyperlinks and embedded files
+    // remember the idea they were drawn beside).
+    virtual void ForgetObject(const CardObject *gone) {}
+
+    Scratch &scratch() { return m_scratch; }
+    const Scratch &scratch() const { return m_scratch; }
 
 protected:
     explicit CardObject(int kind) : m_kind(kind) {}
@@ -126,11 +166,30 @@ protected:
     // corner of canvas object `beside`, unselected and tagged; its handle, or
     // 0. A picture that cannot be loaded leaves a plain box in its place.
     int AddIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const;
+    // Deletes the object's canvas objects that are still on the canvas and
+    // clears both handles: before a re-creation, and after a failed one so
+    // that no tagged object without a card object stays behind.
+    void DropCanvasObjects(CMetaDraw &canvas);
+    // The same after a failed creation, in the guard of `place`, with the
+    // canvas's events and redraw off.
+    void DropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place);
     void StoreParentData(CMetaDraw &canvas) const;
     void LoadParentData(CMetaDraw &canvas);
     // Runs a canvas operation in the guard; false when it threw.
     template <typename F>
     static bool OnCanvas(int place, F &&work);
+
+    // The adoption frame every kind's adopt operation shares: makes `first`
+    // current, reads the canvas data when `readData`, takes a new UID, marks
+    // the object modified and not deleted, binds handle 1 (and handle 2 to
+    // `partner` when given), removes the named data from handle 1 and tags
+    // both with the new UID text. False when `first` is not on the canvas.
+    bool AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
+                    bool readData);
+    // An attached kind's parent from an entry's Parent text (which the card
+    // renames when the parent idea was adopted with it); an empty or
+    // unreadable text leaves the parent as it is.
+    void TakeParentFromEntry(const UnboundCanvasEntry &entry);
 
     void WriteOldTagname(QString &out) const;
     void WriteParentElements(QString &out) const;
@@ -142,6 +201,7 @@ protected:
     static std::int32_t ReadInt(const QString &value);
     static QString Unescaped(const QString &value);
 
+    // For the kinds' readers, which fill fields without marking.
     CompUID m_parentUID;
 
 private:
@@ -152,6 +212,7 @@ private:
     bool m_deleted = false;
     bool m_modified = false;
     QString m_oldTagname;
+    Scratch m_scratch;
 };
 
 #include "platform/system/Guard.h"

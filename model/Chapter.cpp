@@ -1,7 +1,10 @@
 #include "model/Chapter.h"
 
+#include "model/Assoc.h"
 #include "model/Card.h"
-#include "model/ModelHost.h"
+#include "model/CardObject.h"
+#include "model/ModelServices.h"
+#include "model/RegularFile.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/system/AtomicFile.h"
@@ -12,9 +15,14 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
+#include <QSet>
 #include <QtEndian>
 
 #include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -27,6 +35,8 @@ void showBox(const QString &text) { platform::ui().message(text); }
 // part of the text and is noted.
 bool readFileText(const QString &path, QString &text, LoadReport &report, QString &error)
 {
+    if (!CheckRegularFile(path, &error))
+        return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
         error = file.errorString();
@@ -54,7 +64,7 @@ bool readFileText(const QString &path, QString &text, LoadReport &report, QStrin
 
 } // namespace
 
-Chapter::Chapter() : m_cards(std::make_unique<PtrList>(60)), m_uid(modelHost().NewUID()) {}
+Chapter::Chapter() : m_cards(std::make_unique<PtrList>(60)), m_uid(NewModelUID()) {}
 
 Chapter::~Chapter() { DeleteAllCards(); }
 
@@ -64,17 +74,26 @@ QString Chapter::NewNamePrompt() const { return g_chapterFolder + kNewNameText; 
 
 void Chapter::DeleteAllCards()
 {
-    for (int i = 0; i < m_cards->GetCount(); ++i)
-        delete m_cards->At<Card>(i);
+    for (Card *card : Cards())
+        delete card;
     m_cards->SetCount(0);
     m_kept.clear();
+    // The old file's unreadable end belongs to the cards just destroyed.
+    m_unreadTail.clear();
+    ListChanged();
 }
 
 QString Chapter::ChapterFolder() { return g_chapterFolder; }
 
 void Chapter::SetChapterFolder(const QString &folder) { g_chapterFolder = folder; }
 
-void Chapter::AssignNewUID() { m_uid = modelHost().NewUID(); }
+void Chapter::AssignNewUID()
+{
+    m_uid = NewModelUID();
+    m_modified = true;
+}
+
+void Chapter::ListChanged() { m_depthsValid = false; }
 
 // ---- reading ----
 
@@ -82,12 +101,14 @@ bool Chapter::Load()
 {
     m_report.clear();
     m_lastError.clear();
-    m_lock.unlock();
-    platform::FileLock lock;
-    if (m_path.isEmpty() || !lock.tryLock(m_path, &m_lastError))
+    m_lock.Unlock();
+    if (m_path.isEmpty() || !CheckRegularFile(m_path, &m_lastError))
+        return false;
+    ChapterLock lock;
+    if (!lock.Lock(m_path, &m_lastError))
         return false;
     QString text;
-    if (!readFileText(m_path, text, m_report, m_lastError))
+    if (!readFileText(lock.CanonicalPath(), text, m_report, m_lastError))
         return false;
     if (!text.contains(u"<UID1>")) {
         m_lastError = QStringLiteral("The file is no chapter file.");
@@ -98,14 +119,13 @@ bool Chapter::Load()
     if (!m_path.contains(u"Hands_On_Tutorial.chp"))
         g_chapterFolder = DirOfPath(m_path);
     m_lock = std::move(lock);
-    modelHost().RepairChapter(*this);
+    ModelServices::Repair().RepairChapter(*this);
     return true;
 }
 
 void Chapter::ReadText(QStringView text)
 {
     DeleteAllCards(); // a second load replaces what the first one read
-    m_unreadTail.clear();
     m_lastTextSize = text.size();
     QString tag, value;
     qsizetype pos = 0, next = 0;
@@ -139,6 +159,7 @@ void Chapter::ReadText(QStringView text)
         m_report.note(QStringLiteral("The end of the file could not be read; it is kept unchanged in the file."));
     }
     CheckTree();
+    ListChanged();
 }
 
 bool Chapter::HasKeptRecordWithUID(const CompUID &uid) const
@@ -185,53 +206,57 @@ void Chapter::CheckTree()
 
 // ---- writing ----
 
-QString Chapter::BuildText()
+Chapter::Text Chapter::BuildText()
 {
-    QString out;
+    Text result;
+    QString &out = result.text;
     out.reserve(m_lastTextSize + m_lastTextSize / 8 + 256);
     XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
     XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
     XmlWriteInt(QStringLiteral("VersionQuillarborThatSavedThis"), kVersion, out);
     WriteExtraTags(out);
+    // The kept records by the card they follow, found once per save: a
+    // search of all of them after every card made saving quadratic.
+    QHash<const Card *, std::vector<std::size_t>> keptAfter;
+    keptAfter.reserve(qsizetype(m_kept.size()));
+    for (std::size_t k = 0; k < m_kept.size(); ++k)
+        keptAfter[m_kept[k].after].push_back(k);
     std::vector<bool> written(m_kept.size(), false);
-    WriteKeptAfter(nullptr, out, written);
-    m_leftOut = 0;
-    for (int i = 0; i < m_cards->GetCount(); ++i) {
-        Card *card = CardAt(i);
-        const qsizetype before = out.size();
+    const auto writeKeptAfter = [&](const Card *card) {
+        const auto found = keptAfter.constFind(card);
+        if (found == keptAfter.constEnd())
+            return;
+        for (std::size_t k : found.value()) {
+            out += u"\r\n<Card>";
+            out += m_kept[k].body;
+            out += u"</Card>\r\n";
+            written[k] = true;
+        }
+    };
+    writeKeptAfter(nullptr);
+    for (Card *card : Cards()) {
+        if (!card->IsDeleted() && !card->HasLiveIdea())
+            ++result.ideaLessCards;
         card->WriteXml(out);
-        if (!card->IsDeleted() && out.size() == before)
-            ++m_leftOut;
-        WriteKeptAfter(card, out, written);
+        writeKeptAfter(card);
     }
     for (std::size_t k = 0; k < m_kept.size(); ++k) {
         if (!written[k])
             out += QStringLiteral("\r\n<Card>") + m_kept[k].body + QStringLiteral("</Card>\r\n");
     }
     out += m_unreadTail;
-    return out;
+    return result;
 }
 
-void Chapter::WriteKeptAfter(const Card *card, QString &out, std::vector<bool> &written) const
+bool Chapter::WriteTo(const QString &path)
 {
-    for (std::size_t k = 0; k < m_kept.size(); ++k) {
-        if (!written[k] && m_kept[k].after == card) {
-            out += u"\r\n<Card>";
-            out += m_kept[k].body;
-            out += u"</Card>\r\n";
-            written[k] = true;
-        }
-    }
-}
-
-bool Chapter::WriteFile(const QString &text, QString &error) const
-{
+    const QString text = BuildText().text;
     // Straight from the text's code units, a slice at a time, so that a
     // large chapter is not copied whole once more.
     constexpr qsizetype kSlice = 1 << 16;
     std::vector<char16_t> slice(std::size_t(std::min(kSlice, text.size())));
     return platform::saveAtomically(
-        m_path,
+        path,
         [&](const std::function<bool(const char *, qint64)> &write) {
             for (qsizetype at = 0; at < text.size(); at += kSlice) {
                 const qsizetype n = std::min(kSlice, text.size() - at);
@@ -241,26 +266,30 @@ bool Chapter::WriteFile(const QString &text, QString &error) const
             }
             return true;
         },
-        &error);
+        &m_lastError);
 }
 
 bool Chapter::Save()
 {
-    if (!m_lock.isLocked()) {
+    if (!m_lock.IsLocked()) {
         showBox(QStringLiteral("Failed Save ") + GetTypeName() + QStringLiteral(" As No File Opened!"));
         return false;
     }
     if (m_path.isEmpty())
         return false;
-    const QString text = BuildText();
-    if (m_leftOut > 0)
-        platform::ui().notice(QStringLiteral("%1 card(s) without any idea were left out of the saved chapter.")
-                                  .arg(m_leftOut),
-                              5000);
-    if (!WriteFile(text, m_lastError)) {
+    if (!WriteTo(m_lock.CanonicalPath())) {
+        const QString folder = QFileInfo(m_lock.CanonicalPath()).absolutePath();
+        if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
+            // Nothing is lost: the chapter stays modified and in memory.
+            const QString question = QStringLiteral("The chapter cannot be saved, because the folder '%1' "
+                                                    "cannot be written to.\r\nSave it somewhere else?")
+                                         .arg(folder);
+            return platform::ui().askYesNo(question) && ChooseNameAndCreate(false);
+        }
         showBox(QStringLiteral("FailedToSaveChapter"));
         return false;
     }
+    m_lock.Rekey();
     SetModified(false);
     return true;
 }
@@ -297,7 +326,7 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
         if (QFileInfo(path).suffix().compare(ext, Qt::CaseInsensitive) != 0)
             path += u'.' + ext; // the dialog's default extension
     }
-    if (QFileInfo::exists(path)) {
+    if (QFileInfo::exists(path) || QFileInfo(path).isSymLink()) {
         showBox(u'\'' + path + QStringLiteral("' ") + GetTypeName() + QStringLiteral(" Name Already In Use - cancelling"));
         return false;
     }
@@ -311,14 +340,30 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
                                "cannot use."));
         return false;
     }
-    platform::FileLock lock;
-    if (!lock.tryLock(path, &m_lastError)) {
+    // The new file is locked and made exclusively before anything is
+    // written, and only a finished save moves the chapter onto it: until
+    // then the chapter keeps its old file and that file's lock.
+    ChapterLock lock;
+    QString error;
+    const QByteArray created = QFile::encodeName(ChapterLock::CanonicalOf(path));
+    const int fd = lock.Lock(path, &error) ? ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
+                                          : -1;
+    if (fd < 0) {
+        m_lastError = error.isEmpty() ? QString::fromLocal8Bit(std::strerror(errno)) : error;
         showBox(QStringLiteral("FailedToOpenNewFileToSaveTo"));
         return false;
     }
+    ::close(fd);
+    if (!WriteTo(lock.CanonicalPath())) {
+        ::unlink(created.constData());
+        showBox(QStringLiteral("FailedToSaveChapter"));
+        return false;
+    }
+    lock.Rekey();
     m_lock = std::move(lock);
     m_path = path;
-    return Save();
+    SetModified(false);
+    return true;
 }
 
 bool Chapter::CreateFileWithName(const QString &name)
@@ -351,8 +396,8 @@ bool Chapter::IsModified()
 {
     if (m_modified)
         return true;
-    for (int i = 0; i < m_cards->GetCount(); ++i) {
-        if (CardAt(i)->IsModified()) {
+    for (Card *card : Cards()) {
+        if (card->IsModified()) {
             m_modified = true;
             return true;
         }
@@ -365,8 +410,8 @@ void Chapter::SetModified(bool modified)
     m_modified = modified;
     if (modified)
         return;
-    for (int i = 0; i < m_cards->GetCount(); ++i)
-        CardAt(i)->SetModified(false);
+    for (Card *card : Cards())
+        card->SetModified(false);
 }
 
 Card *Chapter::CardAt(int index) const { return m_cards->At<Card>(index); }
@@ -388,52 +433,57 @@ Card *Chapter::FindCardByUID(const CompUID &uid) const
 {
     Card *found = nullptr;
     platform::guarded(221, [&] {
-        for (int i = 0; i < m_cards->GetCount() && !found; ++i) {
-            Card *card = CardAt(i);
-            if (!card->IsDeleted() && card->GetUID() == uid)
+        for (Card *card : Cards()) {
+            if (!card->IsDeleted() && card->GetUID() == uid) {
                 found = card;
+                return;
+            }
         }
     });
     return found;
-}
-
-PtrList *Chapter::ReplaceCardList(std::unique_ptr<PtrList> list)
-{
-    if (list)
-        m_cards = std::move(list);
-    return m_cards.get();
 }
 
 // ---- the tree ----
 
 void Chapter::ComputeDepths()
 {
+    if (m_depthsValid && m_depthsEpoch == Card::TreeEpoch())
+        return;
     platform::guarded(125, [&] {
         const int n = m_cards->GetCount();
-        if (n == 0)
-            return;
+        QSet<quint64> known;
+        known.reserve(n);
+        for (const Card *card : Cards())
+            known.insert(Card::UidKey(card->GetUID()));
         // The parents of the levels walked into, top level first: the
         // recursion of a pre-order walk, kept on the heap.
         std::vector<CompUID> parents{CompUID{}};
-        CardAt(0)->depth = 1;
-        for (int i = 1; i < n; ++i) {
+        for (int i = 0; i < n; ++i) {
             Card *card = CardAt(i);
-            const CompUID parent = card->GetParentUID();
+            CompUID parent = card->GetParentUID();
+            // A parent that is no card here (a record kept unread, or one
+            // the repair has not mended yet) puts the card at the top level,
+            // so that one such card does not end the walk for all after it.
+            if (parent.uid1 == 0 || !known.contains(Card::UidKey(parent)))
+                parent = CompUID{};
             for (;;) {
                 const CompUID &level = parents.back();
-                const bool sameParent = (parent.uid1 == 0 && level.uid1 == 0) || parent == level;
-                if (sameParent)
+                if ((parent.uid1 == 0 && level.uid1 == 0) || parent == level)
                     break;
-                if (parent == CardAt(i - 1)->GetUID()) {
+                if (i > 0 && parent == CardAt(i - 1)->GetUID()) {
                     parents.push_back(parent);
                     break;
                 }
+                if (parents.size() == 1) {
+                    parent = CompUID{}; // out of pre-order: the top level
+                    break;
+                }
                 parents.pop_back();
-                if (parents.empty())
-                    return; // a card that fits nowhere ends the walk
             }
-            card->depth = std::int32_t(parents.size());
+            card->m_depth = std::int32_t(parents.size());
         }
+        m_depthsValid = true;
+        m_depthsEpoch = Card::TreeEpoch();
     });
 }
 
@@ -448,9 +498,9 @@ Card *Chapter::NextCardAtDepth(const Card *card, Card *&higher)
             return;
         for (int i = index + 1; i < m_cards->GetCount(); ++i) {
             Card *other = CardAt(i);
-            if (other->IsDeleted() || other->depth > card->depth)
+            if (other->IsDeleted() || other->Depth() > card->Depth())
                 continue;
-            if (other->depth == card->depth)
+            if (other->Depth() == card->Depth())
                 next = other;
             else
                 higher = other;
@@ -462,60 +512,189 @@ Card *Chapter::NextCardAtDepth(const Card *card, Card *&higher)
     return ok ? next : nullptr;
 }
 
+std::vector<Card *> Chapter::ChildCards(const Card *parent)
+{
+    ComputeDepths();
+    std::vector<Card *> children;
+    int from = 0;
+    std::int32_t depth = 1;
+    if (parent) {
+        from = IndexOfCard(parent);
+        if (from < 0)
+            return children;
+        depth = parent->Depth() + 1;
+        ++from;
+    }
+    for (int i = from; i < m_cards->GetCount(); ++i) {
+        Card *card = CardAt(i);
+        if (card->Depth() < depth)
+            break;
+        if (card->Depth() == depth && !card->IsDeleted())
+            children.push_back(card);
+    }
+    return children;
+}
+
+int Chapter::SubtreeEnd(int index)
+{
+    ComputeDepths();
+    const std::int32_t depth = CardAt(index)->Depth();
+    int end = index + 1;
+    while (end < m_cards->GetCount() && CardAt(end)->Depth() > depth)
+        ++end;
+    return end;
+}
+
+int Chapter::PlaceFor(Card &card, Card *reference, int mode)
+{
+    // Positions are in the full list, deleted cards included, because that
+    // is the list the card goes into.
+    const int refIndex = (reference && !reference->IsDeleted()) ? m_cards->IndexOf(reference) : -1;
+    switch (mode) {
+    case 0:
+        if (refIndex < 0)
+            return -1;
+        card.SetParentUID(reference->GetUID());
+        return refIndex + 1;
+    case 1: {
+        if (refIndex < 0)
+            return -1;
+        card.SetParentUID(reference->GetParentUID());
+        Card *higher = nullptr;
+        const Card *sibling = NextCardAtDepth(reference, higher);
+        const Card *before = sibling ? sibling : higher;
+        return before ? m_cards->IndexOf(before) : m_cards->GetCount();
+    }
+    case -1:
+        if (refIndex < 0)
+            return -1;
+        card.SetParentUID(reference->GetParentUID());
+        return refIndex;
+    case 2:
+        return reference ? -1 : m_cards->GetCount();
+    default:
+        return -2;
+    }
+}
+
 bool Chapter::InsertCard(std::unique_ptr<Card> &card, Card *reference, int mode)
 {
     if (!card)
         return false;
-    // Positions are in the full list, deleted cards included, because that
-    // is the list the card goes into.
-    const int refIndex = (reference && !reference->IsDeleted()) ? m_cards->IndexOf(reference) : -1;
-    int at = -1;
-    switch (mode) {
-    case 0:
-        if (refIndex < 0)
-            return false;
-        card->SetParentUID(reference->GetUID());
-        at = refIndex + 1;
-        break;
-    case 1: {
-        if (refIndex < 0)
-            return false;
-        card->SetParentUID(reference->GetParentUID());
-        Card *higher = nullptr;
-        const Card *sibling = NextCardAtDepth(reference, higher);
-        const Card *before = sibling ? sibling : higher;
-        at = before ? m_cards->IndexOf(before) : m_cards->GetCount();
-        break;
-    }
-    case -1:
-        if (refIndex < 0)
-            return false;
-        card->SetParentUID(reference->GetParentUID());
-        at = refIndex;
-        break;
-    case 2:
-        if (reference)
-            return false;
-        at = m_cards->GetCount();
-        break;
-    default:
+    const int at = PlaceFor(*card, reference, mode);
+    if (at == -2)
         return true;
-    }
-    if (!m_cards->InsertAt(at, card.get()))
+    if (at < 0 || !m_cards->InsertAt(at, card.get()))
         return false;
     card.release();
     m_modified = true;
+    ListChanged();
     return true;
+}
+
+std::unique_ptr<Card> Chapter::TakeCard(Card *card)
+{
+    const int index = card ? m_cards->IndexOf(card) : -1;
+    if (index < 0)
+        return nullptr;
+    // Records kept after it now follow the card before it.
+    const Card *before = index > 0 ? CardAt(index - 1) : nullptr;
+    for (KeptRecord &kept : m_kept) {
+        if (kept.after == card)
+            kept.after = before;
+    }
+    m_cards->RemoveAt(index);
+    m_modified = true;
+    ListChanged();
+    return std::unique_ptr<Card>(card);
+}
+
+bool Chapter::MoveCard(Card *card, Card *reference, int mode)
+{
+    const int from = IndexOfCard(card);
+    if (from < 0 || (mode != 0 && mode != 1 && mode != -1 && mode != 2))
+        return false;
+    if (mode == 2 ? reference != nullptr : IndexOfCard(reference) < 0)
+        return false;
+    const int end = SubtreeEnd(from);
+    const int refIndex = reference ? m_cards->IndexOf(reference) : -1;
+    if (refIndex >= from && refIndex < end)
+        return false;
+    std::vector<Card *> block;
+    block.reserve(std::size_t(end - from));
+    for (int i = from; i < end; ++i)
+        block.push_back(CardAt(i));
+    const CompUID parent = card->GetParentUID();
+    const auto putBack = [&](int at) {
+        for (std::size_t k = 0; k < block.size(); ++k)
+            m_cards->InsertAt(at + int(k), block[k]);
+    };
+    for (int i = end - 1; i >= from; --i)
+        m_cards->RemoveAt(i);
+    ListChanged();
+    const int at = PlaceFor(*card, reference, mode);
+    if (at < 0) {
+        putBack(from);
+        card->SetParentUID(parent);
+        ListChanged();
+        return false;
+    }
+    putBack(at);
+    m_modified = true;
+    ListChanged();
+    return true;
+}
+
+bool Chapter::ReorderCards(const std::vector<Card *> &order)
+{
+    QSet<const Card *> live;
+    std::vector<Card *> deleted;
+    for (Card *card : Cards()) {
+        if (card->IsDeleted())
+            deleted.push_back(card);
+        else
+            live.insert(card);
+    }
+    if (qsizetype(order.size()) != live.size())
+        return false;
+    QSet<const Card *> seen;
+    seen.reserve(live.size());
+    for (const Card *card : order) {
+        if (!live.contains(card) || seen.contains(card))
+            return false;
+        seen.insert(card);
+    }
+    auto list = std::make_unique<PtrList>(m_cards->Step());
+    for (Card *card : order)
+        list->Add(card);
+    for (Card *card : deleted)
+        list->Add(card);
+    if (list->GetCount() != m_cards->GetCount())
+        return false; // the list could not grow; nothing changed
+    m_cards = std::move(list);
+    m_modified = true;
+    ListChanged();
+    return true;
+}
+
+void Chapter::UnscheduleAllItems()
+{
+    platform::guarded(549, [&] {
+        for (Card *card : Cards()) {
+            if (!card->IsDeleted())
+                card->UnscheduleAllItems();
+        }
+    });
 }
 
 void Chapter::RenewAllUIDs()
 {
     platform::guarded(373, [&] {
         const int n = m_cards->GetCount();
-        const QHash<quint64, int> index = Card::IndexByUID(*m_cards);
-        for (int i = 0; i < n; ++i) {
-            CardAt(i)->ReferencesToIndices(index);
-            CardAt(i)->RenewObjectUIDs();
+        const QHash<quint64, int> index = Card::IndexByUID(Cards());
+        for (Card *card : Cards()) {
+            card->ReferencesToIndices(index);
+            card->RenewObjectUIDs();
         }
         // The parent's position, or -1 for a parent that is no card of the
         // list (top level, or a record kept unread), whose link stays.
@@ -528,7 +707,7 @@ void Chapter::RenewAllUIDs()
         }
         for (int i = 0; i < n; ++i) {
             Card *card = CardAt(i);
-            card->IndicesToReferences(*m_cards);
+            card->IndicesToReferences(Cards());
             if (const Card *parent = CardAt(parentAt[std::size_t(i)]))
                 card->SetParentUID(parent->GetUID());
             card->SetModified(true);

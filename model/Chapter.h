@@ -1,15 +1,25 @@
 #pragma once
 // One chapter file: a tree of cards held as a flat list in tree pre-order.
-// A chapter holds its file locked for exclusive use from the moment it is
-// loaded or created until it is destroyed, so that no second window or
-// program edits the same file; every save replaces the file atomically.
+// A chapter holds its file locked for exclusive use (ChapterLock: by the
+// file's identity, so links cannot open it twice) from the moment it is
+// loaded or created until it is destroyed; every save replaces the file
+// atomically.
+//
+// Ownership: the chapter owns every card of its list, deleted ones too.
+// InsertCard takes a card, TakeCard hands one back, MoveCard and ReorderCards
+// rearrange the list; nothing else adds or removes cards. A Card pointer stays
+// valid until the chapter is destroyed, DeleteAllCards or Load runs, or the
+// card is taken out. Card records that could not be read are kept as text and
+// written back where they stood.
+#include "model/ChapterLock.h"
 #include "model/CompUID.h"
 #include "model/LoadReport.h"
 #include "model/PtrList.h"
-#include "platform/system/FileLock.h"
+#include "model/PtrListView.h"
 
 #include <QString>
 #include <QStringView>
+#include <cstdint>
 #include <memory>
 #include <vector>
 
@@ -20,6 +30,16 @@ class Chapter
 public:
     static constexpr int kVersion = 3007;
 
+    // The chapter file's text and what it holds that a reader will not
+    // read back as cards.
+    struct Text
+    {
+        QString text;
+        // Live cards without any live idea: written, and kept as they stand
+        // by the next load.
+        int ideaLessCards = 0;
+    };
+
     // An empty chapter with a fresh UID pair and no file.
     Chapter();
     virtual ~Chapter();
@@ -27,11 +47,14 @@ public:
     Chapter &operator=(const Chapter &) = delete;
 
     // Locks and reads the file at the path. False (no file held, reason in
-    // LastError) when it is in use, unreadable or no chapter file. What had
-    // to be mended or kept aside while reading is in GetLoadReport.
+    // LastError) when it is in use, no regular file, unreadable or no
+    // chapter file. What had to be mended or kept aside while reading is in
+    // GetLoadReport.
     virtual bool Load();
-    // Writes the whole chapter atomically into its file. False, after the
-    // box "FailedToSaveChapter", when that fails; the old file stays whole.
+    // Writes the whole chapter atomically into its file. When that fails,
+    // the box "FailedToSaveChapter", or, for a folder that cannot be
+    // written, a question naming it that offers to save elsewhere; the old
+    // file stays whole and the chapter stays modified.
     virtual bool Save();
     // A new empty card, owned by the caller.
     virtual std::unique_ptr<Card> NewCard();
@@ -40,21 +63,22 @@ public:
     virtual void WriteExtraTags(QString &out) const {}
     virtual QString GetTypeName() const { return QStringLiteral("Chapter"); }
     virtual QString NewNamePrompt() const;
-    // Destroys every card (deleted ones too) and empties the list.
+    // Destroys every card (deleted ones too) and everything kept unread.
     virtual void DeleteAllCards();
 
-    // The chapter file's text, as Save writes it. Idea-less cards are left
-    // out (counted in LeftOutCards).
-    QString BuildText();
+    // The chapter file's text, as Save writes it.
+    Text BuildText();
     // Reads a chapter file's text in place of this chapter's cards; never
     // fails.
     void ReadText(QStringView text);
 
     // Saves a modified chapter, asking to try again while saving fails.
     void SaveWithRetry();
-    // Names a new file (asking, unless `useCurrentPath`), locks it and saves
-    // into it. False when cancelled, refused (with the box saying why) or
-    // when the save fails. An existing file is never overwritten.
+    // Names a new file (asking, unless `useCurrentPath`), creates and locks
+    // it and saves into it. False when cancelled, refused (with the box
+    // saying why) or when the save fails; the chapter then stays on the file
+    // it had, still locked. An existing file is never overwritten, also one
+    // made between the check and the save.
     bool ChooseNameAndCreate(bool useCurrentPath);
     // Saves the chapter under `name` in its folder; the former file stays.
     bool CreateFileWithName(const QString &name);
@@ -62,18 +86,21 @@ public:
     const QString &GetPath() const { return m_path; }
     void SetPath(const QString &path) { m_path = path; }
     QString DisplayName(bool withTitle) const;
-    bool HasOpenFile() const { return m_lock.isLocked(); }
+    bool HasOpenFile() const { return m_lock.IsLocked(); }
 
     void GetUID(CompUID &uid) const { uid = m_uid; }
     CompUID GetUID() const { return m_uid; }
     QString GetCompUID() const { return FormatCompUID(m_uid); }
+    // A new UID pair; marks the chapter modified.
     void AssignNewUID();
     std::int32_t SavedByVersion() const { return m_savedByVersion; }
 
     bool IsModified();
     void SetModified(bool modified);
 
-    PtrList &GetCards() { return *m_cards; }
+    // --- the cards
+    // Every card in pre-order, deleted ones included.
+    PtrListView<Card> Cards() const { return PtrListView<Card>(*m_cards); }
     int CardCount() const { return m_cards->GetCount(); }
     Card *CardAt(int index) const;
     // The card's position in the full list; false and -1 when it is absent
@@ -87,22 +114,38 @@ public:
     // the chapter owns the card and `card` is empty; on false the caller
     // keeps it. A deleted reference counts as none. Other modes do nothing.
     bool InsertCard(std::unique_ptr<Card> &card, Card *reference, int mode);
-    // Sets every card's depth from the pre-order list (1 at the top level).
-    // Works without recursion, so any depth of tree is safe.
+    // Removes `card` alone from the list and gives it to the caller; null
+    // when it is not this chapter's. Its children keep their parent link,
+    // which the tree then treats as the top level.
+    std::unique_ptr<Card> TakeCard(Card *card);
+    // Moves `card` with its whole subtree to the place InsertCard's `mode`
+    // names relative to `reference`. False, changing nothing, when either
+    // is not a live card of this chapter, the reference lies in the moved
+    // subtree, or the mode is not 0, 1, -1 or 2 (2 takes no reference).
+    bool MoveCard(Card *card, Card *reference, int mode);
+    // Puts the live cards in the order given (deleted ones follow them).
+    // False, changing nothing, unless `order` holds every live card of this
+    // chapter exactly once. Parents are the caller's to set.
+    bool ReorderCards(const std::vector<Card *> &order);
+
+    // Sets every card's depth from the pre-order list (1 at the top level);
+    // a parent that is no card of the list (unknown, or a record kept
+    // unread) counts as the top level. Cheap when nothing changed since the
+    // last time. Works without recursion, so any depth of tree is safe.
     void ComputeDepths();
     // The card's next sibling, or null with `higher` set to the first card
     // after its subtree (null when there is none).
     Card *NextCardAtDepth(const Card *card, Card *&higher);
-    // Takes `list` (its cards must be this chapter's); the old list is freed
-    // but not its cards. Gives the new list.
-    PtrList *ReplaceCardList(std::unique_ptr<PtrList> list);
+    // The live children of `parent` in order; of the top level for null.
+    std::vector<Card *> ChildCards(const Card *parent);
+    // Every live association of every live card back to never scheduled.
+    void UnscheduleAllItems();
     // New UID pairs for every card and object, keeping every link and the
     // card tree.
     void RenewAllUIDs();
 
     const LoadReport &GetLoadReport() const { return m_report; }
     const QString &LastError() const { return m_lastError; }
-    int LeftOutCards() const { return m_leftOut; }
     // Card records that could not be read are kept and written back as they
     // were; a card's parent may be one of them.
     bool HasKeptRecordWithUID(const CompUID &uid) const;
@@ -121,19 +164,27 @@ private:
     };
 
     void CheckTree();
-    void WriteKeptAfter(const Card *card, QString &out, std::vector<bool> &written) const;
-    bool WriteFile(const QString &text, QString &error) const;
+    void ListChanged();
+    // Writes the text into `path` (a canonical path this chapter holds
+    // locked); false with LastError set.
+    bool WriteTo(const QString &path);
+    // Where InsertCard's mode puts a card (whose parent it sets); -1 when
+    // refused, -2 for a mode that does nothing.
+    int PlaceFor(Card &card, Card *reference, int mode);
+    // The index after the last card of the subtree that starts at `index`.
+    int SubtreeEnd(int index);
 
     QString m_path;
     std::int32_t m_savedByVersion = 0;
     std::unique_ptr<PtrList> m_cards;
     CompUID m_uid;
-    platform::FileLock m_lock;
+    ChapterLock m_lock;
     bool m_modified = false;
     LoadReport m_report;
     QString m_lastError;
     std::vector<KeptRecord> m_kept;
     QString m_unreadTail;
     qsizetype m_lastTextSize = 0;
-    int m_leftOut = 0;
+    bool m_depthsValid = false;
+    std::uint64_t m_depthsEpoch = 0;
 };

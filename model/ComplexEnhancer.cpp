@@ -1,7 +1,8 @@
 #include "model/ComplexEnhancer.h"
 
 #include "model/LoadReport.h"
-#include "model/ModelHost.h"
+#include "model/ModelServices.h"
+#include "model/RegularFile.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/system/AppPaths.h"
@@ -14,10 +15,13 @@
 
 #include <algorithm>
 
-ComplexEnhancer::~ComplexEnhancer()
+ComplexEnhancer::~ComplexEnhancer() { DropTempFile(); }
+
+void ComplexEnhancer::DropTempFile()
 {
-    if (!tempFilePath.isEmpty())
-        QFile::remove(tempFilePath);
+    if (!m_tempFile.isEmpty())
+        QFile::remove(m_tempFile);
+    m_tempFile.clear();
 }
 
 bool ComplexEnhancer::IsValidFileType(const QString &fileType)
@@ -29,18 +33,39 @@ bool ComplexEnhancer::IsValidFileType(const QString &fileType)
     });
 }
 
+void ComplexEnhancer::SetMajorType(std::int32_t majorType)
+{
+    m_majorType = majorType;
+    SetModified(true);
+}
+
+void ComplexEnhancer::SetFileType(const QString &fileType)
+{
+    m_fileType = fileType;
+    DropTempFile();
+    SetModified(true);
+}
+
+void ComplexEnhancer::SetData(const void *bytes, std::uint32_t size)
+{
+    m_data.Clear();
+    m_data.Append(bytes, size);
+    DropTempFile();
+    SetModified(true);
+}
+
 void ComplexEnhancer::WriteOwnElements(QString &out) const
 {
     WriteParentElements(out);
-    XmlWriteInt(QStringLiteral("MajorType"), MajorType, out);
-    XmlWriteText(QStringLiteral("FileType"), FileType, out);
+    XmlWriteInt(QStringLiteral("MajorType"), m_majorType, out);
+    XmlWriteText(QStringLiteral("FileType"), m_fileType, out);
 }
 
 void ComplexEnhancer::WriteRecordEnd(QString &out) const
 {
     WriteOldTagname(out);
     out += u"\r\n";
-    XmlWriteBinary(QStringLiteral("DataBuffer"), DataBuffer.Data(), DataBuffer.Size(), out);
+    XmlWriteBinary(QStringLiteral("DataBuffer"), m_data.Data(), m_data.Size(), out);
     out += u"\r\n</O>\r\n";
 }
 
@@ -49,44 +74,55 @@ void ComplexEnhancer::ReadElement(const QString &tag, const QString &value, Load
     if (ReadParentElement(tag, value))
         return;
     if (tag == u"MajorType") {
-        MajorType = ReadInt(value);
+        m_majorType = ReadInt(value);
     } else if (tag == u"FileType") {
-        FileType = Unescaped(value);
-        if (!IsValidFileType(FileType)) {
-            FileType.clear();
-            if (report)
-                report->note(QStringLiteral("An embedded file of unknown type will not be opened."));
-        }
+        // Kept as stored, so that the next save writes it back; only the
+        // paths built from it refuse what is no plain suffix.
+        m_fileType = Unescaped(value);
+        if (!IsValidFileType(m_fileType) && report)
+            report->note(QStringLiteral("An embedded file of unknown type will not be opened."));
     } else if (tag == u"DataBuffer") {
-        if (!DecodeBinary(DataBuffer, value) && report)
+        if (!DecodeBinary(m_data, value) && report)
             report->note(QStringLiteral("An embedded file could not be decoded and was emptied."));
     }
 }
-
-
 
 bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &path)
 {
     AssignNewUID(false);
     SetModified(true);
-    MajorType = majorType;
+    m_majorType = majorType;
     SetHandle2(0);
-    sourceFilePath = path;
-    FileType = ExtOfPath(path);
-    if (!IsValidFileType(FileType))
-        FileType.clear();
-    if (!DataBuffer.LoadFile(path))
+    m_sourceFile = path;
+    m_fileType = ExtOfPath(path);
+    DropTempFile();
+    QString error;
+    if (!CheckRegularFile(path, &error)) {
+        platform::ui().message(error);
         return false;
-    if (DataBuffer.Size() < kSmallestRecording) {
+    }
+    // The size first: a file the learner declines is never read.
+    const QFileInfo info(path);
+    if (!info.exists())
+        return false;
+    const qint64 size = info.size();
+    if (size < qint64(kSmallestRecording)) {
         platform::ui().notice(QStringLiteral("Nothing Recorded"), 3000);
         return false;
     }
-    if (DataBuffer.Size() > kLargestQuietSize) {
+    if (size > qint64(kLargestQuietSize)) {
         const QString question = QStringLiteral("This file is %1k in size, which means using it as an object in "
                                                 "Quillarbor may be very slow.\r\n Are you sure you wish to proceed?")
-                                     .arg(DataBuffer.Size() / 1024);
+                                     .arg(size / 1024);
         if (!platform::ui().askYesNo(question))
             return false;
+    }
+    if (!m_data.LoadFile(path))
+        return false;
+    // The file may have shrunk since it was measured.
+    if (m_data.Size() < kSmallestRecording) {
+        platform::ui().notice(QStringLiteral("Nothing Recorded"), 3000);
+        return false;
     }
     return true;
 }
@@ -96,101 +132,30 @@ bool ComplexEnhancer::PrepareTempFile()
     if (!IsPlayable())
         return false;
     // The per-user program folder keeps two users' or programs' copies apart.
-    const QString path = QDir(platform::AppPaths::tempFolder()).filePath(QStringLiteral("ce") + GetCompUID() + FileType);
+    const QString path =
+        QDir(platform::AppPaths::tempFolder()).filePath(QStringLiteral("ce") + GetCompUID() + m_fileType);
     QString error;
-    if (!DataBuffer.SaveFile(path, &error)) {
+    if (!m_data.SaveFile(path, &error)) {
         platform::ui().message(QStringLiteral("Failed to prepare the sound for playing: '%1'\r\n%2").arg(path, error));
         return false;
     }
-    tempFilePath = path;
+    m_tempFile = path;
     return true;
 }
 
 bool ComplexEnhancer::Play()
 {
-    return platform::guarded(0, [&] {
+    return platform::guarded(1153, [&] {
         if (!IsPlayable())
             return;
-        if (tempFilePath.isEmpty() && !PrepareTempFile())
+        if (m_tempFile.isEmpty() && !PrepareTempFile())
             return;
-        if (modelHost().PlaySoundAsync(tempFilePath)) {
-            playing = true;
+        SoundService &sound = ModelServices::Sound();
+        if (sound.PlayAsync(m_tempFile)) {
+            m_playing = true;
         } else {
-            modelHost().StopSound();
-            playing = false;
+            sound.Stop();
+            m_playing = false;
         }
     });
-}
-
-// ---- the canvas ----
-
-#include "platform/canvas/CMetaDraw.h"
-#include "platform/canvas/CanvasBatch.h"
-
-void ComplexEnhancer::StoreOwnData(CMetaDraw &canvas) const
-{
-    StoreParentData(canvas);
-    canvas.SetObjectData(QStringLiteral("MajorType"), MajorType);
-    canvas.SetObjectData(QStringLiteral("FileType"), FileType);
-    QString data;
-    XmlWriteBinary(QStringLiteral("DataBuffer"), DataBuffer.Data(), DataBuffer.Size(), data);
-    canvas.SetObjectData(QStringLiteral("DataBuffer"), data);
-}
-
-bool ComplexEnhancer::LoadOwnData(CMetaDraw &canvas)
-{
-    LoadParentData(canvas);
-    MajorType = canvas.GetObjectData(QStringLiteral("MajorType")).toInt();
-    FileType = canvas.GetObjectData(QStringLiteral("FileType")).toString();
-    if (!IsValidFileType(FileType))
-        FileType.clear(); // canvas data comes from pasted and template drawings too
-    QString tag, value;
-    qsizetype next = 0;
-    if (XmlNextElement(canvas.GetObjectData(QStringLiteral("DataBuffer")).toString(), 0, tag, value, next, false))
-        DecodeBinary(DataBuffer, value);
-    return true;
-}
-
-QString ComplexEnhancer::IconPath() const
-{
-    return platform::AppPaths::programFolder() + QStringLiteral("ce") + FileType.mid(1) + QStringLiteral(".bmp");
-}
-
-int ComplexEnhancer::DrawIcon(CMetaDraw &canvas, int parentShape)
-{
-    const QString icon = IconPath();
-    if (!QFileInfo::exists(icon)) {
-        platform::ui().message(icon);
-        platform::ui().message(QStringLiteral("missing"));
-        return 0;
-    }
-    const int handle = AddIconBeside(canvas, icon, parentShape);
-    SetHandles(handle, 0);
-    canvas.Refresh();
-    return handle;
-}
-
-bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std::int32_t majorType, const QString &path)
-{
-    parentObject = &parent;
-    if (!LoadEmbeddedFile(majorType, path))
-        return false;
-    return OnCanvas(1151, [&] {
-        platform::CanvasBatch batch(canvas);
-        m_parentUID = parent.GetUID();
-        return DrawIcon(canvas, parent.GetHandles()) != 0;
-    });
-}
-
-int ComplexEnhancer::GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas)
-{
-    const bool drawn = OnCanvas(1152, [&] {
-        platform::CanvasBatch batch(canvas);
-        const int parentShape = ParentShapeHandle(canvas, parentObject);
-        if (parentShape == 0)
-            return false;
-        SetModified(true);
-        return DrawIcon(canvas, parentShape) != 0;
-    });
-    return drawn ? CardObject::GetCanvasHandle(which, rect, canvas) : 0;
 }

@@ -4,6 +4,8 @@
 #include "model/CardObject.h"
 #include "model/SBuffer.h"
 
+struct UnboundCanvasEntry;
+
 class ComplexEnhancer : public CardObject
 {
 public:
@@ -16,16 +18,32 @@ public:
     ~ComplexEnhancer() override;
     QString TypeName() const override { return QStringLiteral("ComplexEnhancer"); }
 
-    // A file type as stored: a dot and 1 to 10 lower-case letters or digits.
-    // Anything else could steer the temporary file's path, so it reads as
-    // unknown.
+    // A file type that may steer a path: a dot and 1 to 10 lower-case
+    // letters or digits. Other stored types are kept and written back, but
+    // never used for the temporary file or the icon.
     static bool IsValidFileType(const QString &fileType);
-    bool IsPlayable() const { return MajorType == kMajorTypeSound && FileType == u".wav"; }
+    bool IsPlayable() const { return m_majorType == kMajorTypeSound && m_fileType == u".wav"; }
+
+    // The stored fields; each setter marks the object modified.
+    std::int32_t GetMajorType() const { return m_majorType; }
+    void SetMajorType(std::int32_t majorType);
+    const QString &GetFileType() const { return m_fileType; }
+    void SetFileType(const QString &fileType);
+    const SBuffer &GetDataBuffer() const { return m_data; }
+    // Replaces the embedded bytes; the temporary copy is made again.
+    void SetData(const void *bytes, std::uint32_t size);
+
+    // Not stored: the file the bytes came from, the temporary copy, whether
+    // the last play request started a sound.
+    const QString &SourceFilePath() const { return m_sourceFile; }
+    const QString &TempFilePath() const { return m_tempFile; }
+    bool IsPlaying() const { return m_playing; }
 
     // Steps of creation that need no canvas: takes a new UID and the file's
-    // bytes and type, refusing (false) a file that cannot be read, a
+    // bytes and type, refusing (false) a file that is not a regular file, a
     // recording under 1000 bytes ("Nothing Recorded") and a file over
-    // 500000 bytes that the learner declines to use.
+    // 500000 bytes that the learner declines to use. The size is asked about
+    // before the file is read.
     bool LoadEmbeddedFile(std::int32_t majorType, const QString &path);
 
     // --- on the canvas
@@ -33,11 +51,17 @@ public:
     // with no object made, when the file is refused or its icon is missing
     // (two boxes: the icon's path, then "missing").
     bool CreateFromFile(CMetaDraw &canvas, CardObject &parent, std::int32_t majorType, const QString &path);
-    // Draws the icon again from this object's own type and bytes, keeping
-    // its UID (the source file may be gone or hold another recording).
-    int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas) override;
-    // The icon picture of a file type: "ce" + the type without its dot +
-    // ".bmp" in the program folder.
+    // Draws the icon again, in place of the old one and under the same UID,
+    // from this object's own type and bytes (the source file may be gone or
+    // hold another recording).
+    int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
+    // Makes the canvas object `icon` this embedded file (the adoption frame,
+    // one handle): the canvas data is read only while ParentUID1 is 0; the
+    // parent comes from the entry's Parent text.
+    bool AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &icon);
+    // The icon picture of the file type: "ce" + the type without its dot +
+    // ".bmp" in the program folder; empty for a type that could steer the
+    // path.
     QString IconPath() const;
 
     // Writes the bytes to this object's file in the program's temp folder.
@@ -48,13 +72,11 @@ public:
     // exception occurred.
     bool Play();
 
-    std::int32_t MajorType = kMajorTypeSound;
-    QString FileType = QStringLiteral(".wav");
-    SBuffer DataBuffer;
-    QString tempFilePath;
-    QString sourceFilePath;
-    CardObject *parentObject = nullptr;
-    bool playing = false;
+    void ForgetObject(const CardObject *gone) override
+    {
+        if (m_parentObject == gone)
+            m_parentObject = nullptr;
+    }
 
 protected:
     void WriteOwnElements(QString &out) const override;
@@ -65,4 +87,15 @@ protected:
 
 private:
     int DrawIcon(CMetaDraw &canvas, int parentShape);
+    void DropTempFile();
+
+    std::int32_t m_majorType = kMajorTypeSound;
+    QString m_fileType = QStringLiteral(".wav");
+    SBuffer m_data;
+    QString m_tempFile;
+    QString m_sourceFile;
+    // The idea the icon was drawn beside in this run; not owned, cleared by
+    // ForgetObject.
+    const CardObject *m_parentObject = nullptr;
+    bool m_playing = false;
 };

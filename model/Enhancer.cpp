@@ -1,5 +1,6 @@
 #include "model/Enhancer.h"
 
+#include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 
 bool Enhancer::CreateForParent(CMetaDraw &canvas, int handle, const QString &parentUID)
@@ -10,6 +11,16 @@ bool Enhancer::CreateForParent(CMetaDraw &canvas, int handle, const QString &par
     ParseCompUID(parentUID, m_parentUID);
     return OnCanvas(1141, [&] {
         canvas.SetTagname(GetCompUID());
+        return true;
+    });
+}
+
+bool Enhancer::AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &drawn)
+{
+    return OnCanvas(1142, [&] {
+        if (!AdoptFrame(canvas, drawn, nullptr, m_parentUID.uid1 == 0))
+            return false;
+        TakeParentFromEntry(drawn);
         return true;
     });
 }

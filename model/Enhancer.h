@@ -3,6 +3,8 @@
 // stroke, picture). It is never tested.
 #include "model/CardObject.h"
 
+struct UnboundCanvasEntry;
+
 class Enhancer : public CardObject
 {
 public:
@@ -11,6 +13,10 @@ public:
     // Makes the drawn canvas object `handle` (current on the canvas) this
     // enhancer, attached to the idea of UID text `parentUID`.
     bool CreateForParent(CMetaDraw &canvas, int handle, const QString &parentUID);
+    // Makes the drawn canvas object of `drawn` this enhancer (the adoption
+    // frame, one handle): the canvas data is read only while ParentUID1 is
+    // 0; the parent comes from the entry's Parent text.
+    bool AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &drawn);
 
 protected:
     void WriteOwnElements(QString &out) const override { WriteParentElements(out); }

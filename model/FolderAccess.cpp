@@ -1,5 +1,7 @@
 #include "model/FolderAccess.h"
 
+#include "model/SystemUtils.h"
+
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Shell.h"
@@ -31,12 +33,10 @@ QString administratorExplanation(const QString &whatIsNeeded)
         .arg(whatIsNeeded);
 }
 
-QString withSeparator(QString folder)
+QString withSeparator(const QString &folder)
 {
-    folder = platform::Shell::localPath(folder);
-    if (!folder.endsWith(u'/') && !folder.endsWith(u'\\'))
-        folder += u'/';
-    return folder;
+    const QString local = platform::Shell::localPath(folder);
+    return local.isEmpty() ? QStringLiteral("/") : WithFolderSeparator(local);
 }
 
 bool testFolder(const QString &folder, bool show)
@@ -146,9 +146,7 @@ bool TestWriteAccess(const QString *folder, const QString *keyPath, int kind, bo
 
 bool CreateDirForAllUsers(const QString &path)
 {
-    QString local = platform::Shell::localPath(path);
-    while (local.size() > 1 && (local.endsWith(u'/') || local.endsWith(u'\\')))
-        local.chop(1);
+    const QString local = WithoutFolderSeparator(platform::Shell::localPath(path));
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!local.isEmpty() && !QFileInfo::exists(local) && QDir().mkdir(local, ownerOnly))
         return true;

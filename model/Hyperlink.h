@@ -3,41 +3,63 @@
 // place on a card or to a web page or file that the desktop opens.
 #include "model/CardObject.h"
 
+struct UnboundCanvasEntry;
+
 class Hyperlink : public CardObject
 {
 public:
     Hyperlink() : CardObject(KindHyperlink) {}
     QString TypeName() const override { return QStringLiteral("Hyperlink"); }
 
+    // The target. Each setter marks the hyperlink modified.
+    // The target chapter's file, or the page or file the desktop opens.
+    const QString &GetChapterFileORWebpageName() const { return m_target; }
+    void SetChapterFileORWebpageName(const QString &target);
+    // ChapterUID1 0: the target is a page or file, not a card.
+    const CompUID &GetChapterUID() const { return m_chapterUID; }
+    void SetChapterUID(const CompUID &uid);
+    const CompUID &GetCardUID() const { return m_cardUID; }
+    void SetCardUID(const CompUID &uid);
+    std::int32_t GetPtX() const { return m_ptX; }
+    std::int32_t GetPtY() const { return m_ptY; }
+    void SetPoint(std::int32_t x, std::int32_t y);
+    // 0: the view is centred on the point; 2: it is the view's top left.
+    std::int32_t GetWormHoleExitType() const { return m_exitType; }
+    void SetWormHoleExitType(std::int32_t type);
+
     // True when the link leads to a card rather than to a page or file.
-    bool IsWormhole() const { return ChapterUID.uid1 != 0; }
+    bool IsWormhole() const { return m_chapterUID.uid1 != 0; }
     // The request that follows a wormhole ("ActivateCard" with the target
     // card and point); empty for a link to a page or file. Exit types other
     // than 0 and 2 are taken as 0, so a click always goes somewhere.
     QString FollowRequest() const;
-    // Opens a page or file link through the desktop. Web and mail addresses
-    // open at once; a local file only when it exists and is no program;
-    // anything else after the learner confirms. False when nothing opened.
+    // Opens a page or file link with OpenWithShell, the one place that
+    // decides what may be opened (addresses, documents; never programs) and
+    // says why when it cannot. False when nothing opened.
     bool OpenTarget() const;
 
     // --- on the canvas
-    // Draws the wormhole beside `parent` and attaches the link to it.
+    // Draws the wormhole beside `parent` under a new UID and attaches the
+    // link to it. False, with nothing left on the canvas, when it fails.
     bool DrawWormhole(CMetaDraw &canvas, CardObject &parent);
-    // Draws the wormhole again beside the idea it was last drawn for, else
-    // beside the idea of its ParentUID; handle 0 when neither is there.
-    int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas) override;
+    // Draws the wormhole again, under the same UID and in place of the old
+    // one, beside the idea it was last drawn for, else beside the idea of
+    // its ParentUID; handle 0 when neither is there.
+    int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
+    // Makes the wormhole `picture` and its `caption` this hyperlink (the
+    // adoption frame): the canvas data is read only while the target is
+    // still empty, and the parent comes from the entry's Parent text.
+    bool AdoptCanvasObjects(CMetaDraw &canvas, const UnboundCanvasEntry &picture, const UnboundCanvasEntry &caption);
 
-    QString ChapterFileORWebpageName;
-    CompUID ChapterUID;
-    CompUID CardUID;
-    std::int32_t PtX = 0;
-    std::int32_t PtY = 0;
-    std::int32_t WormHoleExitType = 0;
-    // Not stored: the object the wormhole was last drawn for in this run.
-    CardObject *parentObject = nullptr;
-
-    // While a chapter renews its UIDs: CardUID1 holds a card position.
-    bool cardUIDIsPosition = false;
+    // The object the wormhole was last drawn for in this run; not stored,
+    // not owned. It is only compared and asked for its handle while it is
+    // still an object of the same card.
+    const CardObject *ParentObject() const { return m_parentObject; }
+    void ForgetObject(const CardObject *gone) override
+    {
+        if (m_parentObject == gone)
+            m_parentObject = nullptr;
+    }
 
 protected:
     void WriteOwnElements(QString &out) const override;
@@ -46,5 +68,18 @@ protected:
     bool LoadOwnData(CMetaDraw &canvas) override;
 
 private:
+    // Card::ReferencesToIndices and IndicesToReferences mark the link whose
+    // CardUID1 holds a card position while a chapter renews its UIDs.
+    friend class Card;
+
     bool DrawBeside(CMetaDraw &canvas, int parentShape);
+
+    QString m_target;
+    CompUID m_chapterUID;
+    CompUID m_cardUID;
+    std::int32_t m_ptX = 0;
+    std::int32_t m_ptY = 0;
+    std::int32_t m_exitType = 0;
+    const CardObject *m_parentObject = nullptr;
+    bool m_cardUIDIsPosition = false;
 };

@@ -7,22 +7,40 @@
 #include <QImage>
 #include <QPoint>
 #include <QRect>
+#include <optional>
+
+struct UnboundCanvasEntry;
 
 class Idea : public CardObject
 {
 public:
+    // Test mode's state of the idea; never stored, never marks.
+    struct TestState
+    {
+        bool pictureShown = false;        // the text picture was made visible
+        std::int32_t incomingCount = 0;   // associations that end here
+        QPoint centre;                    // of the shape, when the test began
+        std::int32_t recollectionMark = 0; // 0 remembered, 1 partly, 2 forgotten
+        std::int32_t markerHandle = 0;    // the testing mark's canvas handle
+    };
+
     Idea() : CardObject(KindIdea) {}
     QString TypeName() const override { return QStringLiteral("Idea"); }
 
     static QString PromptQuestionText() { return QStringLiteral("*Click Here* add Question/Prompt"); }
     static QString PromptDataText() { return QStringLiteral("*Click Here* add Data"); }
 
-    QString &GetText() { return m_text; }
     const QString &GetText() const { return m_text; }
-    void SetText(const QString &text) { m_text = text; }
+    // Each setter marks the idea modified.
+    void SetText(const QString &text);
     std::int32_t Right() const { return m_right; }
     std::int32_t Bottom() const { return m_bottom; }
-    void SetTextArea(std::int32_t right, std::int32_t bottom) { m_right = right; m_bottom = bottom; }
+    // Right 0 or 1 means not measured yet; its sign is the editor's flag.
+    void SetTextArea(std::int32_t right, std::int32_t bottom);
+    bool IsMeasured() const { return m_right != 0 && m_right != 1; }
+
+    TestState &test() { return m_test; }
+    const TestState &test() const { return m_test; }
 
     // A template idea's text with its placeholder (the template's own plain
     // text) replaced by `given`, and a prompt text appended when neither is
@@ -32,7 +50,9 @@ public:
     // --- on the canvas
     // Creates the shape and the text picture at (x, y): with `text`, the
     // rendered text; without, "*Click Here* add Data" and the default prompt
-    // picture. False, after a box saying why, when a picture fails.
+    // picture. False, after a box saying why, when a picture fails (a text
+    // without a rendered picture never shows the prompt picture); nothing is
+    // then left on the canvas.
     bool CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, bool useTemplate);
     // Puts a rendered text picture into canvas handle 2, refitting the shape
     // around it when asked.
@@ -42,10 +62,21 @@ public:
     void ShowTextPicture(CMetaDraw &canvas);
     void SetTextPictureType(CMetaDraw &canvas);
     void SetShape(CMetaDraw &canvas, const QString &name);
-    QPoint GetCentre(CMetaDraw &canvas) const;
+    // The centre of the shape's bounds; none when the shape is not on the
+    // canvas.
+    std::optional<QPoint> GetCentre(CMetaDraw &canvas) const;
     void ShowTestingMark(CMetaDraw &canvas);
+    // No hit when the shape is not on the canvas.
     bool HitTest(CMetaDraw &canvas, const QPoint &point, QPoint &offset) override;
-    int GetCanvasHandle(int which, const QRect *rect, CMetaDraw &canvas) override;
+    // which 1: a new shape in `rect` (else 0, 0, 220, 35); which 2: a new
+    // text picture rendered over the shape. The object it replaces is
+    // deleted first. Handle 0, with the old object gone, when the text
+    // cannot be rendered.
+    int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
+    // Makes the canvas objects `shape` and its `partner` (the text picture)
+    // this idea (the adoption frame); the canvas data is read only while the
+    // text is still empty.
+    bool AdoptCanvasObjects(CMetaDraw &canvas, const UnboundCanvasEntry &shape, const UnboundCanvasEntry &partner);
 
     // The fitted bounds of a shape of canvas type `type` with outline width
     // `lineWidth` around `area`; `area` itself for a type that is not fitted.
@@ -53,15 +84,10 @@ public:
 
 private:
     bool CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text);
-
-public:
-
-    bool pictureShown = false;
-    std::int32_t incomingCount = 0;
-    std::int32_t centreX = 0;
-    std::int32_t centreY = 0;
-    std::int32_t recollectionMark = 0;
-    std::int32_t markerHandle = 0;
+    bool CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text);
+    // Renders the text into `picture`; false, after a box saying why, when
+    // no renderer is installed or it gives no picture.
+    bool RenderPicture(CMetaDraw &canvas, QImage &picture, platform::COLORREF &background);
 
 protected:
     void WriteOwnElements(QString &out) const override;
@@ -73,4 +99,5 @@ private:
     QString m_text;
     std::int32_t m_right = 0;  // its sign is a flag the idea editor keeps
     std::int32_t m_bottom = 0;
+    TestState m_test;
 };

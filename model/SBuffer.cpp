@@ -1,5 +1,7 @@
 #include "model/SBuffer.h"
 
+#include "model/RegularFile.h"
+
 #include "platform/system/AtomicFile.h"
 
 #include <QByteArray>
@@ -146,12 +148,22 @@ bool SBuffer::ReadOpenFile(QFile &file)
     return true;
 }
 
-bool SBuffer::LoadFile(const QString &path)
+bool SBuffer::LoadFile(const QString &path, QString *error)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
+    if (!CheckRegularFile(path, error))
         return false;
-    return ReadOpenFile(file);
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly)) {
+        if (error)
+            *error = file.errorString();
+        return false;
+    }
+    if (!ReadOpenFile(file)) {
+        if (error)
+            *error = QStringLiteral("'%1' could not be read whole.").arg(path);
+        return false;
+    }
+    return true;
 }
 
 bool SBuffer::SaveFile(const QString &path, QString *error) const

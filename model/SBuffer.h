@@ -33,7 +33,9 @@ public:
     // Replace the content with the whole file; false on an error or a file of
     // 4 GiB or more (the former content is then kept).
     bool ReadOpenFile(QFile &file);
-    bool LoadFile(const QString &path);
+    // The same for the file at `path`, which must be a regular file (a FIFO
+    // would block for ever); `error` says why it failed.
+    bool LoadFile(const QString &path, QString *error = nullptr);
     // Writes the content to `path` with the atomic save; false on failure,
     // and the former file stays whole.
     bool SaveFile(const QString &path, QString *error = nullptr) const;

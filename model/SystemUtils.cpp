@@ -21,8 +21,10 @@
 #include <QThread>
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdlib>
+#include <unistd.h>
 
 namespace {
 
@@ -39,6 +41,14 @@ qsizetype extensionStart(const QString &name)
 }
 
 enum class Attempt { Opened, Failed, Refused };
+
+bool sameFile(const QString &a, const QString &b)
+{
+    const QString local = platform::Shell::localPath(a);
+    const QString other = platform::Shell::localPath(b);
+    const QString canonical = QFileInfo(local).canonicalFilePath();
+    return !canonical.isEmpty() && canonical == QFileInfo(other).canonicalFilePath();
+}
 
 Attempt startProgram(const QString &path, const QString &parameters)
 {
@@ -100,14 +110,18 @@ QStringList fontFolders()
 
 void removeFileWithRetries(const QString &path, int &count)
 {
-    constexpr int kTries = 5;
+    // Only a busy file can come free by waiting; a file this user may not
+    // delete never will, and each wait would hold the window.
+    constexpr int kTries = 3;
+    const QByteArray name = QFile::encodeName(path);
     for (int attempt = 1; attempt <= kTries; ++attempt) {
-        if (QFile::remove(path)) {
+        if (::unlink(name.constData()) == 0) {
             ++count;
             return;
         }
-        if (attempt < kTries)
-            QThread::msleep(500); // a scanner or indexer may hold the file for a moment
+        if (errno != EBUSY || attempt == kTries)
+            return;
+        QThread::msleep(100);
     }
 }
 
@@ -133,9 +147,12 @@ bool OpenWithShell(const QString &path, const QString &parameters)
         return true;
     if (attempt == Attempt::Refused)
         return false;
+    // Windows names files without regard to case; here "report.pdf" is
+    // another file than "Report.pdf", so the lower-case retry is made only
+    // where both spellings are the same file.
     const QString lower = path.toLower();
-    if (lower != path)
-        return OpenWithShell(lower, parameters);
+    if (lower != path && sameFile(path, lower) && openTarget(lower, parameters) == Attempt::Opened)
+        return true;
     platform::ui().messageBox(QStringLiteral("Failed to open '%1'").arg(path), QStringLiteral("Problem"),
                               platform::MsgButtons::Ok, platform::MsgIcon::Information);
     return false;
@@ -145,6 +162,21 @@ QString DirOfPath(const QString &path)
 {
     const qsizetype sep = lastSeparator(path);
     return sep < 0 ? path : path.left(sep + 1);
+}
+
+QString WithFolderSeparator(const QString &folder)
+{
+    if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
+        return folder;
+    return folder + u'/';
+}
+
+QString WithoutFolderSeparator(const QString &folder)
+{
+    QString path = folder;
+    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
+        path.chop(1);
+    return path;
 }
 
 QString ExtOfPath(const QString &path)
@@ -305,9 +337,7 @@ bool FindFontFile(const QString &fontName, QString &displayName, QString &fileNa
 
 int DeleteDirectoryTree(const QString &folder)
 {
-    QString path = platform::Shell::localPath(folder);
-    while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
-        path.chop(1);
+    const QString path = WithoutFolderSeparator(platform::Shell::localPath(folder));
     if (path.isEmpty() || path == QStringLiteral("/"))
         return 0;
     const QFileInfo info(path);
@@ -341,9 +371,7 @@ qint64 WriteResourceToFile(int number, const QString &type, const QString &fileN
     QString dir = folder;
     while (dir.endsWith(u' '))
         dir.chop(1);
-    if (!dir.isEmpty() && !dir.endsWith(u'/') && !dir.endsWith(u'\\'))
-        dir += u'/';
-    const QString path = platform::Shell::localPath(dir + fileName);
+    const QString path = platform::Shell::localPath(WithFolderSeparator(dir) + fileName);
     if (!force && QFileInfo::exists(path))
         return 0;
     const std::optional<QByteArray> bytes = ModuleResource(number, type);

@@ -20,13 +20,19 @@ class QObject;
 // list. A local file that the desktop would run (a program, script or desktop
 // entry) is never started without parameters: links come from chapter files
 // of any origin. A path with upper-case letters that cannot be opened is tried
-// once more in lower case; then the box "Failed to open '<path>'" (title
-// "Problem") is shown and the result is false.
+// once more in lower case only where that spelling names the same file (on a
+// case-insensitive file system); then the box "Failed to open '<path>'"
+// (title "Problem") is shown and the result is false.
 bool OpenWithShell(const QString &path, const QString &parameters = QString());
 
 // The path up to and including its last "\" or "/"; the whole path when it has
 // neither.
 QString DirOfPath(const QString &path);
+// A stored folder ending in a separator: "/" is added unless it ends in "/"
+// or "\" already; an empty text stays empty.
+QString WithFolderSeparator(const QString &folder);
+// A stored folder without the separators at its end; "/" alone stays.
+QString WithoutFolderSeparator(const QString &folder);
 // The last extension, dot included, in lower case (".chp"); empty when the
 // file name holds no dot (a dot in a folder name does not count).
 QString ExtOfPath(const QString &path);
@@ -86,7 +92,8 @@ bool IsSupportedWindows(int &code);
 bool FindFontFile(const QString &fontName, QString &displayName, QString &fileName);
 
 // Deletes the folder with everything in it and gives the number of files
-// deleted. Symbolic links are removed as links, never followed, so nothing
+// deleted. A file that is busy is tried again briefly; one that cannot be
+// deleted for any other reason is left at once. Symbolic links are removed as links, never followed, so nothing
 // outside the tree is touched. 0 when the path is no folder (or is a link).
 int DeleteDirectoryTree(const QString &folder);
 

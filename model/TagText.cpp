@@ -250,3 +250,10 @@ QByteArray XmlDecodeBinaryToBytes(QStringView encoded)
     bytes.truncate(count);
     return bytes;
 }
+
+QString XmlUnescaped(QStringView in)
+{
+    QString out;
+    XmlUnescape(in, out);
+    return out;
+}

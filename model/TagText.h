@@ -36,6 +36,8 @@ void XmlEscape(QStringView in, QString &out);
 // The reverse; an "&" followed by anything but a or l (or standing last) ends
 // the conversion: false, with `out` holding what came before it.
 bool XmlUnescape(QStringView in, QString &out);
+// The same as a new text: what XmlUnescape gives in an empty one.
+QString XmlUnescaped(QStringView in);
 
 // Appends the binary-to-text form: marker E (even count) or O (odd), then one
 // or two code units per 16-bit little-endian word. The result never holds "<"

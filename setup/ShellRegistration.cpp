@@ -134,16 +134,27 @@ bool anyFileIn(const QString &folder, const QStringList &patterns)
     return it.hasNext();
 }
 
-// The MIME database under the user's folder is generated from its packages;
-// with no package left, all of it goes.
+// The MIME database under the user's folder is generated from its packages,
+// and other programs keep theirs there too: only the database tool rewrites
+// it. When no package is left at all, the tool's own output goes, and the
+// folders with it when nothing else is in them.
 void refreshMimeDatabase()
 {
     if (!QFileInfo(mimeFolder()).isDir())
         return;
-    if (anyFileIn(mimeFolder() + QStringLiteral("packages"), {QStringLiteral("*.xml")}))
-        runTool(QStringLiteral("update-mime-database"), mimeFolder());
-    else
-        QDir(mimeFolder()).removeRecursively();
+    runTool(QStringLiteral("update-mime-database"), mimeFolder());
+    if (anyFileIn(mimeFolder() + QStringLiteral("packages"), {QStringLiteral("*")}))
+        return;
+    static const char *const generated[] = {"aliases", "generic-icons", "globs",     "globs2", "icons",
+                                            "magic",   "mime.cache",    "subclasses", "treemagic", "types",
+                                            "version", "XMLnamespaces"};
+    for (const char *name : generated)
+        QFile::remove(mimeFolder() + QLatin1String(name));
+    // The tool's folders of media types, now empty; rmdir leaves any that
+    // still hold something.
+    for (const QString &sub : QDir(mimeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
+        QDir().rmdir(mimeFolder() + sub);
+    removeEmptyFolders(mimeFolder(), dataHome());
 }
 
 void refreshDesktopDatabase()
@@ -438,9 +449,7 @@ bool UnregisterFileType(const QString &extension, const QString &typeName)
 
 bool RegisterUninstallEntry(const QString &programFolder)
 {
-    QString folder = programFolder;
-    if (!folder.isEmpty() && !folder.endsWith(u'/') && !folder.endsWith(u'\\'))
-        folder += u'/';
+    const QString folder = WithFolderSeparator(programFolder);
     const bool ok =
         platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
                                         folder + QStringLiteral("Quillarbor Uninstall"))

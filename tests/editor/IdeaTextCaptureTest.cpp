@@ -1,6 +1,6 @@
 // The card model draws idea texts through the off-screen capture.
 #include "editor/IdeaTextCapture.h"
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 
@@ -24,12 +24,12 @@ TEST(IdeaTextCapture, NewIdeaGetsItsRenderedTextOnItsFill)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ScopedModelHost host;
-        host->SetSettingText(QStringLiteral("TextNewIdeaTextFontFace"), QStringLiteral("Liberation Sans"));
-        host->SetSettingInt(QStringLiteral("TextNewIdeaTextSize"), 12);
-        host->SetSettingInt(QStringLiteral("IdeaFillStyle"), c.fillStyle);
-        host->SetSettingInt(QStringLiteral("IdeaBGFillColor"), int(c.fill));
-        host->SetSettingInt(QStringLiteral("IdeaBGColor"), int(c.fill2));
+        ScopedModelServices host;
+        host->settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
+        host->settings.TextNewIdeaTextSize = 12;
+        host->settings.IdeaFillStyle = c.fillStyle;
+        host->settings.IdeaBGFillColor = c.fill;
+        host->settings.IdeaBGColor = c.fill2;
         ScopedIdeaTextCapture capture;
         platform::CMetaDraw canvas;
 
@@ -53,7 +53,7 @@ TEST(IdeaTextCapture, NewIdeaGetsItsRenderedTextOnItsFill)
 
 TEST(IdeaTextCapture, IdeaWithoutAShapeIsNotRendered)
 {
-    ScopedModelHost host;
+    ScopedModelServices host;
     IdeaTextCapture capture;
     platform::CMetaDraw canvas;
     Idea idea;

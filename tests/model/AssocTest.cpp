@@ -1,7 +1,7 @@
 // Associations on the canvas: the arrow's points, its creation between two
 // ideas, a kept bend and test-mode showing.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "tests/model/CardObjectTestSupport.h"
@@ -44,7 +44,7 @@ protected:
     }
     void TearDown() override { QFile::remove(promptPath); }
     const QString promptPath = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
-    ScopedModelHost host;
+    ScopedModelServices host;
     platform::CMetaDraw canvas;
     Idea from, to;
 };
@@ -53,7 +53,7 @@ TEST_F(AssocTest, ArrowBetweenTwoIdeasKeepsItsBend)
 {
     Assoc assoc;
     ASSERT_TRUE(assoc.CreateBetween(canvas, from, to));
-    EXPECT_EQ(assoc.UIDLinkedTo, to.GetCompUID());
+    EXPECT_EQ(assoc.GetUIDLinkedTo(), to.GetCompUID());
     int arrow = 0;
     const int connector = assoc.GetHandles(&arrow);
     canvas.SetCurrentHandle(connector);
@@ -87,7 +87,7 @@ TEST_F(AssocTest, NormallyInvisibleArrowIsShownDashedInTests)
 {
     Assoc assoc;
     ASSERT_TRUE(assoc.CreateBetween(canvas, from, to));
-    assoc.NormallyInvisibleTF = true;
+    assoc.SetNormallyInvisible(true);
     ASSERT_TRUE(assoc.ShowArrow(canvas, true));
     int arrow = 0;
     assoc.GetHandles(&arrow);
@@ -95,11 +95,11 @@ TEST_F(AssocTest, NormallyInvisibleArrowIsShownDashedInTests)
     EXPECT_TRUE(canvas.GetObjectVisible());
     EXPECT_EQ(canvas.GetLineStyle(), kLineDash);
     EXPECT_EQ(canvas.GetLineWidth(), 1.0f);
-    EXPECT_TRUE(assoc.shown);
+    EXPECT_TRUE(assoc.scratch().shown);
     ASSERT_TRUE(assoc.ShowArrow(canvas, false));
     canvas.SetCurrentHandle(arrow);
     EXPECT_FALSE(canvas.GetObjectVisible());
-    EXPECT_FALSE(assoc.shown);
+    EXPECT_FALSE(assoc.scratch().shown);
 }
 
 } // namespace

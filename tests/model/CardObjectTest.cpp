@@ -1,7 +1,6 @@
 // The five kinds of card object: choosing the kind of a record, the fields of
 // each record, revision state, hyperlink following and embedded files.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/ComplexEnhancer.h"
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
@@ -10,10 +9,14 @@
 #include "model/TagText.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
+#include "platform/system/RecordingShell.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestModelServices.h"
 
 #include <QFile>
+
+#include <unistd.h>
 
 #include <gtest/gtest.h>
 
@@ -27,7 +30,7 @@ protected:
     platform::ManualClock clock{1700000000000};
     platform::ScopedClock useClock{clock};
     platform::ScopedRecordingUi ui;
-    ScopedModelHost host;
+    ScopedModelServices host;
 };
 
 QString recordOf(const CardObject &object)
@@ -78,26 +81,25 @@ TEST_F(CardObjectTest, RecordsOfEveryKindReadBackTheSame)
     idea.SetText(QStringLiteral("{\\rtf1 <b> & }"));
     idea.SetTextArea(-220, 20);
     Assoc assoc;
-    assoc.IntervalIndex = 11;
-    assoc.tNextTest = 4294967295u;
-    assoc.Weight = -3;
-    assoc.NormallyInvisibleTF = true;
-    assoc.UIDLinkedTo = QStringLiteral("a&<b"); // escaped on writing, so unescaped on reading
+    assoc.SetIntervalIndex(11);
+    assoc.SetNextTest(4294967295u);
+    assoc.SetWeight(-3);
+    assoc.SetNormallyInvisible(true);
+    assoc.SetUIDLinkedTo(QStringLiteral("a&<b")); // escaped on writing, so unescaped on reading
     Hyperlink link;
-    link.ChapterFileORWebpageName = QStringLiteral("C&D <x>");
-    link.ChapterUID = {1, 2};
-    link.CardUID = {3, 4};
-    link.PtX = -5;
-    link.PtY = 6;
-    link.WormHoleExitType = 2;
+    link.SetChapterFileORWebpageName(QStringLiteral("C&D <x>"));
+    link.SetChapterUID({1, 2});
+    link.SetCardUID({3, 4});
+    link.SetPoint(-5, 6);
+    link.SetWormHoleExitType(2);
     link.SetParentUID({7, 8});
     Enhancer enhancer;
     enhancer.SetParentUID({9, 10});
     ComplexEnhancer sound;
-    sound.FileType = QStringLiteral(".mp3");
-    sound.MajorType = 1;
+    sound.SetFileType(QStringLiteral(".mp3"));
+    sound.SetMajorType(1);
     const char bytes[] = "odd number";
-    sound.DataBuffer.Append(bytes, 11);
+    sound.SetData(bytes, 11);
     sound.SetOldTagname(QStringLiteral("1&2"));
 
     for (const CardObject *object : std::initializer_list<const CardObject *>{&idea, &assoc, &link, &enhancer, &sound}) {
@@ -130,9 +132,9 @@ TEST_F(CardObjectTest, RenewingKeepsTheFirstOldTagname)
 TEST_F(CardObjectTest, AssociationScheduleAndItsRange)
 {
     Assoc fresh;
-    EXPECT_EQ(fresh.Weight, 40);
-    EXPECT_EQ(fresh.IntervalIndex, 0);
-    EXPECT_EQ(fresh.tNextTest, 1700000000u + 600u);
+    EXPECT_EQ(fresh.GetWeight(), 40);
+    EXPECT_EQ(fresh.GetIntervalIndex(), 0);
+    EXPECT_EQ(fresh.NextTest(), 1700000000u + 600u);
 
     struct Case
     {
@@ -149,91 +151,111 @@ TEST_F(CardObjectTest, AssociationScheduleAndItsRange)
         LoadReport report;
         const auto object = CardObject::FromRecord("<Type>Assoc</Type>" + c.record, &report);
         auto *assoc = static_cast<Assoc *>(object.get());
-        EXPECT_EQ(assoc->IntervalIndex, c.index) << c.record.toStdString();
-        EXPECT_EQ(assoc->NormallyInvisibleTF, c.invisible);
+        EXPECT_EQ(assoc->GetIntervalIndex(), c.index) << c.record.toStdString();
+        EXPECT_EQ(assoc->IsNormallyInvisible(), c.invisible);
         EXPECT_EQ(report.isEmpty(), !c.noted);
-        EXPECT_EQ(assoc->tNextTest, 1700000600u); // no tNextTest: the constructor's, not 0
+        EXPECT_EQ(assoc->NextTest(), 1700000600u); // no tNextTest: the constructor's, not 0
     }
-    host->SetInterval(11, 10000000);
+    host->intervals[11] = 10000000;
     Assoc beyond;
-    beyond.IntervalIndex = 40; // set by code, not read
+    beyond.SetIntervalIndex(40); // set by code, not read
     EXPECT_EQ(beyond.GetIntervalMinutes(), 10000000);
 }
 
 TEST_F(CardObjectTest, WormholesQueueTheirRequest)
 {
     Hyperlink link;
-    link.ChapterUID = {1700000000, 1234};
-    link.CardUID = {1700000020, 2020};
-    link.PtX = 5;
-    link.PtY = -7;
+    link.SetChapterUID({1700000000, 1234});
+    link.SetCardUID({1700000020, 2020});
+    link.SetPoint(5, -7);
     const QString base = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>17000000202020"
                                         "</CompUIDOfCard><X>5</X><Y>-7</Y>");
     for (const auto &[exit, request] : {std::pair{0, base}, {2, base + "<RefersTo>TopLeft</RefersTo>"}, {1, base}, {7, base}}) {
-        link.WormHoleExitType = exit;
+        link.SetWormHoleExitType(exit);
         EXPECT_EQ(link.FollowRequest(), request) << exit;
     }
-    link.ChapterUID = {};
+    link.SetChapterUID({});
     EXPECT_EQ(link.FollowRequest(), QString());
     const auto read = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type>"));
-    EXPECT_EQ(static_cast<Hyperlink *>(read.get())->WormHoleExitType, 0);
+    EXPECT_EQ(static_cast<Hyperlink *>(read.get())->GetWormHoleExitType(), 0);
 }
 
-TEST_F(CardObjectTest, PageLinksOpenOnlyWhatIsSafe)
+// One policy decides what a page link may open: the hyperlink hands its
+// target to OpenWithShell, which maps addresses, refuses programs by what they
+// hold and reports missing files. Before, the hyperlink asked about or
+// refused some of these itself, and then OpenWithShell refused a script the
+// learner had agreed to open.
+TEST_F(CardObjectTest, PageLinksGoThroughTheShellsOnePolicy)
 {
+    platform::ScopedRecordingShell shell;
     const QString folder = testenv::freshFolder(QStringLiteral("links"));
-    QFile(folder + "notes.pdf").open(QIODevice::WriteOnly);
-    QFile program(folder + "run.sh");
-    program.open(QIODevice::WriteOnly);
-    program.setPermissions(program.permissions() | QFileDevice::ExeOwner);
-    program.close();
+    QFile document(folder + "notes.pdf");
+    ASSERT_TRUE(document.open(QIODevice::WriteOnly));
+    document.write("%PDF-1.4\n");
+    document.setPermissions(document.permissions() | QFileDevice::ExeOwner); // as on some media
+    document.close();
+    QFile script(folder + "run.sh");
+    ASSERT_TRUE(script.open(QIODevice::WriteOnly));
+    script.write("#!/bin/sh\nrm -rf ~\n");
+    script.setPermissions(script.permissions() | QFileDevice::ExeOwner);
+    script.close();
 
     struct Case
     {
         QString target;
-        bool answerYes;
-        bool opened;
+        QString opened; // the URL the desktop was given; empty: none
         QString box;
     } const cases[] = {
-        {"https://example.org/a?b=1&c=2", false, true, ""},
-        {"mailto:learner@example.org", false, true, ""},
-        {folder + "notes.pdf", false, true, ""},
-        {folder + "run.sh", false, false, "'" + folder + "run.sh' is a program or an unknown kind of link.\r\nOpen it anyway?"},
-        {folder + "run.sh", true, true, "'" + folder + "run.sh' is a program or an unknown kind of link.\r\nOpen it anyway?"},
-        {"javascript:alert(1)", false, false, "'javascript:alert(1)' is a program or an unknown kind of link.\r\nOpen it anyway?"},
-        {folder + "missing.pdf", false, false, "Cannot find '" + folder + "missing.pdf'."},
+        {"www.example.org", "http://www.example.org", ""},
+        {"http:\\\\example.org\\page", "http://example.org/page", ""},
+        {"ftp://example.org/file", "ftp://example.org/file", ""},
+        {"https://example.org/a?b=1&c=2", "https://example.org/a?b=1&c=2", ""},
+        {folder + "notes.pdf", "file://" + folder + "notes.pdf", ""},
+        {folder + "run.sh", "",
+         "'" + folder + "run.sh' is a program. Programs are not started from links; if you trust it, start it from "
+                        "its own folder."},
+        {folder + "missing.pdf", "", "Failed to open '" + folder + "missing.pdf'"},
     };
     for (const Case &c : cases) {
         ui->clear();
-        const int before = int(host->Opened().size());
-        if (c.box.endsWith(u'?'))
-            ui->pushAnswer(c.answerYes ? platform::MsgResult::Yes : platform::MsgResult::No);
+        const qsizetype before = shell->opened().size();
         Hyperlink link;
-        link.ChapterFileORWebpageName = c.target;
-        EXPECT_EQ(link.OpenTarget(), c.opened) << c.target.toStdString();
-        EXPECT_EQ(int(host->Opened().size()) - before, c.opened ? 1 : 0) << c.target.toStdString();
+        link.SetChapterFileORWebpageName(c.target);
+        EXPECT_EQ(link.OpenTarget(), !c.opened.isEmpty()) << c.target.toStdString();
+        const QList<QUrl> opened = shell->opened().mid(before);
+        EXPECT_EQ(opened.isEmpty() ? QString() : opened.first().toString(), c.opened) << c.target.toStdString();
         EXPECT_EQ(ui->boxTexts(), c.box.isEmpty() ? QStringList() : QStringList{c.box}) << c.target.toStdString();
+        EXPECT_TRUE(shell->started().isEmpty());
     }
 }
 
-TEST_F(CardObjectTest, FileTypesThatCouldSteerAPathReadAsUnknown)
+// A stored file type is kept and written back as it stands; only the paths
+// built from it (the temporary file, the icon) refuse one that is no plain
+// suffix. Before, such a type was cleared on reading and lost at the next
+// save.
+TEST_F(CardObjectTest, FileTypesAreKeptButSteerNoPath)
 {
     struct Case
     {
         QString stored;
-        QString read;
+        bool steers;
     } const cases[] = {
-        {".wav", ".wav"},       {".mp3", ".mp3"},     {".abcdefghij", ".abcdefghij"}, {".abcdefghijk", ""},
-        {"/../../.bashrc", ""}, {"/../x", ""},        {".WAV", ""},                   {".", ""},
-        {"wav", ""},            {".w&aav", ""},       {".w/v", ""},
+        {".wav", true},       {".mp3", true},  {".abcdefghij", true}, {".abcdefghijk", false},
+        {"/../../.bashrc", false}, {"/../x", false}, {".WAV", false},       {".", false},
+        {"wav", false},       {".w&aav", false}, {".w/v", false},
     };
     for (const Case &c : cases) {
         LoadReport report;
         QString escaped;
         XmlEscape(c.stored, escaped);
-        const auto object = CardObject::FromRecord("<Type>ComplexEnhancer</Type><FileType>" + escaped + "</FileType>", &report);
-        EXPECT_EQ(static_cast<ComplexEnhancer *>(object.get())->FileType, c.read) << c.stored.toStdString();
-        EXPECT_EQ(report.isEmpty(), !c.read.isEmpty()) << c.stored.toStdString();
+        const QString record = "<Type>ComplexEnhancer</Type><UID1>1700000001</UID1><UID2>1001</UID2><FileType>"
+            + escaped + "</FileType>";
+        const auto object = CardObject::FromRecord(record, &report);
+        const auto *sound = static_cast<ComplexEnhancer *>(object.get());
+        EXPECT_EQ(sound->GetFileType(), c.stored);
+        EXPECT_TRUE(recordOf(*sound).contains("<FileType>" + escaped + "</FileType>")) << c.stored.toStdString();
+        EXPECT_EQ(report.isEmpty(), c.steers) << c.stored.toStdString();
+        EXPECT_EQ(sound->IconPath().isEmpty(), !c.steers) << c.stored.toStdString();
     }
 }
 
@@ -264,12 +286,43 @@ TEST_F(CardObjectTest, EmbeddedFileSizeRules)
             ui->pushAnswer(c.answerYes ? platform::MsgResult::Yes : platform::MsgResult::No);
         ComplexEnhancer sound;
         EXPECT_EQ(sound.LoadEmbeddedFile(1, path), c.accepted) << c.bytes;
-        EXPECT_EQ(sound.FileType, QStringLiteral(".wav"));
+        EXPECT_EQ(sound.GetFileType(), QStringLiteral(".wav"));
         QStringList shown = ui->boxTexts() + ui->noticeTexts();
         EXPECT_EQ(shown, c.shown.isEmpty() ? QStringList() : QStringList{c.shown}) << c.bytes;
     }
     ComplexEnhancer missing;
     EXPECT_FALSE(missing.LoadEmbeddedFile(1, folder + "none.wav"));
+}
+
+// The size question comes before the file is read: a large file the learner
+// declines is never read whole. Before, the whole file was read first; one
+// the user may not read then failed without the question.
+TEST_F(CardObjectTest, TheSizeIsAskedAboutBeforeTheFileIsRead)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("sizefirst"));
+    const QString own = testenv::freshFolder(QStringLiteral("sizefirst-own"));
+    const QString path = folder + QStringLiteral("big.wav");
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(QByteArray(600000, 'r'));
+    file.close();
+    QFile::setPermissions(path, QFileDevice::WriteOwner); // its size shows, its bytes do not
+    QFile::setPermissions(folder, QFile::permissions(folder) | QFileDevice::ExeOther | QFileDevice::ReadOther);
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), testenv::unprivilegedUser(), testenv::unprivilegedUser()), 0);
+    const QString question = QStringLiteral("This file is 585k in size, which means using it as an object in Quillarbor "
+                                            "may be very slow.\r\n Are you sure you wish to proceed?");
+    const int failed = testenv::asUnprivileged(
+        [&] {
+            ui->clear();
+            ui->pushAnswer(platform::MsgResult::No);
+            ComplexEnhancer sound;
+            if (sound.LoadEmbeddedFile(1, path))
+                return 1;
+            return ui->boxTexts() == QStringList{question} ? 0 : 2;
+        },
+        own);
+    EXPECT_EQ(failed, 0);
 }
 
 TEST_F(CardObjectTest, PlayingWritesOneTempFileAndTogglesTheSound)
@@ -278,28 +331,28 @@ TEST_F(CardObjectTest, PlayingWritesOneTempFileAndTogglesTheSound)
     {
         ComplexEnhancer sound;
         sound.SetUID({1700000007, 1007});
-        sound.DataBuffer.Append("RIFF", 4);
+        sound.SetData("RIFF", 4);
         ASSERT_TRUE(sound.Play());
-        tempPath = sound.tempFilePath;
+        tempPath = sound.TempFilePath();
         EXPECT_EQ(tempPath, platform::AppPaths::tempFolder() + QStringLiteral("ce17000000071007.wav"));
         EXPECT_TRUE(QFile::exists(tempPath));
-        EXPECT_TRUE(sound.playing);
-        EXPECT_EQ(host->Played(), QStringList{tempPath});
-        host->SetPlayerBusy(true);
+        EXPECT_TRUE(sound.IsPlaying());
+        EXPECT_EQ(host->played, QStringList{tempPath});
+        host->playerBusy = true;
         sound.Play(); // a sound is playing: the click stops it
-        EXPECT_FALSE(sound.playing);
-        EXPECT_EQ(host->StopCount(), 1);
+        EXPECT_FALSE(sound.IsPlaying());
+        EXPECT_EQ(host->stops, 1);
     }
     EXPECT_FALSE(QFile::exists(tempPath));
 
     ComplexEnhancer other; // an unknown type is never written nor played
-    other.FileType.clear();
+    other.SetFileType(QString());
     EXPECT_TRUE(other.Play());
-    EXPECT_TRUE(other.tempFilePath.isEmpty());
+    EXPECT_TRUE(other.TempFilePath().isEmpty());
     {
         ComplexEnhancer never;
         never.SetUID({1700000008, 1008});
-        never.DataBuffer.Append("RIFF", 4);
+        never.SetData("RIFF", 4);
     }
     EXPECT_FALSE(QFile::exists(platform::AppPaths::tempFolder() + QStringLiteral("ce17000000081008.wav")));
 }

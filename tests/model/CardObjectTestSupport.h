@@ -26,6 +26,16 @@ inline Edges bounds(platform::CMetaDraw &canvas, int handle)
     return e;
 }
 
+// How many canvas objects bear `tag`: a card object's canvas objects, once
+// each.
+inline int taggedCount(platform::CMetaDraw &canvas, const QString &tag)
+{
+    int n = 0;
+    for (const auto &object : canvas.drawing().objects())
+        n += object.tagName == tag ? 1 : 0;
+    return n;
+}
+
 // A small plain picture file, as the program folder's bitmaps are.
 inline void writePicture(const QString &path, int width, int height)
 {

@@ -1,7 +1,7 @@
 // The card record, card lookups, modified state, display title and the
 // translation of links around a UID renewal.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Card.h"
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
@@ -17,7 +17,7 @@ namespace {
 class CardTest : public ::testing::Test
 {
 protected:
-    ScopedModelHost host;
+    ScopedModelServices host;
 };
 
 template <typename T>
@@ -43,14 +43,15 @@ QString recordOf(Card &card)
 TEST_F(CardTest, NewCardDefaultsAndItsRecord)
 {
     Card card;
-    EXPECT_EQ(card.BGColor, 0xFFFFFFu);
-    EXPECT_EQ(card.ZoomFactor, 1.0f);
+    EXPECT_EQ(card.GetBGColor(), 0xFFFFFFu);
+    EXPECT_EQ(card.GetZoomFactor(), 1.0f);
     EXPECT_EQ(card.ObjectCount(), 0);
     EXPECT_FALSE(card.GetUID().isNull());
-    EXPECT_EQ(recordOf(card), QString()); // no idea, no record
+    // Without an idea the record is still written, naming no first object.
+    EXPECT_TRUE(recordOf(card).contains(u"<UIDFirstObject></UIDFirstObject>"));
 
     add<Idea>(card, {1700000001, 1001})->SetText(QStringLiteral("a&b"));
-    card.GetUIDRef() = {1700000010, 1100};
+    card.SetUID({1700000010, 1100});
     const QString idea = QStringLiteral("<O><Type>Idea</Type><UID1>1700000001</UID1><UID2>1001</UID2><Text>a&ab</Text>"
                                         "<Right>0</Right><Bottom>0</Bottom></O>\r\n");
     const QString fields = QStringLiteral(
@@ -63,8 +64,13 @@ TEST_F(CardTest, NewCardDefaultsAndItsRecord)
     card.SetTitle(QStringLiteral("Verbs"));
     EXPECT_EQ(recordOf(card), QStringLiteral("\r\n<Card>") + idea + fields.arg(QStringLiteral("<Title>Verbs</Title>")));
 
+    // Its only idea deleted: still written, naming no first object, so that
+    // the loader keeps it as it stands.
     card.ObjectAt(0)->SetDeleted(true);
-    EXPECT_EQ(recordOf(card), QString()); // its only idea is deleted
+    const QString kept = recordOf(card);
+    EXPECT_FALSE(kept.contains(u"<O>"));
+    EXPECT_TRUE(kept.contains(u"<UIDFirstObject></UIDFirstObject>"));
+    EXPECT_TRUE(kept.contains(u"<Title>Verbs</Title>"));
 }
 
 TEST_F(CardTest, ReadingTheRecordFields)
@@ -86,8 +92,8 @@ TEST_F(CardTest, ReadingTheRecordFields)
         Card card;
         LoadReport report;
         ASSERT_TRUE(card.ReadXml(idea + c.element + "<UIDFirstObject>78</UIDFirstObject>", &report));
-        EXPECT_EQ(card.PicXOffs, c.x) << c.element.toStdString();
-        EXPECT_EQ(card.ZoomFactor, c.zoom) << c.element.toStdString();
+        EXPECT_EQ(card.GetPicXOffs(), c.x) << c.element.toStdString();
+        EXPECT_EQ(card.GetZoomFactor(), c.zoom) << c.element.toStdString();
     }
 
     // UIDFirstObject naming no object falls back to the first idea; with no
@@ -98,8 +104,8 @@ TEST_F(CardTest, ReadingTheRecordFields)
     Card none;
     EXPECT_FALSE(none.ReadXml(QStringLiteral("<UIDFirstObject>1</UIDFirstObject><BGColor>5</BGColor>"
                                              "<MetaDrawBinaryData>Eab</MetaDrawBinaryData>")));
-    EXPECT_EQ(none.BGColor, 0xFFFFFFu);
-    EXPECT_EQ(none.pictureBytes.Size(), 0u);
+    EXPECT_EQ(none.GetBGColor(), 0xFFFFFFu);
+    EXPECT_EQ(none.PictureBytes().Size(), 0u);
 }
 
 TEST_F(CardTest, DisplayTitle)
@@ -119,7 +125,7 @@ TEST_F(CardTest, DisplayTitle)
         add<Idea>(card, {1, 1});
         card.GetFirstObject();
         card.SetTitle(c.title);
-        card.PlainTextFirstIdea = c.plain;
+        card.SetPlainTextFirstIdea(c.plain);
         EXPECT_EQ(card.DisplayTitle(), c.shown);
     }
 }
@@ -173,32 +179,32 @@ TEST_F(CardTest, LinksBecomePositionsAndBack)
     add<Idea>(card, uid(2));
     Idea *c = add<Idea>(card, uid(3));
     Assoc *toC = add<Assoc>(card, uid(4));
-    toC->UIDLinkedTo = c->GetCompUID();
+    toC->SetUIDLinkedTo(c->GetCompUID());
     Assoc *dangling = add<Assoc>(card, uid(5));
-    dangling->UIDLinkedTo = QStringLiteral("17000000991000");
+    dangling->SetUIDLinkedTo(QStringLiteral("17000000991000"));
     Hyperlink *wormhole = add<Hyperlink>(card, uid(6));
     wormhole->SetParentUID(uid(1));
-    wormhole->ChapterUID = {1700000000, 1234};
-    wormhole->CardUID = target.GetUID();
+    wormhole->SetChapterUID({1700000000, 1234});
+    wormhole->SetCardUID(target.GetUID());
     Hyperlink *page = add<Hyperlink>(card, uid(7));
     page->SetParentUID(uid(9)); // no such object
-    page->ChapterFileORWebpageName = QStringLiteral("https://example.org");
+    page->SetChapterFileORWebpageName(QStringLiteral("https://example.org"));
 
-    card.ReferencesToIndices(cards);
-    EXPECT_EQ(toC->UIDLinkedTo, QStringLiteral("2"));
-    EXPECT_EQ(dangling->UIDLinkedTo, QStringLiteral("-1"));
-    EXPECT_EQ(wormhole->CardUID.uid1, 0u);
+    card.ReferencesToIndices(Card::IndexByUID(PtrListView<Card>(cards)));
+    EXPECT_EQ(toC->GetUIDLinkedTo(), QStringLiteral("2"));
+    EXPECT_EQ(dangling->GetUIDLinkedTo(), QStringLiteral("-1"));
+    EXPECT_EQ(wormhole->GetCardUID().uid1, 0u);
     EXPECT_EQ(wormhole->GetParentUID().uid1, 0u);
 
     target.AssignNewUID();
     card.RenewObjectUIDs();
-    card.IndicesToReferences(cards);
-    EXPECT_EQ(toC->UIDLinkedTo, c->GetCompUID());
-    EXPECT_EQ(dangling->UIDLinkedTo, QString()); // no target, no link
-    EXPECT_EQ(wormhole->CardUID, target.GetUID());
+    card.IndicesToReferences(PtrListView<Card>(cards));
+    EXPECT_EQ(toC->GetUIDLinkedTo(), c->GetCompUID());
+    EXPECT_EQ(dangling->GetUIDLinkedTo(), QString()); // no target, no link
+    EXPECT_EQ(wormhole->GetCardUID(), target.GetUID());
     EXPECT_EQ(wormhole->GetParentUID(), a->GetUID());
     EXPECT_EQ(page->GetParentUID(), CompUID{}); // left for the repair
-    EXPECT_EQ(page->CardUID, CompUID{});
+    EXPECT_EQ(page->GetCardUID(), CompUID{});
 }
 
 } // namespace

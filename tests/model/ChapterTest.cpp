@@ -1,14 +1,15 @@
 // Chapters: the chapter file, its lock and safe save, naming, the card tree,
 // UID renewal and what the loader does with damaged files.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ComplexEnhancer.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
+#include "model/SBuffer.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestModelServices.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,7 +17,11 @@
 
 #include <gtest/gtest.h>
 
+#include <QElapsedTimer>
+
 #include <csignal>
+#include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -72,7 +77,7 @@ class ChapterTest : public ::testing::Test
 {
 protected:
     platform::ScopedRecordingUi ui;
-    ScopedModelHost host;
+    ScopedModelServices host;
 };
 
 std::unique_ptr<Chapter> loaded(const QString &path)
@@ -101,10 +106,10 @@ TEST_F(ChapterTest, FixtureWithEveryKindSavesByteIdenticallyTwice)
         }
         EXPECT_EQ(first->Title(), QStringLiteral("Capitals < Europe"));
         EXPECT_EQ(static_cast<Idea *>(first->GetFirstObject())->GetText(), QStringLiteral("{\\rtf1 Paris & Co <b>}"));
-        EXPECT_EQ(static_cast<Hyperlink *>(first->ObjectAt(4))->ChapterFileORWebpageName,
+        EXPECT_EQ(static_cast<Hyperlink *>(first->ObjectAt(4))->GetChapterFileORWebpageName(),
                   QStringLiteral("https://example.org/?a=1&b=2"));
-        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->ObjectAt(6))->DataBuffer.Size(), 29u);
-        EXPECT_EQ(first->ZoomFactor, 1.25f);
+        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->ObjectAt(6))->GetDataBuffer().Size(), 29u);
+        EXPECT_EQ(first->GetZoomFactor(), 1.25f);
         chapter->SetModified(true);
         ASSERT_TRUE(chapter->Save());
         EXPECT_EQ(readBytes(path), original) << "round " << round;
@@ -170,13 +175,37 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
     EXPECT_EQ(first->NextObjectOfKind(pos, CardObject::KindEnhancer), nullptr);
 }
 
-TEST_F(ChapterTest, ACardLeftWithoutIdeasIsNotSavedButSaysSo)
+// A card whose last idea was deleted is written as the loader keeps such a
+// record: its title, drawing and its children's parent survive. Before, it
+// was left out of the file (with a notice), and its children lost their
+// parent.
+TEST_F(ChapterTest, ACardLeftWithoutIdeasIsKeptWithItsTitleAndChildren)
 {
-    auto chapter = loaded(copyOfFixture(QStringLiteral("idealess")));
-    chapter->CardAt(1)->ObjectAt(0)->SetDeleted(true);
-    ASSERT_TRUE(chapter->Save());
-    EXPECT_EQ(chapter->LeftOutCards(), 1);
-    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("1 card(s) without any idea were left out of the saved chapter.")});
+    const QString path = copyOfFixture(QStringLiteral("idealess"));
+    CompUID emptied;
+    {
+        auto chapter = loaded(path);
+        Card *card = chapter->CardAt(0);
+        emptied = card->GetUID();
+        card->SetTitle(QStringLiteral("Verbs"));
+        for (CardObject *object : card->Objects())
+            object->SetDeleted(true);
+        auto child = chapter->NewCard();
+        child->AddObject(std::make_unique<Idea>());
+        Card *childCard = child.get();
+        ASSERT_TRUE(chapter->InsertCard(child, card, 0));
+        EXPECT_EQ(chapter->BuildText().ideaLessCards, 1);
+        ASSERT_TRUE(chapter->Save());
+        EXPECT_EQ(ui->noticeTexts(), QStringList());
+        EXPECT_EQ(childCard->GetParentUID(), emptied);
+    }
+    auto again = loaded(path);
+    EXPECT_TRUE(again->HasKeptRecordWithUID(emptied));
+    ASSERT_EQ(again->CardCount(), 2);
+    EXPECT_EQ(again->CardAt(0)->GetParentUID(), emptied); // the child
+    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(readBytes(path).constData()),
+                                   readBytes(path).size() / 2)
+                    .contains(u"<Title>Verbs</Title>"));
 }
 
 TEST_F(ChapterTest, SecondOpenFailsInThisProcessAndAnother)
@@ -211,7 +240,7 @@ void fillChapter(Chapter &chapter, int cards, int drawingBytes, char fill)
         auto card = chapter.NewCard();
         card->AddObject(std::make_unique<Idea>());
         const QByteArray drawing(drawingBytes, fill);
-        card->pictureBytes.Append(drawing.constData(), std::uint32_t(drawing.size()));
+        card->SetPictureBytes(drawing);
         ASSERT_TRUE(chapter.InsertCard(card, nullptr, 2));
     }
 }
@@ -236,7 +265,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldFileWhole)
         if (!chapter.Load())
             _exit(2);
         for (int i = 0; i < chapter.CardCount(); ++i)
-            chapter.CardAt(i)->BGColor = 0x123456;
+            chapter.CardAt(i)->SetBGColor(0x123456);
         chapter.Save();
         _exit(0);
     }
@@ -263,7 +292,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldFileWhole)
     EXPECT_EQ(readBytes(path), before);
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 200);
-    EXPECT_EQ(chapter->CardAt(199)->BGColor, 0xFFFFFFu);
+    EXPECT_EQ(chapter->CardAt(199)->GetBGColor(), 0xFFFFFFu);
 }
 
 struct NamingCase
@@ -277,11 +306,15 @@ TEST_F(ChapterTest, NamingRefusalsShowTheirTexts)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("naming"));
     writeBytes(folder + "Taken.chp", utf16(kHeader));
+    // A link to nowhere is a name in use too: saving through it would make
+    // a file wherever it points.
+    ASSERT_TRUE(QFile::link(folder + "nowhere/x.chp", folder + "Link.chp"));
     const QString chars = QStringLiteral(
         "Cannot have the following list of characters in the name of the chapter.\r\n' /\\:*?\"<>|.  ' \r\n   AND \r\n"
         " There are certain reserved chapternames that you cannot use.");
     const NamingCase cases[] = {
         {"existing file", folder + "Taken.chp", "'" + folder + "Taken.chp' Chapter Name Already In Use - cancelling"},
+        {"dangling link", folder + "Link.chp", "'" + folder + "Link.chp' Chapter Name Already In Use - cancelling"},
         {"dot inside", folder + "a.b", chars},
         {"bar", folder + "x|y.chp", chars},
         {"star", folder + "x*.chp", chars},
@@ -322,23 +355,147 @@ TEST_F(ChapterTest, SaveFailuresAndRetryAsk)
     EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
                                            QStringLiteral("FailedToSaveChapterTryAgain?")}));
 
-    // A folder that became read-only: the save fails and the file stays.
-    const QString folder = testenv::freshFolder(QStringLiteral("readonly"));
-    Chapter::SetChapterFolder(folder);
-    Chapter saved;
-    ASSERT_TRUE(saved.CreateFileWithName(QStringLiteral("Kept")));
-    const QByteArray before = readBytes(saved.GetPath());
-    fillChapter(saved, 1, 10, 'x');
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
-    ui->clear();
-    const bool ok = saved.Save();
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    if (geteuid() != 0) { // root writes anyway
-        EXPECT_FALSE(ok);
-        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("FailedToSaveChapter")});
-        EXPECT_EQ(readBytes(saved.GetPath()), before);
-        EXPECT_TRUE(saved.IsModified());
+}
+
+// A rename whose save fails leaves the chapter on its old file, still
+// locked. Before, the new file's lock replaced the old one before the save,
+// and a failed save kept it: a second window could then open the old file
+// while the first went on saving into it. A full disk is simulated with
+// RLIMIT_FSIZE, which binds root too.
+TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
+{
+    const QString path = copyOfFixture(QStringLiteral("failedrename"));
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    auto chapter = loaded(path);
+    chapter->CardAt(0)->SetTitle(QStringLiteral("changed"));
+    rlimit old{};
+    ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &old), 0);
+    rlimit small = old;
+    small.rlim_cur = 64;
+    const auto previous = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool renamed = chapter->CreateFileWithName(QStringLiteral("Renamed"));
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, previous);
+
+    EXPECT_FALSE(renamed);
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("FailedToSaveChapter")});
+    EXPECT_EQ(chapter->GetPath(), path);
+    EXPECT_TRUE(chapter->HasOpenFile());
+    EXPECT_TRUE(chapter->IsModified());
+    EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Renamed.chp"))); // nothing half made
+    Chapter second;
+    second.SetPath(path);
+    EXPECT_FALSE(second.Load()) << "the old file was unlocked";
+    ASSERT_TRUE(chapter->Save()); // still into its own file
+}
+
+// The lock is on what the file is: a symbolic link, a hard link or another
+// spelling of an open chapter cannot open it again. Before, the lock was
+// keyed on the path as spelled, and two windows saved into one file.
+TEST_F(ChapterTest, LinksToAnOpenChapterCannotOpenItAgain)
+{
+    const QString path = copyOfFixture(QStringLiteral("links"));
+    const QString folder = QFileInfo(path).absolutePath() + u'/';
+    const QString folderName = QFileInfo(QFileInfo(path).absolutePath()).fileName();
+    auto chapter = loaded(path);
+    ASSERT_EQ(symlink(QFile::encodeName(path).constData(), QFile::encodeName(folder + "sym.chp").constData()), 0);
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "hard.chp").constData()), 0);
+    const QString spellings[] = {folder + "sym.chp", folder + "hard.chp", folder + "./all_kinds.chp",
+                                 folder + "../" + folderName + "/all_kinds.chp"};
+    for (const QString &other : spellings) {
+        Chapter second;
+        second.SetPath(other);
+        EXPECT_FALSE(second.Load()) << other.toStdString();
+        EXPECT_EQ(second.LastError(), QStringLiteral("The file is in use.")) << other.toStdString();
     }
+    // A save gives the file a new inode; a hard link made after it is
+    // caught too.
+    chapter->SetModified(true);
+    ASSERT_TRUE(chapter->Save());
+    ASSERT_EQ(link(QFile::encodeName(path).constData(), QFile::encodeName(folder + "hard2.chp").constData()), 0);
+    Chapter afterSave;
+    afterSave.SetPath(folder + "hard2.chp");
+    EXPECT_FALSE(afterSave.Load());
+    chapter.reset();
+    EXPECT_TRUE(afterSave.Load()); // closing releases every spelling
+}
+
+// A FIFO, a folder or a device named as a chapter or an embedded file is
+// refused before it is opened. Before, a FIFO hung the loader for ever and
+// left its lock file behind.
+TEST_F(ChapterTest, WhatIsNoRegularFileIsRefusedBeforeOpening)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("fifo"));
+    const QString pipe = folder + QStringLiteral("pipe.chp");
+    ASSERT_EQ(mkfifo(QFile::encodeName(pipe).constData(), 0600), 0);
+    QDir().mkpath(folder + QStringLiteral("dir.chp"));
+    for (const QString &path : {pipe, folder + QStringLiteral("dir.chp"), QStringLiteral("/dev/zero")}) {
+        const QString refusal = QStringLiteral("'%1' is not a regular file, so it cannot be read.").arg(path);
+        Chapter chapter;
+        chapter.SetPath(path);
+        EXPECT_FALSE(chapter.Load());
+        EXPECT_EQ(chapter.LastError(), refusal);
+        EXPECT_FALSE(chapter.HasOpenFile());
+        SBuffer buffer;
+        QString error;
+        EXPECT_FALSE(buffer.LoadFile(path, &error));
+        EXPECT_EQ(error, refusal);
+        ui->clear();
+        ComplexEnhancer sound;
+        EXPECT_FALSE(sound.LoadEmbeddedFile(1, path));
+        EXPECT_EQ(ui->boxTexts(), QStringList{refusal});
+    }
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
+              (QStringList{QStringLiteral("dir.chp"), QStringLiteral("pipe.chp")}));
+}
+
+// A chapter in a folder the learner may only read opens; a save that cannot
+// write there says so, naming the folder, and offers to save elsewhere; the
+// file and the changes are kept. Before, it could not be opened at all
+// ("Permission denied", naming no folder).
+TEST_F(ChapterTest, AChapterInAReadOnlyFolderOpensAndSavesElsewhere)
+{
+    const QString readOnly = testenv::freshFolder(QStringLiteral("readonly"));
+    const QString own = testenv::freshFolder(QStringLiteral("writable"));
+    const QString path = readOnly + QStringLiteral("all_kinds.chp");
+    ASSERT_TRUE(QFile::copy(testenv::fixture(QStringLiteral("model/fixtures/all_kinds.chp")), path));
+    const QByteArray before = readBytes(path);
+    const auto open = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner | QFileDevice::ReadGroup
+        | QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::ReadGroup | QFileDevice::ReadOther);
+    // Root may write anywhere: the folder is read-only to the user who runs
+    // the work, by ownership for nobody, by its mode for anyone else.
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), testenv::unprivilegedUser(), testenv::unprivilegedUser()), 0);
+    else
+        QFile::setPermissions(readOnly, QFileDevice::ReadOwner | QFileDevice::ExeOwner);
+    const QString question = QStringLiteral("The chapter cannot be saved, because the folder '%1' cannot be written "
+                                            "to.\r\nSave it somewhere else?")
+                                 .arg(QFileInfo(path).canonicalPath());
+    const int failed = testenv::asUnprivileged(
+        [&] {
+            Chapter chapter;
+            chapter.SetPath(path);
+            if (!chapter.Load())
+                return 1;
+            chapter.CardAt(0)->SetTitle(QStringLiteral("changed"));
+            ui->clear();
+            ui->pushAnswer(platform::MsgResult::No);
+            if (chapter.Save() || ui->boxTexts() != QStringList{question} || !chapter.IsModified())
+                return 2;
+            ui->clear();
+            ui->pushAnswer(platform::MsgResult::Yes);
+            ui->pushText(own + QStringLiteral("Elsewhere.chp"));
+            if (!chapter.Save() || chapter.GetPath() != own + QStringLiteral("Elsewhere.chp"))
+                return 3;
+            return chapter.IsModified() ? 4 : 0;
+        },
+        own);
+    QFile::setPermissions(readOnly, open);
+    EXPECT_EQ(failed, 0);
+    EXPECT_EQ(readBytes(path), before);
+    EXPECT_TRUE(readBytes(own + QStringLiteral("Elsewhere.chp")).contains(utf16(QStringLiteral("<Title>changed</Title>"))));
 }
 
 TEST_F(ChapterTest, CreateFileWithNameKeepsTheFormerFile)
@@ -458,7 +615,7 @@ TEST_F(ChapterTest, DepthsAndNextSiblings)
     chapter->ComputeDepths();
     QList<int> depths;
     for (int i = 0; i < chapter->CardCount(); ++i)
-        depths << chapter->CardAt(i)->depth;
+        depths << chapter->CardAt(i)->Depth();
     EXPECT_EQ(depths, (QList<int>{1, 2, 3, 3, 2, 1}));
 
     struct Case
@@ -484,12 +641,12 @@ TEST_F(ChapterTest, RenewAllUIDsKeepsEveryLinkAndTheTree)
 
     EXPECT_NE(first->GetUID(), oldFirst);
     EXPECT_EQ(second->GetParentUID(), first->GetUID());
-    EXPECT_EQ(static_cast<Assoc *>(first->ObjectAt(2))->UIDLinkedTo, first->ObjectAt(1)->GetCompUID());
+    EXPECT_EQ(static_cast<Assoc *>(first->ObjectAt(2))->GetUIDLinkedTo(), first->ObjectAt(1)->GetCompUID());
     auto *wormhole = static_cast<Hyperlink *>(first->ObjectAt(3));
-    EXPECT_EQ(wormhole->CardUID, second->GetUID());
+    EXPECT_EQ(wormhole->GetCardUID(), second->GetUID());
     EXPECT_EQ(wormhole->GetParentUID(), first->ObjectAt(0)->GetUID());
     auto *page = static_cast<Hyperlink *>(first->ObjectAt(4));
-    EXPECT_EQ(page->CardUID, CompUID{}); // a page link has no card to follow
+    EXPECT_EQ(page->GetCardUID(), CompUID{}); // a page link has no card to follow
     EXPECT_EQ(first->ObjectAt(5)->GetParentUID(), first->ObjectAt(0)->GetUID());
     EXPECT_EQ(first->ObjectAt(6)->GetParentUID(), first->ObjectAt(1)->GetUID());
     // The first idea keeps its older, still unmatched tag; the second keeps its own.
@@ -562,6 +719,74 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
     EXPECT_EQ(topLevel, 1);
 }
 
+// A card whose parent is a record kept unread sits at the top level of the
+// walk, its own children below it. Before, such a card ended the walk: every
+// later card got no depth and NextCardAtDepth missed real siblings.
+TEST_F(ChapterTest, DepthsWalkOnPastAParentKeptUnread)
+{
+    const QString noIdea = QStringLiteral("\r\n<Card><UID1>1700000090</UID1><UID2>1000</UID2>"
+                                          "<UIDFirstObject>1</UIDFirstObject></Card>\r\n");
+    const QString path = testenv::freshFolder(QStringLiteral("keptparent")) + QStringLiteral("kept.chp");
+    writeBytes(path, utf16(kHeader + noIdea + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
+                           + cardRecord(1700000030, 0) + cardRecord(1700000040, 1700000030)));
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), 4);
+    ASSERT_EQ(chapter->KeptRecordCount(), 1);
+    chapter->ComputeDepths();
+    QList<int> depths;
+    for (const Card *card : chapter->Cards())
+        depths << card->Depth();
+    EXPECT_EQ(depths, (QList<int>{1, 2, 1, 2}));
+    Card *higher = nullptr;
+    EXPECT_EQ(chapter->NextCardAtDepth(chapter->CardAt(0), higher), chapter->CardAt(2));
+    EXPECT_EQ(chapter->ChildCards(nullptr), (std::vector<Card *>{chapter->CardAt(0), chapter->CardAt(2)}));
+    // The stored link is left as it was, for the record it names.
+    EXPECT_EQ(chapter->CardAt(0)->GetParentUID(), (CompUID{1700000090, 1000}));
+}
+
+// Deleting all cards also lets go of the old file's unreadable end. Before,
+// the next save wrote it back after the new cards.
+TEST_F(ChapterTest, DeletingAllCardsDropsTheUnreadEnd)
+{
+    const QString path = testenv::freshFolder(QStringLiteral("tail")) + QStringLiteral("tail.chp");
+    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea"));
+    auto chapter = loaded(path);
+    ASSERT_TRUE(chapter->BuildText().text.endsWith(u"<Card><O><Type>Idea"));
+    chapter->DeleteAllCards();
+    EXPECT_EQ(chapter->BuildText().text,
+              QStringLiteral("<UID1>1700000000</UID1><UID2>1234</UID2><VersionQuillarborThatSavedThis>3007"
+                             "</VersionQuillarborThatSavedThis>"));
+}
+
+// One large case for the save's walk over kept records: 40,000 of them
+// between 40,000 cards. Before, every card searched all kept records, and a
+// save of this chapter took over a minute in the sanitizer build.
+TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
+{
+    constexpr int kCards = 40000;
+    QString text = kHeader;
+    for (int i = 0; i < kCards; ++i) {
+        const std::uint32_t uid = 1700000000u + std::uint32_t(4 * i + 4);
+        text += cardRecord(uid, 0);
+        text += QStringLiteral("\r\n<Card><UID1>%1</UID1><UID2>1000</UID2><UIDFirstObject>1</UIDFirstObject></Card>\r\n")
+                    .arg(uid + 2);
+    }
+    const QString path = testenv::freshFolder(QStringLiteral("manykept")) + QStringLiteral("kept.chp");
+    writeBytes(path, utf16(text));
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->KeptRecordCount(), kCards);
+    QElapsedTimer timer;
+    timer.start();
+    const Chapter::Text saved = chapter->BuildText();
+    EXPECT_LT(timer.elapsed(), 20000) << "saving is not linear in the kept records";
+    EXPECT_EQ(saved.text.count(u"\r\n<Card>"), 2 * kCards);
+    // Each kept record stays right after the card it followed.
+    const qsizetype card = saved.text.indexOf(u"<UID1>1700000008</UID1>");
+    const qsizetype kept = saved.text.indexOf(u"<Card><UID1>1700000006</UID1>");
+    EXPECT_LT(kept, card);
+    EXPECT_GT(kept, saved.text.indexOf(u"<UID1>1700000004</UID1>"));
+}
+
 TEST_F(ChapterTest, OddLengthFileLoadsWithoutItsLastByte)
 {
     const QString path = testenv::freshFolder(QStringLiteral("odd")) + QStringLiteral("odd.chp");
@@ -583,7 +808,7 @@ TEST_F(ChapterTest, HundredThousandDeepChainIsWalkedWithoutRecursion)
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), kDepth);
     chapter->ComputeDepths();
-    EXPECT_EQ(chapter->CardAt(kDepth - 1)->depth, kDepth);
+    EXPECT_EQ(chapter->CardAt(kDepth - 1)->Depth(), kDepth);
     Card *higher = nullptr;
     EXPECT_EQ(chapter->NextCardAtDepth(chapter->CardAt(0), higher), nullptr);
     EXPECT_EQ(higher, nullptr);

@@ -1,6 +1,6 @@
 // Embedded sounds on the canvas: the icon, its missing picture and its
 // re-creation from the object's own bytes.
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/ComplexEnhancer.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -35,7 +35,7 @@ protected:
     void TearDown() override { QFile::remove(iconPath); }
     const QString iconPath = platform::AppPaths::programFolder() + QStringLiteral("cewav.bmp");
     platform::ScopedRecordingUi ui;
-    ScopedModelHost host;
+    ScopedModelServices host;
     platform::CMetaDraw canvas;
     Idea parent;
     QString recording;
@@ -46,7 +46,7 @@ TEST_F(ComplexEnhancerTest, IconBesideTheIdea)
     ComplexEnhancer sound;
     ASSERT_TRUE(sound.CreateFromFile(canvas, parent, 1, recording));
     EXPECT_EQ(sound.IconPath(), iconPath);
-    EXPECT_EQ(sound.DataBuffer.Size(), 2000u);
+    EXPECT_EQ(sound.GetDataBuffer().Size(), 2000u);
     EXPECT_EQ(sound.GetParentUID(), parent.GetUID());
     int l = 0, t = 0, r = 0, b = 0;
     canvas.SetCurrentHandle(sound.GetHandles());
@@ -68,22 +68,27 @@ TEST_F(ComplexEnhancerTest, RecreatedFromItsOwnBytesKeepingItsUID)
                                                       "<DataBuffer>Eabc</DataBuffer>"));
     auto *sound = static_cast<ComplexEnhancer *>(read.get());
     QFile::remove(recording); // the source file is long gone
-    const int icon = sound->GetCanvasHandle(1, nullptr, canvas);
+    const int first = sound->RecreateOnCanvas(1, nullptr, canvas);
+    const int icon = sound->RecreateOnCanvas(1, nullptr, canvas);
     EXPECT_NE(icon, 0);
+    EXPECT_NE(first, 0);
+    EXPECT_EQ(canvas.drawing().find(first), nullptr); // replaced, not added to
+    EXPECT_EQ(cardtest::taggedCount(canvas, sound->GetCompUID()), 1);
     EXPECT_EQ(sound->GetCompUID(), QStringLiteral("17000000071007"));
-    EXPECT_EQ(sound->FileType, QStringLiteral(".wav"));
-    EXPECT_EQ(sound->DataBuffer.Size(), 6u);
+    EXPECT_EQ(sound->GetFileType(), QStringLiteral(".wav"));
+    EXPECT_EQ(sound->GetDataBuffer().Size(), 6u);
 
     ASSERT_TRUE(sound->StoreInCanvas(canvas));
     ComplexEnhancer back;
     ASSERT_TRUE(back.LoadFromCanvas(canvas, icon));
-    EXPECT_EQ(back.DataBuffer.ToByteArray(), sound->DataBuffer.ToByteArray());
-    EXPECT_EQ(back.FileType, QStringLiteral(".wav"));
+    EXPECT_EQ(back.GetDataBuffer().ToByteArray(), sound->GetDataBuffer().ToByteArray());
+    EXPECT_EQ(back.GetFileType(), QStringLiteral(".wav"));
     EXPECT_EQ(back.GetParentUID(), parent.GetUID());
     canvas.SetCurrentHandle(icon);
     canvas.SetObjectData(QStringLiteral("FileType"), QStringLiteral("/../../.profile"));
     ASSERT_TRUE(back.LoadFromCanvas(canvas, icon));
-    EXPECT_EQ(back.FileType, QString());
+    EXPECT_EQ(back.GetFileType(), QStringLiteral("/../../.profile"));
+    EXPECT_EQ(back.IconPath(), QString()); // kept, but it steers no path
 }
 
 } // namespace

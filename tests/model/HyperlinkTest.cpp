@@ -1,5 +1,5 @@
 // Wormholes on the canvas.
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -13,6 +13,7 @@ using namespace platform::canvas;
 
 using cardtest::Edges;
 using cardtest::bounds;
+using cardtest::taggedCount;
 
 class HyperlinkTest : public ::testing::Test
 {
@@ -23,7 +24,7 @@ protected:
         parent.SetHandles(canvas.AddObject(kTypeRectangle, 100, 200, 300, 250), 0);
         parent.TagCanvasObjects(canvas);
     }
-    ScopedModelHost host;
+    ScopedModelServices host;
     platform::CMetaDraw canvas;
     Idea parent;
 };
@@ -46,40 +47,49 @@ TEST_F(HyperlinkTest, WormholeSitsRightOfTheParentsTopRightCorner)
     EXPECT_EQ(link.GetParentUID(), parent.GetUID());
 }
 
-TEST_F(HyperlinkTest, LinkReadFromAFileIsRedrawnBesideItsParentIdea)
+// Drawing a link again replaces its wormhole and keeps its UID, so calling it
+// twice leaves one wormhole. Before, every call added another picture and
+// caption under a new UID, leaving tagged objects no card object owned.
+TEST_F(HyperlinkTest, LinkReadFromAFileIsRedrawnBesideItsParentIdeaOnce)
 {
     auto read = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type><UID1>1700000004</UID1><UID2>1004</UID2>"
                                                       "<ParentUID1>1700000001</ParentUID1><ParentUID2>1001</ParentUID2>"));
     ASSERT_TRUE(read);
-    const int hole = read->GetCanvasHandle(1, nullptr, canvas);
+    EXPECT_EQ(read->CanvasHandle(1), 0); // the getter draws nothing
+    EXPECT_EQ(canvas.drawing().count(), 1);
+    const int hole = read->RecreateOnCanvas(1, nullptr, canvas);
     ASSERT_NE(hole, 0);
     EXPECT_EQ(bounds(canvas, hole), (Edges{300, 200, 340, 220}));
-    EXPECT_NE(read->GetCompUID(), QStringLiteral("17000000041004")); // re-tagging follows the new UID
+    const int again = read->RecreateOnCanvas(2, nullptr, canvas);
+    EXPECT_EQ(again, read->CanvasHandle(2));
+    EXPECT_EQ(read->GetCompUID(), QStringLiteral("17000000041004"));
+    EXPECT_EQ(taggedCount(canvas, read->GetCompUID()), 2); // one picture, one caption
+    EXPECT_EQ(canvas.drawing().count(), 3);
 
     auto orphan = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type><ParentUID1>1800000001</ParentUID1>"
                                                         "<ParentUID2>1001</ParentUID2>"));
-    EXPECT_EQ(orphan->GetCanvasHandle(1, nullptr, canvas), 0);
+    EXPECT_EQ(orphan->RecreateOnCanvas(1, nullptr, canvas), 0);
+    EXPECT_EQ(canvas.drawing().count(), 3);
 }
 
 TEST_F(HyperlinkTest, NamedDataOfEveryKindReadsBack)
 {
     Hyperlink link;
     ASSERT_TRUE(link.DrawWormhole(canvas, parent));
-    link.ChapterFileORWebpageName = QStringLiteral("https://example.org/?a&b");
-    link.CardUID = {1700000020, 2020};
-    link.ChapterUID = {1700000000, 1234};
-    link.PtX = -3;
-    link.PtY = 9;
-    link.WormHoleExitType = 2;
+    link.SetChapterFileORWebpageName(QStringLiteral("https://example.org/?a&b"));
+    link.SetCardUID({1700000020, 2020});
+    link.SetChapterUID({1700000000, 1234});
+    link.SetPoint(-3, 9);
+    link.SetWormHoleExitType(2);
     ASSERT_TRUE(link.StoreInCanvas(canvas));
     Hyperlink back;
     ASSERT_TRUE(back.LoadFromCanvas(canvas, link.GetHandles()));
-    EXPECT_EQ(back.ChapterFileORWebpageName, link.ChapterFileORWebpageName);
-    EXPECT_EQ(back.CardUID, link.CardUID);
-    EXPECT_EQ(back.ChapterUID, link.ChapterUID);
+    EXPECT_EQ(back.GetChapterFileORWebpageName(), link.GetChapterFileORWebpageName());
+    EXPECT_EQ(back.GetCardUID(), link.GetCardUID());
+    EXPECT_EQ(back.GetChapterUID(), link.GetChapterUID());
     EXPECT_EQ(back.GetParentUID(), parent.GetUID());
-    EXPECT_EQ(back.PtX, -3);
-    EXPECT_EQ(back.WormHoleExitType, 2);
+    EXPECT_EQ(back.GetPtX(), -3);
+    EXPECT_EQ(back.GetWormHoleExitType(), 2);
     canvas.SetCurrentHandle(link.GetHandles());
     EXPECT_EQ(canvas.GetObjectData(QStringLiteral("Type")).toString(), QStringLiteral("Hyperlink"));
 

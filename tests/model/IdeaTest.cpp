@@ -1,12 +1,13 @@
 // Ideas on the canvas: creation, the text picture, fitting, hit test, shape
 // changes and the testing mark.
-#include "model/BasicModelHost.h"
 #include "model/Idea.h"
-#include "model/IdeaTextRenderer.h"
+#include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
-#include "tests/model/CardObjectTestSupport.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/RecordingUiServices.h"
+#include "tests/model/CardObjectTestSupport.h"
+#include "tests/support/TestIdeaTextRenderer.h"
+#include "tests/support/TestModelServices.h"
 
 #include <QFile>
 #include <QImage>
@@ -22,18 +23,6 @@ using namespace platform::canvas;
 using cardtest::Edges;
 using cardtest::bounds;
 
-class FixedRenderer : public IdeaTextRenderer
-{
-public:
-    bool RenderIdeaText(Idea &, platform::CMetaDraw &, QImage &picture, platform::COLORREF &background) override
-    {
-        picture = QImage(60, 30, QImage::Format_RGB32);
-        picture.fill(Qt::yellow);
-        background = 0x00FFFF;
-        return true;
-    }
-};
-
 class IdeaTest : public ::testing::Test
 {
 protected:
@@ -41,14 +30,10 @@ protected:
     {
         cardtest::writePicture(promptPath, 40, 10);
     }
-    void TearDown() override
-    {
-        QFile::remove(promptPath);
-        IdeaTextRenderer::setInstance(nullptr);
-    }
+    void TearDown() override { QFile::remove(promptPath); }
     const QString promptPath = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
     platform::ScopedRecordingUi ui;
-    ScopedModelHost host;
+    ScopedModelServices host;
     platform::CMetaDraw canvas;
 };
 
@@ -72,14 +57,65 @@ TEST_F(IdeaTest, NewIdeaWithoutTextShowsThePromptPicture)
 
     QFile::remove(promptPath);
     Idea missing;
+    const int before = canvas.drawing().count();
     EXPECT_FALSE(missing.CreateOnCanvas(canvas, 0, 0, nullptr, false));
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Need default new data prompt.bmp in directory")});
+    // Before, the shape stayed behind, tagged with a UID no object had.
+    EXPECT_EQ(canvas.drawing().count(), before);
+    EXPECT_EQ(missing.GetHandles(), 0);
+}
+
+// A text is shown only as its rendered picture. Before, a new idea whose
+// text could not be rendered got the "*Click Here* add Data" prompt picture
+// and counted as measured (Right 220), so it was never rendered again; a
+// missing renderer went unsaid.
+TEST_F(IdeaTest, TextWithoutARenderedPictureFailsAndSaysWhy)
+{
+    const QString text = QStringLiteral("{\\rtf1 Paris}");
+    const struct Case
+    {
+        bool installed;
+        QString box;
+    } cases[] = {
+        {false, "No idea text renderer is installed, so the idea's text cannot be drawn."},
+        {true, "Fail to load object from bitmap."},
+    };
+    for (const Case &c : cases) {
+        ui->clear();
+        std::optional<ScopedTestRenderer> renderer;
+        if (c.installed) {
+            renderer.emplace();
+            (*renderer)->fail = true;
+        }
+        Idea idea;
+        const int before = canvas.drawing().count();
+        EXPECT_FALSE(idea.CreateOnCanvas(canvas, 10, 20, &text, false));
+        EXPECT_EQ(ui->boxTexts(), QStringList{c.box});
+        EXPECT_FALSE(idea.IsMeasured());
+        EXPECT_EQ(canvas.drawing().count(), before);
+    }
+}
+
+// Drawing an idea's objects again replaces them, keeping the UID.
+TEST_F(IdeaTest, RecreatingReplacesTheShapeAndThePicture)
+{
+    ScopedTestRenderer renderer;
+    Idea idea;
+    const QString text = QStringLiteral("{\\rtf1 Paris}");
+    ASSERT_TRUE(idea.CreateOnCanvas(canvas, 10, 20, &text, false));
+    const QString uid = idea.GetCompUID();
+    const int objects = canvas.drawing().count();
+    for (int which : {2, 2, 1, 2}) {
+        EXPECT_NE(idea.RecreateOnCanvas(which, nullptr, canvas), 0) << which;
+        EXPECT_EQ(canvas.drawing().count(), objects) << which;
+        EXPECT_EQ(cardtest::taggedCount(canvas, uid), 2) << which;
+    }
+    EXPECT_EQ(idea.GetCompUID(), uid);
 }
 
 TEST_F(IdeaTest, RenderedTextIsFittedInsideTheShape)
 {
-    FixedRenderer renderer;
-    IdeaTextRenderer::setInstance(&renderer);
+    ScopedTestRenderer renderer;
     Idea idea;
     const QString text = QStringLiteral("{\\rtf1 Paris}");
     canvas.SetCurrentHandle(kNewObjectAttributes);
@@ -135,6 +171,15 @@ TEST_F(IdeaTest, HitTestIncludesTheMargin)
     EXPECT_FALSE(idea.HitTest(canvas, QPoint(324, 60), offset));
     EXPECT_TRUE(idea.HitTest(canvas, QPoint(97, 47), offset));
     EXPECT_FALSE(idea.HitTest(canvas, QPoint(96, 47), offset));
+
+    // Without its shape on the canvas there is no hit and no centre. Before,
+    // the failed bounds read left a box at the origin that took the hit.
+    ASSERT_TRUE(canvas.DeleteObject(idea.GetHandles()));
+    EXPECT_FALSE(idea.HitTest(canvas, QPoint(0, 0), offset));
+    EXPECT_FALSE(idea.HitTest(canvas, QPoint(200, 60), offset));
+    EXPECT_EQ(idea.GetCentre(canvas), std::nullopt);
+    Idea never;
+    EXPECT_FALSE(never.HitTest(canvas, QPoint(0, 0), offset));
 }
 
 TEST_F(IdeaTest, TestingMarkIsOneObjectRecoloured)
@@ -145,9 +190,9 @@ TEST_F(IdeaTest, TestingMarkIsOneObjectRecoloured)
     const platform::COLORREF colours[] = {platform::rgb(64, 255, 64), platform::rgb(255, 178, 43),
                                           platform::rgb(255, 64, 64), platform::rgb(64, 255, 64)};
     for (int i = 0; i < 4; ++i) {
-        idea.recollectionMark = i % 3;
+        idea.test().recollectionMark = i % 3;
         idea.ShowTestingMark(canvas);
-        canvas.SetCurrentHandle(idea.markerHandle);
+        canvas.SetCurrentHandle(idea.test().markerHandle);
         EXPECT_EQ(canvas.GetLineColor(), colours[i]);
         EXPECT_EQ(canvas.GetObjectData(QStringLiteral("TempType")).toString(), QStringLiteral("Testing_Mark_Marker"));
         EXPECT_EQ(canvas.GetTagname(), QString());
@@ -164,11 +209,11 @@ TEST_F(IdeaTest, ShapeNames)
     idea.SetShape(canvas, QStringLiteral("Ellipse"));
     canvas.SetCurrentHandle(idea.GetHandles());
     EXPECT_EQ(canvas.GetObjectType(), kTypeEllipse);
-    EXPECT_EQ(host->SettingInt(QStringLiteral("IdeaShape")), kTypeEllipse);
+    EXPECT_EQ(host->settings.IdeaShape, kTypeEllipse);
     idea.SetShape(canvas, QStringLiteral("Star"));
     canvas.SetCurrentHandle(idea.GetHandles());
     EXPECT_EQ(canvas.GetObjectType(), kTypeEllipse);
-    EXPECT_EQ(host->SettingInt(QStringLiteral("IdeaShape")), 0);
+    EXPECT_EQ(host->settings.IdeaShape, 0);
 }
 
 } // namespace
@@ -182,7 +227,7 @@ TEST_F(IdeaTest, TemplateIdeaIsCopiedToThePointAndItsTextReplaced)
     ASSERT_TRUE(pattern.CreateOnCanvas(templateCanvas, 5, 5, nullptr, false));
     pattern.SetText(QStringLiteral("{\\rtf1\\ansi\r\n\\pard Capital\\par\r\n}"));
     ASSERT_TRUE(pattern.StoreInCanvas(templateCanvas));
-    host->SetTemplateIdeaCanvas(&templateCanvas);
+    host->templateCanvas = &templateCanvas;
 
     const QString given = QStringLiteral("Paris");
     Idea idea;

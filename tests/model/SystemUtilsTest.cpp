@@ -10,12 +10,14 @@
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimeZone>
 #include <gtest/gtest.h>
 
 #include <ctime>
+#include <unistd.h>
 #include <memory>
 
 namespace {
@@ -192,6 +194,36 @@ TEST(SystemUtils, DeleteDirectoryTreeStaysInsideTheTree)
     EXPECT_EQ(DeleteDirectoryTree(root + QStringLiteral("missing")), 0);
 }
 
+// A file that cannot be deleted is left at once: only a busy one can come
+// free by waiting. Before, each such file held the window for 2 seconds.
+TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
+{
+    const QString root = testenv::freshFolder(QStringLiteral("deltree-locked"));
+    const QString own = testenv::freshFolder(QStringLiteral("deltree-own"));
+    const QString tree = root + QStringLiteral("tree/");
+    for (int i = 0; i < 4; ++i)
+        writeFile(tree + QStringLiteral("locked/f%1.txt").arg(i));
+    // The folder holding the files is read-only to whoever runs the delete.
+    QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner
+                                                               | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(tree, QFile::permissions(tree) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    QFile::setPermissions(root, QFile::permissions(root) | QFileDevice::ReadOther | QFileDevice::ExeOther);
+    if (geteuid() == 0)
+        ASSERT_EQ(chown(QFile::encodeName(own).constData(), testenv::unprivilegedUser(), testenv::unprivilegedUser()), 0);
+    const int failed = testenv::asUnprivileged(
+        [&] {
+            QElapsedTimer timer;
+            timer.start();
+            const int deleted = DeleteDirectoryTree(tree);
+            return deleted != 0 ? 1 : timer.elapsed() > 1000 ? 2 : 0;
+        },
+        own);
+    QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                                               | QFileDevice::ExeOwner);
+    EXPECT_EQ(failed, 0);
+    EXPECT_TRUE(QFileInfo::exists(tree + QStringLiteral("locked/f3.txt")));
+}
+
 TEST(SystemUtils, WriteResourceToFileRefusals)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("resource"));
@@ -243,9 +275,15 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
     platform::ScopedRecordingShell shell;
     const QString folder = testenv::freshFolder(QStringLiteral("OpenFail"));
 
-    // Missing with upper case: tried once more in lower case, then the box.
+    // Missing with upper case: the lower-case spelling is another file here,
+    // so it is not opened in its place (before, "report.pdf" opened when
+    // "Report.pdf" was missing); the box names the path as given.
+    QFile other(folder + u"missing.txt"_qs);
+    ASSERT_TRUE(other.open(QIODevice::WriteOnly));
+    other.close();
     EXPECT_FALSE(OpenWithShell(folder + u"Missing.TXT"_qs));
-    EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to open '%1'"_qs.arg((folder + u"Missing.TXT"_qs).toLower())});
+    EXPECT_TRUE(shell->opened().isEmpty());
+    EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to open '%1'"_qs.arg(folder + u"Missing.TXT"_qs)});
     EXPECT_EQ(ui->lastBoxTitle(), u"Problem"_qs);
     EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Information);
 

@@ -1,6 +1,6 @@
 // Template cards keep the body of their own card record.
 #include "model/Assoc.h"
-#include "model/BasicModelHost.h"
+#include "tests/support/TestModelServices.h"
 #include "model/Idea.h"
 #include "model/TCard.h"
 
@@ -13,7 +13,7 @@ namespace {
 class TCardTest : public ::testing::Test
 {
 protected:
-    ScopedModelHost host;
+    ScopedModelServices host;
 };
 
 TEST_F(TCardTest, CopyKeepsTheSourceBodyExactly)
@@ -26,7 +26,7 @@ TEST_F(TCardTest, CopyKeepsTheSourceBodyExactly)
         source.AddObject(std::move(idea));
     }
     auto assoc = std::make_unique<Assoc>();
-    assoc->UIDLinkedTo = source.ObjectAt(1)->GetCompUID();
+    assoc->SetUIDLinkedTo(source.ObjectAt(1)->GetCompUID());
     source.AddObject(std::move(assoc));
 
     TCard copy;
@@ -39,10 +39,20 @@ TEST_F(TCardTest, CopyKeepsTheSourceBodyExactly)
     EXPECT_EQ(copy.ObjectCount(), 3);
     EXPECT_EQ(copy.Title(), QStringLiteral("Pattern"));
 
+    // Copying again replaces what the copy held. Before, each copy added the
+    // source's objects once more, under the same UIDs.
+    copy.CopyFromCard(source);
+    EXPECT_EQ(copy.ObjectCount(), 3);
+    EXPECT_EQ(copy.FindObjectByUID(copy.ObjectAt(0)->GetUID(), true), copy.ObjectAt(0));
+    QString again;
+    copy.WriteXml(again);
+    EXPECT_EQ(again, record);
+
     TCard empty;
     Card noIdea;
+    empty.CopyFromCard(copy);
     empty.CopyFromCard(noIdea);
-    EXPECT_EQ(empty.CardText(), QString());
+    EXPECT_TRUE(empty.CardText().contains(u"<UIDFirstObject></UIDFirstObject>"));
     EXPECT_EQ(empty.ObjectCount(), 0);
 }
 

@@ -164,6 +164,21 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
     EXPECT_EQ(snapshotOfHome(), before);
 }
 
+// Removing our last MIME type leaves what others keep in the MIME folder.
+// Before, with no package left the whole ~/.local/share/mime was deleted.
+TEST(ShellRegistration, RemovalKeepsWhatOthersKeepInTheMimeFolder)
+{
+    const QString foreign = dataHome() + u"mime/packages/README"_qs;
+    QDir().mkpath(QFileInfo(foreign).absolutePath());
+    writeBytes(foreign, "kept by the user\n");
+    ASSERT_TRUE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    ASSERT_TRUE(UnregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    EXPECT_EQ(readAll(foreign), QByteArray("kept by the user\n"));
+    const QString globs = QString::fromUtf8(readAll(dataHome() + u"mime/globs2"_qs));
+    EXPECT_FALSE(globs.contains(u"quillarbor"_qs)) << globs.toStdString();
+    QDir(dataHome() + u"mime"_qs).removeRecursively();
+}
+
 TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
 {
     const InstalledProgram installed(u"flags"_qs);

@@ -8,6 +8,9 @@
 
 #include <clocale>
 #include <cstdlib>
+#include <grp.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 QString g_home;
@@ -27,6 +30,34 @@ QString freshFolder(const QString &name)
 }
 
 QString fixture(const QString &relative) { return QStringLiteral(QB_FIXTURES "/") + relative; }
+
+unsigned unprivilegedUser() { return geteuid() == 0 ? 65534u : unsigned(geteuid()); }
+
+int asUnprivileged(const std::function<int()> &work, const QString &ownFolder)
+{
+    if (geteuid() != 0)
+        return work();
+    // The test home is private to its user; nobody must reach the folders.
+    const QString home = QDir(g_home).absolutePath();
+    const auto kept = QFile::permissions(home);
+    QFile::setPermissions(home, kept | QFileDevice::ExeOther | QFileDevice::ReadOther | QFileDevice::ExeGroup
+                                    | QFileDevice::ReadGroup);
+    const pid_t child = fork();
+    if (child == 0) {
+        const uid_t nobody = unprivilegedUser();
+        if (setgroups(0, nullptr) != 0 || setgid(nobody) != 0 || setuid(nobody) != 0)
+            _exit(100);
+        const QString runtime = ownFolder + QStringLiteral("runtime");
+        QDir().mkpath(runtime);
+        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
+        _exit(work());
+    }
+    int status = 0;
+    const bool waited = child > 0 && waitpid(child, &status, 0) == child;
+    QFile::setPermissions(home, kept);
+    return waited && WIFEXITED(status) ? WEXITSTATUS(status) : 101;
+}
 
 } // namespace testenv
 

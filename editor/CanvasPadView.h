@@ -1,0 +1,69 @@
+#pragma once
+// CanvasPadView: a small interactive surface over a CMetaDraw for the picker
+// popups and the practice pad. It paints the drawing with the shared renderer
+// at the canvas zoom (and the screen's device ratio), raises the canvas's
+// ObjectClicked event for a left click on a clickable object (flag word bit
+// 1), and with drawing tool 8 turns a drag into a freehand line. It knows
+// nothing of cards: the full card view (selection, dragging, editing) is a
+// different widget.
+#include <QList>
+#include <QPoint>
+#include <QWidget>
+
+class QScrollArea;
+
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+struct CanvasObject;
+}
+}
+
+class CanvasPadView : public QWidget
+{
+    Q_OBJECT
+public:
+    // `canvas` is not owned and must outlive the view.
+    explicit CanvasPadView(platform::CMetaDraw &canvas, QWidget *parent = nullptr);
+
+    // The size that shows every object at the canvas zoom, from the origin.
+    QSize sizeHint() const override;
+    // In a scroll area the view is kept tall enough for every object (the
+    // pickers); otherwise it takes whatever size its window gives it (the
+    // practice pad).
+    void setTallAsContent(bool on);
+    QSize minimumSizeHint() const override;
+    // For the pickers: puts the view, kept tall as its content, into a
+    // frameless scroll area that scrolls up and down only and fills `owner`.
+    // Gives the scroll area, owned by `owner`.
+    QScrollArea *fillWithScrollArea(QWidget &owner);
+    // To be called after the owner changed the drawing from code.
+    void drawingChanged();
+
+    QPoint toDrawing(QPointF windowPoint) const;
+
+protected:
+    void paintEvent(QPaintEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+
+private:
+    double zoom() const;
+    bool eventsOn() const;
+    bool freehandTool() const;
+    void clickAt(QPoint drawingPoint);
+    void finishStroke();
+    platform::canvas::CanvasObject strokeObject(const QList<QPoint> &points) const;
+
+    platform::CMetaDraw &m_canvas;
+    QList<QPoint> m_stroke; // the freehand line being drawn, in drawing units
+    bool m_stroking = false;
+    bool m_tallAsContent = false;
+    struct SizeHint {
+        quint64 revision = ~quint64(0);
+        double zoom = 0;
+        QSize size;
+    };
+    mutable SizeHint m_hint; // the content size for one drawing revision and zoom
+};

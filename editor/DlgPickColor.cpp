@@ -1,0 +1,337 @@
+#include "editor/DlgPickColor.h"
+
+#include "editor/CanvasPadView.h"
+#include "model/TagText.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/Guard.h"
+
+#include <QEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QScrollArea>
+
+#include <algorithm>
+
+using namespace platform;
+using namespace platform::canvas;
+
+namespace {
+constexpr int kPlaceSwatchClick = 1764;
+constexpr int kPlaceTakeColors = 1765;
+
+constexpr int kPaletteFlags = kFlagClickable | kFlagLocked | kFlagKept; // 7
+constexpr int kRecentPosition = 1;
+constexpr int kAddPosition = 2;
+constexpr int kDeletePosition = 3;
+constexpr int kGridLeft = 8;
+constexpr int kGridTop = 88;
+
+const QString kRecentTag = QStringLiteral("Recent");
+const QString kAddTag = QStringLiteral("Add");
+const QString kDeleteTag = QStringLiteral("Delete");
+const QString kDeleteOff = QStringLiteral(" Delete-Off ");
+const QString kDeleteOn = QStringLiteral(" Delete-ON ");
+
+struct PopupSetting {
+    const char *popup;
+    const char *setting;
+};
+constexpr PopupSetting kPopupSettings[] = {
+    {"fPickerTextColor", "TextFontColor"},
+    {"fPickerIdeaColor", "IdeaBGFillColor"},
+    {"fPickerLineColor", "EnhancementLineColor"},
+    {"fPickerFillColor", "EnhancementFillColor"},
+};
+} // namespace
+
+DlgPickColor::DlgPickColor(RequestSender send, SettingWriter writeSetting, QString paletteFile, QWidget *parent)
+    : QWidget(parent)
+    , m_send(std::move(send))
+    , m_writeSetting(std::move(writeSetting))
+    , m_paletteFile(std::move(paletteFile))
+    , m_canvas(std::make_unique<CMetaDraw>())
+{
+    m_view = new CanvasPadView(*m_canvas);
+    m_scroll = m_view->fillWithScrollArea(*this);
+    m_scroll->viewport()->installEventFilter(this);
+    connect(m_canvas.get(), &CMetaDraw::ObjectClicked, this,
+            [this](int handle, int position) { OnSwatchClick(handle, position); });
+    LoadPalette();
+    TakeAddedColors();
+}
+
+DlgPickColor::~DlgPickColor() = default;
+
+QString DlgPickColor::DefaultPaletteFile()
+{
+    return AppPaths::programFolder() + QStringLiteral("ColorPallete.ocx");
+}
+
+QString DlgPickColor::SettingForPopup(const QString &popupType)
+{
+    for (const PopupSetting &p : kPopupSettings)
+        if (popupType == QLatin1String(p.popup))
+            return QString::fromLatin1(p.setting);
+    return {};
+}
+
+// --- the palette file
+
+bool DlgPickColor::LoadPalette()
+{
+    CMetaDraw &c = *m_canvas;
+    bool loaded = false;
+    // Only a regular file of a sane size is read: a pipe or a device named
+    // like the palette would hang or flood the popup.
+    const QFileInfo info(m_paletteFile);
+    if (info.isFile() && info.size() <= kMaxPaletteFileBytes) {
+        QFile file(m_paletteFile);
+        if (file.open(QIODevice::ReadOnly)) {
+            const QByteArray bytes = file.read(kMaxPaletteFileBytes + 1);
+            loaded = bytes.size() <= kMaxPaletteFileBytes
+                && c.LoadObjects(bytes, kLoadReplace, kFormatDrawing) == 1 && looksLikePalette();
+        }
+    }
+    if (!loaded) {
+        c.Clear();
+        BuildDefaultPalette();
+    }
+    c.SetUndoLevels(0);
+    c.SetDrawTool(kToolNone);
+    c.PutProperty21(0);
+    LayoutSwatches();
+    return loaded;
+}
+
+// A drawing without the three controls in front is not a palette the popup
+// can work with (the learner could neither add nor delete).
+bool DlgPickColor::looksLikePalette() const
+{
+    const Drawing &d = m_canvas->drawing();
+    return d.count() >= kDeletePosition && d.at(kRecentPosition - 1).tagName == kRecentTag
+        && d.at(kAddPosition - 1).tagName == kAddTag && d.at(kDeletePosition - 1).tagName == kDeleteTag;
+}
+
+void DlgPickColor::BuildDefaultPalette()
+{
+    CMetaDraw &c = *m_canvas;
+    c.PutProperty21(0);
+    c.SetDrawingWidth(2000);
+    c.SetDrawingHeight(2000);
+    c.SetZoom(1.0f);
+    c.SetExtentRight(5000);
+    c.SetExtentBottom(5000);
+    if (c.AddObject(kTypeRectangle, 8, 8, 75, 75)) {
+        c.SetLineColor(0);
+        c.SetFillColor(0);
+        c.SetLineWidth(1.3f);
+        c.SetFillStyle(kFillSolid);
+        c.PutProperty84(kPaletteFlags);
+        c.SetTagname(kRecentTag);
+    }
+    // The two texts stand right of "Recent", 100 and 183 units from the left.
+    const struct { int dx; QString text; const QString &tag; } texts[] = {
+        {100, QStringLiteral(" Add "), kAddTag},
+        {183, kDeleteOff, kDeleteTag},
+    };
+    for (const auto &t : texts) {
+        if (!c.AddObject(kTypeText, 0 + t.dx, 16, 75 + t.dx, 58))
+            continue;
+        c.PutProperty72(3);
+        c.PutProperty74(1);
+        c.SetObjectText(t.text);
+        c.PutProperty84(kPaletteFlags);
+        c.SetTagname(t.tag);
+    }
+}
+
+// --- layout
+
+int DlgPickColor::Columns() const
+{
+    // As many 58-unit cells as the visible width holds at the palette's zoom.
+    const double zoom = std::max<double>(m_canvas->GetZoom(), 0.05);
+    const int width = m_scroll->viewport()->width();
+    return std::max(1, int(width / zoom / kSwatchPitch));
+}
+
+void DlgPickColor::LayoutSwatches()
+{
+    Drawing &d = m_canvas->drawing();
+    const int columns = Columns();
+    m_laidOutColumns = columns;
+    for (int index = kFirstSwatchPosition - 1; index < d.count(); ++index) {
+        const int k = index - (kFirstSwatchPosition - 1);
+        const int column = k % columns;
+        const int row = k / columns;
+        const Bounds cell{kGridLeft + kSwatchPitch * column, kGridTop + kSwatchPitch * row,
+                          kGridLeft + kSwatchSize + kSwatchPitch * column, kGridTop + kSwatchSize + kSwatchPitch * row};
+        const CanvasObject &o = d.at(index);
+        if (o.bounds == cell)
+            continue;
+        const int handle = o.handle;
+        d.modify(handle, [&](CanvasObject &object) { object.bounds = cell; });
+    }
+    refreshView();
+}
+
+void DlgPickColor::RefreshSwatches() { LayoutSwatches(); }
+
+void DlgPickColor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    if (Columns() != m_laidOutColumns)
+        LayoutSwatches();
+}
+
+bool DlgPickColor::eventFilter(QObject *watched, QEvent *event)
+{
+    // The scroll bar coming or going changes the visible width as well.
+    if (watched == m_scroll->viewport() && event->type() == QEvent::Resize && Columns() != m_laidOutColumns)
+        LayoutSwatches();
+    return QWidget::eventFilter(watched, event);
+}
+
+void DlgPickColor::refreshView()
+{
+    m_view->drawingChanged();
+}
+
+// --- colours
+
+QList<COLORREF> DlgPickColor::SwatchColors() const
+{
+    QList<COLORREF> colours;
+    const Drawing &d = m_canvas->drawing();
+    for (int index = kFirstSwatchPosition - 1; index < d.count(); ++index)
+        colours.append(d.at(index).attr.fillColor);
+    return colours;
+}
+
+COLORREF DlgPickColor::RecentColor() const
+{
+    const Drawing &d = m_canvas->drawing();
+    return d.count() >= kRecentPosition ? d.at(kRecentPosition - 1).attr.fillColor : 0;
+}
+
+void DlgPickColor::SetRecentColor(COLORREF colour)
+{
+    Drawing &d = m_canvas->drawing();
+    if (d.count() < kRecentPosition)
+        return;
+    d.modify(d.at(kRecentPosition - 1).handle, [&](CanvasObject &o) { o.attr.fillColor = colour; });
+    refreshView();
+}
+
+bool DlgPickColor::HasSwatch(COLORREF colour) const
+{
+    const Drawing &d = m_canvas->drawing();
+    for (int index = kFirstSwatchPosition - 1; index < d.count(); ++index)
+        if (d.at(index).attr.fillColor == colour)
+            return true;
+    return false;
+}
+
+void DlgPickColor::QueueAddedColor(COLORREF colour)
+{
+    XmlWriteInt(QStringLiteral("C"), std::int32_t(colour), m_pendingColors);
+}
+
+void DlgPickColor::TakeAddedColors()
+{
+    guarded(kPlaceTakeColors, [&] {
+        SetDeleteMode(false);
+        if (m_pendingColors.isEmpty())
+            return;
+        const QString pending = std::exchange(m_pendingColors, QString());
+        QString tag, value;
+        qsizetype at = 0, next = 0;
+        bool any = false;
+        COLORREF last = 0;
+        while (XmlNextElement(pending, at, tag, value, next, false)) {
+            at = next;
+            bool ok = false;
+            const COLORREF colour = COLORREF(value.toLongLong(&ok)) & 0xFFFFFF;
+            if (!ok)
+                continue;
+            AddColorToPalette(colour);
+            last = colour;
+            any = true;
+        }
+        if (any)
+            SetRecentColor(last);
+    });
+}
+
+void DlgPickColor::AddColorToPalette(COLORREF colour)
+{
+    if (HasSwatch(colour))
+        return;
+    CMetaDraw &c = *m_canvas;
+    if (!c.AddObject(kTypeRectangle, 0, 0, kSwatchSize, kSwatchSize))
+        return;
+    c.SetFillStyle(kFillSolid);
+    c.SetFillColor(colour);
+    c.SetLineColor(0);
+    c.SetLineWidth(0.1f);
+    c.PutProperty84(kPaletteFlags);
+    LayoutSwatches();
+    // The palette is a convenience: a palette that cannot be written costs
+    // the learner nothing but the new swatch next time, so the failure stays
+    // quiet. The save itself is atomic, so the old palette survives it.
+    c.SaveObjects(m_paletteFile, kSaveAll, kFormatDrawing);
+}
+
+void DlgPickColor::SetDeleteMode(bool on)
+{
+    m_deleteMode = on;
+    CMetaDraw &c = *m_canvas;
+    const int previous = c.GetCurrentHandle();
+    if (c.drawing().count() >= kDeletePosition) {
+        c.SetCurrentNo(kDeletePosition);
+        c.SetObjectText(on ? kDeleteOn : kDeleteOff);
+    }
+    c.SetCurrentHandle(previous);
+    refreshView();
+}
+
+// --- clicks
+
+void DlgPickColor::OnSwatchClick(int handle, int position)
+{
+    guarded(kPlaceSwatchClick, [&] {
+        CMetaDraw &c = *m_canvas;
+        if (c.GetCurrentHandle() != handle)
+            return;
+        const QString tag = c.GetTagname();
+        if (tag == kDeleteTag) {
+            SetDeleteMode(!m_deleteMode);
+            return;
+        }
+        if (tag == kAddTag) {
+            SetDeleteMode(false);
+            if (m_send)
+                m_send(PickerRequests::AddColor(m_popupType));
+            return;
+        }
+        if (m_deleteMode) {
+            if (position < kFirstSwatchPosition) {
+                SetDeleteMode(false);
+                return;
+            }
+            // Deleting is not saved: the file is written again with the next
+            // added colour.
+            c.DeleteObject(handle);
+            LayoutSwatches();
+            return;
+        }
+        const COLORREF colour = c.GetFillColor();
+        SetRecentColor(colour);
+        const QString setting = SettingForPopup(m_popupType);
+        if (!setting.isEmpty() && m_writeSetting)
+            m_writeSetting(setting, colour);
+        if (m_send)
+            m_send(PickerRequests::Color(m_popupType));
+    });
+}

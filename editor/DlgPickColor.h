@@ -1,0 +1,110 @@
+#pragma once
+// DlgPickColor: the colour palette that moves between the popups
+// "fPickerTextColor", "fPickerIdeaColor", "fPickerLineColor" and
+// "fPickerFillColor". The palette is a canvas drawing kept in
+// "ColorPallete.ocx" in the program folder:
+//   position 1 "Recent"  a square filled with the colour chosen last,
+//   position 2 "Add"     the text " Add ",
+//   position 3 "Delete"  the text " Delete-Off " or " Delete-ON ",
+//   position 4 and up    one 50 x 50 swatch per colour.
+// A swatch click sets the colour's setting for the popup and asks the main
+// window to apply it ("Color"); " Add " asks for a new colour ("AddColor"),
+// which comes back through QueueAddedColor and TakeAddedColors.
+#include "editor/PickerRequests.h"
+#include "platform/system/ColorRef.h"
+
+#include <QList>
+#include <QString>
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CanvasPadView;
+class QScrollArea;
+namespace platform {
+class CMetaDraw;
+}
+
+class DlgPickColor : public QWidget
+{
+    Q_OBJECT
+public:
+    // Writes one colour setting of the settings file ("TextFontColor" and
+    // the like).
+    using SettingWriter = std::function<void(const QString &key, platform::COLORREF colour)>;
+
+    // Width and pitch of the swatch grid, in drawing units.
+    static constexpr int kSwatchSize = 50;
+    static constexpr int kSwatchPitch = 58;
+    static constexpr int kFirstSwatchPosition = 4;
+    // A palette file larger than this is not read (a palette of the most
+    // objects a drawing may hold stays well below it).
+    static constexpr qint64 kMaxPaletteFileBytes = 64LL * 1024 * 1024;
+
+    // Loads the palette from `paletteFile` (or builds the default one) and
+    // takes any colours already queued. Neither function is required.
+    DlgPickColor(RequestSender send, SettingWriter writeSetting,
+                 QString paletteFile = DefaultPaletteFile(), QWidget *parent = nullptr);
+    ~DlgPickColor() override;
+
+    // "ColorPallete.ocx" in the program folder.
+    static QString DefaultPaletteFile();
+    // The setting a colour chosen in the popup `popupType` goes to; empty for
+    // a popup that has none.
+    static QString SettingForPopup(const QString &popupType);
+
+    // The picker command that shows the palette; it travels back in the
+    // requests as ColorPopupType or ColorReferringTo.
+    void SetPopupType(const QString &popupType) { m_popupType = popupType; }
+    const QString &PopupType() const { return m_popupType; }
+    // Lays the swatches out again for the current size (when the palette is
+    // moved into another popup).
+    void RefreshSwatches();
+
+    // Appends "<C>colour</C>" to the colours waiting to be added.
+    void QueueAddedColor(platform::COLORREF colour);
+    // Delete mode off; adds every waiting colour and shows the last in
+    // "Recent".
+    void TakeAddedColors();
+    const QString &PendingColors() const { return m_pendingColors; }
+
+    bool DeleteMode() const { return m_deleteMode; }
+    // The colours of the swatches in palette order.
+    QList<platform::COLORREF> SwatchColors() const;
+    platform::COLORREF RecentColor() const;
+    // Columns of the swatch grid for the current width.
+    int Columns() const;
+
+    platform::CMetaDraw &canvas() { return *m_canvas; }
+    CanvasPadView &view() { return *m_view; }
+
+    // ObjectClicked of the canvas: the clicked object is current.
+    void OnSwatchClick(int handle, int position);
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    bool LoadPalette();
+    void BuildDefaultPalette();
+    void LayoutSwatches();
+    void AddColorToPalette(platform::COLORREF colour);
+    void SetDeleteMode(bool on);
+    void SetRecentColor(platform::COLORREF colour);
+    bool HasSwatch(platform::COLORREF colour) const;
+    bool looksLikePalette() const;
+    void refreshView();
+
+    RequestSender m_send;
+    SettingWriter m_writeSetting;
+    QString m_paletteFile;
+    QString m_popupType;
+    QString m_pendingColors;
+    bool m_deleteMode = false;
+    int m_laidOutColumns = 0;
+    std::unique_ptr<platform::CMetaDraw> m_canvas;
+    QScrollArea *m_scroll = nullptr;
+    CanvasPadView *m_view = nullptr;
+};

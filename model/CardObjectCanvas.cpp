@@ -1,0 +1,147 @@
+#include "model/CardObject.h"
+
+#include "model/ModelServices.h"
+#include "model/UnboundCanvasEntry.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+
+#include <QPoint>
+#include <QRect>
+
+// The canvas side of every card object: named data, tags, the parent's shape
+// and the adoption frame. The records are in CardObject.cpp.
+
+
+bool CardObject::HitTest(CMetaDraw &, const QPoint &, QPoint &) { return false; }
+
+bool CardObject::RemoveFromCanvas(CMetaDraw &canvas)
+{
+    return OnCanvas(1101, [&] {
+        m_modified = true;
+        StoreInCanvas(canvas);
+        canvas.DeleteObject(m_handle1);
+        if (m_handle2 != 0)
+            canvas.DeleteObject(m_handle2);
+        return true;
+    });
+}
+
+bool CardObject::StoreInCanvas(CMetaDraw &canvas)
+{
+    return OnCanvas(1102, [&] {
+        canvas.SetCurrentHandle(m_handle1);
+        if (canvas.GetCurrentHandle() != m_handle1 || m_handle1 == 0)
+            return false;
+        canvas.SetObjectData(QStringLiteral("Type"), TypeName());
+        StoreOwnData(canvas);
+        return true;
+    });
+}
+
+bool CardObject::LoadFromCanvas(CMetaDraw &canvas, int handle)
+{
+    return OnCanvas(1103, [&] {
+        canvas.SetCurrentHandle(handle);
+        if (handle == 0 || canvas.GetCurrentHandle() != handle)
+            return false;
+        return LoadOwnData(canvas);
+    });
+}
+
+int CardObject::RecreateOnCanvas(int which, const QRect *, CMetaDraw &) { return CanvasHandle(which); }
+
+void CardObject::DropCanvasObjects(CMetaDraw &canvas)
+{
+    for (int handle : {m_handle2, m_handle1}) {
+        if (handle != 0 && canvas.drawing().find(handle))
+            canvas.DeleteObject(handle);
+    }
+    m_handle1 = m_handle2 = 0;
+}
+
+void CardObject::DropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place)
+{
+    OnCanvas(place, [&] {
+        platform::CanvasBatch batch(canvas);
+        DropCanvasObjects(canvas);
+        return true;
+    });
+}
+
+bool CardObject::AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
+                            bool readData)
+{
+    canvas.SetCurrentHandle(first.handle);
+    if (first.handle == 0 || canvas.GetCurrentHandle() != first.handle)
+        return false;
+    if (partner && (partner->handle == 0 || !canvas.drawing().find(partner->handle)))
+        return false;
+    if (readData)
+        LoadFromCanvas(canvas, first.handle);
+    m_uid = NewModelUID();
+    m_modified = true;
+    m_deleted = false;
+    m_handle1 = first.handle;
+    m_handle2 = partner ? partner->handle : 0;
+    m_scratch.bound1 = true;
+    m_scratch.bound2 = partner != nullptr;
+    canvas.SetCurrentHandle(m_handle1);
+    canvas.SetAdditionalTagCount(0);
+    TagCanvasObjects(canvas);
+    return true;
+}
+
+void CardObject::TakeParentFromEntry(const UnboundCanvasEntry &entry)
+{
+    CompUID parent;
+    if (ParseCompUID(entry.parent, parent))
+        m_parentUID = parent;
+}
+
+void CardObject::TagCanvasObjects(CMetaDraw &canvas) const
+{
+    const QString tag = GetCompUID();
+    for (int handle : {m_handle1, m_handle2}) {
+        if (handle == 0)
+            continue;
+        canvas.SetCurrentHandle(handle);
+        canvas.SetTagname(tag);
+    }
+}
+
+void CardObject::StoreParentData(CMetaDraw &canvas) const
+{
+    canvas.SetObjectData(QStringLiteral("Parent"), FormatCompUID(m_parentUID));
+}
+
+void CardObject::LoadParentData(CMetaDraw &canvas)
+{
+    ParseCompUID(canvas.GetObjectData(QStringLiteral("Parent")).toString(), m_parentUID);
+}
+
+int CardObject::ParentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const
+{
+    if (remembered && remembered->GetHandles() != 0 && canvas.drawing().find(remembered->GetHandles()))
+        return remembered->GetHandles();
+    if (m_parentUID.uid1 == 0)
+        return 0;
+    return canvas.FindObjectByData(QStringLiteral("*"), FormatCompUID(m_parentUID), 0);
+}
+
+int CardObject::AddIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const
+{
+    using namespace platform::canvas;
+    int l = 0, t = 0, r = 0, b = 0;
+    canvas.SetCurrentHandle(beside);
+    if (beside == 0 || !canvas.GetObjectBounds(l, t, r, b))
+        return 0;
+    canvas.LoadObjects(picturePath, kLoadInsert, kFormatSniff);
+    int icon = canvas.AddObject(kAddPicture, r, t, r + 40, t + 20);
+    if (icon == 0) // the picture file is missing or unreadable
+        icon = canvas.AddObject(kTypeRectangle, r, t, r + 40, t + 20);
+    canvas.PutProperty55(0);
+    canvas.SetSecondFillColor(platform::rgb(255, 255, 255));
+    canvas.SetSelected(false);
+    canvas.SetTagname(GetCompUID());
+    return icon;
+}

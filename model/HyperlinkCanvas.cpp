@@ -1,0 +1,106 @@
+// The hyperlink on the canvas: the wormhole picture and caption, its
+// re-creation and adoption. The record is in Hyperlink.cpp.
+#include "model/Hyperlink.h"
+
+#include "model/ModelServices.h"
+#include "model/UnboundCanvasEntry.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+#include "platform/system/AppPaths.h"
+
+using namespace platform::canvas;
+
+void Hyperlink::StoreOwnData(CMetaDraw &canvas) const
+{
+    StoreParentData(canvas);
+    canvas.SetObjectData(QStringLiteral("CardUID"), FormatCompUID(m_cardUID));
+    canvas.SetObjectData(QStringLiteral("ChapterUID"), FormatCompUID(m_chapterUID));
+    canvas.SetObjectData(QStringLiteral("ChapterFileORWebpageName"), m_target);
+    canvas.SetObjectData(QStringLiteral("X"), m_ptX);
+    canvas.SetObjectData(QStringLiteral("Y"), m_ptY);
+    canvas.SetObjectData(QStringLiteral("WormHoleExitType"), m_exitType);
+}
+
+bool Hyperlink::LoadOwnData(CMetaDraw &canvas)
+{
+    LoadParentData(canvas);
+    ParseCompUID(canvas.GetObjectData(QStringLiteral("CardUID")).toString(), m_cardUID);
+    ParseCompUID(canvas.GetObjectData(QStringLiteral("ChapterUID")).toString(), m_chapterUID);
+    m_target = canvas.GetObjectData(QStringLiteral("ChapterFileORWebpageName")).toString();
+    m_ptX = canvas.GetObjectData(QStringLiteral("X")).toInt();
+    m_ptY = canvas.GetObjectData(QStringLiteral("Y")).toInt();
+    m_exitType = canvas.GetObjectData(QStringLiteral("WormHoleExitType")).toInt();
+    return true;
+}
+
+bool Hyperlink::DrawWormhole(CMetaDraw &canvas, CardObject &parent)
+{
+    m_parentObject = &parent;
+    m_parentUID = parent.GetUID();
+    AssignNewUID(false);
+    const bool drawn = OnCanvas(1131, [&] { return DrawBeside(canvas, parent.GetHandles()); });
+    if (!drawn)
+        DropCanvasObjectsAfterFailure(canvas, 1133);
+    return drawn;
+}
+
+bool Hyperlink::DrawBeside(CMetaDraw &canvas, int parentShape)
+{
+    SetModified(true);
+    const QString setting = CurrentModelSettings().HyperlinkWormhole;
+    const QString picture =
+        setting == u"Hole.bmp" ? platform::AppPaths::programFolder() + QStringLiteral("Hole.bmp") : setting;
+    const int hole = AddIconBeside(canvas, picture, parentShape);
+    if (hole == 0)
+        return false;
+    SetHandles(hole, 0);
+    int l = 0, t = 0, r = 0, b = 0;
+    canvas.SetCurrentHandle(hole);
+    canvas.GetObjectBounds(l, t, r, b);
+    const int cx = l + (r - l) / 2, cy = t + (b - t) / 2;
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    const int caption = canvas.AddObject(kTypeText, cx, cy, cx, cy);
+    if (caption == 0)
+        return false;
+    SetHandles(hole, caption);
+    canvas.SetObjectText(QString());
+    canvas.SetTextColor(platform::rgb(255, 255, 255));
+    canvas.SetFontSize(6);
+    canvas.PutProperty55(0);
+    canvas.PutProperty64(true);
+    canvas.SetFontName(QStringLiteral("Arial Black"));
+    canvas.SetSelected(false);
+    TagCanvasObjects(canvas);
+    canvas.Refresh();
+    return true;
+}
+
+int Hyperlink::RecreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
+{
+    // A link read from a file was never drawn in this run: its ParentUID
+    // names the idea to draw it beside.
+    const bool drawn = OnCanvas(1132, [&] {
+        platform::CanvasBatch batch(canvas);
+        const int parentShape = ParentShapeHandle(canvas, m_parentObject);
+        if (parentShape == 0)
+            return false;
+        DropCanvasObjects(canvas);
+        if (DrawBeside(canvas, parentShape))
+            return true;
+        DropCanvasObjects(canvas);
+        return false;
+    });
+    return drawn ? CanvasHandle(which) : 0;
+}
+
+bool Hyperlink::AdoptCanvasObjects(CMetaDraw &canvas, const UnboundCanvasEntry &picture,
+                                   const UnboundCanvasEntry &caption)
+{
+    return OnCanvas(1134, [&] {
+        if (!AdoptFrame(canvas, picture, &caption, m_target.isEmpty()))
+            return false;
+        TakeParentFromEntry(picture);
+        m_parentObject = nullptr;
+        return true;
+    });
+}

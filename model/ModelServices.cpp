@@ -1,0 +1,48 @@
+#include "model/ModelServices.h"
+
+#include <QtGlobal>
+
+namespace {
+
+ModelServices g_services;
+
+template <typename T>
+T &required(T *service, const char *name)
+{
+    if (!service)
+        throw MissingModelService(name);
+    return *service;
+}
+
+} // namespace
+
+UidService::~UidService() = default;
+IntervalTable::~IntervalTable() = default;
+SettingsService::~SettingsService() = default;
+ChapterRepair::~ChapterRepair() = default;
+SoundService::~SoundService() = default;
+TemplateIdeaSource::~TemplateIdeaSource() = default;
+
+MissingModelService::MissingModelService(const char *service)
+    : std::logic_error(std::string("The card model needs the ") + service
+                       + " service, and the program installed none (ModelServices::Install).")
+{
+    // Loud in the log too: the guard that catches this reports only a place.
+    qCritical("%s", what());
+}
+
+ModelServices ModelServices::Install(const ModelServices &services)
+{
+    const ModelServices previous = g_services;
+    g_services = services;
+    return previous;
+}
+
+const ModelServices &ModelServices::Installed() { return g_services; }
+
+UidService &ModelServices::Uids() { return required(g_services.uids, "UID"); }
+const IntervalTable &ModelServices::Intervals() { return required(g_services.intervals, "interval table"); }
+SettingsService &ModelServices::Settings() { return required(g_services.settings, "settings"); }
+ChapterRepair &ModelServices::Repair() { return required(g_services.repair, "chapter repair"); }
+SoundService &ModelServices::Sound() { return required(g_services.sound, "sound"); }
+TemplateIdeaSource &ModelServices::TemplateIdeas() { return required(g_services.templateIdeas, "template idea"); }

@@ -1,0 +1,137 @@
+#pragma once
+// What the card model needs from the program around it, as small typed
+// services: new UIDs, the revision interval table, the settings it reads, the
+// chapter repair, the sound player and the template idea. The program
+// controller implements them and main() installs them once at start with
+// ModelServices::Install; tests install the doubles of tests/support.
+//
+// The model never falls back to a substitute of its own: a model object that
+// needs a service nobody installed throws MissingModelService naming it. A
+// private UID counter would hand out UIDs that collide with the program's,
+// and a repair that does nothing would pass a damaged chapter as sound.
+#include "model/CompUID.h"
+#include "platform/system/ColorRef.h"
+
+#include <QString>
+#include <cstdint>
+#include <stdexcept>
+
+class Chapter;
+namespace platform {
+class CMetaDraw;
+}
+
+// New identities for chapters, cards and card objects.
+class UidService
+{
+public:
+    virtual ~UidService();
+    // A fresh UID pair, never given out before in this run.
+    virtual CompUID NewUID() = 0;
+};
+
+// The twelve revision intervals of the program's settings.
+class IntervalTable
+{
+public:
+    static constexpr int kCount = 12;
+    virtual ~IntervalTable();
+    // Entry `index` (0 to 11; callers clamp) in minutes.
+    virtual std::int32_t IntervalMinutes(int index) const = 0;
+};
+
+// The settings the model reads, by name, with the settings file's defaults.
+// A struct rather than string keys: a misspelt name does not compile, where a
+// misspelt key silently read 0.
+struct ModelSettings
+{
+    std::int32_t AssocDefaultCurve = 20; // percent
+    std::int32_t AssocWidth = 2;
+    platform::COLORREF AssocColor = 0x000000;
+    platform::COLORREF IdeaEdgeColor = 0x000000;
+    std::int32_t IdeaEdgeWidth = 1;
+    platform::COLORREF IdeaBGFillColor = 0xFFFFFF;
+    platform::COLORREF IdeaBGColor = 0xFFFFFF;
+    std::int32_t IdeaFillStyle = 0;
+    std::int32_t IdeaShape = 2; // canvas type of new ideas' shape
+    // "Hole.bmp" names the program folder's picture; anything else is a path.
+    QString HyperlinkWormhole = QStringLiteral("Hole.bmp");
+    QString TextNewIdeaTextFontFace;
+    std::int32_t TextNewIdeaTextSize = 0; // 0: the renderer's own size
+    platform::COLORREF TextNewIdeaTextFontColor = 0x000000;
+    bool ResizableEdgeToEditTextTF = false;
+};
+
+class SettingsService
+{
+public:
+    virtual ~SettingsService();
+    virtual ModelSettings Settings() const = 0;
+    // The one setting the model writes: the shape the learner chose last.
+    virtual void SetIdeaShape(std::int32_t canvasType) = 0;
+};
+
+// Mends duplicate card UIDs and unknown parents after a chapter is read.
+class ChapterRepair
+{
+public:
+    virtual ~ChapterRepair();
+    // True when the repair ran.
+    virtual bool RepairChapter(Chapter &chapter) = 0;
+};
+
+// Plays embedded recordings.
+class SoundService
+{
+public:
+    virtual ~SoundService();
+    // Starts playing a wave file without waiting. False when a sound is
+    // playing already or the file cannot be played.
+    virtual bool PlayAsync(const QString &path) = 0;
+    virtual void Stop() = 0;
+};
+
+// The default template idea of the Template Ideas window.
+class TemplateIdeaSource
+{
+public:
+    virtual ~TemplateIdeaSource();
+    // Its canvas, or null when there is none. Not owned.
+    virtual platform::CMetaDraw *TemplateIdeaCanvas() = 0;
+};
+
+// Thrown when the model needs a service that was not installed: a fault of
+// the program's start, not of the learner's data.
+class MissingModelService : public std::logic_error
+{
+public:
+    explicit MissingModelService(const char *service);
+};
+
+// The installed services. None is owned; each must outlive its use, and
+// Install again (or with nulls) before destroying one.
+struct ModelServices
+{
+    UidService *uids = nullptr;
+    IntervalTable *intervals = nullptr;
+    SettingsService *settings = nullptr;
+    ChapterRepair *repair = nullptr;
+    SoundService *sound = nullptr;
+    TemplateIdeaSource *templateIdeas = nullptr;
+
+    // Replaces the whole set; gives the set it replaced.
+    static ModelServices Install(const ModelServices &services);
+    static const ModelServices &Installed();
+
+    // Each gives its service or throws MissingModelService.
+    static UidService &Uids();
+    static const IntervalTable &Intervals();
+    static SettingsService &Settings();
+    static ChapterRepair &Repair();
+    static SoundService &Sound();
+    static TemplateIdeaSource &TemplateIdeas();
+};
+
+// Shorthands for the model's own use.
+inline CompUID NewModelUID() { return ModelServices::Uids().NewUID(); }
+inline ModelSettings CurrentModelSettings() { return ModelServices::Settings().Settings(); }

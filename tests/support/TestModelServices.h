@@ -1,0 +1,84 @@
+#pragma once
+// The test double of the model's services: UIDs from a UidSource, the default
+// interval table (10 minutes, then eight times longer each step), settings
+// held in a struct the test may change, a repair and a sound player that only
+// count and record. Header only, so that the fuzz targets and benchmarks can
+// use it without the test library.
+#include "model/CompUID.h"
+#include "model/ModelServices.h"
+
+#include <QStringList>
+
+#include <algorithm>
+#include <array>
+
+class TestModelServices final : public UidService,
+                                public IntervalTable,
+                                public SettingsService,
+                                public ChapterRepair,
+                                public SoundService,
+                                public TemplateIdeaSource
+{
+public:
+    TestModelServices()
+    {
+        std::int64_t minutes = 10;
+        for (auto &entry : intervals) {
+            entry = std::int32_t(std::min<std::int64_t>(minutes, 10000000));
+            minutes *= 8;
+        }
+    }
+
+    CompUID NewUID() override { return uidSource.next(); }
+    std::int32_t IntervalMinutes(int index) const override
+    {
+        return intervals[std::size_t(std::clamp(index, 0, kCount - 1))];
+    }
+    ModelSettings Settings() const override { return settings; }
+    void SetIdeaShape(std::int32_t canvasType) override { settings.IdeaShape = canvasType; }
+    bool RepairChapter(Chapter &) override
+    {
+        ++repairs;
+        return true;
+    }
+    bool PlayAsync(const QString &path) override
+    {
+        if (playerBusy)
+            return false;
+        played << path;
+        return true;
+    }
+    void Stop() override { ++stops; }
+    platform::CMetaDraw *TemplateIdeaCanvas() override { return templateCanvas; }
+
+    ModelServices All()
+    {
+        return ModelServices{this, this, this, this, this, this};
+    }
+
+    UidSource uidSource;
+    std::array<std::int32_t, kCount> intervals{};
+    ModelSettings settings;
+    int repairs = 0;
+    QStringList played;
+    bool playerBusy = false; // the player refuses, as when a sound is playing
+    int stops = 0;
+    platform::CMetaDraw *templateCanvas = nullptr;
+};
+
+// Installs a TestModelServices for the lifetime of the scope and puts back
+// what was installed before.
+class ScopedModelServices
+{
+public:
+    ScopedModelServices() : m_previous(ModelServices::Install(m_services.All())) {}
+    ~ScopedModelServices() { ModelServices::Install(m_previous); }
+    ScopedModelServices(const ScopedModelServices &) = delete;
+    ScopedModelServices &operator=(const ScopedModelServices &) = delete;
+    TestModelServices *operator->() { return &m_services; }
+    TestModelServices &operator*() { return m_services; }
+
+private:
+    TestModelServices m_services;
+    ModelServices m_previous;
+};
