@@ -56,7 +56,9 @@ void HostSlot::giveBack()
 {
     QWidget *shown = m_shown.data();
     m_shown = nullptr;
-    if (!shown)
+    // A host shown by two panes lives in the one that took it last; the
+    // other lets go without taking it away from there.
+    if (!shown || shown->parentWidget() != m_container)
         return;
     if (m_container && m_container->layout())
         m_container->layout()->removeWidget(shown);

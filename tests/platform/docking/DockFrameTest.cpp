@@ -233,7 +233,16 @@ TEST_F(DockFrameTest, PopupToolPreparesThenOpensItsPopupAndReportsTheClose)
 
     popup->hide();
     EXPECT_EQ(takeEvents(), "53:fPickerLineColor");
+
+    // The one picker moves to another popup; the first letting go later
+    // leaves it where it is now.
+    DockPopup *fill = frame.popup("fPickerFillColor");
+    fill->setHostedObject(&host);
+    EXPECT_TRUE(fill->frameWidget()->isAncestorOf(&picker));
     popup->setHostedObject(nullptr);
+    EXPECT_TRUE(fill->frameWidget()->isAncestorOf(&picker));
+    fill->setHostedObject(nullptr);
+    EXPECT_EQ(picker.parentWidget(), nullptr);
 }
 
 TEST_F(DockFrameTest, LearnerClosingAToolWindowIsReportedWithItsHost)
