@@ -122,30 +122,29 @@ DockFrame::~DockFrame()
 
 // --- Layout ---
 
-bool DockFrame::loadLayout(QByteArrayView bytes, QString *error)
+bool DockFrame::applyRead(const std::optional<DockLayout> &layout, const QString &readError, QString *error)
 {
-    DockLayoutReader reader;
-    const auto layout = reader.read(bytes);
     if (!layout) {
         if (error)
-            *error = reader.errorString();
+            *error = readError;
         return false;
     }
     applyLayout(*layout);
     return true;
 }
 
+bool DockFrame::loadLayout(QByteArrayView bytes, QString *error)
+{
+    DockLayoutReader reader;
+    const auto layout = reader.read(bytes);
+    return applyRead(layout, reader.errorString(), error);
+}
+
 bool DockFrame::loadLayoutFile(const QString &path, QString *error)
 {
     DockLayoutReader reader;
     const auto layout = reader.readFile(path);
-    if (!layout) {
-        if (error)
-            *error = reader.errorString();
-        return false;
-    }
-    applyLayout(*layout);
-    return true;
+    return applyRead(layout, reader.errorString(), error);
 }
 
 void DockFrame::applyLayout(const DockLayout &layout)

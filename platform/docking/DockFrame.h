@@ -15,6 +15,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <memory>
+#include <optional>
 #include <vector>
 
 class QMainWindow;
@@ -94,6 +95,8 @@ private:
     friend class DockPopup;
 
     void raise(const DockEvent &event) { Q_EMIT dockEvent(event); }
+    // Applies a layout that was read; false with the reader's reason when none was.
+    bool applyRead(const std::optional<DockLayout> &layout, const QString &readError, QString *error);
     int numberOf(const DockDocument *document) const;
     void documentClosing(DockDocument *document);
     void subWindowActivated(QMdiSubWindow *sub);
