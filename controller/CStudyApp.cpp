@@ -2,11 +2,12 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
-#include "controller/InterimServices.h"
+#include "controller/ControllerServices.h"
+#include "controller/ProgramController.h"
+#include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
-#include "platform/system/QtUiServices.h"
 #include "platform/system/UiServices.h"
 
 #include <QGuiApplication>
@@ -82,7 +83,7 @@ CStudyApp::~CStudyApp() = default;
 int CStudyApp::InitInstance()
 {
     InstallExceptionLog();
-    platform::QtUiServices ui;
+    ProgramUiServices ui;
     platform::UiServices::setInstance(&ui);
     struct RestoreUi
     {
@@ -100,20 +101,24 @@ int CStudyApp::InitInstance()
         return 2;
     }
 
-    // The main window reaches the program controller's services through
-    // MainWindowServices; until the controller offers them, InterimServices
-    // stands in (no settings file yet).
-    InterimServices controller(folder);
+    ProgramController controller(folder);
+    controller.InstallModelServices(); // before any chapter exists
+    if (!controller.LoadInstanceData())
+        return 1; // it has said why
 
-    DlgMain window(controller, command);
+    ControllerServices services(controller);
+    DlgMain window(services, command);
     ui.setOwner(&window);
+    controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
+    controller.SetRequestProcessor({});
     controller.SetMainWindow(nullptr);
+    controller.Shutdown(); // saves the settings
     say(QStringLiteral("closed"));
     return code;
 }

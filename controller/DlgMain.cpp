@@ -3,9 +3,9 @@
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
 #include "controller/MainWindowServices.h"
+#include "controller/RequestQueue.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
-#include "model/TagText.h"
 #include "model/TimeStamp.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
@@ -64,28 +64,6 @@ constexpr std::uint32_t kIdleEverySeconds = 3600;
 constexpr std::uint32_t kTempFileAgeSeconds = 604800;
 constexpr std::array<int, 16> kTextSizes{6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 constexpr int kNavigationMode = 1;
-
-// "<RequestType>type</RequestType><tag>value</tag>", the value escaped.
-QString MakeRequest(const QString &type, const QString &tag, const QString &value)
-{
-    QString request;
-    XmlWriteText(QStringLiteral("RequestType"), type, request);
-    XmlWriteText(tag, value, request);
-    return request;
-}
-
-// The value of the request's first element, whatever its tag.
-QString RequestTypeOf(const QString &request)
-{
-    QString tag, value;
-    qsizetype next = 0;
-    return XmlNextElement(request, 0, tag, value, next, true) ? value : QString();
-}
-
-QString RequestField(const QString &request, const QString &tag)
-{
-    return XmlGetElement(request, tag, 0, true);
-}
 
 } // namespace
 
@@ -220,8 +198,7 @@ void DlgMain::RestoreWorkspace()
                 startup::WinRect saved = m_controller.MainWindowRect();
                 FitRectToDesktop(saved);
                 if (!m_commandTail.isEmpty())
-                    m_controller.SendRequest(MakeRequest(QStringLiteral("DoCommand"), QStringLiteral("Cmd"),
-                                                         QStringLiteral("FileOpen")));
+                    m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileOpen"));
                 break;
             } else {
                 break;
@@ -439,7 +416,7 @@ void DlgMain::ExecuteCommand(const QString &command)
         const CardHistoryEntry *entry = command == QLatin1String("FileBack") ? m_history.Back() : m_history.Forward();
         if (entry) {
             m_controller.SendRequest(
-                MakeRequest(QStringLiteral("ActivateCard"), QStringLiteral("CompUIDOfCard"), entry->cardUid));
+                Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), entry->cardUid));
             m_skipNextHistoryEntry = true;
         }
     } else if (command == QLatin1String("ViewTabbedMDI")) {

@@ -1,5 +1,8 @@
 #include "controller/CChildWnd.h"
+#include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "controller/SettingsFile.h"
 #include "model/ExceptionLog.h"
 #include "model/SBuffer.h"
 #include "platform/docking/DockFrame.h"
@@ -320,6 +323,38 @@ TEST_F(MainWindowTest, EndOfSessionSaysSoAndTakesTheClosePath)
     EXPECT_TRUE(window->IsClosed());
     EXPECT_EQ(ui->noticeTexts(), QStringList{"Saving by Default before Closing"});
     EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
+}
+
+} // namespace
+
+namespace {
+
+// The real controller behind the main window: the close path's window place
+// reaches "mcf.ini" when the controller shuts down.
+TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
+{
+    platform::ScopedRecordingUi ui;
+    const QString folder = testenv::freshFolder(QStringLiteral("dlgmain-controller"));
+    {
+        ProgramController controller(folder);
+        ASSERT_TRUE(controller.LoadInstanceData());
+        controller.Data().SplashScreen = false;
+        ControllerServices services(controller);
+        DlgMain window(services, ReadCommandTail(QString(), folder));
+        window.OnInitDialog();
+        EXPECT_EQ(controller.GetMainWindow(), &window);
+        window.setGeometry(30, 40, 800, 500);
+        window.close();
+        controller.Shutdown();
+    }
+    EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
+    ProgramSettings saved;
+    ASSERT_EQ(SettingsFile::Load(folder + "mcf.ini", saved), SettingsFile::Status::Loaded);
+    EXPECT_EQ(saved.qwrLeft, 30);
+    EXPECT_EQ(saved.qwrTop, 40);
+    EXPECT_EQ(saved.qwrRight, 830);
+    EXPECT_EQ(saved.qwrBottom, 540);
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
 }
 
 } // namespace
