@@ -1,0 +1,44 @@
+#include "controller/ControllerServices.h"
+
+#include "controller/ProgramController.h"
+
+ControllerServices::~ControllerServices() = default;
+
+QString ControllerServices::ProgramFolder() const { return m_pc.ProgramFolder(); }
+bool ControllerServices::SplashScreen() const { return m_pc.Data().SplashScreen; }
+int ControllerServices::StartupLoadOption() const { return m_pc.Settings().StartupLoadOption; }
+void ControllerServices::SetStartupLoadOption(int option) { m_pc.Settings().StartupLoadOption = option; }
+
+startup::WinRect ControllerServices::MainWindowRect() const
+{
+    const ProgramSettings &s = m_pc.Settings();
+    return {s.qwrLeft, s.qwrTop, s.qwrRight, s.qwrBottom};
+}
+
+void ControllerServices::SetMainWindowRect(const startup::WinRect &rect)
+{
+    ProgramSettings &s = m_pc.Settings();
+    s.qwrLeft = rect.left;
+    s.qwrTop = rect.top;
+    s.qwrRight = rect.right;
+    s.qwrBottom = rect.bottom;
+}
+
+QStringList ControllerServices::RecentFiles() const { return m_pc.Settings().recentFiles; }
+QString ControllerServices::NewIdeaFontFace() const { return m_pc.Data().TextNewIdeaTextFontFace; }
+int ControllerServices::NewIdeaTextSize() const { return m_pc.Data().TextNewIdeaTextSize; }
+int ControllerServices::GetMode() const { return m_pc.GetMode(); }
+void ControllerServices::SetMode(int mode) { m_pc.SetMode(mode, 0); }
+void ControllerServices::SendRequest(const QString &request) { m_pc.SendRequest(request); }
+bool ControllerServices::HasRequests() const { return !m_pc.Requests().IsEmpty(); }
+QString ControllerServices::PopRequest() { return m_pc.PopRequest(); }
+void ControllerServices::SetMainWindow(QWidget *window) { m_pc.SetMainWindow(window); }
+void ControllerServices::ScheduleNextBreak() { m_pc.Timer().ScheduleNextBreak(); }
+bool ControllerServices::FindNextDueItem() { return m_pc.FindNextDueItem(); }
+std::int64_t ControllerServices::MsSinceComboChange() const { return ElapsedMs(m_pc.State().comboChangeTime); }
+void ControllerServices::ShowMessage(const QString &text, int ms) { m_pc.Notifier().ShowMessage(text, QString(), 0, ms); }
+
+void ControllerServices::ShowMessageBoxes(const QString &text, const QString &detail)
+{
+    m_pc.Notifier().ShowMessageBoxes(text, detail);
+}
