@@ -4,8 +4,18 @@
 //   a plain copy of the same bytes;
 // - a full render of 500 objects into a 1920x1080 image, against filling it;
 // - a walk over all objects, per object, at 1,000 and at 10,000 objects (the
-//   ratio of the two per-object costs shows whether it grows linearly).
+//   ratio of the two per-object costs shows whether it grows linearly);
+// - a frame of the same card at zoom 1, 1.5 and 2, every object in view,
+//   with the scaled pictures kept between frames as the view keeps them (and
+//   once without, to show what the cache saves), against filling the frame;
+// - deleting half of N objects as one selection, per object, at N = 10,000
+//   and 40,000, against copying the N objects once (touching each);
+// - loading 10 objects with N connectors, per connector, at N = 10,000 and
+//   99,990, against copying the drawing bytes.
+// For a fresh process per size, run one size at a time with
+// --benchmark_filter (each size prints its own figures).
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
 
 #include <QGuiApplication>
@@ -16,6 +26,7 @@
 #include <cstdio>
 #include <cstring>
 #include <map>
+#include <memory>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -56,6 +67,9 @@ void buildCard(CMetaDraw &canvas, int objects = 500)
     }
     canvas.drawing().selectAll(false);
 }
+
+// The card's area (200 ideas in 20 columns of 150, 10 rows of 100, arrows below).
+constexpr Bounds kCardArea{0, 0, 3000, 1700};
 
 const QByteArray &cardBytes()
 {
@@ -101,14 +115,17 @@ void BM_LoadCard(benchmark::State &state)
     state.counters["objects"] = canvas.CountObjects(kCountAll);
 }
 
-void BM_FillFullHd(benchmark::State &state)
+// The baseline of a frame: filling it, every pixel touched once.
+void fillLoop(benchmark::State &state, QSize size)
 {
-    QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     for (auto _ : state) {
         image.fill(Qt::white);
         benchmark::DoNotOptimize(image.bits());
     }
 }
+
+void BM_FillFullHd(benchmark::State &state) { fillLoop(state, QSize(1920, 1080)); }
 
 void BM_RenderCardFullHd(benchmark::State &state)
 {
@@ -143,6 +160,111 @@ void BM_WalkObjects(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
+QSize frameSize(double zoom)
+{
+    return QSize(int(kCardArea.width() * zoom), int(kCardArea.height() * zoom));
+}
+
+void BM_FillFrame(benchmark::State &state) { fillLoop(state, frameSize(state.range(0) / 100.0)); }
+
+// One frame as the view paints it: range(0) the zoom in percent, range(1)
+// 1 with the picture cache the view keeps, 0 without.
+void BM_RenderFrame(benchmark::State &state)
+{
+    CMetaDraw canvas;
+    buildCard(canvas);
+    const double zoom = state.range(0) / 100.0;
+    QImage image(frameSize(zoom), QImage::Format_ARGB32_Premultiplied);
+    PictureCache cache;
+    RenderOptions options;
+    options.source = kCardArea;
+    options.zoom = zoom;
+    options.pictures = state.range(1) ? &cache : nullptr;
+    for (auto _ : state) {
+        QPainter painter(&image);
+        Renderer::render(canvas.drawing(), painter, options);
+    }
+}
+
+void BM_CopyObjects(benchmark::State &state)
+{
+    CMetaDraw canvas;
+    for (int i = 0; i < state.range(0); ++i)
+        canvas.AddObject(kTypeRectangle, i, 0, i + 5, 5);
+    std::vector<CanvasObject> copy;
+    for (auto _ : state) {
+        copy = canvas.drawing().objects();
+        benchmark::DoNotOptimize(copy.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_DeleteHalfSelected(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::unique_ptr<CMetaDraw> canvas;
+    for (auto _ : state) {
+        state.PauseTiming(); // building, and dropping the last canvas, are not the delete
+        canvas = std::make_unique<CMetaDraw>();
+        for (int i = 0; i < n; ++i)
+            canvas->AddObject(kTypeRectangle, i, 0, i + 5, 5);
+        Drawing &d = canvas->drawing();
+        for (int i = 0; i < n; i += 2)
+            d.setSelected(d.at(i).handle, true);
+        state.ResumeTiming();
+        canvas->DeleteObject(kSelection);
+        benchmark::DoNotOptimize(canvas->CountObjects(kCountAll));
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// 10 objects with `n` connectors among them, as drawing bytes.
+QByteArray connectorBytes(int n)
+{
+    std::vector<CanvasObject> objects(10);
+    for (int i = 0; i < 10; ++i) {
+        objects[size_t(i)].handle = kFirstObjectHandle + i;
+        objects[size_t(i)].bounds = {i * 50, 0, i * 50 + 20, 20};
+    }
+    for (int i = 0; i < n; ++i) {
+        CanvasObject c;
+        c.type = kTypeConnector;
+        c.handle = 100 + i;
+        c.connectorEnds[0] = kFirstObjectHandle + i % 10;
+        c.connectorEnds[1] = kFirstObjectHandle + (i + 1) % 10;
+        c.points = {{0, 0}, {10, 10}};
+        objects[size_t(i % 10)].connectors.append(c.handle);
+        objects[size_t((i + 1) % 10)].connectors.append(c.handle);
+        objects.push_back(c);
+    }
+    CMetaDraw canvas;
+    canvas.drawing().insert(std::move(objects), true);
+    QByteArray bytes;
+    canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
+    return bytes;
+}
+
+void BM_CopyConnectorBytes(benchmark::State &state)
+{
+    const QByteArray bytes = connectorBytes(int(state.range(0)));
+    QByteArray copy(bytes.size(), Qt::Uninitialized);
+    for (auto _ : state) {
+        std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
+        benchmark::DoNotOptimize(copy.data());
+        benchmark::ClobberMemory();
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+void BM_LoadConnectors(benchmark::State &state)
+{
+    const QByteArray bytes = connectorBytes(int(state.range(0)));
+    CMetaDraw canvas;
+    for (auto _ : state)
+        benchmark::DoNotOptimize(canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing));
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
 } // namespace
 
 BENCHMARK(BM_CopyDrawingBytes);
@@ -151,6 +273,12 @@ BENCHMARK(BM_LoadCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCardFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkObjects)->Arg(1000)->Arg(10000);
+BENCHMARK(BM_FillFrame)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({100, 0})->Args({150, 0})->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyObjects)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteHalfSelected)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadConnectors)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 
 // Prints each measured cost as a ratio to its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -176,6 +304,24 @@ public:
         const double small = m_ns["BM_WalkObjects/1000"] / 1000, large = m_ns["BM_WalkObjects/10000"] / 10000;
         if (small > 0)
             std::printf("ratio walk per object 10,000 / 1,000 objects = %8.2f  (1.0 is linear)\n", large / small);
+        ratio("BM_RenderFrame/100/1", "BM_FillFrame/100");
+        ratio("BM_RenderFrame/150/1", "BM_FillFrame/150");
+        ratio("BM_RenderFrame/200/1", "BM_FillFrame/200");
+        ratio("BM_RenderFrame/100/0", "BM_FillFrame/100");
+        ratio("BM_RenderFrame/150/0", "BM_FillFrame/150");
+        for (const char *n : {"10000", "40000"})
+            ratio(("BM_DeleteHalfSelected/" + std::string(n)).c_str(), ("BM_CopyObjects/" + std::string(n)).c_str());
+        for (const char *n : {"10000", "99990"})
+            ratio(("BM_LoadConnectors/" + std::string(n)).c_str(), ("BM_CopyConnectorBytes/" + std::string(n)).c_str());
+        auto growth = [&](const char *what, double a, double b) {
+            const std::string small = std::string(what) + "/" + std::to_string(int(a));
+            const std::string large = std::string(what) + "/" + std::to_string(int(b));
+            if (m_ns.count(small) && m_ns.count(large) && m_ns[small] > 0)
+                std::printf("ratio %s per item %d / %d = %8.2f  (1.0 is linear)\n", what, int(b), int(a),
+                            (m_ns[large] / b) / (m_ns[small] / a));
+        };
+        growth("BM_DeleteHalfSelected", 10000, 40000);
+        growth("BM_LoadConnectors", 10000, 99990);
     }
 
 private:

@@ -2,8 +2,13 @@
 
 #include "platform/richedit/RenderRichTextToBitmap.h"
 
+#include <QAbstractTextDocumentLayout>
+#include <QGuiApplication>
+#include <QTextBlock>
 #include <QTextCursor>
+#include <QTextLayout>
 
+#include <algorithm>
 #include <cstdlib>
 
 DlgOffscreenCapture::DlgOffscreenCapture(Settings settings)
@@ -15,21 +20,35 @@ DlgOffscreenCapture::DlgOffscreenCapture(Settings settings)
 
 DlgOffscreenCapture::~DlgOffscreenCapture() = default;
 
+double DlgOffscreenCapture::PictureScale()
+{
+    // Crisp on high-density screens and when the card is zoomed to 2.
+    const double screen = qGuiApp ? qGuiApp->devicePixelRatio() : 1.0;
+    return std::max(2.0, screen);
+}
+
 void DlgOffscreenCapture::loadText(const QString &text)
 {
     // A text that begins with "{" is RTF. One that only looks so is shown as
     // the plain text it is, rather than as nothing.
     if (text.startsWith(u'{') && m_control->SetRtf(text))
         return;
-    m_control->selectAll();
-    m_control->textCursor().insertText(text);
+    // A clean document: nothing of the idea rendered before (bold, centring,
+    // indents) may carry over into this one.
+    QTextDocument *doc = m_control->document();
+    doc->clear();
+    QTextCursor cursor(doc);
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.insertText(text, QTextCharFormat());
+    m_control->setCurrentCharFormat(QTextCharFormat());
     m_control->ApplyFontToAll(m_settings.newIdeaFontFace, m_settings.newIdeaFontSize, m_settings.newIdeaFontColor);
 }
 
 QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &background)
 {
     // A gradient ends on the second colour; the text goes on the larger of
-    // the two numbers, as the program always compared them.
+    // the two numbers, as the program always compared them. The picture
+    // itself is transparent, so the idea's own fill shows behind the text.
     background = idea.fillStyle == kGradientFill && idea.fillColor2 > idea.fillColor ? idea.fillColor2 : idea.fillColor;
     m_control->SetBackgroundColor(background);
     loadText(idea.text);
@@ -38,27 +57,53 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     m_control->SetLayoutWidth(idea.right < 0 ? -idea.right : -1);
     if (idea.right == 0 || idea.right == 1)
         MeasureText(idea.right, idea.bottom);
-    return platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom);
+    platform::TextPictureOptions options;
+    options.scale = PictureScale();
+    options.transparent = true;
+    return platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
 }
 
 bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
 {
-    const platform::CIdeaRichEdit &c = *m_control;
-    const int lines = c.LineCount();
+    QTextDocument *doc = m_control->document();
+    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    layout->documentSize(); // lays everything out
+    // One walk over the lines: for each, the position of the character just
+    // before the next line's first (the paragraph end for a paragraph's last
+    // line, which for the last line is the end of the text).
+    int lines = 0;
+    int widest = -10000;
+    QPoint end;
+    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+        const QRectF box = layout->blockBoundingRect(block);
+        const QTextLayout *text = block.layout();
+        const int count = text ? text->lineCount() : 0;
+        if (count == 0) {
+            end = box.topLeft().toPoint();
+            widest = std::max(widest, end.x());
+            ++lines;
+            continue;
+        }
+        for (int i = 0; i < count; ++i) {
+            const QTextLine line = text->lineAt(i);
+            const int before = i + 1 < count ? text->lineAt(i + 1).textStart() - 1 : block.length() - 1;
+            end = QPointF(box.x() + line.cursorToX(before), box.y() + line.y()).toPoint();
+            widest = std::max(widest, end.x());
+            ++lines;
+        }
+    }
     if (lines <= 0)
         return false;
-    int widest = -10000;
-    for (int line = 0; line + 1 < lines; ++line)
-        widest = std::max(widest, c.PosFromChar(c.LineIndex(line + 1) - 1).x());
-    const QPoint end = c.PosFromChar(c.TextLength());
-    widest = std::max(widest, end.x());
     width = widest + (m_settings.resizableEdge ? 11 : 7);
 
-    QTextCursor last(c.document());
+    QTextCursor last(doc);
     last.movePosition(QTextCursor::End);
     const qreal points = last.charFormat().fontPointSize() > 0 ? last.charFormat().fontPointSize()
-                                                                : c.document()->defaultFont().pointSizeF();
+                                                                : doc->defaultFont().pointSizeF();
     const int yHeight = int(points * 20);
     height = end.y() + yHeight / 14;
+    // The picture cannot be larger; the stored size must say what it shows.
+    width = std::min(width, platform::kMaxTextPictureSide);
+    height = std::min(height, platform::kMaxTextPictureSide);
     return true;
 }

@@ -39,14 +39,20 @@ public:
     ~DlgOffscreenCapture();
 
     // Renders the idea's text; measures it first (into right and bottom) when
-    // it has no size yet. `background` receives the colour the text was
-    // rendered on. The caller owns the picture; it is null when a rendering
-    // was already running.
+    // it has no size yet. Every call starts from a clean document. The
+    // picture is transparent, at PictureScale() device pixels per unit, and
+    // its logical size is the idea's text area. `background` receives the
+    // colour the idea shows behind the text. The caller owns the picture;
+    // it is null when a rendering was already running.
     QImage RenderIdeaText(IdeaLook &idea, platform::COLORREF &background);
     // The size the control's text needs: widest line end plus 11 (resizable
     // edge) or 7, and the last line's top plus the last character's height
-    // in twips / 14. False when there is nothing to measure.
+    // in twips / 14, each at most the picture's side limit. False when there
+    // is nothing to measure. One pass over the lines.
     bool MeasureText(int &width, int &height) const;
+    // Device pixels per 96-DPI pixel of text pictures: at least 2, or the
+    // screen's ratio when that is higher.
+    static double PictureScale();
 
     platform::CIdeaRichEdit &Control() { return *m_control; }
 

@@ -38,17 +38,18 @@ DlgOffscreenCapture &IdeaTextCapture::capture()
 bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
                                      platform::COLORREF &background)
 {
-    const int shape = idea.GetHandles();
-    if (shape == 0 || !canvas.drawing().find(shape))
+    // The fill is read from the shape itself: the current object is the
+    // caller's (it is about to receive the picture) and stays as it was.
+    const platform::canvas::CanvasObject *shape = canvas.readDrawing().find(idea.GetHandles());
+    if (!shape)
         return false;
-    canvas.SetCurrentHandle(shape);
     DlgOffscreenCapture::IdeaLook look;
     look.text = idea.GetText();
     look.right = idea.Right();
     look.bottom = idea.Bottom();
-    look.fillColor = canvas.GetFillColor();
-    look.fillColor2 = canvas.GetSecondFillColor();
-    look.fillStyle = canvas.GetFillStyle();
+    look.fillColor = shape->attr.fillColor;
+    look.fillColor2 = shape->attr.secondFillColor;
+    look.fillStyle = shape->attr.fillStyle;
     picture = capture().RenderIdeaText(look, background);
     if (picture.isNull())
         return false;

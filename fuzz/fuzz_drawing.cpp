@@ -3,12 +3,20 @@
 // must survive being inserted, saved and read again.
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/DrawingFormat.h"
+#include "platform/canvas/PictureFormat.h"
 
 #include <QByteArray>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+
+// The program sets the image reader's limit once at start-up; so does this.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    platform::canvas::PictureFormat::initImageReading();
+    return 0;
+}
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {

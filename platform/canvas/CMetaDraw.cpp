@@ -1,5 +1,6 @@
 #include "platform/canvas/CMetaDraw.h"
 
+#include "platform/canvas/ClipboardPort.h"
 #include "platform/canvas/DrawingFormat.h"
 #include "platform/canvas/HitTest.h"
 #include "platform/canvas/LayeredLayout.h"
@@ -8,6 +9,8 @@
 #include "platform/system/AtomicFile.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
 
@@ -21,6 +24,13 @@ using namespace canvas;
 
 namespace {
 constexpr float kMinZoom = 0.05f;
+// A picture's natural size is its logical size: text pictures are drawn at a
+// finer scale than the units they cover.
+Bounds naturalBounds(const QImage &picture, int left, int top)
+{
+    const QSizeF size = picture.deviceIndependentSize();
+    return {left, top, left + int(std::lround(size.width())), top + int(std::lround(size.height()))};
+}
 constexpr float kMaxZoom = 20.0f;
 constexpr qint64 kMaxLoadFileBytes = 512LL * 1024 * 1024;
 } // namespace
@@ -65,8 +75,15 @@ const Attributes *CMetaDraw::readAttributes() const
 template <typename F>
 void CMetaDraw::forTargets(F &&edit)
 {
+    Drawing::NoticeBatch batch(*m_drawing);
     for (int h : targetHandles())
         m_drawing->modify(h, edit);
+}
+
+template <typename T>
+void CMetaDraw::setView(T ViewState::*field, T value)
+{
+    m_drawing->setViewField(field, value);
 }
 
 // An attribute put: the attribute set on handles 3 and 4, else every target.
@@ -99,39 +116,39 @@ float CMetaDraw::GetScrollY() const { return m_drawing->view().scrollY; }
 void CMetaDraw::SetScrollX(float value)
 {
     if (std::isfinite(value))
-        m_drawing->view().scrollX = value;
+        setView(&ViewState::scrollX, value);
 }
 void CMetaDraw::SetScrollY(float value)
 {
     if (std::isfinite(value))
-        m_drawing->view().scrollY = value;
+        setView(&ViewState::scrollY, value);
 }
 float CMetaDraw::GetViewWidth() const { return m_drawing->view().viewWidth; }
-void CMetaDraw::SetViewWidth(float value) { m_drawing->view().viewWidth = value; }
+void CMetaDraw::SetViewWidth(float value) { setView(&ViewState::viewWidth, value); }
 float CMetaDraw::GetViewHeight() const { return m_drawing->view().viewHeight; }
-void CMetaDraw::SetViewHeight(float value) { m_drawing->view().viewHeight = value; }
-void CMetaDraw::SetExtentLeft(int value) { m_drawing->view().extentLeft = value; }
-void CMetaDraw::SetExtentTop(int value) { m_drawing->view().extentTop = value; }
-void CMetaDraw::SetExtentRight(int value) { m_drawing->view().extentRight = value; }
-void CMetaDraw::SetExtentBottom(int value) { m_drawing->view().extentBottom = value; }
-void CMetaDraw::SetDrawingWidth(float value) { m_drawing->view().drawingWidth = value; }
-void CMetaDraw::SetDrawingHeight(float value) { m_drawing->view().drawingHeight = value; }
+void CMetaDraw::SetViewHeight(float value) { setView(&ViewState::viewHeight, value); }
+void CMetaDraw::SetExtentLeft(int value) { setView(&ViewState::extentLeft, value); }
+void CMetaDraw::SetExtentTop(int value) { setView(&ViewState::extentTop, value); }
+void CMetaDraw::SetExtentRight(int value) { setView(&ViewState::extentRight, value); }
+void CMetaDraw::SetExtentBottom(int value) { setView(&ViewState::extentBottom, value); }
+void CMetaDraw::SetDrawingWidth(float value) { setView(&ViewState::drawingWidth, value); }
+void CMetaDraw::SetDrawingHeight(float value) { setView(&ViewState::drawingHeight, value); }
 int CMetaDraw::GetProperty17() const { return m_drawing->view().property17; }
-void CMetaDraw::PutProperty17(int value) { m_drawing->view().property17 = value; }
-void CMetaDraw::SetBackColor(COLORREF color) { m_drawing->view().backColor = color; }
-void CMetaDraw::SetBackShadeColor(COLORREF color) { m_drawing->view().backShadeColor = color; }
-void CMetaDraw::PutProperty21(int value) { m_drawing->view().fitWidth = value; }
-void CMetaDraw::PutProperty32(int value) { m_drawing->view().fitPolicy = value; }
-void CMetaDraw::PutProperty33(int value) { m_drawing->view().property33 = value; }
-void CMetaDraw::PutProperty180(int value) { m_drawing->view().property180 = value; }
-void CMetaDraw::PutProperty176(bool value) { m_drawing->view().keepCentreOnZoom = value; }
+void CMetaDraw::PutProperty17(int value) { setView(&ViewState::property17, value); }
+void CMetaDraw::SetBackColor(COLORREF color) { setView(&ViewState::backColor, color); }
+void CMetaDraw::SetBackShadeColor(COLORREF color) { setView(&ViewState::backShadeColor, color); }
+void CMetaDraw::PutProperty21(int value) { setView(&ViewState::fitWidth, value); }
+void CMetaDraw::PutProperty32(int value) { setView(&ViewState::fitPolicy, value); }
+void CMetaDraw::PutProperty33(int value) { setView(&ViewState::property33, value); }
+void CMetaDraw::PutProperty180(int value) { setView(&ViewState::property180, value); }
+void CMetaDraw::PutProperty176(bool value) { setView(&ViewState::keepCentreOnZoom, value); }
 float CMetaDraw::GetZoom() const { return m_drawing->view().zoom; }
 
 void CMetaDraw::SetZoom(float zoom)
 {
     if (!std::isfinite(zoom))
         return;
-    m_drawing->view().zoom = std::clamp(zoom, kMinZoom, kMaxZoom);
+    setView(&ViewState::zoom, std::clamp(zoom, kMinZoom, kMaxZoom));
 }
 
 COLORREF CMetaDraw::GetColorTableEntry(int index) const
@@ -141,7 +158,7 @@ COLORREF CMetaDraw::GetColorTableEntry(int index) const
 
 void CMetaDraw::SetColorTableEntry(int index, COLORREF color)
 {
-    m_drawing->view().colorTable.insert(index, color);
+    m_drawing->setColorTableEntry(index, color);
 }
 
 namespace {
@@ -168,24 +185,24 @@ int CMetaDraw::ToWindowY(int drawingY) const
 }
 
 bool CMetaDraw::GetRedraw() const { return m_drawing->view().redraw; }
-void CMetaDraw::SetRedraw(bool on) { m_drawing->view().redraw = on; }
-// Without a view there is nothing to repaint; the view repaints on revision.
-void CMetaDraw::Refresh() {}
+// Off gathers the change notices, on delivers them (Drawing.h).
+void CMetaDraw::SetRedraw(bool on) { m_drawing->setRedraw(on); }
+void CMetaDraw::Refresh() { m_drawing->refresh(); }
 
 // --- mouse, tools and events (stored; the view obeys them)
 
 int CMetaDraw::GetDrawTool() const { return m_drawing->view().drawTool; }
-void CMetaDraw::SetDrawTool(int tool) { m_drawing->view().drawTool = tool; }
+void CMetaDraw::SetDrawTool(int tool) { setView(&ViewState::drawTool, tool); }
 int CMetaDraw::GetDrawOptions() const { return m_drawing->view().drawOptions; }
-void CMetaDraw::SetDrawOptions(int options) { m_drawing->view().drawOptions = options; }
-void CMetaDraw::PutProperty31(int value) { m_drawing->view().mouseMode = value; }
+void CMetaDraw::SetDrawOptions(int options) { setView(&ViewState::drawOptions, options); }
+void CMetaDraw::PutProperty31(int value) { setView(&ViewState::mouseMode, value); }
 int CMetaDraw::GetEventMask() const { return m_drawing->view().eventMask; }
-void CMetaDraw::SetEventMask(int mask) { m_drawing->view().eventMask = mask; }
-void CMetaDraw::PutProperty37(bool value) { m_drawing->view().viewOnly = value; }
+void CMetaDraw::SetEventMask(int mask) { setView(&ViewState::eventMask, mask); }
+void CMetaDraw::PutProperty37(bool value) { setView(&ViewState::viewOnly, value); }
 int CMetaDraw::GetDragMode() const { return m_drawing->view().dragMode; }
-void CMetaDraw::SetDragMode(int mode) { m_drawing->view().dragMode = mode; }
+void CMetaDraw::SetDragMode(int mode) { setView(&ViewState::dragMode, mode); }
 int CMetaDraw::GetDropMode() const { return m_drawing->view().dropMode; }
-void CMetaDraw::SetDropMode(int mode) { m_drawing->view().dropMode = mode; }
+void CMetaDraw::SetDropMode(int mode) { setView(&ViewState::dropMode, mode); }
 
 // --- current object, walks and queries
 
@@ -265,6 +282,7 @@ int CMetaDraw::ObjectAtPoint(int x, int y, int flags)
     const Hit hit = hitTest(*m_drawing, QPoint(x, y), m_drawing->view().zoom);
     m_drawing->setLastHit(hit.handle);
     if (hit.handle && (flags & kHitSelects)) {
+        Drawing::NoticeBatch batch(*m_drawing);
         m_drawing->selectAll(false);
         m_drawing->setSelected(hit.handle, true);
     }
@@ -316,7 +334,7 @@ int CMetaDraw::AddObject(int type, int left, int top, int right, int bottom)
         o.picture = m_pendingPicture;
         o.pictureBytes = m_pendingPictureBytes;
         if (o.bounds.width() <= 1 || o.bounds.height() <= 1)
-            o.bounds = {left, top, left + o.picture.width(), top + o.picture.height()};
+            o.bounds = naturalBounds(o.picture, left, top);
         // The callers unselect the new picture right after adding it.
         selected = true;
         break;
@@ -328,6 +346,8 @@ int CMetaDraw::AddObject(int type, int left, int top, int right, int bottom)
         o.bounds = Renderer::textBox(o);
     o.selected = selected;
     const int handle = m_drawing->add(std::move(o));
+    if (!handle)
+        return fail(tr("This canvas has no handles left for new objects."));
     m_drawing->setCurrent(handle);
     return handle;
 }
@@ -337,10 +357,7 @@ bool CMetaDraw::DeleteObject(int handle)
     Drawing &d = *m_drawing;
     switch (handle) {
     case kWholeDrawing: d.clear(); return true;
-    case kSelection:
-        for (int h : d.selection())
-            d.remove(h);
-        return true;
+    case kSelection: d.removeMany(d.selection()); return true;
     case kNewObjectAttributes: return d.remove(d.current());
     default: return d.remove(handle);
     }
@@ -370,10 +387,51 @@ int CMetaDraw::ArrangeObjects(int mode, int left, int top, int right, int bottom
     return arrangeLayered(*m_drawing, normalised(left, top, right, bottom), hSpacing, vSpacing);
 }
 
-// The system clipboard belongs to the view layer; a canvas without one has
-// nothing to copy to or paste from.
-int CMetaDraw::RunCommand(int code, const QVariant &argument) { return 0; }
-int CMetaDraw::QueryCommand(int code, const QVariant &argument) { return 0; }
+// Copy For Export: the selection as our drawing bytes, for canvases of this
+// program, and as a PNG picture, for every other program.
+int CMetaDraw::RunCommand(int code, const QVariant &argument)
+{
+    m_lastError.clear();
+    if (code != kCommandCopyForExport || argument.toInt() != kSelection)
+        return fail(tr("Unknown command %1.").arg(code));
+    const QList<int> selected = m_drawing->selection();
+    if (selected.isEmpty())
+        return fail(tr("Nothing is selected."));
+    auto content = std::make_unique<QMimeData>();
+    m_drawing->encodePictures(selected);
+    content->setData(QLatin1String(kDrawingMimeType), DrawingFormat::write(*m_drawing, selected));
+    const bool background = !(m_drawing->view().outputOptions & kOutputTransparent);
+    const QImage image = Renderer::renderImage(*m_drawing, selected, background);
+    if (!image.isNull())
+        content->setData(QStringLiteral("image/png"), PictureFormat::encodePng(image));
+    if (!ClipboardPort::instance().setContent(std::move(content)))
+        return fail(tr("There is no clipboard to copy to."));
+    return 1;
+}
+
+// Paste: our drawing bytes first, else the first picture type the content
+// offers, decoded by our own capped reader (never Qt's unchecked image
+// conversion).
+int CMetaDraw::QueryCommand(int code, const QVariant &argument)
+{
+    m_lastError.clear();
+    if (code != kQueryPaste || argument.toInt() != kSelection)
+        return fail(tr("Unknown command %1.").arg(code));
+    const QMimeData *content = ClipboardPort::instance().content();
+    if (!content)
+        return fail(tr("The clipboard is empty."));
+    return pasteFrom(*content);
+}
+
+int CMetaDraw::pasteFrom(const QMimeData &content)
+{
+    if (content.hasFormat(QLatin1String(kDrawingMimeType)))
+        return LoadObjects(content.data(QLatin1String(kDrawingMimeType)), kLoadInsertSelected, kFormatDrawing);
+    for (const QString &type : content.formats())
+        if (type.startsWith(QLatin1String("image/")))
+            return LoadObjects(content.data(type), kLoadInsertSelected, kFormatSniff);
+    return fail(tr("The clipboard holds nothing this canvas can paste."));
+}
 
 // --- attributes of the current object
 
@@ -571,11 +629,11 @@ void CMetaDraw::PutProperty77(int operation)
             if (obj.type == kTypeUnrealised)
                 obj.type = obj.picture.isNull() ? kTypeRectangle : kTypePicture;
             if (obj.type == kTypePicture && !obj.picture.isNull())
-                obj.bounds = {obj.bounds.left, obj.bounds.top, obj.bounds.left + obj.picture.width(),
-                              obj.bounds.top + obj.picture.height()};
+                obj.bounds = naturalBounds(obj.picture, obj.bounds.left, obj.bounds.top);
         });
         // The realised object must be the first selected one: callers take it
         // from there.
+        Drawing::NoticeBatch batch(d);
         d.setSelected(handle, true);
         if (d.selection().first() != handle) {
             d.selectAll(false);
@@ -600,12 +658,12 @@ void CMetaDraw::SetObjectPicture(const QImage &picture)
 {
     if (picture.isNull())
         return;
-    const QByteArray bytes = PictureFormat::encodePng(picture);
-    forTargets([&](CanvasObject &o) {
+    // The PNG is made when the picture is first saved (SaveObjects).
+    m_drawing->modify(m_drawing->current(), [&](CanvasObject &o) {
         o.type = kTypePicture;
         o.points.clear();
         o.picture = picture;
-        o.pictureBytes = bytes;
+        o.pictureBytes.clear();
     });
 }
 
@@ -723,6 +781,9 @@ bool CMetaDraw::SaveObjects(QByteArray &destination, int mode, int format)
     switch (format) {
     case kFormatDrawing:
     case kFormatPrint:
+        // Pictures are encoded when first saved, then kept: idea text
+        // pictures, given on every open, are never saved at all.
+        m_drawing->encodePictures(handles);
         destination = DrawingFormat::write(*m_drawing, handles);
         return true;
     case kFormatPng:
@@ -754,6 +815,10 @@ bool CMetaDraw::SaveObjects(const QString &path, int mode, int format)
 int CMetaDraw::LoadObjects(const QString &path, int mode, int format)
 {
     m_lastError.clear();
+    // A FIFO or a device would block the read or never end it.
+    const QFileInfo info(path);
+    if (info.exists() && !info.isFile())
+        return fail(tr("\"%1\" is not a file.").arg(path));
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return fail(tr("Unable to open \"%1\".").arg(path));
@@ -783,7 +848,8 @@ int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
         if (!objects)
             return fail(error);
         const bool replace = mode == kLoadReplace;
-        m_drawing->insert(std::move(*objects), replace);
+        if (!m_drawing->insert(std::move(*objects), replace))
+            return fail(tr("This canvas has no handles left for new objects."));
         m_drawing->setCurrent(replace ? kNoHandle : kSelection);
         return 1;
     }
@@ -793,7 +859,8 @@ int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
     const QImage image = PictureFormat::decode(bytes, &error);
     if (image.isNull())
         return fail(error);
-    const QByteArray png = PictureFormat::isPng(bytes) ? bytes : PictureFormat::encodePng(image);
+    // PNG bytes are kept as they came; other pictures are encoded when saved.
+    const QByteArray png = PictureFormat::isPng(bytes) ? bytes : QByteArray();
     if (mode == kLoadInsert) {
         m_pendingPicture = image;
         m_pendingPictureBytes = png;
@@ -804,20 +871,21 @@ int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
     o.attr = m_drawing->attributeSet();
     o.picture = image;
     o.pictureBytes = png;
-    o.bounds = {0, 0, image.width(), image.height()};
+    o.bounds = naturalBounds(image, 0, 0);
     std::vector<CanvasObject> one;
     one.push_back(std::move(o));
-    m_drawing->insert(std::move(one), mode == kLoadReplace);
+    if (!m_drawing->insert(std::move(one), mode == kLoadReplace))
+        return fail(tr("This canvas has no handles left for new objects."));
     m_drawing->setCurrent(mode == kLoadReplace ? kNoHandle : kSelection);
     return 1;
 }
 
 int CMetaDraw::GetOutputOptions() const { return m_drawing->view().outputOptions; }
-void CMetaDraw::SetOutputOptions(int options) { m_drawing->view().outputOptions = options; }
-void CMetaDraw::SetPrintLeft(int value) { m_drawing->view().printLeft = value; }
-void CMetaDraw::SetPrintTop(int value) { m_drawing->view().printTop = value; }
-void CMetaDraw::SetPrintWidth(int value) { m_drawing->view().printWidth = value; }
-void CMetaDraw::SetPrintHeight(int value) { m_drawing->view().printHeight = value; }
+void CMetaDraw::SetOutputOptions(int options) { setView(&ViewState::outputOptions, options); }
+void CMetaDraw::SetPrintLeft(int value) { setView(&ViewState::printLeft, value); }
+void CMetaDraw::SetPrintTop(int value) { setView(&ViewState::printTop, value); }
+void CMetaDraw::SetPrintWidth(int value) { setView(&ViewState::printWidth, value); }
+void CMetaDraw::SetPrintHeight(int value) { setView(&ViewState::printHeight, value); }
 void CMetaDraw::SetPrinter(QPrinter *printer)
 {
     if (m_printPainter)

@@ -35,8 +35,8 @@
 //   and is rerouted whenever an end moves or is resized. When saved without
 //   an end object it keeps its points and loses that end (0), so the card's
 //   association adoption must refuse a connector whose end is 0.
-// - LoadObjects modes 1 and 2 with drawing bytes insert on top with fresh
-//   handles, select exactly the loaded objects and leave handle 2 current.
+// - LoadObjects modes 1 and 2 with drawing bytes insert on top, select
+//   exactly the loaded objects and leave handle 2 current.
 //   Mode 1 with a picture (formats 0, 1, 14) sets the pending picture for the
 //   next AddObject(12, ...); mode 2 with a picture inserts it at the top-left,
 //   selected, handle 2 current. Format 20 is the same bytes as format 10.
@@ -47,22 +47,53 @@
 // - Type 0 objects are never produced (a loader turns them into rectangles or
 //   pictures); operation 1 sizes a picture to its image at its top-left and
 //   leaves the object the first selected.
-// - Undo and redo restore the objects only; the handle counter never goes
-//   back, also not on a replacing load (next handle = max(counter, stored
-//   maximum + 1)), so a handle a caller still holds never names another object.
-//   Off/on does not empty the history: a canvas starts with levels 0 and no
+// - Undo and redo restore the objects only (with the handles they had); the
+//   handle counter never goes back, so a handle a caller still holds never
+//   names another object. Off/on does not empty the history: a canvas starts with levels 0 and no
 //   steps, which is what makes a freshly shown card's history empty.
 // - Property 64 sizes a text object to its text around its box's centre, again
 //   whenever its text, font or size changes. 72: 0 left, 1 right, 2 and 3
 //   centre; 73: 0 top, 1 centre, other bottom; 74: 1 one clipped line, 0 wrap.
 //   55 is stored: pictures and text boxes are drawn without an outline.
-// - Format 1 and 14 pictures cover the union bounds plus 2 units each side
-//   (room for outlines and arrow heads), at zoom 1, on the back colour (no
-//   background with output option 0x10); JPEG quality 90.
+// - Format 1 and 14 pictures cover the union of the objects' visual bounds
+//   (outlines, mitred joins, arrow heads, turned text), at zoom 1, on the back
+//   colour (no background with output option 0x10); JPEG quality 90.
 // - Print(-1) maps the extents (or, with none, all objects) into the print
 //   rectangle, aspect kept, top-left aligned; each call is one page.
-// - RunCommand(258) and QueryCommand(119) need the system clipboard, which
-//   comes with the view layer; without it they return 0.
+// - RunCommand(258, 2) puts the selection on the clipboard port as our MIME
+//   type (drawing bytes) and as "image/png"; QueryCommand(119, 2) pastes our
+//   MIME type, else the first picture type, as new selected objects (handle 2
+//   current; a picture at the top-left). Plain text and file lists are not
+//   pasted: the card window handles those itself.
+// - Every loaded object gets a fresh handle, also on a replacing load (the
+//   card rebinds its objects by tag); the handle counter never goes back and
+//   never overflows (adding fails once the handles are used up).
+// - Property 86 is kept on every object (the card window releases opened
+//   enhancers with it); only lines show point grips.
+// - SetObjectPicture acts on the current drawn object only, never on the
+//   whole drawing or the selection.
+//
+// For the view (CanvasView):
+// - Change notices come from the Drawing (see Drawing.h): areas in drawing
+//   units, per-object generation numbers, gathering while redraw is off.
+// - A mouse gesture is one undo step: Drawing::beginGesture / endGesture, and
+//   cancelGesture for Escape during a drag. The recording switch stays the
+//   card window's.
+// - Events go out only through Raise(), which checks the event mask's bit for
+//   the event (eventMaskBit in CanvasTypes.h) and tells the view whether the
+//   canvas still exists after the handlers ran. With the mask at 0 the view
+//   starts no editing gesture.
+// - During a drag the view moves the selected objects in the model at every
+//   mouse move, within one gesture; connectors follow their ends in the
+//   model, association arrows (type 14) do not. MouseMove is raised after the
+//   model moved, so the card window may refit its arrows at frame rate there
+//   (the change notice tells the view what to repaint); otherwise it refits
+//   at ObjectChanged(3).
+// - Locked and clickable objects follow one policy (HitTest.h): the view's
+//   hit is the topmost visible object, locked or not, so a locked swatch is
+//   not clicked through; a locked object (flag 0x2) is never selected by a
+//   click or the rubber band, nor moved by a drag; a clickable one (flag 0x1)
+//   raises ObjectClicked. The programmatic ObjectAtPoint ignores both flags.
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/Drawing.h"
 
@@ -70,11 +101,13 @@
 #include <QList>
 #include <QObject>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QVariant>
 
 #include <memory>
 
+class QMimeData;
 class QPainter;
 class QPrinter;
 
@@ -86,9 +119,30 @@ public:
     explicit CMetaDraw(QObject *parent = nullptr);
     ~CMetaDraw() override;
 
-    // The model underneath (owned by this canvas).
-    canvas::Drawing &drawing() { return *m_drawing; }
+    // The model underneath, read-only: the card model reads objects here and
+    // changes them only through the members below, so every change keeps the
+    // event and undo rules (the Drawing records undo and sends the change
+    // notices whoever calls it; only the members here raise no events).
+    const canvas::Drawing &readDrawing() const { return *m_drawing; }
     const canvas::Drawing &drawing() const { return *m_drawing; }
+    // The model itself, for the views built on this canvas (CanvasView, the
+    // pickers' views) and for tests.
+    canvas::Drawing &drawing() { return *m_drawing; }
+
+    // True when the event mask lets the event through.
+    bool EventEnabled(int eventId) const { return canvas::eventEnabled(GetEventMask(), eventId); }
+    // Raises an event when the mask lets it through. False when the canvas
+    // no longer exists after the handlers ran (its card window was closed):
+    // the caller must then return without touching it.
+    template <typename... Args, typename... Values>
+    [[nodiscard]] bool Raise(int eventId, void (CMetaDraw::*signal)(Args...), Values &&...values)
+    {
+        if (!EventEnabled(eventId))
+            return true;
+        QPointer<CMetaDraw> alive(this);
+        (this->*signal)(std::forward<Values>(values)...);
+        return !alive.isNull();
+    }
 
     // --- view and drawing area (stored without a view)
     float GetScrollX() const;
@@ -218,7 +272,9 @@ public:
     void PutProperty77(int operation);
     int GetProperty84() const;
     void PutProperty84(int flags);
-    // Turns the current object into a picture (type 11) keeping its top-left.
+    // Turns the current drawn object into a picture (type 11) keeping its
+    // top-left; a reserved handle current does nothing. The picture's logical
+    // size (its device pixel ratio applied) is its natural size.
     void SetObjectPicture(const QImage &picture);
     void SetLineEndStyle(int end, int style);
     void SetLineEndLength(int end, float length);
@@ -286,6 +342,8 @@ Q_SIGNALS:
 
 private:
     template <typename F> void forTargets(F &&edit);
+    template <typename T> void setView(T canvas::ViewState::*field, T value);
+    int pasteFrom(const QMimeData &content);
     template <typename F> void putAttribute(F &&edit);
     const canvas::CanvasObject *firstTarget() const;
     const canvas::Attributes *readAttributes() const;

@@ -32,7 +32,8 @@ struct CanvasObject {
     QList<NamedValue> data;        // named data in the order it was first set
     bool selected = false;
     bool visible = true;
-    bool opened = false;           // property 86: point editing (view only; not stored)
+    bool opened = false;           // property 86: opened by the card window (view state; not stored)
+    quint64 generation = 0;        // new with every change of the object, so a view can cache per object
     int connectorEnds[2] = {0, 0}; // a connector's end objects (0: none)
     QList<int> connectors;         // the connectors attached to this object, in creation order
 

@@ -131,6 +131,32 @@ enum ChangeKind : int {
 constexpr int kEventMaskNone = 0;
 constexpr int kEventMaskAll = -1;
 
+// The event mask's bit for each event, defined here only. Callers only ever
+// write 0 and -1; the bits let a canvas mute single events all the same.
+// Events 8, 9, 10 and 12 are never raised and have no bit.
+constexpr int eventMaskBit(int eventId)
+{
+    switch (eventId) {
+    case kEventClick: return 0x1;
+    case kEventDblClick: return 0x2;
+    case kEventKeyDown: return 0x4;
+    case kEventMouseDown: return 0x8;
+    case kEventMouseMove: return 0x10;
+    case kEventMouseUp: return 0x20;
+    case kEvent1: return 0x40;
+    case kEventObjectChanged: return 0x80;
+    case kEventObjectClicked: return 0x100;
+    case kEventFileDropped: return 0x200;
+    case kEventDragBegin: return 0x400;
+    case kEventDragEnd: return 0x800;
+    default: return 0;
+    }
+}
+constexpr bool eventEnabled(int mask, int eventId) { return (mask & eventMaskBit(eventId)) != 0; }
+
+// The clipboard and drag-and-drop type carrying drawing bytes (format 10).
+inline constexpr char kDrawingMimeType[] = "application/x-quillarbor-drawing";
+
 // A rectangle in drawing units, edges inclusive of the control's convention:
 // right and bottom are coordinates, not sizes. Negative values are allowed.
 struct Bounds {

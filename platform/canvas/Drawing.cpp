@@ -1,13 +1,25 @@
 #include "platform/canvas/Drawing.h"
 
 #include "platform/canvas/ObjectGeometry.h"
+#include "platform/canvas/PictureFormat.h"
 
 #include <QSet>
 
 #include <algorithm>
+#include <climits>
 #include <cmath>
 
 namespace platform::canvas {
+
+DrawingListener::~DrawingListener() = default;
+
+void ChangeNotice::unite(const ChangeNotice &other)
+{
+    kinds |= other.kinds;
+    everything = everything || other.everything;
+    if (!other.area.isEmpty())
+        area = area.isEmpty() ? other.area : area.united(other.area);
+}
 
 // --- lookup
 
@@ -51,6 +63,82 @@ QList<int> Drawing::allHandles() const
     return handles;
 }
 
+void Drawing::encodePictures(const QList<int> &handles)
+{
+    for (int h : handles)
+        if (CanvasObject *o = findMutable(h); o && !o->picture.isNull() && o->pictureBytes.isEmpty())
+            o->pictureBytes = PictureFormat::encodePng(o->picture);
+}
+
+// --- change notices
+
+void Drawing::touch(const CanvasObject &object, int kind)
+{
+    m_pending.kinds |= kind;
+    const QRectF r = visualBounds(object, m_view.zoom);
+    m_pending.area = m_pending.area.isEmpty() ? r : m_pending.area.united(r);
+}
+
+void Drawing::touchAll()
+{
+    m_pending.kinds |= ChangeNotice::kObjects;
+    m_pending.everything = true;
+}
+
+void Drawing::viewChanged()
+{
+    NoticeBatch batch(*this);
+    m_pending.kinds |= ChangeNotice::kView;
+    m_pending.everything = true;
+}
+
+void Drawing::deliver()
+{
+    if (m_batchDepth > 0 || !m_view.redraw || m_pending.isEmpty())
+        return;
+    const ChangeNotice notice = std::exchange(m_pending, ChangeNotice());
+    // A listener may remove itself (or another) while being told.
+    const std::vector<DrawingListener *> listeners = m_listeners;
+    for (DrawingListener *l : listeners)
+        if (std::find(m_listeners.begin(), m_listeners.end(), l) != m_listeners.end())
+            l->drawingChanged(notice);
+}
+
+void Drawing::setRedraw(bool on)
+{
+    if (m_view.redraw == on)
+        return;
+    NoticeBatch batch(*this);
+    m_view.redraw = on;
+    m_pending.kinds |= ChangeNotice::kView;
+}
+
+void Drawing::refresh()
+{
+    NoticeBatch batch(*this);
+    m_pending.kinds |= ChangeNotice::kObjects;
+    m_pending.everything = true;
+}
+
+void Drawing::setColorTableEntry(int index, COLORREF color)
+{
+    if (m_view.colorTable.value(index, ~0u) == color && m_view.colorTable.contains(index))
+        return;
+    m_view.colorTable.insert(index, color);
+    viewChanged();
+}
+
+void Drawing::addListener(DrawingListener *listener)
+{
+    if (listener && std::find(m_listeners.begin(), m_listeners.end(), listener) == m_listeners.end())
+        m_listeners.push_back(listener);
+}
+
+void Drawing::removeListener(DrawingListener *listener)
+{
+    m_listeners.erase(std::remove(m_listeners.begin(), m_listeners.end(), listener), m_listeners.end());
+}
+
 // --- undo recording
 
 void Drawing::beginChange()
@@ -66,8 +154,14 @@ void Drawing::beginChange()
 
 void Drawing::trimUndo()
 {
-    while (m_undoLevels > 0 && int(m_undo.size()) > m_undoLevels)
+    while (m_undoLevels > 0 && int(m_undo.size()) > m_undoLevels) {
+        // A gesture that is cancelled must give back the step it pushed out.
+        if (m_gesture && !m_gesture->trimmed && m_gesture->undoDepth == m_undo.size() - 1) {
+            m_gesture->trimmed = std::move(m_undo.front());
+            --m_gesture->undoDepth;
+        }
         m_undo.pop_front();
+    }
 }
 
 void Drawing::setUndoLevels(int levels)
@@ -85,12 +179,14 @@ void Drawing::setUndoRecording(bool on)
 
 void Drawing::restore(Snapshot snapshot)
 {
+    NoticeBatch batch(*this);
     m_objects = std::move(snapshot.objects);
     m_indexStale = true;
     m_current = 0;
     m_lastHit = 0;
     m_stepOpen = false;
     changed();
+    touchAll();
 }
 
 // Moves one step from `from` to `to`: the state it holds comes back, and the
@@ -99,6 +195,7 @@ bool Drawing::step(std::deque<Snapshot> &from, std::deque<Snapshot> &to)
 {
     if (from.empty())
         return false;
+    m_gesture.reset(); // an undo ends any gesture: there is nothing left to cancel to
     Snapshot state = std::move(from.back());
     from.pop_back();
     to.push_back({m_objects});
@@ -109,16 +206,52 @@ bool Drawing::step(std::deque<Snapshot> &from, std::deque<Snapshot> &to)
 bool Drawing::undo() { return step(m_undo, m_redo); }
 bool Drawing::redo() { return step(m_redo, m_undo); }
 
+// --- gestures
+
+void Drawing::beginGesture()
+{
+    m_stepOpen = false;
+    m_gesture = Gesture{{m_objects}, m_undo.size(), m_redo, std::nullopt, m_current};
+}
+
+void Drawing::endGesture()
+{
+    if (!m_gesture)
+        return;
+    m_gesture.reset();
+    m_stepOpen = false;
+}
+
+void Drawing::cancelGesture()
+{
+    if (!m_gesture)
+        return;
+    Gesture g = std::move(*m_gesture);
+    m_gesture.reset();
+    while (m_undo.size() > g.undoDepth)
+        m_undo.pop_back();
+    if (g.trimmed)
+        m_undo.push_front(std::move(*g.trimmed));
+    m_redo = std::move(g.redo);
+    restore(std::move(g.before));
+    m_current = indexOf(g.current) >= 0 || isReservedHandle(g.current) ? g.current : 0;
+}
+
 // --- changes
 
 int Drawing::add(CanvasObject object)
 {
+    if (m_nextHandle == INT_MAX)
+        return 0; // every handle of this canvas's life is used; none is ever reused
+    NoticeBatch batch(*this);
     beginChange();
     object.handle = m_nextHandle++;
     object.connectors.clear();
     object.connectorEnds[0] = object.connectorEnds[1] = 0;
     if (object.isLine())
         object.fitBoundsToPoints();
+    stamp(object);
+    touch(object);
     m_objects.push_back(std::move(object));
     m_index.insert(m_objects.back().handle, int(m_objects.size()) - 1);
     return m_objects.back().handle;
@@ -128,24 +261,47 @@ bool Drawing::modify(int handle, const std::function<void(CanvasObject &)> &edit
 {
     if (indexOf(handle) < 0)
         return false;
+    NoticeBatch batch(*this);
     beginChange();
     CanvasObject *object = findMutable(handle);
+    touch(*object);
     const Bounds before = object->bounds;
+    const bool wasConnector = object->isConnector();
     edit(*object);
     object->handle = handle; // the handle is the engine's, never the editor's
     if (object->isLine() && !object->points.isEmpty())
         object->fitBoundsToPoints();
+    stamp(*object);
+    touch(*object);
+    if (wasConnector && !object->isConnector()) {
+        unlinkConnector(*object);
+        object = findMutable(handle);
+        object->connectorEnds[0] = object->connectorEnds[1] = 0;
+    }
     if (!(object->bounds == before) && !object->connectors.isEmpty())
         followConnectors(*object);
     return true;
+}
+
+void Drawing::unlinkConnector(const CanvasObject &connector)
+{
+    const int handle = connector.handle;
+    const int ends[2] = {connector.connectorEnds[0], connector.connectorEnds[1]};
+    for (int end : ends)
+        if (CanvasObject *o = findMutable(end))
+            o->connectors.removeAll(handle);
 }
 
 void Drawing::followConnectors(const CanvasObject &moved)
 {
     const QList<int> connectors = moved.connectors; // routing may not touch the list, but be safe
     for (int h : connectors)
-        if (CanvasObject *c = findMutable(h))
+        if (CanvasObject *c = findMutable(h)) {
+            touch(*c);
             routeConnector(*c);
+            stamp(*c);
+            touch(*c);
+        }
 }
 
 void Drawing::routeConnector(CanvasObject &connector)
@@ -163,49 +319,50 @@ void Drawing::routeConnector(CanvasObject &connector)
     connector.fitBoundsToPoints();
 }
 
-void Drawing::eraseAt(int index)
-{
-    const CanvasObject &gone = m_objects[size_t(index)];
-    const int handle = gone.handle;
-    // Unlink from the objects at a connector's ends.
-    for (int end : gone.connectorEnds)
-        if (CanvasObject *o = findMutable(end))
-            o->connectors.removeAll(handle);
-    m_objects.erase(m_objects.begin() + index);
-    m_indexStale = true;
-    if (m_lastHit == handle)
-        m_lastHit = 0;
-}
+bool Drawing::remove(int handle) { return removeMany({handle}); }
 
-bool Drawing::remove(int handle)
+bool Drawing::removeMany(const QList<int> &handles)
 {
-    int index = indexOf(handle);
-    if (index < 0)
+    // The objects and the connectors that go with them, found in one walk
+    // in drawing order (no lookup per handle into a large drawing).
+    const QSet<int> named(handles.begin(), handles.end());
+    QSet<int> doomed;
+    doomed.reserve(handles.size());
+    for (const CanvasObject &o : m_objects)
+        if (named.contains(o.handle)) {
+            doomed.insert(o.handle);
+            for (int c : o.connectors)
+                doomed.insert(c);
+        }
+    if (doomed.isEmpty())
         return false;
+    NoticeBatch batch(*this);
     beginChange();
-    const bool wasCurrent = m_current == handle;
-    // The connectors go with their end object.
-    QList<int> doomed = m_objects[size_t(index)].connectors;
-    doomed.prepend(handle);
+    const int currentIndex = doomed.contains(m_current) ? indexOf(m_current) : -1;
     int follower = 0;
-    if (wasCurrent) {
-        // The first object after it that survives.
-        const QSet<int> dying(doomed.begin(), doomed.end());
-        for (size_t i = size_t(index) + 1; i < m_objects.size() && !follower; ++i)
-            if (!dying.contains(m_objects[i].handle))
+    if (currentIndex >= 0)
+        for (size_t i = size_t(currentIndex) + 1; i < m_objects.size() && !follower; ++i)
+            if (!doomed.contains(m_objects[i].handle))
                 follower = m_objects[i].handle;
-    }
-    for (int h : doomed) {
-        const int i = indexOf(h);
-        if (i >= 0)
-            eraseAt(i);
-    }
-    // A connector losing an end keeps its points; its link becomes 0.
-    for (CanvasObject &o : m_objects)
+    for (const CanvasObject &o : m_objects)
+        if (doomed.contains(o.handle))
+            touch(o);
+    m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(),
+                                   [&](const CanvasObject &o) { return doomed.contains(o.handle); }),
+                    m_objects.end());
+    m_indexStale = true;
+    // The survivors forget the dead: a connector losing an end keeps its
+    // points and its link becomes 0.
+    for (CanvasObject &o : m_objects) {
+        if (!o.connectors.isEmpty())
+            o.connectors.removeIf([&](int c) { return doomed.contains(c); });
         for (int &end : o.connectorEnds)
-            if (doomed.contains(end))
+            if (end && doomed.contains(end))
                 end = 0;
-    if (wasCurrent || doomed.contains(m_current))
+    }
+    if (doomed.contains(m_lastHit))
+        m_lastHit = 0;
+    if (currentIndex >= 0)
         m_current = follower;
     return true;
 }
@@ -214,7 +371,9 @@ void Drawing::clear()
 {
     if (m_objects.empty())
         return;
+    NoticeBatch batch(*this);
     beginChange();
+    touchAll();
     m_objects.clear();
     m_index.clear();
     m_indexStale = false;
@@ -227,14 +386,18 @@ int Drawing::connect(int from, int to, const Attributes &attr)
 {
     if (from == to || indexOf(from) < 0 || indexOf(to) < 0)
         return 0;
+    NoticeBatch batch(*this);
     CanvasObject c;
     c.type = kTypeConnector;
     c.attr = attr;
     const int handle = add(std::move(c));
+    if (!handle)
+        return 0;
     CanvasObject *connector = findMutable(handle);
     connector->connectorEnds[0] = from;
     connector->connectorEnds[1] = to;
     routeConnector(*connector);
+    touch(*connector);
     findMutable(from)->connectors.append(handle);
     findMutable(to)->connectors.append(handle);
     return handle;
@@ -244,7 +407,11 @@ void Drawing::sendSelectionToBack()
 {
     if (selectedCount() == 0)
         return;
+    NoticeBatch batch(*this);
     beginChange();
+    for (const CanvasObject &o : m_objects)
+        if (o.selected)
+            touch(o);
     std::stable_partition(m_objects.begin(), m_objects.end(),
                           [](const CanvasObject &o) { return o.selected; });
     m_indexStale = true;
@@ -254,7 +421,11 @@ void Drawing::bringSelectionForward()
 {
     if (selectedCount() == 0)
         return;
+    NoticeBatch batch(*this);
     beginChange();
+    for (const CanvasObject &o : m_objects)
+        if (o.selected)
+            touch(o);
     // From the top down: each run of selected objects swaps with the single
     // unselected object right above it, so a block stays a block.
     int i = count() - 1;
@@ -275,11 +446,14 @@ void Drawing::bringSelectionForward()
     m_indexStale = true;
 }
 
-void Drawing::moveSelection(int dx, int dy)
+void Drawing::moveSelection(int dx, int dy) { moveObjects(selection(), dx, dy); }
+
+void Drawing::moveObjects(const QList<int> &handles, int dx, int dy)
 {
     if (dx == 0 && dy == 0)
         return;
-    for (int h : selection())
+    NoticeBatch batch(*this);
+    for (int h : handles)
         modify(h, [&](CanvasObject &o) {
             if (!o.isConnector()) // connectors follow their ends
                 o.translate(dx, dy);
@@ -293,6 +467,7 @@ void Drawing::scaleObjects(const QList<int> &handles, const Bounds &to)
     Bounds from;
     if (!unionBounds(handles, from))
         return;
+    NoticeBatch batch(*this);
     const double sx = from.width() ? double(to.width()) / from.width() : 1.0;
     const double sy = from.height() ? double(to.height()) / from.height() : 1.0;
     auto mapX = [&](int x) { return int(std::lround(to.left + (x - from.left) * sx)); };
@@ -306,9 +481,13 @@ void Drawing::scaleObjects(const QList<int> &handles, const Bounds &to)
         });
 }
 
-QList<int> Drawing::insert(std::vector<CanvasObject> objects, bool replace)
+std::optional<QList<int>> Drawing::insert(std::vector<CanvasObject> objects, bool replace)
 {
+    if (qint64(INT_MAX) - m_nextHandle < qint64(objects.size()))
+        return std::nullopt;
+    NoticeBatch batch(*this);
     beginChange();
+    touchAll();
     if (replace) {
         m_objects.clear();
         m_current = 0;
@@ -318,58 +497,61 @@ QList<int> Drawing::insert(std::vector<CanvasObject> objects, bool replace)
             o.selected = false;
     }
     m_indexStale = true;
-    // A replace keeps the stored handles that are valid and unique; an insert
-    // gives fresh ones. Either way the handle counter never goes back, so a
-    // handle a caller still holds can never name a different object.
-    QHash<int, int> remap; // stored handle -> handle here
-    QSet<int> kept;
-    if (replace)
-        for (const CanvasObject &o : objects)
-            if (o.handle >= kFirstObjectHandle && !kept.contains(o.handle)) {
-                kept.insert(o.handle);
-                m_nextHandle = std::max(m_nextHandle, o.handle + 1);
-            }
-    QSet<int> used;
+    // Every loaded object gets a fresh handle, also on a replacing load: a
+    // handle a caller still holds never names a different object, and stored
+    // handles (whatever their size) only serve to relink the set.
+    QHash<int, int> remap; // stored handle -> handle here (the first object that claimed it)
+    remap.reserve(qsizetype(objects.size()));
     QList<int> handles;
     handles.reserve(qsizetype(objects.size()));
     for (CanvasObject &o : objects) {
         const int stored = o.handle;
-        const bool keep = kept.contains(stored) && !used.contains(stored);
-        o.handle = keep ? stored : m_nextHandle++;
-        used.insert(o.handle);
-        if (!remap.contains(stored))
+        o.handle = m_nextHandle++;
+        if (stored >= kFirstObjectHandle && !remap.contains(stored))
             remap.insert(stored, o.handle);
         handles.append(o.handle);
     }
-    // Links only within the loaded set; the rest become 0.
     auto mapped = [&](int stored) { return stored >= kFirstObjectHandle ? remap.value(stored, 0) : 0; };
+    QHash<int, CanvasObject *> byHandle;
+    byHandle.reserve(qsizetype(objects.size()));
     for (CanvasObject &o : objects) {
         o.selected = !replace;
         o.opened = false;
+        stamp(o);
         o.connectorEnds[0] = o.isConnector() ? mapped(o.connectorEnds[0]) : 0;
         o.connectorEnds[1] = o.isConnector() ? mapped(o.connectorEnds[1]) : 0;
-    }
-    QHash<int, const CanvasObject *> byHandle;
-    for (const CanvasObject &o : objects)
         byHandle.insert(o.handle, &o);
+    }
+    // Each object lists the connectors that really end on it, once each, in
+    // the stored order; a connector the other side forgot to list is added.
     for (CanvasObject &o : objects) {
         QList<int> links;
+        QSet<int> seen;
         for (int stored : o.connectors) {
             const int h = mapped(stored);
             const CanvasObject *c = byHandle.value(h, nullptr);
             if (c && c->isConnector() && (c->connectorEnds[0] == o.handle || c->connectorEnds[1] == o.handle)
-                && !links.contains(h))
+                && !seen.contains(h)) {
+                seen.insert(h);
                 links.append(h);
+            }
         }
         o.connectors = links;
     }
-    // A connector the other side forgot to list still belongs to its ends.
+    QHash<int, QSet<int>> listed;
     for (const CanvasObject &c : objects)
         if (c.isConnector())
             for (int end : c.connectorEnds)
-                if (CanvasObject *o = const_cast<CanvasObject *>(byHandle.value(end, nullptr)))
-                    if (!o->connectors.contains(c.handle))
+                if (CanvasObject *o = byHandle.value(end, nullptr)) {
+                    auto it = listed.find(end);
+                    if (it == listed.end())
+                        it = listed.insert(end, QSet<int>(o->connectors.begin(), o->connectors.end()));
+                    if (!it->contains(c.handle)) {
+                        it->insert(c.handle);
                         o->connectors.append(c.handle);
+                    }
+                }
+    m_objects.reserve(m_objects.size() + objects.size());
     for (CanvasObject &o : objects)
         m_objects.push_back(std::move(o));
     return handles;
@@ -380,24 +562,35 @@ QList<int> Drawing::insert(std::vector<CanvasObject> objects, bool replace)
 void Drawing::setSelected(int handle, bool selected)
 {
     if (CanvasObject *o = findMutable(handle)) {
-        if (o->selected != selected)
-            changed();
+        if (o->selected == selected)
+            return;
+        NoticeBatch batch(*this);
+        changed();
         o->selected = selected;
+        touch(*o, ChangeNotice::kSelection);
     }
 }
 
 void Drawing::selectAll(bool selected)
 {
+    NoticeBatch batch(*this);
     for (CanvasObject &o : m_objects)
-        o.selected = selected;
+        if (o.selected != selected) {
+            o.selected = selected;
+            touch(o, ChangeNotice::kSelection);
+        }
     changed();
 }
 
 void Drawing::setOpened(int handle, bool opened)
 {
     if (CanvasObject *o = findMutable(handle)) {
-        o->opened = opened && o->isLine();
+        if (o->opened == opened)
+            return;
+        NoticeBatch batch(*this);
+        o->opened = opened;
         changed();
+        touch(*o, ChangeNotice::kSelection); // point grips come and go
     }
 }
 

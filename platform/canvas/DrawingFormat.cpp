@@ -29,7 +29,7 @@ constexpr float kMaxSize = 10000; // line widths, font sizes, arrow heads
 enum TopKey { kTopVersion = 1, kTopObjects = 2 };
 enum ObjectKey {
     kHandle = 1, kType, kBounds, kPoints, kAttributes, kText, kPicture, kTag, kData, kVisible,
-    kEnds, kConnectors,
+    kEnds, kConnectors, kPictureScale,
 };
 enum AttributeKey {
     kLineColor = 1, kLineWidth, kLineStyle, kFillColor, kSecondFill, kFillStyle, kFontName,
@@ -104,9 +104,14 @@ void writeObject(QCborStreamWriter &w, const CanvasObject &o)
     if (!o.text.isEmpty()) {
         w.append(quint64(kText)); w.append(o.text);
     }
-    if (!o.picture.isNull()) {
+    if (!o.picture.isNull() || !o.pictureBytes.isEmpty()) {
+        // A picture not decoded (past a read's pixel budget) goes back as the
+        // bytes it came in.
         const QByteArray png = o.pictureBytes.isEmpty() ? PictureFormat::encodePng(o.picture) : o.pictureBytes;
         w.append(quint64(kPicture)); w.append(png);
+        if (!o.picture.isNull() && o.picture.devicePixelRatio() != 1) {
+            w.append(quint64(kPictureScale)); w.append(float(o.picture.devicePixelRatio()));
+        }
     }
     if (!o.tagName.isEmpty()) {
         w.append(quint64(kTag)); w.append(o.tagName);
@@ -391,13 +396,23 @@ bool readHandles(Parser &p, QList<int> &handles)
     });
 }
 
-bool readPicture(Parser &p, CanvasObject &o)
+// A picture that fits what is left of the read's pixel budget is decoded;
+// one past it keeps its bytes and is drawn as a placeholder.
+bool readPicture(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
 {
     if (!p.readBytes(o.pictureBytes, 256 * 1024 * 1024))
         return false;
+    const QSize size = PictureFormat::peekSize(o.pictureBytes);
+    if (size.isValid() && !budget.take(size))
+        return true;
     QString error;
-    o.picture = PictureFormat::decode(o.pictureBytes, &error);
-    return !o.picture.isNull() || p.fail(tr("The drawing holds a damaged picture."));
+    QImage picture = PictureFormat::decode(o.pictureBytes, &error);
+    if (picture.isNull())
+        return p.fail(tr("The drawing holds a damaged picture."));
+    if (!size.isValid() && !budget.take(picture.size()))
+        return true;
+    o.picture = std::move(picture);
+    return true;
 }
 
 int clampCoordinate(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
@@ -418,9 +433,10 @@ void clampGeometry(CanvasObject &o)
     }
 }
 
-bool readObject(Parser &p, CanvasObject &o)
+bool readObject(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
 {
     o.attr = Attributes();
+    float scale = 1;
     bool ok = p.readMap([&](quint64 key) {
         switch (key) {
         case kHandle: return p.readInt(o.handle);
@@ -436,7 +452,8 @@ bool readObject(Parser &p, CanvasObject &o)
         case kPoints: return readPoints(p, o.points);
         case kAttributes: return readAttributes(p, o.attr);
         case kText: return p.readString(o.text);
-        case kPicture: return readPicture(p, o);
+        case kPicture: return readPicture(p, o, budget);
+        case kPictureScale: return p.readFloat(scale);
         case kTag: return p.readString(o.tagName);
         case kData: return readData(p, o.data);
         case kVisible: return p.readBool(o.visible);
@@ -451,10 +468,14 @@ bool readObject(Parser &p, CanvasObject &o)
     if (!ok)
         return false;
     clampGeometry(o);
+    // Text pictures are drawn at a finer scale than their logical size.
+    if (!o.picture.isNull() && scale >= 1 && scale <= 8)
+        o.picture.setDevicePixelRatio(scale);
     // Objects the engine cannot draw as they claim become what it can.
+    const bool hasPicture = !o.picture.isNull() || !o.pictureBytes.isEmpty();
     if (o.type == kTypeUnrealised)
-        o.type = o.picture.isNull() ? kTypeRectangle : kTypePicture;
-    if (o.type == kTypePicture && o.picture.isNull())
+        o.type = hasPicture ? kTypePicture : kTypeRectangle;
+    if (o.type == kTypePicture && !hasPicture)
         o.type = kTypeRectangle;
     if (o.isLine()) {
         if (o.points.isEmpty())
@@ -489,7 +510,7 @@ QByteArray write(const Drawing &drawing, const QList<int> &handles)
     return QByteArray(kMagic, kMagicSize) + cbor;
 }
 
-std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error)
+std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error, qint64 pixelBudget)
 {
     auto failed = [&](const QString &text) -> std::optional<std::vector<CanvasObject>> {
         if (error)
@@ -499,6 +520,7 @@ std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *
     if (!hasMagic(bytes))
         return failed(tr("The bytes are not a drawing of this program."));
     Parser p(bytes.mid(kMagicSize));
+    PictureFormat::PixelBudget budget(pixelBudget);
     std::vector<CanvasObject> objects;
     int version = 0;
     const bool ok = p.readMap([&](quint64 key) {
@@ -513,7 +535,7 @@ std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *
                 if (int(objects.size()) >= kMaxObjects)
                     return p.fail(tr("The drawing holds too many objects."));
                 objects.emplace_back();
-                return readObject(p, objects.back());
+                return readObject(p, objects.back(), budget);
             });
         default: return p.skip();
         }

@@ -4,6 +4,7 @@
 // reader is the one place that turns outside drawing bytes into objects; it
 // is bounds-checked, capped and fuzzed.
 #include "platform/canvas/CanvasObject.h"
+#include "platform/canvas/PictureFormat.h"
 
 #include <QByteArray>
 #include <QString>
@@ -22,7 +23,6 @@ constexpr int kMaxObjects = 100000;
 constexpr int kMaxPoints = 100000;       // per object
 constexpr int kMaxNamedData = 10000;     // per object
 constexpr qsizetype kMaxStringUnits = 16 * 1024 * 1024;
-constexpr qint64 kMaxPicturePixels = 50LL * 1000 * 1000;
 constexpr int kVersion = 1;
 
 // True when the bytes start with our magic header.
@@ -30,8 +30,11 @@ bool hasMagic(const QByteArray &bytes);
 // The given objects of `drawing`, in drawing order, as drawing bytes.
 QByteArray write(const Drawing &drawing, const QList<int> &handles);
 // The objects the bytes hold (stored handles and links as written), or
-// nothing with `error` set; never throws, whatever the bytes.
-std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error);
+// nothing with `error` set; never throws, whatever the bytes. The pictures
+// of one read share a pixel budget (PictureFormat::kReadPixelBudget): those
+// past it keep their bytes undecoded and draw as placeholders.
+std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error,
+                                              qint64 pixelBudget = PictureFormat::kReadPixelBudget);
 
 } // namespace DrawingFormat
 } // namespace platform::canvas

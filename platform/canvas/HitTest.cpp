@@ -51,4 +51,13 @@ Hit hitTest(const Drawing &drawing, QPoint point, double zoom)
     return {};
 }
 
+QList<int> objectsInBand(const Drawing &drawing, const QRectF &band, double zoom)
+{
+    QList<int> handles;
+    for (const CanvasObject &o : drawing.objects())
+        if (selectableByMouse(o) && band.contains(visualBounds(o, zoom)))
+            handles.append(o.handle);
+    return handles;
+}
+
 } // namespace platform::canvas

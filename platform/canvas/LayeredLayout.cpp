@@ -73,19 +73,20 @@ Rows layers(const Drawing &d)
     return rows;
 }
 
-int rowWidth(const Drawing &d, const std::vector<int> &row, int spacing)
+// Sums in 64 bits: a dozen objects near the coordinate limit pass 2^31.
+qint64 rowWidth(const Drawing &d, const std::vector<int> &row, int spacing)
 {
-    int width = 0;
+    qint64 width = 0;
     for (int h : row)
         width += d.find(h)->bounds.width();
-    return width + spacing * int(row.size() - 1);
+    return width + qint64(spacing) * qint64(row.size() - 1);
 }
 
-int rowHeight(const Drawing &d, const std::vector<int> &row)
+qint64 rowHeight(const Drawing &d, const std::vector<int> &row)
 {
-    int height = 0;
+    qint64 height = 0;
     for (int h : row)
-        height = std::max(height, d.find(h)->bounds.height());
+        height = std::max<qint64>(height, d.find(h)->bounds.height());
     return height;
 }
 
@@ -96,10 +97,11 @@ int arrangeLayered(Drawing &drawing, const Bounds &area, int hSpacing, int vSpac
     const Rows rows = layers(drawing);
     if (rows.empty())
         return 0;
+    Drawing::NoticeBatch batch(drawing);
     int h = std::max(0, hSpacing), v = std::max(0, vSpacing);
     // Shrink the spacing until the widest row and the stack fit (or it is 0).
     auto fits = [&] {
-        int total = v * int(rows.size() - 1);
+        qint64 total = qint64(v) * qint64(rows.size() - 1);
         for (const auto &row : rows) {
             if (rowWidth(drawing, row, h) > area.width())
                 return false;
@@ -112,17 +114,17 @@ int arrangeLayered(Drawing &drawing, const Bounds &area, int hSpacing, int vSpac
         v = v * 3 / 4;
     }
     int placedCount = 0;
-    int y = area.top;
+    qint64 y = area.top;
     for (const auto &row : rows) {
-        const int width = rowWidth(drawing, row, h);
-        int x = area.left + std::max(0, (area.width() - width) / 2);
+        const qint64 width = rowWidth(drawing, row, h);
+        qint64 x = area.left + std::max<qint64>(0, (area.width() - width) / 2);
         for (int handle : row) {
             const Bounds b = drawing.find(handle)->bounds;
             // Keep each object inside the area even when nothing fits.
-            const int left = std::clamp(x, area.left, std::max(area.left, area.right - b.width()));
-            const int top = std::clamp(y, area.top, std::max(area.top, area.bottom - b.height()));
+            const int left = int(std::clamp<qint64>(x, area.left, std::max(area.left, area.right - b.width())));
+            const int top = int(std::clamp<qint64>(y, area.top, std::max(area.top, area.bottom - b.height())));
             drawing.modify(handle, [&](CanvasObject &o) { o.translate(left - b.left, top - b.top); });
-            x += b.width() + h;
+            x += qint64(b.width()) + h;
             ++placedCount;
         }
         y += rowHeight(drawing, row) + v;

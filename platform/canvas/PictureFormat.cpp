@@ -6,6 +6,8 @@
 #include <QImageWriter>
 #include <QPainter>
 
+#include <algorithm>
+
 namespace platform::canvas::PictureFormat {
 
 namespace {
@@ -43,11 +45,29 @@ QByteArray encodeJpeg(const QImage &image)
 
 bool isPng(const QByteArray &bytes) { return bytes.startsWith("\x89PNG\r\n\x1a\n"); }
 
+void initImageReading() { QImageReader::setAllocationLimit(kAllocationLimitMB); }
+
+bool PixelBudget::take(QSize size)
+{
+    const qint64 pixels = qint64(std::max(size.width(), 0)) * std::max(size.height(), 0);
+    if (pixels > m_left)
+        return false;
+    m_left -= pixels;
+    return true;
+}
+
+QSize peekSize(const QByteArray &bytes)
+{
+    QBuffer buffer;
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer);
+    reader.setDecideFormatFromContent(true);
+    return reader.canRead() ? reader.size() : QSize();
+}
+
 QImage decode(const QByteArray &bytes, QString *error)
 {
-    // Qt's default allocation cap (128 MB) is below what our pixel cap lets in.
-    if (QImageReader::allocationLimit() < 256)
-        QImageReader::setAllocationLimit(256);
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);

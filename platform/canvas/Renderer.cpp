@@ -9,6 +9,8 @@
 #include <QPainter>
 #include <QSet>
 
+#include <optional>
+
 #include <algorithm>
 #include <cmath>
 
@@ -30,10 +32,7 @@ Qt::PenStyle penStyle(int lineStyle)
 
 QPen linePen(const Attributes &a, double zoom)
 {
-    // At least one device pixel wide, whatever the zoom.
-    const double width = std::max<double>(a.lineWidth, 1.0 / std::max(zoom, 0.01));
-    QPen pen(toQColor(a.lineColor), width, penStyle(a.lineStyle), Qt::FlatCap, Qt::MiterJoin);
-    return pen;
+    return QPen(toQColor(a.lineColor), penWidth(a, zoom), penStyle(a.lineStyle), Qt::FlatCap, Qt::MiterJoin);
 }
 
 QBrush fillBrush(const CanvasObject &o)
@@ -74,20 +73,60 @@ int textFlags(const Attributes &a)
     return flags;
 }
 
-QRectF rectOf(const Bounds &b) { return QRectF(QPointF(b.left, b.top), QPointF(b.right, b.bottom)); }
+// The painter's mapping to real device pixels (its device's pixel ratio
+// included), when it only scales and moves; nothing when it turns or shears.
+std::optional<QTransform> gridTransform(const QPainter &painter)
+{
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale)
+        return std::nullopt;
+    return t;
+}
+
+// Makes the painter's coordinates real device pixels (whatever its world,
+// window and viewport, and its device's pixel ratio); the caller saves and
+// restores the painter around it.
+void paintInDevicePixels(QPainter &painter)
+{
+    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+}
+
+// Draws `path` (drawing units) with `pen` and `brush`. At a whole device
+// scale (whole zooms, whole pixel ratios) whole drawing units fall on pixel
+// edges, so a path stroked a whole number of device pixels wide is shifted
+// onto the grid: by half a pixel for odd widths, so a 1-pixel line covers
+// one pixel, not two grey ones. A fill shifted with its outline stays under
+// it, so one pass draws both. Other zooms draw as they fall.
+void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush = Qt::NoBrush)
+{
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    const std::optional<QTransform> t = gridTransform(painter);
+    const double scale = t ? t->m11() : 0;
+    const double device = pen.widthF() * scale;
+    const double whole = std::round(device);
+    const bool gridScale = t && scale > 0 && std::abs(scale - std::round(scale)) < 1e-6
+        && std::abs(t->m22() - scale) < 1e-6;
+    // Where the drawing's origin falls, in device pixels, and the shift that
+    // puts whole units on pixel centres (odd widths) or edges (even ones).
+    // One raster step (1/64) short of the exact centre: the raster engine
+    // strokes curves lying exactly on pixel centres three times as slowly,
+    // and the step leaves under 2% of a neighbouring pixel covered.
+    const double centre = int(whole) % 2 == 1 ? 0.5 - 1.0 / 64 : 0.0;
+    auto shift = [&](double origin) { return centre - (origin - std::floor(origin)); };
+    const double dx = gridScale ? shift(t->dx()) : 0, dy = gridScale ? shift(t->dy()) : 0;
+    if (!gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0)) {
+        painter.drawPath(path);
+        return;
+    }
+    painter.drawPath(path.translated(dx / scale, dy / scale));
+}
 
 void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF from, const QPen &pen)
 {
-    const QPointF d = tip - from;
-    const double len = std::hypot(d.x(), d.y());
-    if (end.style == kLineEndNone || len <= 0)
+    const QPolygonF head = arrowHead(end, tip, from, pen.widthF());
+    if (head.isEmpty())
         return;
-    const double length = end.length > 0 ? end.length : 4 * pen.widthF();
-    const double width = end.width > 0 ? end.width : 4 * pen.widthF();
-    const QPointF u = d / len;
-    const QPointF n(-u.y(), u.x());
-    const QPointF base = tip - u * length;
-    const QPolygonF head({base + n * (width / 2), tip, base - n * (width / 2)});
     QPen solid = pen;
     solid.setStyle(Qt::SolidLine);
     painter.setPen(solid);
@@ -105,9 +144,7 @@ void drawLine(const CanvasObject &o, QPainter &painter, double zoom)
     if (o.points.size() < 2)
         return;
     const QPen pen = linePen(o.attr, zoom);
-    painter.setPen(pen);
-    painter.setBrush(Qt::NoBrush);
-    painter.drawPath(objectPath(o));
+    drawOnGrid(painter, objectPath(o), pen);
     // A curve's direction at its ends is towards its neighbouring control points.
     const QList<QPoint> &p = o.points;
     drawArrowHead(painter, o.attr.ends[0], p.first(), p[1], pen);
@@ -126,10 +163,52 @@ void drawText(const CanvasObject &o, QPainter &painter)
     painter.setFont(fontOf(o.attr));
     painter.setPen(toQColor(o.attr.textColor));
     const QRectF local(-box.width() / 2, -box.height() / 2, box.width(), box.height());
-    const int flags = textFlags(o.attr);
-    if (o.attr.singleLine)
-        painter.setClipRect(local.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
-    painter.drawText(local, flags, o.text);
+    // Text stays in its box (give or take a unit), so the box is what the
+    // visual bounds, the export and the repaint areas can rely on.
+    painter.setClipRect(local.adjusted(-1, -1, 1, 1), Qt::IntersectClip);
+    painter.drawText(local, textFlags(o.attr), o.text);
+    painter.restore();
+}
+
+// A picture whose bytes were kept undecoded (past a read's pixel budget).
+void drawPlaceholder(QPainter &painter, const QRectF &box)
+{
+    painter.save();
+    painter.setPen(QPen(QColor(150, 150, 150), 0));
+    painter.setBrush(QColor(228, 228, 228));
+    painter.drawRect(box);
+    painter.drawLine(box.topLeft(), box.bottomRight());
+    painter.drawLine(box.topRight(), box.bottomLeft());
+    painter.restore();
+}
+
+void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures)
+{
+    const QRectF box = rectOf(o.bounds);
+    if (o.picture.isNull()) {
+        if (!o.pictureBytes.isEmpty())
+            drawPlaceholder(painter, box);
+        return;
+    }
+    const std::optional<QTransform> t = gridTransform(painter);
+    if (!pictures || !t) {
+        painter.drawImage(box, o.picture);
+        return;
+    }
+    // Blit the picture at its device size, on whole device pixels.
+    const QRectF exact = t->mapRect(box);
+    const QRect target(QPoint(int(std::lround(exact.left())), int(std::lround(exact.top()))),
+                       QSize(std::max(1, int(std::lround(exact.width()))), std::max(1, int(std::lround(exact.height())))));
+    if (target.width() > 4 * 8192 || target.height() > 4 * 8192) {
+        painter.drawImage(box, o.picture); // far zoomed in: let the painter clip
+        return;
+    }
+    const QImage scaled = pictures->scaled(o.picture, target.size());
+    painter.save();
+    paintInDevicePixels(painter);
+    // Source given in pixels: the image's own pixel ratio plays no part, and
+    // the shared picture is never copied to change it.
+    painter.drawImage(QRectF(target), scaled, QRectF(0, 0, scaled.width(), scaled.height()));
     painter.restore();
 }
 
@@ -146,7 +225,7 @@ void drawBackground(QPainter &painter, const QRectF &area, const ViewState &view
 
 } // namespace
 
-void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom)
+void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures)
 {
     if (!o.visible)
         return;
@@ -156,19 +235,17 @@ void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoo
     }
     switch (o.type) {
     case kTypePicture:
-        if (!o.picture.isNull())
-            painter.drawImage(rectOf(o.bounds), o.picture);
+        drawPicture(o, painter, pictures);
         return;
     case kTypeText:
         drawText(o, painter);
         return;
-    default:
-        painter.setPen(linePen(o.attr, zoom));
-        painter.setBrush(fillBrush(o));
-        painter.drawPath(objectPath(o));
+    default: {
+        drawOnGrid(painter, objectPath(o), linePen(o.attr, zoom), fillBrush(o));
         if (!o.text.isEmpty())
             drawText(o, painter);
         return;
+    }
     }
 }
 
@@ -186,14 +263,11 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
     for (const CanvasObject &o : drawing.objects()) {
-        if (!only.isEmpty() && !only.contains(o.handle))
+        if (!o.visible || (!only.isEmpty() && !only.contains(o.handle)))
             continue;
-        const double pad = o.attr.lineWidth + std::max(o.attr.ends[0].length, o.attr.ends[1].length) + 2;
-        // Rotated text can leave its box; everything else stays in its bounds.
-        if (o.attr.textAngle == 0
-            && !rectOf(o.bounds).adjusted(-pad, -pad, pad, pad).intersects(visible))
+        if (!visualBounds(o, options.zoom).intersects(visible))
             continue;
-        renderObject(o, painter, options.zoom);
+        renderObject(o, painter, options.zoom, options.pictures);
     }
     painter.restore();
 }
@@ -215,14 +289,16 @@ Bounds Renderer::textBox(const CanvasObject &o)
 QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, bool background)
 {
     QList<int> shown;
+    QRectF ink;
     for (int h : handles)
-        if (const CanvasObject *o = drawing.find(h); o && o->visible)
+        if (const CanvasObject *o = drawing.find(h); o && o->visible) {
             shown.append(h);
-    Bounds area;
-    if (!drawing.unionBounds(shown, area))
+            ink |= visualBounds(*o);
+        }
+    if (shown.isEmpty() || ink.isEmpty())
         return {};
-    // Line widths and arrow heads reach past the bounds by a little.
-    area = {area.left - 2, area.top - 2, area.right + 2, area.bottom + 2};
+    const QRect outer = ink.toAlignedRect();
+    const Bounds area{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
     const qint64 pixels = qint64(area.width()) * area.height();
     if (area.width() <= 0 || area.height() <= 0 || pixels > PictureFormat::kMaxPixels)
         return {};
@@ -238,6 +314,39 @@ QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, 
     options.background = background;
     render(drawing, painter, options, shown);
     return image;
+}
+
+// --- the picture cache
+
+QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
+{
+    if (picture.size() == deviceSize)
+        return picture;
+    const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
+    if (auto it = m_index.find(key); it != m_index.end()) {
+        m_entries.splice(m_entries.begin(), m_entries, *it);
+        return m_entries.front().image;
+    }
+    QImage image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const qint64 size = image.sizeInBytes();
+    if (size > m_limit)
+        return image; // too large to keep: drawn once, not cached
+    m_entries.push_front({key, image});
+    m_index.insert(key, m_entries.begin());
+    m_bytes += size;
+    while (m_bytes > m_limit && !m_entries.empty()) {
+        m_bytes -= m_entries.back().image.sizeInBytes();
+        m_index.remove(m_entries.back().key);
+        m_entries.pop_back();
+    }
+    return image;
+}
+
+void PictureCache::clear()
+{
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
 }
 
 } // namespace platform::canvas

@@ -1,11 +1,17 @@
 #pragma once
 // The one renderer of a drawing, shared by the view, the picture formats, the
 // clipboard image and printing. Anti-aliased; sizes are in drawing units, one
-// unit one pixel at zoom 1 and 96 DPI.
+// unit one pixel at zoom 1 and 96 DPI. Strokes whose device width is a whole
+// number of pixels are laid on the pixel grid, so a 1-unit line at zoom 1 is
+// one pixel wide and not two grey ones.
 #include "platform/canvas/CanvasObject.h"
 
+#include <QHash>
 #include <QImage>
 #include <QList>
+#include <QSize>
+
+#include <list>
 
 class QPainter;
 
@@ -13,10 +19,37 @@ namespace platform::canvas {
 
 class Drawing;
 
+// Pictures scaled to the device size they were last drawn at, so a zoomed
+// frame blits instead of resampling every picture. A view keeps one; the
+// oldest entries go when the cache passes its byte limit.
+class PictureCache {
+public:
+    explicit PictureCache(qint64 byteLimit = 64LL * 1024 * 1024) : m_limit(byteLimit) {}
+    // `picture` resampled to `deviceSize` (the picture itself when it is
+    // already that size).
+    QImage scaled(const QImage &picture, QSize deviceSize);
+    void clear();
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    struct Key {
+        qint64 picture;
+        int width, height;
+        bool operator==(const Key &) const = default;
+    };
+    friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.picture, k.width, k.height); }
+    struct Entry { Key key; QImage image; };
+    std::list<Entry> m_entries; // most recently used first
+    QHash<Key, std::list<Entry>::iterator> m_index;
+    qint64 m_limit;
+    qint64 m_bytes = 0;
+};
+
 struct RenderOptions {
     Bounds source;                // the drawing area shown
     double zoom = 1.0;            // drawing units to device pixels
     bool background = true;       // fill with the back colour (and shade)
+    PictureCache *pictures = nullptr; // optional: scaled pictures kept between frames
 };
 
 class Renderer {
@@ -27,12 +60,14 @@ public:
     static void render(const Drawing &drawing, QPainter &painter, const RenderOptions &options,
                        const QList<int> &handles = {});
     // One object, in drawing units.
-    static void renderObject(const CanvasObject &object, QPainter &painter, double zoom);
-        // The box a text object takes when it sizes itself to its text,
+    static void renderObject(const CanvasObject &object, QPainter &painter, double zoom,
+                             PictureCache *pictures = nullptr);
+    // The box a text object takes when it sizes itself to its text,
     // centred on its current box's centre.
     static Bounds textBox(const CanvasObject &object);
-    // A raster of the given objects' union bounds at zoom 1 (a null image
-    // when there is nothing to draw or the size is absurd).
+    // A raster of the given objects at zoom 1, covering everything they draw
+    // (outlines, arrow heads, turned text); a null image when there is
+    // nothing to draw or the size is absurd.
     static QImage renderImage(const Drawing &drawing, const QList<int> &handles, bool background = true);
 };
 

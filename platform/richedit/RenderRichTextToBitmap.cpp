@@ -12,12 +12,23 @@ namespace platform {
 
 namespace {
 
-constexpr int kMaxSide = 8192;
+constexpr qint64 kMaxScaledPixels = 32LL * 1000 * 1000;
 bool g_rendering = false;
+
+// The scale asked for, lowered for large pictures so their device size
+// stays bounded; never below 1.
+double boundedScale(double scale, int width, int height)
+{
+    const double pixels = double(width) * height;
+    if (pixels * scale * scale > double(kMaxScaledPixels))
+        scale = std::sqrt(double(kMaxScaledPixels) / pixels);
+    return std::max(1.0, scale);
+}
 
 } // namespace
 
-QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeight)
+QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeight,
+                              const TextPictureOptions &options)
 {
     if (g_rendering)
         return {};
@@ -33,22 +44,30 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     // The size the content asks for: without wrapping its natural width,
     // with wrapping the wrap width.
     const QSizeF content = layout->documentSize();
-    const int width = std::clamp(std::max({int(std::ceil(content.width())), minWidth, 1}), 1, kMaxSide);
+    const int width = std::clamp(std::max({int(std::ceil(content.width())), minWidth, 1}), 1, kMaxTextPictureSide);
     if (oldWidth < 0)
         doc->setTextWidth(width); // so centred and right-aligned text align in the picture
-    const int height = std::clamp(std::max({int(std::ceil(layout->documentSize().height())), minHeight, 1}), 1, kMaxSide);
+    const int height = std::clamp(std::max({int(std::ceil(layout->documentSize().height())), minHeight, 1}), 1, kMaxTextPictureSide);
 
-    QImage image(width, height, QImage::Format_RGB32);
-    image.setDotsPerMeterX(3780);
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::white);
+    const double scale = boundedScale(std::isfinite(options.scale) ? options.scale : 1, width, height);
+    QImage image(int(std::ceil(width * scale)), int(std::ceil(height * scale)),
+                 options.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    if (image.isNull()) {
+        if (oldWidth < 0)
+            doc->setTextWidth(oldWidth);
+        return {};
+    }
+    image.setDevicePixelRatio(scale);
+    image.setDotsPerMeterX(int(std::lround(3780 * scale)));
+    image.setDotsPerMeterY(int(std::lround(3780 * scale)));
+    image.fill(options.transparent ? Qt::transparent : toQColor(control.BackgroundColor()));
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);
-        painter.fillRect(image.rect(), toQColor(control.BackgroundColor()));
+        painter.setRenderHint(QPainter::Antialiasing);
         QAbstractTextDocumentLayout::PaintContext context;
         context.palette.setColor(QPalette::Text, Qt::black); // automatic colour
-        context.clip = QRectF(image.rect());
+        context.clip = QRectF(0, 0, width, height);
         layout->draw(&painter, context);
     }
     if (oldWidth < 0)

@@ -7,10 +7,24 @@ namespace platform {
 
 class CIdeaRichEdit;
 
+// The largest side of a text picture, in 96-DPI pixels.
+constexpr int kMaxTextPictureSide = 8192;
+
+// How the picture is made: `scale` device pixels per 96-DPI pixel (the
+// image's device pixel ratio, so its logical size stays what was measured);
+// `transparent` leaves the background clear instead of the control's colour.
+struct TextPictureOptions {
+    double scale = 1;
+    bool transparent = false;
+};
+
 // The content drawn on the control's background colour, in an image at
 // least minWidth x minHeight and as large as the content needs (at most
-// 8192 pixels a side). The caller owns the image. Only one rendering runs at
-// a time: a nested call gives a null image, which callers must handle.
-QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeight);
+// kMaxTextPictureSide a side, logical). The caller owns the image. Only one
+// rendering runs at a time: a nested call gives a null image, which callers
+// must handle. A large picture gets a smaller scale (never below 1), so no
+// picture passes 32 million device pixels unless its logical size does.
+QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeight,
+                              const TextPictureOptions &options = {});
 
 } // namespace platform

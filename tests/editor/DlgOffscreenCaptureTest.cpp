@@ -3,6 +3,7 @@
 #include "platform/richedit/RenderRichTextToBitmap.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QLocale>
 #include <QTextCursor>
 
@@ -80,10 +81,10 @@ TEST(DlgOffscreenCapture, MeasuresOnlyIdeasWithoutASize)
     const QImage picture = render(sized);
     EXPECT_EQ(sized.right, 200);
     EXPECT_EQ(sized.bottom, 60);
-    EXPECT_EQ(picture.size(), QSize(200, 60)); // never smaller than the idea's area
+    EXPECT_EQ(picture.deviceIndependentSize(), QSizeF(200, 60)); // never smaller than the idea's area
 
     auto tiny = idea(helloBold(), 5, 3); // smaller than the text: the text's size wins
-    EXPECT_GT(render(tiny).width(), 30);
+    EXPECT_GT(render(tiny).deviceIndependentSize().width(), 30);
 }
 
 TEST(DlgOffscreenCapture, ResizableEdgeAddsFourPixels)
@@ -102,8 +103,8 @@ TEST(DlgOffscreenCapture, FixedWidthIdeasWrapAutoIdeasDoNot)
     const QImage wide = render(automatic);
     auto manual = idea(longText, -60, 10);
     const QImage narrow = render(manual);
-    EXPECT_GT(wide.width(), 150);
-    EXPECT_EQ(narrow.width(), 60);
+    EXPECT_GT(wide.deviceIndependentSize().width(), 150);
+    EXPECT_EQ(narrow.deviceIndependentSize().width(), 60);
     EXPECT_GT(narrow.height(), 3 * wide.height() / 2);
 }
 
@@ -148,7 +149,9 @@ TEST(DlgOffscreenCapture, BackgroundIsTheFillOrTheLargerGradientColour)
         COLORREF background = 0;
         const QImage picture = capture.RenderIdeaText(look, background);
         EXPECT_EQ(background, c.expected);
-        EXPECT_EQ(platform::fromQColor(picture.pixelColor(118, 38)), c.expected);
+        // The picture itself is clear there: the idea's own fill shows.
+        const double r = picture.devicePixelRatio();
+        EXPECT_EQ(picture.pixelColor(int(118 * r), int(38 * r)).alpha(), 0);
     }
 }
 
@@ -185,4 +188,70 @@ TEST(DlgOffscreenCapture, SavesPicturesOfSomeIdeas)
         ASSERT_FALSE(picture.isNull()) << c.file;
         EXPECT_TRUE(picture.save(folder + QLatin1String(c.file))) << c.file;
     }
+}
+
+TEST(DlgOffscreenCapture, EveryCaptureStartsFromACleanDocument)
+{
+    // One hidden control serves every idea: a plain idea after a bold,
+    // centred, indented one once came out bold, centred and wider.
+    const QString styled = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\qc\\li600\\b\\i\\ul\\f0\\fs40 Big\\par}");
+    DlgOffscreenCapture::Settings settings;
+    settings.newIdeaFontFace = QStringLiteral("Liberation Sans");
+    DlgOffscreenCapture shared(settings);
+    DlgOffscreenCapture fresh(settings);
+    COLORREF background = 0;
+    auto first = idea(styled);
+    shared.RenderIdeaText(first, background);
+    auto after = idea(QStringLiteral("Plain idea"));
+    const QImage reused = shared.RenderIdeaText(after, background);
+    auto alone = idea(QStringLiteral("Plain idea"));
+    const QImage clean = fresh.RenderIdeaText(alone, background);
+    EXPECT_EQ(after.right, alone.right);
+    EXPECT_EQ(after.bottom, alone.bottom);
+    EXPECT_EQ(reused, clean);
+    const platform::CharFormat f = shared.Control().GetCharFormat();
+    EXPECT_FALSE(f.dwEffects & platform::CFE_BOLD);
+    EXPECT_FALSE(f.dwEffects & platform::CFE_ITALIC);
+}
+
+TEST(DlgOffscreenCapture, MeasuringIsOnePassAndStaysWithinThePicture)
+{
+    // 100,000 paragraphs once took three minutes: every line walked from the start.
+    QString rtf = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 ");
+    for (int i = 0; i < 100000; ++i)
+        rtf += QStringLiteral("line %1\\par ").arg(i % 10);
+    rtf += u'}';
+    DlgOffscreenCapture capture{DlgOffscreenCapture::Settings{}};
+    auto many = idea(rtf);
+    QElapsedTimer timer;
+    timer.start();
+    COLORREF background = 0;
+    const QImage picture = capture.RenderIdeaText(many, background);
+    EXPECT_LT(timer.elapsed(), 60000);
+    EXPECT_EQ(many.bottom, platform::kMaxTextPictureSide) << "clamped to what the picture can hold";
+    EXPECT_EQ(picture.deviceIndependentSize().height(), many.bottom) << "the stored size is the picture's";
+
+    auto wide = idea(QString(3000, u'W'));
+    const QImage long_ = capture.RenderIdeaText(wide, background);
+    EXPECT_EQ(wide.right, platform::kMaxTextPictureSide);
+    EXPECT_EQ(long_.deviceIndependentSize().width(), wide.right);
+}
+
+TEST(DlgOffscreenCapture, PicturesAreTransparentAtTwiceTheScale)
+{
+    auto look = idea(helloBold());
+    const QImage picture = render(look);
+    EXPECT_TRUE(picture.hasAlphaChannel());
+    EXPECT_GE(picture.devicePixelRatio(), 2.0);
+    // Its logical size is in 96-DPI pixels, at least the idea's text area.
+    EXPECT_EQ(picture.width(), int(picture.deviceIndependentSize().width() * picture.devicePixelRatio()));
+    EXPECT_GE(picture.deviceIndependentSize().width(), look.right);
+    EXPECT_GE(picture.deviceIndependentSize().height(), look.bottom);
+    EXPECT_LT(picture.deviceIndependentSize().width(), look.right + 2);
+    EXPECT_EQ(picture.pixelColor(0, 0).alpha(), 0);
+    int ink = 0;
+    for (int y = 0; y < picture.height(); ++y)
+        for (int x = 0; x < picture.width(); ++x)
+            ink += picture.pixelColor(x, y).alpha() > 200;
+    EXPECT_GT(ink, 100) << "the text itself is opaque";
 }

@@ -1,5 +1,7 @@
 #include "tests/support/TestEnv.h"
 
+#include "platform/canvas/PictureFormat.h"
+
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -88,6 +90,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
+    platform::canvas::PictureFormat::initImageReading();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwickvale"));
     QCoreApplication::setApplicationName(QStringLiteral("QuillarborTests"));
     ::testing::InitGoogleTest(&argc, argv);

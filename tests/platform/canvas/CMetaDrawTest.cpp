@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using namespace platform;
 using namespace platform::canvas;
 using namespace canvastest;
@@ -292,6 +294,32 @@ TEST(CanvasConnectors, FollowTheirEndsOntoTheOutlines)
     canvas.SetCurrentHandle(c);
     canvas.GetObjectPoints(0, 2, pts);
     EXPECT_EQ(pts, QList<QPoint>({{60, 45}, {60, 195}}));
+}
+
+TEST(CanvasConnectors, EndOnTheRoundedCornerOfARoundedRectangle)
+{
+    // Diagonal neighbours: the line leaves through the corner, where a
+    // rounded rectangle has no outline at the rectangle's corner point.
+    CMetaDraw canvas;
+    const int a = canvas.AddObject(kTypeRoundedRectangle, 0, 0, 100, 100);
+    const int b = canvas.AddObject(kTypeRoundedRectangle, 300, 300, 400, 400);
+    canvas.Connect(a, b, 0);
+    QList<QPoint> pts;
+    canvas.GetObjectPoints(0, 2, pts);
+    ASSERT_EQ(pts.size(), 2);
+    // Radius 25: the arc of a's corner is centred on (75, 75).
+    const double d = std::hypot(pts[0].x() - 75.0, pts[0].y() - 75.0);
+    EXPECT_NEAR(d, 25.0, 1.0);
+    EXPECT_LT(pts[0].x(), 100) << "inside the corner point, on the arc";
+    const double e = std::hypot(pts[1].x() - 325.0, pts[1].y() - 325.0);
+    EXPECT_NEAR(e, 25.0, 1.0);
+    // Straight across, the edge is flat: the rectangle rule still holds.
+    canvas.SetCurrentHandle(b);
+    canvas.SetObjectBounds(300, 0, 400, 100);
+    canvas.WalkObjects(kWalkFirst);
+    canvas.SetCurrentHandle(canvas.drawing().at(2).handle);
+    canvas.GetObjectPoints(0, 2, pts);
+    EXPECT_EQ(pts, QList<QPoint>({{100, 50}, {300, 50}}));
 }
 
 TEST(CanvasConnectors, ListInCreationOrderAndDieWithTheirEnds)

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
+
 using namespace platform;
 using namespace platform::canvas;
 using namespace canvastest;
@@ -76,15 +78,24 @@ void buildRichDrawing(CMetaDraw &canvas)
     canvas.drawing().selectAll(false);
 }
 
-void expectSameObject(const CanvasObject &a, const CanvasObject &b, bool sameHandles)
+// Position (0-based) of a handle in its drawing, -1 for none: links are
+// compared by the objects they name, since every load gives fresh handles.
+int positionOf(const CMetaDraw &canvas, int handle) { return canvas.drawing().indexOf(handle); }
+
+QList<int> positionsOf(const CMetaDraw &canvas, const QList<int> &handles)
+{
+    QList<int> positions;
+    for (int h : handles)
+        positions.append(positionOf(canvas, h));
+    return positions;
+}
+
+void expectSameObject(const CMetaDraw &ca, const CanvasObject &a, const CMetaDraw &cb, const CanvasObject &b)
 {
     SCOPED_TRACE(a.tagName.toStdString());
-    if (sameHandles) {
-        EXPECT_EQ(a.handle, b.handle);
-        EXPECT_EQ(a.connectorEnds[0], b.connectorEnds[0]);
-        EXPECT_EQ(a.connectorEnds[1], b.connectorEnds[1]);
-        EXPECT_EQ(a.connectors, b.connectors);
-    }
+    EXPECT_EQ(positionOf(ca, a.connectorEnds[0]), positionOf(cb, b.connectorEnds[0]));
+    EXPECT_EQ(positionOf(ca, a.connectorEnds[1]), positionOf(cb, b.connectorEnds[1]));
+    EXPECT_EQ(positionsOf(ca, a.connectors), positionsOf(cb, b.connectors));
     EXPECT_EQ(a.type, b.type);
     EXPECT_EQ(a.bounds, b.bounds);
     EXPECT_EQ(a.points, b.points);
@@ -109,21 +120,66 @@ QByteArray save(CMetaDraw &canvas, int mode = kSaveAll, int format = kFormatDraw
 
 } // namespace
 
-TEST(DrawingFormat, RoundTripKeepsEveryFieldAndHandle)
+TEST(DrawingFormat, RoundTripKeepsEveryFieldAndLink)
 {
     CMetaDraw source;
     buildRichDrawing(source);
     for (int format : {kFormatDrawing, kFormatPrint, kFormatSniff}) {
         const QByteArray bytes = save(source, kSaveAll, format == kFormatSniff ? kFormatDrawing : format);
         CMetaDraw target;
-        addBoxes(target, "XY"); // replaced by the load
+        const QList<int> old = addBoxes(target, "XY"); // replaced by the load
         ASSERT_EQ(target.LoadObjects(bytes, kLoadReplace, format), 1) << target.LastError().toStdString();
         ASSERT_EQ(target.drawing().count(), source.drawing().count());
         for (int i = 0; i < source.drawing().count(); ++i)
-            expectSameObject(source.drawing().at(i), target.drawing().at(i), true);
+            expectSameObject(source, source.drawing().at(i), target, target.drawing().at(i));
         EXPECT_EQ(target.CountObjects(kCountSelected), 0);
         EXPECT_EQ(target.GetCurrentHandle(), 0);
-        EXPECT_EQ(target.AddObject(kTypeLine, 0, 0, 1, 1), source.drawing().nextHandle());
+        // A replacing load gives fresh handles too: a handle the card still
+        // holds from before the load names nothing, never a loaded object.
+        for (const CanvasObject &o : target.drawing().objects())
+            EXPECT_GT(o.handle, old.last());
+        target.SetCurrentHandle(old.first());
+        EXPECT_EQ(target.GetCurrentHandle(), 0);
+    }
+}
+
+TEST(DrawingFormat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
+{
+    // Stored handles at the top of the range once pushed the counter into
+    // negative handles that could never be found again.
+    CMetaDraw source;
+    const QList<int> h = addBoxes(source, "AB");
+    source.Connect(h[0], h[1], 0);
+    const QByteArray bytes = save(source);
+    for (int replace : {1, 0}) {
+        SCOPED_TRACE(replace);
+        CMetaDraw target;
+        // Rewrite the stored handles as the largest ones there are.
+        auto objects = DrawingFormat::read(bytes, nullptr);
+        ASSERT_TRUE(objects);
+        for (CanvasObject &o : *objects) {
+            auto big = [](int v) { return v ? INT_MAX - 100 + (v - kFirstObjectHandle) : 0; };
+            o.handle = big(o.handle);
+            o.connectorEnds[0] = big(o.connectorEnds[0]);
+            o.connectorEnds[1] = big(o.connectorEnds[1]);
+            for (int &c : o.connectors)
+                c = big(c);
+        }
+        ASSERT_TRUE(target.drawing().insert(std::move(*objects), replace != 0));
+        const int a = target.FindObjectByData("*", "A", 0);
+        const int b = target.FindObjectByData("*", "B", 0);
+        ASSERT_GT(a, 0);
+        ASSERT_GT(b, 0);
+        target.SetCurrentHandle(a);
+        ASSERT_EQ(target.GetConnectorCount(), 1);
+        target.SetCurrentHandle(target.GetConnector(0));
+        EXPECT_EQ(target.GetConnectorEnd(1), b) << "links follow the fresh handles";
+        for (int i = 0; i < 3; ++i) {
+            const int added = target.AddObject(kTypeRectangle, 0, 0, 5, 5);
+            EXPECT_GT(added, b);
+            target.SetCurrentHandle(added);
+            EXPECT_EQ(target.GetCurrentHandle(), added) << "a new object can be found";
+        }
     }
 }
 
@@ -188,14 +244,13 @@ TEST(DrawingFormat, ConnectorSavedWithoutAnEndLosesThatEnd)
 {
     CMetaDraw source;
     const QList<int> h = addBoxes(source, "AB");
-    const int c = source.Connect(h[0], h[1], 0);
+    source.Connect(h[0], h[1], 0);
     source.SetTagname("C");
     select(source, "AC");
     CMetaDraw target;
     target.LoadObjects(save(source, kSaveSelected), kLoadReplace, kFormatDrawing);
-    target.SetCurrentHandle(c);
-    ASSERT_EQ(target.GetCurrentHandle(), c);
-    EXPECT_EQ(target.GetConnectorEnd(0), h[0]);
+    ASSERT_GT(target.FindObjectByData("*", "C", 0), 0);
+    EXPECT_EQ(target.GetConnectorEnd(0), target.drawing().at(0).handle);
     EXPECT_EQ(target.GetConnectorEnd(1), 0);
     QList<QPoint> pts;
     EXPECT_EQ(target.GetObjectPoints(0, 2, pts), 2) << "it keeps its points";

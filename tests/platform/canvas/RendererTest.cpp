@@ -46,6 +46,17 @@ int darkPixels(const QImage &image, QRect area)
     return n;
 }
 
+// A 2-unit line from (10, 50) to (150, 50) with a filled 16 x 16 head.
+void addArrow(CMetaDraw &canvas)
+{
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(2);
+    canvas.SetLineEndStyle(kArrowEnd, kLineEndArrow);
+    canvas.SetLineEndLength(kArrowEnd, 16);
+    canvas.SetLineEndWidth(kArrowEnd, 16);
+    canvas.AddObject(kTypeLine, 10, 50, 150, 50);
+}
+
 } // namespace
 
 TEST(Renderer, ShapesFillsAndVisibility)
@@ -77,12 +88,7 @@ TEST(Renderer, ShapesFillsAndVisibility)
 TEST(Renderer, ArrowHeadsAndHiddenConnectors)
 {
     CMetaDraw canvas;
-    canvas.SetCurrentHandle(kNewObjectAttributes);
-    canvas.SetLineWidth(2);
-    canvas.SetLineEndStyle(kArrowEnd, kLineEndArrow);
-    canvas.SetLineEndLength(kArrowEnd, 16);
-    canvas.SetLineEndWidth(kArrowEnd, 16);
-    canvas.AddObject(kTypeLine, 10, 50, 150, 50);
+    addArrow(canvas);
     const QImage image = renderAll(canvas);
     // The head is 16 wide at 8 units before the tip; the shaft only 2.
     EXPECT_GT(darkPixels(image, QRect(140, 44, 3, 12)), 15) << "a filled head near the tip";
@@ -177,4 +183,104 @@ TEST(Renderer, TextAngleTurnsTheTextAboutItsBoxCentre)
     const QImage upright = renderAll(canvas);
     EXPECT_EQ(darkPixels(upright, QRect(40, 90, 40, 20)), 0) << "nothing left of the centre line";
     EXPECT_GT(darkPixels(upright, QRect(88, 40, 24, 120)), 50) << "all of it along the vertical";
+}
+
+TEST(Renderer, OnePixelLinesAreOnePixelWideAtWholeZooms)
+{
+    // Anti-aliasing on a line centred on a pixel edge once gave two grey rows.
+    for (double zoom : {1.0, 2.0, 3.0}) {
+        SCOPED_TRACE(zoom);
+        CMetaDraw canvas;
+        canvas.SetCurrentHandle(kNewObjectAttributes);
+        canvas.SetLineWidth(float(1 / zoom)); // one device pixel
+        canvas.AddObject(kTypeLine, 5, 20, 60, 20);
+        canvas.AddObject(kTypeRectangle, 10, 40, 50, 60);
+        canvas.SetFillStyle(kFillHollow);
+        const QImage image = renderAll(canvas, 200, 200, zoom);
+        auto inkRows = [&](int x, int y0, int y1) {
+            int rows = 0;
+            for (int y = y0; y <= y1; ++y)
+                rows += qGray(image.pixel(x, y)) < 245;
+            return rows;
+        };
+        const int x = int(30 * zoom);
+        EXPECT_EQ(inkRows(x, int(15 * zoom), int(25 * zoom)), 1) << "the line";
+        EXPECT_LT(qGray(image.pixel(x, int(20 * zoom))), 10) << "in full colour";
+        EXPECT_EQ(inkRows(x, int(35 * zoom), int(45 * zoom)), 1) << "the rectangle's top edge";
+    }
+}
+
+TEST(Renderer, ExportedPicturesHoldArrowHeadsAndThickOutlines)
+{
+    struct Case { const char *name; std::function<void(CMetaDraw &)> build; };
+    const Case cases[] = {
+        {"arrow head", addArrow},
+        {"10-unit outline", [](CMetaDraw &c) {
+             c.SetCurrentHandle(kNewObjectAttributes);
+             c.SetLineWidth(10);
+             c.AddObject(kTypeRectangle, 10, 10, 110, 60);
+         }},
+        {"turned text", [](CMetaDraw &c) {
+             c.SetCurrentHandle(kNewObjectAttributes);
+             c.SetFontSize(20);
+             c.SetTextAngle(45);
+             c.AddObject(kTypeText, 10, 10, 200, 40);
+             c.SetObjectText("WWWWWWWWWWWW");
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        CMetaDraw canvas;
+        c.build(canvas);
+        canvas.SetCurrentHandle(kWholeDrawing);
+        canvas.SetOutputOptions(kOutputTransparent);
+        QByteArray png;
+        ASSERT_TRUE(canvas.SaveObjects(png, kSaveAll, kFormatPng));
+        const QImage image = QImage::fromData(png, "png").convertToFormat(QImage::Format_ARGB32);
+        ASSERT_FALSE(image.isNull());
+        // Nothing drawn touches the picture's border: it was all inside.
+        int border = 0, ink = 0;
+        for (int y = 0; y < image.height(); ++y)
+            for (int x = 0; x < image.width(); ++x) {
+                const bool inked = qAlpha(image.pixel(x, y)) > 0;
+                ink += inked;
+                const bool edge = x == 0 || y == 0 || x == image.width() - 1 || y == image.height() - 1;
+                border += inked && edge;
+            }
+        EXPECT_GT(ink, 50);
+        EXPECT_EQ(border, 0);
+    }
+}
+
+TEST(Renderer, ScaledPicturesFromTheCacheMatchDirectDrawing)
+{
+    CMetaDraw canvas;
+    canvas.AddObject(kTypeRectangle, 10, 10, 11, 11);
+    QImage stripes(60, 20, QImage::Format_ARGB32_Premultiplied);
+    for (int x = 0; x < 60; ++x)
+        for (int y = 0; y < 20; ++y)
+            stripes.setPixel(x, y, x % 2 ? qRgb(255, 0, 0) : qRgb(0, 0, 255));
+    stripes.setDevicePixelRatio(2); // a text picture: 30 x 10 units
+    canvas.SetObjectPicture(stripes);
+    canvas.PutProperty77(kOpRealise);
+    for (double zoom : {1.0, 1.5, 2.0}) {
+        SCOPED_TRACE(zoom);
+        PictureCache cache;
+        QImage direct(100, 60, QImage::Format_ARGB32), cached(100, 60, QImage::Format_ARGB32);
+        for (auto [image, pictures] : {std::pair{&direct, (PictureCache *)nullptr}, std::pair{&cached, &cache}}) {
+            image->fill(Qt::transparent);
+            QPainter painter(image);
+            RenderOptions options;
+            options.source = {0, 0, 100, 60};
+            options.zoom = zoom;
+            options.pictures = pictures;
+            options.background = false;
+            Renderer::render(canvas.drawing(), painter, options);
+        }
+        const QPoint centre(int(25 * zoom), int(15 * zoom));
+        EXPECT_TRUE(near(direct.pixelColor(centre), cached.pixelColor(centre), 60));
+        EXPECT_EQ(qAlpha(cached.pixel(int(10 * zoom) + 1, int(10 * zoom) + 1)), 255) << "starts at its box";
+        EXPECT_EQ(qAlpha(cached.pixel(int(40 * zoom) + 1, int(15 * zoom))), 0) << "ends at its box";
+        EXPECT_GT(cache.bytes() + (zoom == 2.0 ? 1 : 0), 0) << "kept for the next frame";
+    }
 }
