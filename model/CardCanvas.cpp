@@ -22,6 +22,8 @@
 
 using namespace platform::canvas;
 using platform::CMetaDraw;
+using cardindex::EventsOff;
+using cardindex::KeepCurrent;
 
 namespace {
 
@@ -32,38 +34,6 @@ constexpr int kUndoLevels = 30;
 constexpr int kAdoptionStepLimit = 1000;
 
 const QString kTempType = QStringLiteral("TempType");
-
-// Switches the canvas's events off for the scope and restores the setting it
-// found, on every exit.
-class EventsOff
-{
-public:
-    explicit EventsOff(CMetaDraw &canvas) : m_canvas(canvas), m_mask(canvas.GetEventMask())
-    {
-        canvas.SetEventMask(kEventMaskNone);
-    }
-    ~EventsOff() { m_canvas.SetEventMask(m_mask); }
-    EventsOff(const EventsOff &) = delete;
-    EventsOff &operator=(const EventsOff &) = delete;
-
-private:
-    CMetaDraw &m_canvas;
-    int m_mask;
-};
-
-// Restores the current canvas object on every exit.
-class KeepCurrent
-{
-public:
-    explicit KeepCurrent(CMetaDraw &canvas) : m_canvas(canvas), m_handle(canvas.GetCurrentHandle()) {}
-    ~KeepCurrent() { m_canvas.SetCurrentHandle(m_handle); }
-    KeepCurrent(const KeepCurrent &) = delete;
-    KeepCurrent &operator=(const KeepCurrent &) = delete;
-
-private:
-    CMetaDraw &m_canvas;
-    int m_handle;
-};
 
 // What a walk needs of a canvas object, copied before the walk changes it.
 struct CanvasEntry

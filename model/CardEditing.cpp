@@ -25,6 +25,7 @@
 
 using namespace platform::canvas;
 using platform::CMetaDraw;
+using cardindex::KeepCurrent;
 
 namespace {
 
@@ -36,20 +37,6 @@ const platform::canvas::CanvasObject *drawnObject(const CMetaDraw &canvas, int h
 {
     return handle >= kFirstObjectHandle ? canvas.drawing().find(handle) : nullptr;
 }
-
-// Restores the current canvas object on every exit.
-class KeepCurrent
-{
-public:
-    explicit KeepCurrent(CMetaDraw &canvas) : m_canvas(canvas), m_handle(canvas.GetCurrentHandle()) {}
-    ~KeepCurrent() { m_canvas.SetCurrentHandle(m_handle); }
-    KeepCurrent(const KeepCurrent &) = delete;
-    KeepCurrent &operator=(const KeepCurrent &) = delete;
-
-private:
-    CMetaDraw &m_canvas;
-    int m_handle;
-};
 
 std::unique_ptr<CardObject> objectOfTypeName(const QString &typeName)
 {

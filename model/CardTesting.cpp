@@ -25,6 +25,7 @@
 
 using namespace platform::canvas;
 using platform::CMetaDraw;
+using cardindex::EventsOff;
 
 namespace {
 
@@ -79,22 +80,6 @@ public:
 
 private:
     CMetaDraw &m_canvas;
-};
-
-class EventsKept
-{
-public:
-    explicit EventsKept(CMetaDraw &canvas) : m_canvas(canvas), m_mask(canvas.GetEventMask())
-    {
-        canvas.SetEventMask(kEventMaskNone);
-    }
-    ~EventsKept() { m_canvas.SetEventMask(m_mask); }
-    EventsKept(const EventsKept &) = delete;
-    EventsKept &operator=(const EventsKept &) = delete;
-
-private:
-    CMetaDraw &m_canvas;
-    int m_mask;
 };
 
 } // namespace
@@ -258,7 +243,7 @@ void showCascade(Card &card, Idea &start, CMetaDraw &canvas, const CardTestLinks
 void Card::ShowIdeaCascade(Idea &idea, CMetaDraw &canvas)
 {
     platform::guarded(1179, [&] {
-        EventsKept events(canvas);
+        EventsOff events(canvas);
         showCascade(*this, idea, canvas, CardTestLinks(*this), CardServices::Program().ForcedTesting());
     });
 }
@@ -299,7 +284,7 @@ void Card::UpdateRevealState()
 void Card::RevealNearest(const QPoint &point, CMetaDraw &canvas)
 {
     platform::guarded(1182, [&] {
-        EventsKept events(canvas);
+        EventsOff events(canvas);
         CardObject *best = nullptr;
         std::int64_t bestDistance = 999999;
         for (CardObject *object : Objects()) {
@@ -398,7 +383,7 @@ void Card::AdvanceTestedItems()
 void Card::MarkRecollection(int handle, CMetaDraw &canvas)
 {
     platform::guarded(1187, [&] {
-        EventsKept events(canvas);
+        EventsOff events(canvas);
         CardObject *object = FindObjectByDrawNumber(handle, false);
         if (!object || object->Kind() != CardObject::KindIdea || object->CanvasHandle(1) <= kLastReservedHandle)
             return;
