@@ -1,6 +1,7 @@
 // Synchronising a card with its canvas after a paste, against the same
 // synchronisation when nothing changed (the walk every canvas change costs),
 // measured in the same run.
+#include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -9,6 +10,8 @@
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestIdeaTextRenderer.h"
 #include "tests/support/TestModelServices.h"
+
+#include <QApplication>
 
 #include <benchmark/benchmark.h>
 
@@ -79,9 +82,45 @@ void BM_SyncAfterPasting200Into500(benchmark::State &state)
     }
 }
 
+// Opening a 100-idea card from its saved bytes: loading, binding by tag and
+// rendering every idea's rich text with the real text capture.
+void BM_Show100IdeaCardWithRealText(benchmark::State &state)
+{
+    ScopedModelServices model;
+    ScopedCardServices program;
+    Card card;
+    {
+        ScopedTestRenderer renderer;
+        platform::CMetaDraw canvas;
+        for (int i = 0; i < 100; ++i) {
+            const QString text = QStringLiteral("{\\rtf1\\ansi Idea {\\b %1} with some words}").arg(i);
+            card.AddIdea(canvas, QPoint(0, 100 * i), &text, false);
+        }
+        // Saved as the card window saves it: text pictures as plain boxes.
+        card.SetIdeaPictureType(canvas);
+        QByteArray bytes;
+        canvas.SetCurrentHandle(kWholeDrawing);
+        canvas.SaveObjects(bytes, kSaveAll, 10);
+        card.SetPictureBytes(bytes);
+    }
+    ScopedIdeaTextCapture capture;
+    for (auto _ : state) {
+        platform::CMetaDraw shown;
+        benchmark::DoNotOptimize(card.ShowOnCanvas(shown, 0, true));
+    }
+}
+
+BENCHMARK(BM_Show100IdeaCardWithRealText)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncUnchanged500)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SyncAfterPasting200Into500)->Unit(benchmark::kMillisecond);
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv); // the text capture renders with Qt's text layout
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
