@@ -1,108 +1,80 @@
-// Loading and saving a large chapter against a plain read and write of the
-// same bytes, measured in the same run. Also checks that loading grows
-// linearly with the chapter, that saving stays linear with thousands of card
-// records kept unread, and how much memory a load needs at its peak.
-#include "model/Assoc.h"
+// Loading and saving chapters of 500, 2,000 and 4,000 cards against the
+// physical limits of the same machine, measured in the same process:
+// - a read of the file into a buffer that is already touched (the time to
+//   bring the bytes in, without the system handing out fresh pages), and for
+//   comparison the same read into a fresh buffer;
+// - a plain atomic write of the same bytes.
+// Every size runs in fresh processes, so that one size does not inherit the
+// pages another freed, and the page faults of each step are reported
+// (getrusage): they are the machine's part of a time, the rest is the code's.
+// The cards are made through the card model: ideas whose texts the idea text
+// capture draws, arrows between them and an enhancer. Also checks that
+// saving stays linear with thousands of card records kept unread.
+#include "BenchWorkload.h"
+#include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
-#include "model/ComplexEnhancer.h"
-#include "model/Enhancer.h"
-#include "model/Hyperlink.h"
-#include "model/Idea.h"
 #include "platform/system/AtomicFile.h"
-#include "platform/system/UiServices.h"
 #include "tests/support/TestModelServices.h"
 
-#include <QCoreApplication>
-#include <QDir>
+#include <QApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
+#include <QMap>
+#include <QProcess>
 #include <QTemporaryDir>
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
-#include <random>
+#include <sys/resource.h>
+#include <unistd.h>
+#include <vector>
 
 namespace {
 
-constexpr int kObjectsPerCard = 20;
-constexpr int kDrawingBytes = 40000; // 20,000 code units of encoded drawing
+constexpr int kVariants = 8;
 
-void fillCard(Card &card, std::mt19937 &random)
+long pageFaults()
 {
-    QList<QString> ideas;
-    for (int i = 0; i < kObjectsPerCard; ++i) {
-        std::unique_ptr<CardObject> object;
-        switch (i % 5) {
-        case 0:
-        case 1: {
-            auto idea = std::make_unique<Idea>();
-            idea->SetText(QStringLiteral("{\\rtf1\\ansi Idea %1 & <text>}").arg(i));
-            idea->SetTextArea(220, 35);
-            object = std::move(idea);
-            break;
-        }
-        case 2: {
-            auto assoc = std::make_unique<Assoc>();
-            assoc->SetUIDLinkedTo(ideas.isEmpty() ? QString() : ideas.last());
-            object = std::move(assoc);
-            break;
-        }
-        case 3: {
-            auto link = std::make_unique<Hyperlink>();
-            link->SetChapterFileORWebpageName(QStringLiteral("https://example.org/page?a=1&b=2"));
-            object = std::move(link);
-            break;
-        }
-        default:
-            object = std::make_unique<Enhancer>();
-            break;
-        }
-        object->AssignNewUID(false);
-        if (object->Kind() == CardObject::KindIdea)
-            ideas << object->GetCompUID();
-        card.AddObject(std::move(object));
-    }
-    QByteArray drawing(kDrawingBytes, Qt::Uninitialized);
-    for (char &b : drawing)
-        b = char(random() & 0xFF);
-    card.SetPictureBytes(drawing);
-    card.SetPlainTextFirstIdea(QStringLiteral("Idea 0"));
+    rusage usage{};
+    getrusage(RUSAGE_SELF, &usage);
+    return usage.ru_minflt + usage.ru_majflt;
 }
 
-// A chapter of `cards` full cards; after every one of them `keptPerCard`
-// cards without an idea, which the loader keeps as unread records.
-QString makeChapter(const QString &folder, const QString &name, int cards, int keptPerCard = 0)
+// One timed step: its wall time in milliseconds and the page faults it took.
+struct Step
 {
-    std::mt19937 random(7);
-    Chapter::SetChapterFolder(folder);
-    Chapter chapter;
-    for (int i = 0; i < cards; ++i) {
-        auto card = chapter.NewCard();
-        fillCard(*card, random);
-        chapter.InsertCard(card, nullptr, 2);
-        for (int k = 0; k < keptPerCard; ++k) {
-            auto empty = chapter.NewCard();
-            empty->SetTitle(QStringLiteral("Kept %1").arg(k));
-            chapter.InsertCard(empty, nullptr, 2);
-        }
-    }
-    chapter.CreateFileWithName(name);
-    return chapter.GetPath();
+    double ms = 0;
+    long faults = 0;
+};
+
+Step measure(const std::function<void()> &work)
+{
+    const long before = pageFaults();
+    QElapsedTimer timer;
+    timer.start();
+    work();
+    return {double(timer.nsecsElapsed()) / 1e6, pageFaults() - before};
 }
 
-// The best of `runs` timings, in milliseconds.
-double bestMs(int runs, const std::function<void()> &work)
+// Median, least and most of `runs` steps.
+struct Spread
 {
-    double best = 1e300;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        work();
-        best = std::min(best, double(timer.nsecsElapsed()) / 1e6);
-    }
-    return best;
+    Step median;
+    double least = 0, most = 0;
+};
+
+Spread repeat(int runs, const std::function<void()> &work)
+{
+    std::vector<Step> steps;
+    for (int i = 0; i < runs; ++i)
+        steps.push_back(measure(work));
+    std::sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.ms < b.ms; });
+    return {steps[steps.size() / 2], steps.front().ms, steps.back().ms};
 }
 
 long statusKb(const char *field)
@@ -124,45 +96,242 @@ void resetPeak()
         refs.write("5");
 }
 
+// Reads the whole file into `buffer`, which is already large enough.
+void readInto(const QString &path, char *buffer, qint64 size)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    qint64 done = 0;
+    while (fd >= 0 && done < size) {
+        const ssize_t n = ::read(fd, buffer + done, std::size_t(size - done));
+        if (n <= 0)
+            break;
+        done += n;
+    }
+    if (fd >= 0)
+        ::close(fd);
+}
+
+// The records of kVariants cards made through the model on a canvas.
+std::vector<QString> templateRecords()
+{
+    ScopedIdeaTextCapture capture;
+    std::vector<QString> records;
+    for (int v = 0; v < kVariants; ++v) {
+        platform::CMetaDraw canvas;
+        Card card;
+        if (!bench::buildCard(card, canvas, v)) {
+            std::fprintf(stderr, "could not build a card on the canvas\n");
+            std::exit(1);
+        }
+        QString record;
+        card.WriteXml(record);
+        // The body between "<Card>" and "</Card>", as ReadXml takes it.
+        const qsizetype open = record.indexOf(u"<Card>") + 6;
+        records.push_back(record.mid(open, record.lastIndexOf(u"</Card>") - open));
+    }
+    return records;
+}
+
+// A chapter of `cards` cards, each a copy of a template with its own UID, in
+// a tree three levels deep; after every card `keptPerCard` cards without an
+// idea, which the loader keeps as unread records.
+QString makeChapter(const std::vector<QString> &records, const QString &folder, const QString &name, int cards,
+                    int keptPerCard = 0)
+{
+    Chapter::SetChapterFolder(folder);
+    Chapter chapter;
+    Card *top = nullptr;
+    for (int i = 0; i < cards; ++i) {
+        auto card = chapter.NewCard();
+        card->ReadXml(records[std::size_t(i % kVariants)]);
+        card->AssignNewUID();
+        Card *placed = card.get();
+        if (i % 10 == 0 || !top)
+            chapter.InsertCard(card, nullptr, 2);
+        else
+            chapter.InsertCard(card, top, 0);
+        if (i % 10 == 0)
+            top = placed;
+        for (int k = 0; k < keptPerCard; ++k) {
+            auto empty = chapter.NewCard();
+            empty->SetTitle(QStringLiteral("Kept %1").arg(k));
+            chapter.InsertCard(empty, nullptr, 2);
+        }
+    }
+    chapter.CreateFileWithName(name);
+    return chapter.GetPath();
+}
+
+// --- one size, in a process of its own
+
+int runChild(const QString &path)
+{
+    const qint64 size = QFileInfo(path).size();
+    const int runs = 5;
+    std::vector<std::pair<QString, double>> out;
+    const auto put = [&](const char *name, double value) { out.emplace_back(QString::fromLatin1(name), value); };
+    const auto putSpread = [&](const char *name, const Spread &s) {
+        put(name, s.median.ms);
+        put(qPrintable(QStringLiteral("%1_least").arg(QLatin1String(name))), s.least);
+        put(qPrintable(QStringLiteral("%1_most").arg(QLatin1String(name))), s.most);
+        put(qPrintable(QStringLiteral("%1_faults").arg(QLatin1String(name))), double(s.median.faults));
+    };
+
+    // The first load of the process, with its peak memory above what the
+    // process held before.
+    {
+        const long before = statusKb("VmRSS:");
+        resetPeak();
+        Step first;
+        {
+            Chapter chapter;
+            chapter.SetPath(path);
+            first = measure([&] { chapter.Load(); });
+            put("peak_kb", double(statusKb("VmHWM:") - before));
+        }
+        put("first_load", first.ms);
+        put("first_load_faults", double(first.faults));
+    }
+
+    std::vector<char> touched(static_cast<std::size_t>(size));
+    std::memset(touched.data(), 1, touched.size());
+    putSpread("read_touched", repeat(runs, [&] { readInto(path, touched.data(), size); }));
+    putSpread("read_fresh", repeat(runs, [&] {
+                  std::unique_ptr<char[]> fresh(new char[std::size_t(size)]);
+                  readInto(path, fresh.get(), size);
+              }));
+
+    putSpread("load", repeat(runs, [&] {
+                  Chapter chapter;
+                  chapter.SetPath(path);
+                  chapter.Load();
+              }));
+
+    const QByteArray bytes(touched.data(), qsizetype(touched.size()));
+    const QString copy = path + QStringLiteral(".copy");
+    putSpread("write", repeat(runs, [&] { platform::saveAtomically(copy, bytes); }));
+    QFile::remove(copy);
+
+    Chapter chapter;
+    chapter.SetPath(path);
+    chapter.Load();
+    putSpread("save", repeat(runs, [&] { chapter.Save(); }));
+    // Every card opened and its drawing changed: each is encoded again.
+    putSpread("save_all_changed", repeat(runs, [&] {
+                  for (Card *card : chapter.Cards())
+                      card->SetPictureBytes(card->PictureBytes().ToByteArray());
+                  chapter.Save();
+              }));
+
+    for (const auto &[name, value] : out)
+        std::printf("%s %.3f\n", qPrintable(name), value);
+    return 0;
+}
+
+QMap<QString, double> runInFreshProcess(const QString &path)
+{
+    QProcess child;
+    child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
+    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one-size"), path});
+    child.waitForFinished(-1);
+    QMap<QString, double> figures;
+    for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
+        const QList<QByteArray> parts = line.split(' ');
+        if (parts.size() == 2)
+            figures.insert(QString::fromLatin1(parts[0]), parts[1].toDouble());
+    }
+    return figures;
+}
+
+// Median, least and most of a figure over several processes.
+struct Across
+{
+    double median = 0, least = 0, most = 0;
+};
+
+Across across(const std::vector<QMap<QString, double>> &runs, const QString &name)
+{
+    std::vector<double> values;
+    for (const auto &run : runs)
+        values.push_back(run.value(name));
+    std::sort(values.begin(), values.end());
+    return {values[values.size() / 2], values.front(), values.back()};
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    QCoreApplication app(argc, argv);
+    qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
+    QApplication app(argc, argv);
     TestModelServices services;
     ModelServices::Install(services.All());
+    if (argc == 3 && std::strcmp(argv[1], "--one-size") == 0) {
+        const int rc = runChild(QString::fromLocal8Bit(argv[2]));
+        ModelServices::Install({});
+        return rc;
+    }
+
+    services.settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
+    services.settings.TextNewIdeaTextSize = 12;
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const int runs = 3;
+    const std::vector<QString> records = templateRecords();
+    const int processes = 3;
 
-    const QString small = makeChapter(folder, QStringLiteral("Small"), 500);
-    const QString large = makeChapter(folder, QStringLiteral("Large"), 2000);
-    const double largeMb = double(QFileInfo(large).size()) / 1e6;
-    const double smallMb = double(QFileInfo(small).size()) / 1e6;
-
-    QByteArray bytes;
-    const double plainRead = bestMs(runs, [&] {
-        QFile f(large);
-        f.open(QIODevice::ReadOnly);
-        bytes = f.readAll();
-    });
-    const double plainWrite = bestMs(runs, [&] { platform::saveAtomically(folder + "Copy.chp", bytes); });
-    bytes.clear();
-
-    const auto loadMs = [&](const QString &path) {
-        return bestMs(runs, [&] {
-            Chapter chapter;
-            chapter.SetPath(path);
-            chapter.Load();
-        });
+    std::printf("Each size in %d fresh processes; figures are the median over processes of the median of 5 runs,\n"
+                "[least..most] over processes. Page faults per run in braces: the machine's part.\n\n",
+                processes);
+    struct Row
+    {
+        int cards;
+        double mb;
+        std::vector<QMap<QString, double>> runs;
     };
-    const double loadSmall = loadMs(small);
-    const double loadLarge = loadMs(large);
+    std::vector<Row> rows;
+    for (int cards : {500, 2000, 4000}) {
+        const QString path = makeChapter(records, folder, QStringLiteral("Cards%1").arg(cards), cards);
+        Row row{cards, double(QFileInfo(path).size()) / 1e6, {}};
+        for (int p = 0; p < processes; ++p)
+            row.runs.push_back(runInFreshProcess(path));
+        QFile::remove(path);
+        rows.push_back(std::move(row));
+    }
 
-    Chapter loaded;
-    loaded.SetPath(large);
-    loaded.Load();
-    const double save = bestMs(runs, [&] { loaded.Save(); });
+    const auto show = [](const Row &row, const char *label, const char *name) {
+        const Across a = across(row.runs, QString::fromLatin1(name));
+        const Across f = across(row.runs, QStringLiteral("%1_faults").arg(QLatin1String(name)));
+        std::printf("  %-26s %8.1f ms [%7.1f..%7.1f] {%6.0f faults}\n", label, a.median, a.least, a.most,
+                    f.median);
+        return a;
+    };
+    for (const Row &row : rows) {
+        std::printf("%d cards, %.1f MB of UTF-16\n", row.cards, row.mb);
+        const Across touched = show(row, "read into touched buffer", "read_touched");
+        show(row, "read into fresh buffer", "read_fresh");
+        const Across load = show(row, "load", "load");
+        const Across first = across(row.runs, QStringLiteral("first_load"));
+        const Across firstFaults = across(row.runs, QStringLiteral("first_load_faults"));
+        std::printf("  %-26s %8.1f ms [%7.1f..%7.1f] {%6.0f faults}\n", "first load of the process", first.median,
+                    first.least, first.most, firstFaults.median);
+        const Across write = show(row, "plain atomic write", "write");
+        const Across save = show(row, "save, no card opened", "save");
+        show(row, "save, every card changed", "save_all_changed");
+        const Across peak = across(row.runs, QStringLiteral("peak_kb"));
+        std::printf("  load / touched read %.2f, save / plain write %.2f, peak memory of a load %.1f MB: "
+                    "%.2f times the file\n\n",
+                    load.median / touched.median, save.median / write.median, peak.median / 1024.0,
+                    peak.median * 1024.0 / (row.mb * 1e6));
+    }
+    const auto perMb = [](const Row &row, const char *name) {
+        return across(row.runs, QString::fromLatin1(name)).median / row.mb;
+    };
+    std::printf("linearity (time per MB against 2000 cards; 1.00 is linear)\n");
+    for (const Row &row : rows) {
+        std::printf("  %4d cards: load %.2f, save %.2f, touched read %.2f\n", row.cards,
+                    perMb(row, "load") / perMb(rows[1], "load"), perMb(row, "save") / perMb(rows[1], "save"),
+                    perMb(row, "read_touched") / perMb(rows[1], "read_touched"));
+    }
 
     // Saving with records kept unread: 2000 cards with 4 and with 8 kept
     // records after each (8000 and 16000), against the same save without.
@@ -171,40 +340,17 @@ int main(int argc, char **argv)
         chapter.SetPath(path);
         chapter.Load();
         kept = chapter.KeptRecordCount();
-        return bestMs(runs, [&] { chapter.Save(); }) / (double(QFileInfo(path).size()) / 1e6);
+        const double ms = repeat(3, [&] { chapter.Save(); }).median.ms;
+        return ms / (double(QFileInfo(path).size()) / 1e6);
     };
-    int kept8 = 0, kept16 = 0;
-    const double perMbNone = save / largeMb; // the chapter above, open already
-    const double perMb8000 = savePerMb(makeChapter(folder, QStringLiteral("Kept8000"), 2000, 4), kept8);
-    const double perMb16000 = savePerMb(makeChapter(folder, QStringLiteral("Kept16000"), 2000, 8), kept16);
-
-    // Peak memory of one load above what the process held before it.
-    long peakKb = 0;
-    {
-        const long before = statusKb("VmRSS:");
-        resetPeak();
-        {
-            Chapter chapter;
-            chapter.SetPath(small == large ? large : folder + "Copy.chp");
-            chapter.Load();
-            peakKb = statusKb("VmHWM:") - before;
-        }
-    }
-    const double copyMb = double(QFileInfo(folder + "Copy.chp").size()) / 1e6;
-
-    std::printf("chapter of 2000 cards x %d objects, %.1f MB of UTF-16\n", kObjectsPerCard, largeMb);
-    std::printf("plain read   %8.1f ms\n", plainRead);
-    std::printf("load         %8.1f ms   ratio to plain read  %.2f\n", loadLarge, loadLarge / plainRead);
-    std::printf("plain write  %8.1f ms   (atomic, fsync)\n", plainWrite);
-    std::printf("save         %8.1f ms   ratio to plain write %.2f\n", save, save / plainWrite);
-    std::printf("save, kept   %8.2f ms/MB with %d kept records, %.2f ms/MB with %d, %.2f ms/MB with none\n",
+    int none = 0, kept8 = 0, kept16 = 0;
+    const double perMbNone = savePerMb(makeChapter(records, folder, QStringLiteral("Kept0"), 2000, 0), none);
+    const double perMb8000 = savePerMb(makeChapter(records, folder, QStringLiteral("Kept8000"), 2000, 4), kept8);
+    const double perMb16000 = savePerMb(makeChapter(records, folder, QStringLiteral("Kept16000"), 2000, 8), kept16);
+    std::printf("\nsave, kept   %8.2f ms/MB with %d kept records, %.2f ms/MB with %d, %.2f ms/MB with none\n",
                 perMb8000, kept8, perMb16000, kept16, perMbNone);
     std::printf("             ratio per MB, %d kept / none: %.2f; %d / %d kept: %.2f (1.00 is linear)\n", kept8,
                 perMb8000 / perMbNone, kept16, kept8, perMb16000 / perMb8000);
-    std::printf("linearity    load time per MB, 2000 cards / 500 cards: %.2f (1.00 is linear)\n",
-                (loadLarge / largeMb) / (loadSmall / smallMb));
-    std::printf("peak memory  %.1f MB for a %.1f MB file: %.2f times the file\n", double(peakKb) / 1024.0, copyMb,
-                double(peakKb) * 1024.0 / (copyMb * 1e6));
     ModelServices::Install({});
     return 0;
 }

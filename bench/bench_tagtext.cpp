@@ -1,5 +1,7 @@
 // Reading a large tag-text document element by element, against a plain scan
-// of the same text, at two sizes to show that reading stays linear.
+// of the same text, at two sizes to show that reading stays linear: once as
+// views into the text, as readers that only look do, and once unescaped into
+// strings.
 #include "BenchRatio.h"
 #include "model/TagText.h"
 
@@ -35,6 +37,19 @@ std::size_t readAll(const QString &doc)
     return total;
 }
 
+// As a reader that only looks does it: views into the text, no copies.
+std::size_t readViews(const QString &doc)
+{
+    qsizetype pos = 0, next = 0;
+    QStringView tag, value;
+    std::size_t total = 0;
+    while (XmlNextElement(doc, pos, tag, value, next)) {
+        total += std::size_t(value.size());
+        pos = next;
+    }
+    return total;
+}
+
 std::size_t plainScan(const QString &doc)
 {
     std::size_t n = 0;
@@ -45,23 +60,18 @@ std::size_t plainScan(const QString &doc)
 
 const qsizetype k50MB = 25 * 1024 * 1024; // code units
 
-void BM_ReadElements(benchmark::State &state)
+// One benchmark per way of going through the document.
+template <std::size_t (*Walk)(const QString &)>
+void BM_Walk(benchmark::State &state)
 {
     const QString doc = makeDocument(qsizetype(state.range(0)));
     for (auto _ : state)
-        benchmark::DoNotOptimize(readAll(doc));
+        benchmark::DoNotOptimize(Walk(doc));
     state.SetBytesProcessed(state.iterations() * doc.size() * 2);
 }
-BENCHMARK(BM_ReadElements)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-void BM_PlainScan(benchmark::State &state)
-{
-    const QString doc = makeDocument(qsizetype(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(plainScan(doc));
-    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
-}
-BENCHMARK(BM_PlainScan)->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<readAll>)->Name("BM_ReadElements")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<readViews>)->Name("BM_ReadViews")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<plainScan>)->Name("BM_PlainScan")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 
@@ -75,7 +85,11 @@ int main(int argc, char **argv)
     const double scan = medianMs([&] { benchmark::DoNotOptimize(plainScan(full)); }, 3);
     const double readHalf = medianMs([&] { benchmark::DoNotOptimize(readAll(half)); }, 3);
     const double readFull = medianMs([&] { benchmark::DoNotOptimize(readAll(full)); }, 3);
-    printRatio("read 50 MB element by element / plain scan", readFull, scan);
-    printRatio("read 50 MB / read 25 MB (linear: about 2)", readFull, readHalf);
+    const double viewsHalf = medianMs([&] { benchmark::DoNotOptimize(readViews(half)); }, 5);
+    const double viewsFull = medianMs([&] { benchmark::DoNotOptimize(readViews(full)); }, 5);
+    printRatio("read 50 MB as views / plain scan", viewsFull, scan);
+    printRatio("read 50 MB unescaped into strings / plain scan", readFull, scan);
+    printRatio("views: 50 MB / 25 MB (linear: about 2)", viewsFull, viewsHalf);
+    printRatio("strings: 50 MB / 25 MB (linear: about 2)", readFull, readHalf);
     return 0;
 }

@@ -18,7 +18,7 @@ constexpr double kLargestOffset = 1.0e6;
 constexpr double kLargestZoom = 1000.0;
 
 // A view offset is kept as a whole number: the fraction is dropped.
-float readOffset(const QString &value, LoadReport *report)
+float readOffset(QStringView value, LoadReport *report)
 {
     const double v = std::trunc(platform::num::parseDouble(value));
     if (std::isfinite(v) && std::fabs(v) <= kLargestOffset)
@@ -28,7 +28,7 @@ float readOffset(const QString &value, LoadReport *report)
     return Card::kDefaultOffset;
 }
 
-float readZoom(const QString &value, LoadReport *report)
+float readZoom(QStringView value, LoadReport *report)
 {
     const double v = platform::num::parseDouble(value);
     if (std::isfinite(v) && v > 0 && v <= kLargestZoom)
@@ -67,6 +67,9 @@ void Card::ResetFields()
     m_title.clear();
     m_parentUID = CompUID{};
     m_picture.Clear();
+    m_pictureDecoded = true;
+    m_pictureStored = QString();
+    m_hasPictureStored = false;
     m_bgColor = kDefaultBGColor;
     m_plainTextFirstIdea.clear();
     m_picXOffs = m_picYOffs = kDefaultOffset;
@@ -101,8 +104,24 @@ void Card::SetTitle(const QString &title)
     m_modified = true;
 }
 
+const SBuffer &Card::PictureBytes() const
+{
+    if (!m_pictureDecoded) {
+        m_pictureDecoded = true;
+        // Twice the stored length always holds the bytes; only a drawing
+        // beyond the buffer's 4 GiB or a lack of memory fails, and the load
+        // has noted the first.
+        if (!CardObject::DecodeBinary(m_picture, m_pictureStored))
+            m_picture.Clear();
+    }
+    return m_picture;
+}
+
 void Card::SetPictureBytes(const QByteArray &bytes)
 {
+    m_pictureDecoded = true;
+    m_pictureStored = QString();
+    m_hasPictureStored = false;
     m_picture.Clear();
     m_picture.Append(bytes.constData(), std::uint32_t(bytes.size()));
     m_modified = true;
@@ -167,9 +186,9 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
     DestroyObjects();
     ResetFields();
     TreeChanged();
-    QString tag, value;
+    QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (XmlNextElement(body, pos, tag, value, next, false)) {
+    while (XmlNextElement(body, pos, tag, value, next)) {
         pos = next;
         if (!ReadElement(tag, value, report))
             return false;
@@ -177,7 +196,7 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
     return true;
 }
 
-bool Card::ReadElement(const QString &tag, const QString &value, LoadReport *report)
+bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
     if (tag == u"O") {
         if (std::unique_ptr<CardObject> object = CardObject::FromRecord(value, report)) {
@@ -213,10 +232,21 @@ bool Card::ReadElement(const QString &tag, const QString &value, LoadReport *rep
         if (!m_firstObject && !FindFirstIdea())
             return false;
     } else if (tag == u"MetaDrawBinaryData") {
-        if (!CardObject::DecodeBinary(m_picture, value) && report)
-            report->note(QStringLiteral("A card's drawing could not be decoded and was emptied."));
+        // Decoded only when the drawing is asked for: most cards of a
+        // chapter are not opened before it is saved again.
+        m_picture.Clear();
+        if (std::uint64_t(value.size()) * 2 >= 0xFFFFFFFFu) {
+            m_pictureDecoded = true;
+            m_hasPictureStored = false;
+            if (report)
+                report->note(QStringLiteral("A card's drawing could not be decoded and was emptied."));
+        } else {
+            m_pictureStored = value.toString();
+            m_hasPictureStored = true;
+            m_pictureDecoded = false;
+        }
     } else {
-        HandleUnknownTag(tag, value);
+        HandleUnknownTag(tag.toString(), value.toString());
     }
     return true;
 }
@@ -254,7 +284,10 @@ void Card::WriteFields(QString &out) const
     XmlWriteText(QStringLiteral("LastSavedFullPictureFilename"), m_lastSavedPicture, out);
     XmlWriteUInt(QStringLiteral("BGColor"), m_bgColor, out);
     out += u"\r\n";
-    XmlWriteBinary(QStringLiteral("MetaDrawBinaryData"), m_picture.Data(), m_picture.Size(), out);
+    if (m_hasPictureStored)
+        XmlWriteElement(QStringLiteral("MetaDrawBinaryData"), m_pictureStored, out);
+    else
+        XmlWriteBinary(QStringLiteral("MetaDrawBinaryData"), m_picture.Data(), m_picture.Size(), out);
     out += u"\r\n";
 }
 

@@ -84,8 +84,11 @@ public:
     void SetTitle(const QString &title);
     QString DisplayTitle() const;
 
-    // The drawing as the canvas saved it (text pictures as plain boxes).
-    const SBuffer &PictureBytes() const { return m_picture; }
+    // The drawing as the canvas saved it (text pictures as plain boxes). A
+    // card read from a file keeps its drawing encoded, as it was stored,
+    // until it is asked for here; an unchanged drawing is written back in
+    // that stored form.
+    const SBuffer &PictureBytes() const;
     void SetPictureBytes(const QByteArray &bytes);
     std::uint32_t GetBGColor() const { return m_bgColor; }
     void SetBGColor(std::uint32_t colour);
@@ -266,7 +269,7 @@ public:
 private:
     friend class Chapter; // sets the depth it computes
 
-    bool ReadElement(const QString &tag, const QString &value, LoadReport *report);
+    bool ReadElement(QStringView tag, QStringView value, LoadReport *report);
     void WriteFields(QString &out) const;
     void DestroyObjects();
     void ResetFields();
@@ -276,7 +279,12 @@ private:
     CompUID m_uid;
     QString m_title;
     CompUID m_parentUID;
-    SBuffer m_picture;
+    // The decoded drawing, made from m_pictureStored when first asked for.
+    mutable SBuffer m_picture;
+    mutable bool m_pictureDecoded = true;
+    // The drawing's stored text, while the drawing is unchanged since read.
+    QString m_pictureStored;
+    bool m_hasPictureStored = false;
     std::uint32_t m_bgColor = kDefaultBGColor;
     QString m_plainTextFirstIdea;
     float m_picXOffs = kDefaultOffset;

@@ -127,10 +127,12 @@ void Chapter::ReadText(QStringView text)
 {
     DeleteAllCards(); // a second load replaces what the first one read
     m_lastTextSize = text.size();
-    QString tag, value;
+    // Views into the text: a card body is read where it stands, and only
+    // what is kept is copied.
+    QStringView tag, value;
     qsizetype pos = 0, next = 0;
     const Card *lastRead = nullptr;
-    while (XmlNextElement(text, pos, tag, value, next, false)) {
+    while (XmlNextElement(text, pos, tag, value, next)) {
         pos = next;
         if (tag == u"Card") {
             std::unique_ptr<Card> card = NewCard();
@@ -141,7 +143,7 @@ void Chapter::ReadText(QStringView text)
             }
             // Dropping the record would erase it from disk at the next save,
             // and with it the parent of its child cards.
-            m_kept.push_back({lastRead, card->GetUID(), value});
+            m_kept.push_back({lastRead, card->GetUID(), value.toString()});
             m_report.note(QStringLiteral("A card without any idea could not be read; it is kept unchanged in the file."));
         } else if (tag == u"UID1") {
             m_uid.uid1 = platform::num::parseUInt(value);
@@ -150,7 +152,7 @@ void Chapter::ReadText(QStringView text)
         } else if (tag == u"VersionQuillarborThatSavedThis") {
             m_savedByVersion = platform::num::parseInt(value);
         } else {
-            HandleUnknownTag(tag, value);
+            HandleUnknownTag(tag.toString(), value.toString());
         }
     }
     const QStringView rest = text.mid(pos).trimmed();

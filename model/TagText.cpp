@@ -22,16 +22,6 @@ void appendClose(const QString &tag, QString &out)
     out += u'>';
 }
 
-QString closingTag(QStringView name)
-{
-    QString t;
-    t.reserve(name.size() + 3);
-    t += u"</";
-    t += name;
-    t += u'>';
-    return t;
-}
-
 // Makes room without giving up geometric growth: many small appends to one
 // long output must stay linear.
 void ensureRoom(QString &out, qsizetype extra)
@@ -88,27 +78,80 @@ void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, 
     appendClose(tag, out);
 }
 
-bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,
-                    bool unescape)
+namespace {
+
+// The first "</name>" at or after `from`, or -1. Values are escaped, so every
+// tag starts at a "<", and the vectorised search for that one code unit does
+// most of the work. A name holds no "<", so a comparison never runs past the
+// next "<": the whole search stays linear however long the name.
+qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name)
+{
+    const qsizetype last = text.size() - name.size() - 3; // room for "</name>"
+    while (from <= last) {
+        const qsizetype lt = text.indexOf(u'<', from);
+        if (lt < 0 || lt > last)
+            return -1;
+        if (text[lt + 1] == u'/' && text[lt + 2 + name.size()] == u'>'
+            && text.sliced(lt + 2, name.size()) == name)
+            return lt;
+        from = lt + 1;
+    }
+    return -1;
+}
+
+// The opening tag at or after `start`: the last "<" before the first ">".
+// False when there is none or its name is empty.
+bool findOpeningTag(QStringView text, qsizetype start, qsizetype &lt, qsizetype &gt)
 {
     if (start < 0 || start >= text.size())
         return false;
-    const qsizetype gt = text.indexOf(u'>', start);
+    gt = text.indexOf(u'>', start);
     if (gt < 0)
         return false;
-    const qsizetype lt = text.left(gt).lastIndexOf(u'<');
-    if (lt < start)
+    lt = text.sliced(start, gt - start).lastIndexOf(u'<');
+    if (lt < 0)
         return false; // a ">" before any "<"
-    const QStringView name = text.mid(lt + 1, gt - lt - 1);
-    if (name.isEmpty())
+    lt += start;
+    return gt - lt > 1;
+}
+
+// Replaces `out` with `in`, keeping its buffer when it has room.
+void assign(QString &out, QStringView in)
+{
+    out.resize(0);
+    out.append(in);
+}
+
+} // namespace
+
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next)
+{
+    qsizetype lt = 0, gt = 0;
+    if (!findOpeningTag(text, start, lt, gt))
         return false;
-    const QString close = closingTag(name);
-    const qsizetype end = text.indexOf(close, gt + 1);
+    const QStringView name = text.sliced(lt + 1, gt - lt - 1);
+    const qsizetype end = findClosingTag(text, gt + 1, name);
     if (end < 0)
         return false;
-    tag = name.toString();
-    value = valueOf(text.mid(gt + 1, end - gt - 1), unescape);
-    next = end + close.size();
+    tag = name;
+    value = text.sliced(gt + 1, end - gt - 1);
+    next = end + name.size() + 3;
+    return true;
+}
+
+bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,
+                    bool unescape)
+{
+    QStringView name, raw;
+    if (!XmlNextElement(text, start, name, raw, next))
+        return false;
+    assign(tag, name);
+    if (unescape) {
+        value.resize(0);
+        XmlUnescape(raw, value);
+    } else {
+        assign(value, raw);
+    }
     return true;
 }
 
@@ -120,10 +163,10 @@ QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos)
     if (gt < 0)
         return QString();
     pos = gt + 1;
-    const qsizetype lt = text.left(gt).lastIndexOf(u'<');
-    if (lt < start)
+    const qsizetype lt = text.sliced(start, gt - start).lastIndexOf(u'<');
+    if (lt < 0)
         return QString();
-    return text.mid(lt + 1, gt - lt - 1).toString();
+    return text.sliced(start + lt + 1, gt - start - lt - 1).toString();
 }
 
 QString XmlGetElement(QStringView text, const QString &tag, qsizetype start, bool unescape)
@@ -137,7 +180,7 @@ QString XmlGetElement(QStringView text, const QString &tag, qsizetype start, boo
     if (begin < 0)
         return QString();
     const qsizetype valueStart = begin + open.size();
-    const qsizetype end = text.indexOf(closingTag(tag), valueStart);
+    const qsizetype end = findClosingTag(text, valueStart, tag);
     if (end < 0)
         return QString();
     return valueOf(text.mid(valueStart, end - valueStart), unescape);
@@ -189,20 +232,26 @@ void XmlEncodeBinary(const void *bytes, std::uint32_t count, QString &out)
         count = 0;
     const bool odd = (count & 1u) != 0;
     const std::uint32_t words = count / 2;
-    ensureRoom(out, qsizetype(words) + 2 + qsizetype(words) / 64);
-    out += odd ? u'O' : u'E';
+    // Written straight into room made once for the worst case (two units a
+    // word), then cut to what was written.
+    const qsizetype at = out.size();
+    ensureRoom(out, 2 * qsizetype(words) + 2);
+    out.resize(at + 2 * qsizetype(words) + 2);
+    char16_t *const begin = reinterpret_cast<char16_t *>(out.data()) + at;
+    char16_t *p = begin;
+    *p++ = odd ? u'O' : u'E';
     for (std::uint32_t i = 0; i < words; ++i) {
-        const std::uint16_t w = std::uint16_t(b[2 * i] | (b[2 * i + 1] << 8));
-        const std::uint16_t u = std::uint16_t(w - 10);
-        switch (u) {
-        case 0x0000: out += u"&z"; break;
-        case 0x0026: out += u"&a"; break;
-        case 0x003C: out += u"&l"; break;
-        default: out += QChar(char16_t(u)); break;
+        const char16_t u = char16_t((b[2 * i] | (b[2 * i + 1] << 8)) - 10);
+        if (u == 0x0000 || u == 0x0026 || u == 0x003C) [[unlikely]] {
+            *p++ = u'&';
+            *p++ = u == 0x0000 ? u'z' : u == 0x0026 ? u'a' : u'l';
+        } else {
+            *p++ = u;
         }
     }
     if (odd)
-        out += QChar(char16_t(0x5000 + b[count - 1]));
+        *p++ = char16_t(0x5000 + b[count - 1]);
+    out.truncate(at + (p - begin));
 }
 
 bool XmlDecodeBinary(std::uint8_t *out, std::uint32_t &count, std::uint32_t capacity, QStringView encoded)
@@ -212,17 +261,18 @@ bool XmlDecodeBinary(std::uint8_t *out, std::uint32_t &count, std::uint32_t capa
     if (odd && length < 2)
         return false; // an odd block always ends in its last byte
     const qsizetype end = odd ? length - 1 : length;
+    const char16_t *src = encoded.utf16();
     std::uint64_t stored = 0;
     for (qsizetype i = 1; i < end; ++i) {
-        char16_t v = encoded[i].unicode();
-        if (v == u'&' && i + 1 < end) {
-            const char16_t k = encoded[i + 1].unicode();
+        char16_t v = src[i];
+        if (v == u'&' && i + 1 < end) [[unlikely]] {
+            const char16_t k = src[i + 1];
             // The encoder writes only &a, &l and &z; any other pair decodes
             // to the word of its second unit.
             v = k == u'a' ? 0x0026 : k == u'l' ? 0x003C : k == u'z' ? 0x0000 : k;
             ++i;
         }
-        if (stored + 2 > capacity)
+        if (stored + 2 > capacity) [[unlikely]]
             return false;
         const std::uint16_t w = std::uint16_t(v + 10);
         out[stored] = std::uint8_t(w & 0xFF);

@@ -22,8 +22,12 @@ void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, 
 // Reads the element at or after `start`: its tag, its value (unescaped when
 // `unescape`; a failed unescape gives the partial value) and the position just
 // after its closing tag. False when no complete element follows.
+// `tag` and `value` keep their buffers from call to call where they can.
 bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,
                     bool unescape);
+// The same without copying: `tag` and `value` (still escaped) are views into
+// `text`, valid as long as it is.
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next);
 // The name inside the next opening tag at or after `start`, with `pos` set just
 // after its ">"; empty when no ">" follows (then `pos` is left alone).
 QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos);

@@ -119,6 +119,42 @@ TEST_F(ChapterTest, FixtureWithEveryKindSavesByteIdenticallyTwice)
     EXPECT_TRUE(ui->entries().isEmpty());
 }
 
+// Drawings stay in their stored form until a card asks for its drawing: a
+// card left alone writes back exactly what it read, even a stored form the
+// encoder would not write, and a changed drawing is encoded anew.
+TEST_F(ChapterTest, DrawingsAreWrittenBackAsStoredUnlessChanged)
+{
+    const QString path = copyOfFixture(QStringLiteral("drawings"));
+    QByteArray original = readBytes(path);
+    // "&x" is no pair the encoder writes; it decodes to the word of "x".
+    const QByteArray marker = utf16(QStringLiteral("<MetaDrawBinaryData>E"));
+    const qsizetype at = original.indexOf(marker);
+    ASSERT_GE(at, 0);
+    original.insert(at + marker.size(), utf16(QStringLiteral("&x")));
+    writeBytes(path, original);
+
+    QByteArray firstDrawing, secondDrawing;
+    {
+        auto chapter = loaded(path);
+        chapter->SetModified(true);
+        ASSERT_TRUE(chapter->Save());
+        EXPECT_EQ(readBytes(path), original);
+        firstDrawing = chapter->CardAt(0)->PictureBytes().ToByteArray();
+        secondDrawing = chapter->CardAt(1)->PictureBytes().ToByteArray();
+        EXPECT_EQ(firstDrawing.left(2), QByteArray("\x82\x00", 2)); // "x" + 10
+        ASSERT_TRUE(chapter->Save()); // decoded, still unchanged
+        EXPECT_EQ(readBytes(path), original);
+
+        chapter->CardAt(0)->SetPictureBytes(firstDrawing + QByteArray("new"));
+        EXPECT_TRUE(chapter->IsModified());
+        ASSERT_TRUE(chapter->Save());
+    }
+    auto chapter = loaded(path);
+    EXPECT_EQ(chapter->CardAt(0)->PictureBytes().ToByteArray(), firstDrawing + QByteArray("new"));
+    EXPECT_EQ(chapter->CardAt(1)->PictureBytes().ToByteArray(), secondDrawing);
+    EXPECT_FALSE(readBytes(path).contains(utf16(QStringLiteral("<MetaDrawBinaryData>O&x"))));
+}
+
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
     Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));

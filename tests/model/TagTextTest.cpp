@@ -2,6 +2,7 @@
 #include "model/TagText.h"
 #include "tests/support/TestEnv.h"
 
+#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <gtest/gtest.h>
 
@@ -68,6 +69,66 @@ TEST(TagText, WalksElements)
             EXPECT_EQ(got[i].next, c.expected[i].next);
         }
     }
+}
+
+// The reading without copies finds exactly what the copying one finds, also
+// where a closing tag is nearly but not quite the one looked for.
+TEST(TagText, ViewsGiveWhatStringsGive)
+{
+    const QString texts[] = {
+        u"<A></A>\r\n<B>x</B>"_qs,
+        u"<A>1</AB></A ></A>tail"_qs,
+        u"<A><B>1</B></A><A>2</A>"_qs,
+        u"<A><A>in</A></A>"_qs,
+        u"x>y<Name>v</Name"_qs,
+        u"<Long>v</Lon"_qs,
+        u"<A>v</A><>x</>"_qs,
+        u"</A><A>v</A>"_qs,
+    };
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        const std::vector<Element> expected = walk(text);
+        std::vector<Element> got;
+        qsizetype pos = 0, next = 0;
+        QStringView tag, value;
+        while (XmlNextElement(text, pos, tag, value, next)) {
+            got.push_back({tag.toString(), value.toString(), next});
+            pos = next;
+        }
+        ASSERT_EQ(got.size(), expected.size());
+        for (std::size_t i = 0; i < got.size(); ++i) {
+            EXPECT_EQ(got[i].tag, expected[i].tag);
+            EXPECT_EQ(got[i].value, expected[i].value);
+            EXPECT_EQ(got[i].next, expected[i].next);
+        }
+    }
+    const std::vector<Element> nested = walk(texts[2]);
+    ASSERT_EQ(nested.size(), 2u);
+    EXPECT_EQ(nested[0].value, u"<B>1</B>"_qs);
+    EXPECT_EQ(walk(texts[1]).front().value, u"1</AB></A >"_qs);
+}
+
+// One large case for the closing-tag search: a long name and a value full of
+// closing tags that differ from it only in their last unit. Each near miss
+// is compared no further than the next "<", so the search stays linear.
+TEST(TagText, LongNameWithNearMissesStaysLinear)
+{
+    const QString name(1 << 16, u'a');
+    const QString nearMiss = u"</"_qs + QString(name.size() - 1, u'a') + u"b>"_qs;
+    QString text = u'<' + name + u'>';
+    for (int i = 0; i < 64; ++i)
+        text += nearMiss;
+    const qsizetype valueEnd = text.size();
+    text += u"</"_qs + name + u'>';
+    QElapsedTimer timer;
+    timer.start();
+    QStringView tag, value;
+    qsizetype next = 0;
+    ASSERT_TRUE(XmlNextElement(text, 0, tag, value, next));
+    EXPECT_EQ(value.size(), valueEnd - name.size() - 2);
+    EXPECT_EQ(next, text.size());
+    EXPECT_EQ(XmlGetElement(text, name, 0, false).size(), value.size());
+    EXPECT_LT(timer.elapsed(), 20000) << "the closing-tag search is not linear";
 }
 
 TEST(TagText, NextElementUnescapesAndKeepsPartialValue)

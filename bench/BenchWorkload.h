@@ -1,0 +1,63 @@
+#pragma once
+// Cards as the program makes them, for the benchmarks: ideas with texts drawn
+// by the idea text capture, arrows between them and an enhancer, all made
+// through the card model on a canvas whose drawing the card then stores.
+// Needs a QApplication (the capture renders rich text), the model services
+// and an installed idea text renderer.
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Enhancer.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+
+#include <QString>
+#include <memory>
+#include <vector>
+
+namespace bench {
+
+// The ideas of card `variant`: each a short sentence, as learners write them.
+inline QString ideaText(int variant, int i)
+{
+    static const char *const kWords[] = {"photosynthesis", "chlorophyll", "light", "glucose", "carbon dioxide",
+                                         "oxygen", "stomata", "water", "energy", "leaf"};
+    return QStringLiteral("%1 %2: %3 and %4").arg(i + 1).arg(QLatin1String(kWords[(variant + i) % 10]),
+                                                             QLatin1String(kWords[(variant * 3 + i) % 10]),
+                                                             QLatin1String(kWords[(variant + 7 * i) % 10]));
+}
+
+// Fills the empty `card` through the model: `ideas` ideas in a grid, an
+// arrow from each idea to the next, an enhancer on the first idea; then the
+// canvas drawing goes into the card. False when the canvas failed.
+inline bool buildCard(Card &card, platform::CMetaDraw &canvas, int variant, int ideas = 10)
+{
+    std::vector<Idea *> made;
+    for (int i = 0; i < ideas; ++i) {
+        auto idea = std::make_unique<Idea>();
+        const QString text = ideaText(variant, i);
+        if (!idea->CreateOnCanvas(canvas, 40 + (i % 4) * 260, 40 + (i / 4) * 160, &text, false))
+            return false;
+        made.push_back(static_cast<Idea *>(card.AddObject(std::move(idea))));
+    }
+    for (int i = 0; i + 1 < ideas; ++i) {
+        auto assoc = std::make_unique<Assoc>();
+        if (!assoc->CreateBetween(canvas, *made[std::size_t(i)], *made[std::size_t(i) + 1]))
+            return false;
+        card.AddObject(std::move(assoc));
+    }
+    const int icon = canvas.AddObject(platform::canvas::kTypeRectangle, 10, 10, 26, 26);
+    auto enhancer = std::make_unique<Enhancer>();
+    if (!enhancer->CreateForParent(canvas, icon, made.front()->GetCompUID()))
+        return false;
+    card.AddObject(std::move(enhancer));
+    canvas.drawing().selectAll(false);
+    QByteArray drawing;
+    if (!canvas.SaveObjects(drawing, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
+        return false;
+    card.SetPictureBytes(drawing);
+    card.SetPlainTextFirstIdea(ideaText(variant, 0));
+    card.SetTitle(QStringLiteral("Card %1").arg(variant));
+    return true;
+}
+
+} // namespace bench
