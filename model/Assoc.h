@@ -66,6 +66,8 @@ public:
     // the target, bent by `curvePercent`: start, two middle points, end.
     static std::array<QPoint, 4> ArrowPoints(QPoint start, QPoint end, int targetLineWidth, int curvePercent);
     bool SaveMidpointOffsets(CMetaDraw &canvas);
+    // The names of the arrow's four bend offsets in its named data.
+    static const QString (&BendOffsetNames())[4];
     void SendToBack(CMetaDraw &canvas);
     bool ShowArrow(CMetaDraw &canvas, bool show);
     // Makes the connector and the arrow this association (the adoption

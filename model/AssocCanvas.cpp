@@ -23,6 +23,8 @@ QPoint midpoint(QPoint a, QPoint b) { return QPoint((a.x() + b.x()) / 2, (a.y() 
 
 } // namespace
 
+const QString (&Assoc::BendOffsetNames())[4] { return kOffsets; }
+
 void Assoc::StoreOwnData(CMetaDraw &canvas) const
 {
     canvas.SetObjectData(QStringLiteral("IntervalIndex"), m_intervalIndex);

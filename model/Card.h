@@ -18,15 +18,23 @@
 #include "model/SBuffer.h"
 
 #include <QHash>
+#include <QList>
 #include <QPoint>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class CardObject;
 class Chapter;
 class LoadReport;
+class Assoc;
+class Idea;
+struct UnboundCanvasEntry;
+namespace platform {
+class CMetaDraw;
+}
 
 class Card
 {
@@ -156,6 +164,101 @@ public:
     // The positions of `cards` by UidKey; the first card of a repeated UID
     // wins.
     static QHash<quint64, int> IndexByUID(PtrListView<Card> cards);
+
+    // --- the card on a canvas (CardCanvas.cpp). Every operation runs in the
+    // exception guard with the canvas's events off, restoring them after.
+
+    // Loads the card's drawing into `canvas`: the full drawing cache when it
+    // belongs to exactly these picture bytes, else the bytes (whose idea
+    // texts are then rendered again). With `match`, binds the objects by tag.
+    // False when the card has no picture bytes. Events and screen updating
+    // are left off; the caller switches them on when the card is ready.
+    bool ShowOnCanvas(platform::CMetaDraw &canvas, int unused, bool match);
+    // Binds every live object to the canvas objects tagged with its UID text,
+    // deleting untagged canvas objects; after a renewal of the UIDs it
+    // re-tags the canvas objects from their old tag names.
+    bool MatchCanvasObjects(platform::CMetaDraw &canvas);
+    // After an undo or redo: every object, deleted ones too, is bound to the
+    // canvas object carrying its UID text, or marked deleted when none does.
+    void BindObjectsToCanvas(platform::CMetaDraw &canvas);
+    // Renders every live idea's text picture again; with `skipRendered`,
+    // ideas whose picture is already a drawn picture and not measured keep it.
+    void RedrawIdeaTexts(platform::CMetaDraw &canvas, bool skipRendered);
+    void SetIdeaPictureType(platform::CMetaDraw &canvas);
+    // Brings the object list in step with the canvas after the learner
+    // changed it: adopts unbound canvas objects, deletes objects whose canvas
+    // objects vanished and gives orphans the first idea. `unboundFound` tells
+    // whether any canvas object was found without its card object.
+    bool SyncFromCanvas(platform::CMetaDraw &canvas, bool &unboundFound);
+    void CollectUnboundCanvasObjects(platform::CMetaDraw &canvas, QList<UnboundCanvasEntry> &list);
+    void AdoptCanvasObjects(platform::CMetaDraw &canvas, QList<UnboundCanvasEntry> &list);
+    // False when it stopped: a half-seen pair, or the first idea would go.
+    bool DeleteVanishedObjects(platform::CMetaDraw &canvas, const QList<UnboundCanvasEntry> &list);
+    void GiveParentlessObjectsFirstIdea(platform::CMetaDraw &canvas);
+    void ClearBindFlags();
+    static void RenameParentReferences(const QString &oldText, const QString &newText,
+                                       QList<UnboundCanvasEntry> &list);
+    bool FindDroppedTemplateCard(platform::CMetaDraw &canvas);
+    bool ExpandDroppedTemplateCard(platform::CMetaDraw &canvas, int handle);
+    // Removes the named data of every selected canvas object; tags stay, and
+    // arrows keep their bend offsets.
+    static void ClearCanvasObjectData(platform::CMetaDraw &canvas);
+    // Redraws every arrow that no longer runs from its connector's start to
+    // its end, keeping the learner's bend.
+    void RefitAssocArrows(platform::CMetaDraw &canvas);
+    static void UnselectAllObjects(platform::CMetaDraw &canvas);
+    bool SelectParentIdea(platform::CMetaDraw &canvas, const CardObject &object);
+    void SelectChildObjects(platform::CMetaDraw &canvas, const CardObject &object);
+    // Brings the canvas objects numbered start to end - 1 one step forward
+    // as a block.
+    static void SelectObjectRange(platform::CMetaDraw &canvas, int end, int start);
+    // Completes the selection after a click; an association clicked near an
+    // end of its connector asks (through `queue`) to open the connector,
+    // elsewhere the arrow.
+    void OpenClickedObject(platform::CMetaDraw &canvas, const std::function<void(const QString &)> &queue,
+                           const QPoint &click);
+
+    // --- the test pass (CardTesting.cpp)
+    void HideAllObjects(platform::CMetaDraw &canvas);
+    void ApplyTestingRule2();
+    void PrepareTestLinks(platform::CMetaDraw &canvas);
+    void MarkTestedItems(platform::CMetaDraw &canvas);
+    void ShowStartIdeas(platform::CMetaDraw &canvas);
+    void ShowIdeaCascade(Idea &idea, platform::CMetaDraw &canvas);
+    void UpdateRevealState();
+    void RevealNearest(const QPoint &point, platform::CMetaDraw &canvas);
+    void RevealIdea(Idea &idea, platform::CMetaDraw &canvas);
+    void RevealAssoc(Assoc &assoc, platform::CMetaDraw &canvas);
+    bool CheckTestPassFinished();
+    void AdvanceTestedItems();
+    void MarkRecollection(int handle, platform::CMetaDraw &canvas);
+    void ApplyRecallMark(int delta, std::uint32_t base, int handle);
+    void ShowAllObjects(platform::CMetaDraw &canvas);
+    bool HasDueItems() const;
+    // True when the learner chose to test the card now.
+    bool OfferTestModeOnOpen();
+    void ScheduleNewItems();
+    void PostponeDueBefore(std::uint32_t t);
+
+    // --- editing and repair (CardEditing.cpp). Creations give the new
+    // object, owned by the card, or null with nothing added.
+    Idea *AddIdea(platform::CMetaDraw &canvas, const QPoint &point, const QString *text, bool useTemplate);
+    Assoc *AddAssociation(platform::CMetaDraw &canvas, CardObject *from, CardObject *to);
+    CardObject *AddEnhancer(platform::CMetaDraw &canvas, int handle, CardObject &parent);
+    CardObject *AddHyperlink(platform::CMetaDraw &canvas, CardObject &parent);
+    // False when the deletion was refused (the only idea); nothing is then lost.
+    bool DeleteObjectWithRules(platform::CMetaDraw &canvas, CardObject &object);
+    bool CreateDefaultContent(platform::CMetaDraw &canvas);
+    // Pastes a template card's body at (x, y) with new UIDs and fresh
+    // schedules; the first idea pasted, or null.
+    Idea *CreateFromTemplateXml(platform::CMetaDraw &canvas, const QString &body, int x, int y);
+    // With `repair` off, false at the first problem; with it on, every
+    // problem is mended (UIDs kept, nothing destroyed) and the result is true.
+    bool CheckErrors(platform::CMetaDraw &canvas, bool repair);
+    bool Repair(platform::CMetaDraw &canvas) { return CheckErrors(canvas, true); }
+    static void DeleteCanvasObjectIfPresent(platform::CMetaDraw &canvas, int handle);
+    static bool KeepPairAdjacent(int first, int second, platform::CMetaDraw &canvas, bool fix);
+    static int FindPartnerCanvasObject(platform::CMetaDraw &canvas, const QString &tag, int handle);
 
     // Bumped by every change that can move a card in any chapter's tree
     // (a parent or a UID); chapters compare it to know when their depths

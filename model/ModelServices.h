@@ -60,6 +60,12 @@ struct ModelSettings
     std::int32_t TextNewIdeaTextSize = 0; // 0: the renderer's own size
     platform::COLORREF TextNewIdeaTextFontColor = 0x000000;
     bool ResizableEdgeToEditTextTF = false;
+    // Testing special rule 2 pulls a test forward within this percentage of
+    // its interval.
+    std::int32_t PercentagePullForward = 25;
+    // Whether opening a due card offers the test first (the card program
+    // writes it, CardProgram::SetReviewBeforeOpeningDueCard).
+    bool ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = true;
 };
 
 class SettingsService

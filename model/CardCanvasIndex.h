@@ -1,0 +1,85 @@
+#pragma once
+// Lookups over a card's objects and a canvas's objects, built once per walk
+// so that the card's canvas operations stay linear in the size of the card
+// and the drawing; and the scope guards those operations share.
+#include "model/Card.h"
+#include "model/CardObject.h"
+#include "platform/canvas/CMetaDraw.h"
+
+#include <QHash>
+#include <QSet>
+#include <QString>
+
+namespace cardindex {
+
+// Inserts unless the key is there already: the first entry wins.
+template <typename K, typename V, typename KeyArg, typename ValueArg>
+inline void InsertFirst(QHash<K, V> &hash, const KeyArg &key, const ValueArg &value)
+{
+    if (!hash.contains(K(key)))
+        hash.insert(K(key), V(value));
+}
+
+// Switches the canvas's events off for the scope and restores the setting it
+// found, on every exit.
+class EventsOff
+{
+public:
+    explicit EventsOff(platform::CMetaDraw &canvas) : m_canvas(canvas), m_mask(canvas.GetEventMask())
+    {
+        canvas.SetEventMask(platform::canvas::kEventMaskNone);
+    }
+    ~EventsOff() { m_canvas.SetEventMask(m_mask); }
+    EventsOff(const EventsOff &) = delete;
+    EventsOff &operator=(const EventsOff &) = delete;
+
+private:
+    platform::CMetaDraw &m_canvas;
+    int m_mask;
+};
+
+// Restores the current canvas object on every exit.
+class KeepCurrent
+{
+public:
+    explicit KeepCurrent(platform::CMetaDraw &canvas) : m_canvas(canvas), m_handle(canvas.GetCurrentHandle()) {}
+    ~KeepCurrent() { m_canvas.SetCurrentHandle(m_handle); }
+    KeepCurrent(const KeepCurrent &) = delete;
+    KeepCurrent &operator=(const KeepCurrent &) = delete;
+
+private:
+    platform::CMetaDraw &m_canvas;
+    int m_handle;
+};
+
+inline quint64 Key(const CompUID &uid) { return Card::UidKey(uid); }
+
+// The UID pair a tag names; none (0, 0) for a tag that is not a UID text.
+inline CompUID UidOfTag(const QString &tag)
+{
+    CompUID uid;
+    if (!ParseCompUID(tag, uid))
+        return CompUID{};
+    return uid;
+}
+
+// Live objects by UID pair; the first in list order wins.
+inline QHash<quint64, CardObject *> LiveByUid(const Card &card)
+{
+    QHash<quint64, CardObject *> index;
+    index.reserve(card.ObjectCount());
+    for (CardObject *object : card.Objects()) {
+        if (!object->IsDeleted())
+            cardindex::InsertFirst(index, Key(object->GetUID()), object);
+    }
+    return index;
+}
+
+// The object of `tag` in `index`, or null.
+inline CardObject *ByTag(const QHash<quint64, CardObject *> &index, const QString &tag)
+{
+    const CompUID uid = UidOfTag(tag);
+    return uid.isNull() ? nullptr : index.value(Key(uid));
+}
+
+} // namespace cardindex

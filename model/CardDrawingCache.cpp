@@ -1,0 +1,132 @@
+#include "model/CardDrawingCache.h"
+
+#include "model/Card.h"
+#include "model/RegularFile.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/AtomicFile.h"
+
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cerrno>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// The file starts with this line, then the hex SHA-256 of the picture bytes
+// it belongs to and a line break; the drawing follows.
+const QByteArray kMagic = QByteArrayLiteral("QBQCD1\n");
+constexpr int kDigestHexLength = 64;
+constexpr int kDrawingFormat = 10;
+
+QByteArray digestOf(const QByteArray &bytes)
+{
+    return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256).toHex();
+}
+
+QByteArray pictureBytesOf(const Card &card)
+{
+    const SBuffer &picture = card.PictureBytes();
+    return QByteArray::fromRawData(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size()));
+}
+
+} // namespace
+
+QString CardDrawingCache::Folder()
+{
+    const QString folder = platform::AppPaths::tempFolder() + QStringLiteral("cards-%1/").arg(::getuid());
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return QString();
+    struct stat st{};
+    // Not followed: a link planted in place of the folder is not ours.
+    if (::lstat(native.constData(), &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::getuid())
+        return QString();
+    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+        return QString();
+    return folder;
+}
+
+bool CardDrawingCache::IsUsableName(const QString &name)
+{
+    if (name.isEmpty() || name.size() > kMaxNameLength || name.startsWith(u'.'))
+        return false;
+    for (const QChar c : name) {
+        const char16_t u = c.unicode();
+        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
+            || u == u'_' || u == u'-' || u == u'.';
+        if (!plain)
+            return false;
+    }
+    return true;
+}
+
+QString CardDrawingCache::PathFor(const Card &card)
+{
+    const QString &name = card.GetLastSavedFullPictureFilename();
+    if (!IsUsableName(name))
+        return QString();
+    const QString folder = Folder();
+    return folder.isEmpty() ? QString() : folder + name + QStringLiteral(".qcd");
+}
+
+QByteArray CardDrawingCache::Encode(const QByteArray &pictureBytes, const QByteArray &drawing)
+{
+    QByteArray file;
+    file.reserve(kMagic.size() + kDigestHexLength + 1 + drawing.size());
+    file += kMagic;
+    file += digestOf(pictureBytes);
+    file += '\n';
+    file += drawing;
+    return file;
+}
+
+std::optional<QByteArray> CardDrawingCache::Decode(const QByteArray &file, const QByteArray &pictureBytes)
+{
+    const qsizetype headerSize = kMagic.size() + kDigestHexLength + 1;
+    if (file.size() < headerSize || !file.startsWith(kMagic) || file.at(headerSize - 1) != '\n')
+        return std::nullopt;
+    if (file.mid(kMagic.size(), kDigestHexLength) != digestOf(pictureBytes))
+        return std::nullopt;
+    return file.mid(headerSize);
+}
+
+std::optional<QByteArray> CardDrawingCache::Load(const Card &card)
+{
+    if (card.PictureBytes().Size() == 0)
+        return std::nullopt;
+    const QString path = PathFor(card);
+    if (path.isEmpty() || !QFileInfo::exists(path) || !CheckRegularFile(path))
+        return std::nullopt;
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
+        return std::nullopt;
+    const QByteArray bytes = file.read(kMaxFileBytes + 1);
+    if (bytes.size() > kMaxFileBytes)
+        return std::nullopt;
+    return Decode(bytes, pictureBytesOf(card));
+}
+
+bool CardDrawingCache::Store(Card &card, platform::CMetaDraw &canvas, QString *error)
+{
+    if (!IsUsableName(card.GetLastSavedFullPictureFilename()))
+        card.SetLastSavedFullPictureFilename(card.GetCompUID());
+    const QString path = PathFor(card);
+    if (path.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("The temporary card drawings folder cannot be used.");
+        return false;
+    }
+    QByteArray drawing;
+    if (!canvas.SaveObjects(drawing, 0, kDrawingFormat)) {
+        if (error)
+            *error = canvas.LastError();
+        return false;
+    }
+    return platform::saveAtomically(path, Encode(pictureBytesOf(card), drawing), error);
+}

@@ -1,0 +1,294 @@
+// The card on a headless canvas: binding by tag, synchronisation after paste
+// and delete, the drawing cache, editing with the card's rules and repair.
+#include "model/CardDrawingCache.h"
+#include "model/Enhancer.h"
+#include "tests/model/CardFixture.h"
+
+#include <QFile>
+
+#include <sys/stat.h>
+
+namespace {
+
+using cardtest::CardFixture;
+using namespace platform::canvas;
+
+class CardCanvasTest : public CardFixture
+{
+protected:
+    void SetUp() override
+    {
+        CardFixture::SetUp();
+        prompt = idea(0, 0, QStringLiteral("prompt"));
+        card.SetFirstObject(prompt);
+        answer = idea(400, 0, QStringLiteral("answer"));
+        toAnswer = link(prompt, answer);
+    }
+    QByteArray drawing()
+    {
+        QByteArray bytes;
+        canvas.SetCurrentHandle(kWholeDrawing);
+        EXPECT_TRUE(canvas.SaveObjects(bytes, kSaveAll, 10));
+        return bytes;
+    }
+    CardObject *enhancerOf(CardObject &parent)
+    {
+        canvas.AddObject(kTypeRectangle, 500, 100, 540, 140);
+        return card.AddEnhancer(canvas, canvas.GetCurrentHandle(), parent);
+    }
+    Idea *prompt = nullptr;
+    Idea *answer = nullptr;
+    Assoc *toAnswer = nullptr;
+};
+
+TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
+{
+    canvas.AddObject(kTypeRectangle, 0, 500, 10, 510); // temporary, untagged
+    card.SetPictureBytes(drawing());
+    platform::CMetaDraw shown;
+    ASSERT_TRUE(card.ShowOnCanvas(shown, 0, true));
+    EXPECT_EQ(shown.drawing().count(), 6);
+    bool unbound = true;
+    card.SyncFromCanvas(shown, unbound);
+    EXPECT_FALSE(unbound);
+    for (const CardObject *object : card.Objects()) {
+        EXPECT_TRUE(object->scratch().bound1 && object->scratch().bound2);
+        EXPECT_FALSE(object->IsDeleted());
+    }
+}
+
+TEST_F(CardCanvasTest, PastedIdeaGroupIsAdoptedWithItsEnhancer)
+{
+    CardObject *extra = enhancerOf(*answer);
+    ASSERT_NE(extra, nullptr);
+    // Copy the answer and its enhancer, with their named data, and paste.
+    canvas.drawing().selectAll(false);
+    for (CardObject *object : {static_cast<CardObject *>(answer), extra}) {
+        object->StoreInCanvas(canvas);
+        for (int which : {1, 2}) {
+            if (object->CanvasHandle(which)) {
+                canvas.SetCurrentHandle(object->CanvasHandle(which));
+                canvas.SetSelected(true);
+            }
+        }
+    }
+    QByteArray copied;
+    canvas.SetCurrentHandle(kSelection);
+    ASSERT_TRUE(canvas.SaveObjects(copied, kSaveSelected, 10));
+    ASSERT_EQ(canvas.LoadObjects(copied, 2, 10), 1);
+    const int before = card.ObjectCount();
+    bool unbound = false;
+    card.SyncFromCanvas(canvas, unbound);
+    EXPECT_TRUE(unbound);
+    ASSERT_EQ(card.ObjectCount(), before + 2);
+    auto *copy = card.ObjectAt(before);
+    auto *copiedEnhancer = card.ObjectAt(before + 1);
+    EXPECT_EQ(copy->Kind(), CardObject::KindIdea);
+    EXPECT_NE(copy->GetUID(), answer->GetUID());
+    EXPECT_EQ(copiedEnhancer->GetParentUID(), copy->GetUID());
+}
+
+TEST_F(CardCanvasTest, VanishedObjectsAreDeletedButNeverTheLastIdea)
+{
+    CardObject *extra = enhancerOf(*answer);
+    Card::DeleteCanvasObjectIfPresent(canvas, answer->CanvasHandle(1));
+    Card::DeleteCanvasObjectIfPresent(canvas, answer->CanvasHandle(2));
+    bool unbound = false;
+    card.SyncFromCanvas(canvas, unbound);
+    EXPECT_TRUE(answer->IsDeleted());
+    EXPECT_TRUE(toAnswer->IsDeleted()); // its connector went with the shape
+    // The orphaned enhancer now belongs to the first idea.
+    EXPECT_EQ(extra->GetParentUID(), prompt->GetUID());
+    EXPECT_EQ(ui->lastBoxText(),
+              QStringLiteral("Selected Objects do not have parents. Allocated initial Question Idea as parent"));
+
+    Card::DeleteCanvasObjectIfPresent(canvas, prompt->CanvasHandle(1));
+    Card::DeleteCanvasObjectIfPresent(canvas, prompt->CanvasHandle(2));
+    card.SyncFromCanvas(canvas, unbound);
+    EXPECT_FALSE(prompt->IsDeleted());
+    EXPECT_EQ(card.GetFirstObject(), prompt);
+    EXPECT_EQ(ui->lastBoxText(),
+              QStringLiteral("Am trying to delete an object which was the first text, when there is no alternative"));
+}
+
+TEST_F(CardCanvasTest, ArrowsRefitAndKeepTheirBend)
+{
+    canvas.SetCurrentHandle(toAnswer->CanvasHandle(2));
+    canvas.SetObjectData(Assoc::BendOffsetNames()[0], 30);
+    canvas.SetObjectData(Assoc::BendOffsetNames()[1], 40);
+    canvas.drawing().selectAll(false);
+    canvas.SetCurrentHandle(answer->CanvasHandle(1));
+    canvas.SetSelected(true);
+    canvas.SetCurrentHandle(answer->CanvasHandle(2));
+    canvas.SetSelected(true);
+    int dx = 0, dy = 300;
+    canvas.MoveSelection(dx, dy, 0);
+    card.RefitAssocArrows(canvas);
+    const auto *connector = canvas.drawing().find(toAnswer->CanvasHandle(1));
+    const auto *arrow = canvas.drawing().find(toAnswer->CanvasHandle(2));
+    ASSERT_TRUE(connector && arrow);
+    // The arrow stops an outline's width short of its ends.
+    EXPECT_LE((arrow->points.front() - connector->points[0]).manhattanLength(), 3);
+    EXPECT_LE((arrow->points[3] - connector->points[1]).manhattanLength(), 3);
+    canvas.SetCurrentHandle(toAnswer->CanvasHandle(2));
+    EXPECT_EQ(canvas.GetObjectData(Assoc::BendOffsetNames()[0]).toInt(), 30);
+}
+
+TEST_F(CardCanvasTest, CacheIsUsedOnlyForTheBytesItWasMadeFrom)
+{
+    card.SetPictureBytes(drawing());
+    card.SetLastSavedFullPictureFilename(QStringLiteral("card1"));
+    canvas.AddObject(kTypeRectangle, 900, 900, 950, 950); // only in the cache
+    ASSERT_TRUE(CardDrawingCache::Store(card, canvas));
+    EXPECT_TRUE(CardDrawingCache::Load(card).has_value());
+
+    // A stale cache (other picture bytes, as after restoring a backup).
+    Card other;
+    other.SetPictureBytes(QByteArrayLiteral("other bytes"));
+    other.SetLastSavedFullPictureFilename(QStringLiteral("card1"));
+    EXPECT_FALSE(CardDrawingCache::Load(other).has_value());
+    // A foreign file without the cache's header, a name that leaves the
+    // folder, and a FIFO.
+    const QString path = CardDrawingCache::PathFor(card);
+    QFile::remove(path);
+    {
+        QFile planted(path);
+        ASSERT_TRUE(planted.open(QIODevice::WriteOnly));
+        planted.write(drawing());
+    }
+    EXPECT_FALSE(CardDrawingCache::Load(card).has_value());
+    platform::CMetaDraw shown;
+    ASSERT_TRUE(card.ShowOnCanvas(shown, 0, true));
+    for (const auto &object : shown.drawing().objects())
+        EXPECT_NE(object.bounds.left, 900); // the card's own bytes won
+    for (const char *name : {"../x", "a/b", ".hidden", ""})
+        EXPECT_TRUE(CardDrawingCache::PathFor(*[&] {
+                        card.SetLastSavedFullPictureFilename(QString::fromLatin1(name));
+                        return &card;
+                    }()).isEmpty());
+    card.SetLastSavedFullPictureFilename(QStringLiteral("fifo"));
+    const QString fifo = CardDrawingCache::PathFor(card);
+    ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    EXPECT_FALSE(CardDrawingCache::Load(card).has_value());
+    QFile::remove(fifo);
+    QFile::remove(path);
+    struct stat st{};
+    ASSERT_EQ(::stat(QFile::encodeName(CardDrawingCache::Folder()).constData(), &st), 0);
+    EXPECT_EQ(st.st_mode & 0777, 0700u);
+}
+
+TEST_F(CardCanvasTest, RefusedDeletionOfTheOnlyIdeaLosesNothing)
+{
+    ASSERT_TRUE(card.DeleteObjectWithRules(canvas, *answer));
+    EXPECT_TRUE(toAnswer->IsDeleted());
+    CardObject *extra = enhancerOf(*prompt);
+    for (const bool yes : {false, true}) {
+        ui->pushAnswer(yes ? platform::MsgResult::Yes : platform::MsgResult::No);
+        EXPECT_FALSE(card.DeleteObjectWithRules(canvas, *prompt));
+        EXPECT_FALSE(prompt->IsDeleted());
+        EXPECT_FALSE(extra->IsDeleted());
+        EXPECT_NE(canvas.drawing().find(extra->CanvasHandle(1)), nullptr);
+        EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Would you like to delete this card?"));
+        EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Delete fully?"));
+    }
+    EXPECT_EQ(program->requests, QStringList{QStringLiteral("<RequestType>DeleteCard</RequestType><UIDOfCard>%1"
+                                                            "</UIDOfCard>")
+                                                 .arg(card.GetCompUID())});
+}
+
+TEST_F(CardCanvasTest, DuplicateAssociationAndPostponement)
+{
+    EXPECT_EQ(card.AddAssociation(canvas, answer, prompt), nullptr);
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Association Already Present"));
+    toAnswer->SetSchedule(kNow - 5, 3);
+    Assoc *second = link(prompt, idea(0, 400));
+    EXPECT_EQ(toAnswer->NextTest(), kNow + interval(0));
+    EXPECT_EQ(second->NextTest(), kNow + interval(0));
+}
+
+TEST_F(CardCanvasTest, DefaultContentOfANewCard)
+{
+    Card fresh;
+    platform::CMetaDraw empty;
+    ASSERT_TRUE(fresh.CreateDefaultContent(empty));
+    ASSERT_EQ(fresh.ObjectCount(), 3);
+    auto *first = static_cast<Idea *>(fresh.GetFirstObject());
+    EXPECT_EQ(first->GetText(), Idea::PromptQuestionText());
+    EXPECT_EQ(static_cast<Idea *>(fresh.ObjectAt(1))->GetText(), Idea::PromptDataText());
+    EXPECT_NEAR(cardtest::bounds(empty, first->CanvasHandle(1)).l, 8030, 2);
+    EXPECT_FALSE(fresh.CreateDefaultContent(empty));
+}
+
+TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
+{
+    EXPECT_TRUE(card.CheckErrors(canvas, false));
+    toAnswer->SetSchedule(kNow + 1234, 5);
+    struct Case
+    {
+        const char *name;
+        std::function<void()> plant;
+    };
+    const std::vector<Case> cases = {
+        {"missing shape", [&] { Card::DeleteCanvasObjectIfPresent(canvas, answer->CanvasHandle(1)); }},
+        {"missing picture", [&] { Card::DeleteCanvasObjectIfPresent(canvas, prompt->CanvasHandle(2)); }},
+        {"untagged object", [&] { canvas.AddObject(kTypeRectangle, 0, 900, 10, 910); }},
+        {"non-adjacent pair",
+         [&] {
+             canvas.drawing().selectAll(false);
+             canvas.SetCurrentHandle(prompt->CanvasHandle(2));
+             canvas.SetSelected(true);
+             canvas.SetCurrentHandle(kSelection);
+             canvas.PutProperty77(kOpSendToBack);
+             canvas.drawing().selectAll(false);
+         }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        QList<CompUID> uids;
+        for (const CardObject *object : card.Objects())
+            uids << object->GetUID();
+        c.plant();
+        EXPECT_FALSE(card.CheckErrors(canvas, false));
+        EXPECT_TRUE(card.Repair(canvas));
+        EXPECT_TRUE(card.CheckErrors(canvas, false));
+        for (int i = 0; i < uids.size(); ++i)
+            EXPECT_EQ(card.ObjectAt(i)->GetUID(), uids[i]);
+        EXPECT_FALSE(toAnswer->IsDeleted());
+        EXPECT_EQ(toAnswer->NextTest(), kNow + 1234u);
+        EXPECT_EQ(toAnswer->GetIntervalIndex(), 5);
+        EXPECT_EQ(answer->GetText(), QStringLiteral("answer"));
+    }
+    // A dangling association is soft-deleted, never destroyed.
+    toAnswer->SetUIDLinkedTo(QStringLiteral("17000000011001"));
+    EXPECT_FALSE(card.CheckErrors(canvas, false));
+    const int count = card.ObjectCount();
+    EXPECT_TRUE(card.Repair(canvas));
+    EXPECT_TRUE(toAnswer->IsDeleted());
+    EXPECT_EQ(card.ObjectCount(), count);
+}
+
+TEST_F(CardCanvasTest, SyncAfterALargePasteStaysLinear)
+{
+    for (int i = 0; i < 250; ++i)
+        idea(0, 100 * (i + 1));
+    canvas.drawing().selectAll(false);
+    for (const CardObject *object : card.Objects()) {
+        const_cast<CardObject *>(object)->StoreInCanvas(canvas);
+        if (object->Kind() == CardObject::KindIdea) {
+            canvas.SetCurrentHandle(object->CanvasHandle(1));
+            canvas.SetSelected(true);
+            canvas.SetCurrentHandle(object->CanvasHandle(2));
+            canvas.SetSelected(true);
+        }
+    }
+    QByteArray copied;
+    canvas.SetCurrentHandle(kSelection);
+    ASSERT_TRUE(canvas.SaveObjects(copied, kSaveSelected, 10));
+    ASSERT_EQ(canvas.LoadObjects(copied, 2, 10), 1);
+    const int before = card.ObjectCount();
+    bool unbound = false;
+    card.SyncFromCanvas(canvas, unbound);
+    EXPECT_EQ(card.ObjectCount(), before + 252);
+}
+
+} // namespace

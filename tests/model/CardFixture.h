@@ -1,0 +1,68 @@
+#pragma once
+// A card on a headless canvas with every service the card's rules need: the
+// model's and the card program's doubles, the recording UiServices, a fixed
+// clock and the test text renderer.
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/Clock.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/model/CardObjectTestSupport.h"
+#include "tests/support/TestCardServices.h"
+#include "tests/support/TestIdeaTextRenderer.h"
+#include "tests/support/TestModelServices.h"
+
+#include <QFile>
+
+#include <gtest/gtest.h>
+
+namespace cardtest {
+
+class CardFixture : public ::testing::Test
+{
+protected:
+    static constexpr std::int64_t kNow = 1700000000; // seconds
+
+    void SetUp() override { writePicture(promptPath, 40, 10); }
+    void TearDown() override { QFile::remove(promptPath); }
+
+    Idea *idea(int x, int y, const QString &text = QStringLiteral("an idea"))
+    {
+        Idea *made = card.AddIdea(canvas, QPoint(x, y), &text, false);
+        EXPECT_NE(made, nullptr);
+        return made;
+    }
+    Assoc *link(CardObject *from, CardObject *to)
+    {
+        Assoc *made = card.AddAssociation(canvas, from, to);
+        EXPECT_NE(made, nullptr);
+        return made;
+    }
+    std::uint32_t interval(int index) { return std::uint32_t(model->IntervalMinutes(index)) * 60u; }
+    // The card written and read back into a fresh card.
+    std::unique_ptr<Card> reloaded()
+    {
+        QString out;
+        card.WriteXml(out);
+        const qsizetype from = out.indexOf(QStringLiteral("<Card>")) + 6;
+        const qsizetype to = out.lastIndexOf(QStringLiteral("</Card>"));
+        auto copy = std::make_unique<Card>();
+        copy->ReadXml(QStringView(out).mid(from, to - from));
+        return copy;
+    }
+    Assoc *assocIn(Card &c, const CompUID &uid) { return static_cast<Assoc *>(c.FindObjectByUID(uid, false)); }
+
+    const QString promptPath = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
+    platform::ManualClock clock{kNow * 1000};
+    platform::ScopedClock clockScope{clock};
+    platform::ScopedRecordingUi ui;
+    ScopedModelServices model;
+    ScopedCardServices program;
+    ScopedTestRenderer renderer;
+    platform::CMetaDraw canvas;
+    Card card;
+};
+
+} // namespace cardtest

@@ -1,0 +1,115 @@
+#include "platform/system/RecordingUiServices.h"
+#include "tools/DlgTestTimes.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+
+#include <gtest/gtest.h>
+
+#include <ctime>
+
+namespace {
+
+struct DialogsTest : ::testing::Test
+{
+    platform::ScopedRecordingUi ui;
+};
+
+TEST_F(DialogsTest, RelativeShiftTotalsAndDirection)
+{
+    struct Case
+    {
+        const char *d, *h, *m;
+        std::int32_t direction;
+        std::uint32_t shift;
+        const char *word;
+    };
+    for (const Case c : {Case{"0", "-2", "0", -1, 7200, "Backwards(past)"}, Case{"", "", "", 1, 0, "Forwards(future)"},
+                         Case{"30000", "0", "0", 1, 2592000000u, "Forwards(future)"}}) {
+        SCOPED_TRACE(c.d);
+        DlgOperationShiftTNextTests dialog;
+        dialog.days->setText(QString::fromLatin1(c.d));
+        dialog.hours->setText(QString::fromLatin1(c.h));
+        dialog.mins->setText(QString::fromLatin1(c.m));
+        ui->pushAnswer(platform::MsgResult::Yes);
+        dialog.OnRelativeOk();
+        EXPECT_EQ(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.direction, c.direction);
+        EXPECT_EQ(dialog.shift, c.shift);
+        EXPECT_EQ(dialog.absoluteTime, 0u);
+        EXPECT_TRUE(ui->lastBoxText().contains(QString::fromLatin1(c.word)));
+    }
+    EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Please confirm shifting items 'Time Next Test Due' Forwards(future) in "
+                                                "time by 30000 Days, 0 Hours and 0 Mins"));
+}
+
+TEST_F(DialogsTest, TotalsOutsideTheClockAreRefusedAndTheDialogStays)
+{
+    DlgOperationShiftTNextTests shift;
+    shift.days->setText(QStringLiteral("50000")); // beyond 2^32 seconds
+    shift.OnRelativeOk();
+    EXPECT_NE(shift.result(), QDialog::Accepted);
+    EXPECT_EQ(shift.direction, 0);
+    for (const char *year : {"1969", "2107"}) {
+        shift.year->setText(QString::fromLatin1(year));
+        shift.OnAbsoluteOk();
+        EXPECT_NE(shift.result(), QDialog::Accepted);
+    }
+    EXPECT_EQ(ui->boxCount(), 3);
+    EXPECT_EQ(ui->lastBoxText(), QStringLiteral("The time entered is outside the range the program can hold."));
+
+    DlgOptionsOpenCardDueTesting offer;
+    offer.days->setText(QStringLiteral("-99999999"));
+    offer.OnDelay();
+    EXPECT_NE(offer.QDialog::result(), QDialog::Accepted);
+    EXPECT_EQ(ui->boxCount(), 4);
+}
+
+TEST_F(DialogsTest, AbsoluteDateIsFiveMinutesPastMidnightNormalised)
+{
+    DlgOperationShiftTNextTests dialog;
+    dialog.dayInMonth->setText(QStringLiteral("31"));
+    dialog.month->setText(QStringLiteral("2"));
+    dialog.year->setText(QStringLiteral("2005"));
+    ui->pushAnswer(platform::MsgResult::Yes);
+    dialog.OnAbsoluteOk();
+    std::tm expected{};
+    expected.tm_year = 105;
+    expected.tm_mon = 2;
+    expected.tm_mday = 3;
+    expected.tm_min = 5;
+    expected.tm_isdst = -1;
+    EXPECT_EQ(dialog.absoluteTime, std::uint32_t(std::mktime(&expected)));
+    EXPECT_EQ(dialog.direction, 0);
+}
+
+TEST_F(DialogsTest, OfferDelayNeedsAFutureTotal)
+{
+    DlgOptionsOpenCardDueTesting dialog;
+    dialog.presetDays = 1;
+    dialog.presetMinutes = 30;
+    dialog.Preset();
+    EXPECT_EQ(dialog.days->text(), QStringLiteral("1"));
+    EXPECT_EQ(dialog.hours->text(), QString());
+    dialog.days->setText(QString());
+    dialog.minutes->setText(QStringLiteral("-5"));
+    dialog.OnDelay();
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Not allowed to shift other than into the future\n\nPlease "
+                                                       "enter a value which is >0 for in one or more of the time "
+                                                       "boxes..."));
+    EXPECT_NE(dialog.QDialog::result(), QDialog::Accepted);
+    dialog.minutes->setText(QStringLiteral("30"));
+    dialog.askAgain->setChecked(true);
+    ui->pushAnswer(platform::MsgResult::Yes);
+    dialog.OnDelay();
+    EXPECT_EQ(dialog.result, DueCardChoice::Delay);
+    EXPECT_EQ(dialog.delay, 1800u);
+    EXPECT_TRUE(dialog.dontAskAgain);
+
+    DlgOptionsOpenCardDueTesting closed;
+    closed.reject(); // the close message
+    EXPECT_EQ(closed.result, DueCardChoice::Continue);
+    EXPECT_EQ(closed.QDialog::result(), QDialog::Accepted);
+}
+
+} // namespace

@@ -1,0 +1,228 @@
+#include "tools/DlgTestTimes.h"
+
+#include "platform/system/UiServices.h"
+
+#include <QCheckBox>
+#include <QDateTime>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+#include <cstdlib>
+#include <ctime>
+#include <limits>
+
+namespace {
+
+constexpr std::int64_t kLargestShift = std::numeric_limits<std::uint32_t>::max();
+
+// Decimal integers as the dialogs read them: anything else reads 0.
+std::int64_t readNumber(const QString &text)
+{
+    bool ok = false;
+    const qlonglong v = text.trimmed().toLongLong(&ok);
+    return ok ? v : 0;
+}
+
+QLineEdit *addEdit(QGridLayout *grid, int row, const QString &label, QWidget *parent)
+{
+    auto *edit = new QLineEdit(parent);
+    grid->addWidget(new QLabel(label, parent), row, 0);
+    grid->addWidget(edit, row, 1);
+    return edit;
+}
+
+QPushButton *addButton(QGridLayout *grid, int row, const QString &caption, QWidget *parent)
+{
+    auto *button = new QPushButton(caption, parent);
+    button->setAutoDefault(false);
+    grid->addWidget(button, row, 0, 1, 2);
+    return button;
+}
+
+void refuseTotal()
+{
+    platform::ui().messageBox(QStringLiteral("The time entered is outside the range the program can hold."),
+                              QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+}
+
+} // namespace
+
+std::optional<std::int64_t> TestTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes)
+{
+    // Each part is capped first so that the sum cannot overflow 64 bits.
+    const auto capped = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -kLargestShift, kLargestShift); };
+    const std::int64_t d = capped(readNumber(days)) * 86400 + capped(readNumber(hours)) * 3600
+        + capped(readNumber(minutes)) * 60;
+    if (std::llabs(d) > kLargestShift)
+        return std::nullopt;
+    return d;
+}
+
+DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("Multiple shift of Time for Next Test   (NB use with caution - no undo available)"));
+    auto *grid = new QGridLayout(this);
+    days = addEdit(grid, 0, QStringLiteral("Days"), this);
+    hours = addEdit(grid, 1, QStringLiteral("Hours"), this);
+    mins = addEdit(grid, 2, QStringLiteral("Mins"), this);
+    connect(addButton(grid, 3, QStringLiteral("OK"), this), &QPushButton::clicked, this, [this] { OnRelativeOk(); });
+    dayInMonth = addEdit(grid, 4, QStringLiteral("Day in Month"), this);
+    month = addEdit(grid, 5, QStringLiteral("Month"), this);
+    year = addEdit(grid, 6, QStringLiteral("Year"), this);
+    connect(addButton(grid, 7, QStringLiteral("OK"), this), &QPushButton::clicked, this, [this] { OnAbsoluteOk(); });
+    connect(addButton(grid, 8, QStringLiteral("Mark Never Seen"), this), &QPushButton::clicked, this,
+            [this] { OnMarkNeverSeen(); });
+    connect(addButton(grid, 9, QStringLiteral("Cancel"), this), &QPushButton::clicked, this, &QDialog::reject);
+    // The default button only moves the focus: Enter never ends the dialog.
+    QPushButton *byDefault = addButton(grid, 10, QStringLiteral("Default"), this);
+    byDefault->setDefault(true);
+    connect(byDefault, &QPushButton::clicked, this, [this] { days->setFocus(); });
+    const QDate today = QDate::currentDate();
+    year->setText(QString::number(today.year()));
+    month->setText(QString::number(today.month()));
+    dayInMonth->setText(QString::number(today.day()));
+}
+
+void DlgOperationShiftTNextTests::OnRelativeOk()
+{
+    const std::optional<std::int64_t> d = TestTimeShiftSeconds(days->text(), hours->text(), mins->text());
+    if (!d) {
+        refuseTotal();
+        return;
+    }
+    const QString word = *d < 0 ? QStringLiteral("Backwards(past)") : QStringLiteral("Forwards(future)");
+    const QString question =
+        QStringLiteral("Please confirm shifting items 'Time Next Test Due' %1 in time by %2 Days, %3 Hours and %4 Mins")
+            .arg(word)
+            .arg(readNumber(days->text()))
+            .arg(readNumber(hours->text()))
+            .arg(readNumber(mins->text()));
+    if (!platform::ui().askYesNo(question))
+        return;
+    direction = *d < 0 ? -1 : 1;
+    shift = std::uint32_t(std::llabs(*d));
+    absoluteTime = 0;
+    accept();
+}
+
+void DlgOperationShiftTNextTests::OnAbsoluteOk()
+{
+    std::tm local{};
+    local.tm_year = int(std::clamp<std::int64_t>(readNumber(year->text()), -100000, 100000)) - 1900;
+    local.tm_mon = int(std::clamp<std::int64_t>(readNumber(month->text()), -100000, 100000)) - 1;
+    local.tm_mday = int(std::clamp<std::int64_t>(readNumber(dayInMonth->text()), -100000, 100000));
+    local.tm_hour = 0;
+    local.tm_min = 5;
+    local.tm_isdst = -1;
+    const std::time_t t = std::mktime(&local);
+    // mktime takes dates before 1970 and after 2106 without complaint; the
+    // 32-bit clock cannot hold them.
+    if (t < 0 || std::int64_t(t) > kLargestShift) {
+        refuseTotal();
+        return;
+    }
+    if (!platform::ui().askYesNo(
+            QStringLiteral("Please confirm changing absolute time for 'Time of Next Test' for the items selected")))
+        return;
+    direction = 0;
+    shift = 0;
+    absoluteTime = std::uint32_t(t);
+    accept();
+}
+
+void DlgOperationShiftTNextTests::OnMarkNeverSeen()
+{
+    if (!platform::ui().askYesNo(QStringLiteral("Are you sure you wish to discard all of your \r\nlearning progress on "
+                                                "the items selected.\r\n\r\nThey will be marked as if you have never "
+                                                "seen them before !")))
+        return;
+    direction = 0;
+    shift = 0;
+    absoluteTime = 0;
+    accept();
+}
+
+DlgOptionsOpenCardDueTesting::DlgOptionsOpenCardDueTesting(QWidget *parent) : QDialog(parent)
+{
+    setWindowTitle(QStringLiteral("About to view a card you should really be tested on ......"));
+    auto *grid = new QGridLayout(this);
+    connect(addButton(grid, 0, QStringLiteral("TEST IT NOW"), this), &QPushButton::clicked, this,
+            [this] { OnTestNow(); });
+    connect(addButton(grid, 1, QStringLiteral("DELAY TESTING BY ....\n(adds time below to 'now')"), this),
+            &QPushButton::clicked, this, [this] { OnDelay(); });
+    days = addEdit(grid, 2, QStringLiteral("Days"), this);
+    hours = addEdit(grid, 3, QStringLiteral("Hours"), this);
+    minutes = addEdit(grid, 4, QStringLiteral("Minutes"), this);
+    connect(addButton(grid, 5, QStringLiteral("CONTINUE WITHOUT TESTING"), this), &QPushButton::clicked, this,
+            [this] { OnContinue(); });
+    askAgain = new QCheckBox(QStringLiteral("In future - simply continue without testing - don't ask me again"), this);
+    grid->addWidget(askAgain, 6, 0, 1, 2);
+}
+
+void DlgOptionsOpenCardDueTesting::Preset()
+{
+    const auto put = [](QLineEdit *edit, std::int32_t v) { edit->setText(v ? QString::number(v) : QString()); };
+    put(days, presetDays);
+    put(hours, presetHours);
+    put(minutes, presetMinutes);
+}
+
+void DlgOptionsOpenCardDueTesting::OnTestNow()
+{
+    result = DueCardChoice::TestNow;
+    accept();
+}
+
+void DlgOptionsOpenCardDueTesting::OnContinue()
+{
+    result = DueCardChoice::Continue;
+    accept();
+}
+
+void DlgOptionsOpenCardDueTesting::OnDelay()
+{
+    result = DueCardChoice::Delay;
+    const std::optional<std::int64_t> d = TestTimeShiftSeconds(days->text(), hours->text(), minutes->text());
+    if (!d) {
+        refuseTotal();
+        return;
+    }
+    if (*d <= 3) {
+        platform::ui().notice(QStringLiteral("Not allowed to shift other than into the future\n\nPlease enter a value "
+                                             "which is >0 for in one or more of the time boxes..."),
+                              3000);
+        return;
+    }
+    const QString question = QStringLiteral("Please confirm shifting items 'Time Next Test Due' Forwards(future) in "
+                                            "time by %1 Days, %2 Hours and %3 Mins")
+                                 .arg(readNumber(days->text()))
+                                 .arg(readNumber(hours->text()))
+                                 .arg(readNumber(minutes->text()));
+    if (!platform::ui().askYesNo(question))
+        return;
+    delay = std::uint32_t(*d);
+    accept();
+}
+
+void DlgOptionsOpenCardDueTesting::done(int code)
+{
+    // Closing the window counts as going on without testing, and always ends
+    // through OK.
+    if (code != QDialog::Accepted)
+        result = DueCardChoice::Continue;
+    dontAskAgain = askAgain->isChecked();
+    QDialog::done(QDialog::Accepted);
+}
+
+DueCardChoice DueCardOfferDialog::Ask(std::int32_t d, std::int32_t h, std::int32_t m)
+{
+    DlgOptionsOpenCardDueTesting dialog(m_parent);
+    dialog.presetDays = d;
+    dialog.presetHours = h;
+    dialog.presetMinutes = m;
+    dialog.Preset();
+    dialog.exec();
+    return DueCardChoice{dialog.result, dialog.delay, dialog.dontAskAgain};
+}

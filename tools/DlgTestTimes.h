@@ -1,0 +1,70 @@
+#pragma once
+// The two test-time dialogs. DlgOperationShiftTNextTests asks how to move the
+// next tests of the associations selected in Results and Operations;
+// DlgOptionsOpenCardDueTesting offers to test a due card now, to delay it or
+// to go on without testing. Both only collect the choice; the callers apply it.
+//
+// Totals are computed in 64 bits and must stay within the 32-bit clock: a
+// shift or a date the clock cannot hold is refused with a box and the dialog
+// stays open, rather than wrapping into a wrong time.
+#include "model/CardServices.h"
+
+#include <QDialog>
+#include <cstdint>
+#include <optional>
+
+class QCheckBox;
+class QLineEdit;
+
+// The seconds of days, hours and minutes, or nothing when the magnitude does
+// not fit the 32-bit clock.
+std::optional<std::int64_t> TestTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes);
+
+class DlgOperationShiftTNextTests : public QDialog
+{
+public:
+    explicit DlgOperationShiftTNextTests(QWidget *parent = nullptr);
+
+    // +1 forwards, -1 backwards, 0 an absolute time.
+    std::int32_t direction = 0;
+    std::uint32_t absoluteTime = 1;
+    std::uint32_t shift = 1;
+
+    QLineEdit *days, *hours, *mins, *dayInMonth, *month, *year;
+
+    void OnRelativeOk();
+    void OnAbsoluteOk();
+    void OnMarkNeverSeen();
+};
+
+class DlgOptionsOpenCardDueTesting : public QDialog
+{
+public:
+    explicit DlgOptionsOpenCardDueTesting(QWidget *parent = nullptr);
+
+    std::int32_t presetDays = 0, presetHours = 0, presetMinutes = 0;
+    int result = DueCardChoice::Continue;
+    std::uint32_t delay = 0;
+    bool dontAskAgain = false;
+
+    QLineEdit *days, *hours, *minutes;
+    QCheckBox *askAgain;
+
+    // Writes the presets into the edits (0 leaves an edit empty).
+    void Preset();
+    void OnTestNow();
+    void OnDelay();
+    void OnContinue();
+    void done(int code) override;
+};
+
+// The offer the card's open-time rule shows, on the real dialog.
+class DueCardOfferDialog final : public DueCardOffer
+{
+public:
+    explicit DueCardOfferDialog(QWidget *parent = nullptr) : m_parent(parent) {}
+    DueCardChoice Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes) override;
+
+private:
+    QWidget *m_parent;
+};
