@@ -1,0 +1,57 @@
+#pragma once
+// A line of progress text, an optional progress bar and an optional Cancel
+// button while a long operation runs. The caller sets the members, shows the
+// dialog (modeless), steps the bar, changes the text and polls `cancelled`.
+#include <QDialog>
+#include <QPoint>
+#include <QString>
+
+class QLabel;
+class QProgressBar;
+class QPushButton;
+
+class DlgPleaseWait : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kBarSteps = 50;
+
+    explicit DlgPleaseWait(QWidget *parent = nullptr);
+
+    int posX = 0;
+    int posY = -1; // -1: the default place over the main window
+    QString text;             // not shown
+    QString cancelVisibility; // "false" hides Cancel
+    QString range;            // the bar's range; "99999999" means no bar
+    QString caption;
+    bool cancelled = false;
+    QString progressText;
+
+    // Runs once when the dialog is first shown.
+    void OnInitDialog();
+    void reject() override; // OnCancel: sets cancelled
+
+    // Moves the bar on by one step (a fiftieth of the range, at least 1).
+    void StepIt();
+    // Shows a new progress text.
+    void SetProgressText(const QString &text);
+
+    // Where the dialog goes: with y -1 a place over the main window rectangle
+    // (right and bottom as the settings hold them), else 200 right and 15
+    // below (x, y); never left of or above the screen's origin.
+    static QPoint Placement(int x, int y, int mainRight, int mainBottom);
+
+    QProgressBar *Bar() const { return m_bar; }
+    QPushButton *CancelButton() const { return m_cancel; }
+    QLabel *ProgressLabel() const { return m_progress; }
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    QProgressBar *m_bar = nullptr;
+    QPushButton *m_cancel = nullptr;
+    QLabel *m_progress = nullptr;
+    int m_step = 1;
+    bool m_initialised = false;
+};

@@ -1,0 +1,103 @@
+#include "controller/DlgPrompt.h"
+
+#include "platform/system/UiServices.h"
+
+#include <QDialogButtonBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+DlgPrompt::DlgPrompt(QWidget *parent) : QDialog(parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    m_prompt = new QLabel(this);
+    m_prompt->setWordWrap(true);
+    m_edit = new QLineEdit(this);
+    m_bar = new QProgressBar(this);
+    auto *buttons = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel, this);
+    m_ok = buttons->button(QDialogButtonBox::Ok);
+    layout->addWidget(m_prompt);
+    layout->addWidget(m_edit);
+    layout->addWidget(m_bar);
+    layout->addWidget(buttons);
+    connect(buttons, &QDialogButtonBox::accepted, this, &DlgPrompt::accept);
+    connect(buttons, &QDialogButtonBox::rejected, this, &DlgPrompt::reject);
+}
+
+bool DlgPrompt::AsksForPassword(const QString &prompt)
+{
+    const qsizetype at = prompt.toLower().indexOf(QStringLiteral("password"));
+    return at >= 0 && at < 50;
+}
+
+void DlgPrompt::showEvent(QShowEvent *event)
+{
+    if (!m_initialised)
+        OnInitDialog();
+    QDialog::showEvent(event);
+}
+
+void DlgPrompt::OnInitDialog()
+{
+    m_initialised = true;
+    ToControls();
+    if (AsksForPassword(prompt))
+        m_edit->setEchoMode(QLineEdit::Password);
+    if (!answer.isEmpty()) {
+        m_edit->setText(answer);
+        m_edit->selectAll();
+    }
+    if (kind == 1)
+        m_bar->hide();
+    else if (kind == 2)
+        platform::ui().message(QStringLiteral("not ready for this "));
+    else
+        platform::ui().message(QStringLiteral("default error 65"));
+    setWindowTitle(caption);
+    m_edit->setFocus();
+}
+
+void DlgPrompt::ToControls()
+{
+    m_prompt->setText(prompt);
+    m_edit->setText(answer);
+}
+
+void DlgPrompt::FromControls() { answer = m_edit->text(); }
+
+namespace {
+
+// Only space characters count as blanks here, as the stored titles expect.
+QString trimSpaces(const QString &text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == u' ')
+        ++begin;
+    while (end > begin && text[end - 1] == u' ')
+        --end;
+    return text.mid(begin, end - begin);
+}
+
+} // namespace
+
+void DlgPrompt::accept()
+{
+    FromControls();
+    const QString trimmed = trimSpaces(answer);
+    if (trimmed != answer) {
+        answer = trimmed;
+        platform::ui().message(QStringLiteral("Trimmed Data"));
+    }
+    ToControls();
+    QDialog::accept();
+}
+
+void DlgPrompt::reject()
+{
+    FromControls();
+    ToControls();
+    QDialog::reject();
+}

@@ -1,0 +1,96 @@
+#include "controller/DlgTempMessage.h"
+
+#include "platform/system/Guard.h"
+#include "platform/system/RichTextMeasure.h"
+
+#include <QCloseEvent>
+#include <QTextEdit>
+
+namespace {
+
+QPointer<DlgTempMessage> g_current;
+
+// The text control is laid out on a large fixed area, so that the measured
+// extent of the text, not the window, decides the size.
+constexpr int kLayoutArea = 1000;
+constexpr int kExtraHeight = 20;
+
+} // namespace
+
+DlgTempMessage::DlgTempMessage(QWidget *owner)
+    : QWidget(owner, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint)
+{
+    setAttribute(Qt::WA_ShowWithoutActivating);
+    m_edit = new QTextEdit(this);
+    m_edit->setReadOnly(true);
+    m_edit->setFrameShape(QFrame::NoFrame);
+    m_edit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_edit->setTextInteractionFlags(Qt::NoTextInteraction);
+    m_edit->setGeometry(0, 0, kLayoutArea, kLayoutArea);
+    m_edit->viewport()->installEventFilter(this);
+    m_countdown.setInterval(kTickMs);
+    connect(&m_countdown, &QTimer::timeout, this, [this] { platform::guarded(513, [this] { OnTimer(); }); });
+}
+
+DlgTempMessage::~DlgTempMessage() = default;
+
+void DlgTempMessage::ShowTempText(const QString &text, int ms)
+{
+    platform::guarded(518, [&] {
+        m_visible = true;
+        m_edit->setPlainText(text);
+        int w = 0;
+        int h = 0;
+        platform::MeasureRichEditText(w, h, m_edit);
+        resize(std::max(w, 1), h + kExtraHeight);
+        raise();
+        m_duration = ms;
+        m_started.start();
+        m_countdown.start();
+    });
+}
+
+QString DlgTempMessage::Text() const { return m_edit->toPlainText(); }
+
+void DlgTempMessage::OnTimer()
+{
+    if (m_started.elapsed() <= m_duration)
+        return;
+    m_countdown.stop();
+    m_visible = false;
+    hide();
+}
+
+bool DlgTempMessage::eventFilter(QObject *watched, QEvent *event)
+{
+    // A click on the text ends the notice on the next tick.
+    if (watched == m_edit->viewport() && event->type() == QEvent::MouseButtonPress)
+        m_duration = 0;
+    return QWidget::eventFilter(watched, event);
+}
+
+void DlgTempMessage::closeEvent(QCloseEvent *event)
+{
+    m_visible = false;
+    m_countdown.stop();
+    QWidget::closeEvent(event);
+}
+
+DlgTempMessage *DlgTempMessage::Present(const QString &text, int ms, QWidget *owner)
+{
+    CloseCurrent();
+    auto *window = new DlgTempMessage(owner);
+    g_current = window;
+    window->ShowTempText(text, ms);
+    window->show();
+    window->repaint();
+    return window;
+}
+
+void DlgTempMessage::CloseCurrent()
+{
+    platform::guarded(302, [] { delete g_current.data(); });
+}
+
+DlgTempMessage *DlgTempMessage::Current() { return g_current.data(); }

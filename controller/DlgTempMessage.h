@@ -1,0 +1,50 @@
+#pragma once
+// The transient notice window: no caption, sized to its text, closing by
+// itself after its time or at once when the text is clicked. At most one
+// exists; each notice replaces the one before it.
+#include <QElapsedTimer>
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+class QTextEdit;
+
+class DlgTempMessage : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kTimerId = 2922;
+    static constexpr int kTickMs = 100;
+
+    explicit DlgTempMessage(QWidget *owner = nullptr);
+    ~DlgTempMessage() override;
+
+    // Puts the text in the window, sizes the window to it and starts the
+    // countdown of `ms` milliseconds.
+    void ShowTempText(const QString &text, int ms);
+    bool IsNoticeVisible() const { return m_visible; }
+    QString Text() const;
+    int Duration() const { return m_duration; }
+
+    // Closes the current notice window, if any, and shows a new one owned by
+    // `owner` without taking the focus. The window belongs to `owner`, or to
+    // no one when null; either way Close() or the next Present() deletes it.
+    static DlgTempMessage *Present(const QString &text, int ms, QWidget *owner);
+    // Deletes the current notice window, if any.
+    static void CloseCurrent();
+    // The current notice window, or null.
+    static DlgTempMessage *Current();
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    void OnTimer();
+
+    QTextEdit *m_edit = nullptr;
+    QTimer m_countdown;
+    QElapsedTimer m_started; // a clock change must not stretch a notice
+    int m_duration = 0;
+    bool m_visible = false;
+};

@@ -1,0 +1,46 @@
+#include "controller/ProgramModelServices.h"
+
+#include "controller/ProgramController.h"
+
+#include <cmath>
+
+ProgramModelServices::ProgramModelServices(ProgramController &controller) : m_controller(controller) {}
+
+CompUID ProgramModelServices::NewUID() { return m_controller.NewUID(); }
+
+std::int32_t ProgramModelServices::IntervalMinutes(int index) const { return m_controller.IntervalMinutes(index); }
+
+ModelSettings ProgramModelServices::Settings() const
+{
+    const InstanceData &d = m_controller.Data();
+    ModelSettings s;
+    s.AssocDefaultCurve = d.AssocDefaultCurve;
+    // The model draws whole widths; the settings keep the file's reals.
+    s.AssocWidth = std::int32_t(std::lround(d.AssocWidth));
+    s.AssocColor = platform::COLORREF(d.AssocColor);
+    s.IdeaEdgeColor = platform::COLORREF(d.IdeaEdgeColor);
+    s.IdeaEdgeWidth = std::int32_t(std::lround(d.IdeaEdgeWidth));
+    s.IdeaBGFillColor = platform::COLORREF(d.IdeaBGFillColor);
+    s.IdeaBGColor = platform::COLORREF(d.IdeaBGColor);
+    s.IdeaFillStyle = d.IdeaFillStyle;
+    s.IdeaShape = d.IdeaShape;
+    s.HyperlinkWormhole = d.HyperlinkWormhole;
+    s.TextNewIdeaTextFontFace = d.TextNewIdeaTextFontFace;
+    s.TextNewIdeaTextSize = d.TextNewIdeaTextSize;
+    s.TextNewIdeaTextFontColor = platform::COLORREF(d.TextNewIdeaTextFontColor);
+    s.ResizableEdgeToEditTextTF = d.ResizableEdgeToEditTextTF;
+    return s;
+}
+
+void ProgramModelServices::SetIdeaShape(std::int32_t canvasType) { m_controller.Data().IdeaShape = canvasType; }
+
+bool ProgramModelServices::RepairChapter(Chapter &chapter) { return m_controller.RepairChapter(chapter); }
+
+bool ProgramModelServices::PlayAsync(const QString &path) { return m_player.PlayAsync(path); }
+
+void ProgramModelServices::Stop() { m_player.Stop(); }
+
+platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
+{
+    return m_controller.State().defaultIdeaCanvas.data();
+}

@@ -1,0 +1,183 @@
+#include "controller/StudyTimer.h"
+
+#include "controller/MessageNotifier.h"
+#include "controller/RequestQueue.h"
+#include "model/SystemUtils.h"
+
+namespace {
+
+// later - earlier, or 0 when the clock went back; then `earlier` becomes
+// `later`, so the time before the change is not counted again.
+std::uint32_t forwardDifference(std::uint32_t later, std::uint32_t &earlier)
+{
+    if (later < earlier) {
+        earlier = later;
+        return 0;
+    }
+    return later - earlier;
+}
+
+} // namespace
+
+const QString &StudyTimer::BreakDueText()
+{
+    static const QString text = QStringLiteral(
+        "\n\n\t\tYou have completed another block of study time...\n\n\t\tTime for a break - well done !!  "
+        "(5 mins per 30 is optimal)\t\t\n\n");
+    return text;
+}
+
+const QString &StudyTimer::BreakStartedText()
+{
+    static const QString text = QStringLiteral("\r\n\r\n\t\tBreak from study being recorded\t\t\r\n\r\n");
+    return text;
+}
+
+const QString &StudyTimer::BreakFinishedText()
+{
+    static const QString text = QStringLiteral("Break Finished");
+    return text;
+}
+
+StudyTimer::StudyTimer(ProgramSettings &settings, MessageNotifier &notifier, RequestQueue &requests)
+    : m_stats(settings.stats), m_options(settings.data), m_notifier(notifier), m_requests(requests)
+{
+    const std::uint32_t now = NowSeconds();
+    m_lastActivity = now;
+    m_countingStart = now;
+    if (m_stats.startTomorrow == 0)
+        m_stats.startTomorrow = std::uint32_t(TomorrowAtHour(int(m_stats.dayStartHour)));
+    ScheduleNextBreak();
+}
+
+std::uint32_t StudyTimer::BreakIntervalSeconds() const { return m_options.TimeBreakIntervalsInMins * 60; }
+
+void StudyTimer::ScheduleNextBreak()
+{
+    m_now = 0;
+    m_nextBreak = m_stats.studyReset + BreakIntervalSeconds();
+}
+
+void StudyTimer::Reset(std::uint32_t t)
+{
+    m_now = t;
+    m_stats.lastReset = t;
+    m_stats.studyReset = 0;
+    m_stats.ideasReset = 0;
+    m_stats.revisedReset = 0;
+    m_stats.revisionSecondsReset = 0;
+    m_stats.green = 0;
+    m_stats.orange = 0;
+    m_stats.red = 0;
+}
+
+void StudyTimer::CountIdeaCreated()
+{
+    ++m_stats.ideasToday;
+    ++m_stats.ideasReset;
+}
+
+void StudyTimer::AddRevisedItems(int n)
+{
+    m_stats.revisedToday += std::uint32_t(n);
+    m_stats.revisedReset += std::uint32_t(n);
+    m_stats.green += std::uint32_t(n);
+}
+
+void StudyTimer::ShiftGreenToOrange()
+{
+    --m_stats.green;
+    ++m_stats.orange;
+}
+
+void StudyTimer::ShiftOrangeToRed()
+{
+    --m_stats.orange;
+    ++m_stats.red;
+}
+
+void StudyTimer::ShiftRedToGreen()
+{
+    --m_stats.red;
+    ++m_stats.green;
+}
+
+std::uint32_t StudyTimer::GetBreakSeconds(std::uint32_t t) const
+{
+    if (!m_inBreak || t < m_breakStart)
+        return 0;
+    return t - m_breakStart;
+}
+
+void StudyTimer::StartRevisionStopwatch() { NowStamp(m_stopwatch); }
+
+std::uint32_t StudyTimer::StopRevisionStopwatch()
+{
+    if (m_stopwatch.time == 0)
+        return 0;
+    // ElapsedMs counts a stamp in the future as 0 ms.
+    const std::uint64_t e = std::uint64_t(ElapsedMs(m_stopwatch));
+    const std::uint32_t s = std::uint32_t(e / 1000);
+    const std::uint32_t r = std::uint32_t(e % 1000);
+    m_stats.revisionSecondsReset += s + (r + m_msReset) / 1000;
+    m_msReset = (r + m_msReset) % 1000;
+    const std::uint32_t a = s + (r + m_msToday) / 1000;
+    m_stats.revisionSecondsToday += a;
+    m_msToday = (r + m_msToday) % 1000;
+    return a;
+}
+
+void StudyTimer::CheckBreakDue()
+{
+    if (m_stats.studyReset <= m_nextBreak)
+        return;
+    m_nextBreak = m_stats.studyReset + BreakIntervalSeconds() + 300;
+    m_notifier.ShowMessage(BreakDueText(), QString(), 0, 99999);
+    m_requests.Send(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileStudyTips"));
+}
+
+void StudyTimer::NoteActivity(std::uint32_t t, QWidget *focus)
+{
+    m_lastActivity = t;
+    m_now = t;
+    if (!m_inBreak) {
+        CheckBreakDue();
+        return;
+    }
+    m_inBreak = false;
+    m_notifier.ShowMessage(BreakFinishedText(), QString(), 0, 2000, 0, focus);
+    m_countingStart = t;
+}
+
+void StudyTimer::AccumulateStudyTime()
+{
+    if (!m_inBreak) {
+        const std::uint32_t d = forwardDifference(m_now, m_countingStart);
+        m_stats.studyReset += d;
+        m_stats.studyToday += d;
+        m_countingStart = m_now;
+    }
+    CheckBreakDue();
+}
+
+std::uint32_t StudyTimer::CheckInactivity(std::uint32_t t)
+{
+    m_now = t;
+    m_previousCheck = t;
+    if (m_stats.startTomorrow < t) {
+        m_stats.startTomorrow = std::uint32_t(TomorrowAtHour(int(m_stats.dayStartHour)));
+        m_stats.studyToday = 0;
+        m_stats.ideasToday = 0;
+        m_stats.revisedToday = 0;
+        m_stats.revisionSecondsToday = 0;
+    }
+    const std::uint32_t idle = forwardDifference(m_now, m_lastActivity);
+    if (idle <= m_stats.inactivityLimit || m_inBreak)
+        return idle;
+    m_notifier.ShowMessage(BreakStartedText(), QString(), 0, 9999999);
+    AccumulateStudyTime();
+    m_stopwatch.time = 0;
+    m_inBreak = true;
+    m_breakStart = m_now;
+    return idle;
+}

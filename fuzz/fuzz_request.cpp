@@ -1,0 +1,41 @@
+// Request parsing over any queue text: the pops give back exactly what was
+// sent, in order, and a field built from any text reads back unchanged.
+#include "FuzzText.h"
+#include "controller/RequestQueue.h"
+
+#include <cstdlib>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
+{
+    if (size < 1)
+        return 0;
+    const QString text = fuzzText(data + 1, size - 1);
+
+    // Sent in pieces at an arbitrary split, popped whole.
+    RequestQueue queue;
+    const qsizetype split = text.isEmpty() ? 0 : qsizetype(data[0]) % (text.size() + 1);
+    queue.Send(QStringView(text).left(split));
+    queue.Send(QStringView(text).mid(split));
+    QString joined;
+    bool first = true;
+    while (!queue.IsEmpty()) {
+        const QString request = queue.Pop();
+        if (request.isEmpty() || (!first && !request.startsWith(u"<RequestType>")))
+            std::abort();
+        RequestTypeOf(request);
+        RequestField(request, QStringLiteral("CompUIDOfCard"));
+        RequestInt(request, QStringLiteral("X"));
+        joined += request;
+        first = false;
+    }
+    if (joined != text || !queue.Pop().isEmpty())
+        std::abort();
+
+    // Any value travels in one field of one request.
+    queue.Send(Request(u"UpdateCardTitle").Text(QStringLiteral("Title"), text).Int(QStringLiteral("X"), 7));
+    const QString request = queue.Pop();
+    if (!queue.IsEmpty() || RequestField(request, QStringLiteral("Title")) != text ||
+        RequestInt(request, QStringLiteral("X")) != 7 || RequestTypeOf(request) != u"UpdateCardTitle")
+        std::abort();
+    return 0;
+}

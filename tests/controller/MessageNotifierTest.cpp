@@ -1,0 +1,152 @@
+#include "controller/DlgPleaseWait.h"
+#include "controller/DlgTempMessage.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramUiServices.h"
+
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QLabel>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QXmlStreamReader>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+// Runs the event loop until `done` holds or `ms` have passed.
+bool waitFor(const std::function<bool()> &done, int ms)
+{
+    QElapsedTimer t;
+    t.start();
+    while (!done() && t.elapsed() < ms)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return done();
+}
+
+QString readAll(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? QString::fromUtf8(f.readAll()) : QString();
+}
+
+} // namespace
+
+TEST(MessageNotifier, NoticesAndBoxesShowTheirTextsAndTheTrayRecordKeepsThem)
+{
+    platform::ScopedRecordingUi ui;
+    const QString tray = testenv::freshFolder(QStringLiteral("tray")) + QStringLiteral("ToTray.xml");
+    MessageNotifier notifier;
+    notifier.SetTrayFile(tray);
+
+    const QString text = QStringLiteral("Chapter repaired ! ('/home/a/R&D <1> café.chp')");
+    EXPECT_TRUE(notifier.ShowMessage(text, QStringLiteral("ignored"), 3, 2000));
+    EXPECT_TRUE(notifier.ShowMessageBoxes(QStringLiteral("FailedSaveInstanceData"), QString()));
+    EXPECT_TRUE(notifier.ShowMessageBoxes(QStringLiteral("first"), QStringLiteral("second")));
+
+    ASSERT_EQ(ui->noticeTexts(), QStringList{text});
+    EXPECT_EQ(ui->entries().first().ms, 2000);
+    EXPECT_EQ(ui->boxTexts(), QStringList({QStringLiteral("FailedSaveInstanceData"), QStringLiteral("first"),
+                                           QStringLiteral("second")}));
+
+    // The record is well-formed XML in UTF-8 whatever the text holds.
+    const QString record = readAll(tray);
+    EXPECT_EQ(record, QStringLiteral("<ShowMessage><Message><Text>Chapter repaired ! ('/home/a/R&amp;D &lt;1&gt; "
+                                     "caf\u00e9.chp')</Text><Title>Message</Title><Icon>1</Icon><TimeOut>3</TimeOut>"
+                                     "</Message></ShowMessage>"));
+    QXmlStreamReader xml(record);
+    QString readText;
+    while (!xml.atEnd())
+        if (xml.readNext() == QXmlStreamReader::StartElement && xml.name() == u"Text")
+            readText = xml.readElementText();
+    EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
+    EXPECT_EQ(readText, text);
+}
+
+TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)
+{
+    platform::ScopedRecordingUi ui;
+    const QString tray = testenv::freshFolder(QStringLiteral("tray-min")) + QStringLiteral("ToTray.xml");
+    QWidget main;
+    main.showMinimized();
+    MessageNotifier notifier;
+    notifier.SetTrayFile(tray);
+    notifier.SetMainWindow(&main);
+    EXPECT_TRUE(notifier.ShowMessage(QStringLiteral("Cannot delete")));
+    EXPECT_TRUE(ui->noticeTexts().isEmpty());
+    EXPECT_FALSE(QFile::exists(tray));
+}
+
+TEST(DlgTempMessage, SizesItselfToItsTextAndClosesAfterItsTime)
+{
+    DlgTempMessage *shortOne = DlgTempMessage::Present(QStringLiteral("Done"), 150, nullptr);
+    const QSize small = shortOne->size();
+    DlgTempMessage *longOne = DlgTempMessage::Present(
+        QStringLiteral("\n\n\t\tA much longer notice that needs a wider window\t\t\n\n"), 300, nullptr);
+    // Each notice replaces the one before it.
+    EXPECT_EQ(DlgTempMessage::Current(), longOne);
+    EXPECT_GT(longOne->width(), small.width());
+    EXPECT_GT(longOne->height(), small.height());
+    EXPECT_TRUE(longOne->isVisible());
+    EXPECT_FALSE(longOne->isActiveWindow());
+
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitFor([&] { return !longOne->IsNoticeVisible(); }, 3000));
+    EXPECT_GE(t.elapsed(), 290);
+    EXPECT_FALSE(longOne->isVisible());
+    DlgTempMessage::CloseCurrent();
+    EXPECT_EQ(DlgTempMessage::Current(), nullptr);
+}
+
+TEST(DlgTempMessage, AClickClosesAStayingNoticeOnTheNextTick)
+{
+    DlgTempMessage *notice = DlgTempMessage::Present(QStringLiteral("Stays until clicked"), 99999, nullptr);
+    QWidget *text = notice->findChild<QTextEdit *>()->viewport();
+    QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), text->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
+                      Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(text, &press);
+    QElapsedTimer t;
+    t.start();
+    ASSERT_TRUE(waitFor([&] { return !notice->IsNoticeVisible(); }, 2000));
+    EXPECT_LT(t.elapsed(), 500);
+    DlgTempMessage::CloseCurrent();
+}
+
+// The program's services show notices in the notice window.
+TEST(ProgramUiServices, NoticesGoToTheNoticeWindow)
+{
+    ProgramUiServices services;
+    services.notice(QStringLiteral("Break Finished"), 2000);
+    ASSERT_NE(DlgTempMessage::Current(), nullptr);
+    EXPECT_EQ(DlgTempMessage::Current()->Text(), QStringLiteral("Break Finished"));
+    EXPECT_EQ(DlgTempMessage::Current()->Duration(), 2000);
+    DlgTempMessage::CloseCurrent();
+}
+
+// Long work shows its progress in the please-wait window, which notes Cancel.
+TEST(ProgramUiServices, ProgressShowsInThePleaseWaitWindow)
+{
+    ProgramUiServices services;
+    auto progress = services.progress(QStringLiteral("Opening"), QStringLiteral("Maths.chp"), 10);
+    DlgPleaseWait *dialog = nullptr;
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *d = qobject_cast<DlgPleaseWait *>(w); d && d->isVisible())
+            dialog = d;
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Opening"));
+    EXPECT_EQ(dialog->ProgressLabel()->text(), QStringLiteral("Maths.chp"));
+    progress->setValue(4);
+    progress->setText(QStringLiteral("Art.chp"));
+    EXPECT_EQ(dialog->Bar()->value(), 4);
+    EXPECT_EQ(dialog->ProgressLabel()->text(), QStringLiteral("Art.chp"));
+    EXPECT_FALSE(progress->wasCanceled());
+    dialog->CancelButton()->click();
+    EXPECT_TRUE(progress->wasCanceled());
+}

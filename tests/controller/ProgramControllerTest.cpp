@@ -1,0 +1,214 @@
+#include "controller/ProgramController.h"
+
+#include "controller/ProgramModelServices.h"
+#include "controller/SettingsFile.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/system/Clock.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <QFile>
+#include <QFileInfo>
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace {
+
+struct ControllerFixture : ::testing::Test
+{
+    platform::ManualClock clock{1700000000123};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    QString folder = testenv::freshFolder(QStringLiteral("controller"));
+    QString settingsPath = folder + QStringLiteral("mcf.ini");
+};
+
+} // namespace
+
+TEST_F(ControllerFixture, AFirstRunWritesTheDefaultsQuietly)
+{
+    {
+        ProgramController pc(folder);
+        EXPECT_EQ(ProgramController::Get(), &pc);
+        ASSERT_TRUE(pc.LoadInstanceData());
+        EXPECT_TRUE(ui->entries().isEmpty());
+        ProgramSettings back;
+        EXPECT_EQ(SettingsFile::Load(settingsPath, back), SettingsFile::Status::Loaded);
+        InstanceData defaults;
+        defaults.ResizableEdgeToEditTextTF = false; // never read back on
+        EXPECT_EQ(back.data, defaults);
+        EXPECT_EQ(back.StartupLoadOption, 1);
+    }
+    EXPECT_EQ(ProgramController::Get(), nullptr);
+}
+
+TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
+{
+    QFile f(settingsPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(QByteArray("<\0V\0e\0", 6)); // cut short by a crash of an older version
+    f.close();
+    {
+        ProgramController pc(folder);
+        ASSERT_TRUE(pc.LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(),
+                  QStringList{QStringLiteral("The settings file could not be read (\"%1\" is cut short.) and the "
+                                             "default settings are used. The damaged file was kept as \"%1.damaged\".")
+                                  .arg(settingsPath)});
+        EXPECT_EQ(pc.Settings().data.TimeBreakIntervalsInMins, 30u);
+        pc.Settings().qwrRight = 1234;
+        pc.Shutdown();
+    }
+    ProgramSettings back;
+    ASSERT_EQ(SettingsFile::Load(settingsPath, back), SettingsFile::Status::Loaded);
+    EXPECT_EQ(back.qwrRight, 1234);
+    QFile kept(settingsPath + QStringLiteral(".damaged"));
+    ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
+    EXPECT_EQ(kept.readAll(), QByteArray("<\0V\0e\0", 6));
+}
+
+// Settings that were never read must not replace the learner's file at exit.
+TEST_F(ControllerFixture, SettingsAreSavedAtExitOnlyWhenTheyWereRead)
+{
+    {
+        ProgramController pc(folder);
+    }
+    EXPECT_FALSE(QFile::exists(settingsPath));
+
+    const QByteArray fifo = QFile::encodeName(settingsPath);
+    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+    {
+        ProgramController pc(folder);
+        EXPECT_FALSE(pc.LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be read ('%1' is not a "
+                                                             "regular file, so it cannot be read.).")
+                                                  .arg(settingsPath)});
+    }
+    EXPECT_FALSE(QFileInfo(settingsPath).isFile());
+}
+
+TEST_F(ControllerFixture, UidsStayUniqueWithinARunAndAcrossRuns)
+{
+    QList<CompUID> seen;
+    {
+        ProgramController pc(folder);
+        ASSERT_TRUE(pc.LoadInstanceData());
+        for (int i = 0; i < 5; ++i)
+            seen << pc.NewUID(); // same second, same millisecond
+    }
+    ProgramController next(folder);
+    ASSERT_TRUE(next.LoadInstanceData());
+    seen << next.NewUID();
+    for (int i = 0; i < seen.size(); ++i) {
+        EXPECT_EQ(seen[i].uid1, 1700000000u);
+        // Every UID text must parse back, the very first one too.
+        CompUID parsed;
+        ASSERT_TRUE(ParseCompUID(FormatCompUID(seen[i]), parsed));
+        EXPECT_EQ(parsed, seen[i]);
+        for (int j = 0; j < i; ++j)
+            EXPECT_NE(seen[i], seen[j]) << i << " " << j;
+    }
+}
+
+TEST_F(ControllerFixture, EveryModeChangeQueuesOneTreeUpdate)
+{
+    ProgramController pc(folder);
+    EXPECT_TRUE(pc.SetMode(ProgramController::Testing, 20));
+    EXPECT_TRUE(pc.SetMode(ProgramController::Testing, 20));
+    int submode = -1;
+    EXPECT_EQ(pc.GetMode(&submode), 2);
+    EXPECT_EQ(submode, 20);
+    EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateKnowledgeTreePerMode</RequestType>"));
+    EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateKnowledgeTreePerMode</RequestType>"));
+    EXPECT_EQ(pc.PopRequest(), QString());
+}
+
+TEST_F(ControllerFixture, RecentFilesKeepNoDuplicates)
+{
+    ProgramController pc(folder);
+    pc.AddRecentFile(QStringLiteral("/a.chp"));
+    pc.AddRecentFile(QStringLiteral("/b.chp"));
+    pc.AddRecentFile(QStringLiteral("/a.chp"));
+    QString path;
+    ASSERT_TRUE(pc.GetRecentFile(0, path));
+    EXPECT_EQ(path, QStringLiteral("/b.chp"));
+    ASSERT_TRUE(pc.GetRecentFile(1, path));
+    EXPECT_EQ(path, QStringLiteral("/a.chp"));
+    EXPECT_FALSE(pc.GetRecentFile(2, path));
+    EXPECT_FALSE(pc.GetRecentFile(-1, path));
+}
+
+TEST_F(ControllerFixture, RequestsCanBeRunAtOnceWhileTheMainWindowListens)
+{
+    ProgramController pc(folder);
+    pc.ProcessRequestsNow(); // no dispatcher yet: nothing happens
+    QStringList ran;
+    pc.SetRequestProcessor([&] {
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+            ran << RequestTypeOf(r);
+    });
+    pc.SendRequest(Request(u"FileSave"));
+    pc.ProcessRequestsNow();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
+}
+
+TEST_F(ControllerFixture, SystemOperationsOfTheUninstaller)
+{
+    const QString made = folder + QStringLiteral("Templates");
+    EXPECT_TRUE(ProgramController::EnsureDirectory(QStringLiteral("  ") + made + QStringLiteral("/ ")));
+    EXPECT_TRUE(QFileInfo(made).isDir());
+    EXPECT_TRUE(ProgramController::EnsureDirectory(made));
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+
+    using platform::Hive;
+    using platform::Registry;
+    const QString key = QStringLiteral("Software\\Tarnwickvale\\QuillarborTests\\Gone");
+    ASSERT_TRUE(Registry::writeString(Hive::CurrentUser, key + QStringLiteral("\\Sub"), QStringLiteral("a"),
+                                      QStringLiteral("b")));
+    EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, QString()), 1010);
+    EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, key), 0);
+    EXPECT_FALSE(Registry::keyExists(Hive::CurrentUser, key + QStringLiteral("\\Sub")));
+    EXPECT_EQ(ProgramController::RegDeleteKeyRecursive(Hive::CurrentUser, key), 2);
+}
+
+// Once installed, the card model draws on the controller: its UIDs, its
+// intervals, its settings and its repair; after the shutdown nothing points
+// at the controller any more.
+TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
+{
+    const ModelServices previous = ModelServices::Installed();
+    {
+        ProgramController pc(folder);
+        pc.InstallModelServices();
+        ASSERT_TRUE(pc.LoadInstanceData());
+        const ModelServices &installed = ModelServices::Installed();
+        ASSERT_NE(installed.uids, nullptr);
+
+        const CompUID fromModel = NewModelUID();
+        const CompUID fromController = pc.NewUID();
+        EXPECT_EQ(fromController.uid2, fromModel.uid2 + 1000); // one counter
+
+        pc.Settings().intervals[3] = 777;
+        EXPECT_EQ(ModelServices::Intervals().IntervalMinutes(3), 777);
+
+        pc.Data().AssocWidth = 3.0f;
+        pc.Data().TextNewIdeaTextFontFace = QStringLiteral("Liberation Serif");
+        EXPECT_EQ(CurrentModelSettings().AssocWidth, 3);
+        EXPECT_EQ(CurrentModelSettings().IdeaBGFillColor, 15794160u);
+        EXPECT_EQ(CurrentModelSettings().TextNewIdeaTextFontFace, QStringLiteral("Liberation Serif"));
+        ModelServices::Settings().SetIdeaShape(2);
+        EXPECT_EQ(pc.Data().IdeaShape, 2);
+        EXPECT_EQ(installed.templateIdeas->TemplateIdeaCanvas(), nullptr);
+
+        Chapter chapter;
+        auto orphan = chapter.NewCard();
+        orphan->SetParentUID(CompUID{1, 1});
+        chapter.InsertCard(orphan, nullptr, 2);
+        EXPECT_TRUE(ModelServices::Repair().RepairChapter(chapter));
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Chapter repaired ! ('')")});
+    }
+    EXPECT_EQ(ModelServices::Installed().uids, previous.uids);
+}
