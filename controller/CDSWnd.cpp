@@ -1,0 +1,5 @@
+#include "controller/CDSWnd.h"
+
+CDSWnd::CDSWnd(QObject *parent) : CDockWnd(parent) {}
+
+CDSWnd::~CDSWnd() = default;

@@ -1,0 +1,119 @@
+#include "controller/CStudyApp.h"
+
+#include "controller/CChildWnd.h"
+#include "controller/DlgMain.h"
+#include "controller/InterimServices.h"
+#include "controller/StartupRules.h"
+#include "model/ExceptionLog.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/QtUiServices.h"
+#include "platform/system/UiServices.h"
+
+#include <QGuiApplication>
+#include <QSocketNotifier>
+#include <QTextStream>
+
+#include <csignal>
+#include <functional>
+#include <sys/socket.h>
+#include <unistd.h>
+
+namespace {
+
+int g_signalPipe[2] = {-1, -1};
+
+extern "C" void onTerminationSignal(int)
+{
+    const char byte = 1;
+    // Only async-signal-safe work here; the UI thread reads the byte.
+    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
+}
+
+// Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread.
+class TerminationSignals
+{
+public:
+    explicit TerminationSignals(std::function<void()> handler) : m_handler(std::move(handler))
+    {
+        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
+            return;
+        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
+        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
+            char byte = 0;
+            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
+            if (m_handler)
+                m_handler();
+        });
+        struct sigaction action = {};
+        action.sa_handler = onTerminationSignal;
+        sigemptyset(&action.sa_mask);
+        action.sa_flags = SA_RESTART;
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            ::sigaction(sig, &action, nullptr);
+    }
+    ~TerminationSignals()
+    {
+        for (int sig : {SIGTERM, SIGINT, SIGHUP})
+            std::signal(sig, SIG_DFL);
+        m_notifier.reset();
+        for (int &fd : g_signalPipe) {
+            if (fd >= 0)
+                ::close(fd);
+            fd = -1;
+        }
+    }
+
+private:
+    std::function<void()> m_handler;
+    std::unique_ptr<QSocketNotifier> m_notifier;
+};
+
+void say(const QString &text)
+{
+    QTextStream(stderr) << "Quillarbor: " << text << Qt::endl;
+}
+
+} // namespace
+
+CStudyApp::CStudyApp(const QStringList &arguments) : m_arguments(arguments) {}
+
+CStudyApp::~CStudyApp() = default;
+
+int CStudyApp::InitInstance()
+{
+    InstallExceptionLog();
+    platform::QtUiServices ui;
+    platform::UiServices::setInstance(&ui);
+    struct RestoreUi
+    {
+        ~RestoreUi() { platform::UiServices::setInstance(nullptr); }
+    } restoreUi;
+
+    const QString folder = platform::AppPaths::programFolder();
+    const startup::CommandLine command =
+        startup::ReadCommandTail(startup::CommandTail(m_arguments.mid(1)), folder);
+    if (command.action != startup::CommandAction::Run) {
+        // The installer and the uninstaller are not part of this build yet.
+        say(QStringLiteral("\"%1\" is not available in this build.")
+                .arg(command.action == startup::CommandAction::Install ? QStringLiteral("install")
+                                                                      : QStringLiteral("uninstall")));
+        return 2;
+    }
+
+    // The main window reaches the program controller's services through
+    // MainWindowServices; until the controller offers them, InterimServices
+    // stands in (no settings file yet).
+    InterimServices controller(folder);
+
+    DlgMain window(controller, command);
+    ui.setOwner(&window);
+    TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
+    QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
+    QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
+    window.OnInitDialog();
+    const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
+    ui.setOwner(nullptr);
+    controller.SetMainWindow(nullptr);
+    say(QStringLiteral("closed"));
+    return code;
+}

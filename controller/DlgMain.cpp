@@ -1,0 +1,596 @@
+#include "controller/DlgMain.h"
+
+#include "controller/CChildWnd.h"
+#include "controller/CSplashScreenEx.h"
+#include "controller/MainWindowServices.h"
+#include "model/ExceptionLog.h"
+#include "model/SystemUtils.h"
+#include "model/TagText.h"
+#include "model/TimeStamp.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
+#include "platform/docking/DockToolWindow.h"
+#include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+
+#include <QCloseEvent>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QFontInfo>
+#include <QFileInfo>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QScreen>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <array>
+
+namespace {
+
+// Exception log numbers of the main window's places.
+constexpr int kPlaceInitDialog = 594;
+constexpr int kPlaceTimer = 39;
+constexpr int kPlaceRestoreWorkspace = 611;
+constexpr int kPlaceCheckRecentCrash = 536;
+constexpr int kPlaceClose = 36;
+constexpr int kPlaceQueryEndSession = 608;
+constexpr int kPlaceDestroyDocks = 610;
+constexpr int kPlaceIdle = 615;
+constexpr int kPlaceCleanTemp = 379;
+constexpr int kPlaceTitle = 599;
+constexpr int kPlaceSize = 38;
+constexpr int kPlaceDispatcher = 213; // also the report of a request type nobody handles
+constexpr int kPlaceSaveLatestLayout = 206;
+constexpr int kPlaceLoadLayoutFile = 396;
+constexpr int kPlaceLoadDefaultLayout = 609;
+constexpr int kPlaceCreateMainChildren = 612;
+constexpr int kPlaceActivateDockWindow = 398;
+constexpr int kPlaceViewCommand = 600;
+
+constexpr int kBuiltInLayout = 107;
+constexpr int kSplashBitmap = 424;
+constexpr int kTipsResource = 4;
+constexpr int kSplashMs = 3500;
+constexpr int kSplashStyle = CSplashScreenEx::kFadeIn | CSplashScreenEx::kFadeOut | CSplashScreenEx::kShadow |
+                             CSplashScreenEx::kCenterScreen;
+constexpr int kSplashTextFormat =
+    CSplashScreenEx::kFormatCenter | CSplashScreenEx::kFormatVCenter | CSplashScreenEx::kFormatSingleLine;
+constexpr int kMinSplashTextMs = 1000;
+constexpr std::uint32_t kIdleEverySeconds = 3600;
+constexpr std::uint32_t kTempFileAgeSeconds = 604800;
+constexpr std::array<int, 16> kTextSizes{6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
+constexpr int kNavigationMode = 1;
+
+// "<RequestType>type</RequestType><tag>value</tag>", the value escaped.
+QString MakeRequest(const QString &type, const QString &tag, const QString &value)
+{
+    QString request;
+    XmlWriteText(QStringLiteral("RequestType"), type, request);
+    XmlWriteText(tag, value, request);
+    return request;
+}
+
+// The value of the request's first element, whatever its tag.
+QString RequestTypeOf(const QString &request)
+{
+    QString tag, value;
+    qsizetype next = 0;
+    return XmlNextElement(request, 0, tag, value, next, true) ? value : QString();
+}
+
+QString RequestField(const QString &request, const QString &tag)
+{
+    return XmlGetElement(request, tag, 0, true);
+}
+
+} // namespace
+
+DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &command, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_dock(new platform::DockFrame(this)),
+      m_commandTail(command.tail), m_startMode(command.startMode)
+{
+    setObjectName(QStringLiteral("DlgMain"));
+    setWindowTitle(QStringLiteral("Quillarbor"));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_dock);
+    m_dock->setObjectName(QStringLiteral("DockControl1002"));
+    connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
+    m_timer.setSingleShot(true);
+    connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
+    m_history.Init();
+}
+
+DlgMain::~DlgMain()
+{
+    m_timer.stop();
+    m_history.Destroy();
+    if (m_splash)
+        delete m_splash.data();
+    if (m_registered)
+        m_controller.SetMainWindow(nullptr);
+}
+
+QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
+
+// --- Start-up ---
+
+bool DlgMain::OnInitDialog()
+{
+    platform::guarded(kPlaceInitDialog, [&] {
+        ScheduleBreak();
+        if (const auto icon = ModuleResource(128, QStringLiteral("ICON")))
+            setWindowIcon(QIcon(QPixmap::fromImage(QImage::fromData(*icon))));
+
+        const QString version = QStringLiteral("Quillarbor Version 3.0");
+        m_splash = new CSplashScreenEx;
+        m_splash->Create(this, &version, kSplashMs, kSplashStyle);
+        const auto bitmap = ModuleResource(kSplashBitmap, QStringLiteral("BITMAP"));
+        const bool haveBitmap = bitmap && m_splash->SetBitmap(QImage::fromData(*bitmap), 255, 0, 255);
+        const bool splash = m_controller.SplashScreen() && haveBitmap;
+        if (splash) {
+            m_splash->SetTextFont(QStringLiteral("Arial"), 100, 0);
+            m_splash->SetTextRect(QRect(QPoint(30, 290), QPoint(290, 330) - QPoint(1, 1)));
+            m_splash->SetTextColor(Qt::white);
+            m_splash->SetTextFormat(kSplashTextFormat);
+            m_splash->Show();
+            WaitAtLeast(500);
+            ShowSplashText(QStringLiteral("Loading layout setting..."));
+        }
+        RestoreWorkspace();
+        if (m_closed)
+            return; // closed while starting (the session ended)
+        if (splash)
+            ShowSplashText(QStringLiteral("Creating Quillarbor windows..."));
+        CreateMainChildren();
+        if (splash)
+            ShowSplashText(QStringLiteral("Updating active child windows..."));
+        RefreshCurrentCardWindow();
+        if (platform::DockDocument *active = m_dock->activeDocument(); active && m_currentCardWindow) {
+            auto entry = std::make_unique<CardHistoryEntry>();
+            entry->cardUid = active->key();
+            m_history.Push(std::move(entry));
+        }
+        if (splash)
+            WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
+        m_controller.SetMainWindow(this);
+        m_registered = true;
+        if (m_splash)
+            m_splash->Hide();
+        WriteResourceToFile(kTipsResource, QStringLiteral("TIPS"), QStringLiteral("Tips.tip"),
+                            m_controller.ProgramFolder(), true);
+        ScheduleBreak();
+        if (!m_closed)
+            m_timer.start(kFirstTickMs);
+    });
+    if (m_closed && m_splash)
+        m_splash->Hide();
+    Q_EMIT startupFinished();
+    return true;
+}
+
+void DlgMain::ScheduleBreak() { m_controller.ScheduleNextBreak(); }
+
+// Each status text stays at least a second, so the learner can read it.
+void DlgMain::ShowSplashText(const QString &text)
+{
+    if (m_splashTextShown.isValid())
+        WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
+    m_splashTextShown.start();
+    if (m_splash) {
+        // Kept above the main window, which shows while start-up goes on.
+        m_splash->raise();
+        m_splash->SetText(text);
+    }
+}
+
+// Lets the splash paint and fade meanwhile; the learner's input waits.
+void DlgMain::WaitAtLeast(int ms)
+{
+    if (ms <= 0)
+        return;
+    QEventLoop loop;
+    QTimer::singleShot(ms, &loop, &QEventLoop::quit);
+    loop.exec(QEventLoop::ExcludeUserInputEvents);
+}
+
+void DlgMain::RestoreWorkspace()
+{
+    platform::guarded(kPlaceRestoreWorkspace, [&] {
+        int choice = startup::ChooseFirstLayout(m_controller.StartupLoadOption(), CheckRecentCrash(), m_commandTail);
+        for (int attempt = 0; attempt < 1000; ++attempt) {
+            if (choice == startup::kLayoutLatest) {
+                QString path = ProgramFile(QStringLiteral("latestlayout.qlx"));
+                if (m_commandTail.contains(QLatin1String(".qlx"))) {
+                    path = m_commandTail;
+                    m_commandTail.clear();
+                }
+                if (LoadLayoutFile(path))
+                    break;
+                choice = startup::kLayoutBlank;
+            } else if (choice == startup::kLayoutLibrary) {
+                ShowLayoutLibrary();
+                choice = startup::kLayoutBlank;
+            } else if (choice == startup::kLayoutBlank) {
+                LoadDefaultLayout();
+                startup::WinRect saved = m_controller.MainWindowRect();
+                FitRectToDesktop(saved);
+                if (!m_commandTail.isEmpty())
+                    m_controller.SendRequest(MakeRequest(QStringLiteral("DoCommand"), QStringLiteral("Cmd"),
+                                                         QStringLiteral("FileOpen")));
+                break;
+            } else {
+                break;
+            }
+        }
+        m_dock->recalcLayout();
+    });
+}
+
+bool DlgMain::CheckRecentCrash()
+{
+    bool blankStart = false;
+    const bool ok = platform::guarded(kPlaceCheckRecentCrash, [&] {
+        const QString path = ProgramFile(QStringLiteral("ExceptionList.txt"));
+        if (!QFileInfo(path).isFile())
+            return;
+        QFile file(path);
+        if (!file.open(QIODevice::ReadOnly))
+            return;
+        const qint64 offset = std::max<qint64>(0, file.size() - startup::kLogTailBytes);
+        if (!file.seek(offset))
+            return;
+        const QByteArray tail = file.read(startup::kLogTailBytes);
+        const auto logged = startup::LastLoggedErrorTime(tail, offset);
+        if (!logged || !startup::IsRecentError(NowSeconds(), *logged))
+            return;
+        blankStart = platform::ui().askYesNo(QStringLiteral(
+            "Error recently detected... would you like to start Quillarbor with a blank start page?\n\n"
+            "(Safest option is to do this)"));
+    });
+    if (!ok) {
+        m_controller.SetStartupLoadOption(startup::kLayoutBlank);
+        return false;
+    }
+    return blankStart;
+}
+
+void DlgMain::FitRectToDesktop(startup::WinRect &saved)
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    const QRect avail = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
+    // The rules work on the desktop from (0, 0); a saved rectangle is in
+    // screen coordinates, so it is moved by the desktop's origin both ways.
+    startup::WinRect local = saved;
+    if (!(saved.left == 0 && saved.top == 0 && saved.right == 0 && saved.bottom == 0)) {
+        local = {saved.left - avail.x(), saved.top - avail.y(), saved.right - avail.x(), saved.bottom - avail.y()};
+    }
+    const startup::WinRect fitted =
+        startup::FitRectToDesktop(local, {0, 0, avail.width(), avail.height()}, avail.width(), avail.height());
+    saved = {fitted.left + avail.x(), fitted.top + avail.y(), fitted.right + avail.x(), fitted.bottom + avail.y()};
+    m_controller.SetMainWindowRect(saved);
+    setGeometry(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
+    show();
+}
+
+void DlgMain::LoadDefaultLayout()
+{
+    platform::guarded(kPlaceLoadDefaultLayout, [&] {
+        const auto bytes = ModuleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+        QString error = QStringLiteral("it is missing");
+        if (!bytes || !m_dock->loadLayout(*bytes, &error)) {
+            platform::ui().message(QStringLiteral("The built-in window layout cannot be loaded: %1").arg(error));
+            return;
+        }
+        if (platform::DockTool *recent = m_dock->tool(QStringLiteral("MRUFileList1")))
+            for (const QString &path : m_controller.RecentFiles())
+                recent->addItem(path, path);
+    });
+}
+
+bool DlgMain::LoadLayoutFile(const QString &path)
+{
+    bool loaded = false;
+    platform::guarded(kPlaceLoadLayoutFile, [&] {
+        if (!QFileInfo::exists(path))
+            return;
+        // Layout files are read by the workspace layouts, which this build
+        // does not have yet: the file counts as present but unreadable, and
+        // the window keeps the built-in arrangement rather than none.
+        loaded = true;
+        if (m_dock->tools().isEmpty())
+            LoadDefaultLayout();
+        m_controller.ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), QString());
+        startup::WinRect saved = m_controller.MainWindowRect();
+        FitRectToDesktop(saved);
+    });
+    return loaded;
+}
+
+bool DlgMain::ShowLayoutLibrary()
+{
+    // The Layout Library window comes with the workspace layouts.
+    return false;
+}
+
+void DlgMain::CreateMainChildren()
+{
+    platform::guarded(kPlaceCreateMainChildren, [&] {
+        if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
+            QStringList faces;
+            platform::CIdeaRichEdit::ListTrueTypeFonts(faces);
+            fonts->clearItems();
+            for (const QString &face : faces)
+                fonts->addItem(QStringLiteral("TextFontFace") + face, face);
+            // Show the face of new idea texts until the idea editor reports another.
+            // A face this desktop lacks ("Arial") shows as the face it gets instead.
+            const QString face = m_controller.NewIdeaFontFace();
+            qsizetype at = faces.indexOf(face);
+            if (at < 0)
+                at = faces.indexOf(QFontInfo(QFont(face)).family());
+            fonts->select(int(at) + 1);
+        }
+        if (platform::DockTool *sizes = m_dock->tool(QStringLiteral("TextEditSizeCombo"))) {
+            sizes->clearItems();
+            for (int size : kTextSizes)
+                sizes->addItem(QStringLiteral("TextSize") + QString::number(size), QString::number(size));
+            const auto at = std::find(kTextSizes.begin(), kTextSizes.end(), m_controller.NewIdeaTextSize());
+            sizes->select(at == kTextSizes.end() ? 0 : int(at - kTextSizes.begin()) + 1);
+        }
+    });
+}
+
+// --- The main timer ---
+
+void DlgMain::OnTimer()
+{
+    if (m_tickDepth > 0)
+        return;
+    ++m_tickDepth;
+    m_timer.stop();
+    platform::guarded(kPlaceTimer, [&] {
+        UpdateTitleForMode();
+        RefreshCurrentCardWindow();
+        ProcessRequests();
+        try {
+            RunStartAction();
+        } catch (...) {
+            // A failed start action is dropped; start-up goes on.
+        }
+    });
+    --m_tickDepth;
+    if (!m_closed)
+        m_timer.start(kTickMs);
+}
+
+void DlgMain::UpdateTitleForMode()
+{
+    platform::guarded(kPlaceTitle, [&] {
+        const int mode = m_controller.GetMode();
+        if (mode == m_lastTitleMode)
+            return;
+        m_lastTitleMode = mode;
+        if (const auto title = startup::TitleForMode(mode))
+            setWindowTitle(*title);
+    });
+}
+
+void DlgMain::RunStartAction()
+{
+    const int mode = std::exchange(m_startMode, startup::kStartNone);
+    switch (mode) {
+    case startup::kStartTest:
+        // Only with the Revision and Testing window there: a start action
+        // never reaches for a window that does not exist.
+        if (m_startActions.testNextDue && m_controller.FindNextDueItem())
+            m_startActions.testNextDue();
+        break;
+    case startup::kStartPreferences:
+        if (m_startActions.showOptions)
+            m_startActions.showOptions();
+        break;
+    case startup::kStartNewChapter:
+        if (m_startActions.newChapter)
+            m_startActions.newChapter();
+        break;
+    default: break;
+    }
+}
+
+void DlgMain::RefreshCurrentCardWindow()
+{
+    platform::DockDocument *active = m_dock->activeDocument();
+    m_currentCardWindow = active ? qobject_cast<CChildWnd *>(active->hostedObject()) : nullptr;
+}
+
+void DlgMain::ProcessRequests()
+{
+    platform::guarded(kPlaceDispatcher, [&] {
+        for (int handled = 0; handled < kRequestsPerTick && m_controller.HasRequests(); ++handled) {
+            const QString request = m_controller.PopRequest();
+            if (request.isEmpty())
+                break;
+            const QString type = RequestTypeOf(request);
+            if (type == QLatin1String("DoCommand")) {
+                ExecuteCommand(RequestField(request, QStringLiteral("Cmd")));
+            } else if (type == QLatin1String("DoIdleProcessing")) {
+                DoIdleProcessing();
+            } else if (type == QLatin1String("ActivateDockWindow")) {
+                ActivateDockWindow(RequestField(request, QStringLiteral("NameOfDockWindow")));
+            } else if (type == QLatin1String("UpdateKnowledgeTreePerMode") ||
+                       type == QLatin1String("ReviewDueForTestingColors")) {
+                // For the Knowledge Tree and the review buttons, when they are there.
+            } else {
+                ReportException(kPlaceDispatcher);
+            }
+        }
+    });
+}
+
+void DlgMain::ExecuteCommand(const QString &command)
+{
+    if (command == QLatin1String("FileExit")) {
+        close();
+    } else if (command == QLatin1String("FileBack") || command == QLatin1String("FileForward")) {
+        const CardHistoryEntry *entry = command == QLatin1String("FileBack") ? m_history.Back() : m_history.Forward();
+        if (entry) {
+            m_controller.SendRequest(
+                MakeRequest(QStringLiteral("ActivateCard"), QStringLiteral("CompUIDOfCard"), entry->cardUid));
+            m_skipNextHistoryEntry = true;
+        }
+    } else if (command == QLatin1String("ViewTabbedMDI")) {
+        platform::guarded(kPlaceViewCommand, [&] {
+            m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed
+                                        ? platform::kDocumentsWindowed
+                                        : platform::kDocumentsTabbed);
+        });
+    } else if (!command.isEmpty()) {
+        m_controller.ShowMessage(QStringLiteral("\"%1\" is not available in this version.").arg(command), 3000);
+    }
+}
+
+void DlgMain::DoIdleProcessing()
+{
+    platform::guarded(kPlaceIdle, [&] {
+        const std::uint32_t now = NowSeconds();
+        if (std::uint32_t(now - m_lastIdleTime) < kIdleEverySeconds)
+            return;
+        m_lastIdleTime = now;
+        CleanTempFolder();
+    });
+}
+
+void DlgMain::CleanTempFolder()
+{
+    platform::guarded(kPlaceCleanTemp, [&] {
+        const std::int64_t now = NowSeconds();
+        const QDir temp(ProgramFile(QStringLiteral("temp")));
+        const QFileInfoList entries =
+            temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+        for (const QFileInfo &info : entries) {
+            const QString name = info.fileName();
+            if (name.size() < 3 || !name.contains(u'.'))
+                continue;
+            const QDateTime read = info.lastRead();
+            if (read.isValid() && now - read.toSecsSinceEpoch() > std::int64_t(kTempFileAgeSeconds))
+                QFile::remove(info.filePath());
+        }
+    });
+}
+
+void DlgMain::ActivateDockWindow(const QString &name)
+{
+    platform::guarded(kPlaceActivateDockWindow, [&] {
+        if (platform::DockToolWindow *window = m_dock->toolWindow(name))
+            window->activate();
+    });
+}
+
+// --- Docking events ---
+
+void DlgMain::OnDockEvent(const platform::DockEvent &event)
+{
+    using platform::DockEventId;
+    switch (event.id) {
+    case DockEventId::ToolClick:
+        if (event.tool)
+            OnToolClick(event.tool->name());
+        break;
+    case DockEventId::DocumentActivated:
+        RefreshCurrentCardWindow();
+        if (auto *doc = qobject_cast<platform::DockDocument *>(event.window); doc && m_currentCardWindow) {
+            if (std::exchange(m_skipNextHistoryEntry, false))
+                break;
+            auto entry = std::make_unique<CardHistoryEntry>();
+            entry->cardUid = doc->key();
+            m_history.Push(std::move(entry));
+        }
+        break;
+    case DockEventId::DocumentDeactivated:
+    case DockEventId::DocumentClosed:
+        RefreshCurrentCardWindow();
+        break;
+    default:
+        break;
+    }
+}
+
+void DlgMain::OnToolClick(const QString &toolName)
+{
+    QString command = toolName.left(1024);
+    if (command.contains(QLatin1String("Combo"))) {
+        // The program's own combo changes raise no click; a click soon
+        // after one is the learner's echo of it and is passed over.
+        if (m_controller.MsSinceComboChange() <= 1999)
+            return;
+        const platform::DockTool *combo = m_dock->tool(toolName);
+        command = combo ? combo->selectedKey() : QString();
+        if (command.isEmpty())
+            return;
+    }
+    ExecuteCommand(command);
+}
+
+// --- Closing ---
+
+void DlgMain::closeEvent(QCloseEvent *event)
+{
+    OnClose();
+    event->accept();
+}
+
+void DlgMain::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    platform::guarded(kPlaceSize, [&] { m_dock->recalcLayout(); });
+}
+
+void DlgMain::OnClose()
+{
+    if (m_closed)
+        return;
+    m_closed = true;
+    m_timer.stop();
+    platform::guarded(kPlaceClose, [&] {
+        SaveLatestLayout();
+        DestroyDocks();
+    });
+}
+
+void DlgMain::SaveLatestLayout()
+{
+    platform::guarded(kPlaceSaveLatestLayout, [&] {
+        m_controller.SetMode(kNavigationMode);
+        QString error;
+        if (!m_dock->saveLayoutFile(ProgramFile(QStringLiteral("DSLLatest.dsl")), &error))
+            m_controller.ShowMessageBoxes(QStringLiteral("FailedSaveLayout"), error);
+    });
+}
+
+void DlgMain::DestroyDocks()
+{
+    platform::guarded(kPlaceDestroyDocks, [&] {
+        // The place the window has when it is neither minimised nor
+        // maximised, so the next start never opens it off-screen.
+        const QRect place = isMaximized() || isMinimized() ? normalGeometry() : geometry();
+        if (place.isValid())
+            m_controller.SetMainWindowRect(
+                {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()});
+        for (platform::DockToolWindow *window : m_dock->toolWindows())
+            window->setHostedObject(nullptr);
+    });
+}
+
+void DlgMain::OnQueryEndSession()
+{
+    platform::guarded(kPlaceQueryEndSession, [&] {
+        if (m_closed)
+            return;
+        m_controller.ShowMessage(QStringLiteral("Saving by Default before Closing"), 10000);
+        close();
+    });
+}

@@ -1,0 +1,3 @@
+#include "controller/MainWindowServices.h"
+
+MainWindowServices::~MainWindowServices() = default;

@@ -1,0 +1,57 @@
+#pragma once
+// What the main window needs from the program controller, in one place: the
+// program folder, the few settings of the start and close paths, the mode,
+// the request queue, the main window pointer, the study timer's break, the
+// next due test and the notices. CStudyApp hands the main window the
+// implementation in force.
+#include "controller/StartupRules.h"
+
+#include <QString>
+#include <QStringList>
+
+#include <cstdint>
+
+class QWidget;
+
+class MainWindowServices
+{
+public:
+    virtual ~MainWindowServices();
+
+    // The program folder, ending in "/".
+    virtual QString ProgramFolder() const = 0;
+
+    // Settings.
+    virtual bool SplashScreen() const = 0;
+    virtual int StartupLoadOption() const = 0;
+    virtual void SetStartupLoadOption(int option) = 0;
+    virtual startup::WinRect MainWindowRect() const = 0;
+    virtual void SetMainWindowRect(const startup::WinRect &rect) = 0;
+    // Oldest first.
+    virtual QStringList RecentFiles() const = 0;
+    virtual QString NewIdeaFontFace() const = 0;
+    virtual int NewIdeaTextSize() const = 0;
+
+    // The global mode (1 navigation ... 6 define hyperlink).
+    virtual int GetMode() const = 0;
+    virtual void SetMode(int mode) = 0;
+
+    // The request queue: tag-text requests, first in, first out.
+    virtual void SendRequest(const QString &request) = 0;
+    virtual bool HasRequests() const = 0;
+    // The next request; empty when there is none.
+    virtual QString PopRequest() = 0;
+
+    // The main window while it runs (null when it is gone).
+    virtual void SetMainWindow(QWidget *window) = 0;
+    // The study timer's next break reminder, one interval from now.
+    virtual void ScheduleNextBreak() = 0;
+    // Makes the next-due choice afresh; true when it is overdue.
+    virtual bool FindNextDueItem() = 0;
+    // Milliseconds since the program itself last changed a tool-bar combo.
+    virtual std::int64_t MsSinceComboChange() const = 0;
+
+    // A notice that closes by itself after `ms`; one or two modal boxes.
+    virtual void ShowMessage(const QString &text, int ms) = 0;
+    virtual void ShowMessageBoxes(const QString &text, const QString &detail) = 0;
+};

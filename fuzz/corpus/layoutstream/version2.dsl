@@ -1,0 +1,1 @@
+QuillarborDockLayout	2

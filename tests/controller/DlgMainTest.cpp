@@ -1,0 +1,325 @@
+#include "controller/CChildWnd.h"
+#include "controller/DlgMain.h"
+#include "model/ExceptionLog.h"
+#include "model/SBuffer.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockLayoutStream.h"
+#include "platform/docking/DockTool.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/Clock.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QEventLoop>
+#include <QFile>
+#include <QImage>
+#include <QLabel>
+#include <QTimer>
+
+#include <gtest/gtest.h>
+
+using namespace startup;
+
+namespace {
+
+const std::uint32_t kNow = 1700000000;
+
+void writeUtf16(const QString &path, const QString &text)
+{
+    QFile f(path);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    for (QChar c : text) {
+        const char bytes[2] = {char(c.unicode() & 0xff), char(c.unicode() >> 8)};
+        f.write(bytes, 2);
+    }
+}
+
+QStringList drain(FakeMainWindowServices &pc)
+{
+    QStringList out;
+    while (pc.HasRequests())
+        out << pc.PopRequest();
+    return out;
+}
+
+// Services on a fresh program folder with the splash off (no waits), a fixed
+// clock and recorded boxes; the main window is made by each test.
+struct MainWindowTest : ::testing::Test
+{
+    platform::ManualClock clock{std::int64_t(kNow) * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    QString folder = testenv::freshFolder(QStringLiteral("dlgmain"));
+    FakeMainWindowServices pc;
+
+    void SetUp() override
+    {
+        ResetExceptionThrottle();
+        pc.folder = folder;
+    }
+
+    std::unique_ptr<DlgMain> start(const QString &tail)
+    {
+        auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(tail, folder));
+        window->OnInitDialog();
+        return window;
+    }
+};
+
+TEST_F(MainWindowTest, StartsWithTheBuiltInLayoutAndArmsTheTimer)
+{
+    auto window = start(QString());
+    EXPECT_TRUE(ui->entries().isEmpty()) << ui->lastBoxText().toStdString();
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(pc.mainWindow, window.get());
+    EXPECT_EQ(pc.breaksScheduled, 2);
+    platform::DockFrame *dock = window->GetDockControl();
+    ASSERT_TRUE(dock->tool("FileOpen"));
+    EXPECT_TRUE(dock->toolWindow("KnowledgeTree"));
+    EXPECT_GT(dock->tool("TextEditFontCombo")->itemCount(), 0);
+    EXPECT_EQ(dock->tool("TextEditSizeCombo")->selectedKey(), "TextSize16");
+    EXPECT_TRUE(window->IsTimerArmed());
+    EXPECT_EQ(window->TimerInterval(), DlgMain::kFirstTickMs);
+    EXPECT_TRUE(drain(pc).isEmpty());
+    // All zeros saved: the window takes the desktop.
+    EXPECT_GT(pc.rect.right, 0);
+
+    // The screenshot of the main window after start-up, kept in the build folder.
+    window->resize(1280, 800);
+    QCoreApplication::processEvents();
+    const QImage shot = window->grab().toImage();
+    EXPECT_EQ(shot.size(), QSize(1280, 800));
+    EXPECT_TRUE(shot.save(QCoreApplication::applicationDirPath() + "/DlgMain-startup.png"));
+}
+
+TEST_F(MainWindowTest, FirstLayoutFollowsTheCommandTail)
+{
+    QFile(folder + "w.qlx").open(QIODevice::WriteOnly);
+    const struct
+    {
+        QString tail;
+        QStringList requests;
+        QStringList boxes;
+        QString tailAfter;
+    } cases[] = {
+        // A chapter: the built-in layout, then the chapter through FileOpen.
+        {"/n/My Notes/a.chp", {"<RequestType>DoCommand</RequestType><Cmd>FileOpen</Cmd>"}, {}, "/n/My Notes/a.chp"},
+        // A layout that is there: loaded instead of the latest, the tail cleared.
+        {folder + "w.qlx", {}, {"Failed to Load Layout"}, ""},
+        // -C:Test with no latest layout: the built-in layout, nothing to open.
+        {"-C:Test", {}, {}, ""},
+        {"-C:NewChapter", {}, {}, ""},
+    };
+    for (const auto &c : cases) {
+        ui->clear();
+        auto window = start(c.tail);
+        EXPECT_EQ(drain(pc), c.requests) << c.tail.toStdString();
+        EXPECT_EQ(ui->boxTexts(), c.boxes) << c.tail.toStdString();
+        EXPECT_EQ(window->CommandTail(), c.tailAfter) << c.tail.toStdString();
+        EXPECT_TRUE(window->GetDockControl()->tool("FileOpen")) << c.tail.toStdString();
+    }
+}
+
+TEST_F(MainWindowTest, StartupLoadOptionChoosesTheFirstLayout)
+{
+    QFile(folder + "latestlayout.qlx").open(QIODevice::WriteOnly);
+    for (const int option : {kLayoutBlank, kLayoutLatest, kLayoutLibrary}) {
+        ui->clear();
+        pc.startupLoadOption = option;
+        auto window = start(QString());
+        // Only the latest layout is tried (and is unreadable in this test).
+        EXPECT_EQ(ui->boxTexts(), option == kLayoutLatest ? QStringList{"Failed to Load Layout"} : QStringList{})
+            << option;
+        EXPECT_TRUE(window->GetDockControl()->tool("FileOpen") || option == kLayoutLatest);
+    }
+}
+
+TEST_F(MainWindowTest, RecentErrorOffersABlankStart)
+{
+    const QString question = QStringLiteral(
+        "Error recently detected... would you like to start Quillarbor with a blank start page?\n\n"
+        "(Safest option is to do this)");
+    QFile(folder + "latestlayout.qlx").open(QIODevice::WriteOnly);
+    const struct
+    {
+        std::uint32_t logged;
+        bool asked;
+    } cases[] = {{kNow - 299, true}, {kNow - 300, false}, {kNow + 60, false}};
+    for (const auto &c : cases) {
+        writeUtf16(folder + "ExceptionList.txt",
+                   QStringLiteral("<time>u%1</time><Exception>39</Exception>\r\n").arg(c.logged));
+        ui->clear();
+        ui->pushAnswer(platform::MsgResult::Yes);
+        auto window = start(QString());
+        const QStringList boxes = ui->boxTexts();
+        if (c.asked) {
+            // Accepted: the blank start skips the latest layout.
+            EXPECT_EQ(boxes, QStringList{question});
+        } else {
+            EXPECT_EQ(boxes, QStringList{"Failed to Load Layout"}) << c.logged;
+        }
+    }
+}
+
+TEST_F(MainWindowTest, TickSetsTheTitleOnlyWhenTheModeChanges)
+{
+    auto window = start(QString());
+    EXPECT_EQ(window->windowTitle(), "Quillarbor");
+    const struct
+    {
+        int mode;
+        QString title;
+    } cases[] = {
+        {1, "Quillarbor - Navigation Mode"},
+        {2, "Quillarbor - Testing Mode"},
+        {3, "Quillarbor - Edit Text Mode"},
+        {4, "Quillarbor - Idea Enhancement Mode"},
+        {5, "Quillarbor - Wormhole View Mode"},
+        {6, "Quillarbor - Define Hyperlink Wormhole Mode"},
+        {7, "Quillarbor - Define Hyperlink Wormhole Mode"}, // no title of its own
+    };
+    for (const auto &c : cases) {
+        pc.SetMode(c.mode);
+        window->OnTimer();
+        EXPECT_EQ(window->windowTitle(), c.title) << c.mode;
+    }
+    window->setWindowTitle("Quillarbor - Testing Mode");
+    window->OnTimer(); // same mode: left alone
+    EXPECT_EQ(window->windowTitle(), "Quillarbor - Testing Mode");
+    EXPECT_TRUE(window->IsTimerArmed());
+    EXPECT_EQ(window->TimerInterval(), DlgMain::kTickMs);
+}
+
+TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndReportsUnknownOnes)
+{
+    auto window = start(QString());
+    drain(pc);
+    for (int i = 0; i < 150; ++i)
+        pc.SendRequest("<RequestType>DoIdleProcessing</RequestType>");
+    window->OnTimer();
+    EXPECT_EQ(drain(pc).size(), 50);
+
+    pc.SendRequest("<RequestType>NoSuchRequest</RequestType>");
+    window->OnTimer();
+    EXPECT_EQ(ui->lastBoxTitle(), "Severe Problem !!");
+    EXPECT_TRUE(ui->lastBoxText().contains("error 213"));
+    SBuffer log;
+    ASSERT_TRUE(log.LoadFile(platform::AppPaths::programFolder() + "ExceptionList.txt"));
+    EXPECT_TRUE(log.ToText().contains("<Exception>213</Exception>"));
+}
+
+TEST_F(MainWindowTest, StartActionRunsOnceAndTicksNeverNest)
+{
+    for (const QString &tail : {QString("-C:NewChapter"), QString("-C:UserPreferences")}) {
+        auto window = start(tail);
+        int newChapter = 0, options = 0;
+        bool queueKeptDuringDialog = false;
+        window->SetStartActions({{},
+                                 [&] {
+                                     ++options;
+                                     // A modal dialog: its own loop runs timers,
+                                     // but the main timer is not armed.
+                                     pc.SendRequest("<RequestType>DoIdleProcessing</RequestType>");
+                                     EXPECT_FALSE(window->IsTimerArmed());
+                                     QEventLoop loop;
+                                     QTimer::singleShot(350, &loop, &QEventLoop::quit);
+                                     loop.exec();
+                                     queueKeptDuringDialog = pc.HasRequests();
+                                 },
+                                 [&] { ++newChapter; }});
+        window->OnTimer();
+        window->OnTimer();
+        if (tail.contains("NewChapter")) {
+            EXPECT_EQ(newChapter, 1);
+            EXPECT_EQ(options, 0);
+        } else {
+            EXPECT_EQ(options, 1);
+            EXPECT_TRUE(queueKeptDuringDialog);
+        }
+        EXPECT_EQ(window->StartMode(), kStartNone);
+    }
+}
+
+TEST_F(MainWindowTest, TestStartActionRunsOnlyForAnOverdueTestWithItsWindow)
+{
+    const struct
+    {
+        bool overdue;
+        bool window;
+        int runs;
+    } cases[] = {{true, true, 1}, {false, true, 0}, {true, false, 0}};
+    for (const auto &c : cases) {
+        pc.overdue = c.overdue;
+        auto window = start("-C:Test");
+        EXPECT_EQ(window->StartMode(), kStartTest);
+        int runs = 0;
+        DlgMain::StartActions actions;
+        if (c.window)
+            actions.testNextDue = [&] { ++runs; };
+        window->SetStartActions(actions);
+        window->OnTimer();
+        window->OnTimer();
+        EXPECT_EQ(runs, c.runs) << c.overdue << c.window;
+        EXPECT_EQ(window->StartMode(), kStartNone);
+    }
+    EXPECT_TRUE(ui->entries().isEmpty());
+}
+
+TEST_F(MainWindowTest, BackAndForwardActivateTheVisitedCards)
+{
+    auto window = start(QString());
+    drain(pc);
+    platform::DockFrame *dock = window->GetDockControl();
+    CChildWnd first(std::make_unique<QLabel>("first"));
+    CChildWnd second(std::make_unique<QLabel>("second"));
+    dock->addDocument("1700000000123001", "First", &first);
+    dock->addDocument("1700000001123002", "Second", &second);
+    EXPECT_EQ(window->CurrentCardWindow(), &second);
+    EXPECT_EQ(window->History().Count(), 2);
+
+    window->ExecuteCommand("FileBack");
+    EXPECT_EQ(drain(pc), QStringList{"<RequestType>ActivateCard</RequestType>"
+                                     "<CompUIDOfCard>1700000000123001</CompUIDOfCard>"});
+    // The card the command activates adds no entry of its own.
+    dock->findDocument("1700000000123001")->activate();
+    EXPECT_EQ(window->History().Count(), 2);
+    window->ExecuteCommand("FileForward");
+    EXPECT_EQ(drain(pc).size(), 1);
+    window->ExecuteCommand("FileForward");
+    EXPECT_TRUE(drain(pc).isEmpty());
+    dock->closeAllDocuments();
+    EXPECT_EQ(window->CurrentCardWindow(), nullptr);
+}
+
+TEST_F(MainWindowTest, ClosingSavesTheLatestDockingLayoutAndThePlace)
+{
+    auto window = start(QString());
+    window->setGeometry(40, 50, 900, 600);
+    window->GetDockControl()->setDocumentMode(platform::kDocumentsWindowed);
+    window->close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_FALSE(window->IsTimerArmed());
+    EXPECT_EQ(pc.GetMode(), 1);
+    platform::DockLayoutReader reader;
+    const auto saved = reader.readFile(folder + "DSLLatest.dsl");
+    ASSERT_TRUE(saved) << reader.errorString().toStdString();
+    EXPECT_EQ(saved->documentMode, platform::kDocumentsWindowed);
+    EXPECT_EQ(pc.rect, (WinRect{40, 50, 940, 650}));
+    // Saved atomically: nothing but the finished files in the folder.
+    for (const QString &name : QDir(folder).entryList(QDir::Files))
+        EXPECT_FALSE(name.contains(".tmp") || name.contains("~")) << name.toStdString();
+}
+
+TEST_F(MainWindowTest, EndOfSessionSaysSoAndTakesTheClosePath)
+{
+    auto window = start(QString());
+    window->OnQueryEndSession();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_EQ(ui->noticeTexts(), QStringList{"Saving by Default before Closing"});
+    EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
+}
+
+} // namespace
