@@ -21,22 +21,22 @@ CompUID uidOf(int n) { return n == 0 ? CompUID{} : CompUID{1600000000u, 1000u + 
 
 // A card of the test chapters: its UID and parent by number (0: none), its
 // title names it.
-struct Spec
+struct CardLine
 {
     int uid;
     int parent;
     bool deleted = false;
 };
 
-std::unique_ptr<Chapter> makeChapter(const std::vector<Spec> &specs)
+std::unique_ptr<Chapter> makeChapter(const std::vector<CardLine> &lines)
 {
     auto chapter = std::make_unique<Chapter>();
-    for (std::size_t i = 0; i < specs.size(); ++i) {
+    for (std::size_t i = 0; i < lines.size(); ++i) {
         auto card = chapter->NewCard();
-        card->SetUID(uidOf(specs[i].uid));
-        card->SetParentUID(uidOf(specs[i].parent));
+        card->SetUID(uidOf(lines[i].uid));
+        card->SetParentUID(uidOf(lines[i].parent));
         card->SetTitle(QString::number(i));
-        card->SetDeleted(specs[i].deleted);
+        card->SetDeleted(lines[i].deleted);
         chapter->InsertCard(card, nullptr, 2);
     }
     return chapter;
@@ -131,7 +131,7 @@ TEST_F(RepairFixture, MendsOrphansDuplicatesLoopsAndOrder)
     const struct
     {
         const char *what;
-        std::vector<Spec> cards;
+        std::vector<CardLine> cards;
         QStringList expected;
     } cases[] = {
         {"a sound tree stays as it is", {{1, 0}, {2, 1}, {3, 2}, {4, 1}}, {"0<-", "1<0", "2<1", "3<0"}},
@@ -165,11 +165,11 @@ TEST_F(RepairFixture, GivesTheSameResultAsPassByPass)
     std::mt19937 random(1234);
     int compared = 0;
     for (int round = 0; round < 3000; ++round) {
-        std::vector<Spec> specs(std::size_t(1 + random() % 9));
-        for (Spec &s : specs)
+        std::vector<CardLine> lines(std::size_t(1 + random() % 9));
+        for (CardLine &s : lines)
             s = {int(1 + random() % 5), int(random() % 7), random() % 6 == 0};
-        auto byPasses = makeChapter(specs);
-        auto byScan = makeChapter(specs);
+        auto byPasses = makeChapter(lines);
+        auto byScan = makeChapter(lines);
         repairPassByPass(*byPasses);
         CardTreeRepair::Repair(*byScan);
         ASSERT_TRUE(isSoundTree(*byScan)) << round;
@@ -178,8 +178,8 @@ TEST_F(RepairFixture, GivesTheSameResultAsPassByPass)
         ++compared;
         ASSERT_EQ(shape(*byScan), shape(*byPasses)) << round;
         for (int i = 0; i < byScan->CardCount(); ++i) {
-            const bool renamedByScan = byScan->CardAt(i)->GetUID() != uidOf(specs[std::size_t(byScan->CardAt(i)->Title().toInt())].uid);
-            const bool renamedByPasses = byPasses->CardAt(i)->GetUID() != uidOf(specs[std::size_t(byPasses->CardAt(i)->Title().toInt())].uid);
+            const bool renamedByScan = byScan->CardAt(i)->GetUID() != uidOf(lines[std::size_t(byScan->CardAt(i)->Title().toInt())].uid);
+            const bool renamedByPasses = byPasses->CardAt(i)->GetUID() != uidOf(lines[std::size_t(byPasses->CardAt(i)->Title().toInt())].uid);
             ASSERT_EQ(renamedByScan, renamedByPasses) << round << " card " << i;
         }
     }
@@ -191,7 +191,7 @@ TEST_F(RepairFixture, GivesTheSameResultAsPassByPass)
 TEST_F(RepairFixture, LargeChaptersAreRepairedInLinearTime)
 {
     constexpr int kCards = 10000;
-    std::vector<Spec> orphans, sameUid, reversed;
+    std::vector<CardLine> orphans, sameUid, reversed;
     for (int i = 0; i < kCards; ++i) {
         orphans.push_back({i + 1, kCards + 5});
         sameUid.push_back({7, 0});

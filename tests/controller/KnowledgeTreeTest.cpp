@@ -20,12 +20,12 @@ struct TreeFixture : ModelFixture
     {
         Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
         chapter->SetPath(QStringLiteral("/c/%1.chp").arg(name));
-        for (const QString &spec : cards + deleted) {
+        for (const QString &line : cards + deleted) {
             auto card = chapter->NewCard();
-            card->SetTitle(spec.section(u'>', 0, 0));
-            if (spec.contains(u'>'))
-                card->SetParentUID(find(spec.section(u'>', 1))->GetUID());
-            card->SetDeleted(deleted.contains(spec));
+            card->SetTitle(line.section(u'>', 0, 0));
+            if (line.contains(u'>'))
+                card->SetParentUID(find(line.section(u'>', 1))->GetUID());
+            card->SetDeleted(deleted.contains(line));
             chapter->InsertCard(card, nullptr, 2);
         }
         chapter->SetModified(false);

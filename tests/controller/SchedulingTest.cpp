@@ -26,7 +26,7 @@ struct Item
     bool deleted = false;
 };
 
-struct CardSpec
+struct CardItems
 {
     std::vector<Item> items;
     bool deleted = false;
@@ -37,11 +37,11 @@ struct ScheduleFixture : ModelFixture
     ProgramController pc{testenv::freshFolder(QStringLiteral("schedule"))};
     std::vector<Assoc *> items; // every association made, in walk order
 
-    Card *addCard(Chapter &chapter, const CardSpec &spec)
+    Card *addCard(Chapter &chapter, const CardItems &made)
     {
         auto card = chapter.NewCard();
         Card *raw = card.get();
-        for (const Item &item : spec.items) {
+        for (const Item &item : made.items) {
             auto assoc = std::make_unique<Assoc>();
             assoc->AssignNewUID(false);
             assoc->SetNextTest(item.t);
@@ -50,15 +50,15 @@ struct ScheduleFixture : ModelFixture
             items.push_back(assoc.get());
             raw->AddObject(std::move(assoc));
         }
-        raw->SetDeleted(spec.deleted);
+        raw->SetDeleted(made.deleted);
         chapter.InsertCard(card, nullptr, 2);
         return raw;
     }
-    Chapter &addChapter(const std::vector<CardSpec> &cards)
+    Chapter &addChapter(const std::vector<CardItems> &cards)
     {
         Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
-        for (const CardSpec &spec : cards)
-            addCard(*chapter, spec);
+        for (const CardItems &made : cards)
+            addCard(*chapter, made);
         return *chapter;
     }
     // The position in `items` of the choice; -1 for none.
@@ -78,7 +78,7 @@ TEST_F(ScheduleFixture, FindNextDueItemPrefersWeightThenTimeThenWalkOrder)
     const struct
     {
         const char *what;
-        std::vector<std::vector<CardSpec>> chapters;
+        std::vector<std::vector<CardItems>> chapters;
         int expected;
         bool overdue;
     } cases[] = {
