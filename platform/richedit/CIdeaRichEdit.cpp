@@ -48,6 +48,29 @@ void dropNamedPictures(QTextDocument &doc)
     }
 }
 
+// The record's numbering and Qt's list styles, one for one.
+constexpr std::pair<std::uint16_t, QTextListFormat::Style> kNumbering[] = {
+    {PFN_BULLET, QTextListFormat::ListDisc},         {PFN_ARABIC, QTextListFormat::ListDecimal},
+    {PFN_LCLETTER, QTextListFormat::ListLowerAlpha}, {PFN_UCLETTER, QTextListFormat::ListUpperAlpha},
+    {PFN_LCROMAN, QTextListFormat::ListLowerRoman},  {PFN_UCROMAN, QTextListFormat::ListUpperRoman},
+};
+
+std::uint16_t numberingOf(QTextListFormat::Style style)
+{
+    for (const auto &[numbering, listStyle] : kNumbering)
+        if (listStyle == style)
+            return numbering;
+    return PFN_BULLET; // circles and squares are bullets too
+}
+
+QTextListFormat::Style listStyleOf(std::uint16_t numbering)
+{
+    for (const auto &[value, listStyle] : kNumbering)
+        if (value == numbering)
+            return listStyle;
+    return QTextListFormat::ListStyleUndefined;
+}
+
 qreal defaultPoints(const QTextDocument *doc)
 {
     const qreal p = doc->defaultFont().pointSizeF();
@@ -224,7 +247,7 @@ ParaFormat CIdeaRichEdit::GetParaFormat() const
         const int fi = prop::twipsOf(f, prop::FirstTwips, f.textIndent());
         ParaFormat one;
         one.dwMask = PFM_NUMBERING | PFM_ALIGNMENT | PFM_STARTINDENT | PFM_OFFSET;
-        one.wNumbering = b.textList() ? PFN_BULLET : 0;
+        one.wNumbering = b.textList() ? numberingOf(b.textList()->format().style()) : 0;
         const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
         one.wAlignment = a & Qt::AlignRight ? PFA_RIGHT : a & Qt::AlignHCenter ? PFA_CENTER : PFA_LEFT;
         one.dxStartIndent = li + fi;
@@ -276,16 +299,22 @@ void CIdeaRichEdit::SetParaFormat(const ParaFormat &format)
         edit.setBlockFormat(f);
         if (format.dwMask & PFM_NUMBERING) {
             const QTextBlock block = edit.block();
-            if (format.wNumbering == PFN_BULLET && !block.textList()) {
+            const QTextListFormat::Style style = listStyleOf(format.wNumbering);
+            QTextList *current = block.textList();
+            if (style != QTextListFormat::ListStyleUndefined && (!current || current->format().style() != style)) {
+                // Numbered paragraphs asked for bullets (or the other way
+                // round) change lists, as Rich Edit changes the numbering.
+                if (current)
+                    current->remove(block);
                 if (!list) {
                     QTextListFormat lf;
-                    lf.setStyle(QTextListFormat::ListDisc);
+                    lf.setStyle(style);
                     lf.setIndent(1);
                     list = edit.createList(lf);
                 } else {
                     list->add(block);
                 }
-            } else if (format.wNumbering != PFN_BULLET && block.textList()) {
+            } else if (style == QTextListFormat::ListStyleUndefined && current) {
                 block.textList()->remove(block);
                 QTextBlockFormat plain = edit.blockFormat();
                 plain.setIndent(0);
@@ -466,8 +495,10 @@ void CIdeaRichEdit::insertFromMimeData(const QMimeData *source)
     for (const char *type : kRtfTypes) {
         if (!source->hasFormat(QLatin1String(type)))
             continue;
+        // Clipboard RTF is bytes: 8-bit characters in it are of the
+        // document's code page, not Latin-1.
         richedit::RtfReader reader;
-        if (reader.insert(cursor, QString::fromLatin1(source->data(QLatin1String(type))))) {
+        if (reader.insert(cursor, source->data(QLatin1String(type)))) {
             setTextCursor(cursor);
             return;
         }

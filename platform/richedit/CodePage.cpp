@@ -49,6 +49,8 @@ QByteArray iconvName(int codePage)
 {
     if (codePage == 10000)
         return QByteArrayLiteral("MACINTOSH");
+    if (codePage == 65001)
+        return QByteArrayLiteral("UTF-8");
     return "CP" + QByteArray::number(codePage);
 }
 

@@ -23,5 +23,10 @@ constexpr std::uint16_t PFA_LEFT = 1;
 constexpr std::uint16_t PFA_RIGHT = 2;
 constexpr std::uint16_t PFA_CENTER = 3;
 constexpr std::uint16_t PFN_BULLET = 1;
+constexpr std::uint16_t PFN_ARABIC = 2;
+constexpr std::uint16_t PFN_LCLETTER = 3;
+constexpr std::uint16_t PFN_UCLETTER = 4;
+constexpr std::uint16_t PFN_LCROMAN = 5;
+constexpr std::uint16_t PFN_UCROMAN = 6;
 
 } // namespace platform

@@ -33,8 +33,17 @@ enum : int {
     PictScaleY,
     // An embedded object: the whole "{\object ...}" group, written back verbatim.
     ObjectGroup,
-    // Tables: the cell right edges of the table's rows, in twips.
+    // Tables: the column boundaries shown (the right edges of the row with
+    // the most cells), in twips.
     CellsTwips,
+    // Table cells (on a QTextTableCellFormat): the cell's own right edge as
+    // its row defined it, in twips; cells a row did not define lack it.
+    CellRightTwips,
+    // Table cells merged from \clmgf/\clmrg parts: each part's right edge.
+    CellMergedRights, // QList<int>
+    // Lists (on a QTextListFormat): the first number, which Qt 6.4 cannot
+    // show but the writer keeps.
+    ListStart,
 };
 
 // A length in twips: the one the reader kept, else the pixels at 96 DPI.

@@ -31,10 +31,10 @@ void put32(QByteArray &b, quint32 v)
         b.append(char((v >> (8 * i)) & 0xFF));
 }
 
-bool sizeAllowed(QSize s)
+bool sizeAllowed(QSize s, qint64 maxPixels)
 {
     return s.width() > 0 && s.height() > 0 && s.width() <= RtfPicture::kMaxSide && s.height() <= RtfPicture::kMaxSide
-        && qint64(s.width()) * s.height() <= RtfPicture::kMaxPixels;
+        && qint64(s.width()) * s.height() <= std::min(maxPixels, RtfPicture::kMaxPixels);
 }
 
 int clampSide(qint64 v)
@@ -44,14 +44,14 @@ int clampSide(qint64 v)
 
 } // namespace
 
-QImage RtfPicture::decodeWithLimits(const QByteArray &bytes, const char *format)
+QImage RtfPicture::decodeWithLimits(const QByteArray &bytes, const char *format, qint64 maxPixels)
 {
     QBuffer buffer;
     buffer.setData(bytes);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer, format);
     reader.setDecideFormatFromContent(false);
-    if (!sizeAllowed(reader.size()))
+    if (!sizeAllowed(reader.size(), maxPixels))
         return {};
     QImage image;
     if (!reader.read(&image))
@@ -59,7 +59,7 @@ QImage RtfPicture::decodeWithLimits(const QByteArray &bytes, const char *format)
     return image;
 }
 
-QImage RtfPicture::decodeDib(const QByteArray &dib)
+QImage RtfPicture::decodeDib(const QByteArray &dib, qint64 maxPixels)
 {
     const quint32 headerSize = le32(dib, 0);
     if (headerSize < 12 || headerSize > 1024 || qsizetype(headerSize) > dib.size())
@@ -87,7 +87,7 @@ QImage RtfPicture::decodeDib(const QByteArray &dib)
     put32(file, 0);
     put32(file, 14 + headerSize + colours);
     file.append(dib);
-    return decodeWithLimits(file, "bmp");
+    return decodeWithLimits(file, "bmp", maxPixels);
 }
 
 QByteArray RtfPicture::dibInMetafile(const QByteArray &wmf)
@@ -147,19 +147,19 @@ QByteArray RtfPicture::dibInEnhancedMetafile(const QByteArray &emf)
     return best;
 }
 
-QImage RtfPicture::decode() const
+QImage RtfPicture::decode(qint64 maxPixels) const
 {
     switch (kind) {
     case Kind::Png:
-        return decodeWithLimits(bytes, "png");
+        return decodeWithLimits(bytes, "png", maxPixels);
     case Kind::Jpeg:
-        return decodeWithLimits(bytes, "jpeg");
+        return decodeWithLimits(bytes, "jpeg", maxPixels);
     case Kind::Dib:
-        return decodeDib(bytes);
+        return decodeDib(bytes, maxPixels);
     case Kind::Wmf:
-        return decodeDib(dibInMetafile(bytes));
+        return decodeDib(dibInMetafile(bytes), maxPixels);
     case Kind::Emf:
-        return decodeDib(dibInEnhancedMetafile(bytes));
+        return decodeDib(dibInEnhancedMetafile(bytes), maxPixels);
     default:
         return {};
     }

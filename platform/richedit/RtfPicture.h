@@ -27,20 +27,22 @@ public:
     static constexpr qint64 kMaxPixels = 16 * 1024 * 1024;
     static constexpr int kMaxShownSide = 4096;
 
-    // The decoded image; a null image when the type cannot be shown or the
-    // bytes are bad or too large. Never throws.
-    QImage decode() const;
+    // The decoded image; a null image when the type cannot be shown, the
+    // bytes are bad, or the picture is larger than the limits above or than
+    // `maxPixels` (checked from its header, before anything is decoded).
+    // Never throws.
+    QImage decode(qint64 maxPixels = kMaxPixels) const;
     // The size to show it at, in pixels at 96 DPI, within kMaxShownSide.
     QSize displaySize(const QImage &decoded) const;
     // A grey box with a frame, for pictures and objects that cannot be shown.
     static QImage placeholder(QSize size);
     // Wraps a DIB (header, colours, bits) as a BMP file and decodes it.
-    static QImage decodeDib(const QByteArray &dib);
+    static QImage decodeDib(const QByteArray &dib, qint64 maxPixels = kMaxPixels);
     // The largest DIB a WMF or EMF carries in a bitmap record; empty if none.
     static QByteArray dibInMetafile(const QByteArray &wmf);
     static QByteArray dibInEnhancedMetafile(const QByteArray &emf);
-    // Decodes PNG, JPEG or BMP bytes within the limits above.
-    static QImage decodeWithLimits(const QByteArray &bytes, const char *format);
+    // Decodes PNG, JPEG or BMP bytes within the limits above and `maxPixels`.
+    static QImage decodeWithLimits(const QByteArray &bytes, const char *format, qint64 maxPixels = kMaxPixels);
 };
 
 } // namespace platform::richedit

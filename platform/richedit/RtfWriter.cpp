@@ -80,10 +80,15 @@ private:
     }
 
     void writeHeader();
-    void writeFrame(const QTextFrame *frame);
-    void writeBlock(const QTextBlock &block, bool inTable, bool lastInCell);
-    void writeTable(const QTextTable *table);
-    QString paraWords(const QTextBlock &block, bool inTable);
+    void writeItems(QTextFrame::iterator it, int depth, bool inCell);
+    void writeBlock(const QTextBlock &block, int depth, bool lastInCell);
+    void writeListMark(const QTextBlock &block, bool newPara);
+    void writeTable(const QTextTable *table, int depth);
+    void endCell(int depth);
+    // Writes a paragraph's words unless the previous paragraph had the same
+    // (Rich Edit's habit); true when written.
+    bool startPara(const QString &words);
+    QString paraWords(const QTextBlock &block, int depth);
     void switchTo(const RunState &s);
     void writeText(const QString &text, const QTextCharFormat &f);
     void writeChar(QChar c, bool symbolFont);
@@ -103,8 +108,64 @@ private:
     RunState m_linkSaved;
     QString m_link;
     QString m_lastPara;
-    bool m_bulletOpen = false;
+    const QTextList *m_openList = nullptr;
+    bool m_listInterrupted = false; // paragraphs of no list came since m_openList's last item
 };
+
+QString tableWords(int depth)
+{
+    if (depth <= 0)
+        return {};
+    return depth == 1 ? QStringLiteral("\\intbl") : QStringLiteral("\\intbl\\itap%1").arg(depth);
+}
+
+bool isNumbered(QTextListFormat::Style style)
+{
+    return style == QTextListFormat::ListDecimal || style == QTextListFormat::ListLowerAlpha
+        || style == QTextListFormat::ListUpperAlpha || style == QTextListFormat::ListLowerRoman
+        || style == QTextListFormat::ListUpperRoman;
+}
+
+// The number of item `n` (from 1) as the list style shows it.
+QString listNumber(QTextListFormat::Style style, int n)
+{
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha:
+    case QTextListFormat::ListUpperAlpha: {
+        QString letters;
+        for (int v = std::max(n, 1); v > 0; v = (v - 1) / 26)
+            letters.prepend(QChar(u'a' + (v - 1) % 26));
+        return style == QTextListFormat::ListUpperAlpha ? letters.toUpper() : letters;
+    }
+    case QTextListFormat::ListLowerRoman:
+    case QTextListFormat::ListUpperRoman: {
+        if (n <= 0 || n >= 4000)
+            return QString::number(n);
+        static const std::pair<int, const char *> kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"},
+                                                              {100, "c"},  {90, "xc"},  {50, "l"},  {40, "xl"},
+                                                              {10, "x"},   {9, "ix"},   {5, "v"},   {4, "iv"},
+                                                              {1, "i"}};
+        QString roman;
+        for (const auto &[value, text] : kRoman)
+            for (; n >= value; n -= value)
+                roman += QLatin1String(text);
+        return style == QTextListFormat::ListUpperRoman ? roman.toUpper() : roman;
+    }
+    default:
+        return QString::number(n);
+    }
+}
+
+const char *pnStyleWord(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListLowerAlpha: return "pnlcltr";
+    case QTextListFormat::ListUpperAlpha: return "pnucltr";
+    case QTextListFormat::ListLowerRoman: return "pnlcrm";
+    case QTextListFormat::ListUpperRoman: return "pnucrm";
+    default: return "pndec";
+    }
+}
 
 FontKey Writer::fontKeyOf(const QTextCharFormat &f) const
 {
@@ -224,12 +285,10 @@ void Writer::writeHeader()
     m_state = RunState{};
 }
 
-QString Writer::paraWords(const QTextBlock &block, bool inTable)
+QString Writer::paraWords(const QTextBlock &block, int depth)
 {
     const QTextBlockFormat f = block.blockFormat();
-    QString w = QStringLiteral("\\pard");
-    if (inTable)
-        w += QLatin1String("\\intbl");
+    QString w = QStringLiteral("\\pard") + tableWords(depth);
     const Qt::Alignment a = f.alignment() & Qt::AlignHorizontal_Mask;
     if (a & Qt::AlignRight)
         w += QLatin1String("\\qr");
@@ -376,16 +435,21 @@ void Writer::writePicture(const QTextImageFormat &f)
 
 void Writer::openLink(const QString &href)
 {
+    // A link to a place in the text ("#name") is a \l switch, not an address.
+    const bool place = href.startsWith(u'#');
     QString target;
-    for (QChar c : href) {
+    for (QChar c : place ? href.mid(1) : href) {
         if (c == u'"')
             target += QLatin1String("%22");
         else if (c == u'\\' || c == u'{' || c == u'}')
             target += u'\\' + QString(c);
-        else
+        else if (c.unicode() >= 0x80 && m_mode == RtfWriter::Mode::Interchange)
+            target += QLatin1String("\\u") + QString::number(c.unicode() > 32767 ? int(c.unicode()) - 65536 : int(c.unicode())) + u'?';
+        else if (c.unicode() >= 0x20)
             target += c;
     }
-    raw(QLatin1String("{\\field{\\*\\fldinst{HYPERLINK \"") + target + QLatin1String("\"}}{\\fldrslt{"));
+    raw(QLatin1String(place ? "{\\field{\\*\\fldinst{HYPERLINK \\\\l \"" : "{\\field{\\*\\fldinst{HYPERLINK \"") + target
+        + QLatin1String("\"}}{\\fldrslt{"));
     m_linkSaved = m_state;
     m_link = href;
 }
@@ -400,23 +464,70 @@ void Writer::closeLink()
     m_link.clear();
 }
 
-void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
+void Writer::writeListMark(const QTextBlock &block, bool newPara)
 {
-    const QString para = paraWords(block, inTable);
-    const bool newPara = para != m_lastPara;
-    if (newPara) {
-        m_out += para;
-        m_needSpace = true;
-        m_lastPara = para;
+    const QTextList *list = block.textList();
+    if (!list) {
+        // A paragraph between two items of one list goes on with the item
+        // before it: the next item keeps its number.
+        if (m_openList && block.position() < m_openList->item(m_openList->count() - 1).position()) {
+            raw(QStringLiteral("{\\*\\pn\\pnlvlcont}"));
+            m_listInterrupted = true;
+        } else {
+            m_openList = nullptr;
+        }
+        return;
     }
-    if (block.textList() && m_symbolFont >= 0) {
-        // Rich Edit's own bullet groups: the bullet's description, and the
-        // rendered bullet that readers without bullets show instead.
-        if (newPara || !m_bulletOpen)
-            raw(QStringLiteral("{\\*\\pn\\pnlvlblt\\pnf%1\\pnindent0{\\pntxtb\\'B7}}").arg(m_symbolFont));
+    const bool fresh = newPara || list != m_openList || m_listInterrupted;
+    m_openList = list;
+    m_listInterrupted = false;
+    const QTextListFormat lf = list->format();
+    // Rich Edit's own list groups: the list's description, and the rendered
+    // mark that readers without lists show instead.
+    if (!isNumbered(lf.style())) {
+        if (m_symbolFont < 0)
+            return;
+        // A bullet deeper than the first level gives its level first; the
+        // bullet word after it is what readers show.
+        const QString level = lf.indent() > 1 ? QStringLiteral("\\pnlvl%1").arg(lf.indent()) : QString();
+        if (fresh)
+            raw(QStringLiteral("{\\*\\pn%1\\pnlvlblt\\pnf%2\\pnindent0{\\pntxtb\\'B7}}").arg(level).arg(m_symbolFont));
         raw(QStringLiteral("{\\pntext\\f%1\\'B7\\tab}").arg(m_symbolFont));
+        return;
     }
-    m_bulletOpen = block.textList() != nullptr;
+    const int start = lf.hasProperty(prop::ListStart) ? lf.intProperty(prop::ListStart) : 1;
+    // Qt shows "." after the number unless the list says otherwise.
+    const QString suffix = lf.hasProperty(QTextFormat::ListNumberSuffix) ? lf.numberSuffix() : QStringLiteral(".");
+    const auto group = [this](const char *head, const QString &text, bool tab) {
+        blank();
+        m_out += QLatin1String(head);
+        m_needSpace = true;
+        for (QChar c : text)
+            writeChar(c, false);
+        if (tab)
+            word(QStringLiteral("tab"));
+        m_out += u'}';
+        m_needSpace = false;
+    };
+    if (fresh) {
+        blank();
+        m_out += QLatin1String("{\\*\\pn");
+        m_out += lf.indent() > 1 ? QStringLiteral("\\pnlvl%1").arg(lf.indent()) : QStringLiteral("\\pnlvlbody");
+        m_out += QStringLiteral("\\pnindent0\\pnstart%1\\%2").arg(start).arg(QLatin1String(pnStyleWord(lf.style())));
+        m_needSpace = false;
+        if (!lf.numberPrefix().isEmpty())
+            group("{\\pntxtb", lf.numberPrefix(), false);
+        if (!suffix.isEmpty())
+            group("{\\pntxta", suffix, false);
+        m_out += u'}';
+        m_needSpace = false;
+    }
+    group("{\\pntext", lf.numberPrefix() + listNumber(lf.style(), start + list->itemNumber(block)) + suffix, true);
+}
+
+void Writer::writeBlock(const QTextBlock &block, int depth, bool lastInCell)
+{
+    writeListMark(block, startPara(paraWords(block, depth)));
     for (auto it = block.begin(); !it.atEnd(); ++it) {
         const QTextFragment frag = it.fragment();
         if (!frag.isValid())
@@ -437,76 +548,147 @@ void Writer::writeBlock(const QTextBlock &block, bool inTable, bool lastInCell)
     }
     closeLink();
     if (lastInCell) {
-        word(QStringLiteral("cell"));
+        endCell(depth);
         return;
     }
     blank();
     m_out += QLatin1String("\\par\r\n");
 }
 
-void Writer::writeTable(const QTextTable *table)
+bool Writer::startPara(const QString &words)
 {
+    if (words == m_lastPara)
+        return false;
+    m_out += words;
+    m_needSpace = true;
+    m_lastPara = words;
+    return true;
+}
+
+void Writer::endCell(int depth)
+{
+    word(QLatin1String(depth > 1 ? "nestcell" : "cell"));
+}
+
+void Writer::writeTable(const QTextTable *table, int depth)
+{
+    // The column edges as read, else from the widths Qt holds; columns past
+    // them an inch each.
     const QTextTableFormat tf = table->format();
-    QList<int> cellx;
+    QList<int> grid;
     for (const QVariant &v : tf.property(prop::CellsTwips).toList())
-        cellx.append(v.toInt());
-    if (cellx.size() != table->columns()) {
-        cellx.clear();
+        grid.append(v.toInt());
+    if (grid.isEmpty()) {
         const QList<QTextLength> widths = tf.columnWidthConstraints();
         int x = 0;
-        for (int c = 0; c < table->columns(); ++c) {
-            const bool fixed = c < widths.size() && widths[c].type() == QTextLength::FixedLength;
-            x += fixed ? int(std::lround(widths[c].rawValue() * 15)) : 1440;
-            cellx.append(x);
+        for (int c = 0; c < widths.size() && c < table->columns(); ++c) {
+            x += widths[c].type() == QTextLength::FixedLength ? int(std::lround(widths[c].rawValue() * 15)) : 1440;
+            grid.append(x);
         }
     }
+    while (grid.size() < table->columns())
+        grid.append((grid.isEmpty() ? 0 : grid.back()) + 1440);
+
+    struct Entry
+    {
+        QTextTableCell cell;
+        bool covered; // the lower part of a cell merged down
+        QList<int> rights;
+    };
     for (int r = 0; r < table->rows(); ++r) {
-        word(QStringLiteral("trowd"));
-        for (int x : std::as_const(cellx))
-            word("cellx", x);
+        QList<Entry> entries;
+        bool ownEdges = false;
         for (int c = 0; c < table->columns(); ++c) {
             const QTextTableCell cell = table->cellAt(r, c);
-            if (cell.row() != r || cell.column() != c) { // covered by a spanning cell
-                word(QStringLiteral("cell"));
-                continue;
-            }
-            const QTextBlock last = cell.lastCursorPosition().block();
-            for (QTextBlock b = cell.firstCursorPosition().block(); b.isValid(); b = b.next()) {
-                writeBlock(b, true, b == last);
-                if (b == last)
-                    break;
-            }
+            if (!cell.isValid() || cell.column() != c)
+                continue; // covered by a cell merged across
+            const QTextCharFormat f = cell.format();
+            QList<int> rights;
+            if (f.hasProperty(prop::CellMergedRights))
+                rights = f.property(prop::CellMergedRights).value<QList<int>>();
+            if (rights.isEmpty())
+                rights.append(f.hasProperty(prop::CellRightTwips) ? f.intProperty(prop::CellRightTwips)
+                                                                  : grid[std::min(c + cell.columnSpan(), int(grid.size())) - 1]);
+            ownEdges = ownEdges || f.hasProperty(prop::CellRightTwips);
+            entries.append({cell, cell.row() != r, rights});
         }
-        word(QStringLiteral("row"));
-        blank();
-        m_out += QLatin1String("\r\n");
+        // Qt fills a row that ended short with cells of its own: they are
+        // no part of the row unless something was put in them.
+        if (ownEdges)
+            entries.removeIf([](const Entry &e) {
+                return !e.covered && !e.cell.format().hasProperty(prop::CellRightTwips)
+                    && e.cell.firstPosition() == e.cell.lastPosition();
+            });
+        QString defs = QStringLiteral("\\trowd");
+        for (const Entry &e : std::as_const(entries))
+            for (qsizetype k = 0; k < e.rights.size(); ++k) {
+                if (e.covered)
+                    defs += QLatin1String("\\clvmrg");
+                else if (e.cell.rowSpan() > 1)
+                    defs += QLatin1String("\\clvmgf");
+                if (e.rights.size() > 1)
+                    defs += QLatin1String(k == 0 ? "\\clmgf" : "\\clmrg");
+                defs += QLatin1String("\\cellx") + QString::number(e.rights[k]);
+            }
+        if (depth == 1) {
+            blank();
+            m_out += defs;
+            m_needSpace = true;
+        }
+        for (const Entry &e : std::as_const(entries))
+            for (qsizetype k = 0; k < e.rights.size(); ++k) {
+                if (k == 0 && !e.covered) {
+                    writeItems(e.cell.begin(), depth, true);
+                    continue;
+                }
+                startPara(QStringLiteral("\\pard") + tableWords(depth));
+                endCell(depth);
+            }
+        if (depth == 1) {
+            word(QStringLiteral("row"));
+            blank();
+            m_out += QLatin1String("\r\n");
+        } else {
+            // A nested row's definition follows its cells, and readers that
+            // know no nested tables get a paragraph break instead.
+            blank();
+            m_out += QLatin1String("{\\*\\nesttableprops") + defs + QLatin1String("\\nestrow}{\\nonesttables\\par}\r\n");
+            m_needSpace = false;
+        }
     }
     m_lastPara.clear();
 }
 
-void Writer::writeFrame(const QTextFrame *frame)
+void Writer::writeItems(QTextFrame::iterator it, int depth, bool inCell)
 {
-    // Qt keeps an empty block before a table at the start of a frame and one
-    // after a table at its end; they are no paragraphs of the text.
+    // Qt keeps an empty block before a table at the start of a frame or cell
+    // and one after a table at its end; they are no paragraphs of the text.
     QList<QTextFrame::iterator> items;
-    for (auto it = frame->begin(); !it.atEnd(); ++it)
+    for (; !it.atEnd(); ++it)
         items.append(it);
     for (qsizetype i = 0; i < items.size(); ++i) {
-        const QTextFrame::iterator &it = items[i];
-        if (const QTextFrame *child = it.currentFrame()) {
+        const bool last = i == items.size() - 1;
+        if (const QTextFrame *child = items[i].currentFrame()) {
             if (const auto *table = qobject_cast<const QTextTable *>(child))
-                writeTable(table);
+                writeTable(table, depth + 1);
             else
-                writeFrame(child);
+                writeItems(child->begin(), depth, false);
+            if (inCell && last)
+                endCell(depth);
             continue;
         }
-        const QTextBlock block = it.currentBlock();
+        const QTextBlock block = items[i].currentBlock();
         const bool empty = block.length() <= 1;
         const bool beforeTable = i == 0 && i + 1 < items.size() && items[i + 1].currentFrame();
-        const bool afterTable = i == items.size() - 1 && i > 0 && items[i - 1].currentFrame();
-        if (empty && (beforeTable || afterTable))
+        const bool afterTable = last && i > 0 && items[i - 1].currentFrame();
+        if (empty && (beforeTable || afterTable)) {
+            if (inCell && last) {
+                startPara(paraWords(block, depth));
+                endCell(depth);
+            }
             continue;
-        writeBlock(block, false, false);
+        }
+        writeBlock(block, depth, inCell && last);
     }
 }
 
@@ -517,7 +699,7 @@ QString Writer::run()
     const QTextFrame *root = m_doc.rootFrame();
     const bool emptyDoc = m_doc.blockCount() == 1 && m_doc.begin().length() <= 1 && root->childFrames().isEmpty();
     if (!emptyDoc)
-        writeFrame(root);
+        writeItems(root->begin(), 0, false);
     blank();
     m_out += u'}';
     return m_out;

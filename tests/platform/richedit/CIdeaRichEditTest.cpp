@@ -11,6 +11,7 @@
 #include <QAbstractTextDocumentLayout>
 #include <QBuffer>
 #include <QClipboard>
+#include <QFile>
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
@@ -162,6 +163,26 @@ TEST(CIdeaRichEdit, AlignmentAndBullets)
     EXPECT_EQ(edit.GetRtf().indexOf(QStringLiteral("\\pn")), -1);
 }
 
+// A numbered paragraph reports its numbering, not bullets, so toggling
+// bullets on it makes it a bullet (as Rich Edit does) instead of removing
+// the list; its number goes back out with its fallback text.
+TEST(CIdeaRichEdit, NumberedParagraphsReportTheirNumberingAndToggleToBullets)
+{
+    CIdeaRichEdit edit;
+    ASSERT_TRUE(edit.SetRtf(QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard{\\pntext 1.\\tab}"
+                                           "{\\*\\pn\\pnlvlbody\\pnstart1\\pnlcrm{\\pntxta .}}\\f0\\fs20 one\\par "
+                                           "{\\pntext 2.\\tab}two\\par}")));
+    select(edit, 0, 0);
+    EXPECT_EQ(edit.GetParaFormat().wNumbering, PFN_LCROMAN);
+    edit.document()->setModified(true);
+    EXPECT_NE(edit.GetRtf().indexOf(QStringLiteral("{\\pntext ii.\\tab}two\\par")), -1) << qPrintable(edit.GetRtf());
+
+    edit.ToggleBullets();
+    EXPECT_EQ(edit.GetParaFormat().wNumbering, PFN_BULLET);
+    select(edit, 5, 5);
+    EXPECT_EQ(edit.GetParaFormat().wNumbering, PFN_LCROMAN) << "the other paragraph keeps its number";
+}
+
 TEST(CIdeaRichEdit, StreamsInAndOut)
 {
     CIdeaRichEdit edit;
@@ -194,18 +215,16 @@ TEST(CIdeaRichEdit, PastesRtfPicturesHtmlAndTextButNoFiles)
     EXPECT_TRUE(boldAt(edit, 0));
 
     // A picture, decoded within the limits and kept as PNG for the writer.
-    QImage red(5, 4, QImage::Format_RGB32);
-    red.fill(Qt::red);
-    QByteArray png;
-    QBuffer buffer(&png);
-    buffer.open(QIODevice::WriteOnly);
-    red.save(&buffer, "PNG");
-    paste(edit, mime(QStringLiteral("image/png"), png));
+    paste(edit, mime(QStringLiteral("image/png"), richedittest::solidPng(QSize(5, 4), Qt::red)));
     EXPECT_NE(edit.GetRtf().indexOf(QStringLiteral("{\\pict\\pngblip\\picw5\\pich4\\picwgoal75\\pichgoal60 89504e47")), -1);
 
     // HTML naming a real local file: the file is never read.
     const QString folder = testenv::freshFolder(QStringLiteral("paste"));
-    red.save(folder + QStringLiteral("secret.png"));
+    {
+        QFile secret(folder + QStringLiteral("secret.png"));
+        ASSERT_TRUE(secret.open(QIODevice::WriteOnly));
+        secret.write(richedittest::solidPng(QSize(5, 4), Qt::red));
+    }
     auto *html = new QMimeData;
     html->setHtml(QStringLiteral("<p>see <img src=\"file://%1secret.png\"> <img src=\"%1secret.png\"></p>").arg(folder));
     paste(edit, html);
@@ -228,6 +247,18 @@ TEST(CIdeaRichEdit, PastesRtfPicturesHtmlAndTextButNoFiles)
     text->setText(QStringLiteral("plain"));
     paste(edit, text);
     EXPECT_NE(edit.document()->toPlainText().indexOf(QStringLiteral("plain")), -1);
+}
+
+// Other programs put 8-bit characters on the clipboard as raw bytes of
+// the document's code page; they were read as Latin-1, so cp1252 quotes and
+// the euro sign became control characters and Russian became mojibake.
+TEST(CIdeaRichEdit, PastedRtfBytesAreReadInTheirCodePage)
+{
+    CIdeaRichEdit edit;
+    paste(edit, mime(QStringLiteral("text/rtf"),
+                     "{\\rtf1\\ansi\\ansicpg1252{\\fonttbl{\\f0 Arial;}{\\f1\\fcharset204 Arial CYR;}}"
+                     "\x93quoted\x94 \x80 \\f1 \xcf\xf0\xe8\xe2\xe5\xf2}"));
+    EXPECT_EQ(edit.document()->toPlainText(), QStringLiteral("\u201Cquoted\u201D \u20AC \u041F\u0440\u0438\u0432\u0435\u0442"));
 }
 
 TEST(CIdeaRichEdit, CopyOffersInterchangeRtf)

@@ -37,6 +37,38 @@ QString twips(const QTextFormat &f, const char *name, int property)
         : QString();
 }
 
+QString listStyle(QTextListFormat::Style style)
+{
+    switch (style) {
+    case QTextListFormat::ListDecimal: return QStringLiteral("decimal");
+    case QTextListFormat::ListLowerAlpha: return QStringLiteral("lower-alpha");
+    case QTextListFormat::ListUpperAlpha: return QStringLiteral("upper-alpha");
+    case QTextListFormat::ListLowerRoman: return QStringLiteral("lower-roman");
+    case QTextListFormat::ListUpperRoman: return QStringLiteral("upper-roman");
+    default: return QStringLiteral("style%1").arg(int(style));
+    }
+}
+
+// "row,column" of the cell at `position`, with its span and its own right
+// edge when it has them; a cell of a table in a cell follows its outer
+// cell's after a "/".
+QString cellPath(const QTextTable *table, int position)
+{
+    const QTextTableCell cell = table->cellAt(position);
+    QString path = QStringLiteral("%1,%2").arg(cell.row()).arg(cell.column());
+    if (cell.rowSpan() > 1 || cell.columnSpan() > 1)
+        path += QStringLiteral(" span=%1x%2").arg(cell.rowSpan()).arg(cell.columnSpan());
+    const QTextCharFormat f = cell.format();
+    if (f.hasProperty(prop::CellRightTwips))
+        path += QStringLiteral(" right=%1").arg(f.intProperty(prop::CellRightTwips));
+    QTextFrame *outer = table->parentFrame();
+    while (outer && !qobject_cast<QTextTable *>(outer))
+        outer = outer->parentFrame();
+    if (const auto *parent = qobject_cast<QTextTable *>(outer))
+        return cellPath(parent, table->firstPosition()) + QStringLiteral(" / ") + path;
+    return path;
+}
+
 QString blockLine(const QTextBlock &block)
 {
     const QTextBlockFormat f = block.blockFormat();
@@ -48,12 +80,19 @@ QString blockLine(const QTextBlock &block)
         + twips(f, "sb", prop::BeforeTwips) + twips(f, "sa", prop::AfterTwips) + twips(f, "sl", prop::LineTwips);
     for (const QVariant &t : f.property(prop::TabsTwips).toList())
         line += QStringLiteral(" tx=%1").arg(t.toInt());
-    if (block.textList())
-        line += QLatin1String(" bullet");
-    if (QTextTable *table = QTextCursor(block).currentTable()) {
-        const QTextTableCell cell = table->cellAt(block.position());
-        line += QStringLiteral(" cell=%1,%2").arg(cell.row()).arg(cell.column());
+    if (const QTextList *list = block.textList()) {
+        const QTextListFormat lf = list->format();
+        if (lf.style() == QTextListFormat::ListDisc)
+            line += QLatin1String(" bullet");
+        else
+            line += QStringLiteral(" number=\"%1\" %2").arg(list->itemText(block), listStyle(lf.style()));
+        if (lf.hasProperty(prop::ListStart))
+            line += QStringLiteral(" start=%1").arg(lf.intProperty(prop::ListStart));
+        if (lf.indent() > 1)
+            line += QStringLiteral(" level=%1").arg(lf.indent());
     }
+    if (QTextTable *table = QTextCursor(block).currentTable())
+        line += QStringLiteral(" cell=") + cellPath(table, block.position());
     return line;
 }
 

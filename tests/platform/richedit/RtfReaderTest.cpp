@@ -1,17 +1,27 @@
 #include "DocDump.h"
 #include "RtfFixtures.h"
 
+#include "platform/richedit/RichTextDocument.h"
 #include "platform/richedit/RichTextProperty.h"
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
+#include "platform/system/Clock.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QImage>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+
+#include <limits>
 
 #include <gtest/gtest.h>
 
+using platform::richedit::RichTextDocument;
 using platform::richedit::RtfReader;
 using platform::richedit::RtfWriter;
 using richedittest::dump;
@@ -44,7 +54,7 @@ TEST(RtfReader, FixturesGiveTheirDocuments)
     QDir().mkpath(out);
     for (const QString &name : names) {
         SCOPED_TRACE(name.toStdString());
-        auto doc = readOk(richedittest::fixtureText(name, QStringLiteral("rtf")));
+        auto doc = richedittest::readFixture(name);
         ASSERT_TRUE(doc);
         const QString got = dump(*doc);
         QFile actual(out + name + QStringLiteral(".dump"));
@@ -153,4 +163,72 @@ TEST(RtfReader, PicturesBeyondTheSizeLimitShowAPlaceholder)
     auto doc = readOk(body(QStringLiteral("{\\pict\\pngblip\\picw60000\\pich60000\\picwgoal150\\pichgoal150 ") + hex + u'}'));
     const QString d = dump(*doc);
     EXPECT_NE(d.indexOf(QStringLiteral("image 10x10 shows 10x10 top-left #808080 \\pngblip")), -1) << qPrintable(d);
+}
+
+// The pictures of one read share one budget of pixels. One past it is never
+// decoded (its size is read from its header first): it shows a placeholder
+// and still goes back out with its own bytes. The next read starts afresh.
+TEST(RtfReader, PicturesPastThePixelBudgetShowPlaceholdersAndKeepTheirBytes)
+{
+    const QByteArray png = richedittest::solidPng(QSize(10, 10), Qt::red);
+    const QString pict = QStringLiteral("{\\pict\\pngblip\\picw10\\pich10 ") + QString::fromLatin1(png.toHex()) + u'}';
+    const QString rtf = body(pict + pict + pict);
+
+    RtfReader reader;
+    reader.setPixelBudget(250);
+    for (int round = 0; round < 2; ++round) {
+        auto doc = reader.read(rtf);
+        ASSERT_TRUE(doc);
+        const QString d = dump(*doc);
+        const QString shown = QStringLiteral("image 10x10 shows 10x10 top-left #ff0000 \\pngblip %1 bytes").arg(png.size());
+        const QString placeholder = QStringLiteral("image 10x10 shows 10x10 top-left #808080 \\pngblip %1 bytes").arg(png.size());
+        EXPECT_EQ(d.count(shown), 2) << qPrintable(d);
+        EXPECT_EQ(d.count(placeholder), 1) << qPrintable(d);
+        EXPECT_EQ(RtfWriter().write(*doc).count(QString::fromLatin1(png.toHex())), 3);
+    }
+    // A fragment read is one read too.
+    RichTextDocument target;
+    QTextCursor cursor(&target);
+    ASSERT_TRUE(reader.insert(cursor, rtf));
+    EXPECT_EQ(dump(target).count(QStringLiteral("#808080")), 1);
+}
+
+TEST(RtfReader, DateAndTimeWordsShowTheClock)
+{
+    const qint64 ms = QDateTime(QDate(2024, 3, 5), QTime(14, 7)).toMSecsSinceEpoch();
+    platform::ManualClock clock(ms);
+    platform::ScopedClock installed(clock);
+    EXPECT_EQ(readOk(body(QStringLiteral("on \\chdate  at \\chtime .")))->toPlainText(), QStringLiteral("on 2024-03-05 at 14:07."));
+}
+
+// Qt rebuilds a table's grid after every change to its rows, so adding
+// rows one at a time made long tables quadratic (6,000 rows took 2.8 s).
+TEST(RtfReader, LongTablesReadInLinearTime)
+{
+    const auto table = [](int rows) {
+        QString rtf = QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\pard ");
+        for (int r = 0; r < rows; ++r)
+            rtf += QStringLiteral("\\trowd\\cellx1000\\cellx2000\\pard\\intbl a%1\\cell b\\cell\\row\r\n").arg(r);
+        return rtf + QStringLiteral("\\pard end\\par}");
+    };
+    const auto fastest = [](const QString &rtf) {
+        qint64 best = std::numeric_limits<qint64>::max();
+        for (int i = 0; i < 2; ++i) {
+            QElapsedTimer timer;
+            timer.start();
+            auto doc = RtfReader().read(rtf);
+            best = std::min(best, timer.nsecsElapsed());
+        }
+        return double(best);
+    };
+    const QString small = table(500), large = table(4000);
+    const double ratio = fastest(large) / fastest(small);
+    EXPECT_LT(ratio, 24) << "eight times the rows must cost about eight times as much, not " << ratio;
+
+    auto doc = readOk(large);
+    const QTextTable *t = qobject_cast<QTextTable *>(doc->rootFrame()->childFrames().value(0));
+    ASSERT_TRUE(t);
+    EXPECT_EQ(t->rows(), 4000);
+    EXPECT_EQ(t->columns(), 2);
+    EXPECT_TRUE(doc->toPlainText().endsWith(QStringLiteral("a3999\nb\nend")));
 }

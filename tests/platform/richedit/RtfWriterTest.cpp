@@ -211,7 +211,8 @@ TEST(RtfWriter, RoundTripsAndSettlesAfterOneRound)
 {
     for (const QString &name : richedittest::fixtureNames()) {
         SCOPED_TRACE(name.toStdString());
-        auto doc = read(richedittest::fixtureText(name, QStringLiteral("rtf")));
+        auto doc = richedittest::readFixture(name);
+        ASSERT_TRUE(doc);
         for (RtfWriter::Mode mode : {Storage, Interchange}) {
             const QString once = RtfWriter(mode).write(*doc);
             auto again = read(once);
@@ -228,10 +229,11 @@ TEST(RtfWriter, RoundTripsAndSettlesAfterOneRound)
 TEST(RtfWriter, PlainTextOfEveryFixtureIsItsParagraphs)
 {
     for (const QString &name : richedittest::fixtureNames()) {
-        if (name == QLatin1String("table"))
-            continue; // rows are no paragraphs to the conversion
         SCOPED_TRACE(name.toStdString());
-        auto doc = read(richedittest::fixtureText(name, QStringLiteral("rtf")));
+        auto doc = richedittest::readFixture(name);
+        ASSERT_TRUE(doc);
+        if (!doc->rootFrame()->childFrames().isEmpty())
+            continue; // rows are no paragraphs to the conversion
         QString plain;
         for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
             QString text = b.text();

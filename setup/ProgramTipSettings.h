@@ -1,0 +1,23 @@
+#pragma once
+// The Tip of the Day settings kept in the program's settings file, so the
+// window reads and writes the same values the file stores.
+#include "setup/TipSettings.h"
+
+struct ProgramSettings;
+
+class ProgramTipSettings final : public TipSettings
+{
+public:
+    // `settings` must outlive this object; usually the controller's Settings().
+    explicit ProgramTipSettings(ProgramSettings &settings) : m_settings(settings) {}
+
+    bool ShowTipsAtStartup() const override;
+    void SetShowTipsAtStartup(bool show) override;
+    int TipNumber() const override;
+    void SetTipNumber(int index) override;
+    int IsNotFirstTimeOpen() const override;
+    void SetIsNotFirstTimeOpen(int value) override;
+
+private:
+    ProgramSettings &m_settings;
+};

@@ -1,0 +1,3 @@
+#include "setup/TipSettings.h"
+
+TipSettings::~TipSettings() = default;

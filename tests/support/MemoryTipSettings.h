@@ -1,0 +1,18 @@
+#pragma once
+// The Tip of the Day settings held in memory, as a test sets them up.
+#include "setup/TipSettings.h"
+
+class MemoryTipSettings final : public TipSettings
+{
+public:
+    bool ShowTipsAtStartup() const override { return showTips; }
+    void SetShowTipsAtStartup(bool show) override { showTips = show; }
+    int TipNumber() const override { return tipNumber; }
+    void SetTipNumber(int index) override { tipNumber = index; }
+    int IsNotFirstTimeOpen() const override { return notFirstTime; }
+    void SetIsNotFirstTimeOpen(int value) override { notFirstTime = value; }
+
+    bool showTips = true;
+    int tipNumber = 0;
+    int notFirstTime = 0;
+};
