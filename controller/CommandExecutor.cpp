@@ -123,42 +123,37 @@ bool CommandExecutor::RunMainWindowCommand(const QString &command)
 
 void CommandExecutor::ResetCardLearning()
 {
-    Card *card = nullptr;
-    Chapter *chapter = nullptr;
-    const QString uid = m_targets.CurrentCardUid();
-    if (uid.isEmpty() || !m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !card) {
-        Notice(QStringLiteral("Need to have selected a card to reset"), 3000);
-        return;
-    }
-    const MsgResult answer = platform::ui().messageBox(
-        QStringLiteral("Please confirm you wish to reset the learning of the elements on this card to an 'unseen "
-                       "state'.\n\nSpecifically you will have to close down this card, and 'Re-view' it again, "
-                       "before the system will think it is to be revised"),
-        QStringLiteral("Careful !!!"), MsgButtons::YesNo, MsgIcon::Question);
-    if (answer != MsgResult::Yes)
-        return;
-    card->UnscheduleAllItems();
-    platform::ui().messageBox(QStringLiteral("Operation Complete"));
+    ConfirmReset(QStringLiteral("Need to have selected a card to reset"),
+                 QStringLiteral("Please confirm you wish to reset the learning of the elements on this card to an "
+                                "'unseen state'.\n\nSpecifically you will have to close down this card, and "
+                                "'Re-view' it again, before the system will think it is to be revised"),
+                 [](Card &card, Chapter &) { card.UnscheduleAllItems(); });
 }
 
 void CommandExecutor::ResetChapterLearning()
 {
-    // A card in no open chapter is treated like no card: there is nothing to reset.
+    ConfirmReset(QStringLiteral("Need to have selected a card in the chapter to reset"),
+                 QStringLiteral("Please confirm you wish to reset the learning of the cards in this chapter 'unseen "
+                                "state'.\n\nSpecifically you will have to 'Re-view' each card in this chapter, "
+                                "before the system will consider they is to be revised"),
+                 [](Card &, Chapter &chapter) { chapter.UnscheduleAllItems(); });
+}
+
+void CommandExecutor::ConfirmReset(const QString &missing, const QString &question,
+                                   const std::function<void(Card &, Chapter &)> &reset)
+{
+    // A card in no open chapter counts as no card: there is nothing to reset.
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     const QString uid = m_targets.CurrentCardUid();
-    if (uid.isEmpty() || !m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !chapter) {
-        Notice(QStringLiteral("Need to have selected a card in the chapter to reset"), 3000);
+    if (uid.isEmpty() || !m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter) {
+        Notice(missing, 3000);
         return;
     }
-    const MsgResult answer = platform::ui().messageBox(
-        QStringLiteral("Please confirm you wish to reset the learning of the cards in this chapter 'unseen "
-                       "state'.\n\nSpecifically you will have to 'Re-view' each card in this chapter, before the "
-                       "system will consider they is to be revised"),
-        QStringLiteral("Careful !!!"), MsgButtons::YesNo, MsgIcon::Question);
-    if (answer != MsgResult::Yes)
+    if (platform::ui().messageBox(question, QStringLiteral("Careful !!!"), MsgButtons::YesNo, MsgIcon::Question) !=
+        MsgResult::Yes)
         return;
-    chapter->UnscheduleAllItems();
+    reset(*card, *chapter);
     platform::ui().messageBox(QStringLiteral("Operation Complete"));
 }
 

@@ -6,6 +6,11 @@
 // and everything else goes to the active card window.
 #include <QString>
 
+#include <functional>
+
+class Card;
+class Chapter;
+
 class MainWindowTargets;
 class ProgramController;
 
@@ -35,6 +40,10 @@ private:
     bool RunMainWindowCommand(const QString &command);
     void ResetCardLearning();
     void ResetChapterLearning();
+    // Asks `question`, then resets the current card window's card or chapter;
+    // `missing` is the notice when there is no such card in an open chapter.
+    void ConfirmReset(const QString &missing, const QString &question,
+                      const std::function<void(Card &, Chapter &)> &reset);
     void RepairCard();
     void Notice(const QString &text, int ms);
 

@@ -72,7 +72,8 @@ public:
     // "Uninstall", "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",
     // "DestroyLibrary", "EditorOptions", "TemplateIdeas", "TemplateCards",
     // "LoadAndActivateLayout", "ActivateDockWindow", "HidePopup" (false when
-    // there is no such popup), "OpenRecentFile", "FileBack", "FileForward".
+    // there is no such popup), "OpenRecentFile", "FileBack", "FileForward", "CanvasesAfterTemplateDrop",
+    // "CanvasesForTemplateDrag", "SyncZoomPicker".
     // `argument` carries the one value some of them take (a path, a dock name,
     // a template command). False when the operation failed or was refused.
     virtual bool Run(const QString &operation, const QString &argument = QString()) = 0;

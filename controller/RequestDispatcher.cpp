@@ -42,7 +42,7 @@ const QString RequestDispatcher::kDeleteFailed = QStringLiteral("\r\n\t\tDelete 
 // In dispatch order.
 const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
 {
-    static const std::array<Row, 23> rows{{
+    static const std::array<Row, 25> rows{{
         {u"ChangeIdeaWidth", &RequestDispatcher::ChangeIdeaWidth, kPlaceRequest, false},
         {u"TurnOffAutoShowModeIfActive", &RequestDispatcher::TurnOffAutoShow, kPlaceRequest, false},
         {u"AutomaticStepAuto", &RequestDispatcher::AutomaticStep, kPlaceRequest, false},
@@ -58,6 +58,10 @@ const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
         {u"DeleteCard", &RequestDispatcher::DeleteCard, 105, false},
         {u"RadarClicked", &RequestDispatcher::RadarClicked, kPlaceRequest, false},
         {u"FinishTestModeChanges", &RequestDispatcher::FinishTestModeChanges, kPlaceRequest, false},
+        {u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce", &RequestDispatcher::TemplateDropped,
+         kPlaceRequest, false},
+        {u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce", &RequestDispatcher::TemplateDragging,
+         kPlaceRequest, false},
         {u"StartAnExampleChapter", &RequestDispatcher::StartAnExampleChapter, kPlaceRequest, false},
         {u"OpenEditorOptions", &RequestDispatcher::OpenEditorOptions, kPlaceRequest, false},
         {u"DoCommand", &RequestDispatcher::DoCommand, 109, false},
@@ -67,8 +71,9 @@ const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
         {u"Color", &RequestDispatcher::Color, kPlaceRequest, false},
         {u"CtrlD", &RequestDispatcher::Nothing, kPlaceRequest, false},
     }};
-    static const std::array<Row, 3> lastRows{{
+    static const std::array<Row, 4> lastRows{{
         {u"Zoom", &RequestDispatcher::Zoom, kPlaceRequest, false},
+        {u"UpdateZoomFactor", &RequestDispatcher::UpdateZoomFactor, kPlaceRequest, false},
         {u"ActivateCard", &RequestDispatcher::ActivateCard, 240, false},
         {u"ChangeTitle", &RequestDispatcher::ChangeTitle, kPlaceRequest, false},
     }};
@@ -237,6 +242,18 @@ void RequestDispatcher::RadarClicked(const Fields &f)
 }
 
 void RequestDispatcher::FinishTestModeChanges(const Fields &) { m_targets.FinishTestModeChanges(); }
+
+// Every card window's canvas takes drops from the template windows, or gives
+// them back their normal drag and drop.
+void RequestDispatcher::TemplateDropped(const Fields &) { m_targets.Run(QStringLiteral("CanvasesAfterTemplateDrop")); }
+
+void RequestDispatcher::TemplateDragging(const Fields &)
+{
+    m_targets.LeaveMode();
+    m_targets.Run(QStringLiteral("CanvasesForTemplateDrag"));
+}
+
+void RequestDispatcher::UpdateZoomFactor(const Fields &) { m_targets.Run(QStringLiteral("SyncZoomPicker")); }
 
 void RequestDispatcher::StartAnExampleChapter(const Fields &)
 {

@@ -62,6 +62,9 @@ private:
     void DeleteCard(const Fields &f);
     void RadarClicked(const Fields &f);
     void FinishTestModeChanges(const Fields &f);
+    void TemplateDropped(const Fields &f);
+    void TemplateDragging(const Fields &f);
+    void UpdateZoomFactor(const Fields &f);
     void StartAnExampleChapter(const Fields &f);
     void OpenEditorOptions(const Fields &f);
     void DoCommand(const Fields &f);

@@ -80,6 +80,12 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
         {"<RequestType>Color</RequestType><ColorPopupType>TextColor</ColorPopupType>", true,
          {"Run HidePopup TextColor", "CardWindow TextColor"}},
         {"<RequestType>Zoom</RequestType><Z>100</Z>", true, {"CardWindow EditZoom100"}},
+        {"<RequestType>DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>", true,
+         {"Run CanvasesAfterTemplateDrop"}},
+        {"<RequestType>DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>", true,
+         {"LeaveMode", "Run CanvasesForTemplateDrag"}},
+        {"<RequestType>UpdateZoomFactor</RequestType>", false, {"Run SyncZoomPicker"}},
+        {"<RequestType>ActivateChildHyperlinkMode</RequestType><pCard>140736</pCard>", true, {}},
         {"<RequestType>NoSuchRequest</RequestType><Cmd>FileSave</Cmd>", true, {}},
         {"<RequestType>deletecard</RequestType>", true, {}},
     };
