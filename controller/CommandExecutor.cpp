@@ -1,0 +1,266 @@
+#include "controller/CommandExecutor.h"
+
+#include "controller/MainWindowTargets.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/system/Guard.h"
+#include "platform/system/Shell.h"
+#include "platform/system/UiServices.h"
+
+#include <QUrl>
+
+#include <array>
+#include <utility>
+
+namespace {
+
+constexpr int kPlaceViewCommand = 600;
+constexpr int kPlaceFileCommand = 601;
+constexpr int kPlaceHelpCommand = 602;
+constexpr int kPlaceTemplateCommand = 1213;
+
+using platform::MsgButtons;
+using platform::MsgIcon;
+using platform::MsgResult;
+
+// File commands that hand straight over to one operation of the main window.
+constexpr std::array<std::pair<const char16_t *, const char16_t *>, 13> kFileOperations{{
+    {u"FileSaveLayout", u"SaveLayoutAs"},
+    {u"FileNewCardAsChild", u"AddCardAsChild"},
+    {u"FileNewCardAfter", u"AddCardAfter"},
+    {u"FileNewCardBefore", u"AddCardBefore"},
+    {u"FileNewChapter", u"NewChapter"},
+    {u"FileSaveAs", u"SaveActiveChapter"},
+    {u"FileSave", u"SaveAll"},
+    {u"FileExit", u"CloseMainWindow"},
+    {u"FileCloseAll", u"CloseAll"},
+    {u"FileOpen", u"OpenChapters"},
+    {u"FileOpenAdditional", u"OpenAdditionalChapters"},
+    {u"FileOpenLibrary", u"ShowLayoutLibrary"},
+    {u"FileMemoryTool", u"MemoryToolbox"},
+}};
+
+const QString kAcknowledgements = QStringLiteral(
+    "\r\n   Thanks to everyone who contributed ideas, cards and testing to Quillarbor,\r\n"
+    "   and to the makers of the drawing canvas, tree list and docking controls\r\n"
+    "   it was first built on.\r\n");
+
+} // namespace
+
+const QString CommandExecutor::kHelpFileMissing =
+    QStringLiteral("The Windows help file is not available on Linux.");
+const QString CommandExecutor::kFlashMissing =
+    QStringLiteral("The Flash tutorial cannot be shown on Linux; please use Help -> Tutorial.");
+const QString CommandExecutor::kWebSite = QStringLiteral("https://www.quillarbor.org/");
+
+CommandExecutor::CommandExecutor(ProgramController &controller, MainWindowTargets &targets)
+    : m_controller(controller), m_targets(targets)
+{
+}
+
+void CommandExecutor::Notice(const QString &text, int ms)
+{
+    m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
+}
+
+CommandExecutor::Route CommandExecutor::Execute(const QString &command)
+{
+    if (RunMainWindowCommand(command))
+        return Route::MainWindow;
+    if (command.startsWith(u"Help"))
+        return OnHelpCommand(command);
+    if (command == u"ToolPickwell") {
+        m_targets.Run(QStringLiteral("CaptureTool"));
+        return Route::MainWindow;
+    }
+    // Reloading the default layout starts from no open chapters.
+    const QString c = command == u"ViewReloadDefault" ? QStringLiteral("FileCloseAll") : command;
+    if (c.startsWith(u"File"))
+        return OnFileCommand(c);
+    if (c.startsWith(u"View"))
+        return OnViewCommand(c);
+    if (c.startsWith(u"Template"))
+        return OnTemplateCommand(c);
+    // Undo and redo always belong to the card window, even while a text is edited.
+    const bool editorCommand = c.startsWith(u"IdeaFillStyle") || c.startsWith(u"IdeaEdit") || c.startsWith(u"Text") ||
+                               (c.startsWith(u"Edit") && c != u"EditUndo" && c != u"EditRedo") ||
+                               c.startsWith(u"fPick");
+    if (editorCommand && m_targets.IdeaEditorOpen()) {
+        m_targets.IdeaEditorCommand(c);
+        return Route::IdeaEditor;
+    }
+    if (m_targets.CurrentCardUid().isEmpty())
+        return Route::Ignored;
+    m_targets.CardWindowCommand(c);
+    return Route::CardWindow;
+}
+
+bool CommandExecutor::RunMainWindowCommand(const QString &command)
+{
+    if (command == u"ToolResetCardLearning")
+        ResetCardLearning();
+    else if (command == u"ToolResetChapterLearningProgress")
+        ResetChapterLearning();
+    else if (command == u"ToolUninstall") {
+        if (m_targets.Run(QStringLiteral("Uninstall")))
+            m_targets.Run(QStringLiteral("CloseMainWindow"));
+    } else if (command == u"ToolRepairCard")
+        RepairCard();
+    else if (command == u"MRUFileList1")
+        m_targets.Run(QStringLiteral("OpenRecentFile"));
+    else if (command == u"FileMemoryToolbox")
+        m_targets.Run(QStringLiteral("MemoryToolbox"));
+    else if (command == u"FileStudyTips")
+        m_targets.Run(QStringLiteral("StudyTips"));
+    else if (command == u"Preferences")
+        m_targets.Run(QStringLiteral("Options"));
+    else
+        return false;
+    return true;
+}
+
+void CommandExecutor::ResetCardLearning()
+{
+    ConfirmReset(QStringLiteral("Need to have selected a card to reset"),
+                 QStringLiteral("Please confirm you wish to reset the learning of the elements on this card to an "
+                                "'unseen state'.\n\nSpecifically you will have to close down this card, and "
+                                "'Re-view' it again, before the system will think it is to be revised"),
+                 [](Card &card, Chapter &) { card.UnscheduleAllItems(); });
+}
+
+void CommandExecutor::ResetChapterLearning()
+{
+    ConfirmReset(QStringLiteral("Need to have selected a card in the chapter to reset"),
+                 QStringLiteral("Please confirm you wish to reset the learning of the cards in this chapter 'unseen "
+                                "state'.\n\nSpecifically you will have to 'Re-view' each card in this chapter, "
+                                "before the system will consider they is to be revised"),
+                 [](Card &, Chapter &chapter) { chapter.UnscheduleAllItems(); });
+}
+
+void CommandExecutor::ConfirmReset(const QString &missing, const QString &question,
+                                   const std::function<void(Card &, Chapter &)> &reset)
+{
+    // A card in no open chapter counts as no card: there is nothing to reset.
+    Card *card = nullptr;
+    Chapter *chapter = nullptr;
+    const QString uid = m_targets.CurrentCardUid();
+    if (uid.isEmpty() || !m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter) {
+        Notice(missing, 3000);
+        return;
+    }
+    if (platform::ui().messageBox(question, QStringLiteral("Careful !!!"), MsgButtons::YesNo, MsgIcon::Question) !=
+        MsgResult::Yes)
+        return;
+    reset(*card, *chapter);
+    platform::ui().messageBox(QStringLiteral("Operation Complete"));
+}
+
+void CommandExecutor::RepairCard()
+{
+    // Checking and repairing need the card window's canvas; the card window runs them.
+    if (!m_targets.CurrentCardUid().isEmpty())
+        m_targets.CardWindowCommand(QStringLiteral("ToolRepairCard"));
+}
+
+CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
+{
+    Route route = Route::Ignored;
+    platform::guarded(kPlaceFileCommand, [&] {
+        for (const auto &[name, operation] : kFileOperations) {
+            if (command == QStringView(name)) {
+                m_targets.Run(QString::fromUtf16(operation));
+                route = Route::File;
+                return;
+            }
+        }
+        if (command == u"FileExport" || command == u"FilePrint") {
+            m_targets.Run(QStringLiteral("SaveAll"));
+            m_targets.Run(command == u"FileExport" ? QStringLiteral("ExportCenter") : QStringLiteral("PrintCenter"));
+            route = Route::File;
+        } else if (command == u"FileSearch") {
+            m_targets.Run(QStringLiteral("Search"));
+            route = Route::File;
+        } else if (command == u"FileBack" || command == u"FileForward") {
+            m_targets.Run(command);
+            route = Route::File;
+        }
+    });
+    return route;
+}
+
+CommandExecutor::Route CommandExecutor::OnViewCommand(const QString &command)
+{
+    Route route = Route::Ignored;
+    platform::guarded(kPlaceViewCommand, [&] {
+        if (command == u"ViewDeleteExcessiveOpenChildWindows")
+            m_targets.Run(QStringLiteral("TrimCardWindows"));
+        else if (command == u"ViewTabbedMDI")
+            m_targets.Run(QStringLiteral("ToggleTabbed"));
+        else
+            return;
+        route = Route::View;
+    });
+    return route;
+}
+
+CommandExecutor::Route CommandExecutor::OnTemplateCommand(const QString &command)
+{
+    Route route = Route::Ignored;
+    platform::guarded(kPlaceTemplateCommand, [&] {
+        if (m_targets.CurrentCardUid().isEmpty()) {
+            m_controller.Notifier().ShowMessageBoxes(
+                QStringLiteral("Need to have selected something to make into a template"));
+            route = Route::Template;
+            return;
+        }
+        // The template windows take the command and the card by its UID.
+        const QString request = Request(command).Text(QStringLiteral("CompUIDOfCard"), m_targets.CurrentCardUid());
+        if (command.contains(u"Idea")) {
+            if (m_controller.GetMode() == ProgramController::EditText)
+                m_targets.CardWindowCommand(QStringLiteral("FinishEditTextAndSelect"));
+            m_targets.Run(QStringLiteral("TemplateIdeas"), request);
+        } else if (command.contains(u"Card")) {
+            m_targets.Run(QStringLiteral("TemplateCards"), request);
+        } else {
+            return;
+        }
+        route = Route::Template;
+    });
+    return route;
+}
+
+CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
+{
+    Route route = Route::Help;
+    platform::guarded(kPlaceHelpCommand, [&] {
+        if (command == u"HelpAbout") {
+            m_targets.Run(QStringLiteral("About"));
+        } else if (command == u"HelpAcknowledgements") {
+            Notice(kAcknowledgements, 9999);
+        } else if (command == u"HelpFeedbackLink") {
+            const MsgResult answer = platform::ui().messageBox(
+                QStringLiteral("Your ideas and reports are welcome at %1\n\nWould you like to open the Quillarbor "
+                               "web site now?")
+                    .arg(kWebSite),
+                QStringLiteral("Feedback Info - Would you like to jump online?"), MsgButtons::YesNo,
+                MsgIcon::Question);
+            if (answer == MsgResult::Yes)
+                platform::Shell::instance().openUrl(QUrl(kWebSite));
+        } else if (command == u"HelpDiscussionGroupLink") {
+            platform::Shell::instance().openUrl(QUrl(kWebSite));
+        } else if (command == u"HelpTutorial") {
+            m_controller.SendRequest(Request(QStringLiteral("LoadAndActivateLayout"))
+                                         .Text(QStringLiteral("FilenameOfLayout"),
+                                               m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx")));
+        } else if (command == u"HelpFile") {
+            Notice(kHelpFileMissing, 5000);
+        } else if (command == u"HelpFlash") {
+            Notice(kFlashMissing, 5000);
+        } else {
+            route = Route::Ignored;
+        }
+    });
+    return route;
+}

@@ -1,0 +1,3 @@
+#include "controller/MainWindowTargets.h"
+
+MainWindowTargets::~MainWindowTargets() = default;

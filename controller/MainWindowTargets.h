@@ -1,0 +1,80 @@
+#pragma once
+// What the request dispatcher and the command executor ask of the windows
+// around them: the main window's own operations, the card windows, the
+// Knowledge Tree, the Revision and Testing window and the idea editor. Cards
+// and their windows are named by the card's composite UID text, never by an
+// address, so a request queued before a card or window went away finds
+// nothing and is passed over. Every call does nothing when its window is
+// not there.
+#include <QPoint>
+#include <QString>
+
+#include <cstdint>
+#include <optional>
+
+class MainWindowTargets
+{
+public:
+    virtual ~MainWindowTargets();
+
+    // --- the current (active) card window
+    // The composite UID of the current card window's card; empty without one.
+    virtual QString CurrentCardUid() const = 0;
+    virtual void LeaveMode() = 0;
+    // The card window's own frame commands (everything the main window does
+    // not run itself).
+    virtual void CardWindowCommand(const QString &command) = 0;
+    virtual void TestModeStep() = 0;
+    virtual void StartTestMode() = 0;
+    virtual void ScrollCanvasTo(double x, double y) = 0;
+    virtual void GlideToObject(const QString &objectUid) = 0;
+    virtual void RedrawCanvas() = 0;
+
+    // --- card windows by card
+    virtual bool HasCardWindow(const QString &cardUid) const = 0;
+    // Closes the card's window dropping its pending changes; call it while
+    // the card still exists.
+    virtual void CloseCardWindow(const QString &cardUid) = 0;
+    virtual void RetitleCardWindow(const QString &cardUid, const QString &caption) = 0;
+    virtual void CenterCardOnPoint(const QString &cardUid, std::optional<QPoint> at, bool test,
+                                   const QString &reference) = 0;
+    virtual void OpenCardAt(const QString &cardUid, std::optional<QPoint> at, bool test,
+                            const QString &reference) = 0;
+    virtual void PushHistory(const QString &cardUid) = 0;
+
+    // --- Knowledge Tree
+    // False when the row cannot go (it has children).
+    virtual bool DeleteCardRow(const QString &cardUid) = 0;
+    virtual void SetRowText(const QString &uid, const QString &text) = 0;
+    virtual void UpdateTreePerMode() = 0;
+
+    // --- Revision and Testing
+    virtual void StopAutoShow() = 0;
+    virtual void SetTestModeButtons(bool on) = 0;
+    virtual bool ForceStartTestPressed() const = 0;
+    virtual void SetReviewButtonColour(std::uint32_t colour) = 0;
+    virtual void RefreshRevisionAndTesting() = 0;
+    virtual void FinishTestModeChanges() = 0;
+    // The card's offer to test it now that it is due; true when accepted.
+    virtual bool OfferTestModeOnOpen(const QString &cardUid) = 0;
+
+    // --- the idea text editor
+    virtual bool IdeaEditorOpen() const = 0;
+    virtual void IdeaEditorCommand(const QString &command) = 0;
+
+    // --- the main window's own operations
+    // A named operation of the main window or of a window it opens: "SaveAll",
+    // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",
+    // "SaveActiveChapter", "AddCardAsChild", "AddCardAfter", "AddCardBefore",
+    // "ShowLayoutLibrary", "SaveLayoutAs", "ExportCenter", "PrintCenter",
+    // "Search", "MemoryToolbox", "StudyTips", "Options", "About",
+    // "CaptureTool", "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
+    // "Uninstall", "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",
+    // "DestroyLibrary", "EditorOptions", "TemplateIdeas", "TemplateCards",
+    // "LoadAndActivateLayout", "ActivateDockWindow", "HidePopup" (false when
+    // there is no such popup), "OpenRecentFile", "FileBack", "FileForward", "CanvasesAfterTemplateDrop",
+    // "CanvasesForTemplateDrag", "SyncZoomPicker".
+    // `argument` carries the one value some of them take (a path, a dock name,
+    // a template command). False when the operation failed or was refused.
+    virtual bool Run(const QString &operation, const QString &argument = QString()) = 0;
+};

@@ -1,0 +1,158 @@
+#include "controller/CommandExecutor.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "tests/controller/ModelFixture.h"
+#include "tests/support/BuiltInLayout.h"
+#include "tests/support/RecordingMainWindowTargets.h"
+#include "tests/support/TestEnv.h"
+
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/docking/DockLayoutStream.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using Route = CommandExecutor::Route;
+
+struct ExecutorFixture : ModelFixture
+{
+    ProgramController pc{testenv::freshFolder(QStringLiteral("commands"))};
+    RecordingMainWindowTargets windows;
+    CommandExecutor commands{pc, windows};
+};
+
+// Tools of the built-in layout that were never given an action.
+const QStringList kToolsWithoutAction{"FileOpenAll", "FileSaveAll", "FileNewCardChild", "FileOther"};
+
+TEST_F(ExecutorFixture, EveryToolOfTheCatalogueReachesAHandler)
+{
+    platform::DockLayoutReader reader;
+    const auto layout = reader.read(testenv::builtInLayout());
+    ASSERT_TRUE(layout) << reader.errorString().toStdString();
+    ASSERT_FALSE(layout->tools.isEmpty());
+    windows.currentCard = QStringLiteral("1-2");
+    for (const platform::DockToolDef &tool : layout->tools) {
+        if (tool.name == u"ToolUninstall" || tool.name == u"FileExit")
+            continue; // they would close the window; their rows are checked below
+        const Route route = commands.Execute(tool.name);
+        if (kToolsWithoutAction.contains(tool.name))
+            EXPECT_EQ(route, Route::Ignored) << tool.name.toStdString();
+        else
+            EXPECT_NE(route, Route::Ignored) << tool.name.toStdString();
+    }
+}
+
+struct RouteCase
+{
+    const char *command;
+    bool editorOpen;
+    bool cardWindow;
+    Route route;
+    QStringList calls;
+};
+
+TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
+{
+    const RouteCase cases[] = {
+        {"FileSave", false, false, Route::File, {"Run SaveAll"}},
+        {"FileCloseAll", false, false, Route::File, {"Run CloseAll"}},
+        {"ViewReloadDefault", false, false, Route::File, {"Run CloseAll"}},
+        {"FileOpen", false, false, Route::File, {"Run OpenChapters"}},
+        {"FileOpenAdditional", false, false, Route::File, {"Run OpenAdditionalChapters"}},
+        {"FileExport", false, true, Route::File, {"Run SaveAll", "Run ExportCenter"}},
+        {"FileBack", false, false, Route::File, {"Run FileBack"}},
+        {"FileMemoryToolbox", false, false, Route::MainWindow, {"Run MemoryToolbox"}},
+        {"FileMemoryTool", false, false, Route::File, {"Run MemoryToolbox"}},
+        {"FileOpenAll", false, true, Route::Ignored, {}},
+        {"ViewTabbedMDI", false, false, Route::View, {"Run ToggleTabbed"}},
+        {"ViewDeleteExcessiveOpenChildWindows", false, false, Route::View, {"Run TrimCardWindows"}},
+        {"ViewSomethingElse", false, true, Route::Ignored, {}},
+        {"HelpAbout", false, false, Route::Help, {"Run About"}},
+        {"HelpNoSuchPage", false, true, Route::Ignored, {}},
+        {"ToolPickwell", false, false, Route::MainWindow, {"Run CaptureTool"}},
+        {"Preferences", false, false, Route::MainWindow, {"Run Options"}},
+        {"EditUndo", true, true, Route::CardWindow, {"CardWindow EditUndo"}},
+        {"EditRedo", true, true, Route::CardWindow, {"CardWindow EditRedo"}},
+        {"EditZoom150", true, true, Route::IdeaEditor, {"IdeaEditor EditZoom150"}},
+        {"EditZoom150", false, true, Route::CardWindow, {"CardWindow EditZoom150"}},
+        {"TextBold", true, false, Route::IdeaEditor, {"IdeaEditor TextBold"}},
+        {"fPickColor", true, true, Route::IdeaEditor, {"IdeaEditor fPickColor"}},
+        {"IdeaNew", true, true, Route::CardWindow, {"CardWindow IdeaNew"}},
+        {"SomethingUnknown", false, true, Route::CardWindow, {"CardWindow SomethingUnknown"}},
+        {"SomethingUnknown", false, false, Route::Ignored, {}},
+        {"TemplateCardDefineForNew", false, true, Route::Template,
+         {"Run TemplateCards <RequestType>TemplateCardDefineForNew</RequestType><CompUIDOfCard>1-2</CompUIDOfCard>"}},
+        {"TemplateIdeaDefineForList", false, true, Route::Template,
+         {"Run TemplateIdeas <RequestType>TemplateIdeaDefineForList</RequestType><CompUIDOfCard>1-2</CompUIDOfCard>"}},
+    };
+    for (const RouteCase &c : cases) {
+        windows.calls.clear();
+        windows.editorOpen = c.editorOpen;
+        windows.currentCard = c.cardWindow ? QStringLiteral("1-2") : QString();
+        EXPECT_EQ(commands.Execute(QString::fromUtf8(c.command)), c.route) << c.command;
+        EXPECT_EQ(windows.calls, c.calls) << c.command;
+    }
+}
+
+struct NoticeCase
+{
+    const char *command;
+    bool cardWindow;
+    QStringList notices;
+    QStringList boxes;
+};
+
+TEST_F(ExecutorFixture, CommandsWithoutTheirTargetSaySo)
+{
+    const NoticeCase cases[] = {
+        {"ToolResetCardLearning", false, {"Need to have selected a card to reset"}, {}},
+        {"ToolResetChapterLearningProgress", false, {"Need to have selected a card in the chapter to reset"}, {}},
+        // A card window whose card is in no open chapter.
+        {"ToolResetChapterLearningProgress", true, {"Need to have selected a card in the chapter to reset"}, {}},
+        {"TemplateCardDefineForNew", false, {}, {"Need to have selected something to make into a template"}},
+        {"HelpFile", false, {CommandExecutor::kHelpFileMissing}, {}},
+        {"HelpFlash", false, {CommandExecutor::kFlashMissing}, {}},
+    };
+    for (const NoticeCase &c : cases) {
+        ui->clear();
+        windows.currentCard = c.cardWindow ? QStringLiteral("7-7") : QString();
+        commands.Execute(QString::fromUtf8(c.command));
+        EXPECT_EQ(ui->noticeTexts(), c.notices) << c.command;
+        EXPECT_EQ(ui->boxTexts(), c.boxes) << c.command;
+    }
+}
+
+TEST_F(ExecutorFixture, ResettingTheChapterAsksFirst)
+{
+    Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
+    auto card = chapter->NewCard();
+    chapter->InsertCard(card, nullptr, 2);
+    windows.currentCard = chapter->CardAt(0)->GetCompUID();
+    ui->pushAnswer(platform::MsgResult::No);
+    commands.Execute(QStringLiteral("ToolResetChapterLearningProgress"));
+    ASSERT_EQ(ui->boxCount(), 1);
+    EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Careful !!!"));
+    ui->pushAnswer(platform::MsgResult::Yes);
+    commands.Execute(QStringLiteral("ToolResetChapterLearningProgress"));
+    EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Operation Complete"));
+}
+
+TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
+{
+    commands.Execute(QStringLiteral("HelpTutorial"));
+    const QString request = pc.PopRequest();
+    EXPECT_EQ(RequestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
+    EXPECT_EQ(RequestField(request, QStringLiteral("FilenameOfLayout")),
+              pc.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx"));
+}
+
+TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)
+{
+    windows.runSucceeds = false;
+    commands.Execute(QStringLiteral("ToolUninstall"));
+    EXPECT_EQ(windows.calls, QStringList{"Run Uninstall"});
+}
+
+} // namespace

@@ -1,0 +1,255 @@
+#include "controller/CommandExecutor.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestDispatcher.h"
+#include "controller/RequestQueue.h"
+#include "tests/controller/ModelFixture.h"
+#include "tests/support/RecordingMainWindowTargets.h"
+#include "tests/support/TestEnv.h"
+
+#include "model/Card.h"
+#include "model/Chapter.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+struct DispatcherFixture : ModelFixture
+{
+    ProgramController pc{testenv::freshFolder(QStringLiteral("dispatch"))};
+    RecordingMainWindowTargets windows;
+    CommandExecutor commands{pc, windows};
+    RequestDispatcher dispatcher{pc, windows, commands};
+    Chapter *chapter = nullptr;
+
+    // A chapter with cards of the given titles, unmodified.
+    Chapter &addChapter(const QStringList &titles)
+    {
+        chapter = pc.AddChapter(std::make_unique<Chapter>());
+        chapter->SetPath(QStringLiteral("/c/one.chp"));
+        for (const QString &title : titles) {
+            auto card = chapter->NewCard();
+            card->SetTitle(title);
+            chapter->InsertCard(card, nullptr, 2);
+        }
+        chapter->SetModified(false);
+        return *chapter;
+    }
+    QString uidOf(int i) const { return chapter->CardAt(i)->GetCompUID(); }
+    void run(const QString &request)
+    {
+        pc.SendRequest(request);
+        dispatcher.ProcessRequests();
+    }
+};
+
+// Requests whose handling lies with windows not built here: what they ask of them.
+struct WindowCase
+{
+    const char *request;
+    bool withCardWindow;
+    QStringList calls;
+};
+
+TEST_F(DispatcherFixture, RequestsReachTheirWindows)
+{
+    const WindowCase cases[] = {
+        {"<RequestType>ChangeIdeaWidth</RequestType><W>70000</W>", true, {"CardWindow IdeaEditSetIdeaWidth4464"}},
+        {"<RequestType>ChangeIdeaWidth</RequestType><W>120</W>", false, {}},
+        {"<RequestType>TurnOffAutoShowModeIfActive</RequestType>", false, {"StopAutoShow"}},
+        {"<RequestType>AutomaticStepAuto</RequestType>", true, {"TestModeStep"}},
+        {"<RequestType>AutomaticStepAuto</RequestType>", false, {}},
+        {"<RequestType>DelayedStartTesting</RequestType>", true, {"StartTestMode"}},
+        {"<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>", false, {"SetTestModeButtons 1"}},
+        {"<RequestType>ActivateDockWindow</RequestType><Name>Revision and Testing</Name>", false,
+         {"Run ActivateDockWindow Revision and Testing", "RefreshRevisionAndTesting"}},
+        {"<RequestType>ActivateDockWindow</RequestType><NameOfDockWindow>Knowledge Tree</NameOfDockWindow>", false,
+         {"Run ActivateDockWindow Knowledge Tree"}},
+        {"<RequestType>DoIdleProcessing</RequestType>", false, {"Run DoIdleProcessing"}},
+        {"<RequestType>ShowPracticeAnswerBox</RequestType>", false, {"Run ShowPracticeAnswerBox"}},
+        {"<RequestType>DestroyLibrary</RequestType>", false, {"Run DestroyLibrary"}},
+        {"<RequestType>RadarClicked</RequestType><OperationType>Relocation</OperationType><Left>12.5</Left>"
+         "<Top>40</Top>",
+         true, {"ScrollCanvasTo 12.5 40"}},
+        {"<RequestType>RadarClicked</RequestType><OperationType>HideRadar</OperationType>", true, {}},
+        {"<RequestType>FinishTestModeChanges</RequestType>", false, {"FinishTestModeChanges"}},
+        {"<RequestType>OpenEditorOptions</RequestType>", false, {"Run EditorOptions"}},
+        {"<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>", false, {"Run SaveAll"}},
+        {"<RequestType>TemplateIdeaDefineForNew</RequestType>", true, {}},
+        {"<RequestType>CtrlD</RequestType>", true, {}},
+        {"<RequestType>UpdateKnowledgeTreePerMode</RequestType>", false, {"UpdateTreePerMode"}},
+        {"<RequestType>Color</RequestType><ColorPopupType>TextColor</ColorPopupType>", true,
+         {"Run HidePopup TextColor", "CardWindow TextColor"}},
+        {"<RequestType>Zoom</RequestType><Z>100</Z>", true, {"CardWindow EditZoom100"}},
+        {"<RequestType>DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>", true,
+         {"Run CanvasesAfterTemplateDrop"}},
+        {"<RequestType>DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>", true,
+         {"LeaveMode", "Run CanvasesForTemplateDrag"}},
+        {"<RequestType>UpdateZoomFactor</RequestType>", false, {"Run SyncZoomPicker"}},
+        {"<RequestType>ActivateChildHyperlinkMode</RequestType><pCard>140736</pCard>", true, {}},
+        {"<RequestType>NoSuchRequest</RequestType><Cmd>FileSave</Cmd>", true, {}},
+        {"<RequestType>deletecard</RequestType>", true, {}},
+    };
+    for (const WindowCase &c : cases) {
+        windows.calls.clear();
+        windows.currentCard = c.withCardWindow ? QStringLiteral("1-2") : QString();
+        run(QString::fromUtf8(c.request));
+        EXPECT_EQ(windows.calls, c.calls) << c.request;
+        EXPECT_TRUE(pc.Requests().IsEmpty()) << c.request;
+    }
+}
+
+TEST_F(DispatcherFixture, AtMostAHundredACallAndNoneLost)
+{
+    for (int i = 0; i < 150; ++i)
+        pc.SendRequest(Request(QStringLiteral("DoIdleProcessing")));
+    dispatcher.ProcessRequests();
+    EXPECT_EQ(windows.calls.size(), 100);
+    dispatcher.ProcessRequests();
+    EXPECT_EQ(windows.calls.size(), 150);
+    EXPECT_TRUE(pc.Requests().IsEmpty());
+}
+
+TEST_F(DispatcherFixture, TheBackupSavesEveryChapterInNavigation)
+{
+    pc.SetMode(ProgramController::Testing, 0);
+    run(Request(QStringLiteral("NotifyTimeForStandardBackup")));
+    // Each mode change queues a tree update, which the same call runs.
+    EXPECT_EQ(windows.calls, (QStringList{"UpdateTreePerMode", "LeaveMode", "Run SaveChaptersForced",
+                                          "UpdateTreePerMode"}));
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kBackupNotice});
+}
+
+TEST_F(DispatcherFixture, TheReviewButtonsRepaintOnlyOnAChange)
+{
+    run(Request(QStringLiteral("ReviewDueForTestingColors")));
+    run(Request(QStringLiteral("ReviewDueForTestingColors")));
+    // No test is due: the colour stays 0, which the buttons already show.
+    EXPECT_TRUE(windows.calls.isEmpty());
+}
+
+TEST_F(DispatcherFixture, DeleteCardClosesTheWindowThenFreesTheCard)
+{
+    addChapter({"first", "second"});
+    const QString uid = uidOf(1);
+    windows.currentCard = uid;
+    windows.openWindows << uid;
+    run(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uid));
+    EXPECT_EQ(windows.calls, (QStringList{"LeaveMode", "DeleteCardRow " + uid, "CloseCardWindow " + uid,
+                                          "UpdateTreePerMode"}));
+    EXPECT_EQ(chapter->CardCount(), 1);
+    EXPECT_EQ(chapter->CardAt(0)->Title(), QStringLiteral("first"));
+    EXPECT_TRUE(chapter->IsModified());
+    EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kDeleted});
+}
+
+struct DeleteRefusal
+{
+    const char *name;
+    int cards;
+    bool current; // the card is the current card window's
+    bool rowDeletable;
+    QStringList boxes;
+};
+
+TEST_F(DispatcherFixture, DeleteCardRefusesAndDeletesNothing)
+{
+    const DeleteRefusal cases[] = {
+        {"another card's window", 2, false, true, {}},
+        {"the only card", 1, true, true, {RequestDispatcher::kLastCardText}},
+        {"a row with children", 2, true, false, {}},
+    };
+    for (const DeleteRefusal &c : cases) {
+        pc.CloseAllChapters();
+        ui->clear();
+        addChapter(c.cards == 1 ? QStringList{"a"} : QStringList{"a", "b"});
+        windows.rowDeletable = c.rowDeletable;
+        windows.currentCard = c.current ? uidOf(0) : uidOf(1);
+        run(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uidOf(0)));
+        EXPECT_EQ(chapter->CardCount(), c.cards) << c.name;
+        EXPECT_EQ(ui->boxTexts(), c.boxes) << c.name;
+        EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kDeleteFailed}) << c.name;
+    }
+}
+
+TEST_F(DispatcherFixture, RequestsForAGoneCardAreIgnored)
+{
+    addChapter({"a", "b"});
+    const QString uid = uidOf(1);
+    windows.currentCard = uid;
+    run(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uid));
+    windows.calls.clear();
+    ui->clear();
+    run(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uid));
+    run(Request(QStringLiteral("ChangeTitle")).Text(QStringLiteral("CompUIDOfElement"), uid).Text(
+        QStringLiteral("NewName"), QStringLiteral("x")));
+    run(Request(QStringLiteral("UpdateCardTitleFromFirstText")).Text(QStringLiteral("CompUIDOfCard"), uid));
+    EXPECT_EQ(windows.calls, QStringList{});
+    EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kDeleteFailed});
+    EXPECT_EQ(chapter->CardCount(), 1);
+}
+
+TEST_F(DispatcherFixture, ChangeTitleRenamesTheCardItsRowAndWindowAndKeepsMarkup)
+{
+    addChapter({"a", "b"});
+    const QString uid = uidOf(0);
+    const QString name = QStringLiteral("x < y & <RequestType>z");
+    run(Request(QStringLiteral("ChangeTitle"))
+            .Text(QStringLiteral("OtherTag"), uid)
+            .Text(QStringLiteral("NewName"), name));
+    EXPECT_EQ(chapter->CardAt(0)->Title(), name);
+    EXPECT_TRUE(chapter->IsModified());
+    const QString shown = chapter->CardAt(0)->DisplayTitle();
+    EXPECT_EQ(windows.calls, (QStringList{"SetRowText " + uid + " " + shown, "RetitleCardWindow " + uid + " " + shown}));
+}
+
+struct ActivateCase
+{
+    const char *name;
+    QString tail;      // the optional fields
+    bool windowOpen;
+    QString notice;
+    QString call;      // %1 is the card's UID
+};
+
+TEST_F(DispatcherFixture, ActivateCardOpensOrActivatesTheCard)
+{
+    addChapter({"a", "b"});
+    const QString uid = uidOf(1);
+    const ActivateCase cases[] = {
+        {"opens", {}, false, "Opening Card", "OpenCardAt %1 - - CenterOnThisPoint"},
+        {"activates", {}, true, "Activating Card", "CenterCardOnPoint %1 - - CenterOnThisPoint"},
+        {"at a point", "<X>10</X><Why>20</Why><RefersTo>TopLeft</RefersTo>", false, "Opening Card",
+         "OpenCardAt %1 10,20 - TopLeft"},
+        {"tests", "<StartTesting>ForcedTesting</StartTesting>", true, "Activating Card",
+         "CenterCardOnPoint %1 - test CenterOnThisPoint"},
+    };
+    for (const ActivateCase &c : cases) {
+        windows.calls.clear();
+        ui->clear();
+        windows.openWindows.clear();
+        if (c.windowOpen)
+            windows.openWindows << uid;
+        run(Request(QStringLiteral("ActivateCard")).Text(QStringLiteral("CompUIDOfCard"), uid).ToString() + c.tail);
+        EXPECT_EQ(ui->noticeTexts(), QStringList{c.notice}) << c.name;
+        EXPECT_TRUE(windows.calls.contains(QString(c.call).arg(uid))) << c.name << windows.calls.join('|').toStdString();
+    }
+}
+
+TEST_F(DispatcherFixture, ActivateCardForNoCardOpensNothing)
+{
+    addChapter({"a"});
+    run(Request(QStringLiteral("ActivateCard")).Text(QStringLiteral("CompUIDOfCard"), QStringLiteral("9-9")));
+    EXPECT_EQ(ui->noticeTexts(), QStringList{"Failed to find card '9-9' to open"});
+    EXPECT_TRUE(windows.calls.isEmpty());
+}
+
+TEST_F(DispatcherFixture, TheTutorialLayoutComesFromTheProgramFolder)
+{
+    run(Request(QStringLiteral("LoadAndActivateLayout"))
+            .Text(QStringLiteral("FilenameOfLayout"), QStringLiteral("/elsewhere/Tutorial_Layout.qlx")));
+    EXPECT_EQ(windows.calls,
+              QStringList{"Run LoadAndActivateLayout " + pc.ProgramFolder() + "Tutorial_Layout.qlx"});
+}
+
+} // namespace

@@ -1,0 +1,82 @@
+#pragma once
+// The windows around the dispatcher and the executor, recorded: every call
+// is kept as one line ("Run SaveAll", "CloseCardWindow <uid>"), and the
+// state the windows would report is set by the test.
+#include "controller/MainWindowTargets.h"
+
+#include <QSet>
+#include <QStringList>
+
+struct RecordingMainWindowTargets final : MainWindowTargets
+{
+    QString currentCard;          // the current card window's card; empty for none
+    QSet<QString> openWindows;    // cards that have a window
+    bool editorOpen = false;
+    bool rowDeletable = true;
+    bool forcePressed = false;
+    bool offerAccepted = false;
+    bool runSucceeds = true;
+    QStringList calls;
+
+    void log(const QString &line) { calls << line; }
+
+    QString CurrentCardUid() const override { return currentCard; }
+    void LeaveMode() override { log(QStringLiteral("LeaveMode")); }
+    void CardWindowCommand(const QString &c) override { log(QStringLiteral("CardWindow ") + c); }
+    void TestModeStep() override { log(QStringLiteral("TestModeStep")); }
+    void StartTestMode() override { log(QStringLiteral("StartTestMode")); }
+    void ScrollCanvasTo(double x, double y) override
+    {
+        log(QStringLiteral("ScrollCanvasTo %1 %2").arg(x).arg(y));
+    }
+    void GlideToObject(const QString &uid) override { log(QStringLiteral("GlideToObject ") + uid); }
+    void RedrawCanvas() override { log(QStringLiteral("RedrawCanvas")); }
+    bool HasCardWindow(const QString &uid) const override { return openWindows.contains(uid); }
+    void CloseCardWindow(const QString &uid) override
+    {
+        openWindows.remove(uid);
+        log(QStringLiteral("CloseCardWindow ") + uid);
+    }
+    void RetitleCardWindow(const QString &uid, const QString &caption) override
+    {
+        log(QStringLiteral("RetitleCardWindow %1 %2").arg(uid, caption));
+    }
+    static QString where(std::optional<QPoint> at)
+    {
+        return at ? QStringLiteral("%1,%2").arg(at->x()).arg(at->y()) : QStringLiteral("-");
+    }
+    void CenterCardOnPoint(const QString &uid, std::optional<QPoint> at, bool test, const QString &ref) override
+    {
+        log(QStringLiteral("CenterCardOnPoint %1 %2 %3 %4").arg(uid, where(at), test ? u"test" : u"-", ref));
+    }
+    void OpenCardAt(const QString &uid, std::optional<QPoint> at, bool test, const QString &ref) override
+    {
+        log(QStringLiteral("OpenCardAt %1 %2 %3 %4").arg(uid, where(at), test ? u"test" : u"-", ref));
+    }
+    void PushHistory(const QString &uid) override { log(QStringLiteral("PushHistory ") + uid); }
+    bool DeleteCardRow(const QString &uid) override
+    {
+        log(QStringLiteral("DeleteCardRow ") + uid);
+        return rowDeletable;
+    }
+    void SetRowText(const QString &uid, const QString &text) override
+    {
+        log(QStringLiteral("SetRowText %1 %2").arg(uid, text));
+    }
+    void UpdateTreePerMode() override { log(QStringLiteral("UpdateTreePerMode")); }
+    void StopAutoShow() override { log(QStringLiteral("StopAutoShow")); }
+    void SetTestModeButtons(bool on) override { log(QStringLiteral("SetTestModeButtons %1").arg(on)); }
+    bool ForceStartTestPressed() const override { return forcePressed; }
+    void SetReviewButtonColour(std::uint32_t c) override { log(QStringLiteral("SetReviewButtonColour %1").arg(c)); }
+    void RefreshRevisionAndTesting() override { log(QStringLiteral("RefreshRevisionAndTesting")); }
+    void FinishTestModeChanges() override { log(QStringLiteral("FinishTestModeChanges")); }
+    bool OfferTestModeOnOpen(const QString &) override { return offerAccepted; }
+    bool IdeaEditorOpen() const override { return editorOpen; }
+    void IdeaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
+    bool Run(const QString &operation, const QString &argument) override
+    {
+        log(argument.isEmpty() ? QStringLiteral("Run ") + operation
+                               : QStringLiteral("Run %1 %2").arg(operation, argument));
+        return runSucceeds;
+    }
+};
