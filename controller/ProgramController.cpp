@@ -200,6 +200,7 @@ void ProgramController::Shutdown()
     if (m_modelServices) {
         // No model object may reach a controller that is gone.
         ModelServices::Install(m_servicesBefore);
+        CardServices::Install(m_cardServicesBefore);
         m_modelServices.reset();
     }
 }
@@ -210,6 +211,7 @@ void ProgramController::InstallModelServices()
         return;
     m_modelServices = std::make_unique<ProgramModelServices>(*this);
     m_servicesBefore = ModelServices::Install(m_modelServices->All());
+    m_cardServicesBefore = CardServices::Install(m_modelServices->Card(&m_dueCardOffer));
 }
 
 int ProgramController::GetMode(int *submode) const

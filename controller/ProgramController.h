@@ -22,12 +22,14 @@
 #include "controller/RequestQueue.h"
 #include "controller/RevisionSchedule.h"
 #include "controller/StudyTimer.h"
+#include "model/CardServices.h"
 #include "model/CompUID.h"
 #include "model/ModelServices.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/Registry.h"
+#include "tools/DlgTestTimes.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -279,4 +281,6 @@ private:
     bool m_shutDown = false;
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
     ModelServices m_servicesBefore;                         // put back at shutdown
+    CardServices m_cardServicesBefore;                      // put back at shutdown
+    DueCardOfferDialog m_dueCardOffer;
 };

@@ -29,6 +29,8 @@ ModelSettings ProgramModelServices::Settings() const
     s.TextNewIdeaTextSize = d.TextNewIdeaTextSize;
     s.TextNewIdeaTextFontColor = platform::COLORREF(d.TextNewIdeaTextFontColor);
     s.ResizableEdgeToEditTextTF = d.ResizableEdgeToEditTextTF;
+    s.PercentagePullForward = d.PercentagePullForward;
+    s.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF;
     return s;
 }
 
@@ -44,3 +46,37 @@ platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
 {
     return m_controller.State().defaultIdeaCanvas.data();
 }
+
+void ProgramModelServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
+
+void ProgramModelServices::ProcessRequestsNow() { m_controller.ProcessRequestsNow(); }
+
+int ProgramModelServices::Mode() const { return m_controller.GetMode(); }
+
+std::uint32_t ProgramModelServices::TestTime() const { return m_controller.State().testTime; }
+
+bool ProgramModelServices::ForcedTesting() const { return m_controller.State().ForcedTesting; }
+
+void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.State().ForcedTesting = forced; }
+
+bool ProgramModelServices::HoldRedraw() const { return m_controller.State().holdRedraw; }
+
+platform::CMetaDraw *ProgramModelServices::DefaultTemplateCardCanvas()
+{
+    return m_controller.State().defaultCardCanvas.data();
+}
+
+void ProgramModelServices::SetReviewBeforeOpeningDueCard(bool ask)
+{
+    m_controller.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = ask;
+}
+
+void ProgramModelServices::CountIdeaCreated() { m_controller.Timer().CountIdeaCreated(); }
+
+void ProgramModelServices::AddRevisedItems(int count) { m_controller.Timer().AddRevisedItems(count); }
+
+void ProgramModelServices::ShiftGreenToOrange() { m_controller.Timer().ShiftGreenToOrange(); }
+
+void ProgramModelServices::ShiftOrangeToRed() { m_controller.Timer().ShiftOrangeToRed(); }
+
+void ProgramModelServices::ShiftRedToGreen() { m_controller.Timer().ShiftRedToGreen(); }

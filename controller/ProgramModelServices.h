@@ -2,8 +2,11 @@
 // The card model's services as the program answers them: UIDs from the
 // controller's counter, the interval table and settings of "mcf.ini", the
 // controller's chapter repair with its notice, the wave player and the
-// Template Ideas window's default idea. ProgramController owns one and puts
-// it in force with InstallModelServices.
+// Template Ideas window's default idea; and the card rules' view of the
+// program: its request queue, test state, study statistics and the offer made
+// when a due card opens. ProgramController owns one and puts it in force with
+// InstallModelServices.
+#include "model/CardServices.h"
 #include "model/ModelServices.h"
 #include "model/WaveSoundPlayer.h"
 
@@ -14,7 +17,9 @@ class ProgramModelServices final : public UidService,
                                    public SettingsService,
                                    public ChapterRepair,
                                    public SoundService,
-                                   public TemplateIdeaSource
+                                   public TemplateIdeaSource,
+                                   public CardProgram,
+                                   public StudyStatistics
 {
 public:
     explicit ProgramModelServices(ProgramController &controller);
@@ -29,7 +34,25 @@ public:
     void Stop() override;
     platform::CMetaDraw *TemplateIdeaCanvas() override;
 
+    void SendRequest(const QString &request) override;
+    void ProcessRequestsNow() override;
+    int Mode() const override;
+    std::uint32_t TestTime() const override;
+    bool ForcedTesting() const override;
+    void SetForcedTesting(bool forced) override;
+    bool HoldRedraw() const override;
+    platform::CMetaDraw *DefaultTemplateCardCanvas() override;
+    void SetReviewBeforeOpeningDueCard(bool ask) override;
+
+    void CountIdeaCreated() override;
+    void AddRevisedItems(int count) override;
+    void ShiftGreenToOrange() override;
+    void ShiftOrangeToRed() override;
+    void ShiftRedToGreen() override;
+
     ModelServices All() { return ModelServices{this, this, this, this, this, this}; }
+    // `offer` is not owned and must outlive the installed set.
+    CardServices Card(DueCardOffer *offer) { return CardServices{this, this, offer}; }
 
 private:
     ProgramController &m_controller;

@@ -212,3 +212,39 @@ TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
     }
     EXPECT_EQ(ModelServices::Installed().uids, previous.uids);
 }
+
+// The card rules reach the program through the same installation: requests
+// land in the controller's queue, test state and statistics are the
+// controller's own, and the shutdown takes the set away again.
+TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
+{
+    const CardServices previous = CardServices::Installed();
+    {
+        ProgramController pc(folder);
+        pc.InstallModelServices();
+        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_NE(CardServices::Installed().dueOffer, nullptr);
+
+        CardProgram &program = CardServices::Program();
+        program.SendRequest(QStringLiteral("<RequestType>FileSave</RequestType>"));
+        EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>FileSave</RequestType>"));
+
+        pc.State().testTime = 4000000000u;
+        EXPECT_EQ(program.TestTime(), 4000000000u);
+        program.SetForcedTesting(true);
+        EXPECT_TRUE(pc.State().ForcedTesting);
+        EXPECT_EQ(program.Mode(), pc.GetMode());
+
+        program.SetReviewBeforeOpeningDueCard(false);
+        EXPECT_FALSE(pc.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
+        EXPECT_FALSE(CurrentModelSettings().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
+        pc.Data().PercentagePullForward = 40;
+        EXPECT_EQ(CurrentModelSettings().PercentagePullForward, 40);
+
+        const std::uint32_t ideas = pc.Settings().stats.ideasToday;
+        CardServices::Statistics().CountIdeaCreated();
+        EXPECT_EQ(pc.Timer().Stats().ideasToday, ideas + 1);
+        pc.Shutdown();
+    }
+    EXPECT_EQ(CardServices::Installed().program, previous.program);
+}
