@@ -396,7 +396,7 @@ int CMetaDraw::ArrangeObjects(int mode, int left, int top, int right, int bottom
 }
 
 // Copy For Export: the selection as our drawing bytes, for canvases of this
-// program, and as a PNG picture, for every other program.
+// program, and as PNG and SVG pictures, for every other program.
 int CMetaDraw::RunCommand(int code, const QVariant &argument)
 {
     m_lastError.clear();
@@ -412,6 +412,8 @@ int CMetaDraw::RunCommand(int code, const QVariant &argument)
     const QImage image = Renderer::renderImage(*m_drawing, selected, background);
     if (!image.isNull())
         content->setData(QStringLiteral("image/png"), PictureFormat::encodePng(image));
+    if (const QByteArray svg = Renderer::renderSvg(*m_drawing, selected, background); !svg.isEmpty())
+        content->setData(QStringLiteral("image/svg+xml"), svg);
     if (!ClipboardPort::instance().setContent(std::move(content)))
         return fail(tr("There is no clipboard to copy to."));
     return 1;

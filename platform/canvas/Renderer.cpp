@@ -4,10 +4,12 @@
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/PictureFormat.h"
 
+#include <QBuffer>
 #include <QFontMetricsF>
 #include <QLinearGradient>
 #include <QPainter>
 #include <QSet>
+#include <QSvgGenerator>
 
 #include <optional>
 
@@ -288,7 +290,11 @@ Bounds Renderer::textBox(const CanvasObject &o)
     return {left, top, left + w, top + h};
 }
 
-QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, bool background)
+namespace {
+
+// The visible objects among `handles` and the whole-unit area their ink
+// covers; an empty list when there is nothing to draw or the area is absurd.
+QList<int> exportArea(const Drawing &drawing, const QList<int> &handles, Bounds *area)
 {
     QList<int> shown;
     QRectF ink;
@@ -300,9 +306,20 @@ QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, 
     if (shown.isEmpty() || ink.isEmpty())
         return {};
     const QRect outer = ink.toAlignedRect();
-    const Bounds area{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
-    const qint64 pixels = qint64(area.width()) * area.height();
-    if (area.width() <= 0 || area.height() <= 0 || pixels > PictureFormat::kMaxPixels)
+    *area = Bounds{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
+    const qint64 pixels = qint64(area->width()) * area->height();
+    if (area->width() <= 0 || area->height() <= 0 || pixels > PictureFormat::kMaxPixels)
+        return {};
+    return shown;
+}
+
+} // namespace
+
+QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, bool background)
+{
+    Bounds area;
+    const QList<int> shown = exportArea(drawing, handles, &area);
+    if (shown.isEmpty())
         return {};
     QImage image(area.width(), area.height(), QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
@@ -316,6 +333,31 @@ QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, 
     options.background = background;
     render(drawing, painter, options, shown);
     return image;
+}
+
+QByteArray Renderer::renderSvg(const Drawing &drawing, const QList<int> &handles, bool background)
+{
+    Bounds area;
+    const QList<int> shown = exportArea(drawing, handles, &area);
+    if (shown.isEmpty())
+        return {};
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    QSvgGenerator svg;
+    svg.setOutputDevice(&buffer);
+    svg.setResolution(96);
+    svg.setSize(QSize(area.width(), area.height()));
+    svg.setViewBox(QRect(0, 0, area.width(), area.height()));
+    {
+        QPainter painter;
+        if (!painter.begin(&svg))
+            return {};
+        RenderOptions options;
+        options.source = area;
+        options.background = background;
+        render(drawing, painter, options, shown);
+    }
+    return bytes;
 }
 
 // --- the picture cache

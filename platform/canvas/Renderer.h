@@ -74,6 +74,9 @@ public:
     // (outlines, arrow heads, turned text); a null image when there is
     // nothing to draw or the size is absurd.
     static QImage renderImage(const Drawing &drawing, const QList<int> &handles, bool background = true);
+    // The same objects as an SVG document in drawing units, for programs that
+    // take vector pictures; empty bytes when renderImage would give nothing.
+    static QByteArray renderSvg(const Drawing &drawing, const QList<int> &handles, bool background = true);
 };
 
 } // namespace platform::canvas

@@ -10,6 +10,7 @@
 
 #include "../../support/MemoryClipboard.h"
 
+#include <QSvgRenderer>
 #include <QBuffer>
 #include <QImageReader>
 #include <QMimeData>
@@ -258,6 +259,9 @@ TEST(CanvasClipboard, CopyForExportAndPasteGoThroughThePort)
     const QImage png = QImage::fromData(content->data("image/png"), "png");
     ASSERT_FALSE(png.isNull()) << "other programs get a picture";
     EXPECT_GE(png.width(), 50 + 6) << "the outlines are inside it";
+    QSvgRenderer svg(content->data("image/svg+xml"));
+    ASSERT_TRUE(svg.isValid()) << "vector programs get a drawing";
+    EXPECT_EQ(svg.viewBox().size(), png.size()) << "of the same extent as the picture";
 
     CMetaDraw target;
     addBoxes(target, "X");
