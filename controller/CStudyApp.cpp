@@ -9,7 +9,11 @@
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
+#include "setup/DlgAskIfStartTutorial.h"
+#include "setup/DlgTipOfTheDay.h"
+#include "setup/ProgramTipSettings.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -112,6 +116,20 @@ int CStudyApp::InitInstance()
     controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
+    DlgMain::StartupGreeting greeting;
+    greeting.tipOfTheDay = [&controller, &window] {
+        ProgramTipSettings settings(controller.Settings());
+        DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, &window);
+        // The copy the start-up wrote, else the bundled tips.
+        if (QFileInfo::exists(controller.ProgramFolder() + u"Tips.tip"_qs))
+            tips.SetTipsFolder(controller.ProgramFolder());
+        tips.exec();
+    };
+    greeting.askIfStartTutorial = [&controller, &window] {
+        DlgAskIfStartTutorial ask([&controller](const QString &request) { controller.SendRequest(request); }, &window);
+        ask.exec();
+    };
+    window.SetStartupGreeting(std::move(greeting));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();

@@ -27,6 +27,8 @@ void ControllerServices::SetMainWindowRect(const startup::WinRect &rect)
 QStringList ControllerServices::RecentFiles() const { return m_pc.Settings().recentFiles; }
 QString ControllerServices::NewIdeaFontFace() const { return m_pc.Data().TextNewIdeaTextFontFace; }
 int ControllerServices::NewIdeaTextSize() const { return m_pc.Data().TextNewIdeaTextSize; }
+bool ControllerServices::ShowTutorialAtStartupTF() const { return m_pc.Data().ShowTutorialAtStartupTF; }
+void ControllerServices::SetShowTutorialAtStartupTF(bool show) { m_pc.Data().ShowTutorialAtStartupTF = show; }
 int ControllerServices::GetMode() const { return m_pc.GetMode(); }
 void ControllerServices::SetMode(int mode) { m_pc.SetMode(mode, 0); }
 void ControllerServices::SendRequest(const QString &request) { m_pc.SendRequest(request); }

@@ -20,6 +20,8 @@ public:
     QStringList RecentFiles() const override;
     QString NewIdeaFontFace() const override;
     int NewIdeaTextSize() const override;
+    bool ShowTutorialAtStartupTF() const override;
+    void SetShowTutorialAtStartupTF(bool show) override;
     int GetMode() const override;
     void SetMode(int mode) override;
     void SendRequest(const QString &request) override;

@@ -16,6 +16,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QCloseEvent>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -141,6 +142,7 @@ bool DlgMain::OnInitDialog()
             m_splash->Hide();
         WriteResourceToFile(kTipsResource, QStringLiteral("TIPS"), QStringLiteral("Tips.tip"),
                             m_controller.ProgramFolder(), true);
+        RunStartupGreeting();
         ScheduleBreak();
         if (!m_closed)
             m_timer.start(kFirstTickMs);
@@ -152,6 +154,23 @@ bool DlgMain::OnInitDialog()
 }
 
 void DlgMain::ScheduleBreak() { m_controller.ScheduleNextBreak(); }
+
+// The tips, or the tutorial question once; the question is not asked again
+// whatever the learner answers. A window that ends the session meanwhile
+// (which closes the greeting) leaves the rest out.
+void DlgMain::RunStartupGreeting()
+{
+    const bool tutorial = m_controller.ShowTutorialAtStartupTF();
+    if (!tutorial && !m_closed && m_greeting.tipOfTheDay)
+        m_greeting.tipOfTheDay();
+    // Captured cards waiting in the hand-over file are taken in here once
+    // the capture tool's link exists.
+    if (tutorial && !m_closed) {
+        if (m_greeting.askIfStartTutorial)
+            m_greeting.askIfStartTutorial();
+        m_controller.SetShowTutorialAtStartupTF(false);
+    }
+}
 
 // Each status text stays at least a second, so the learner can read it.
 void DlgMain::ShowSplashText(const QString &text)
@@ -535,6 +554,11 @@ void DlgMain::OnClose()
     platform::guarded(kPlaceClose, [&] {
         SaveLatestLayout();
         DestroyDocks();
+        // A dialog of this window still open (the start-up greeting, when
+        // the session ends over it) ends with it, so its modal loop returns.
+        for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))
+            if (dialog->isVisible())
+                dialog->reject();
     });
 }
 

@@ -2,9 +2,10 @@
 // The study program's main window. Its only child is the docking frame,
 // which holds every other window of the program. The whole run lives inside
 // this window: start-up in OnInitDialog (splash, the first layout with the
-// crash check, the docked windows), the main timer that moves requests, the
-// current card window and the start action on, and the close path that
-// saves the latest layout and the window's place.
+// crash check, the docked windows, the tips or the tutorial question), the
+// main timer that moves requests, the current card window and the start
+// action on, and the close path that saves the latest layout and the
+// window's place.
 //
 // The request dispatcher and the command executor here handle what the
 // program has so far; requests of other types go to the exception log.
@@ -41,6 +42,16 @@ public:
         std::function<void()> testNextDue; // the Revision and Testing window's TEST Next Due
         std::function<void()> showOptions; // the options sheet on its General page
         std::function<void()> newChapter;  // the new-chapter command
+    };
+
+    // The greeting at the end of start-up: the Tip of the Day, or on the
+    // first run after an install the question whether to start the
+    // tutorial. Each runs modally and returns when its window has closed.
+    // The program installs the real ones; missing ones do nothing.
+    struct StartupGreeting
+    {
+        std::function<void()> tipOfTheDay;
+        std::function<void()> askIfStartTutorial;
     };
 
     // `command` is what the command line asked for (its tail and start mode).
@@ -89,6 +100,8 @@ public:
     int StartMode() const { return m_startMode; }
     const QString &CommandTail() const { return m_commandTail; }
     void SetStartActions(StartActions actions) { m_startActions = std::move(actions); }
+    // Before OnInitDialog.
+    void SetStartupGreeting(StartupGreeting greeting) { m_greeting = std::move(greeting); }
     // The card window of the active document window, or null.
     CChildWnd *CurrentCardWindow() const { return m_currentCardWindow.data(); }
     // Where the main window's own files go: program folder + name.
@@ -111,12 +124,14 @@ private:
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
     void ScheduleBreak();
+    void RunStartupGreeting();
 
     MainWindowServices &m_controller;
     platform::DockFrame *m_dock;
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;
+    StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;
     QPointer<CSplashScreenEx> m_splash;

@@ -31,6 +31,9 @@ public:
     virtual QStringList RecentFiles() const = 0;
     virtual QString NewIdeaFontFace() const = 0;
     virtual int NewIdeaTextSize() const = 0;
+    // ShowTutorialAtStartupTF: ask about the tutorial at the next start.
+    virtual bool ShowTutorialAtStartupTF() const = 0;
+    virtual void SetShowTutorialAtStartupTF(bool show) = 0;
 
     // The global mode (1 navigation ... 6 define hyperlink).
     virtual int GetMode() const = 0;

@@ -12,9 +12,11 @@
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/RecordingStartupGreeting.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDialog>
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
@@ -269,6 +271,52 @@ TEST_F(MainWindowTest, TestStartActionRunsOnlyForAnOverdueTestWithItsWindow)
         EXPECT_EQ(window->StartMode(), kStartNone);
     }
     EXPECT_TRUE(ui->entries().isEmpty());
+}
+
+// The greeting comes once, after the window is registered and before the main
+// timer runs: the tutorial question while ShowTutorialAtStartupTF is on
+// (which it then turns off, so the next start shows the tips instead).
+TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
+{
+    pc.showTutorial = true;
+    for (const QString expected : {"askIfStartTutorial", "tipOfTheDay"}) {
+        RecordingStartupGreeting greeting;
+        auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(QString(), folder));
+        window->SetStartupGreeting(greeting.Greeting());
+        bool settingDuring = false;
+        greeting.during = [&] {
+            EXPECT_EQ(pc.mainWindow, window.get());
+            EXPECT_TRUE(window->GetDockControl()->toolWindow("KnowledgeTree"));
+            EXPECT_FALSE(window->IsTimerArmed());
+            settingDuring = pc.showTutorial;
+        };
+        window->OnInitDialog();
+        EXPECT_EQ(greeting.calls, QStringList{expected});
+        EXPECT_EQ(settingDuring, expected == "askIfStartTutorial");
+        EXPECT_FALSE(pc.showTutorial);
+        EXPECT_TRUE(window->IsTimerArmed());
+    }
+}
+
+// The session ending over the modal greeting closes it, so start-up ends
+// (saved, no timer) instead of waiting on a window nobody answers.
+TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
+{
+    pc.showTutorial = true;
+    auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(QString(), folder));
+    int result = -1;
+    window->SetStartupGreeting({{}, [&] {
+                                    QDialog ask(window.get());
+                                    QTimer::singleShot(0, window.get(), [&] { window->OnQueryEndSession(); });
+                                    QTimer::singleShot(5000, &ask, [&] { ask.accept(); }); // only when it hangs
+                                    result = ask.exec();
+                                }});
+    window->OnInitDialog();
+    EXPECT_EQ(result, QDialog::Rejected);
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_FALSE(window->IsTimerArmed());
+    EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
+    EXPECT_FALSE(pc.showTutorial);
 }
 
 TEST_F(MainWindowTest, BackAndForwardActivateTheVisitedCards)

@@ -16,6 +16,7 @@ struct FakeMainWindowServices final : MainWindowServices
     QStringList recentFiles;
     QString fontFace = QStringLiteral("Arial");
     int textSize = 16;
+    bool showTutorial = false;
     int mode = 1;
     std::deque<QString> requests;
     QWidget *mainWindow = nullptr;
@@ -32,6 +33,8 @@ struct FakeMainWindowServices final : MainWindowServices
     QStringList RecentFiles() const override { return recentFiles; }
     QString NewIdeaFontFace() const override { return fontFace; }
     int NewIdeaTextSize() const override { return textSize; }
+    bool ShowTutorialAtStartupTF() const override { return showTutorial; }
+    void SetShowTutorialAtStartupTF(bool show) override { showTutorial = show; }
     int GetMode() const override { return mode; }
     void SetMode(int m) override { mode = m; }
     void SendRequest(const QString &request) override { requests.push_back(request); }
