@@ -6,14 +6,6 @@ namespace {
 
 CardServices g_cardServices;
 
-template <typename T>
-T &required(T *service, const char *name)
-{
-    if (!service)
-        throw MissingModelService(name);
-    return *service;
-}
-
 } // namespace
 
 CardProgram::~CardProgram() = default;
@@ -29,6 +21,6 @@ CardServices CardServices::Install(const CardServices &services)
 
 const CardServices &CardServices::Installed() { return g_cardServices; }
 
-CardProgram &CardServices::Program() { return required(g_cardServices.program, "card program"); }
-StudyStatistics &CardServices::Statistics() { return required(g_cardServices.statistics, "study statistics"); }
-DueCardOffer &CardServices::DueOffer() { return required(g_cardServices.dueOffer, "due card offer"); }
+CardProgram &CardServices::Program() { return RequiredService(g_cardServices.program, "card program"); }
+StudyStatistics &CardServices::Statistics() { return RequiredService(g_cardServices.statistics, "study statistics"); }
+DueCardOffer &CardServices::DueOffer() { return RequiredService(g_cardServices.dueOffer, "due card offer"); }

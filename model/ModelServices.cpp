@@ -6,14 +6,6 @@ namespace {
 
 ModelServices g_services;
 
-template <typename T>
-T &required(T *service, const char *name)
-{
-    if (!service)
-        throw MissingModelService(name);
-    return *service;
-}
-
 } // namespace
 
 UidService::~UidService() = default;
@@ -40,9 +32,9 @@ ModelServices ModelServices::Install(const ModelServices &services)
 
 const ModelServices &ModelServices::Installed() { return g_services; }
 
-UidService &ModelServices::Uids() { return required(g_services.uids, "UID"); }
-const IntervalTable &ModelServices::Intervals() { return required(g_services.intervals, "interval table"); }
-SettingsService &ModelServices::Settings() { return required(g_services.settings, "settings"); }
-ChapterRepair &ModelServices::Repair() { return required(g_services.repair, "chapter repair"); }
-SoundService &ModelServices::Sound() { return required(g_services.sound, "sound"); }
-TemplateIdeaSource &ModelServices::TemplateIdeas() { return required(g_services.templateIdeas, "template idea"); }
+UidService &ModelServices::Uids() { return RequiredService(g_services.uids, "UID"); }
+const IntervalTable &ModelServices::Intervals() { return RequiredService(g_services.intervals, "interval table"); }
+SettingsService &ModelServices::Settings() { return RequiredService(g_services.settings, "settings"); }
+ChapterRepair &ModelServices::Repair() { return RequiredService(g_services.repair, "chapter repair"); }
+SoundService &ModelServices::Sound() { return RequiredService(g_services.sound, "sound"); }
+TemplateIdeaSource &ModelServices::TemplateIdeas() { return RequiredService(g_services.templateIdeas, "template idea"); }

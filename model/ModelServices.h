@@ -114,6 +114,15 @@ public:
     explicit MissingModelService(const char *service);
 };
 
+// The installed `service`, or MissingModelService naming it.
+template <typename T>
+T &RequiredService(T *service, const char *name)
+{
+    if (!service)
+        throw MissingModelService(name);
+    return *service;
+}
+
 // The installed services. None is owned; each must outlive its use, and
 // Install again (or with nulls) before destroying one.
 struct ModelServices
