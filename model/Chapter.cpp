@@ -7,6 +7,7 @@
 #include "model/RegularFile.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
+#include "model/TextBufferPool.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,28 +33,51 @@ QString g_chapterFolder;
 
 void showBox(const QString &text) { platform::ui().message(text); }
 
-// Reads the raw UTF-16LE code units of a file. An odd last byte cannot be
-// part of the text and is noted.
+// Reads the raw UTF-16LE code units of a file into a text from the pool
+// (touched before, so the read costs no fresh pages). An odd last byte cannot
+// be part of the text and is noted.
 bool readFileText(const QString &path, QString &text, LoadReport &report, QString &error)
 {
     if (!CheckRegularFile(path, &error))
         return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        error = QString::fromLocal8Bit(std::strerror(errno));
         return false;
     }
-    const qint64 size = file.size();
-    if (size >= qint64(0xFFFFFFFFu)) {
-        error = QStringLiteral("The file is too large.");
+    const auto fail = [&](const QString &why) {
+        ::close(fd);
+        text = QString();
+        error = why;
         return false;
+    };
+    struct stat st{};
+    if (::fstat(fd, &st) != 0)
+        return fail(QString::fromLocal8Bit(std::strerror(errno)));
+    if (!S_ISREG(st.st_mode)) // replaced since the check
+        return fail(QStringLiteral("'%1' is not a regular file, so it cannot be read.").arg(path));
+    if (std::uint64_t(st.st_size) >= 0xFFFFFFFFu)
+        return fail(QStringLiteral("The file is too large."));
+    const qint64 size = qint64(st.st_size);
+    text = TextBufferPool::Take(qsizetype(size / 2));
+    if (text.size() != size / 2)
+        return fail(QStringLiteral("There is not enough memory to read the file."));
+    // Straight into the text's code units: no second copy of the file.
+    char *const units = reinterpret_cast<char *>(text.data());
+    const qint64 wanted = size / 2 * 2;
+    qint64 done = 0;
+    while (done < wanted) {
+        const ssize_t n = ::read(fd, units + done, std::size_t(wanted - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            return fail(QString::fromLocal8Bit(std::strerror(errno)));
+        if (n == 0)
+            break; // the file got shorter while it was read
+        done += n;
     }
-    text.resize(qsizetype(size / 2));
-    auto *units = reinterpret_cast<char *>(text.data());
-    if (file.read(units, size / 2 * 2) != size / 2 * 2) {
-        error = file.errorString();
-        return false;
-    }
+    ::close(fd);
+    text.truncate(qsizetype(done / 2));
     if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
         char16_t *p = reinterpret_cast<char16_t *>(text.data());
         qFromLittleEndian<quint16>(p, text.size(), p);
@@ -114,8 +139,10 @@ bool Chapter::Load()
         m_lastError = QStringLiteral("The file is no chapter file.");
         return false;
     }
-    ReadText(text);
-    text.clear();
+    ReadText(text, &text);
+    // Cards keep views into the text while their drawings stay as stored;
+    // the pool hands the buffer out again once the last of them lets go.
+    TextBufferPool::Give(std::move(text));
     if (!m_path.contains(u"Hands_On_Tutorial.chp"))
         g_chapterFolder = DirOfPath(m_path);
     m_lock = std::move(lock);
@@ -123,7 +150,9 @@ bool Chapter::Load()
     return true;
 }
 
-void Chapter::ReadText(QStringView text)
+void Chapter::ReadText(QStringView text) { ReadText(text, nullptr); }
+
+void Chapter::ReadText(QStringView text, const QString *owner)
 {
     DeleteAllCards(); // a second load replaces what the first one read
     m_lastTextSize = text.size();
@@ -136,7 +165,7 @@ void Chapter::ReadText(QStringView text)
         pos = next;
         if (tag == u"Card") {
             std::unique_ptr<Card> card = NewCard();
-            if (card->ReadXml(value, &m_report)) {
+            if (owner ? card->ReadXmlSharing(*owner, value, &m_report) : card->ReadXml(value, &m_report)) {
                 lastRead = card.get();
                 m_cards->Add(card.release());
                 continue;
@@ -211,8 +240,14 @@ void Chapter::CheckTree()
 Chapter::Text Chapter::BuildText()
 {
     Text result;
-    QString &out = result.text;
-    out.reserve(m_lastTextSize + m_lastTextSize / 8 + 256);
+    result.text.reserve(m_lastTextSize + m_lastTextSize / 8 + 256);
+    result.ideaLessCards = BuildTextInto(result.text);
+    return result;
+}
+
+int Chapter::BuildTextInto(QString &out)
+{
+    int ideaLessCards = 0;
     XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
     XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
     XmlWriteInt(QStringLiteral("VersionQuillarborThatSavedThis"), kVersion, out);
@@ -238,7 +273,7 @@ Chapter::Text Chapter::BuildText()
     writeKeptAfter(nullptr);
     for (Card *card : Cards()) {
         if (!card->IsDeleted() && !card->HasLiveIdea())
-            ++result.ideaLessCards;
+            ++ideaLessCards;
         card->WriteXml(out);
         writeKeptAfter(card);
     }
@@ -247,28 +282,29 @@ Chapter::Text Chapter::BuildText()
             out += QStringLiteral("\r\n<Card>") + m_kept[k].body + QStringLiteral("</Card>\r\n");
     }
     out += m_unreadTail;
-    return result;
+    return ideaLessCards;
 }
 
 bool Chapter::WriteTo(const QString &path)
 {
-    const QString text = BuildText().text;
-    // Straight from the text's code units, a slice at a time, so that a
-    // large chapter is not copied whole once more.
-    constexpr qsizetype kSlice = 1 << 16;
-    std::vector<char16_t> slice(std::size_t(std::min(kSlice, text.size())));
-    return platform::saveAtomically(
+    // Built in a buffer the pool keeps from save to save (no fresh pages for
+    // a text of a hundred megabytes) and written in one go.
+    QString text = TextBufferPool::Take(m_lastTextSize + m_lastTextSize / 8 + 256);
+    text.truncate(0); // the room stays
+    BuildTextInto(text);
+    m_lastTextSize = text.size();
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        char16_t *p = reinterpret_cast<char16_t *>(text.data());
+        qToLittleEndian<quint16>(p, text.size(), p);
+    }
+    const bool written = platform::saveAtomically(
         path,
         [&](const std::function<bool(const char *, qint64)> &write) {
-            for (qsizetype at = 0; at < text.size(); at += kSlice) {
-                const qsizetype n = std::min(kSlice, text.size() - at);
-                qToLittleEndian<quint16>(text.utf16() + at, n, slice.data());
-                if (!write(reinterpret_cast<const char *>(slice.data()), n * 2))
-                    return false;
-            }
-            return true;
+            return write(reinterpret_cast<const char *>(text.constData()), qint64(text.size()) * 2);
         },
         &m_lastError);
+    TextBufferPool::Give(std::move(text));
+    return written;
 }
 
 bool Chapter::Save()

@@ -163,6 +163,12 @@ private:
         QString body;
     };
 
+    // ReadText where `text` lies within `owner` (when given), which the
+    // cards then share for their stored drawings instead of copying them.
+    void ReadText(QStringView text, const QString *owner);
+    // Appends the chapter file's text to `out`; gives the number of live
+    // cards without a live idea.
+    int BuildTextInto(QString &out);
     void CheckTree();
     void ListChanged();
     // Writes the text into `path` (a canonical path this chapter holds

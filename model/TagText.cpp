@@ -49,15 +49,37 @@ void XmlWriteElement(const QString &tag, QStringView value, QString &out)
     appendClose(tag, out);
 }
 
-void XmlWriteInt(const QString &tag, std::int32_t value, QString &out)
+namespace {
+
+// "%u" of `magnitude` after `sign` (0 for none), written on the stack: a
+// save writes hundreds of thousands of numbers, and a text for each was a
+// good part of its time.
+void writeDecimal(const QString &tag, char16_t sign, std::uint32_t magnitude, QString &out)
 {
-    XmlWriteElement(tag, platform::num::fromInt(value), out);
+    char16_t digits[12];
+    char16_t *const end = digits + 12;
+    char16_t *p = end;
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (sign)
+        *--p = sign;
+    appendOpen(tag, out);
+    out.append(reinterpret_cast<const QChar *>(p), end - p);
+    appendClose(tag, out);
 }
 
-void XmlWriteUInt(const QString &tag, std::uint32_t value, QString &out)
+} // namespace
+
+void XmlWriteInt(const QString &tag, std::int32_t value, QString &out)
 {
-    XmlWriteElement(tag, platform::num::fromUInt(value), out);
+    // The magnitude in unsigned arithmetic, so that the least value has one.
+    const std::uint32_t magnitude = value < 0 ? 0u - std::uint32_t(value) : std::uint32_t(value);
+    writeDecimal(tag, value < 0 ? u'-' : char16_t(0), magnitude, out);
 }
+
+void XmlWriteUInt(const QString &tag, std::uint32_t value, QString &out) { writeDecimal(tag, 0, value, out); }
 
 void XmlWriteFloat(const QString &tag, float value, QString &out)
 {

@@ -155,6 +155,38 @@ TEST_F(ChapterTest, DrawingsAreWrittenBackAsStoredUnlessChanged)
     EXPECT_FALSE(readBytes(path).contains(utf16(QStringLiteral("<MetaDrawBinaryData>O&x"))));
 }
 
+// Cards keep views into the text their chapter was read from, and loads and
+// saves reuse large buffers: another chapter loaded and saved meanwhile must
+// never write into the text a card still reads its drawing from.
+TEST_F(ChapterTest, ChaptersReadOneAfterAnotherKeepTheirOwnDrawings)
+{
+    const QString pathA = copyOfFixture(QStringLiteral("shared_a"));
+    const QByteArray originalA = readBytes(pathA);
+    const QString pathB = testenv::freshFolder(QStringLiteral("shared_b")) + QStringLiteral("b.chp");
+    writeBytes(pathB, utf16(kHeader + cardRecord(1700000100, 0, QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>")
+                                                                     .arg(QString(4000, u'x')))));
+    auto a = loaded(pathA);
+    QByteArray savedB;
+    for (int round = 0; round < 3; ++round) {
+        auto b = loaded(pathB);
+        EXPECT_EQ(b->CardAt(0)->PictureBytes().Size(), 8000u);
+        b->SetModified(true);
+        ASSERT_TRUE(b->Save());
+        if (round == 0)
+            savedB = readBytes(pathB);
+        EXPECT_EQ(readBytes(pathB), savedB) << "round " << round;
+    }
+    a->SetModified(true);
+    ASSERT_TRUE(a->Save());
+    EXPECT_EQ(readBytes(pathA), originalA);
+    const QByteArray drawingA = a->CardAt(0)->PictureBytes().ToByteArray();
+    a.reset();
+    auto b = loaded(pathB);
+    auto again = loaded(pathA);
+    EXPECT_EQ(again->CardAt(0)->PictureBytes().ToByteArray(), drawingA);
+    EXPECT_EQ(b->CardAt(0)->PictureBytes().Size(), 8000u);
+}
+
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
     Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));

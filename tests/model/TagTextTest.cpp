@@ -229,6 +229,20 @@ TEST(TagText, WritersAppend)
     EXPECT_EQ(out, "x<A>raw<</A><I>-5</I><U>4294967295</U><F>1.500000</F><T>a&a&l</T><B>E&z</B>");
 }
 
+TEST(TagText, NumbersAreWrittenAsPrintfWritesThem)
+{
+    for (const std::int32_t value : {0, 7, -1, 10, -10, 2147483647, -2147483647 - 1}) {
+        QString out;
+        XmlWriteInt("I", value, out);
+        EXPECT_EQ(out, QStringLiteral("<I>%1</I>").arg(QString::asprintf("%d", value)));
+    }
+    for (const std::uint32_t value : {0u, 9u, 100u, 4294967295u}) {
+        QString out;
+        XmlWriteUInt("U", value, out);
+        EXPECT_EQ(out, QStringLiteral("<U>%1</U>").arg(QString::asprintf("%u", value)));
+    }
+}
+
 TEST(TagText, EncodeBinary)
 {
     struct Case
