@@ -33,59 +33,103 @@ QString g_chapterFolder;
 
 void showBox(const QString &text) { platform::ui().message(text); }
 
-// Reads the raw UTF-16LE code units of a file into a text from the pool
-// (touched before, so the read costs no fresh pages). An odd last byte cannot
-// be part of the text and is noted.
-bool readFileText(const QString &path, QString &text, LoadReport &report, QString &error)
+// A chapter file's raw UTF-16LE code units, read into a text from the pool
+// (touched before, so reading costs no fresh pages) a part at a time: the
+// reader goes through each part while it is still in the processor's cache,
+// instead of bringing the whole file in from memory a second time. An odd
+// last byte cannot be part of the text and is noted.
+class ChapterFileText
 {
-    if (!CheckRegularFile(path, &error))
-        return false;
-    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0) {
-        error = QString::fromLocal8Bit(std::strerror(errno));
-        return false;
+public:
+    ChapterFileText() = default;
+    ChapterFileText(const ChapterFileText &) = delete;
+    ChapterFileText &operator=(const ChapterFileText &) = delete;
+    ~ChapterFileText() { Close(); }
+
+    bool Open(const QString &path, LoadReport &report, QString &error)
+    {
+        if (!CheckRegularFile(path, &error))
+            return false;
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+        struct stat st{};
+        if (::fstat(m_fd, &st) != 0)
+            return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!S_ISREG(st.st_mode)) // replaced since the check
+            return Fail(error, QStringLiteral("'%1' is not a regular file, so it cannot be read.").arg(path));
+        if (std::uint64_t(st.st_size) >= 0xFFFFFFFFu)
+            return Fail(error, QStringLiteral("The file is too large."));
+        m_text = TextBufferPool::Take(qsizetype(st.st_size / 2));
+        if (m_text.size() != qsizetype(st.st_size / 2))
+            return Fail(error, QStringLiteral("There is not enough memory to read the file."));
+        // Taken while nobody else holds the text: once cards share it, a
+        // write access through the text would copy it whole.
+        m_units = reinterpret_cast<char16_t *>(m_text.data());
+        if (st.st_size % 2 != 0)
+            report.note(QStringLiteral("The file's length was odd; its last byte was ignored."));
+        return true;
     }
-    const auto fail = [&](const QString &why) {
-        ::close(fd);
-        text = QString();
+
+    // Reads at least `units` more code units, or up to the end. False on a
+    // read error, with `error` set and the file closed.
+    bool ReadMore(qsizetype units, QString &error)
+    {
+        const qsizetype until = std::min(m_text.size(), m_read + std::max(units, qsizetype(1)));
+        while (m_fd >= 0 && m_read < until) {
+            const qsizetype bytesDone = m_read * 2 + m_oddByte;
+            const ssize_t n = ::read(m_fd, reinterpret_cast<char *>(m_units) + bytesDone,
+                                     std::size_t(until * 2 - bytesDone));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+            if (n == 0) { // the file got shorter while it was read
+                Close();
+                break;
+            }
+            const qsizetype whole = (bytesDone + n) / 2;
+            if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+                qFromLittleEndian<quint16>(m_units + m_read, whole - m_read, m_units + m_read);
+            m_oddByte = (bytesDone + n) % 2;
+            m_read = whole;
+        }
+        if (m_read == m_text.size())
+            Close();
+        return true;
+    }
+
+    // What has been read so far, as a view into Text().
+    QStringView Read() const { return QStringView(m_text.constData(), m_read); }
+    const QString &Text() const { return m_text; }
+    // The text, for the pool; its content past Read() is undefined.
+    QString Release()
+    {
+        Close();
+        m_units = nullptr;
+        return std::move(m_text);
+    }
+
+private:
+    bool Fail(QString &error, const QString &why)
+    {
+        Close();
         error = why;
         return false;
-    };
-    struct stat st{};
-    if (::fstat(fd, &st) != 0)
-        return fail(QString::fromLocal8Bit(std::strerror(errno)));
-    if (!S_ISREG(st.st_mode)) // replaced since the check
-        return fail(QStringLiteral("'%1' is not a regular file, so it cannot be read.").arg(path));
-    if (std::uint64_t(st.st_size) >= 0xFFFFFFFFu)
-        return fail(QStringLiteral("The file is too large."));
-    const qint64 size = qint64(st.st_size);
-    text = TextBufferPool::Take(qsizetype(size / 2));
-    if (text.size() != size / 2)
-        return fail(QStringLiteral("There is not enough memory to read the file."));
-    // Straight into the text's code units: no second copy of the file.
-    char *const units = reinterpret_cast<char *>(text.data());
-    const qint64 wanted = size / 2 * 2;
-    qint64 done = 0;
-    while (done < wanted) {
-        const ssize_t n = ::read(fd, units + done, std::size_t(wanted - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n < 0)
-            return fail(QString::fromLocal8Bit(std::strerror(errno)));
-        if (n == 0)
-            break; // the file got shorter while it was read
-        done += n;
     }
-    ::close(fd);
-    text.truncate(qsizetype(done / 2));
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
-        char16_t *p = reinterpret_cast<char16_t *>(text.data());
-        qFromLittleEndian<quint16>(p, text.size(), p);
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
-    if (size % 2 != 0)
-        report.note(QStringLiteral("The file's length was odd; its last byte was ignored."));
-    return true;
-}
+
+    int m_fd = -1;
+    QString m_text;
+    char16_t *m_units = nullptr;
+    qsizetype m_read = 0;
+    qsizetype m_oddByte = 0;
+};
 
 } // namespace
 
@@ -132,17 +176,31 @@ bool Chapter::Load()
     ChapterLock lock;
     if (!lock.Lock(m_path, &m_lastError))
         return false;
-    QString text;
-    if (!readFileText(lock.CanonicalPath(), text, m_report, m_lastError))
+    ChapterFileText file;
+    if (!file.Open(lock.CanonicalPath(), m_report, m_lastError)
+        || !file.ReadMore(Chapter::kReadPartUnits, m_lastError))
         return false;
-    if (!text.contains(u"<UID1>")) {
-        m_lastError = QStringLiteral("The file is no chapter file.");
+    // A chapter file names its UID near its start; a file that does not is
+    // read whole before it is refused, as any file without one is.
+    if (!file.Read().contains(u"<UID1>")
+        && (!file.ReadMore(file.Text().size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("The file is no chapter file.");
+        TextBufferPool::Give(file.Release());
         return false;
     }
-    ReadText(text, &text);
+    bool readFailed = false;
+    ReadText(file.Read(), &file.Text(), [&](qsizetype units) {
+        readFailed = readFailed || !file.ReadMore(units, m_lastError);
+        return file.Read().size();
+    });
     // Cards keep views into the text while their drawings stay as stored;
     // the pool hands the buffer out again once the last of them lets go.
-    TextBufferPool::Give(std::move(text));
+    TextBufferPool::Give(file.Release());
+    if (readFailed) {
+        DeleteAllCards(); // a part of a chapter is no chapter
+        return false;
+    }
     if (!m_path.contains(u"Hands_On_Tutorial.chp"))
         g_chapterFolder = DirOfPath(m_path);
     m_lock = std::move(lock);
@@ -150,18 +208,28 @@ bool Chapter::Load()
     return true;
 }
 
-void Chapter::ReadText(QStringView text) { ReadText(text, nullptr); }
+void Chapter::ReadText(QStringView text) { ReadText(text, nullptr, {}); }
 
-void Chapter::ReadText(QStringView text, const QString *owner)
+void Chapter::ReadText(QStringView text, const QString *owner, const std::function<qsizetype(qsizetype)> &more)
 {
     DeleteAllCards(); // a second load replaces what the first one read
-    m_lastTextSize = text.size();
     // Views into the text: a card body is read where it stands, and only
     // what is kept is copied.
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
     const Card *lastRead = nullptr;
-    while (XmlNextElement(text, pos, tag, value, next)) {
+    for (;;) {
+        if (!XmlNextElement(text, pos, tag, value, next)) {
+            // Perhaps only not read in yet. An element found in a part of
+            // the text is the one found in all of it, so only a miss is
+            // tried again; at least as much again as is pending is read,
+            // so that however long an element, trying again stays linear.
+            const qsizetype read = more ? more(std::max(kReadPartUnits, text.size() - pos)) : text.size();
+            if (read <= text.size())
+                break;
+            text = QStringView(text.data(), read);
+            continue;
+        }
         pos = next;
         if (tag == u"Card") {
             std::unique_ptr<Card> card = NewCard();
@@ -184,6 +252,7 @@ void Chapter::ReadText(QStringView text, const QString *owner)
             HandleUnknownTag(tag.toString(), value.toString());
         }
     }
+    m_lastTextSize = text.size();
     const QStringView rest = text.mid(pos).trimmed();
     if (!rest.isEmpty()) {
         m_unreadTail = text.mid(pos).toString();

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -163,9 +164,15 @@ private:
         QString body;
     };
 
+    // The least a load reads of its file at a time: small enough that the
+    // part is still in the processor's cache when it is read through.
+    static constexpr qsizetype kReadPartUnits = qsizetype(1) << 17;
     // ReadText where `text` lies within `owner` (when given), which the
     // cards then share for their stored drawings instead of copying them.
-    void ReadText(QStringView text, const QString *owner);
+    // `more`, when given, reads at least the number of code units it is
+    // passed more of the text (which continues where `text` ends, within
+    // `owner`) and gives the length now read; the same length at the end.
+    void ReadText(QStringView text, const QString *owner, const std::function<qsizetype(qsizetype)> &more);
     // Appends the chapter file's text to `out`; gives the number of live
     // cards without a live idea.
     int BuildTextInto(QString &out);
