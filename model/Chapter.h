@@ -30,6 +30,10 @@ class Chapter
 {
 public:
     static constexpr int kVersion = 3007;
+    // The least a load reads of its file at a time (code units): small
+    // enough that the part is still in the processor's cache when it is
+    // read through.
+    static constexpr qsizetype kReadPartUnits = qsizetype(1) << 17;
 
     // The chapter file's text and what it holds that a reader will not
     // read back as cards.
@@ -164,9 +168,6 @@ private:
         QString body;
     };
 
-    // The least a load reads of its file at a time: small enough that the
-    // part is still in the processor's cache when it is read through.
-    static constexpr qsizetype kReadPartUnits = qsizetype(1) << 17;
     // ReadText where `text` lies within `owner` (when given), which the
     // cards then share for their stored drawings instead of copying them.
     // `more`, when given, reads at least the number of code units it is

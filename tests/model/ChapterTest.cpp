@@ -187,6 +187,77 @@ TEST_F(ChapterTest, ChaptersReadOneAfterAnotherKeepTheirOwnDrawings)
     EXPECT_EQ(b->CardAt(0)->PictureBytes().Size(), 8000u);
 }
 
+// A load reads its file a part at a time. Cards and drawings that run over
+// the end of a part, a drawing longer than many parts and a chapter UID
+// that only comes after the first part are all read as from a whole text,
+// and the chapter is written back byte for byte.
+TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("parts"));
+    const auto drawing = [](qsizetype units, char16_t fill) {
+        return QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>").arg(QString(units - 1, QChar(fill)));
+    };
+    const qsizetype part = Chapter::kReadPartUnits;
+    QString cards;
+    for (int i = 0; i < 7; ++i)
+        cards += cardRecord(1700000100 + 10 * i, 0, drawing(part / 3 + 7 * i, char16_t(u'a' + i)));
+    cards += cardRecord(1700000200, 0, drawing(5 * part + 11, u'z'));
+    Chapter::SetChapterFolder(folder);
+    {
+        Chapter made;
+        made.ReadText(kHeader + cards);
+        ASSERT_EQ(made.CardCount(), 8);
+        ASSERT_TRUE(made.CreateFileWithName(QStringLiteral("parts")));
+    }
+    const QString path = folder + QStringLiteral("parts.chp");
+    const QByteArray written = readBytes(path);
+    ASSERT_GT(written.size(), 14 * part); // more than seven parts
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), 8);
+    EXPECT_TRUE(chapter->GetLoadReport().isEmpty());
+    EXPECT_EQ(chapter->CardAt(7)->PictureBytes().Size(), std::uint32_t(2 * (5 * part + 10)));
+    EXPECT_EQ(chapter->CardAt(3)->PictureBytes().ToByteArray().left(2), QByteArray("\x6e\x00", 2)); // "d" + 10
+    chapter->SetModified(true);
+    ASSERT_TRUE(chapter->Save());
+    EXPECT_EQ(readBytes(path), written);
+
+    // The same cards with the chapter's own elements after them; and a
+    // file that names no UID anywhere.
+    const QString late = folder + QStringLiteral("late.chp");
+    writeBytes(late, utf16(cards + kHeader));
+    auto lateChapter = loaded(late);
+    ASSERT_EQ(lateChapter->CardCount(), 8);
+    EXPECT_EQ(lateChapter->GetUID(), (CompUID{1700000000, 1234}));
+    EXPECT_EQ(lateChapter->CardAt(7)->PictureBytes().Size(), std::uint32_t(2 * (5 * part + 10)));
+    lateChapter.reset();
+    writeBytes(late, utf16(QStringLiteral("<Other>%1</Other><UID").arg(QString(3 * part, u'y'))));
+    Chapter none;
+    none.SetPath(late);
+    EXPECT_FALSE(none.Load());
+    EXPECT_EQ(none.LastError(), QStringLiteral("The file is no chapter file."));
+}
+
+// One large case for reading in parts: a card record that never ends, full
+// of "<" that begin no closing tag. Each part read must not search the
+// record again from its start, or the load grows with the square of it.
+TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
+{
+    const QString path = testenv::freshFolder(QStringLiteral("endless")) + QStringLiteral("endless.chp");
+    QString text = kHeader + cardRecord(1700000010, 0) + QStringLiteral("<Card>");
+    const qsizetype units = qsizetype(40) << 20; // read as some 300 parts
+    text.reserve(units + 16);
+    while (text.size() < units)
+        text += QStringLiteral("<x<x<x<x<x<x<x<x");
+    writeBytes(path, utf16(text));
+    QElapsedTimer timer;
+    timer.start();
+    auto chapter = loaded(path);
+    EXPECT_LT(timer.elapsed(), 10000) << "reading in parts is not linear";
+    EXPECT_EQ(chapter->CardCount(), 1);
+    EXPECT_EQ(chapter->GetLoadReport().lines(),
+              QStringList{QStringLiteral("The end of the file could not be read; it is kept unchanged in the file.")});
+}
+
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
     Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));
