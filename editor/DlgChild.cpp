@@ -115,6 +115,10 @@ bool DlgChild::ShowCardDrawing()
 
 void DlgChild::ResetPendingEnhancers() { PendingEnhancers = std::make_unique<PtrList>(kPendingEnhancerStep); }
 
+void DlgChild::Notice(const QString &text, int ms) { controller().Notifier().ShowMessage(text, QString(), 0, ms); }
+
+void DlgChild::MessageBox(const QString &text) { controller().Notifier().ShowMessageBoxes(text); }
+
 // Every event of the canvas goes to its handler, inside the guard. A handler
 // may close the window; the signal connections die with it.
 void DlgChild::ConnectCanvasEvents()

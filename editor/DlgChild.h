@@ -182,6 +182,10 @@ public:
 
     // A fresh empty list of pending enhancers (the old one is freed).
     void ResetPendingEnhancers();
+    // A transient notice for `ms` milliseconds, and a plain message box; both
+    // through the controller's notifier, so tests read the exact texts.
+    void Notice(const QString &text, int ms);
+    void MessageBox(const QString &text);
 
     // ===================================================================
     // Change synchronisation, undo and redo (DlgChildSync.cpp)
