@@ -33,7 +33,9 @@
 class Card;
 class CardObject;
 class CChildWnd;
+class DlgIdeaEdit;
 class Idea;
+class IdeaEditHost;
 class PtrList;
 namespace platform {
 class CMetaDraw;
@@ -182,6 +184,13 @@ public:
 
     // A fresh empty list of pending enhancers (the old one is freed).
     void ResetPendingEnhancers();
+    // The program's one idea text editor (made by the main window at start;
+    // not owned), or null when there is none.
+    static void SetIdeaEditor(DlgIdeaEdit *editor);
+    static DlgIdeaEdit *IdeaEditor();
+    // What the idea text editor needs of this window while it edits here.
+    IdeaEditHost &EditorHost() { return *m_editorHost; }
+
     // A transient notice for `ms` milliseconds, and a plain message box; both
     // through the controller's notifier, so tests read the exact texts.
     void Notice(const QString &text, int ms);
@@ -202,6 +211,9 @@ public:
     bool AdoptDrawnEnhancer();
     // Closes the canvas's open undo step, unless an undo or redo runs.
     void StartNewUndoStep();
+    // Set by the drawing defaults when an arrow tool was chosen: lines drawn
+    // in enhancement mode then get an arrow head.
+    static bool NewLineArrow;
 
     // ===================================================================
     // Editing by mode (DlgChildEditing.cpp)
@@ -292,12 +304,16 @@ private:
     void TickSteps();
     void RunOwnRequests();
     void OpenObjectRequest(const QString &request);
-    bool WriteCommitFiles(QString &failure);
     QSize ClientSize() const;
+    bool StoreDrawing(QString &problem);
+    bool CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const;
+    // DlgChildSync.cpp
+    void LinePointsChanged(int handle);
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window
     Card *m_card = nullptr;
+    std::unique_ptr<IdeaEditHost> m_editorHost;
     QTimer m_tickTimer;
     Glide m_glide;
 };
