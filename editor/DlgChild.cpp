@@ -454,6 +454,7 @@ void DlgChild::StartGlideToObject(CardObject *object)
     m_glide.step = kGlideStep;
     m_glide.xDone = false;
     m_glide.yDone = false;
+    m_glide.stepped = false;
     m_glide.running = true;
 }
 
@@ -488,6 +489,7 @@ void DlgChild::GlideIfOutsideView(CardObject *object)
     m_glide.step = kGlideStep;
     m_glide.xDone = false;
     m_glide.yDone = false;
+    m_glide.stepped = false;
     m_glide.running = true;
 }
 
@@ -499,6 +501,16 @@ void DlgChild::GlideStep()
         ProgramController::WorldRect view;
         QPoint centre;
         controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+        // The view may hold the scroll back at the edge of the drawing, at
+        // once or when it next shows the drawing: a target it cannot reach
+        // would otherwise keep the glide running, and pulling the view back,
+        // for ever.
+        if (m_glide.stepped && centre == m_glide.lastCentre) {
+            m_glide.running = false;
+            return;
+        }
+        m_glide.lastCentre = centre;
+        m_glide.stepped = true;
         const float zoom = canvas.GetZoom();
         const int dx = m_glide.target.x() - centre.x();
         const int dy = m_glide.target.y() - centre.y();
@@ -524,10 +536,7 @@ void DlgChild::GlideStep()
         };
         stepAxis(m_glide.xDone, dx, adx, fx, scrollX, &platform::CMetaDraw::SetScrollX);
         stepAxis(m_glide.yDone, dy, ady, fy, scrollY, &platform::CMetaDraw::SetScrollY);
-        // The view may hold the scroll back (at the edge of the drawing): a
-        // step that moved nothing would be repeated for ever.
-        const bool moved = canvas.GetScrollX() != scrollX || canvas.GetScrollY() != scrollY;
-        if ((m_glide.xDone && m_glide.yDone) || !moved)
+        if (m_glide.xDone && m_glide.yDone)
             m_glide.running = false;
     });
 }

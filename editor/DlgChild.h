@@ -81,6 +81,10 @@ public:
         bool yDone = false;
         bool xDone = false;
         int step = kGlideStep;
+        // The view centre at the previous step: a view that did not follow
+        // (held at the edge of the drawing) ends the glide.
+        QPoint lastCentre;
+        bool stepped = false;
     };
 
     // Local mode 1, change state -1, no card; the tick is armed at 100 ms.
