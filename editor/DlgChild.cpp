@@ -317,7 +317,7 @@ void DlgChild::TickSteps()
     ProgramController &pc = controller();
     if (ArrowKeyMoveTime.time != 0 && ElapsedMs(ArrowKeyMoveTime) > kArrowRefitDelayMs) {
         if (m_card)
-            m_card->RefitAssocArrows(canvas);
+            RefitArrowsWithLastStep();
         ArrowKeyMoveTime = TimeStamp();
     }
 

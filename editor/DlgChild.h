@@ -313,6 +313,7 @@ private:
     bool CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const;
     // DlgChildSync.cpp
     void LinePointsChanged(int handle);
+    void RefitArrowsWithLastStep();
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window

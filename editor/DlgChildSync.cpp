@@ -112,6 +112,19 @@ void DlgChild::StartNewUndoStep()
     m_canvas->SetUndoRecording(true);
 }
 
+// The arrows follow the move the learner just made and belong to its step:
+// refitted with recording paused (levels 0 keeps the history), they undo and
+// redo with that step, as the steps hold whole drawings, instead of making a
+// step of their own that would leave the arrows behind on the first Ctrl+Z.
+void DlgChild::RefitArrowsWithLastStep()
+{
+    platform::CMetaDraw &canvas = *m_canvas;
+    const int levels = canvas.GetUndoLevels();
+    canvas.SetUndoLevels(0);
+    m_card->RefitAssocArrows(canvas);
+    canvas.SetUndoLevels(levels);
+}
+
 void DlgChild::OnCanvasChange(int kind)
 {
     if (undoRunning() || !m_card)
@@ -142,14 +155,14 @@ void DlgChild::OnCanvasChange(int kind)
     case kChangeMovedOrSized:
         ChangeState = ChangeMoved;
         NowStamp(LastMoveTime);
-        m_card->RefitAssocArrows(canvas);
+        RefitArrowsWithLastStep();
         canvas.Refresh();
         StartNewUndoStep();
         break;
     case kChangePoints:
         ChangeState = ChangePoints;
         LinePointsChanged(handle);
-        m_card->RefitAssocArrows(canvas);
+        RefitArrowsWithLastStep();
         break;
     case kChangeReleased:
         if (handle > kResetHandle) {
