@@ -6,6 +6,7 @@
 #include "controller/CChildWnd.h"
 #include "model/CardDrawingCache.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/support/Screenshots.h"
 
 #include <QDir>
 #include <QFile>
@@ -364,6 +365,34 @@ TEST_F(DlgChildTest, CommitDeletesOnlyItsOwnPreviousCacheFile)
         ASSERT_TRUE(window().CommitDrawingToCard());
         EXPECT_EQ(!QFile::exists(file), c.deleted) << c.name.toStdString();
         QFile::remove(file);
+    }
+}
+
+TEST_F(DlgChildTest, ScreenshotsOfACardWindow)
+{
+    struct Shot
+    {
+        QString name;
+        float zoom;
+        qreal ratio;
+    };
+    const Shot shots[] = {
+        {QStringLiteral("card_window"), 1.0f, 1.0},
+        {QStringLiteral("card_window_ratio2"), 1.0f, 2.0},
+        {QStringLiteral("card_window_zoom2"), 2.0f, 1.0},
+    };
+    for (const Shot &shot : shots) {
+        canvas().SetZoom(shot.zoom);
+        canvas().SetScrollX(0);
+        canvas().SetScrollY(0);
+        const QString path = testenv::saveScreenshot(window(), shot.name, shot.ratio);
+        ASSERT_FALSE(path.isEmpty());
+        const QImage picture(path);
+        EXPECT_EQ(picture.size(), window().size() * shot.ratio);
+        // The question idea is drawn where the canvas puts it.
+        const Bounds b = boundsOf(handleOf(prompt));
+        const QPoint inside(int(canvas().ToWindowX(b.left + 4) * shot.ratio), int(canvas().ToWindowY(b.top + b.height() / 2) * shot.ratio));
+        EXPECT_NE(picture.pixel(inside), picture.pixel(0, 0)) << shot.name.toStdString();
     }
 }
 
