@@ -210,7 +210,8 @@ void DlgChild::closeEvent(QCloseEvent *event)
 {
     platform::guarded(kPlaceClose, [&] {
         platform::CanvasBatch batch(*m_canvas);
-        LeaveMode(Navigation);
+        // As on the tick: only the current window speaks for the program's mode.
+        LeaveMode(IsCurrentCardWindow() ? Navigation : 0);
     });
     QWidget::closeEvent(event);
     if (m_canvas) {
@@ -352,21 +353,32 @@ void DlgChild::TickSteps()
 
 void DlgChild::QueueRequest(const QString &text) { RequestQueue += text; }
 
+bool DlgChild::QueueIsEmpty() const { return m_queueHead >= RequestQueue.size(); }
+
 QString DlgChild::PopRequest()
 {
     QString request;
     platform::guarded(kPlacePopRequest, [&] {
-        if (RequestQueue.isEmpty())
-            return;
-        const qsizetype first = RequestQueue.indexOf(kRequestTypeTag);
-        const qsizetype second = RequestQueue.indexOf(kRequestTypeTag, first + 1);
-        if (second < 0) {
-            request = std::move(RequestQueue);
+        const qsizetype size = RequestQueue.size();
+        if (m_queueHead >= size) {
             RequestQueue.clear();
+            m_queueHead = 0;
             return;
         }
-        request = RequestQueue.left(second);
-        RequestQueue.remove(0, second);
+        const qsizetype first = RequestQueue.indexOf(kRequestTypeTag, m_queueHead);
+        const qsizetype second = first < 0 ? -1 : RequestQueue.indexOf(kRequestTypeTag, first + 1);
+        const qsizetype end = second < 0 ? size : second;
+        request = RequestQueue.mid(m_queueHead, end - m_queueHead);
+        m_queueHead = end;
+        // The taken text goes once it is at least half the queue, so a long
+        // queue is read in linear time.
+        if (m_queueHead >= size) {
+            RequestQueue.clear();
+            m_queueHead = 0;
+        } else if (m_queueHead * 2 >= size) {
+            RequestQueue.remove(0, m_queueHead);
+            m_queueHead = 0;
+        }
     });
     return request;
 }

@@ -134,6 +134,7 @@ public:
     // The next request, or an empty text; leading text before the first
     // "<RequestType>" goes with the first request.
     QString PopRequest();
+    bool QueueIsEmpty() const;
 
     // Stores the canvas drawing into the card: the view, the drawing bytes
     // (text pictures as plain boxes) and the full drawing cache. The live
@@ -170,7 +171,7 @@ public:
     // --- members of the window (the names the card code uses)
     int LocalMode = Navigation;
     std::unique_ptr<PtrList> PendingEnhancers; // enhancers waiting for a new parent; owned
-    QString RequestQueue;
+    QString RequestQueue;       // append with QueueRequest, take with PopRequest
     QPoint LastMousePosition;   // window coordinates of the last MouseMove
     short LastButton = 0;       // 1 left, 2 right
     TimeStamp LastMoveTime;
@@ -318,6 +319,7 @@ private:
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window
     Card *m_card = nullptr;
+    qsizetype m_queueHead = 0; // RequestQueue is taken up to here
     std::unique_ptr<IdeaEditHost> m_editorHost;
     QTimer m_tickTimer;
     Glide m_glide;

@@ -87,7 +87,7 @@ TEST_F(DlgChildTest, TickOpensQueuedObjectsAHundredAtATime)
     EXPECT_FALSE(opened(handleOf(prompt)));
     window().OnTimer();
     EXPECT_TRUE(opened(arrow));
-    EXPECT_TRUE(window().RequestQueue.isEmpty());
+    EXPECT_TRUE(window().QueueIsEmpty());
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
     EXPECT_TRUE(window().IsTimerArmed());
 }
@@ -156,6 +156,20 @@ TEST_F(DlgChildTest, ArrowsAreRefitASecondAfterTheLastArrowKeyMove)
     EXPECT_EQ(after.front(), connector.front());
     EXPECT_LE((after.back() - connector.back()).manhattanLength(), 4); // stops at the target's edge
     EXPECT_EQ(window().ArrowKeyMoveTime.time, 0u);
+}
+
+TEST_F(DlgChildTest, ALongQueueIsTakenInOrder)
+{
+    constexpr int kCount = 200000;
+    for (int i = 0; i < kCount; ++i)
+        window().QueueRequest(QStringLiteral("<RequestType>R</RequestType><N>%1</N>").arg(i));
+    int taken = 0;
+    for (QString request = window().PopRequest(); !request.isEmpty(); request = window().PopRequest()) {
+        ASSERT_EQ(request, QStringLiteral("<RequestType>R</RequestType><N>%1</N>").arg(taken));
+        ++taken;
+    }
+    EXPECT_EQ(taken, kCount);
+    EXPECT_TRUE(window().QueueIsEmpty());
 }
 
 TEST_F(DlgChildTest, ScrollToPointByHow)
