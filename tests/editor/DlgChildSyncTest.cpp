@@ -127,6 +127,39 @@ TEST_F(DlgChildSyncTest, UndoBringsBackTheEnhancementModeOfTheStep)
     EXPECT_EQ(canvas().GetDrawTool(), kToolPointer);
 }
 
+TEST_F(DlgChildSyncTest, UndoIntoATextEditResumesItOnItsIdea)
+{
+    // The idea editor keeps an undo point on the canvas while it edits, and
+    // deletes it when the edit ends.
+    auto addUndoPoint = [&](const QString &uid) {
+        const int point = canvas().AddObject(kTypeText, -100, -100, -90, -90);
+        canvas().SetObjectData(QStringLiteral("TempType"), QStringLiteral("UndoTextPoint"));
+        canvas().SetObjectText(QStringLiteral("<UID>%1</UID><Rt>10</Rt>").arg(uid));
+        return point;
+    };
+    const int point = addUndoPoint(answer->GetCompUID());
+    window().StartNewUndoStep();
+    canvas().SetCurrentHandle(point);
+    canvas().DeleteObject(kNewObjectAttributes);
+    window().StartNewUndoStep();
+    answer->SetModified(false);
+
+    window().UndoOrRedo(false);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::EditText);
+    EXPECT_EQ(pc.GetMode(), ProgramController::EditText);
+    EXPECT_EQ(window().CurrentIdea, answer);
+    EXPECT_TRUE(answer->IsModified());
+
+    window().UndoOrRedo(true); // past the edit: back to navigation
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+
+    addUndoPoint(toAnswer->GetCompUID()); // names no idea
+    EXPECT_FALSE(window().RestoreEditStateAfterUndo());
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to find undo Idea Editing")});
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+}
+
 TEST_F(DlgChildSyncTest, UndoRefusesOutsideItsModesAndWithNothingToUndo)
 {
     struct Case
