@@ -145,7 +145,8 @@ bool DlgChild::ShowCardDrawing()
     const bool shown = m_card->ShowOnCanvas(canvas, 0, true);
     canvas.SetUndoLevels(30);
     // A fresh history: nothing before the card was shown can be undone.
-    if (!controller().State().UndoRunning) {
+    const ProgramController *pc = ProgramController::Get();
+    if (!pc || !pc->State().UndoRunning) {
         canvas.SetUndoRecording(false);
         canvas.SetUndoRecording(true);
     }
@@ -262,7 +263,8 @@ bool DlgChild::SetLocalMode(int mode)
     case Testing:
     case DefineLink: {
         int submode = 0;
-        controller().GetMode(&submode);
+        if (const ProgramController *pc = ProgramController::Get())
+            pc->GetMode(&submode);
         canvas.SetDrawTool(kToolNone);
         canvas.PutProperty31(mode == DefineLink || submode == 22 ? 16 : 20);
         break;
@@ -289,9 +291,9 @@ bool DlgChild::LeaveMode(int newMode)
         }
         LocalMode = Navigation;
     }
-    ProgramController &pc = controller();
-    if (newMode != 0 && pc.GetMode() != ProgramController::DefineHyperlink)
-        pc.SetMode(newMode, 0);
+    ProgramController *pc = ProgramController::Get();
+    if (pc && newMode != 0 && pc->GetMode() != ProgramController::DefineHyperlink)
+        pc->SetMode(newMode, 0);
     return true;
 }
 
@@ -314,6 +316,8 @@ void DlgChild::OnTimer()
 
 void DlgChild::TickSteps()
 {
+    if (!ProgramController::Get())
+        return; // a window outside the program (a host's test) has nothing to follow
     platform::CMetaDraw &canvas = *m_canvas;
     ProgramController &pc = controller();
     if (ArrowKeyMoveTime.time != 0 && ElapsedMs(ArrowKeyMoveTime) > kArrowRefitDelayMs) {
