@@ -246,6 +246,23 @@ TEST_F(DlgChildSyncTest, BlinkingMarkerKeepsTheUndoHistory)
     EXPECT_EQ(canvas().Undo(0), steps - 1);
 }
 
+TEST_F(DlgChildSyncTest, RectangleDrawnWithTheMouseBelongsToTheMarkedIdea)
+{
+    enterEnhancement(kToolRectangle);
+    const int before = card().ObjectCount();
+    drag(QPoint(650, 400), QPoint(60, 40));
+    ASSERT_EQ(card().ObjectCount(), before + 1);
+    const CardObject *drawn = card().ObjectAt(before);
+    EXPECT_EQ(drawn->Kind(), CardObject::KindEnhancer);
+    EXPECT_EQ(static_cast<const Enhancer *>(drawn)->GetParentUID(), answer->GetUID());
+    EXPECT_EQ(object(handleOf(drawn)).bounds, (Bounds{650, 400, 710, 440}));
+    // Undone, it leaves the card; the marker and enhancement mode stay.
+    window().UndoOrRedo(false);
+    EXPECT_TRUE(drawn->IsDeleted());
+    EXPECT_NE(marker(), 0);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement);
+}
+
 TEST_F(DlgChildSyncTest, DrawnLineBecomesAnEnhancerWithOrWithoutArrow)
 {
     for (bool arrow : {true, false}) {
