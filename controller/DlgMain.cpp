@@ -2,13 +2,18 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
+#include "controller/CommandExecutor.h"
+#include "controller/DlgMainTargets.h"
 #include "controller/MainWindowServices.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockPopup.h"
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/richedit/CIdeaRichEdit.h"
@@ -44,7 +49,6 @@ constexpr int kPlaceIdle = 615;
 constexpr int kPlaceCleanTemp = 379;
 constexpr int kPlaceTitle = 599;
 constexpr int kPlaceSize = 38;
-constexpr int kPlaceDispatcher = 213; // also the report of a request type nobody handles
 constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
 constexpr int kPlaceLoadDefaultLayout = 609;
@@ -63,7 +67,6 @@ constexpr int kSplashTextFormat =
 constexpr int kMinSplashTextMs = 1000;
 constexpr std::uint32_t kIdleEverySeconds = 3600;
 constexpr std::uint32_t kTempFileAgeSeconds = 604800;
-constexpr std::array<int, 16> kTextSizes{6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 constexpr int kNavigationMode = 1;
 
 } // namespace
@@ -82,6 +85,10 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
     m_history.Init();
+    m_targets = std::make_unique<DlgMainTargets>(*this);
+    m_commands = std::make_unique<CommandExecutor>(controller.Controller(), *m_targets);
+    m_dispatcher = std::make_unique<RequestDispatcher>(controller.Controller(), *m_targets, *m_commands);
+    RegisterOwnOperations();
 }
 
 DlgMain::~DlgMain()
@@ -95,6 +102,94 @@ DlgMain::~DlgMain()
 }
 
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
+
+ProgramController &DlgMain::Controller() const { return m_controller.Controller(); }
+
+// --- Named operations ---
+
+void DlgMain::RegisterOperation(const QString &name, Operation operation)
+{
+    if (operation)
+        m_operations[name] = std::move(operation);
+    else
+        m_operations.erase(name);
+}
+
+bool DlgMain::HasOperation(const QString &name) const { return m_operations.count(name) != 0; }
+
+QString DlgMain::NotAvailableText(const QString &name)
+{
+    return QStringLiteral("\"%1\" is not available in this version.").arg(name);
+}
+
+bool DlgMain::RunOperation(const QString &name, const QString &argument)
+{
+    if (!HasOperation(name)) {
+        if (m_reportedMissing.insert(name).second)
+            m_controller.ShowMessage(NotAvailableText(name), 3000);
+        return false;
+    }
+    return RunOperationIfPresent(name, argument);
+}
+
+bool DlgMain::RunOperationIfPresent(const QString &name, const QString &argument)
+{
+    const auto found = m_operations.find(name);
+    if (found == m_operations.end())
+        return false;
+    // A copy: the operation may register or remove operations itself.
+    const Operation operation = found->second;
+    return operation(argument);
+}
+
+// The operations the main window carries out itself.
+void DlgMain::RegisterOwnOperations()
+{
+    const auto plain = [](std::function<void()> fn) {
+        return [fn = std::move(fn)](const QString &) {
+            fn();
+            return true;
+        };
+    };
+    RegisterOperation(QStringLiteral("CloseMainWindow"), plain([this] { close(); }));
+    RegisterOperation(QStringLiteral("FileBack"), [this](const QString &) { return Back(true); });
+    RegisterOperation(QStringLiteral("FileForward"), [this](const QString &) { return Back(false); });
+    RegisterOperation(QStringLiteral("ToggleTabbed"), plain([this] {
+                          platform::guarded(kPlaceViewCommand, [&] {
+                              m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed
+                                                          ? platform::kDocumentsWindowed
+                                                          : platform::kDocumentsTabbed);
+                          });
+                      }));
+    RegisterOperation(QStringLiteral("ActivateDockWindow"), [this](const QString &name) {
+        ActivateDockWindow(name);
+        return true;
+    });
+    RegisterOperation(QStringLiteral("DoIdleProcessing"), plain([this] { DoIdleProcessing(); }));
+    RegisterOperation(QStringLiteral("HidePopup"), [this](const QString &name) { return HidePopup(name); });
+    RegisterOperation(QStringLiteral("ShowLayoutLibrary"), [this](const QString &) { return ShowLayoutLibrary(); });
+}
+
+// Back or Forward: the card of the entry is activated by request, and that
+// activation adds no history entry of its own.
+bool DlgMain::Back(bool back)
+{
+    const CardHistoryEntry *entry = back ? m_history.Back() : m_history.Forward();
+    if (!entry)
+        return false;
+    m_controller.SendRequest(Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), entry->cardUid));
+    m_skipNextHistoryEntry = true;
+    return true;
+}
+
+bool DlgMain::HidePopup(const QString &name)
+{
+    platform::DockPopup *popup = m_dock->popup(name);
+    if (!popup)
+        return false;
+    popup->hide();
+    return true;
+}
 
 // --- Start-up ---
 
@@ -317,7 +412,8 @@ void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
-            QStringList faces;
+            QStringList &faces = m_fontNames;
+            faces.clear();
             platform::CIdeaRichEdit::ListTrueTypeFonts(faces);
             fonts->clearItems();
             for (const QString &face : faces)
@@ -332,10 +428,11 @@ void DlgMain::CreateMainChildren()
         }
         if (platform::DockTool *sizes = m_dock->tool(QStringLiteral("TextEditSizeCombo"))) {
             sizes->clearItems();
-            for (int size : kTextSizes)
+            const auto &textSizes = RequestDispatcher::kTextSizes;
+            for (int size : textSizes)
                 sizes->addItem(QStringLiteral("TextSize") + QString::number(size), QString::number(size));
-            const auto at = std::find(kTextSizes.begin(), kTextSizes.end(), m_controller.NewIdeaTextSize());
-            sizes->select(at == kTextSizes.end() ? 0 : int(at - kTextSizes.begin()) + 1);
+            const auto at = std::find(textSizes.begin(), textSizes.end(), m_controller.NewIdeaTextSize());
+            sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }
     });
 }
@@ -403,51 +500,9 @@ void DlgMain::RefreshCurrentCardWindow()
     m_currentCardWindow = active ? qobject_cast<CChildWnd *>(active->hostedObject()) : nullptr;
 }
 
-void DlgMain::ProcessRequests()
-{
-    platform::guarded(kPlaceDispatcher, [&] {
-        for (int handled = 0; handled < kRequestsPerTick && m_controller.HasRequests(); ++handled) {
-            const QString request = m_controller.PopRequest();
-            if (request.isEmpty())
-                break;
-            const QString type = RequestTypeOf(request);
-            if (type == QLatin1String("DoCommand")) {
-                ExecuteCommand(RequestField(request, QStringLiteral("Cmd")));
-            } else if (type == QLatin1String("DoIdleProcessing")) {
-                DoIdleProcessing();
-            } else if (type == QLatin1String("ActivateDockWindow")) {
-                ActivateDockWindow(RequestField(request, QStringLiteral("NameOfDockWindow")));
-            } else if (type == QLatin1String("UpdateKnowledgeTreePerMode") ||
-                       type == QLatin1String("ReviewDueForTestingColors")) {
-                // For the Knowledge Tree and the review buttons, when they are there.
-            } else {
-                ReportException(kPlaceDispatcher);
-            }
-        }
-    });
-}
+void DlgMain::ProcessRequests() { m_dispatcher->ProcessRequests(); }
 
-void DlgMain::ExecuteCommand(const QString &command)
-{
-    if (command == QLatin1String("FileExit")) {
-        close();
-    } else if (command == QLatin1String("FileBack") || command == QLatin1String("FileForward")) {
-        const CardHistoryEntry *entry = command == QLatin1String("FileBack") ? m_history.Back() : m_history.Forward();
-        if (entry) {
-            m_controller.SendRequest(
-                Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), entry->cardUid));
-            m_skipNextHistoryEntry = true;
-        }
-    } else if (command == QLatin1String("ViewTabbedMDI")) {
-        platform::guarded(kPlaceViewCommand, [&] {
-            m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed
-                                        ? platform::kDocumentsWindowed
-                                        : platform::kDocumentsTabbed);
-        });
-    } else if (!command.isEmpty()) {
-        m_controller.ShowMessage(QStringLiteral("\"%1\" is not available in this version.").arg(command), 3000);
-    }
-}
+void DlgMain::ExecuteCommand(const QString &command) { m_commands->Execute(command); }
 
 void DlgMain::DoIdleProcessing()
 {

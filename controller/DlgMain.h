@@ -7,8 +7,10 @@
 // action on, and the close path that saves the latest layout and the
 // window's place.
 //
-// The request dispatcher and the command executor here handle what the
-// program has so far; requests of other types go to the exception log.
+// Requests and commands go through the request dispatcher and the command
+// executor, which act on the windows through DlgMainTargets. Operations of
+// windows built elsewhere (the chapter commands, the Knowledge Tree, the
+// Revision and Testing window, the idea editor, ...) are registered by name.
 #include "controller/CCardHistory.h"
 #include "controller/StartupRules.h"
 
@@ -16,11 +18,19 @@
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
 
 class CChildWnd;
 class CSplashScreenEx;
+class CommandExecutor;
+class DlgMainTargets;
 class MainWindowServices;
+class ProgramController;
+class RequestDispatcher;
 namespace platform {
 class DockFrame;
 struct DockEvent;
@@ -33,7 +43,6 @@ public:
     static constexpr int kMainTimerId = 22333;
     static constexpr int kFirstTickMs = 200;
     static constexpr int kTickMs = 100;
-    static constexpr int kRequestsPerTick = 100;
 
     // The windows behind the start actions of the command line; each is
     // installed by the window that offers it. Missing ones do nothing.
@@ -71,8 +80,33 @@ public:
     int TimerInterval() const { return m_timer.interval(); }
 
     void UpdateTitleForMode();
+    // Runs up to RequestDispatcher::kRequestsPerCall queued requests.
     void ProcessRequests();
+    // Runs a command by name (CommandExecutor).
     void ExecuteCommand(const QString &command);
+
+    // --- Named operations
+    // What the executor and the dispatcher ask of a window by name (the
+    // names MainWindowTargets::Run and DlgMainTargets list). The argument is
+    // the one value the operation takes; the result false when it failed or
+    // was refused. A window registers its operations when it is made and
+    // removes them (an empty function) before it goes; a later registration
+    // of a name replaces the earlier one.
+    using Operation = std::function<bool(const QString &argument)>;
+    void RegisterOperation(const QString &name, Operation operation);
+    bool HasOperation(const QString &name) const;
+    // Runs the operation. One nobody registered says so once per name
+    // (the learner asked for something this build lacks) and gives false.
+    bool RunOperation(const QString &name, const QString &argument = QString());
+    // The same, silent when nobody registered it: for what is done only
+    // when its window exists.
+    bool RunOperationIfPresent(const QString &name, const QString &argument = QString());
+    // The notice for an operation nobody registered.
+    static QString NotAvailableText(const QString &name);
+
+    // The faces of the font combo, in its order.
+    const QStringList &FontNames() const { return m_fontNames; }
+    ProgramController &Controller() const;
     void DoIdleProcessing();
     void CleanTempFolder();
 
@@ -117,6 +151,9 @@ protected:
 
 private:
     void OnClose();
+    void RegisterOwnOperations();
+    bool Back(bool back);
+    bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
     void OnToolClick(const QString &toolName);
     void RunStartAction();
@@ -128,6 +165,12 @@ private:
 
     MainWindowServices &m_controller;
     platform::DockFrame *m_dock;
+    std::map<QString, Operation> m_operations;
+    std::set<QString> m_reportedMissing;
+    std::unique_ptr<DlgMainTargets> m_targets;
+    std::unique_ptr<CommandExecutor> m_commands;
+    std::unique_ptr<RequestDispatcher> m_dispatcher;
+    QStringList m_fontNames;
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;

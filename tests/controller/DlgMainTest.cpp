@@ -2,6 +2,7 @@
 #include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
 #include "controller/SettingsFile.h"
 #include "model/ExceptionLog.h"
 #include "model/SBuffer.h"
@@ -198,7 +199,7 @@ TEST_F(MainWindowTest, TickSetsTheTitleOnlyWhenTheModeChanges)
     EXPECT_EQ(window->TimerInterval(), DlgMain::kTickMs);
 }
 
-TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndReportsUnknownOnes)
+TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
 {
     auto window = start(QString());
     drain(pc);
@@ -207,13 +208,45 @@ TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndReportsUnknownOnes)
     window->OnTimer();
     EXPECT_EQ(drain(pc).size(), 50);
 
+    ui->clear();
     pc.SendRequest("<RequestType>NoSuchRequest</RequestType>");
+    pc.SendRequest("<RequestType>DoCommand</RequestType><Cmd>ViewTabbedMDI</Cmd>");
+    const int mode = window->GetDockControl()->documentMode();
     window->OnTimer();
-    EXPECT_EQ(ui->lastBoxTitle(), "Severe Problem !!");
-    EXPECT_TRUE(ui->lastBoxText().contains("error 213"));
-    SBuffer log;
-    ASSERT_TRUE(log.LoadFile(platform::AppPaths::programFolder() + "ExceptionList.txt"));
-    EXPECT_TRUE(log.ToText().contains("<Exception>213</Exception>"));
+    EXPECT_TRUE(ui->entries().isEmpty());
+    EXPECT_FALSE(pc.HasRequests());
+    EXPECT_NE(window->GetDockControl()->documentMode(), mode);
+}
+
+// Operations other windows register run by name; one nobody registered
+// says so once, and a registration can be taken back.
+TEST_F(MainWindowTest, CommandsReachRegisteredOperationsAndMissingOnesSaySoOnce)
+{
+    auto window = start(QString());
+    drain(pc);
+    ui->clear();
+    window->ExecuteCommand("FileSave");
+    window->ExecuteCommand("FileSave");
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgMain::NotAvailableText("SaveAll")});
+
+    QStringList ran;
+    window->RegisterOperation("SaveAll", [&](const QString &argument) {
+        ran << "SaveAll" + argument;
+        return true;
+    });
+    window->RegisterOperation("TemplateCards", [&](const QString &argument) {
+        ran << RequestField(argument, "CompUIDOfCard");
+        return true;
+    });
+    window->ExecuteCommand("FileSave");
+    window->ExecuteCommand("TemplateCardDefineForNew"); // no card window: the box, no operation
+    EXPECT_EQ(ran, QStringList{"SaveAll"});
+    EXPECT_EQ(ui->boxTexts(), QStringList{"Need to have selected something to make into a template"});
+
+    window->RegisterOperation("SaveAll", {});
+    EXPECT_FALSE(window->HasOperation("SaveAll"));
+    window->ExecuteCommand("FileSave");
+    EXPECT_EQ(ran.size(), 1);
 }
 
 TEST_F(MainWindowTest, StartActionRunsOnceAndTicksNeverNest)

@@ -1,0 +1,77 @@
+#pragma once
+// The windows the request dispatcher and the command executor act on, as the
+// main window has them: its own operations, its card windows and dock, and
+// the named operations other windows register with it (the Knowledge Tree,
+// the Revision and Testing window, the idea editor, the chapter commands).
+//
+// Operations of windows that are not there do nothing. A command the learner
+// asked for that nobody registered says so once (DlgMain::RunOperation); what
+// the Parts do only "when the window exists" stays silent.
+#include "controller/MainWindowTargets.h"
+
+class DlgMain;
+
+class DlgMainTargets final : public MainWindowTargets
+{
+public:
+    // Names of the operations the other windows register (see DlgMain::RegisterOperation).
+    // Queries answer through the operation's result; a missing one answers false.
+    static constexpr const char16_t *kIdeaEditorOpen = u"IdeaEditorOpen";
+    static constexpr const char16_t *kIdeaEditorCommand = u"IdeaEditorCommand";   // argument: the command
+    static constexpr const char16_t *kForceStartTestPressed = u"ForceStartTestPressed";
+    static constexpr const char16_t *kStopAutoShow = u"StopAutoShow";
+    static constexpr const char16_t *kSetTestModeButtons = u"SetTestModeButtons"; // "1" or "0"
+    static constexpr const char16_t *kSetReviewButtonColour = u"SetReviewButtonColour"; // COLORREF, decimal
+    static constexpr const char16_t *kRefreshRevisionAndTesting = u"RefreshRevisionAndTesting";
+    static constexpr const char16_t *kFinishTestModeChanges = u"FinishTestModeChanges";
+    // The Knowledge Tree. Arguments that carry two values are tag text
+    // ("<CompUID>..</CompUID><Text>..</Text>", escaped, read with RequestField).
+    static constexpr const char16_t *kDeleteCardRow = u"DeleteCardRow";           // argument: the card's UID
+    static constexpr const char16_t *kSetRowText = u"SetRowText";                 // CompUID, Text
+    static constexpr const char16_t *kUpdateTreePerMode = u"UpdateTreePerMode";
+
+    // `window` outlives this object.
+    explicit DlgMainTargets(DlgMain &window) : m_window(window) {}
+
+    QString CurrentCardUid() const override;
+    void LeaveMode() override;
+    void CardWindowCommand(const QString &command) override;
+    void TestModeStep() override;
+    void StartTestMode() override;
+    void ScrollCanvasTo(double x, double y) override;
+    void GlideToObject(const QString &objectUid) override;
+    void RedrawCanvas() override;
+    Selected ApplyLineWidth(double width, bool toNewObjects) override;
+
+    bool HasCardWindow(const QString &cardUid) const override;
+    void CloseCardWindow(const QString &cardUid) override;
+    void RetitleCardWindow(const QString &cardUid, const QString &caption) override;
+    void CenterCardOnPoint(const QString &cardUid, std::optional<QPoint> at, bool test,
+                           const QString &reference) override;
+    void OpenCardAt(const QString &cardUid, std::optional<QPoint> at, bool test, const QString &reference) override;
+    void PushHistory(const QString &cardUid) override;
+
+    bool DeleteCardRow(const QString &cardUid) override;
+    void SetRowText(const QString &uid, const QString &text) override;
+    void UpdateTreePerMode() override;
+
+    void StopAutoShow() override;
+    void SetTestModeButtons(bool on) override;
+    bool ForceStartTestPressed() const override;
+    void SetReviewButtonColour(std::uint32_t colour) override;
+    void RefreshRevisionAndTesting() override;
+    void FinishTestModeChanges() override;
+    bool OfferTestModeOnOpen(const QString &cardUid) override;
+
+    bool IdeaEditorOpen() const override;
+    void IdeaEditorCommand(const QString &command) override;
+
+    QStringList FontNames() const override;
+    void SelectComboItem(const QString &tool, int item) override;
+    std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) override;
+
+    bool Run(const QString &operation, const QString &argument = QString()) override;
+
+private:
+    DlgMain &m_window;
+};
