@@ -8,6 +8,7 @@
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
+#include "editor/DlgIdeaEdit.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
@@ -104,6 +105,10 @@ DlgMain::~DlgMain()
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
 
 ProgramController &DlgMain::Controller() const { return m_controller.Controller(); }
+
+void DlgMain::SetIdeaEditor(DlgIdeaEdit *editor) { m_ideaEditor = editor; }
+
+DlgIdeaEdit *DlgMain::IdeaEditor() const { return m_ideaEditor.data(); }
 
 // --- Named operations ---
 

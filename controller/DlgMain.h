@@ -27,6 +27,7 @@
 class CChildWnd;
 class CSplashScreenEx;
 class CommandExecutor;
+class DlgIdeaEdit;
 class DlgMainTargets;
 class MainWindowServices;
 class ProgramController;
@@ -104,6 +105,11 @@ public:
     // The notice for an operation nobody registered.
     static QString NotAvailableText(const QString &name);
 
+    // The one idea text editor (not owned; null until it is made, and when
+    // it is gone). The executor hands it its commands while it is open.
+    void SetIdeaEditor(DlgIdeaEdit *editor);
+    DlgIdeaEdit *IdeaEditor() const;
+
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }
     ProgramController &Controller() const;
@@ -171,6 +177,7 @@ private:
     std::unique_ptr<CommandExecutor> m_commands;
     std::unique_ptr<RequestDispatcher> m_dispatcher;
     QStringList m_fontNames;
+    QPointer<DlgIdeaEdit> m_ideaEditor;
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;

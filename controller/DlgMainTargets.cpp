@@ -4,6 +4,7 @@
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
+#include "editor/DlgIdeaEdit.h"
 #include "model/Card.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
@@ -127,11 +128,16 @@ bool DlgMainTargets::OfferTestModeOnOpen(const QString &cardUid)
            card->OfferTestModeOnOpen();
 }
 
-bool DlgMainTargets::IdeaEditorOpen() const { return m_window.RunOperationIfPresent(name(kIdeaEditorOpen)); }
+bool DlgMainTargets::IdeaEditorOpen() const
+{
+    const DlgIdeaEdit *editor = m_window.IdeaEditor();
+    return editor && editor->IsOpen();
+}
 
 void DlgMainTargets::IdeaEditorCommand(const QString &command)
 {
-    m_window.RunOperationIfPresent(name(kIdeaEditorCommand), command);
+    if (DlgIdeaEdit *editor = m_window.IdeaEditor(); editor && editor->IsOpen())
+        editor->OnEditorCommand(command);
 }
 
 QStringList DlgMainTargets::FontNames() const { return m_window.FontNames(); }

@@ -2,7 +2,7 @@
 // The windows the request dispatcher and the command executor act on, as the
 // main window has them: its own operations, its card windows and dock, and
 // the named operations other windows register with it (the Knowledge Tree,
-// the Revision and Testing window, the idea editor, the chapter commands).
+// the Revision and Testing window, the chapter commands) and the idea editor.
 //
 // Operations of windows that are not there do nothing. A command the learner
 // asked for that nobody registered says so once (DlgMain::RunOperation); what
@@ -16,8 +16,6 @@ class DlgMainTargets final : public MainWindowTargets
 public:
     // Names of the operations the other windows register (see DlgMain::RegisterOperation).
     // Queries answer through the operation's result; a missing one answers false.
-    static constexpr const char16_t *kIdeaEditorOpen = u"IdeaEditorOpen";
-    static constexpr const char16_t *kIdeaEditorCommand = u"IdeaEditorCommand";   // argument: the command
     static constexpr const char16_t *kForceStartTestPressed = u"ForceStartTestPressed";
     static constexpr const char16_t *kStopAutoShow = u"StopAutoShow";
     static constexpr const char16_t *kSetTestModeButtons = u"SetTestModeButtons"; // "1" or "0"
