@@ -95,6 +95,10 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
 DlgMain::~DlgMain()
 {
     m_timer.stop();
+    // The card windows go before the docking frame that shows them.
+    ++m_eventsSuppressed;
+    SetCurrentPointer(nullptr);
+    m_cardWindows.clear();
     m_history.Destroy();
     if (m_splash)
         delete m_splash.data();
@@ -173,6 +177,9 @@ void DlgMain::RegisterOwnOperations()
     RegisterOperation(QStringLiteral("DoIdleProcessing"), plain([this] { DoIdleProcessing(); }));
     RegisterOperation(QStringLiteral("HidePopup"), [this](const QString &name) { return HidePopup(name); });
     RegisterOperation(QStringLiteral("ShowLayoutLibrary"), [this](const QString &) { return ShowLayoutLibrary(); });
+    RegisterOperation(QStringLiteral("TrimCardWindows"), plain([this] { TrimCardWindows(); }));
+    RegisterOperation(QStringLiteral("CanvasesAfterTemplateDrop"), plain([this] { SetTemplateDragModes(false); }));
+    RegisterOperation(QStringLiteral("CanvasesForTemplateDrag"), plain([this] { SetTemplateDragModes(true); }));
 }
 
 // Back or Forward: the card of the entry is activated by request, and that
@@ -228,12 +235,8 @@ bool DlgMain::OnInitDialog()
         CreateMainChildren();
         if (splash)
             ShowSplashText(QStringLiteral("Updating active child windows..."));
-        RefreshCurrentCardWindow();
-        if (platform::DockDocument *active = m_dock->activeDocument(); active && m_currentCardWindow) {
-            auto entry = std::make_unique<CardHistoryEntry>();
-            entry->cardUid = active->key();
-            m_history.Push(std::move(entry));
-        }
+        if (GetActiveCardWindowIndex() >= 0)
+            m_targets->PushHistory(m_targets->CurrentCardUid());
         if (splash)
             WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
         m_controller.SetMainWindow(this);
@@ -452,7 +455,7 @@ void DlgMain::OnTimer()
     m_timer.stop();
     platform::guarded(kPlaceTimer, [&] {
         UpdateTitleForMode();
-        RefreshCurrentCardWindow();
+        GetActiveCardWindowIndex();
         ProcessRequests();
         try {
             RunStartAction();
@@ -497,12 +500,6 @@ void DlgMain::RunStartAction()
         break;
     default: break;
     }
-}
-
-void DlgMain::RefreshCurrentCardWindow()
-{
-    platform::DockDocument *active = m_dock->activeDocument();
-    m_currentCardWindow = active ? qobject_cast<CChildWnd *>(active->hostedObject()) : nullptr;
 }
 
 void DlgMain::ProcessRequests() { m_dispatcher->ProcessRequests(); }
@@ -557,18 +554,13 @@ void DlgMain::OnDockEvent(const platform::DockEvent &event)
             OnToolClick(event.tool->name());
         break;
     case DockEventId::DocumentActivated:
-        RefreshCurrentCardWindow();
-        if (auto *doc = qobject_cast<platform::DockDocument *>(event.window); doc && m_currentCardWindow) {
-            if (std::exchange(m_skipNextHistoryEntry, false))
-                break;
-            auto entry = std::make_unique<CardHistoryEntry>();
-            entry->cardUid = doc->key();
-            m_history.Push(std::move(entry));
-        }
+        OnCardWindowActivated(qobject_cast<platform::DockDocument *>(event.window));
         break;
     case DockEventId::DocumentDeactivated:
+        OnCardWindowDeactivated(qobject_cast<platform::DockDocument *>(event.window));
+        break;
     case DockEventId::DocumentClosed:
-        RefreshCurrentCardWindow();
+        OnCardWindowClosed(qobject_cast<platform::DockDocument *>(event.window));
         break;
     default:
         break;

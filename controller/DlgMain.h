@@ -13,6 +13,7 @@
 // Revision and Testing window, the idea editor, ...) are registered by name.
 #include "controller/CCardHistory.h"
 #include "controller/StartupRules.h"
+#include "model/TimeStamp.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
@@ -23,8 +24,12 @@
 #include <map>
 #include <memory>
 #include <set>
+#include <vector>
 
+class Card;
 class CChildWnd;
+class Chapter;
+class DlgChild;
 class CSplashScreenEx;
 class CommandExecutor;
 class DlgIdeaEdit;
@@ -33,6 +38,7 @@ class MainWindowServices;
 class ProgramController;
 class RequestDispatcher;
 namespace platform {
+class DockDocument;
 class DockFrame;
 struct DockEvent;
 } // namespace platform
@@ -142,10 +148,67 @@ public:
     void SetStartActions(StartActions actions) { m_startActions = std::move(actions); }
     // Before OnInitDialog.
     void SetStartupGreeting(StartupGreeting greeting) { m_greeting = std::move(greeting); }
-    // The card window of the active document window, or null.
-    CChildWnd *CurrentCardWindow() const { return m_currentCardWindow.data(); }
+    // The current card window (the controller's), or null; never a closed one.
+    CChildWnd *CurrentCardWindow() const;
     // Where the main window's own files go: program folder + name.
     QString ProgramFile(const QString &name) const;
+
+    // ===================================================================
+    // Card windows (DlgMainCardWindows.cpp)
+    // ===================================================================
+    // Each open card has one card window: a CChildWnd host owning a DlgChild,
+    // shown as a document window keyed by the card's composite UID. The list
+    // owns the hosts; a host is released when its document window closes, its
+    // card is deleted, trimming closes it or the workspace closes. While the
+    // main window itself closes windows the docking events are suppressed,
+    // so the list never changes twice.
+    static constexpr int kRefreshAfterDeactivationMs = 500;
+
+    // A card window for `card` (which its chapter keeps owning), made current
+    // and active. False for a null card; the caller checks that the card has
+    // no window yet.
+    bool OpenCardWindow(Card *card);
+    // Opens the card's window, shows its drawing with a fresh undo history,
+    // keeps define-hyperlink mode in it, scrolls to `point` (when given) by
+    // `refersTo` ("CenterOnThisPoint" or "TopLeft") and starts test mode
+    // when asked. False when no window could be opened.
+    bool OpenCardAt(Chapter *chapter, Card *card, const QPoint *point, bool startTesting, const QString &refersTo);
+    // Activates the card's open window and positions it as OpenCardAt does,
+    // without loading the drawing again. Always false.
+    bool CenterCardOnPoint(Card *card, const QPoint *point, bool startTesting, const QString &refersTo);
+    // The index of the first window whose card's composite UID is `key`
+    // (exact), and the host into `out`; -1 (and null) when none.
+    int FindCardWindowByName(const QString &key, CChildWnd **out = nullptr) const;
+    // The index of the window shown by `document`, or -1.
+    int FindCardWindowIndex(const platform::DockDocument *document) const;
+    // The window of the active document window becomes current; its index,
+    // or -1 (and no current window) when there is none.
+    int GetActiveCardWindowIndex();
+    // The active card and its chapter (both null without a card window); true.
+    bool GetActiveChapterAndCard(Chapter **chapter, Card **card, int *index = nullptr);
+    // `window` (or, without one, the active document's) becomes current; the
+    // Knowledge Tree marks its row (its pictures refreshed with `refresh`)
+    // and the zoom picker follows. False when there is no window.
+    bool SetCurrentCardWindow(CChildWnd *window, bool refresh);
+    // False when no document window has that key.
+    bool RetitleCardWindow(const QString &key, const QString &caption);
+    // Closes the window without storing its drawing (its card may be about
+    // to go) and releases it.
+    void CloseCardWindow(CChildWnd *window, const QString &key);
+    void CloseAllCardWindows();
+    // Saves every chapter, then closes the least recently activated windows
+    // other than the current one until at most
+    // MaxNoOpenChildWindowsBeforeStartClosingInIdleTime (at least 2) remain.
+    void TrimCardWindows();
+    // The docking control's document-window events; a document that shows
+    // no card window of the list changes nothing.
+    void OnCardWindowActivated(platform::DockDocument *document);
+    void OnCardWindowDeactivated(platform::DockDocument *document);
+    void OnCardWindowClosed(platform::DockDocument *document);
+    // The hosts in opening order.
+    QList<CChildWnd *> GetCardWindowList() const;
+    bool EventsSuppressed() const { return m_eventsSuppressed > 0; }
+    bool SkipNextHistoryEntry() const { return m_skipNextHistoryEntry; }
 
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
@@ -163,7 +226,6 @@ private:
     void OnDockEvent(const platform::DockEvent &event);
     void OnToolClick(const QString &toolName);
     void RunStartAction();
-    void RefreshCurrentCardWindow();
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
     void ScheduleBreak();
@@ -186,7 +248,29 @@ private:
     int m_startMode;
     QPointer<CSplashScreenEx> m_splash;
     QElapsedTimer m_splashTextShown;
+    // Card windows (DlgMainCardWindows.cpp).
+    struct CardWindowEntry
+    {
+        std::unique_ptr<CChildWnd> host;
+        QPointer<platform::DockDocument> document;
+    };
+    // The one place the current card window changes: this window's and the
+    // controller's pointer together.
+    void SetCurrentPointer(CChildWnd *window);
+    DlgChild *CurrentChild() const;
+    // The window leaves its mode; the program's mode becomes 1 unless it is 6.
+    static void LeaveModeOf(DlgChild *child);
+    // Steps 3 to 5 of OpenCardAt on the current window.
+    void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
+    // Every card window's canvas takes drops from the template windows
+    // (`dragging`), or goes back to its own drag and drop.
+    void SetTemplateDragModes(bool dragging);
+    // Takes the entry out of the list and frees its window.
+    void ReleaseCardWindow(std::size_t index);
+    std::vector<CardWindowEntry> m_cardWindows;
     QPointer<CChildWnd> m_currentCardWindow;
+    int m_eventsSuppressed = 0;
+    TimeStamp m_lastDeactivation; // empty: none since the last close
     std::uint32_t m_lastIdleTime = 0;
     int m_lastTitleMode = 0;
     bool m_skipNextHistoryEntry = false;

@@ -9,6 +9,9 @@
 // the Parts do only "when the window exists" stays silent.
 #include "controller/MainWindowTargets.h"
 
+class Card;
+class Chapter;
+class DlgChild;
 class DlgMain;
 
 class DlgMainTargets final : public MainWindowTargets
@@ -16,17 +19,19 @@ class DlgMainTargets final : public MainWindowTargets
 public:
     // Names of the operations the other windows register (see DlgMain::RegisterOperation).
     // Queries answer through the operation's result; a missing one answers false.
-    static constexpr const char16_t *kForceStartTestPressed = u"ForceStartTestPressed";
-    static constexpr const char16_t *kStopAutoShow = u"StopAutoShow";
-    static constexpr const char16_t *kSetTestModeButtons = u"SetTestModeButtons"; // "1" or "0"
-    static constexpr const char16_t *kSetReviewButtonColour = u"SetReviewButtonColour"; // COLORREF, decimal
-    static constexpr const char16_t *kRefreshRevisionAndTesting = u"RefreshRevisionAndTesting";
-    static constexpr const char16_t *kFinishTestModeChanges = u"FinishTestModeChanges";
+    static inline const QString kForceStartTestPressed = QStringLiteral("ForceStartTestPressed");
+    static inline const QString kStopAutoShow = QStringLiteral("StopAutoShow");
+    static inline const QString kSetTestModeButtons = QStringLiteral("SetTestModeButtons"); // "1" or "0"
+    static inline const QString kSetReviewButtonColour = QStringLiteral("SetReviewButtonColour"); // COLORREF, decimal
+    static inline const QString kRefreshRevisionAndTesting = QStringLiteral("RefreshRevisionAndTesting");
+    static inline const QString kFinishTestModeChanges = QStringLiteral("FinishTestModeChanges");
     // The Knowledge Tree. Arguments that carry two values are tag text
     // ("<CompUID>..</CompUID><Text>..</Text>", escaped, read with RequestField).
-    static constexpr const char16_t *kDeleteCardRow = u"DeleteCardRow";           // argument: the card's UID
-    static constexpr const char16_t *kSetRowText = u"SetRowText";                 // CompUID, Text
-    static constexpr const char16_t *kUpdateTreePerMode = u"UpdateTreePerMode";
+    static inline const QString kDeleteCardRow = QStringLiteral("DeleteCardRow");           // argument: the card's UID
+    static inline const QString kSetRowText = QStringLiteral("SetRowText");                 // CompUID, Text
+    static inline const QString kUpdateTreePerMode = QStringLiteral("UpdateTreePerMode");
+    static inline const QString kMarkCurrentRow = QStringLiteral("MarkCurrentRow");       // CompUID, Refresh ("1"/"0")
+    static inline const QString kForgetCurrentRow = QStringLiteral("ForgetCurrentRow");
 
     // `window` outlives this object.
     explicit DlgMainTargets(DlgMain &window) : m_window(window) {}
@@ -71,5 +76,10 @@ public:
     bool Run(const QString &operation, const QString &argument = QString()) override;
 
 private:
+    void FinishEditTextAndSelect(DlgChild &child);
+    void RepairCard(DlgChild &child);
+    // The live card of that UID (and its chapter), or null.
+    Card *FindCard(const QString &cardUid, Chapter **chapter = nullptr) const;
+
     DlgMain &m_window;
 };

@@ -33,9 +33,9 @@ public:
     // What one selected object of the current card window is.
     enum class Selected { Nothing, Idea, Assoc };
     // The current card window applies its drawing defaults and, with
-    // `toNewObjects`, takes `width` as the line width of new objects (and a
-    // single selected association's arrow head as 4 x width). Gives what is
-    // selected when exactly one object is; Nothing without a card window.
+    // `toNewObjects`, gives the selected objects the line width `width` (and
+    // a single selected association an arrow head of 4 x width). Gives what
+    // is selected when exactly one object is; Nothing without a card window.
     virtual Selected ApplyLineWidth(double width, bool toNewObjects) = 0;
 
     // --- card windows by card

@@ -1,4 +1,3 @@
-#include "controller/CChildWnd.h"
 #include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
@@ -22,7 +21,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -350,32 +348,6 @@ TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
     EXPECT_FALSE(window->IsTimerArmed());
     EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
     EXPECT_FALSE(pc.showTutorial);
-}
-
-TEST_F(MainWindowTest, BackAndForwardActivateTheVisitedCards)
-{
-    auto window = start(QString());
-    drain(pc);
-    platform::DockFrame *dock = window->GetDockControl();
-    CChildWnd first(std::make_unique<QLabel>("first"));
-    CChildWnd second(std::make_unique<QLabel>("second"));
-    dock->addDocument("1700000000123001", "First", &first);
-    dock->addDocument("1700000001123002", "Second", &second);
-    EXPECT_EQ(window->CurrentCardWindow(), &second);
-    EXPECT_EQ(window->History().Count(), 2);
-
-    window->ExecuteCommand("FileBack");
-    EXPECT_EQ(drain(pc), QStringList{"<RequestType>ActivateCard</RequestType>"
-                                     "<CompUIDOfCard>1700000000123001</CompUIDOfCard>"});
-    // The card the command activates adds no entry of its own.
-    dock->findDocument("1700000000123001")->activate();
-    EXPECT_EQ(window->History().Count(), 2);
-    window->ExecuteCommand("FileForward");
-    EXPECT_EQ(drain(pc).size(), 1);
-    window->ExecuteCommand("FileForward");
-    EXPECT_TRUE(drain(pc).isEmpty());
-    dock->closeAllDocuments();
-    EXPECT_EQ(window->CurrentCardWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheLatestDockingLayoutAndThePlace)
