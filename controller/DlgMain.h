@@ -116,6 +116,10 @@ public:
     void SetIdeaEditor(DlgIdeaEdit *editor);
     DlgIdeaEdit *IdeaEditor() const;
 
+    // The Tip of the Day, modally: at start-up only as the learner's setting
+    // says, on request always.
+    void ShowTipOfTheDay(bool onRequest);
+
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }
     ProgramController &Controller() const;

@@ -92,13 +92,22 @@ bool DlgMain::OpenCardWindow(Card *card)
         LeaveModeOf(CurrentChild());
         CChildWnd *raw = host.get();
         m_cardWindows.push_back({std::move(host), nullptr});
-        SetCurrentCardWindow(raw, true);
-        // Adding the document activates it, and its activation event finds
-        // the window in the list already.
-        platform::DockDocument *document = m_dock->addDocument(card->GetCompUID(), card->DisplayTitle(), raw);
-        const int index = FindCardWindowIndex(document);
-        if (index >= 0)
-            m_cardWindows[std::size_t(index)].document = document;
+        try {
+            SetCurrentCardWindow(raw, true);
+            // Adding the document activates it, and its activation event
+            // finds the window in the list already.
+            platform::DockDocument *document = m_dock->addDocument(card->GetCompUID(), card->DisplayTitle(), raw);
+            const int index = FindCardWindowIndex(document);
+            if (index >= 0)
+                m_cardWindows[std::size_t(index)].document = document;
+        } catch (...) {
+            // The list stays as it was.
+            const auto at = std::find_if(m_cardWindows.begin(), m_cardWindows.end(),
+                                         [raw](const CardWindowEntry &e) { return e.host.get() == raw; });
+            if (at != m_cardWindows.end())
+                ReleaseCardWindow(std::size_t(at - m_cardWindows.begin()));
+            throw;
+        }
         opened = true;
     });
     return opened;
