@@ -161,16 +161,16 @@ TEST_F(CardWindowsTest, DeleteCardClosesItsWindowBeforeTheCardIsFreed)
     const QString gone = uid(1);
     const Card *deleted = card(1);
     record(DlgMainTargets::kDeleteCardRow);
+    // When the window goes, its card is still in the chapter.
     int cardsWhenWindowWent = -1;
-    Card *cardOfWindow = nullptr;
-    DlgChild *child = DlgChild::Of(window->CurrentCardWindow());
-    QObject::connect(child, &QObject::destroyed, [&] {
+    bool cardStillThere = false;
+    QObject::connect(DlgChild::Of(window->CurrentCardWindow()), &QObject::destroyed, [&] {
         cardsWhenWindowWent = chapter->CardCount();
-        cardOfWindow = child->GetCard();
+        cardStillThere = chapter->CardAt(1) == deleted;
     });
     request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), gone));
     EXPECT_EQ(cardsWhenWindowWent, 5);
-    EXPECT_EQ(cardOfWindow, deleted);
+    EXPECT_TRUE(cardStillThere);
     EXPECT_EQ(chapter->CardCount(), 4);
     EXPECT_EQ(ran, QStringList{"DeleteCardRow " + gone});
     EXPECT_EQ(window->FindCardWindowByName(gone), -1);
