@@ -536,6 +536,7 @@ void DlgMain::DoIdleProcessing()
             return;
         m_lastIdleTime = now;
         CleanTempFolder();
+        TrimCardWindows();
     });
 }
 

@@ -204,7 +204,8 @@ TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
     for (int i = 0; i < 150; ++i)
         pc.SendRequest("<RequestType>DoIdleProcessing</RequestType>");
     window->OnTimer();
-    EXPECT_EQ(drain(pc).size(), 50);
+    // The first idle run trims the card windows, which queues a tree update.
+    EXPECT_EQ(drain(pc).filter("DoIdleProcessing").size(), 50);
 
     ui->clear();
     pc.SendRequest("<RequestType>NoSuchRequest</RequestType>");
