@@ -3,6 +3,7 @@
 #include <QMutex>
 #include <QMutexLocker>
 
+#include <algorithm>
 #include <deque>
 #include <new>
 
@@ -27,7 +28,10 @@ QString TextBufferPool::Take(qsizetype units)
         std::deque<QString> &kept = slots();
         for (auto it = kept.begin(); it != kept.end(); ++it) {
             // Only the pool holds it, so nobody reads what is written next.
-            if (it->isDetached() && it->capacity() >= units) {
+            // Nor far too large: a small chapter must not hold on to the
+            // buffer of a large one for as long as it is open.
+            const qsizetype room = it->capacity();
+            if (it->isDetached() && room >= units && room - units <= std::max(units, kSmallUnits)) {
                 QString text = std::move(*it);
                 kept.erase(it);
                 text.resize(units); // within the capacity: no new memory

@@ -15,6 +15,9 @@ class TextBufferPool
 {
 public:
     static constexpr int kSlots = 2;
+    // A kept text is handed out for a request when it is large enough and at
+    // most twice the request, or at most this much larger.
+    static constexpr qsizetype kSmallUnits = qsizetype(1) << 20;
 
     // A text of `units` code units whose content is undefined: a kept one
     // with room enough when there is one, else a new one. Null when memory

@@ -45,6 +45,18 @@ TEST_F(TextBufferPoolTest, SharedTextsStayUntouchedAndFreeOnesComeBack)
     EXPECT_EQ(again.size(), 800);
 }
 
+// A small chapter opened after a large one does not keep the large one's
+// buffer for as long as it is open.
+TEST_F(TextBufferPoolTest, AFarLargerTextIsNotHandedOutForASmallRequest)
+{
+    const qsizetype large = 4 * TextBufferPool::kSmallUnits;
+    QString text = TextBufferPool::Take(large);
+    const QChar *memory = text.constData();
+    TextBufferPool::Give(std::move(text));
+    EXPECT_NE(TextBufferPool::Take(1000).constData(), memory);
+    EXPECT_EQ(TextBufferPool::Take(large / 2 + 1).constData(), memory);
+}
+
 TEST_F(TextBufferPoolTest, KeepsAtMostItsSlotsAndDropsTheOldest)
 {
     // Each a little larger, so that none is the one given back before it.
