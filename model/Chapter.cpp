@@ -357,7 +357,9 @@ int Chapter::BuildTextInto(QString &out)
 bool Chapter::WriteTo(const QString &path)
 {
     // Built in a buffer the pool keeps from save to save (no fresh pages for
-    // a text of a hundred megabytes) and written in one go.
+    // a text of a hundred megabytes) and written straight from it, a
+    // megabyte at a time: larger calls gain nothing measurable, and this way
+    // the bytes written so far show in the process's I/O counts.
     QString text = TextBufferPool::Take(m_lastTextSize + m_lastTextSize / 8 + 256);
     text.truncate(0); // the room stays
     BuildTextInto(text);
@@ -369,7 +371,14 @@ bool Chapter::WriteTo(const QString &path)
     const bool written = platform::saveAtomically(
         path,
         [&](const std::function<bool(const char *, qint64)> &write) {
-            return write(reinterpret_cast<const char *>(text.constData()), qint64(text.size()) * 2);
+            constexpr qint64 kSlice = qint64(1) << 20;
+            const char *const bytes = reinterpret_cast<const char *>(text.constData());
+            const qint64 size = qint64(text.size()) * 2;
+            for (qint64 at = 0; at < size; at += kSlice) {
+                if (!write(bytes + at, std::min(kSlice, size - at)))
+                    return false;
+            }
+            return true;
         },
         &m_lastError);
     TextBufferPool::Give(std::move(text));
