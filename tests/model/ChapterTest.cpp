@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -235,6 +237,36 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
     none.SetPath(late);
     EXPECT_FALSE(none.Load());
     EXPECT_EQ(none.LastError(), QStringLiteral("The file is no chapter file."));
+}
+
+// Damaged files read in parts give what the same text read whole gives:
+// records cut short, stray tags and long runs placed anywhere across the
+// ends of the parts.
+TEST_F(ChapterTest, DamagedFilesReadInPartsGiveWhatTheWholeTextGives)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("partsdamaged"));
+    const QStringList pieces = {cardRecord(1700000010, 0), cardRecord(1700000020, 1700000010),
+                                QStringLiteral("<Card><O><Type>Idea"), QStringLiteral("</Card>"), QStringLiteral("<"),
+                                QStringLiteral(">"), QStringLiteral("</O>"), QStringLiteral("<MetaDrawBinaryData>E")};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 12; ++round) {
+        QString text = kHeader;
+        while (text.size() < 3 * Chapter::kReadPartUnits) {
+            text += pieces[int(random.bounded(pieces.size()))];
+            if (random.bounded(3) == 0)
+                text += QString(int(random.bounded(Chapter::kReadPartUnits / 2)), u'x');
+        }
+        Chapter whole;
+        whole.ReadText(text);
+        const QString path = folder + QStringLiteral("d%1.chp").arg(round);
+        writeBytes(path, utf16(text));
+        auto inParts = loaded(path);
+        EXPECT_EQ(inParts->CardCount(), whole.CardCount()) << round;
+        EXPECT_EQ(inParts->KeptRecordCount(), whole.KeptRecordCount()) << round;
+        // A card whose record names no UID is given a new one on reading.
+        static const QRegularExpression uids(QStringLiteral("<UID([12])>\\d+</UID\\1>"));
+        EXPECT_TRUE(inParts->BuildText().text.replace(uids, "") == whole.BuildText().text.replace(uids, "")) << round;
+    }
 }
 
 // One large case for reading in parts: a card record that never ends, full
