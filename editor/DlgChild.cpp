@@ -612,8 +612,10 @@ bool DlgChild::CommitDrawingToCard()
         return false;
     bool committed = false;
     platform::guarded(kPlaceCommit, [&] {
+        // Leaving the mode sets the program's mode to navigation, except while
+        // a link is being defined: a card window deactivated then must not end
+        // the definition that the next card can complete.
         LeaveMode(Navigation);
-        controller().SetMode(ProgramController::Navigation, 0);
         platform::CMetaDraw &canvas = *m_canvas;
         platform::CanvasBatch batch(canvas);
         m_card->SetView(canvas.GetScrollX(), canvas.GetScrollY(), canvas.GetZoom());
