@@ -20,10 +20,14 @@
 //   DlgChildMenus.cpp     popup menus and object commands
 //   DlgChildFrame.cpp     frame commands, drawing tools and new ideas
 //   DlgChildTestMode.cpp  test mode
+#include "editor/IdeaEditHost.h"
+#include "model/CompUID.h"
 #include "model/TimeStamp.h"
 
 #include <QList>
 #include <QPoint>
+#include <QMenu>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -33,6 +37,8 @@
 class Card;
 class CardObject;
 class CChildWnd;
+class DlgIdeaEdit;
+class Hyperlink;
 class Idea;
 class PtrList;
 namespace platform {
@@ -223,6 +229,15 @@ public:
     bool FinishLinkDefinition();
     bool FinishEnhancement();
     void DefineLinkAt(int exitType);
+    // The program's one idea text editor (made by the main window; not
+    // owned), or null when there is none; EditorOpen: it is editing.
+    static void SetTextEditor(DlgIdeaEdit *editor);
+    static DlgIdeaEdit *TextEditor();
+    static bool EditorOpen();
+    // The hyperlink being defined in define-link mode (DefiningHyperlink),
+    // kept by UID: a link deleted or closed meanwhile is simply not found.
+    static void SetDefiningHyperlink(const Hyperlink *link);
+    static Hyperlink *FindDefiningHyperlink();
 
     // ===================================================================
     // Popup menus and object commands (DlgChildMenus.cpp)
@@ -252,6 +267,16 @@ public:
     void OnPlaySound();
     void OnEditSound();
     void AdoptPastedEnhancers();
+    // Shows popup menu `menuId` (151 ... 387) at the window position `at`;
+    // its commands come back through OnMenuCommand. The menu shown last
+    // stays reachable while it is open (tests pick its items).
+    void ShowPopupMenu(int menuId, const QPoint &at);
+    QMenu *PopupMenu() const { return m_popupMenu.data(); }
+    QPointer<QMenu> m_popupMenu;
+    // Delete Multiple's walk: the card objects of the menu selection, or
+    // false (nothing to delete) when a selected canvas object has none.
+    bool CollectMenuSelectionObjects(QList<CardObject *> &objects);
+    void DeleteCollectedObjects(const QList<CardObject *> &objects);
 
     // ===================================================================
     // Frame commands, drawing tools and new ideas (DlgChildFrame.cpp)
@@ -270,6 +295,12 @@ public:
     CardObject *FirstSelectedObject(int *handle = nullptr);
     // Auto Arrange of the card's ideas, with its notice when asked.
     void AutoArrange(bool showNotice);
+    // What the idea text editor asks of this window while it edits here.
+    std::unique_ptr<IdeaEditHost> TextEditHost;
+    // The colour, fill style and shape commands of the selection.
+    void ApplyColourOrStyle(const QString &command);
+    // New lines drawn in enhancement mode get an arrow (set by the tools).
+    static inline bool NewLineArrow = false;
 
     // ===================================================================
     // Test mode (DlgChildTestMode.cpp)
