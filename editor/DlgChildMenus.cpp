@@ -11,9 +11,12 @@
 #include "model/ComplexEnhancer.h"
 #include "model/Hyperlink.h"
 #include "model/PtrList.h"
+#include "model/SystemUtils.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
+#include "platform/system/ColorRef.h"
 #include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
 
 #include <QMenu>
 
@@ -403,7 +406,26 @@ void DlgChild::OnViewHyperlinkDetails()
 void DlgChild::OnViewAssocDetails() {}
 void DlgChild::OnOperateOnCardData() {}
 void DlgChild::OnAnalyzeCard() {}
-void DlgChild::OnChangeBackground() {}
+
+void DlgChild::OnChangeBackground()
+{
+    if (!GetCard())
+        return;
+    platform::CMetaDraw &canvas = GetCanvas();
+    platform::CanvasBatch batch(canvas);
+    StartNewUndoStep();
+    const std::optional<QColor> chosen = platform::ui().chooseColour(platform::toQColor(0));
+    if (!chosen)
+        return;
+    const platform::COLORREF colour = platform::fromQColor(*chosen);
+    canvas.SetBackColor(colour);
+    GetCard()->SetBGColor(colour);
+    platform::COLORREF shade = colour;
+    if (!ShiftColor(colour, 40, shade))
+        ShiftColor(colour, -40, shade);
+    canvas.SetBackShadeColor(shade);
+    GetCard()->SetModified(true);
+}
 
 void DlgChild::OnPrintCard()
 {

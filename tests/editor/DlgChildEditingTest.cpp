@@ -2,6 +2,7 @@
 // and their object commands, the frame commands and new ideas.
 #include "tests/support/CardWindowFixture.h"
 #include "tests/support/MemoryClipboard.h"
+#include "tests/support/TestEnv.h"
 
 #include "editor/DlgIdeaEdit.h"
 #include "model/Enhancer.h"
@@ -11,6 +12,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QFile>
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
@@ -486,4 +488,140 @@ TEST_F(CardEditing, CtrlOArrangesEveryIdeaIntoTheViewAsOneUndoStep)
     undo();
     for (int k = 0; k < ideas.size(); ++k)
         EXPECT_EQ(boundsOf(handleOf(ideas[k])), before[k]) << k;
+}
+
+TEST_F(CardEditing, ChangeBackgroundTakesTheChosenColourAndItsShade)
+{
+    card().SetModified(false);
+    window().OnMenuCommand(233); // cancelled: nothing changes, the canvas stays live
+    EXPECT_EQ(card().GetBGColor(), Card::kDefaultBGColor);
+    EXPECT_FALSE(card().IsModified());
+    EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
+
+    ui->pushColour(QColor(0x20, 0x40, 0xF0));
+    window().OnMenuCommand(233);
+    const platform::COLORREF chosen = platform::rgb(0x20, 0x40, 0xF0);
+    EXPECT_EQ(card().GetBGColor(), chosen);
+    EXPECT_EQ(canvas().drawing().view().backColor, chosen);
+    EXPECT_EQ(canvas().drawing().view().backShadeColor, platform::rgb(0x48, 0x68, 0xFF));
+    EXPECT_TRUE(card().IsModified());
+    EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
+}
+
+TEST_F(CardEditing, ADroppedPictureBecomesAnEnhancerAndAnythingElseIsRefused)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("drops"));
+    QImage image(12, 12, QImage::Format_RGB32);
+    image.fill(Qt::yellow);
+    ASSERT_TRUE(image.save(folder + QStringLiteral("photo.png")));
+    QFile text(folder + QStringLiteral("notes.txt"));
+    ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+    text.write("plain words");
+    text.close();
+    window().CurrentIdea = detail;
+    window().LastMousePosition = QPoint(620, 300);
+    const int enhancers = liveCount(CardObject::KindEnhancer);
+    const int objects = int(canvas().drawing().allHandles().size());
+
+    window().OnCanvasFileDrop(0, 0, folder + QStringLiteral("notes.txt"));
+    EXPECT_EQ(int(canvas().drawing().allHandles().size()), objects);
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("'%1' is neither a picture nor a drawing of this program, "
+                                                         "so it cannot be added to the card.")
+                                              .arg(folder + QStringLiteral("notes.txt"))});
+
+    window().OnCanvasFileDrop(0, 0, folder + QStringLiteral("photo.png"));
+    ASSERT_EQ(liveCount(CardObject::KindEnhancer), enhancers + 1);
+    CardObject *dropped = newest(CardObject::KindEnhancer);
+    EXPECT_EQ(dropped->GetParentUID(), detail->GetUID());
+    canvas().SetCurrentHandle(dropped->CanvasHandle(1));
+    EXPECT_EQ(canvas().GetObjectType(), kTypePicture);
+}
+
+TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
+{
+    window().MenuObject = answer;
+    window().OnMenuCommand(32780);
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("You have 10 seconds to click on the idea to connect to"));
+    clock.advanceMs(9000);
+    const int before = liveCount(CardObject::KindAssoc);
+    const QPoint at = onScreen(centreOf(handleOf(detail)));
+    QTest::mouseMove(surface(), at);
+    QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
+    ASSERT_EQ(liveCount(CardObject::KindAssoc), before + 1);
+    EXPECT_EQ(static_cast<Assoc *>(newest(CardObject::KindAssoc))->GetUIDLinkedTo(), detail->GetCompUID());
+
+    // Changing the parent with no enhancer selected leaves nothing pending.
+    select({handleOf(detail)});
+    window().SaveSelection(&window().MenuSelection);
+    window().OnMenuCommand(278);
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("\r\n\r\n\r\n       No Enhancers selected          \r\n\r\n\r\n"));
+    EXPECT_EQ(window().PendingEnhancers->GetCount(), 0);
+}
+
+TEST_F(CardEditing, ColourAndStyleCommandsChangeTheSelectionAndSingleObjectDefaults)
+{
+    InstanceData &data = pc.Data();
+    data.EnhancementLineColor = 0x123456;
+    const std::int32_t assocColour = data.AssocColor;
+    select({handleOf(toAnswer), handleOf(enhancer)});
+    window().OnFrameCommand(QStringLiteral("fPickerLineColor"));
+    EXPECT_EQ(data.AssocColor, assocColour); // two objects: no default changes
+    canvas().SetCurrentHandle(handleOf(enhancer));
+    EXPECT_EQ(canvas().GetLineColor(), 0x123456u);
+
+    select({handleOf(toAnswer)});
+    window().OnFrameCommand(QStringLiteral("fPickerLineColor"));
+    EXPECT_EQ(data.AssocColor, 0x123456);
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Changed Association Default Color"));
+
+    select({handleOf(answer), handleOf(detail)});
+    window().OnFrameCommand(QStringLiteral("IdeaFillStyleGradient"));
+    EXPECT_EQ(data.IdeaFillStyle, kFillGradient);
+    for (Idea *idea : {answer, detail}) {
+        canvas().SetCurrentHandle(handleOf(idea));
+        EXPECT_EQ(canvas().GetFillStyle(), kFillGradient);
+    }
+    canvas().SetCurrentHandle(handleOf(prompt));
+    EXPECT_NE(canvas().GetFillStyle(), kFillGradient);
+}
+
+TEST_F(CardEditing, NewIdeaCommandsGoToAJoinedNeighbourOrTreatMoreAsDown)
+{
+    // Bring the answer level with the prompt, to its right.
+    select({handleOf(answer, 1), handleOf(answer, 2)});
+    const Bounds p = boundsOf(handleOf(prompt));
+    int dx = 0, dy = p.top - boundsOf(handleOf(answer)).top;
+    canvas().SetCurrentHandle(kSelection);
+    canvas().MoveSelection(dx, dy, kMoveFlags);
+    window().UnselectAll();
+    const int ideas = liveCount(CardObject::KindIdea);
+
+    window().CurrentIdea = prompt;
+    window().OnFrameCommand(QStringLiteral("ChildNewIdeaRight"));
+    EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
+    EXPECT_EQ(window().CurrentIdea, answer);
+
+    // The prompt has no association leading to it: More places below it.
+    pc.SetMode(ProgramController::Navigation, 0);
+    window().CurrentIdea = prompt;
+    window().OnFrameCommand(QStringLiteral("ChildNewIdeaMore"));
+    ASSERT_EQ(liveCount(CardObject::KindIdea), ideas + 1);
+    const Bounds added = boundsOf(handleOf(newest(CardObject::KindIdea)));
+    EXPECT_EQ(QPoint(added.left, added.top), QPoint(p.left, p.bottom + 30));
+}
+
+TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
+{
+    ProgramController::Shared &shared = pc.State();
+    shared.TemplateDropPending = true;
+    shared.TemplateDragActive = false;
+    NowStamp(shared.TemplateDropTime);
+    window().OnCanvasMouseMove(0, 0, 10, 10);
+    EXPECT_TRUE(shared.TemplateDropPending);
+    clock.advanceMs(1000);
+    window().OnCanvasMouseMove(0, 0, 12, 14);
+    EXPECT_FALSE(shared.TemplateDropPending);
+    EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Expired"));
+    EXPECT_EQ(window().LastMousePosition, QPoint(12, 14));
+    EXPECT_EQ(canvas().GetUndoLevels(), 30);
 }
