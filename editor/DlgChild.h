@@ -297,6 +297,8 @@ public:
     void AutoArrange(bool showNotice);
     // What the idea text editor asks of this window while it edits here.
     std::unique_ptr<IdeaEditHost> TextEditHost;
+    // A glide that brings the object into view, done in one step.
+    void BringIntoViewAtOnce(CardObject *object);
     // The colour, fill style and shape commands of the selection.
     void ApplyColourOrStyle(const QString &command);
     // New lines drawn in enhancement mode get an arrow (set by the tools).

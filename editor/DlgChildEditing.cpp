@@ -286,11 +286,7 @@ void DlgChild::OnCanvasClick()
         ResetPendingEnhancers();
         Notice(QStringLiteral("Changed Parent of Enhancers previously selected"), 3000);
     }
-    GlideIfOutsideView(first);
-    if (GlideState().active) {
-        GlideState().step = kGlideJump;
-        GlideStep();
-    }
+    BringIntoViewAtOnce(first);
     StartEditIdeaText(static_cast<Idea *>(first), &offset, joined);
 }
 
@@ -310,11 +306,7 @@ void DlgChild::OnCanvasDblClick()
         || (mode == ProgramController::EditText && sinceIdeaClick >= kEditTextDblClickMs)) {
         if (Idea *idea = GetCard()->AddIdea(canvas, point, nullptr, true)) {
             CurrentIdea = idea;
-            GlideIfOutsideView(idea);
-            if (GlideState().active) {
-                GlideState().step = kGlideJump;
-                GlideStep();
-            }
+            BringIntoViewAtOnce(idea);
             StartEditIdeaText(idea, nullptr, false);
         }
         return;

@@ -362,11 +362,7 @@ void DlgChild::AddIdeaInDirection(const QString &command)
     if (controller().Data().AutoJoin)
         card.AddAssociation(canvas, source, idea);
     CurrentIdea = idea;
-    GlideIfOutsideView(idea);
-    if (GlideState().active) {
-        GlideState().step = kGlideJump;
-        GlideStep();
-    }
+    BringIntoViewAtOnce(idea);
     StartEditIdeaText(idea, nullptr, false);
 }
 
@@ -402,11 +398,7 @@ bool DlgChild::GoToIdea(int handle)
     if (!object || object->Kind() != CardObject::KindIdea)
         return false;
     LeaveMode(Navigation);
-    GlideIfOutsideView(object);
-    if (GlideState().active) {
-        GlideState().step = kGlideJump;
-        GlideStep();
-    }
+    BringIntoViewAtOnce(object);
     StartEditIdeaText(static_cast<Idea *>(object), nullptr, false);
     return true;
 }
@@ -446,6 +438,15 @@ bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
     if (!noFocus)
         editor->FocusAndPlaceCaret();
     return true;
+}
+
+void DlgChild::BringIntoViewAtOnce(CardObject *object)
+{
+    GlideIfOutsideView(object);
+    if (!GlideState().active)
+        return;
+    GlideState().step = kGlideJump;
+    GlideStep();
 }
 
 CardObject *DlgChild::FirstSelectedObject(int *handle)
