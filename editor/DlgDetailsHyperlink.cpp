@@ -50,11 +50,14 @@ DlgDetailsHyperlink::DlgDetailsHyperlink(Hyperlink &link, platform::CMetaDraw *c
     browseWeb->setObjectName(controlName("button", kBrowseWeb));
     browseFiles->setEnabled(false);
     browseWeb->setEnabled(false);
-    auto *locationRow = new QHBoxLayout;
-    locationRow->addWidget(location, 1);
-    locationRow->addWidget(browseFiles);
-    locationRow->addWidget(browseWeb);
-    form->addRow(QStringLiteral("Name of Chapter / File  or  Web page"), locationRow);
+    // The location is the one field the learner works in: it gets the width.
+    location->setMinimumWidth(360);
+    auto *browseRow = new QHBoxLayout;
+    browseRow->addStretch(1);
+    browseRow->addWidget(browseFiles);
+    browseRow->addWidget(browseWeb);
+    form->addRow(QStringLiteral("Name of Chapter / File  or  Web page"), location);
+    form->addRow(QString(), browseRow);
     form->addRow(QStringLiteral("UID of Chapter"), edit(kChapterUid));
     form->addRow(QStringLiteral("UID of Card"), edit(kCardUid));
     form->addRow(QStringLiteral("Name of Card if applicable (end of wormhole)"), edit(kCardName));

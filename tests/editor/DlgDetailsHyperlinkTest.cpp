@@ -3,6 +3,7 @@
 
 #include "model/Chapter.h"
 #include "model/Hyperlink.h"
+#include "tests/support/Screenshots.h"
 
 #include <QDialogButtonBox>
 #include <QLineEdit>
@@ -96,6 +97,8 @@ TEST_F(HyperlinkDetails, OnlyALinkWithoutALocationTakesTheClipboard)
         EXPECT_EQ(dlg.Edit(Ctl::kLocation)->text(), QStringLiteral("https://example.org/notes"));
         EXPECT_EQ(dlg.Edit(Ctl::kLocation)->selectedText(), QStringLiteral("https://example.org/notes"));
         EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Pasted clipboard text")});
+        dlg.show();
+        testenv::saveScreenshot(dlg, QStringLiteral("hyperlink-details"), 2.0);
         EXPECT_TRUE(pressOk(dlg));
     }
     EXPECT_EQ(link.GetChapterFileORWebpageName(), QStringLiteral("https://example.org/notes"));
