@@ -424,6 +424,7 @@ void DlgChild::OnCanvasFileDrop(int, int, const QString &fileName)
         return;
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
+    UnselectAll(); // only what the file brings becomes an enhancer
     if (canvas.LoadObjects(fileName, kLoadInsert, kFormatSniff) == 0) {
         MessageBox(canvas.LastError());
         return;

@@ -277,8 +277,10 @@ void DlgChild::OnPaste()
     DlgClipboard &clipboard = pc.GetClipboardDlg();
     if (clipboard.PasteFromSystemClipboard()) {
         Notice(QStringLiteral("Data from System Clipboard"), 1000);
-        clipboard.TransferToCanvas(canvas, at);
-        AdoptPastedEnhancers();
+        // Only what arrives may be adopted, never what was selected before.
+        UnselectAll();
+        if (clipboard.TransferToCanvas(canvas, at))
+            AdoptPastedEnhancers();
     } else {
         Notice(QStringLiteral("Data from Quillarbor Clipboard"), 1000);
         if (pc.PasteObjectsFromClipboard(canvas, at, true)) {
@@ -305,6 +307,9 @@ void DlgChild::AdoptPastedEnhancers()
         canvas.WalkObjects(kWalkNextSelected);
     }
     for (int handle : pasted) {
+        // A canvas object that already belongs to a card object stays its own.
+        if (GetCard()->FindObjectByDrawNumber(handle, true))
+            continue;
         if (!GetCard()->AddEnhancer(canvas, handle, *parent)) {
             MessageBox(QStringLiteral("PasteFailedUndoingLastChange"));
             canvas.Undo(1);

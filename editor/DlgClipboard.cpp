@@ -56,13 +56,16 @@ bool DlgClipboard::TransferToCanvas(platform::CMetaDraw &target, const QPoint &p
         return true;
     m_canvas.SetCurrentHandle(kWholeDrawing);
     m_canvas.SetSelected(true);
+    bool copied = false;
     {
         platform::CanvasBatch quiet(m_canvas);
-        pc->CopyObjectsToClipboard(m_canvas, nullptr, false);
+        copied = pc->CopyObjectsToClipboard(m_canvas, nullptr, false);
     }
+    // A failed copy leaves the previous copy in memory: never paste that.
+    if (!copied)
+        return false;
     platform::CanvasBatch quiet(target);
-    pc->PasteObjectsFromClipboard(target, point, false);
-    return true;
+    return pc->PasteObjectsFromClipboard(target, point, false);
 }
 
 void DlgClipboard::closeEvent(QCloseEvent *event)

@@ -25,8 +25,8 @@ public:
     bool PasteFromSystemClipboard();
     // Moves everything on the hidden canvas into `target`, its top-left at
     // `point` (drawing units), selected and with handle 2 current. The events
-    // of both canvases are as they were afterwards. True; a failure to copy or
-    // paste has already been reported by the controller.
+    // of both canvases are as they were afterwards. False when the copy or
+    // the paste failed (the controller has said so); nothing stale is pasted.
     bool TransferToCanvas(platform::CMetaDraw &target, const QPoint &point);
 
     platform::CMetaDraw &Canvas() { return m_canvas; }

@@ -30,6 +30,13 @@ protected:
     CardEditing() { ui->clear(); }
 
     QWidget *surface() { return window().CanvasWidget().viewport(); }
+    // Moves the mouse to `at`; from one point beside it, since a move to where
+    // the pointer already is (an earlier test left it there) raises nothing.
+    void hover(QPoint at)
+    {
+        QTest::mouseMove(surface(), at + QPoint(1, 1));
+        QTest::mouseMove(surface(), at);
+    }
     Bounds boundsOf(int handle)
     {
         Bounds b;
@@ -110,7 +117,7 @@ protected:
 TEST_F(CardEditing, ADoubleClickOnTheBackgroundAddsAnIdeaAndOpensTheEditor)
 {
     const QPoint spot(300, 450);
-    QTest::mouseMove(surface(), spot);
+    hover(spot);
     QTest::mouseDClick(surface(), Qt::LeftButton, Qt::NoModifier, spot);
 
     ASSERT_EQ(liveCount(CardObject::KindIdea), 4);
@@ -129,7 +136,7 @@ TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
     const int before = liveCount(CardObject::KindAssoc);
     for (Idea *idea : {answer, detail}) {
         const QPoint at = onScreen(centreOf(handleOf(idea)));
-        QTest::mouseMove(surface(), at);
+        hover(at);
         QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
     }
     ASSERT_EQ(liveCount(CardObject::KindAssoc), before + 1);
@@ -141,7 +148,7 @@ TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
     clock.advanceMs(pc.Data().FastAssociation + 1);
     for (Idea *idea : {prompt, answer}) {
         const QPoint at = onScreen(centreOf(handleOf(idea)));
-        QTest::mouseMove(surface(), at);
+        hover(at);
         QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
         clock.advanceMs(pc.Data().FastAssociation + 1);
     }
@@ -545,7 +552,7 @@ TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
     clock.advanceMs(9000);
     const int before = liveCount(CardObject::KindAssoc);
     const QPoint at = onScreen(centreOf(handleOf(detail)));
-    QTest::mouseMove(surface(), at);
+    hover(at);
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(liveCount(CardObject::KindAssoc), before + 1);
     EXPECT_EQ(static_cast<Assoc *>(newest(CardObject::KindAssoc))->GetUIDLinkedTo(), detail->GetCompUID());
@@ -624,4 +631,24 @@ TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Expired"));
     EXPECT_EQ(window().LastMousePosition, QPoint(12, 14));
     EXPECT_EQ(canvas().GetUndoLevels(), 30);
+}
+
+TEST_F(CardEditing, AMenuCommandActsOnTheObjectUnderTheRightClick)
+{
+    const QPoint at = onScreen(centreOf(handleOf(detail)));
+    hover(at);
+    QTest::mouseClick(surface(), Qt::RightButton, Qt::NoModifier, at);
+    QMenu *menu = window().PopupMenu();
+    ASSERT_NE(menu, nullptr);
+    ASSERT_EQ(menu->objectName(), QStringLiteral("menu153"));
+    QAction *remove = nullptr;
+    for (QAction *a : menu->actions())
+        if (a->text() == QStringLiteral("Delete Idea"))
+            remove = a;
+    ASSERT_NE(remove, nullptr);
+    remove->trigger();
+    EXPECT_FALSE(detail->IsDeleted()); // queued behind the canvas's Click
+    QApplication::processEvents();
+    EXPECT_TRUE(detail->IsDeleted());
+    EXPECT_FALSE(answer->IsDeleted());
 }
