@@ -652,3 +652,61 @@ TEST_F(CardEditing, AMenuCommandActsOnTheObjectUnderTheRightClick)
     EXPECT_TRUE(detail->IsDeleted());
     EXPECT_FALSE(answer->IsDeleted());
 }
+
+TEST_F(CardEditing, ClicksTooSoonAfterAMoveAnActivationOrAnIdeaClickDoLittle)
+{
+    // Within 500 ms of moving objects a click on an idea only unselects.
+    select({handleOf(answer)});
+    NowStamp(window().LastMoveTime);
+    window().LastMousePosition = onScreen(centreOf(handleOf(answer)));
+    window().LastButton = 1;
+    window().OnCanvasClick();
+    EXPECT_TRUE(canvas().drawing().selection().isEmpty());
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+
+    // In define-link mode, within 500 ms of the window becoming current.
+    window().CurrentIdea = answer;
+    window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
+    Hyperlink *link = DlgChild::FindDefiningHyperlink();
+    ASSERT_NE(link, nullptr);
+    NowStamp(window().ActivatedTime);
+    window().LastMousePosition = QPoint(650, 480);
+    window().OnCanvasClick();
+    EXPECT_EQ(link->GetCardUID().uid1, 0u);
+    EXPECT_EQ(pc.GetMode(), ProgramController::DefineHyperlink);
+    window().OnMenuCommand(32778); // the exit menu ends it
+    EXPECT_EQ(link->GetCardUID(), card().GetUID());
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+
+    // In edit text mode a double click 300 ms after an idea click is that click's.
+    const int ideas = liveCount(CardObject::KindIdea);
+    pc.SetMode(ProgramController::EditText, 0);
+    NowStamp(window().LastIdeaClickTime);
+    clock.advanceMs(300);
+    window().UnselectAll();
+    window().OnCanvasDblClick();
+    EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
+    clock.advanceMs(1);
+    window().OnCanvasDblClick();
+    EXPECT_EQ(liveCount(CardObject::KindIdea), ideas + 1);
+}
+
+TEST_F(CardEditing, ARightClickFirstCancelsEnhancersWaitingForANewParent)
+{
+    select({handleOf(enhancer)});
+    window().SaveSelection(&window().MenuSelection);
+    window().OnMenuCommand(278);
+    ASSERT_EQ(window().PendingEnhancers->GetCount(), 1);
+    rightClickAt(QPoint(700, 500));
+    EXPECT_EQ(window().PendingEnhancers->GetCount(), 0);
+    EXPECT_TRUE(ui->noticeTexts().contains(QStringLiteral("Cancelled parent change of Enhancers")));
+
+    // Waiting enhancers take the next idea clicked as their parent.
+    window().OnMenuCommand(278);
+    window().LastMousePosition = onScreen(centreOf(handleOf(detail)));
+    window().LastButton = 1;
+    select({handleOf(detail)});
+    window().OnCanvasClick();
+    EXPECT_EQ(enhancer->GetParentUID(), detail->GetUID());
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Changed Parent of Enhancers previously selected"));
+}
