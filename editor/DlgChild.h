@@ -25,8 +25,8 @@
 #include "model/TimeStamp.h"
 
 #include <QList>
-#include <QPoint>
 #include <QMenu>
+#include <QPoint>
 #include <QPointer>
 #include <QString>
 #include <QTimer>
