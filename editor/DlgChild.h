@@ -20,8 +20,6 @@
 //   DlgChildMenus.cpp     popup menus and object commands
 //   DlgChildFrame.cpp     frame commands, drawing tools and new ideas
 //   DlgChildTestMode.cpp  test mode
-#include "editor/IdeaEditHost.h"
-#include "model/CompUID.h"
 #include "model/TimeStamp.h"
 
 #include <QList>
@@ -40,6 +38,7 @@ class CChildWnd;
 class DlgIdeaEdit;
 class Hyperlink;
 class Idea;
+class IdeaEditHost;
 class PtrList;
 namespace platform {
 class CMetaDraw;
@@ -85,6 +84,10 @@ public:
         bool yDone = false;
         bool xDone = false;
         int step = kGlideStep;
+        // The view centre at the previous step: a view that did not follow
+        // (held at the edge of the drawing) ends the glide.
+        QPoint lastCentre;
+        bool stepped = false;
     };
 
     // Local mode 1, change state -1, no card; the tick is armed at 100 ms.
@@ -134,6 +137,7 @@ public:
     // The next request, or an empty text; leading text before the first
     // "<RequestType>" goes with the first request.
     QString PopRequest();
+    bool QueueIsEmpty() const;
 
     // Stores the canvas drawing into the card: the view, the drawing bytes
     // (text pictures as plain boxes) and the full drawing cache. The live
@@ -170,7 +174,7 @@ public:
     // --- members of the window (the names the card code uses)
     int LocalMode = Navigation;
     std::unique_ptr<PtrList> PendingEnhancers; // enhancers waiting for a new parent; owned
-    QString RequestQueue;
+    QString RequestQueue;       // append with QueueRequest, take with PopRequest
     QPoint LastMousePosition;   // window coordinates of the last MouseMove
     short LastButton = 0;       // 1 left, 2 right
     TimeStamp LastMoveTime;
@@ -188,6 +192,13 @@ public:
 
     // A fresh empty list of pending enhancers (the old one is freed).
     void ResetPendingEnhancers();
+    // The program's one idea text editor (made by the main window at start;
+    // not owned), or null when there is none.
+    static void SetIdeaEditor(DlgIdeaEdit *editor);
+    static DlgIdeaEdit *IdeaEditor();
+    // What the idea text editor needs of this window while it edits here.
+    IdeaEditHost &EditorHost() { return *m_editorHost; }
+
     // A transient notice for `ms` milliseconds, and a plain message box; both
     // through the controller's notifier, so tests read the exact texts.
     void Notice(const QString &text, int ms);
@@ -208,6 +219,9 @@ public:
     bool AdoptDrawnEnhancer();
     // Closes the canvas's open undo step, unless an undo or redo runs.
     void StartNewUndoStep();
+    // Set by the drawing defaults when an arrow tool was chosen: lines drawn
+    // in enhancement mode then get an arrow head.
+    static bool NewLineArrow;
 
     // ===================================================================
     // Editing by mode (DlgChildEditing.cpp)
@@ -229,10 +243,7 @@ public:
     bool FinishLinkDefinition();
     bool FinishEnhancement();
     void DefineLinkAt(int exitType);
-    // The program's one idea text editor (made by the main window; not
-    // owned), or null when there is none; EditorOpen: it is editing.
-    static void SetTextEditor(DlgIdeaEdit *editor);
-    static DlgIdeaEdit *TextEditor();
+    // True while the program's idea text editor is editing.
     static bool EditorOpen();
     // The hyperlink being defined in define-link mode (DefiningHyperlink),
     // kept by UID: a link deleted or closed meanwhile is simply not found.
@@ -295,14 +306,10 @@ public:
     CardObject *FirstSelectedObject(int *handle = nullptr);
     // Auto Arrange of the card's ideas, with its notice when asked.
     void AutoArrange(bool showNotice);
-    // What the idea text editor asks of this window while it edits here.
-    std::unique_ptr<IdeaEditHost> TextEditHost;
     // A glide that brings the object into view, done in one step.
     void BringIntoViewAtOnce(CardObject *object);
     // The colour, fill style and shape commands of the selection.
     void ApplyColourOrStyle(const QString &command);
-    // New lines drawn in enhancement mode get an arrow (set by the tools).
-    static inline bool NewLineArrow = false;
 
     // ===================================================================
     // Test mode (DlgChildTestMode.cpp)
@@ -325,12 +332,18 @@ private:
     void TickSteps();
     void RunOwnRequests();
     void OpenObjectRequest(const QString &request);
-    bool WriteCommitFiles(QString &failure);
     QSize ClientSize() const;
+    bool StoreDrawing(QString &problem);
+    bool CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const;
+    // DlgChildSync.cpp
+    void LinePointsChanged(int handle);
+    void RefitArrowsWithLastStep();
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window
     Card *m_card = nullptr;
+    qsizetype m_queueHead = 0; // RequestQueue is taken up to here
+    std::unique_ptr<IdeaEditHost> m_editorHost;
     QTimer m_tickTimer;
     Glide m_glide;
 };

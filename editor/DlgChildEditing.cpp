@@ -49,7 +49,6 @@ ProgramController &controller()
     return *pc;
 }
 
-DlgIdeaEdit *s_textEditor = nullptr;
 CompUID s_definingHyperlink;
 
 bool isEnhancerKind(const CardObject *object)
@@ -62,9 +61,7 @@ bool isEnhancerKind(const CardObject *object)
 
 // ------------------------------------------------------------- shared state
 
-void DlgChild::SetTextEditor(DlgIdeaEdit *editor) { s_textEditor = editor; }
-DlgIdeaEdit *DlgChild::TextEditor() { return s_textEditor; }
-bool DlgChild::EditorOpen() { return s_textEditor && s_textEditor->IsOpen(); }
+bool DlgChild::EditorOpen() { return IdeaEditor() && IdeaEditor()->IsOpen(); }
 
 void DlgChild::SetDefiningHyperlink(const Hyperlink *link) { s_definingHyperlink = link ? link->GetUID() : CompUID{}; }
 
@@ -460,7 +457,7 @@ bool DlgChild::FinishEditText()
     platform::CanvasBatch batch(canvas);
     HandleList kept;
     SaveSelection(&kept);
-    if (DlgIdeaEdit *editor = TextEditor(); editor && editor->IsOpen() && editor->EditedCard() == GetCard()) {
+    if (DlgIdeaEdit *editor = IdeaEditor(); editor && editor->IsOpen() && editor->EditedCard() == GetCard()) {
         editor->FinishEdit();
         editor->ParkOffscreen();
     }

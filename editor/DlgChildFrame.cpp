@@ -59,23 +59,6 @@ constexpr EnhancerTool kEnhancerTools[] = {
     {"IdeaEnhancersText", kToolText, false, false, false},
 };
 
-// What the idea text editor asks of the card window it edits in.
-class CardWindowEditHost final : public IdeaEditHost
-{
-public:
-    explicit CardWindowEditHost(DlgChild &window) : m_window(window) {}
-    QWidget *EditSurface() override { return &m_window.CanvasWidget(); }
-    void EditorActivated(Idea &idea) override
-    {
-        m_window.CurrentIdea = &idea;
-        m_window.LastButton = 1;
-    }
-    void SetLocalMode(int mode) override { m_window.SetLocalMode(mode); }
-
-private:
-    DlgChild &m_window;
-};
-
 } // namespace
 
 bool DlgChild::OnFrameCommand(const QString &command)
@@ -126,14 +109,14 @@ void DlgChild::OnEditCommand(const QString &command)
     } else if (command == u"EditCopy" || command == u"EditCut") {
         const bool cut = command == u"EditCut";
         if (EditorOpen()) {
-            cut ? TextEditor()->RichEdit().cut() : TextEditor()->RichEdit().copy();
+            cut ? IdeaEditor()->RichEdit().cut() : IdeaEditor()->RichEdit().copy();
             return;
         }
         SaveSelection(&MenuSelection);
         cut ? OnCutMultiple() : OnCopyMultiple();
     } else if (command == u"EditPaste") {
         if (EditorOpen()) {
-            TextEditor()->RichEdit().paste();
+            IdeaEditor()->RichEdit().paste();
             return;
         }
         LastMousePosition = QPoint(0, 0);
@@ -422,18 +405,16 @@ bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
     if (!idea && GetCard() && GetCard()->GetFirstObject()
         && GetCard()->GetFirstObject()->Kind() == CardObject::KindIdea)
         idea = static_cast<Idea *>(GetCard()->GetFirstObject());
-    DlgIdeaEdit *editor = TextEditor();
+    DlgIdeaEdit *editor = IdeaEditor();
     if (!idea || !editor || !GetCard())
         return false;
-    if (!TextEditHost)
-        TextEditHost = std::make_unique<CardWindowEditHost>(*this);
     canvas.SetCurrentHandle(idea->CanvasHandle(1));
     std::optional<QPoint> click;
     if (offset) {
         const Bounds shape = boundsOf(canvas, idea->CanvasHandle(1));
         click = QPoint(canvas.ToWindowX(shape.left + offset->x()), canvas.ToWindowY(shape.top + offset->y()));
     }
-    if (!editor->StartEdit(*idea, canvas, *GetCard(), *TextEditHost, click))
+    if (!editor->StartEdit(*idea, canvas, *GetCard(), EditorHost(), click))
         return false;
     if (!noFocus)
         editor->FocusAndPlaceCaret();

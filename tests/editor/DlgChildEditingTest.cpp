@@ -91,15 +91,11 @@ protected:
                     items << a->text();
         return items;
     }
-    void closeUndoStep()
-    {
-        canvas().SetUndoRecording(false);
-        canvas().SetUndoRecording(true);
-    }
+    // One "EditUndo", in navigation mode.
     void undo()
     {
-        ASSERT_EQ(canvas().Undo(1), 1);
-        card().BindObjectsToCanvas(canvas());
+        pc.SetMode(ProgramController::Navigation, 0);
+        window().OnFrameCommand(QStringLiteral("EditUndo"));
     }
     QString lastRequest()
     {
@@ -253,7 +249,6 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
 {
     const int ideas = liveCount(CardObject::KindIdea);
     const int enhancers = liveCount(CardObject::KindEnhancer);
-    closeUndoStep();
 
     // The idea and its enhancer selected, then Cut Multiple.
     select({handleOf(answer, 1), handleOf(answer, 2), handleOf(enhancer)});
@@ -261,20 +256,17 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
     ASSERT_TRUE(window().OnMenuCommand(238));
     EXPECT_TRUE(answer->IsDeleted());
     EXPECT_TRUE(enhancer->IsDeleted());
-    closeUndoStep();
     undo();
     EXPECT_FALSE(answer->IsDeleted());
     EXPECT_FALSE(enhancer->IsDeleted());
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
 
     // Paste brings the cut idea back as new objects of their own kinds.
-    closeUndoStep();
     window().LastMousePosition = QPoint(500, 400);
     ASSERT_TRUE(window().OnMenuCommand(231));
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Data from Quillarbor Clipboard"));
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas + 1);
     EXPECT_EQ(liveCount(CardObject::KindEnhancer), enhancers + 1);
-    closeUndoStep();
     undo();
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
     EXPECT_EQ(liveCount(CardObject::KindEnhancer), enhancers);
@@ -283,7 +275,6 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
     ASSERT_TRUE(window().OnMenuCommand(222)); // Delete Idea
     EXPECT_TRUE(answer->IsDeleted());
     EXPECT_TRUE(enhancer->IsDeleted());
-    closeUndoStep();
     undo();
     EXPECT_FALSE(answer->IsDeleted());
     EXPECT_FALSE(enhancer->IsDeleted());
@@ -479,7 +470,6 @@ TEST_F(CardEditing, CtrlOArrangesEveryIdeaIntoTheViewAsOneUndoStep)
     window().UnselectAll();
     for (Idea *i : ideas)
         before << boundsOf(handleOf(i));
-    closeUndoStep();
 
     QTest::keyClick(&window().CanvasWidget(), Qt::Key_O, Qt::ControlModifier);
 
@@ -491,7 +481,6 @@ TEST_F(CardEditing, CtrlOArrangesEveryIdeaIntoTheViewAsOneUndoStep)
     }
     EXPECT_EQ(ui->noticeTexts().last(),
               QStringLiteral("Arrange Complete... If you are not happy with the result you may click 'Undo'"));
-    closeUndoStep();
     undo();
     for (int k = 0; k < ideas.size(); ++k)
         EXPECT_EQ(boundsOf(handleOf(ideas[k])), before[k]) << k;
