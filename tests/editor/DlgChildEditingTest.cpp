@@ -420,12 +420,14 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
                                .arg(card().GetCompUID())
                                .arg(exit.x())
                                .arg(exit.y());
+    // A click on the wormhole's picture follows it.
     const auto followLink = [&] {
         lastRequest();
-        select({handleOf(link, 1), handleOf(link, 2)});
-        window().LastMousePosition = onScreen(centreOf(handleOf(link)));
-        window().LastButton = 1;
-        window().OnCanvasClick();
+        window().UnselectAll();
+        clock.advanceMs(5000);
+        const QPoint at = onScreen(centreOf(handleOf(link)));
+        hover(at);
+        QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
         return lastRequest();
     };
     EXPECT_EQ(followLink(), follow + QStringLiteral("<RefersTo>TopLeft</RefersTo>"));
