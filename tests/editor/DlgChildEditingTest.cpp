@@ -701,3 +701,21 @@ TEST_F(CardEditing, ARightClickFirstCancelsEnhancersWaitingForANewParent)
     EXPECT_EQ(enhancer->GetParentUID(), detail->GetUID());
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Changed Parent of Enhancers previously selected"));
 }
+
+TEST_F(CardEditing, CopyForExportAndSendToBackActOnTheMenuSelection)
+{
+    select({handleOf(enhancer)});
+    window().SaveSelection(&window().MenuSelection);
+    window().UnselectAll(); // the commands use the selection saved when the menu opened
+
+    window().OnMenuCommand(339);
+    ASSERT_NE(clipboard.content(), nullptr);
+    EXPECT_TRUE(clipboard.content()->hasFormat(QLatin1String(kDrawingMimeType)));
+    EXPECT_TRUE(clipboard.content()->hasFormat(QStringLiteral("image/png")));
+
+    card().SetModified(false);
+    window().OnMenuCommand(32782);
+    EXPECT_EQ(canvas().drawing().allHandles().first(), handleOf(enhancer));
+    EXPECT_TRUE(card().IsModified());
+    EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
+}
