@@ -5,6 +5,7 @@
 #include "tests/support/TestEnv.h"
 
 #include "editor/DlgIdeaEdit.h"
+#include "model/ComplexEnhancer.h"
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
 #include "platform/canvas/CanvasView.h"
@@ -202,32 +203,58 @@ TEST_F(CardEditing, ARightClickShowsTheMenuOfWhatLiesUnderTheMouse)
     card().AddHyperlink(canvas(), *detail);
     auto *link = static_cast<Hyperlink *>(newest(CardObject::KindHyperlink));
     ASSERT_NE(link, nullptr);
+    // A sound: its file and its icon picture in the program folder.
+    const QString folder = platform::AppPaths::programFolder();
+    QFile wave(folder + QStringLiteral("note.wav"));
+    ASSERT_TRUE(wave.open(QIODevice::WriteOnly));
+    wave.write(QByteArray(2000, 'w'));
+    wave.close();
+    QImage icon(16, 16, QImage::Format_RGB32);
+    icon.fill(Qt::gray);
+    ASSERT_TRUE(icon.save(folder + QStringLiteral("cewav.bmp"), "BMP"));
+    auto sound = std::make_unique<ComplexEnhancer>();
+    ASSERT_TRUE(sound->CreateFromFile(canvas(), *prompt, ComplexEnhancer::kMajorTypeSound, wave.fileName()));
+    const int soundIcon = sound->CanvasHandle(1);
+    card().AddObject(std::move(sound));
+
     QList<QPoint> line;
     canvas().SetCurrentHandle(handleOf(toAnswer));
     canvas().GetObjectPoints(0, 2, line);
     ASSERT_EQ(line.size(), 2);
     const QPoint onLine = (line[0] + line[1]) / 2;
+    const QStringList enhancerItems{QStringLiteral("Cut Enhancer"),     QStringLiteral("Copy Enhancer"),
+                                    QStringLiteral("Paste Enhancer"),   QStringLiteral("Delete Enhancert"),
+                                    QStringLiteral("Show Parent Idea"), QStringLiteral("Change Parent of Selected Enhancer")};
     const struct
     {
         const char *name;
         QPoint at;
         QString menu;
-        QString firstItem;
+        QStringList items;
     } cases[] = {
-        {"background", QPoint(700, 500), QStringLiteral("menu151"), QStringLiteral("Paste")},
-        {"idea", centreOf(handleOf(answer)), QStringLiteral("menu153"), QStringLiteral("Cut Idea")},
-        {"enhancer", centreOf(handleOf(enhancer)), QStringLiteral("menu154"), QStringLiteral("Cut Enhancer")},
-        {"association", onLine, QStringLiteral("menu155"), QStringLiteral("Delete")},
-        {"hyperlink", centreOf(handleOf(link)), QStringLiteral("menu161"), QStringLiteral("Delete")},
+        {"background", QPoint(700, 500), QStringLiteral("menu151"),
+         {QStringLiteral("Paste"), QStringLiteral("Center On First Idea"), QStringLiteral("Operate on Card Data"),
+          QStringLiteral("Change Background"), QStringLiteral("Toggle Assoc's Visibility"), QStringLiteral("Print"),
+          QStringLiteral("Analyze Card")}},
+        {"idea", centreOf(handleOf(answer)), QStringLiteral("menu153"),
+         {QStringLiteral("Cut Idea"), QStringLiteral("Copy Idea"), QStringLiteral("Delete Idea"),
+          QStringLiteral("Select Enhancers"), QStringLiteral("Make this idea the First Idea on Card"),
+          QStringLiteral("Add Association FROM this idea")}},
+        {"enhancer", centreOf(handleOf(enhancer)), QStringLiteral("menu154"), enhancerItems},
+        {"sound", centreOf(soundIcon), QStringLiteral("menu156"),
+         QStringList{QStringLiteral("Play"), QStringLiteral("Edit")} + enhancerItems},
+        {"association", onLine, QStringLiteral("menu155"),
+         {QStringLiteral("Delete"), QStringLiteral("View/Edit Details")}},
+        {"hyperlink", centreOf(handleOf(link)), QStringLiteral("menu161"),
+         {QStringLiteral("Delete"), QStringLiteral("View/Edit Details")}},
     };
     for (const auto &c : cases) {
         window().UnselectAll();
         rightClickAt(c.at);
         ASSERT_NE(window().PopupMenu(), nullptr) << c.name;
         EXPECT_EQ(window().PopupMenu()->objectName(), c.menu) << c.name;
-        EXPECT_EQ(menuItems().value(0), c.firstItem) << c.name;
+        EXPECT_EQ(menuItems(), c.items) << c.name;
     }
-    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Delete"), QStringLiteral("View/Edit Details")}));
 
     // Several objects selected: the multiple menu on an object, the background's beside them.
     select({handleOf(enhancer), handleOf(detail)});
