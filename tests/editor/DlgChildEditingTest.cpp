@@ -430,6 +430,13 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
     ASSERT_NE(link, nullptr);
     EXPECT_EQ(DlgChild::FindDefiningHyperlink(), link);
     EXPECT_EQ(pc.GetMode(), ProgramController::DefineHyperlink);
+    rightClickAt(QPoint(700, 500));
+    ASSERT_NE(window().PopupMenu(), nullptr);
+    EXPECT_EQ(window().PopupMenu()->objectName(), QStringLiteral("menu387"));
+    EXPECT_EQ(menuItems(), (QStringList{QStringLiteral("Exit Here - Center on this point"),
+                                        QStringLiteral("Exit Here - This point to Top Left")}));
+    window().PopupMenu()->close();
+    QApplication::processEvents();
 
     // The top-left command stores exit type 2.
     window().LastMousePosition = QPoint(650, 480);
