@@ -18,6 +18,7 @@
 // Idea, card, canvas and host are borrowed for the edit and forgotten when
 // it ends; the card window must end or hide the edit (FinishEdit,
 // HideEditor) before any of them goes away.
+#include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
 
 #include <QPoint>
