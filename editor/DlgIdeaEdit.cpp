@@ -233,6 +233,20 @@ void DlgIdeaEdit::sizeRichEdit()
     m_edit->setGeometry(0, 0, m_autoResize ? 2 * m_width : m_width, m_height);
 }
 
+// The editor shows the text while it is open: the picture under it would
+// show through wherever the editor is smaller than the shape (a zoomed card).
+void DlgIdeaEdit::hideTextPicture()
+{
+    int picture = 0;
+    m_idea->GetHandles(&picture);
+    if (picture == 0)
+        return;
+    platform::CanvasBatch batch(*m_canvas);
+    m_canvas->SetCurrentHandle(picture);
+    if (m_canvas->GetCurrentHandle() == picture)
+        m_canvas->SetObjectVisible(false);
+}
+
 void DlgIdeaEdit::loadText(const QString &text)
 {
     if (text.startsWith(u'{') && m_edit->SetRtf(text))
@@ -275,6 +289,7 @@ bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditH
         if (m_services.Settings().ResizableEdgeToEditTextTF)
             m_height += kEdgeHeight;
         placeWindows(pos, true);
+        hideTextPicture();
 
         m_lastShapeFit.reset();
         m_lastFontReport.reset();
@@ -336,6 +351,7 @@ bool DlgIdeaEdit::Reattach(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditHo
         }
         m_origin = shape.topLeft();
         placeWindows(editorPosition(shape), true);
+        hideTextPicture();
         canvas.SetCurrentHandle(undoPoint);
         const QString state = canvas.GetCurrentHandle() == undoPoint ? canvas.GetObjectText() : QString();
         m_undoPoint = canvas.GetCurrentHandle() == undoPoint ? undoPoint : 0;

@@ -149,6 +149,7 @@ private:
     void placeWindows(QPoint pos, bool show);
     void sizeRichEdit();
     void loadText(const QString &text);
+    void hideTextPicture();
     void PlaceCaret();
     void ApplyIdeaColours();
     void setBackground(platform::COLORREF colour);

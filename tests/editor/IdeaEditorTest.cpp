@@ -508,8 +508,12 @@ TEST_F(IdeaEditor, Screenshots)
         canvas.SetZoom(zoom);
         QApplication::processEvents();
         ASSERT_TRUE(start(*question, QPoint(80, 45)));
-        type(QStringLiteral(" (ATP)"));
+        type(QStringLiteral("(ATP) "));
+        QTextCursor word = editor.RichEdit().textCursor();
+        word.movePosition(QTextCursor::Left, QTextCursor::KeepAnchor, 6);
+        editor.RichEdit().setTextCursor(word);
         editor.OnEditorCommand(QStringLiteral("TextEditBold"));
+        tickAfter(300); // the shape follows the editor
         EXPECT_FALSE(testenv::saveScreenshot(view, QString::fromLatin1(name), ratio).isEmpty());
         editor.FinishEdit();
         editor.ParkOffscreen();
