@@ -5,7 +5,9 @@
 #include "editor/DlgPickWidth.h"
 #include "editor/DlgRadarView.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockEvent.h"
 #include "platform/docking/DockPopup.h"
+#include "platform/docking/DockTool.h"
 #include "platform/system/Guard.h"
 
 #include <array>
@@ -125,6 +127,11 @@ bool PickerPopups::OnToolPopup(const QString &toolName)
                 CreatePopups();
             const std::optional<int> width = m_sources.ideaEditorWidth ? m_sources.ideaEditorWidth() : std::nullopt;
             m_ideaWidth->SetWidth(width.value_or(-1));
+        } else if (toolName == u"EditZoomPopup") {
+            known = true;
+            if (!m_zoom)
+                CreatePopups();
+            m_zoom->SyncFromActiveCard();
         } else if (toolName == u"EditRadarView") {
             known = true;
             if (!m_radar)
@@ -156,4 +163,15 @@ void PickerPopups::OnPopupClosed(platform::DockPopup *popup)
             popup->setHostedObject(nullptr);
         m_colorHost->SetInPopup(false);
     });
+}
+
+bool PickerPopups::OnDockEvent(const platform::DockEvent &event)
+{
+    if (event.id == platform::DockEventId::ToolPopup && event.tool)
+        return OnToolPopup(event.tool->name());
+    if (event.id == platform::DockEventId::PopupClosed) {
+        OnPopupClosed(qobject_cast<platform::DockPopup *>(event.window));
+        return true;
+    }
+    return false;
 }

@@ -23,6 +23,7 @@ class DlgPickWidth;
 class DlgRadarView;
 namespace platform {
 class CMetaDraw;
+struct DockEvent;
 class DockFrame;
 class DockPopup;
 } // namespace platform
@@ -59,6 +60,9 @@ public:
     bool OnToolPopup(const QString &toolName);
     // A popup closed: the palette leaves it.
     void OnPopupClosed(platform::DockPopup *popup);
+    // The frame's ToolPopup and PopupClosed events go to the two above;
+    // true when the event was one of those.
+    bool OnDockEvent(const platform::DockEvent &event);
 
     // The pickers, made on first use (null before).
     DlgPickColor *ColorPicker() const { return m_color.get(); }
