@@ -24,6 +24,7 @@
 #include <QTextDocument>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 #include <cmath>
 
@@ -151,6 +152,7 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
 
 DlgIdeaEdit::~DlgIdeaEdit()
 {
+    releaseSurfaceWatch();
     m_edit->SetOleCallback(nullptr);
     m_callback->SetMenuExtender({});
 }
@@ -210,11 +212,36 @@ QPoint DlgIdeaEdit::editorPosition(const QRect &shapeEdges) const
     return {wx - 1, wy};
 }
 
+namespace {
+
+// Lives in the surface the editor lies on, made just before the editor moves
+// in, so the surface deletes it first: the editor then leaves a surface that
+// is going away instead of being deleted with it.
+class SurfaceWatch final : public QObject
+{
+public:
+    SurfaceWatch(QWidget *surface, std::function<void()> going) : QObject(surface), m_going(std::move(going)) {}
+    ~SurfaceWatch() override
+    {
+        if (m_going)
+            m_going();
+    }
+    void disarm() { m_going = nullptr; }
+
+private:
+    std::function<void()> m_going;
+};
+
+} // namespace
+
 void DlgIdeaEdit::placeWindows(QPoint pos, bool show)
 {
     QWidget *surface = m_host ? m_host->EditSurface() : nullptr;
-    if (surface && parentWidget() != surface)
+    if (surface && parentWidget() != surface) {
+        releaseSurfaceWatch();
+        m_surfaceWatch = new SurfaceWatch(surface, [this] { surfaceGoing(); });
         setParent(surface);
+    }
     m_ownSize = QSize(m_width, m_height);
     setGeometry(QRect(pos, m_ownSize));
     sizeRichEdit();
@@ -263,6 +290,9 @@ void DlgIdeaEdit::loadText(const QString &text)
 bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditHost &host, std::optional<QPoint> click)
 {
     bool opened = false;
+    // One edit at a time: an edit still running is written back first.
+    if (m_editing && m_idea)
+        FinishEdit();
     platform::guarded(kPlaceStart, [&] {
         m_restoring = false;
         attach(idea, canvas, card, host);
@@ -952,9 +982,35 @@ void DlgIdeaEdit::forget()
 
 // ---- parking
 
+void DlgIdeaEdit::releaseSurfaceWatch()
+{
+    if (auto *watch = static_cast<SurfaceWatch *>(m_surfaceWatch.data())) {
+        watch->disarm();
+        delete watch;
+    }
+    m_surfaceWatch = nullptr;
+}
+
+// The card window went without ending the edit: nothing of it may be
+// touched any more (its canvas and card may be going too).
+void DlgIdeaEdit::surfaceGoing()
+{
+    m_surfaceWatch = nullptr;
+    m_editTimer.stop();
+    forget();
+    m_open = false;
+    m_editing = false;
+    m_restoring = false;
+    m_undoPoint = 0;
+    hide();
+    setParent(m_parkParent.data());
+    move(kParkedX, 0);
+}
+
 void DlgIdeaEdit::moveOffscreen()
 {
     hide();
+    releaseSurfaceWatch();
     if (parentWidget() != m_parkParent.data())
         setParent(m_parkParent.data());
     move(kParkedX, 0);

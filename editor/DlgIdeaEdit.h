@@ -171,11 +171,14 @@ private:
     void noteFirstIdeaText();
     void forget();
     void moveOffscreen();
+    void releaseSurfaceWatch();
+    void surfaceGoing();
     void ExtendContextMenu(QMenu &menu);
     void queueShortcut(int key);
 
     IdeaEditServices &m_services;
     QPointer<QWidget> m_parkParent;
+    QPointer<QObject> m_surfaceWatch; // in the surface while the editor lies on it
     platform::CIdeaRichEdit *m_edit = nullptr;
     std::unique_ptr<platform::CRichOleCallback> m_callback;
     QTimer m_editTimer; // timer 5002, single shot, re-armed at the end of a tick

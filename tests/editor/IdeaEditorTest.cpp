@@ -126,6 +126,24 @@ TEST_F(IdeaEditor, OpensOverTheShapeAndParksOffScreenAfterTheEdit)
     EXPECT_NE(canvas.GetCurrentHandle(), undoPoint) << "the undo point goes with the edit";
 }
 
+TEST_F(IdeaEditor, ACardWindowThatGoesWithoutEndingTheEditLeavesTheEditorParked)
+{
+    Idea *idea = addIdea(QStringLiteral("Orphan"));
+    auto *surface = new QWidget;
+    surface->resize(300, 200);
+    surface->show();
+    RecordingIdeaEditHost otherHost(surface);
+    ASSERT_TRUE(editor.StartEdit(*idea, canvas, card, otherHost));
+    ASSERT_EQ(editor.parentWidget(), surface);
+    delete surface;
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(editor.parentWidget(), &mainWindow);
+    EXPECT_EQ(editor.EditedIdea(), nullptr);
+    // and it still edits.
+    ASSERT_TRUE(start(*idea));
+    EXPECT_TRUE(editor.FinishEdit());
+}
+
 TEST_F(IdeaEditor, FinishingStoresTheTextThenRendersAndRefitsTheShape)
 {
     Idea *idea = addIdea(QStringLiteral("Short"));

@@ -279,6 +279,11 @@ TEST_F(PickerPopupsTest, Screenshots)
         {"IdeaEditWidth", "fPickerIdeaWidth"},
         {"EditRadarView", "fPickerRadarViewNavigate"},
     };
+    openTool(QStringLiteral("TextEditColorPopup"));
+    for (platform::COLORREF colour : {0x3030E0u, 0x30C0F0u, 0x40B040u, 0xE08030u, 0xA040A0u, 0x808080u})
+        pickers.ColorPicker()->QueueAddedColor(colour);
+    pickers.ColorPicker()->TakeAddedColors();
+    frame.popup(QStringLiteral("fPickerTextColor"))->hide();
     for (const auto &c : cases) {
         openTool(QString::fromLatin1(c.tool));
         platform::DockPopup *popup = frame.popup(QString::fromLatin1(c.popup));
