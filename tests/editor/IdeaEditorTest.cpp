@@ -8,6 +8,7 @@
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/richedit/CRichOleCallback.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/RecordingIdeaEditServices.h"
 #include "tests/support/Screenshots.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestModelServices.h"
 
 #include <QApplication>
+#include <QMenu>
 #include <QTest>
 #include <QTextBlock>
 #include <QTextCursor>
@@ -515,6 +517,28 @@ TEST_F(IdeaEditor, DefiningATemplateFinishesTheEditAndHandsTheCommandBack)
     canvas.SetCurrentHandle(picture);
     EXPECT_TRUE(canvas.GetSelected());
     EXPECT_EQ(services.requests.last(), QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>IdeaEditDefineThisAsTemplate</Cmd>"));
+}
+
+TEST_F(IdeaEditor, TheContextMenuOffersSpellingAndTheWidthMode)
+{
+    Idea *idea = addIdea(QStringLiteral("Menu"));
+    ASSERT_TRUE(start(*idea));
+    std::unique_ptr<QMenu> menu = editor.OleCallback().GetContextMenu(0, false, editor.RichEdit().textCursor());
+    ASSERT_TRUE(menu);
+    const QList<QAction *> actions = menu->actions();
+    ASSERT_GT(actions.size(), 14);
+    EXPECT_TRUE(actions.at(11)->isSeparator());
+    EXPECT_EQ(actions.at(12)->text(), QStringLiteral("&Spelling"));
+    EXPECT_TRUE(actions.at(13)->isSeparator());
+    ASSERT_EQ(actions.at(14)->text(), QStringLiteral("&Width Mode"));
+    const QList<QAction *> modes = actions.at(14)->menu()->actions();
+    ASSERT_EQ(modes.size(), 2);
+    EXPECT_TRUE(modes.at(0)->isChecked()) << "Auto Resize";
+    EXPECT_FALSE(modes.at(1)->isChecked());
+    modes.at(1)->trigger();
+    EXPECT_FALSE(editor.AutoResize());
+    actions.at(12)->menu()->actions().at(0)->trigger();
+    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::SpellingNotice() + QStringLiteral("|2000")});
 }
 
 TEST_F(IdeaEditor, Screenshots)
