@@ -108,6 +108,68 @@ constexpr const char *kSearchCommand = "FileSearch"; // Ctrl+F
 
 } // namespace
 
+namespace {
+
+// The resizable edge: a grip in the bottom-right corner that the learner
+// drags to size the editor by hand (which fixes its width: Manual mode).
+class EdgeGrip final : public QWidget
+{
+public:
+    static constexpr int kSize = DlgIdeaEdit::kEdgeHeight + 3;
+    explicit EdgeGrip(QWidget *editor) : QWidget(editor)
+    {
+        setObjectName(QStringLiteral("IdeaEditGrip"));
+        setCursor(Qt::SizeFDiagCursor);
+        resize(kSize, kSize);
+    }
+
+protected:
+    void paintEvent(QPaintEvent *) override
+    {
+        QPainter p(this);
+        p.setPen(QPen(palette().color(QPalette::Mid), 1));
+        for (int i = 2; i < kSize; i += 3)
+            p.drawLine(kSize - 1, i, i, kSize - 1);
+    }
+    void mousePressEvent(QMouseEvent *event) override
+    {
+        m_start = event->globalPosition().toPoint();
+        m_startSize = parentWidget()->size();
+    }
+    void mouseMoveEvent(QMouseEvent *event) override
+    {
+        if (!(event->buttons() & Qt::LeftButton))
+            return;
+        const QPoint delta = event->globalPosition().toPoint() - m_start;
+        parentWidget()->resize(std::max(2 * kSize, m_startSize.width() + delta.x()),
+                               std::max(2 * kSize, m_startSize.height() + delta.y()));
+    }
+
+private:
+    QPoint m_start;
+    QSize m_startSize;
+};
+
+// Lives in the surface the editor lies on, made just before the editor moves
+// in, so the surface deletes it first: the editor then leaves a surface that
+// is going away instead of being deleted with it.
+class SurfaceWatch final : public QObject
+{
+public:
+    SurfaceWatch(QWidget *surface, std::function<void()> going) : QObject(surface), m_going(std::move(going)) {}
+    ~SurfaceWatch() override
+    {
+        if (m_going)
+            m_going();
+    }
+    void disarm() { m_going = nullptr; }
+
+private:
+    std::function<void()> m_going;
+};
+
+} // namespace
+
 DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
     : QWidget(parkParent), m_services(services), m_parkParent(parkParent)
 {
@@ -121,6 +183,9 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
     m_edit->setTabChangesFocus(false); // Tab types a tab, as in the idea's text
     m_edit->SetDragMove(true);
     m_edit->SetLayoutWidth(-1);
+
+    m_grip = new EdgeGrip(this);
+    m_grip->hide();
 
     m_callback = std::make_unique<platform::CRichOleCallback>(m_edit);
     m_callback->SetRequestSink([this](const QString &request) { m_services.SendRequest(request); });
@@ -222,28 +287,6 @@ QPoint DlgIdeaEdit::editorPosition(const QRect &shapeEdges) const
     return {wx - 1, wy};
 }
 
-namespace {
-
-// Lives in the surface the editor lies on, made just before the editor moves
-// in, so the surface deletes it first: the editor then leaves a surface that
-// is going away instead of being deleted with it.
-class SurfaceWatch final : public QObject
-{
-public:
-    SurfaceWatch(QWidget *surface, std::function<void()> going) : QObject(surface), m_going(std::move(going)) {}
-    ~SurfaceWatch() override
-    {
-        if (m_going)
-            m_going();
-    }
-    void disarm() { m_going = nullptr; }
-
-private:
-    std::function<void()> m_going;
-};
-
-} // namespace
-
 void DlgIdeaEdit::placeWindows(QPoint pos, bool show)
 {
     QWidget *surface = m_host ? m_host->EditSurface() : nullptr;
@@ -268,6 +311,12 @@ void DlgIdeaEdit::sizeRichEdit()
 {
     m_edit->SetLayoutWidth(m_autoResize ? -1 : m_width);
     m_edit->setGeometry(0, 0, m_autoResize ? 2 * m_width : m_width, m_height);
+    const bool edge = m_services.Settings().ResizableEdgeToEditTextTF;
+    m_grip->setVisible(edge);
+    if (edge) {
+        m_grip->move(width() - m_grip->width(), height() - m_grip->height());
+        m_grip->raise();
+    }
 }
 
 // The editor shows the text while it is open: the picture under it would
@@ -490,6 +539,7 @@ void DlgIdeaEdit::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), platform::toQColor(m_background));
+
 }
 
 // ---- sizing
@@ -559,6 +609,7 @@ void DlgIdeaEdit::onTextChanged()
 void DlgIdeaEdit::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
+    m_grip->move(width() - m_grip->width(), height() - m_grip->height());
     platform::guarded(kPlaceSize, [&] {
         if (!IsReady())
             return;

@@ -186,6 +186,7 @@ private:
     QPointer<QWidget> m_parkParent;
     QPointer<QObject> m_surfaceWatch; // in the surface while the editor lies on it
     platform::CIdeaRichEdit *m_edit = nullptr;
+    QWidget *m_grip = nullptr;       // the resizable edge's grip
     std::unique_ptr<platform::CRichOleCallback> m_callback;
     QTimer m_editTimer; // timer 5002, single shot, re-armed at the end of a tick
 

@@ -519,6 +519,34 @@ TEST_F(IdeaEditor, DefiningATemplateFinishesTheEditAndHandsTheCommandBack)
     EXPECT_EQ(services.requests.last(), QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>IdeaEditDefineThisAsTemplate</Cmd>"));
 }
 
+TEST_F(IdeaEditor, DraggingTheResizableEdgeSizesTheEditorByHand)
+{
+    services.settings.ResizableEdgeToEditTextTF = true;
+    Idea *idea = addIdea(QStringLiteral("Edge"));
+    idea->SetTextArea(100, 30);
+    const QRect shape = bounds(idea->GetHandles());
+    ASSERT_TRUE(start(*idea));
+    EXPECT_EQ(editor.pos(), QPoint(canvas.ToWindowX(shape.left()) - 3, canvas.ToWindowY(shape.top()) - 2));
+    EXPECT_EQ(editor.size(), QSize(100, 30 + DlgIdeaEdit::kEdgeHeight));
+    auto *grip = editor.findChild<QWidget *>(QStringLiteral("IdeaEditGrip"));
+    ASSERT_NE(grip, nullptr);
+    ASSERT_TRUE(grip->isVisible());
+    const QPoint at = grip->rect().center();
+    QTest::mousePress(grip, Qt::LeftButton, {}, at);
+    QMouseEvent move(QEvent::MouseMove, QPointF(at + QPoint(60, 20)), grip->mapToGlobal(QPointF(at + QPoint(60, 20))),
+                     Qt::NoButton, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(grip, &move);
+    QTest::mouseRelease(grip, Qt::LeftButton, {}, at + QPoint(60, 20));
+    // The width is the learner's from now on; the height follows the text.
+    EXPECT_EQ(editor.width(), 160);
+    EXPECT_FALSE(editor.AutoResize());
+    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::ManualModeNotice() + QStringLiteral("|5000")});
+    const int height = editor.height();
+    ASSERT_TRUE(editor.FinishEdit());
+    EXPECT_EQ(idea->Right(), -160);
+    EXPECT_EQ(idea->Bottom(), height - DlgIdeaEdit::kEdgeHeight) << "the edge is not part of the text";
+}
+
 TEST_F(IdeaEditor, TheContextMenuOffersSpellingAndTheWidthMode)
 {
     Idea *idea = addIdea(QStringLiteral("Menu"));
@@ -543,6 +571,7 @@ TEST_F(IdeaEditor, TheContextMenuOffersSpellingAndTheWidthMode)
 
 TEST_F(IdeaEditor, Screenshots)
 {
+    services.settings.ResizableEdgeToEditTextTF = true; // the default: the grip shows
     Idea *question = addIdea(QStringLiteral("What powers the cell?"), 40, 30);
     addIdea(QStringLiteral("Mitochondria"), 60, 140);
     for (const auto &[zoom, ratio, name] :
