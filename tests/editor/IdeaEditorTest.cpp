@@ -547,6 +547,25 @@ TEST_F(IdeaEditor, DraggingTheResizableEdgeSizesTheEditorByHand)
     EXPECT_EQ(idea->Bottom(), height - DlgIdeaEdit::kEdgeHeight) << "the edge is not part of the text";
 }
 
+TEST_F(IdeaEditor, AutoResizeFollowsTheLongestLineOfALongText)
+{
+    const QString longLine = QStringLiteral("the one line that is much longer than all the others");
+    const auto widthFor = [&](const QString &text) {
+        Idea *idea = addIdea(QStringLiteral("x"));
+        idea->SetText(text);
+        EXPECT_TRUE(start(*idea));
+        type(QStringLiteral("!")); // at the start: every line keeps its length
+        const int width = editor.width();
+        editor.HideEditor();
+        return width;
+    };
+    QStringList lines(2000, QStringLiteral("short"));
+    lines[1000] = longLine;
+    const int alone = widthFor(QStringLiteral("short\n") + longLine);
+    EXPECT_EQ(widthFor(lines.join(u'\n')), alone);
+    EXPECT_GT(alone, widthFor(QStringLiteral("short")));
+}
+
 TEST_F(IdeaEditor, TheContextMenuOffersSpellingAndTheWidthMode)
 {
     Idea *idea = addIdea(QStringLiteral("Menu"));
