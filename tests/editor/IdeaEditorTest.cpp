@@ -1,6 +1,9 @@
 // The in-place idea text editor over a card's canvas.
 #include "editor/DlgIdeaEdit.h"
 #include "editor/IdeaTextCapture.h"
+#include "editor/ProgramIdeaEditServices.h"
+#include "controller/ProgramController.h"
+#include "platform/system/AppPaths.h"
 #include "model/Card.h"
 #include "model/Idea.h"
 #include "model/TagText.h"
@@ -608,6 +611,27 @@ TEST_F(IdeaEditor, Screenshots)
         editor.FinishEdit();
         editor.ParkOffscreen();
     }
+}
+
+TEST(ProgramIdeaEditServices, ReachTheControllerAndMarkTheTitleOnce)
+{
+    platform::ScopedRecordingUi ui;
+    ProgramController pc{platform::AppPaths::programFolder()};
+    QWidget mainWindow;
+    mainWindow.setWindowTitle(QStringLiteral("Quillarbor - Edit Text Mode"));
+    ProgramIdeaEditServices services(pc, &mainWindow);
+    services.SetUndoRedoTitle(true);
+    services.SetUndoRedoTitle(true);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Quillarbor - Edit Text Mode - Undo/Redo Mode"));
+    services.SetUndoRedoTitle(false);
+    EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Quillarbor - Edit Text Mode"));
+
+    services.SendRequest(QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
+    EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
+    services.SetAutoJoin(!pc.Data().AutoJoin);
+    EXPECT_EQ(services.Settings().AutoJoin, pc.Data().AutoJoin);
+    pc.State().UndoRunning = true;
+    EXPECT_TRUE(services.UndoRunning());
 }
 
 } // namespace
