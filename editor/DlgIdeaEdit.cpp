@@ -45,6 +45,7 @@ constexpr int kPlaceResize = 312;
 constexpr int kPlaceTimer = 316;
 constexpr int kPlaceRequestResize = 317;
 constexpr int kPlaceMenu = 320;
+constexpr int kPlaceMenuCommand = 321;
 constexpr int kPlaceSize = 327;
 constexpr int kPlaceChange = 328;
 constexpr int kPlaceNewUndo = 340;
@@ -1124,7 +1125,8 @@ void DlgIdeaEdit::ExtendContextMenu(QMenu &menu)
     for (auto [id, text] : {std::pair{int(ID_SPELL_CHECK), "&Check Document..."}, std::pair{int(ID_SPELL_OPTIONS), "&Options..."}}) {
         QAction *a = spelling->addAction(QString::fromLatin1(text));
         a->setData(id);
-        connect(a, &QAction::triggered, this, [this] { m_services.ShowNotice(SpellingNotice(), 2000); });
+        connect(a, &QAction::triggered, this,
+                [this] { platform::guarded(kPlaceMenuCommand, [&] { m_services.ShowNotice(SpellingNotice(), 2000); }); });
     }
     auto *widthMode = new QMenu(QStringLiteral("&Width Mode"), &menu);
     QAction *autoItem = widthMode->addAction(QStringLiteral("&Auto Resize"));
@@ -1137,8 +1139,10 @@ void DlgIdeaEdit::ExtendContextMenu(QMenu &menu)
     manualItem->setCheckable(true);
     manualItem->setChecked(!m_autoResize);
     connect(manualItem, &QAction::triggered, this, [this] {
-        m_autoResize = false;
-        sizeRichEdit();
+        platform::guarded(kPlaceMenuCommand, [&] {
+            m_autoResize = false;
+            sizeRichEdit();
+        });
     });
     insertAt(11, separator());
     insertAt(12, spelling->menuAction());
