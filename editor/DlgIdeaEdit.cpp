@@ -67,6 +67,14 @@ constexpr int kMinIdeaSide = 10;
 
 
 
+// A side of the editor from stored or measured numbers: an idea's Right and
+// Bottom and an undo point's state come from the chapter file, and a window
+// of billions of pixels must never be asked for.
+int editorSide(std::int64_t pixels)
+{
+    return int(std::clamp<std::int64_t>(pixels, 0, platform::kMaxTextPictureSide));
+}
+
 QString doCommand(const QString &command)
 {
     return Request(u"DoCommand").Text(QStringLiteral("Cmd"), command);
@@ -369,12 +377,12 @@ bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditH
         loadText(idea.GetText());
         m_edit->document()->clearUndoRedoStacks();
 
-        m_width = std::abs(idea.Right());
+        m_width = editorSide(std::abs(std::int64_t(idea.Right())));
         m_autoResize = idea.Right() >= 0;
-        m_height = idea.Bottom();
+        m_height = editorSide(idea.Bottom());
         if (m_width < kMinIdeaSide || m_height < kMinIdeaSide) {
-            m_width = shape.right() - shape.left();
-            m_height = shape.bottom() - shape.top();
+            m_width = editorSide(std::int64_t(shape.right()) - shape.left());
+            m_height = editorSide(std::int64_t(shape.bottom()) - shape.top());
         }
         if (m_services.Settings().ResizableEdgeToEditTextTF)
             m_height += kEdgeHeight;
@@ -486,11 +494,11 @@ void DlgIdeaEdit::LoadEditState(const QString &state)
         m_restoring = true;
         m_restoringSince = now();
         m_busy = true;
-        const auto number = [&](const QString &tag) { return XmlGetElement(state, tag, 0, false).toInt(); };
-        m_width = number(QStringLiteral("Rt"));
-        m_height = number(QStringLiteral("Bo"));
+        const auto number = [&](const QString &tag) { return XmlGetElement(state, tag, 0, false).toLongLong(); };
+        m_width = std::max(1, editorSide(number(QStringLiteral("Rt"))));
+        m_height = std::max(1, editorSide(number(QStringLiteral("Bo"))));
         m_autoResize = number(QStringLiteral("SM")) != 0;
-        const int start = number(QStringLiteral("SS"));
+        const std::int64_t start = number(QStringLiteral("SS"));
         const QString text = XmlGetElement(state, QStringLiteral("Text"), 0, true);
         if (m_idea && m_idea->GetText() != text)
             m_idea->SetText(text);
@@ -500,7 +508,7 @@ void DlgIdeaEdit::LoadEditState(const QString &state)
         m_edit->document()->clear();
         loadText(text);
         QTextCursor cursor = m_edit->textCursor();
-        cursor.setPosition(std::clamp(start, 0, m_edit->TextLength()));
+        cursor.setPosition(int(std::clamp<std::int64_t>(start, 0, m_edit->TextLength())));
         m_edit->setTextCursor(cursor);
         if (m_canvas && m_idea)
             ApplyIdeaColours();
@@ -565,7 +573,7 @@ void DlgIdeaEdit::MeasureText()
         m_edit->setTextCursor(end);
         const int twips = m_edit->GetCharFormat().yHeight;
         m_edit->setTextCursor(saved);
-        m_height = m_edit->PosFromChar(m_edit->TextLength()).y() + twips / 10;
+        m_height = editorSide(std::int64_t(m_edit->PosFromChar(m_edit->TextLength()).y()) + twips / 10);
     }
 }
 
@@ -592,6 +600,7 @@ void DlgIdeaEdit::onRequestResize(QSizeF size)
     int height = int(std::ceil(size.height()));
     if (m_services.Settings().ResizableEdgeToEditTextTF)
         height += kEdgeHeight;
+    height = editorSide(height);
     const bool changed = height != m_height;
     m_height = height;
     ResizeEditor(changed);

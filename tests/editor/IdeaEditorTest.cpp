@@ -11,6 +11,7 @@
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/richedit/RenderRichTextToBitmap.h"
 #include "platform/richedit/CRichOleCallback.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/RecordingIdeaEditServices.h"
@@ -25,6 +26,8 @@
 #include <QTextCursor>
 
 #include <gtest/gtest.h>
+
+#include <limits>
 
 using namespace platform::canvas;
 
@@ -281,6 +284,23 @@ TEST_F(IdeaEditor, SizeAndModeComeFromTheIdea)
         }
         EXPECT_FALSE(editor.IsOpen());
     }
+}
+
+TEST_F(IdeaEditor, StoredSizesOutOfAnyReasonStayWithinThePictureLimit)
+{
+    Idea *idea = addIdea(QStringLiteral("Huge"));
+    idea->SetTextArea(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    ASSERT_TRUE(start(*idea));
+    EXPECT_FALSE(editor.AutoResize());
+    EXPECT_LE(editor.width(), platform::kMaxTextPictureSide);
+    EXPECT_LE(editor.height(), platform::kMaxTextPictureSide);
+
+    // An undo point from a damaged card file.
+    editor.LoadEditState(QStringLiteral("<Rt>99999999999</Rt><Bo>-7</Bo><SM>0</SM><SS>-3</SS><Text>{\\rtf1 x}</Text>"));
+    EXPECT_EQ(editor.width(), platform::kMaxTextPictureSide);
+    EXPECT_GE(editor.height(), 1);
+    EXPECT_EQ(editor.RichEdit().textCursor().position(), 0);
+    editor.HideEditor();
 }
 
 TEST_F(IdeaEditor, APlainTextComesUpInTheNewIdeaFontAndIsSavedAsRtf)
