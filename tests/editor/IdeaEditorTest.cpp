@@ -524,6 +524,43 @@ TEST_F(IdeaEditor, AStateLoadedFromAnUndoPointRestoresTheEditAndQuietsTypingForT
     EXPECT_NE(canvas.GetObjectText(), state);
 }
 
+TEST_F(IdeaEditor, EachUndoPointUpdateIsOneCanvasUndoStep)
+{
+    canvas.SetUndoLevels(30);
+    Idea *idea = addIdea(QStringLiteral("One"));
+    canvas.SetUndoRecording(false);
+    canvas.SetUndoRecording(true);
+    ASSERT_TRUE(start(*idea));
+    QTextCursor end = editor.RichEdit().textCursor();
+    end.movePosition(QTextCursor::End);
+    editor.RichEdit().setTextCursor(end);
+    type(QStringLiteral(" two"));
+    tickAfter(1100);
+    type(QStringLiteral(" three"));
+    tickAfter(1100);
+    const auto undoPointText = [&] {
+        const int handle = canvas.FindObjectByData(DlgIdeaEdit::UndoPointDataName(), DlgIdeaEdit::UndoPointDataValue(), 0);
+        return handle ? plainOf(XmlGetElement(canvas.GetObjectText(), QStringLiteral("Text"), 0, true)) : QString();
+    };
+    EXPECT_EQ(undoPointText(), QStringLiteral("One two three"));
+    // Undo goes back one edit state at a time (a shape fit may be a step of
+    // its own), down to the card as it was before the edit.
+    const auto undoToNextState = [&] {
+        const QString before = undoPointText();
+        for (int i = 0; i < 3 && undoPointText() == before; ++i)
+            canvas.Undo(1);
+        return undoPointText();
+    };
+    EXPECT_EQ(undoToNextState(), QStringLiteral("One two"));
+    // What the card window does for an undo inside an edit.
+    canvas.FindObjectByData(DlgIdeaEdit::UndoPointDataName(), DlgIdeaEdit::UndoPointDataValue(), 0);
+    editor.LoadEditState(canvas.GetObjectText());
+    EXPECT_EQ(editor.RichEdit().toPlainText(), QStringLiteral("One two"));
+    EXPECT_EQ(undoToNextState(), QStringLiteral("One"));
+    EXPECT_TRUE(undoToNextState().isEmpty());
+    editor.HideEditor();
+}
+
 TEST_F(IdeaEditor, DefiningATemplateFinishesTheEditAndHandsTheCommandBack)
 {
     Idea *idea = addIdea(QStringLiteral("Template"));
