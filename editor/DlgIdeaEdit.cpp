@@ -224,18 +224,8 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
     hide();
 }
 
-namespace {
-DlgIdeaEdit *g_instance = nullptr;
-}
-
-DlgIdeaEdit *DlgIdeaEdit::Instance() { return g_instance; }
-
-void DlgIdeaEdit::SetInstance(DlgIdeaEdit *editor) { g_instance = editor; }
-
 DlgIdeaEdit::~DlgIdeaEdit()
 {
-    if (g_instance == this)
-        g_instance = nullptr;
     releaseSurfaceWatch();
     m_edit->SetOleCallback(nullptr);
     m_callback->SetMenuExtender({});

@@ -74,12 +74,6 @@ public:
     explicit DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent = nullptr);
     ~DlgIdeaEdit() override;
 
-    // The program's one editor, which the main window makes at start and
-    // installs here; null before and after. The card windows reach it here.
-    // Not owned; an editor being destroyed takes itself out.
-    static DlgIdeaEdit *Instance();
-    static void SetInstance(DlgIdeaEdit *editor);
-
     // --- called by the card window
     // Opens the editor over the idea's shape: text loaded, sized from the
     // idea's Right and Bottom (or the shape), undo point made, timer armed.

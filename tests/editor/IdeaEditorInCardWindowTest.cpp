@@ -17,11 +17,11 @@ namespace {
 class IdeaEditorInCardWindow : public cardwindowtest::CardWindowFixture
 {
 protected:
-    IdeaEditorInCardWindow() { DlgIdeaEdit::SetInstance(&editor); }
+    IdeaEditorInCardWindow() { DlgChild::SetIdeaEditor(&editor); }
     ~IdeaEditorInCardWindow() override
     {
         editor.HideEditor();
-        DlgIdeaEdit::SetInstance(nullptr);
+        DlgChild::SetIdeaEditor(nullptr);
     }
 
     QWidget mainWindow;
@@ -34,7 +34,6 @@ TEST_F(IdeaEditorInCardWindow, EditingTheQuestionRetitlesTheCardByItsUid)
 {
     while (!pc.PopRequest().isEmpty()) {
     }
-    ASSERT_EQ(DlgIdeaEdit::Instance(), &editor);
     ASSERT_TRUE(editor.StartEdit(*prompt, canvas(), card(), host, QPoint(110, 110)));
     editor.FocusAndPlaceCaret();
     editor.RichEdit().selectAll();
