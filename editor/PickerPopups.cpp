@@ -79,20 +79,21 @@ void PickerPopups::CreatePopups()
     });
 }
 
-void PickerPopups::ensureColorPicker()
+DlgPickColor &PickerPopups::MakeColorPicker()
 {
     if (m_color)
-        return;
+        return *m_color;
     m_color = std::make_unique<DlgPickColor>(m_sources.send, m_sources.writeSetting, m_sources.paletteFile);
     m_colorHost = std::make_unique<CDSWnd>();
     m_colorHost->AttachDialog(m_color.get());
+    return *m_color;
 }
 
 bool PickerPopups::ShowColorPickerInPopup(const QString &name)
 {
     bool shown = false;
     platform::guarded(kPlaceColorPopup, [&] {
-        ensureColorPicker();
+        MakeColorPicker();
         platform::DockPopup *popup = m_frame.popup(name);
         if (!popup)
             return;
@@ -146,7 +147,7 @@ bool PickerPopups::OnToolPopup(const QString &toolName)
             }
         } else if (const QString popup = ColorPopupForTool(toolName); !popup.isEmpty()) {
             known = true;
-            ensureColorPicker();
+            MakeColorPicker();
             if (!m_colorHost->InPopup())
                 ShowColorPickerInPopup(popup);
         }

@@ -64,6 +64,9 @@ public:
     // true when the event was one of those.
     bool OnDockEvent(const platform::DockEvent &event);
 
+    // The colour palette, made when first asked for.
+    DlgPickColor &MakeColorPicker();
+
     // The pickers, made on first use (null before).
     DlgPickColor *ColorPicker() const { return m_color.get(); }
     DlgPickZoom *ZoomPicker() const { return m_zoom.get(); }
@@ -78,7 +81,6 @@ public:
 
 private:
     template <typename Picker> void host(std::unique_ptr<CDSWnd> &host, Picker *picker, const QString &popup);
-    void ensureColorPicker();
 
     platform::DockFrame &m_frame;
     Sources m_sources;
