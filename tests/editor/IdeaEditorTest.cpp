@@ -357,7 +357,10 @@ TEST_F(IdeaEditor, ShortcutKeysQueueOneCommandPerKeystroke)
     EXPECT_EQ(services.notices, (QStringList{QStringLiteral("Auto Join OFF|500"), QStringLiteral("Auto Join On|500")}));
     EXPECT_TRUE(services.requests.isEmpty());
 
-    // Enter makes a new idea only when the option says so.
+    // Tab types a tab instead of moving the focus; Enter makes a new idea
+    // only when the option says so.
+    QTest::keyClick(&editor.RichEdit(), Qt::Key_Tab);
+    EXPECT_TRUE(editor.RichEdit().toPlainText().contains(u'\t'));
     key(Qt::Key_Return, Qt::NoModifier);
     EXPECT_TRUE(services.requests.isEmpty());
     services.settings.ReturnTriggersCtrlMTF = true;
