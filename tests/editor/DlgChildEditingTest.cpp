@@ -5,6 +5,7 @@
 #include "tests/support/TestEnv.h"
 
 #include "editor/DlgIdeaEdit.h"
+#include "editor/ProgramIdeaEditServices.h"
 #include "model/ComplexEnhancer.h"
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
@@ -109,9 +110,30 @@ protected:
     testenv::MemoryClipboard clipboard;
 };
 
+// With the program's idea text editor over the card window.
+class CardEditingWithEditor : public CardEditing
+{
+protected:
+    CardEditingWithEditor() { DlgChild::SetIdeaEditor(&editor); }
+    ~CardEditingWithEditor() override
+    {
+        editor.HideEditor();
+        DlgChild::SetIdeaEditor(nullptr);
+    }
+    void clickAt(QPoint at)
+    {
+        hover(at);
+        QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
+    }
+
+    QWidget mainWindow;
+    ProgramIdeaEditServices services{pc, &mainWindow};
+    DlgIdeaEdit editor{services, &mainWindow};
+};
+
 } // namespace
 
-TEST_F(CardEditing, ADoubleClickOnTheBackgroundAddsAnIdeaAndOpensTheEditor)
+TEST_F(CardEditingWithEditor, ADoubleClickOnTheBackgroundAddsAnIdeaAndOpensTheEditor)
 {
     const QPoint spot(300, 450);
     hover(spot);
@@ -121,11 +143,28 @@ TEST_F(CardEditing, ADoubleClickOnTheBackgroundAddsAnIdeaAndOpensTheEditor)
     CardObject *added = newest(CardObject::KindIdea);
     const Bounds shape = boundsOf(added->CanvasHandle(1));
     EXPECT_EQ(QPoint(shape.left, shape.top), QPoint(canvas().ToDrawingX(300), canvas().ToDrawingY(450)));
-    // What the window asks of the idea editor: edit text mode on the new idea.
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_EQ(editor.EditedIdea(), added);
     EXPECT_EQ(window().CurrentIdea, added);
     EXPECT_EQ(pc.GetMode(), ProgramController::EditText);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::EditText);
-    EXPECT_TRUE(canvas().drawing().selection().isEmpty());
+
+    // A press on the background ends the edit and goes back to navigation.
+    clickAt(QPoint(700, 560));
+    EXPECT_FALSE(editor.IsOpen());
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+}
+
+TEST_F(CardEditingWithEditor, AClickOnAnIdeaEditsItAndASecondQuickOneJoinsAndEditsTheNext)
+{
+    clickAt(onScreen(centreOf(handleOf(answer))));
+    EXPECT_TRUE(editor.IsOpen());
+    EXPECT_EQ(editor.EditedIdea(), answer);
+    const int before = liveCount(CardObject::KindAssoc);
+    clickAt(onScreen(centreOf(handleOf(detail))));
+    EXPECT_EQ(liveCount(CardObject::KindAssoc), before + 1);
+    EXPECT_EQ(editor.EditedIdea(), detail);
 }
 
 TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
