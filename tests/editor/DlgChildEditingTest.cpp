@@ -526,8 +526,10 @@ TEST_F(CardEditing, ZoomCommandsTakeOnlyAPositiveNumber)
         {"EditZoomabc", 0.5f}, {"EditZoom", 0.5f},
     };
     for (const auto &c : cases) {
+        card().SetModified(false);
         window().OnFrameCommand(QString::fromLatin1(c.command));
         EXPECT_FLOAT_EQ(canvas().GetZoom(), c.zoom) << c.command;
+        EXPECT_TRUE(card().IsModified()) << c.command; // every frame command marks the card
     }
 }
 
