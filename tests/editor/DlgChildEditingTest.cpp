@@ -5,6 +5,7 @@
 #include "tests/support/TestEnv.h"
 
 #include "editor/DlgIdeaEdit.h"
+#include "editor/DlgDetailsHyperlink.h"
 #include "editor/ProgramIdeaEditServices.h"
 #include "model/ComplexEnhancer.h"
 #include "model/Enhancer.h"
@@ -18,6 +19,7 @@
 #include <QMenu>
 #include <QMimeData>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -793,4 +795,34 @@ TEST_F(CardEditing, CopyForExportAndSendToBackActOnTheMenuSelection)
     EXPECT_EQ(canvas().drawing().allHandles().first(), handleOf(enhancer));
     EXPECT_TRUE(card().IsModified());
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
+}
+
+TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
+{
+    window().CurrentIdea = answer;
+    window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
+    Hyperlink *link = DlgChild::FindDefiningHyperlink();
+    ASSERT_NE(link, nullptr);
+    auto content = std::make_unique<QMimeData>();
+    content->setText(QStringLiteral("https://example.org/lesson"));
+    clipboard.setContent(std::move(content));
+
+    QString shownTitle;
+    QTimer::singleShot(0, [&] {
+        auto *dialog = qobject_cast<DlgDetailsHyperlink *>(QApplication::activeModalWidget());
+        if (!dialog)
+            return;
+        shownTitle = dialog->windowTitle();
+        dialog->OnOK();
+    });
+    window().LastMousePosition = onScreen(centreOf(handleOf(link)));
+    window().LastButton = 1;
+    window().OnCanvasClick();
+
+    EXPECT_EQ(shownTitle, QStringLiteral("Details of Hyperlink Wormhole"));
+    EXPECT_EQ(link->GetChapterFileORWebpageName(), QStringLiteral("https://example.org/lesson"));
+    EXPECT_FALSE(link->IsWormhole());
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("\r\n\t\tHyperlink defined...\t\t\t\r\n"));
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
 }
