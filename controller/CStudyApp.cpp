@@ -6,6 +6,7 @@
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
+#include "editor/MainEditorWindows.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
@@ -109,6 +110,7 @@ int CStudyApp::InitInstance()
 
     ControllerServices services(controller);
     DlgMain window(services, command);
+    MainEditorWindows editing(window); // the idea editor and the pickers
     ui.setOwner(&window);
     controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
