@@ -46,6 +46,15 @@ QString unescaped(QStringView value)
     return out;
 }
 
+// The file's name without folder and extension; a layout written on Windows
+// separates its folders with backslashes.
+QString FileTitle(const QString &path)
+{
+    const QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
 } // namespace
 
 LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_controller(controller), m_path(path)
@@ -221,7 +230,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
             if (tutorial)
-                path = m_controller.ProgramFolder() + QFileInfo(path).completeBaseName() + QStringLiteral(".chp");
+                path = m_controller.ProgramFolder() + FileTitle(path) + QStringLiteral(".chp");
             if (Chapter *open = m_controller.FindChapterByPath(path)) {
                 inLayout.insert(open, true);
                 continue;
