@@ -57,6 +57,21 @@ TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
     }
 }
 
+// A card read from its record keeps the drawing encoded until it is first
+// used; showing it must decode it, or the card window stays empty.
+TEST_F(CardCanvasTest, ACardReadFromItsRecordShowsItsDrawing)
+{
+    card.SetPictureBytes(drawing());
+    QString record;
+    card.WriteXml(record);
+    const qsizetype open = record.indexOf(u'>') + 1;
+    Card read;
+    ASSERT_TRUE(read.ReadXml(QStringView(record).mid(open, record.lastIndexOf(u"</Card>") - open)));
+    platform::CMetaDraw shown;
+    ASSERT_TRUE(read.ShowOnCanvas(shown, 0, true));
+    EXPECT_EQ(shown.drawing().count(), canvas.drawing().count());
+}
+
 TEST_F(CardCanvasTest, PastedIdeaGroupIsAdoptedWithItsEnhancer)
 {
     CardObject *extra = enhancerOf(*answer);
