@@ -61,8 +61,10 @@ void fillBaseline(QTreeView &view, QStandardItemModel &model, const QList<Progra
     for (const auto &row : rows) {
         auto *item = new QStandardItem(icon, row.text);
         item->setData(row.uid, Qt::UserRole);
-        if (row.parent < 0)
+        if (row.parent < 0) {
             model.appendRow(item);
+            view.setExpanded(item->index(), true);
+        }
         else
             items[std::size_t(row.parent)]->appendRow(item);
         items.push_back(item);
@@ -86,6 +88,11 @@ int main(int argc, char **argv)
         DlgKnowledgeTree tree(pc);
         tree.resize(400, 800);
         tree.show();
+        // The chapters open, as a learner works: refills keep them expanded.
+        tree.Fill();
+        for (int row = 0; row < tree.List().rowCount(); ++row)
+            if (tree.List().parentRow(row) < 0)
+                tree.List().setExpanded(row, true);
         const double fillMs = medianMs([&] {
             tree.Fill();
             settle(tree);
@@ -106,7 +113,7 @@ int main(int argc, char **argv)
 
         printRatio("fill the Knowledge Tree, 20,010 rows / QStandardItemModel", fillMs, baseMs);
         std::printf("%-48s %10.2f ms   %s (target under 200 ms)\n", "", fillMs, fillMs < 200 ? "met" : "MISSED");
-        const double rowsMs = medianMs([&] { benchmark::DoNotOptimize(pc.KnowledgeTreeRows()); });
+        const double rowsMs = medianMs([&] { benchmark::DoNotOptimize(pc.KnowledgeTreeRows()); }, 9);
         std::printf("%-48s %10.2f ms   (of which the rows from the chapters)\n", "", rowsMs);
     }
     ModelServices::Install({});

@@ -41,29 +41,39 @@ constexpr int kButtonTint = 50;
 
 // The row pictures, 17 x 16: a bound book for a chapter, a page for a card,
 // a page with a green corner for a card in its second state, and an
-// outlined, lit page for the current card.
-QIcon drawPicture(int kind)
+// outlined, lit page for the current card. Drawn for device ratios 1 and 2,
+// so they stay sharp on a high-density screen.
+QPixmap drawPicture(int kind, int ratio)
 {
-    QPixmap pixmap(17, 16);
+    QPixmap pixmap(17 * ratio, 16 * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, false);
+    p.setRenderHint(QPainter::Antialiasing, ratio > 1);
     if (kind == DlgKnowledgeTree::kChapterPicture) {
-        p.fillRect(QRect(2, 2, 13, 12), QColor(0x3a, 0x5f, 0xa0));
-        p.fillRect(QRect(2, 2, 3, 12), QColor(0x24, 0x3c, 0x6a));
-        p.fillRect(QRect(7, 5, 6, 2), QColor(0xf0, 0xf0, 0xf0));
+        p.fillRect(QRectF(2, 2, 13, 12), QColor(0x3a, 0x5f, 0xa0));
+        p.fillRect(QRectF(2, 2, 3, 12), QColor(0x24, 0x3c, 0x6a));
+        p.fillRect(QRectF(7, 5, 6, 2), QColor(0xf0, 0xf0, 0xf0));
     } else {
         const bool current = kind == DlgKnowledgeTree::kCurrentPicture;
-        p.setPen(current ? QColor(0xc0, 0x60, 0x00) : QColor(0x70, 0x70, 0x70));
+        p.setPen(QPen(current ? QColor(0xc0, 0x60, 0x00) : QColor(0x70, 0x70, 0x70), 1.0));
         p.setBrush(current ? QColor(0xff, 0xe8, 0x90) : QColor(0xff, 0xff, 0xff));
-        p.drawRect(QRect(3, 1, 10, 13));
-        p.setPen(QColor(0xa0, 0xa0, 0xa0));
+        p.drawRect(QRectF(3.5, 1.5, 10, 13));
+        p.setPen(QPen(QColor(0xa0, 0xa0, 0xa0), 1.0));
         for (int y = 4; y <= 10; y += 3)
-            p.drawLine(5, y, 11, y);
+            p.drawLine(QPointF(5.5, y + 0.5), QPointF(11.5, y + 0.5));
         if (kind == DlgKnowledgeTree::kSecondStatePicture)
-            p.fillRect(QRect(9, 10, 4, 4), QColor(0x30, 0xa0, 0x40));
+            p.fillRect(QRectF(9, 10, 4, 4), QColor(0x30, 0xa0, 0x40));
     }
-    return QIcon(pixmap);
+    return pixmap;
+}
+
+QIcon picture(int kind)
+{
+    QIcon icon;
+    icon.addPixmap(drawPicture(kind, 1));
+    icon.addPixmap(drawPicture(kind, 2));
+    return icon;
 }
 
 } // namespace
@@ -84,8 +94,8 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
       m_search(new CImageButton(QStringLiteral("Search"), this))
 {
     setObjectName(QStringLiteral("KnowledgeTree"));
-    m_pictures = {drawPicture(kChapterPicture), drawPicture(kCardPicture), drawPicture(kSecondStatePicture),
-                  drawPicture(kCurrentPicture)};
+    m_pictures = {picture(kChapterPicture), picture(kCardPicture), picture(kSecondStatePicture),
+                  picture(kCurrentPicture)};
     m_tree->setObjectName(QStringLiteral("Tree1006"));
     m_tree->setDragMoveEnabled(true);
     m_review->setObjectName(QStringLiteral("Button1040"));

@@ -15,6 +15,7 @@
 #include "platform/docking/DockDocument.h"
 #include "tests/controller/WorkspaceFixture.h"
 #include "tests/support/TestCardServices.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestIdeaTextRenderer.h"
 
 #include <QDir>
@@ -246,4 +247,12 @@ TEST_F(TutorialContent, TheLayoutOpensTheChapterFromTheProgramFolder)
     EXPECT_TRUE(tree().List().isExpanded(0));
     EXPECT_TRUE(tree().List().isExpanded(1));
     EXPECT_TRUE(pc.Chapters()[0]->GetLoadReport().isEmpty());
+
+    tree().resize(320, 420);
+    for (int row : {0, 1, 2, 7, 10})
+        tree().ExpandRow(row);
+    tree().MarkCurrentRow(3, 0);
+    tree().SetRowPicture(2, DlgKnowledgeTree::kSecondStatePicture);
+    for (qreal ratio : {1.0, 2.0})
+        testenv::saveScreenshot(tree(), QStringLiteral("knowledge-tree-%1x").arg(ratio), ratio);
 }
