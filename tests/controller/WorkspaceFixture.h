@@ -13,6 +13,7 @@
 #include "tests/support/ChapterFiles.h"
 #include "tests/support/RecordingCardWindows.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TreeRows.h"
 
 #include <QFile>
 
@@ -59,21 +60,8 @@ struct WorkspaceFixture : ModelFixture
         return out;
     }
     // Every tree row as "parent:text"; the chapters give the same.
-    QStringList treeRows()
-    {
-        QStringList out;
-        platform::CTList &list = tree().List();
-        for (int row = 0; row < list.rowCount(); ++row)
-            out << QStringLiteral("%1:%2").arg(list.parentRow(row)).arg(list.rowText(row));
-        return out;
-    }
-    QStringList chapterRows()
-    {
-        QStringList out;
-        for (const auto &row : pc.KnowledgeTreeRows())
-            out << QStringLiteral("%1:%2").arg(row.parent).arg(row.text);
-        return out;
-    }
+    QStringList treeRows() { return testenv::treeRows(tree().List()); }
+    QStringList chapterRows() { return testenv::chapterRows(pc); }
     static QByteArray readBytes(const QString &path)
     {
         QFile file(path);

@@ -7,6 +7,7 @@
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/ChapterFiles.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TreeRows.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -57,20 +58,8 @@ struct KnowledgeTreeWindow : ModelFixture
         return out;
     }
     // Every row as "parent:text", which the chapters must agree with.
-    QStringList rows()
-    {
-        QStringList out;
-        for (int row = 0; row < list().rowCount(); ++row)
-            out << QStringLiteral("%1:%2").arg(list().parentRow(row)).arg(list().rowText(row));
-        return out;
-    }
-    QStringList expectedRows()
-    {
-        QStringList out;
-        for (const auto &row : pc.KnowledgeTreeRows())
-            out << QStringLiteral("%1:%2").arg(row.parent).arg(row.text);
-        return out;
-    }
+    QStringList rows() { return testenv::treeRows(list()); }
+    QStringList expectedRows() { return testenv::chapterRows(pc); }
 };
 
 QString card(const QString &uid) { return Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), uid); }
