@@ -270,7 +270,8 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
             }
             document->setCaption(card->DisplayTitle());
             document->setKey(openCards[i]);
-            windows.RestoreCardWindow(*document, openCards[i]);
+            if (windows.RestoreCardWindow(*document, openCards[i]) && tree)
+                tree->SetRowPicture(card->scratch().cardNumber, DlgKnowledgeTree::kSecondStatePicture);
         }
 
         if (tree) {

@@ -147,6 +147,20 @@ TEST_F(LayoutFileTest, ApplyRestoresChaptersCardWindowsInOrderAndExpandedRows)
     EXPECT_TRUE(tree().List().isExpanded(0));
     EXPECT_TRUE(tree().List().isExpanded(1));
     EXPECT_FALSE(tree().List().isExpanded(4));
+    // Rows of open cards show it; the others keep the plain card picture.
+    platform::CTList &list = tree().List();
+    const qint64 open = list.rowIcon(tree().RowOfUid(uidOf(QStringLiteral("C")))).cacheKey();
+    EXPECT_EQ(list.rowIcon(tree().RowOfUid(uidOf(QStringLiteral("A")))).cacheKey(), open);
+    EXPECT_NE(list.rowIcon(tree().RowOfUid(uidOf(QStringLiteral("B")))).cacheKey(), open);
+}
+
+TEST_F(LayoutFileTest, AFailedWriteSaysSoAndLeavesNoFile)
+{
+    LayoutFile layout(pc, home + QStringLiteral("no such folder/x.qlx"));
+    EXPECT_FALSE(layout.Write());
+    ASSERT_FALSE(ui->boxTexts().isEmpty());
+    EXPECT_EQ(ui->boxTexts().first(), QStringLiteral("FailedSaveLayout"));
+    EXPECT_FALSE(QFile::exists(layout.Path()));
 }
 
 TEST_F(LayoutFileTest, ACardThatIsGoneClosesItsWindowAndAChapterThatDoesNotLoadIsLeftOut)
