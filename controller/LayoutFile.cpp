@@ -26,25 +26,7 @@ constexpr int kPlaceRead = 586;
 constexpr int kPlaceWrite = 589;
 constexpr int kPlaceApply = 587;
 
-const QString kTop = QStringLiteral("QWR Top");
-const QString kLeft = QStringLiteral("QWR Left");
-const QString kBottom = QStringLiteral("QWR Bottom");
-const QString kRight = QStringLiteral("QWR Right");
 const QString kTutorialLayout = QStringLiteral("Tutorial_Layout.qlx");
-
-int toInt(QStringView value)
-{
-    bool ok = false;
-    const int n = value.trimmed().toInt(&ok);
-    return ok ? n : 0;
-}
-
-QString unescaped(QStringView value)
-{
-    QString out;
-    XmlUnescape(value, out);
-    return out;
-}
 
 // The file's name without folder and extension; a layout written on Windows
 // separates its folders with backslashes.
@@ -75,69 +57,6 @@ bool LayoutFile::Fail(const QString &error)
     return false;
 }
 
-QString LayoutFile::ToText() const
-{
-    QString out;
-    XmlWriteInt(kTop, rect.top, out);
-    XmlWriteInt(kLeft, rect.left, out);
-    XmlWriteInt(kBottom, rect.bottom, out);
-    XmlWriteInt(kRight, rect.right, out);
-    out += QStringLiteral("\r\n");
-    XmlWriteBinary(QStringLiteral("DSL"), docking.constData(), std::uint32_t(docking.size()), out);
-    out += QStringLiteral("\r\n");
-    for (const QString &path : chapterPaths)
-        XmlWriteText(QStringLiteral("chpt"), path, out);
-    for (const QString &key : openCards)
-        XmlWriteText(QStringLiteral("OpenCard"), key, out);
-    if (!expandedItems.isEmpty())
-        out += QStringLiteral("<ExpandedTreeItems>") + expandedItems + QStringLiteral("\r\n</ExpandedTreeItems>");
-    return out;
-}
-
-bool LayoutFile::FromText(QStringView text)
-{
-    int top = 0, left = 0, bottom = 0, right = 0;
-    QByteArray dock;
-    QStringList chapters, cards;
-    QString expanded;
-    QStringView tag, value;
-    qsizetype pos = 0, next = 0;
-    // One pass over the elements; each is looked at once.
-    while (XmlNextElement(text, pos, tag, value, next)) {
-        pos = next;
-        if (tag.startsWith(u"QWR ")) {
-            if (tag == kTop)
-                top = toInt(value);
-            else if (tag == kLeft)
-                left = toInt(value);
-            else if (tag == kBottom)
-                bottom = toInt(value);
-            else if (tag == kRight)
-                right = toInt(value);
-        } else if (tag == u"DSL") {
-            dock = XmlDecodeBinaryToBytes(value);
-            if (dock.size() > platform::DockLayoutReader::kMaxBytes)
-                return Fail(QStringLiteral("The layout's window arrangement is too large."));
-        } else if (tag == u"chpt") {
-            if (chapters.size() >= kMaxChapters)
-                return Fail(QStringLiteral("The layout names more than %1 chapters.").arg(kMaxChapters));
-            chapters << unescaped(value);
-        } else if (tag == u"OpenCard") {
-            if (cards.size() >= kMaxOpenCards)
-                return Fail(QStringLiteral("The layout names more than %1 open cards.").arg(kMaxOpenCards));
-            cards << unescaped(value);
-        } else if (tag == u"ExpandedTreeItems") {
-            expanded = value.toString();
-        }
-    }
-    rect = {left, top, right, bottom};
-    docking = std::move(dock);
-    chapterPaths = std::move(chapters);
-    openCards = std::move(cards);
-    expandedItems = std::move(expanded);
-    return true;
-}
-
 bool LayoutFile::Read()
 {
     bool ok = false;
@@ -157,7 +76,7 @@ bool LayoutFile::Read()
         SBuffer bytes;
         if (!bytes.LoadFile(m_path, &m_error))
             return;
-        ok = FromText(bytes.ToText());
+        ok = FromText(bytes.ToText(), &m_error);
     });
     return ok;
 }
@@ -174,19 +93,6 @@ bool LayoutFile::Write()
             m_controller.Notifier().ShowMessageBoxes(QStringLiteral("FailedSaveLayout"), error);
     });
     return ok;
-}
-
-QStringList LayoutFile::ExpandedKeys() const
-{
-    QStringList keys;
-    QStringView tag, value;
-    qsizetype pos = 0, next = 0;
-    while (keys.size() < kMaxExpandedItems && XmlNextElement(expandedItems, pos, tag, value, next)) {
-        pos = next;
-        if (tag == u"E")
-            keys << unescaped(value);
-    }
-    return keys;
 }
 
 void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const platform::CTList *tree)

@@ -1,20 +1,11 @@
 #pragma once
-// One layout file (".qlx"): the main window's place, the docking frame's own
-// stream, the open chapters, the open card windows and the expanded rows of
-// the Knowledge Tree. UTF-16LE tag-text without byte-order mark:
-//   <QWR Top>t</QWR Top><QWR Left>l</QWR Left><QWR Bottom>b</QWR Bottom>
-//   <QWR Right>r</QWR Right>\r\n<DSL>encoded stream</DSL>\r\n
-//   <chpt>path</chpt>...<OpenCard>uid</OpenCard>...
-//   [<ExpandedTreeItems><E>uid</E>...\r\n</ExpandedTreeItems>]
-// Paths and keys are escaped ("&" as "&a", "<" as "&l") and read back
-// unescaped. A short-lived object: made, read or captured, applied or
-// written, and let go.
-#include "controller/StartupRules.h"
+// One layout file (".qlx", its text in LayoutFileText.h): the main window's
+// place, the docking frame's own stream, the open chapters, the open card
+// windows and the expanded rows of the Knowledge Tree. A short-lived object:
+// made, read or captured, applied or written, and let go.
+#include "controller/LayoutFileText.h"
 
-#include <QByteArray>
 #include <QString>
-#include <QStringList>
-#include <QStringView>
 
 class CardWindows;
 class ProgramController;
@@ -23,15 +14,11 @@ class CTList;
 class DockFrame;
 } // namespace platform
 
-class LayoutFile
+class LayoutFile : public LayoutContents
 {
 public:
-    // Files above this size are refused before they are read; the counts
-    // keep a hostile file from opening without end.
+    // Files above this size are refused before they are read.
     static constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
-    static constexpr int kMaxChapters = 1000;
-    static constexpr int kMaxOpenCards = 5000;
-    static constexpr int kMaxExpandedItems = 200000;
 
     // An empty path names a new file in the program folder, "Layout" and a
     // new UID pair ("%d%d"), without extension.
@@ -45,9 +32,6 @@ public:
     // Replaces the file atomically with the layout; false after the box
     // "FailedSaveLayout" (the old file whole).
     bool Write();
-    // The file's text, and reading one: the same rules as Read and Write.
-    QString ToText() const;
-    bool FromText(QStringView text);
     const QString &LastError() const { return m_error; }
 
     // Takes the running workspace: the frame's stream (also left in the
@@ -63,16 +47,6 @@ public:
     // "UnableToDeleteChapterFromOldLayoutAsHaveNotSaved". Card windows come
     // back in their order; a card that is gone closes its document window.
     bool Apply(platform::DockFrame &dock, CardWindows &windows);
-
-    // The members, for the windows that show them and for tests.
-    startup::WinRect rect;
-    QByteArray docking;
-    QStringList chapterPaths;
-    QStringList openCards;
-    QString expandedItems; // <E>key</E> elements, escaped
-
-    // The keys of the expanded items, unescaped, in order.
-    QStringList ExpandedKeys() const;
 
 private:
     bool Fail(const QString &error);

@@ -67,6 +67,8 @@ TEST_F(LayoutFileTest, TextHasTheStoredOrderAndReadsBackEscapedValues)
     EXPECT_EQ(back.chapterPaths, layout.chapterPaths);
     EXPECT_EQ(back.openCards, layout.openCards);
     EXPECT_EQ(back.ExpandedKeys(), (QStringList{QStringLiteral("1"), QStringLiteral("2&3")}));
+    // Read and written again, the text stays the same (no growing line breaks).
+    EXPECT_EQ(back.ToText(), layout.ToText());
 
     LayoutFile plain(pc, layoutPath);
     ASSERT_TRUE(plain.FromText(head + QStringLiteral("<QWR Middle>3</QWR Middle><Other>x</Other>")));
