@@ -2,6 +2,7 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/WorkspaceWindows.h"
 #include "controller/ControllerServices.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
@@ -109,6 +110,7 @@ int CStudyApp::InitInstance()
 
     ControllerServices services(controller);
     DlgMain window(services, command);
+    WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ui.setOwner(&window);
     controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
@@ -120,6 +122,9 @@ int CStudyApp::InitInstance()
         ask.exec();
     };
     window.SetStartupGreeting(std::move(greeting));
+    DlgMain::StartActions actions;
+    actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
+    window.SetStartActions(std::move(actions));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();

@@ -101,7 +101,8 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
             return;
         present = true;
         LayoutFile layout(m_controller, path);
-        if (!layout.Read() || !layout.Apply(m_dock, m_windows)) {
+        const bool applied = layout.Read() && layout.Apply(m_dock, m_windows);
+        if (!applied) {
             m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), layout.LastError());
             // The workspace as it was; at start-up that is none, so the
             // standard docks come from the built-in arrangement.
@@ -110,7 +111,8 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
         }
         // The layout's stream brought its own tools: the recent files again.
         RefillRecentFilesTool();
-        m_windows.FitToDesktop(layout.rect);
+        // A layout that did not apply has no place of its own for the window.
+        m_windows.FitToDesktop(applied ? layout.rect : m_windows.MainWindowRect());
     });
     return present;
 }

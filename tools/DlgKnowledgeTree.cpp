@@ -208,6 +208,13 @@ void DlgKnowledgeTree::ExpandRow(int row)
 
 int DlgKnowledgeTree::CurrentRow() const { return RowOfUid(m_currentUid); }
 
+void DlgKnowledgeTree::ForgetCurrentRow()
+{
+    if (const int row = CurrentRow(); row >= 0)
+        SetRowPicture(row, kCardPicture);
+    m_currentUid.clear();
+}
+
 void DlgKnowledgeTree::MarkCurrentRow(int row, int how)
 {
     platform::guarded(kPlaceMarkCurrentRow, [&] {

@@ -64,6 +64,9 @@ public:
     void MarkCurrentRow(int row, int how);
     // The row of the current card, -1 when there is none (or it is gone).
     int CurrentRow() const;
+    // The current card window went: its row shows a plain card again, and
+    // no card is current.
+    void ForgetCurrentRow();
     // The row whose data is `uid`, -1 for none. O(rows).
     int RowOfUid(const QString &uid) const;
     bool AddChapterRow(const Chapter &chapter);
