@@ -36,10 +36,10 @@ public:
     // Gives the new card in the active window its default ideas and starts
     // the text edit of the first one; false when there is no such window.
     virtual bool StartWithDefaultContent(const QString &cardUid) = 0;
-    // Puts a card window showing the card (its drawing, 30 undo levels, an
-    // empty undo history) into a document window that a layout brought back
-    // empty, at the front of the list of card windows. False when no window
-    // could be made.
+    // Opens a card window showing the card (its drawing, 30 undo levels, an
+    // empty undo history) in place of a document window that a layout
+    // brought back empty; it goes after the card windows open so far. False
+    // when no window could be made.
     virtual bool RestoreCardWindow(platform::DockDocument &document, const QString &cardUid) = 0;
 
     // Closes the card's window, dropping what it had not stored.

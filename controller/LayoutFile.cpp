@@ -17,6 +17,7 @@
 
 #include <QFileInfo>
 #include <QHash>
+#include <QPointer>
 
 #include <optional>
 
@@ -162,10 +163,15 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         if (tree)
             tree->Fill();
 
-        // From the last card to the first, each at the front of the list, so
-        // the list ends in the layout's order.
-        for (int i = int(openCards.size()) - 1; i >= 0; --i) {
-            platform::DockDocument *document = dock.documentAt(i + 1);
+        // Key i belongs to document window i + 1 as the stream made them.
+        // The windows are taken first: restoring one may close its empty
+        // document, which renumbers the rest. In key order, each after the
+        // ones before it, so the list ends in the layout's order.
+        std::vector<QPointer<platform::DockDocument>> documents;
+        for (int i = 0; i < openCards.size(); ++i)
+            documents.emplace_back(dock.documentAt(i + 1));
+        for (int i = 0; i < openCards.size(); ++i) {
+            platform::DockDocument *document = documents[std::size_t(i)];
             if (!document)
                 continue;
             Card *card = nullptr;

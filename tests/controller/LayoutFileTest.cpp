@@ -144,7 +144,7 @@ TEST_F(LayoutFileTest, ApplyRestoresChaptersCardWindowsInOrderAndExpandedRows)
     // The card windows come back in the same order, after the old ones went.
     EXPECT_EQ(windows.calls.first(), QStringLiteral("CloseAllCardWindows"));
     EXPECT_EQ(windows.open, cards);
-    EXPECT_EQ(windows.calls.last(), QStringLiteral("RestoreCardWindow %1 C").arg(uidOf(QStringLiteral("C"))));
+    EXPECT_EQ(windows.calls.last(), QStringLiteral("RestoreCardWindow %1 D").arg(uidOf(QStringLiteral("D"))));
     EXPECT_EQ(treeRows(), chapterRows());
     EXPECT_TRUE(tree().List().isExpanded(0));
     EXPECT_TRUE(tree().List().isExpanded(1));

@@ -48,7 +48,7 @@ struct RecordingCardWindows final : CardWindows
     bool RestoreCardWindow(platform::DockDocument &document, const QString &uid) override
     {
         log(QStringLiteral("RestoreCardWindow %1 %2").arg(document.key(), document.caption()));
-        open.prepend(uid);
+        open.append(uid);
         return true;
     }
     void CloseCardWindow(const QString &uid) override
