@@ -19,6 +19,8 @@
 #include "platform/system/Guard.h"
 #include "tools/DlgKnowledgeTree.h"
 
+#include <QPointer>
+
 #include <functional>
 
 namespace {
@@ -222,8 +224,14 @@ bool WorkspaceWindows::RestoreCardWindow(platform::DockDocument &document, const
     Chapter *chapter = nullptr;
     if (!m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
         return false;
-    document.close();
-    return m_window.OpenCardAt(chapter, card, nullptr, false, QString());
+    // The empty window goes once the card's is there, so the document area
+    // is never left without a window in between.
+    const QPointer<platform::DockDocument> empty(&document);
+    empty->setKey(QString());
+    const bool opened = m_window.OpenCardAt(chapter, card, nullptr, false, QString());
+    if (empty)
+        empty->close();
+    return opened;
 }
 
 void WorkspaceWindows::CloseCardWindow(const QString &cardUid)

@@ -13,6 +13,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/docking/DockDocument.h"
+#include "platform/docking/DockLayoutStream.h"
 #include "tests/controller/WorkspaceFixture.h"
 #include "tests/support/TestCardServices.h"
 #include "tests/support/Screenshots.h"
@@ -175,12 +176,16 @@ TEST_F(TutorialContent, DISABLED_WriteTheShippedFiles)
     QFile::remove(shipped(kChapterFile));
     ASSERT_TRUE(QFile::copy(path, shipped(kChapterFile)));
 
-    // The layout: the built-in arrangement with the welcome card open and
-    // the chapter's row expanded.
+    // The layout: the built-in arrangement (as a learner first sees it) with
+    // the welcome card open and the chapter's row expanded.
     Card *welcome = chapter.CardAt(0);
-    dock.addDocument(welcome->GetCompUID(), welcome->DisplayTitle(), nullptr);
+    platform::DockLayoutReader reader;
+    std::optional<platform::DockLayout> arrangement = reader.read(testenv::builtInLayout());
+    ASSERT_TRUE(arrangement);
+    arrangement->documents.append({welcome->GetCompUID(), welcome->DisplayTitle()});
+    arrangement->activeDocument = welcome->GetCompUID();
     LayoutFile layout(pc, shipped(kLayoutFile));
-    layout.docking = dock.saveLayout();
+    layout.docking = platform::writeDockLayout(*arrangement);
     layout.chapterPaths = {kChapterFile};
     layout.openCards = {welcome->GetCompUID()};
     XmlWriteText(QStringLiteral("E"), chapter.GetCompUID(), layout.expandedItems);
