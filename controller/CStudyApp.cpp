@@ -3,6 +3,7 @@
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/WorkspaceWindows.h"
+#include "editor/IdeaTextCapture.h"
 #include "controller/ControllerServices.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
@@ -108,6 +109,7 @@ int CStudyApp::InitInstance()
     if (!controller.LoadInstanceData())
         return 1; // it has said why
 
+    ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
     DlgMain window(services, command);
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
