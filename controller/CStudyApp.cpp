@@ -8,6 +8,7 @@
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
+#include "editor/MainEditorWindows.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
@@ -112,6 +113,7 @@ int CStudyApp::InitInstance()
     ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
     DlgMain window(services, command);
+    MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ui.setOwner(&window);
     controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
