@@ -42,6 +42,7 @@
 #include <memory>
 
 class CardObject;
+class DlgClipboard;
 class ProgramModelServices;
 
 class ProgramController
@@ -201,6 +202,9 @@ public:
     // "Failed Paste of Clipboard".
     bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
     QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
+    // The hidden canvas that takes the system clipboard's content for a paste,
+    // made on first use and kept for the run.
+    DlgClipboard &GetClipboardDlg();
 
     // --- small system operations
     // Makes the folder (blanks at both ends and one trailing separator
@@ -273,6 +277,7 @@ private:
     Shared m_shared;
     ChapterList m_chapters;
     QByteArray m_clipboardBytes;
+    std::unique_ptr<DlgClipboard> m_clipboardDlg;
     std::function<void()> m_processRequests;
     DueItem m_nextDue;
     // Only settings that were read, or first written, in this run are saved
