@@ -410,18 +410,18 @@ bool Chapter::Save()
     return true;
 }
 
-void Chapter::SaveWithRetry()
+bool Chapter::SaveWithRetry()
 {
     if (!IsModified())
-        return;
+        return true;
     for (;;) {
         const bool saved = HasOpenFile() ? Save() : ChooseNameAndCreate(false);
         if (saved)
-            return;
+            return true;
         if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), m_path,
                                       platform::MsgButtons::YesNo, platform::MsgIcon::Question)
             != platform::MsgResult::Yes)
-            return;
+            return false;
     }
 }
 

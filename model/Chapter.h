@@ -78,7 +78,9 @@ public:
     void ReadText(QStringView text);
 
     // Saves a modified chapter, asking to try again while saving fails.
-    void SaveWithRetry();
+    // True when the chapter is saved (or was not modified); false when the
+    // learner gave up, and the chapter then stays modified.
+    bool SaveWithRetry();
     // Names a new file (asking, unless `useCurrentPath`), creates and locks
     // it and saves into it. False when cancelled, refused (with the box
     // saying why) or when the save fails; the chapter then stays on the file

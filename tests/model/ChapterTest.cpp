@@ -334,7 +334,7 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
         first->ObjectAt(5)->SetDeleted(true);
         EXPECT_TRUE(chapter->IsModified());
         chapter->CardAt(1)->SetDeleted(true);
-        chapter->SaveWithRetry();
+        EXPECT_TRUE(chapter->SaveWithRetry());
         EXPECT_EQ(chapter->CardCount(), 2);
         EXPECT_FALSE(chapter->IsModified());
     }
@@ -522,7 +522,9 @@ TEST_F(ChapterTest, SaveFailuresAndRetryAsk)
     ui->pushAnswer(platform::MsgResult::Yes);
     ui->pushText(std::nullopt);
     ui->pushAnswer(platform::MsgResult::No);
-    chapter.SaveWithRetry();
+    // Giving up is reported, so no caller takes the chapter for saved.
+    EXPECT_FALSE(chapter.SaveWithRetry());
+    EXPECT_TRUE(chapter.IsModified());
     EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
                                            QStringLiteral("FailedToSaveChapterTryAgain?")}));
 
