@@ -1,5 +1,7 @@
 #include "controller/CommandExecutor.h"
 
+#include "platform/system/AppPaths.h"
+
 #include "controller/MainWindowTargets.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
@@ -253,9 +255,14 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
         } else if (command == u"HelpDiscussionGroupLink") {
             platform::Shell::instance().openUrl(QUrl(kWebSite));
         } else if (command == u"HelpTutorial") {
-            m_controller.SendRequest(Request(QStringLiteral("LoadAndActivateLayout"))
-                                         .Text(QStringLiteral("FilenameOfLayout"),
-                                               m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx")));
+            // The tutorial chapter is studied like any other and so saved:
+            // the learner works on a copy in the program folder, made from the
+            // bundled one the first time it is asked for.
+            const QString folder = m_controller.ProgramFolder();
+            platform::AppPaths::ensureWritableCopy(QStringLiteral("Hands_On_Tutorial.chp"), folder);
+            const QString layout = platform::AppPaths::ensureWritableCopy(QStringLiteral("Tutorial_Layout.qlx"), folder);
+            m_controller.SendRequest(
+                Request(QStringLiteral("LoadAndActivateLayout")).Text(QStringLiteral("FilenameOfLayout"), layout));
         } else if (command == u"HelpFile") {
             Notice(kHelpFileMissing, 5000);
         } else if (command == u"HelpFlash") {

@@ -90,7 +90,12 @@ QString AppPaths::exe(const QString &name)
 
 QString AppPaths::ensureWritableCopy(const QString &relativePath)
 {
-    const QString target = programFolder() + relativePath;
+    return ensureWritableCopy(relativePath, programFolder());
+}
+
+QString AppPaths::ensureWritableCopy(const QString &relativePath, const QString &folder)
+{
+    const QString target = folder + relativePath;
     if (!QFileInfo::exists(target)) {
         QDir().mkpath(QFileInfo(target).absolutePath());
         QFile::copy(resourceFolder() + relativePath, target);

@@ -29,6 +29,8 @@ public:
     // Copies `relativePath` from the resource folder into the program folder
     // when it is not there yet; gives the path in the program folder.
     static QString ensureWritableCopy(const QString &relativePath);
+    // The same into `folder` (ending in "/") in place of the program folder.
+    static QString ensureWritableCopy(const QString &relativePath, const QString &folder);
 };
 
 } // namespace platform

@@ -10,6 +10,8 @@
 #include "model/Chapter.h"
 #include "platform/docking/DockLayoutStream.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 namespace {
@@ -146,6 +148,16 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
     EXPECT_EQ(RequestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
     EXPECT_EQ(RequestField(request, QStringLiteral("FilenameOfLayout")),
               pc.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx"));
+    // The bundled tutorial was copied there for the learner to work on, and
+    // a copy already there (with the learner's progress) is kept.
+    for (const char *name : {"Hands_On_Tutorial.chp", "Tutorial_Layout.qlx"}) {
+        QFile copy(pc.ProgramFolder() + QLatin1String(name));
+        ASSERT_TRUE(copy.open(QIODevice::ReadWrite)) << name;
+        EXPECT_GT(copy.size(), 0) << name;
+        copy.resize(0);
+    }
+    commands.Execute(QStringLiteral("HelpTutorial"));
+    EXPECT_EQ(QFileInfo(pc.ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")).size(), 0);
 }
 
 TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)
