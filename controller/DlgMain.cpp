@@ -1,4 +1,5 @@
 #include "controller/DlgMain.h"
+#include "controller/WorkspaceLayouts.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
@@ -57,12 +58,10 @@ constexpr int kPlaceTitle = 599;
 constexpr int kPlaceSize = 38;
 constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
-constexpr int kPlaceLoadDefaultLayout = 609;
 constexpr int kPlaceCreateMainChildren = 612;
 constexpr int kPlaceActivateDockWindow = 398;
 constexpr int kPlaceViewCommand = 600;
 
-constexpr int kBuiltInLayout = 107;
 constexpr int kSplashBitmap = 424;
 constexpr int kTipsResource = 4;
 constexpr int kSplashMs = 3500;
@@ -398,20 +397,7 @@ void DlgMain::FitRectToDesktop(startup::WinRect &saved)
     show();
 }
 
-void DlgMain::LoadDefaultLayout()
-{
-    platform::guarded(kPlaceLoadDefaultLayout, [&] {
-        const auto bytes = ModuleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
-        QString error = QStringLiteral("it is missing");
-        if (!bytes || !m_dock->loadLayout(*bytes, &error)) {
-            platform::ui().message(QStringLiteral("The built-in window layout cannot be loaded: %1").arg(error));
-            return;
-        }
-        if (platform::DockTool *recent = m_dock->tool(QStringLiteral("MRUFileList1")))
-            for (const QString &path : m_controller.RecentFiles())
-                recent->addItem(path, path);
-    });
-}
+void DlgMain::LoadDefaultLayout() { WorkspaceLayouts::LoadBuiltInLayout(*m_dock, Controller()); }
 
 bool DlgMain::LoadLayoutFile(const QString &path)
 {

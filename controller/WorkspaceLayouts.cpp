@@ -117,16 +117,18 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
     return present;
 }
 
-void WorkspaceLayouts::LoadDefaultLayout()
+void WorkspaceLayouts::LoadDefaultLayout() { LoadBuiltInLayout(m_dock, m_controller); }
+
+void WorkspaceLayouts::LoadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller)
 {
     platform::guarded(kPlaceLoadDefaultLayout, [&] {
         const auto bytes = ModuleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
         QString error = QStringLiteral("it is missing");
-        if (!bytes || !m_dock.loadLayout(*bytes, &error)) {
+        if (!bytes || !dock.loadLayout(*bytes, &error)) {
             platform::ui().message(QStringLiteral("The built-in window layout cannot be loaded: %1").arg(error));
             return;
         }
-        RefillRecentFilesTool();
+        RefillRecentFilesTool(dock, controller);
     });
 }
 
@@ -177,13 +179,15 @@ void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)
         m_controller.AddRecentFile(path);
 }
 
-void WorkspaceLayouts::RefillRecentFilesTool()
+void WorkspaceLayouts::RefillRecentFilesTool() { RefillRecentFilesTool(m_dock, m_controller); }
+
+void WorkspaceLayouts::RefillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller)
 {
-    platform::DockTool *recent = m_dock.tool(kRecentFilesTool);
+    platform::DockTool *recent = dock.tool(kRecentFilesTool);
     if (!recent)
         return;
     recent->clearItems();
     QString path;
-    for (int i = 0; i < kRecentFilesKept && m_controller.GetRecentFile(i, path); ++i)
+    for (int i = 0; i < kRecentFilesKept && controller.GetRecentFile(i, path); ++i)
         recent->addItem(path, path, 0);
 }

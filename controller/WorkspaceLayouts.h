@@ -43,6 +43,11 @@ public:
     bool LoadLayoutFile(const QString &path);
     // The built-in arrangement, with the recent files in their tool.
     void LoadDefaultLayout();
+    // The built-in arrangement loaded into `dock`, with the recent files in
+    // its tool; says so once when it cannot be loaded. The one way any
+    // window falls back to it.
+    static void LoadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller);
+    static void RefillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller);
     // "FileSaveLayout": asks for a name and writes the layout there, then
     // notes it for the Layout Library. False when nothing was saved.
     bool SaveLayoutAs();
