@@ -10,6 +10,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QGridLayout>
+#include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QStyle>
@@ -122,13 +123,24 @@ void DlgRevisionAndTesting::BuildButtons()
     CImageButton *reset = AddButton(kResetTimer, QStringLiteral("Reset Timer \r\n(Stats / Info)"), false);
     CImageButton *options = AddButton(kTestingOptions, QStringLiteral("Testing Info\nand Options"), false);
     CImageButton *limits = AddButton(kLimitations, QStringLiteral("Limitations and Assumptions"), false);
-    grid->addWidget(testNext, 0, 0, 1, 2);
-    grid->addWidget(force, 0, 2);
-    grid->addWidget(autoComplete, 0, 3);
-    grid->addWidget(refresh, 1, 0);
-    grid->addWidget(reset, 1, 1);
-    grid->addWidget(options, 1, 2);
-    grid->addWidget(limits, 1, 3);
+    // The learner's main button large on the left, the six others beside it.
+    grid->addWidget(testNext, 0, 0, 3, 1);
+    grid->addWidget(force, 0, 1);
+    grid->addWidget(autoComplete, 0, 2);
+    grid->addWidget(refresh, 1, 1);
+    grid->addWidget(reset, 1, 2);
+    grid->addWidget(options, 2, 1);
+    grid->addWidget(limits, 2, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 4);
+    grid->setColumnStretch(2, 4);
+    QFont small = m_buttonPanel->font();
+    small.setPixelSize(11);
+    for (CImageButton *b : {force, autoComplete, refresh, reset, options, limits}) {
+        b->setFont(small);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    testNext->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
 
     const QStyle &s = *style();
     force->SetIcon(s.standardPixmap(QStyle::SP_DialogApplyButton), CHoverButton::SecondIcon::GreyCopy);
@@ -207,6 +219,8 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
 {
     QWidget::resizeEvent(event);
     m_buttonPanel->setGeometry(0, 0, width(), kGraphTop);
+    m_buttonPanel->layout()->activate();
+    BuildButtonImages();
     m_view->setGeometry(0, kGraphTop, width(), kGraphHeight);
     m_statsPanel->setGeometry(0, kGraphTop + kGraphHeight, width(), std::max(height() - kGraphTop - kGraphHeight, 0));
 }
@@ -408,6 +422,7 @@ void DlgRevisionAndTesting::StopAutoShow()
 void DlgRevisionAndTesting::SetNextDueButtonColour(COLORREF colour)
 {
     guarded(kPlaceDueColour, [&] {
+        m_dueColour = colour;
         CImageButton *button = Button(kTestNextDue);
         if (colour == 0)
             button->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
@@ -415,6 +430,15 @@ void DlgRevisionAndTesting::SetNextDueButtonColour(COLORREF colour)
             button->BuildImages(CImageButton::kStyleCushion, 8, 10, 50, colour);
         button->repaint();
     });
+}
+
+// The faces are built to the buttons' sizes, so again after every resize.
+void DlgRevisionAndTesting::BuildButtonImages()
+{
+    for (const auto &[id, button] : m_buttons)
+        if (id != kTestNextDue)
+            button->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
+    SetNextDueButtonColour(m_dueColour);
 }
 
 void DlgRevisionAndTesting::RefreshAll()

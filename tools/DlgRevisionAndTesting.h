@@ -135,6 +135,7 @@ protected:
 private:
     void BuildButtons();
     void BuildStatistics();
+    void BuildButtonImages();
     CImageButton *AddButton(int id, const QString &caption, bool check);
     void QueueActivateDock();
     void QueueActivateCard(const QString &cardUid, const QString &startTesting);
@@ -160,4 +161,5 @@ private:
     QTimer m_autoStepTimer;    // 22382
     QTimer m_graphReaperTimer; // 2933
     std::uint32_t m_threshold = 300;
+    platform::COLORREF m_dueColour = 0; // the tint of "TEST Next Due"
 };

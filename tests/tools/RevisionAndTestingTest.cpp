@@ -508,7 +508,8 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     ASSERT_EQ(results.size(), 2);
     EXPECT_EQ(results[0]->NextTest(), now + 2 * kDay);
 
-    const QString folder = testenv::home();
+    // Something is overdue: the button shows it.
+    window->SetNextDueButtonColour(pc.NextDueColour());
     testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing"));
     testenv::saveScreenshot(*expanded, QStringLiteral("expanded_study_progress_graph"));
 
