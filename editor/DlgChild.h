@@ -1,0 +1,303 @@
+#pragma once
+// DlgChild: the card window. It shows one Card on its own canvas, turns the
+// canvas's events into edits of the card in every mode, keeps its own copy of
+// the program mode and its own small request queue, and runs a 100 ms tick
+// (arrow refit after arrow-key moves, mode follow-up, the parent marker's
+// blink, queued "OpenObject" requests, the glide).
+//
+// Ownership: the window owns its canvas (a CMetaDraw) and the canvas's view,
+// which fills the window. The card belongs to its chapter and is never freed
+// here; the owner must close the window before the card goes. A CChildWnd
+// host owns the window itself (see InstallCardWindowFactory).
+//
+// Every canvas event reaches exactly one handler member below, inside
+// platform::guarded with the place number of that handler. The handlers and
+// commands are split over several source files, one section each:
+//   DlgChild.cpp          structure, tick, own queue, local mode, commit,
+//                         scrolling and glide, selection save and restore
+//   DlgChildSync.cpp      change events, undo and redo, the parent marker
+//   DlgChildEditing.cpp   mouse, click and key events by mode
+//   DlgChildMenus.cpp     popup menus and object commands
+//   DlgChildFrame.cpp     frame commands, drawing tools and new ideas
+//   DlgChildTestMode.cpp  test mode
+#include "model/TimeStamp.h"
+
+#include <QList>
+#include <QPoint>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <memory>
+
+class Card;
+class CardObject;
+class CChildWnd;
+class Idea;
+class PtrList;
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
+} // namespace platform
+
+class DlgChild : public QWidget
+{
+    Q_OBJECT
+public:
+    // ===================================================================
+    // Structure, tick, own queue, local mode, commit, view (DlgChild.cpp)
+    // ===================================================================
+    static constexpr int kTimerId = 12933;
+    static constexpr int kTickMs = 100;
+    static constexpr int kRequestsPerTick = 100;
+    static constexpr int kArrowRefitDelayMs = 1000;
+    static constexpr int kMaxSavedHandles = 10000;
+    static constexpr int kGlideStep = 100;
+    static constexpr int kGlideJump = 10000;
+
+    // The local modes (the program's modes, plus 5 wormhole view).
+    enum LocalModes { Navigation = 1, Testing = 2, EditText = 3, Enhancement = 4, WormholeView = 5, DefineLink = 6 };
+    // ChangeState values while a change event is handled.
+    enum ChangeStates { ChangeIdle = -1, ChangeHandling = 10, ChangeOpening = 20, ChangeMoved = 50,
+                        ChangePoints = 60 };
+
+    // A saved selection: canvas handles above 10, at most kMaxSavedHandles.
+    struct HandleList
+    {
+        QList<int> handles;
+        int Count() const { return int(handles.size()); }
+    };
+
+    // The glide of the view towards a drawing point.
+    struct Glide
+    {
+        QPoint target;
+        bool active = false;
+        bool running = false;
+        bool yDone = false;
+        bool xDone = false;
+        int step = kGlideStep;
+    };
+
+    // Local mode 1, change state -1, no card; the tick is armed at 100 ms.
+    explicit DlgChild(QWidget *parent = nullptr);
+    ~DlgChild() override;
+
+    // Makes CChildWnd create a DlgChild as its card window (the program
+    // calls it once at start; tests call it in their fixture).
+    static void InstallCardWindowFactory();
+    // The card window a host holds, or null when it holds none (or another
+    // kind of window).
+    static DlgChild *Of(const CChildWnd *host);
+    // A new card window showing `card`: SetCard, InitCanvas, then the card's
+    // drawing loaded with a fresh undo history of 30 levels and events on.
+    // The window is owned by the caller. When the card has no drawing the
+    // window still opens, empty.
+    static std::unique_ptr<DlgChild> OpenForCard(Card &card, QWidget *parent = nullptr);
+    // Loads the card's drawing into the canvas (Card::ShowOnCanvas with
+    // binding), sets undo levels 30 with a fresh history and switches events
+    // and redraw on. False when the card has no drawing to show.
+    bool ShowCardDrawing();
+
+    platform::CMetaDraw &GetCanvas() { return *m_canvas; }
+    const platform::CMetaDraw &GetCanvas() const { return *m_canvas; }
+    // The canvas's view (the widget filling this window).
+    platform::canvas::CanvasView &CanvasWidget() { return *m_view; }
+    Card *GetCard() const { return m_card; }
+    // Sets the card shown, nothing else.
+    void SetCard(Card *card) { m_card = card; }
+    // The card canvas set-up; call it after SetCard and before the drawing is
+    // loaded.
+    void InitCanvas();
+
+    int GetLocalMode() const { return LocalMode; }
+    // Sets the drawing tool and property 31 for `mode`, then the local mode.
+    // The global mode is the caller's business.
+    bool SetLocalMode(int mode);
+    // Finishes the local mode (test, edit text, enhancement, link
+    // definition), goes to local mode 1 and, when newMode is not 0 and the
+    // global mode is not 6, sets the global mode to (newMode, 0).
+    bool LeaveMode(int newMode);
+    // True when this window is the controller's current card window.
+    bool IsCurrentCardWindow() const;
+
+    // The own request queue (texts in the request queue's form).
+    void QueueRequest(const QString &text);
+    // The next request, or an empty text; leading text before the first
+    // "<RequestType>" goes with the first request.
+    QString PopRequest();
+
+    // Stores the canvas drawing into the card: the view, the drawing bytes
+    // (text pictures as plain boxes) and the full drawing cache. The live
+    // canvas is never changed. On a failure the card keeps its previous
+    // bytes and cache name, the box says which step failed, and the result
+    // is false.
+    bool CommitDrawingToCard();
+
+    // `how` is "CenterOnThisPoint" or "TopLeft"; other texts change nothing.
+    // A null point gives false. "TopLeft" writes the scaled values back.
+    bool ScrollToPoint(QPoint *point, const QString &how);
+    void StartGlideToObject(CardObject *object);
+    // Starts a glide that brings the object just inside the view, when it is
+    // partly outside and no larger than the view.
+    void GlideIfOutsideView(CardObject *object);
+    // One step of a running glide; the glide ends on its target, or when a
+    // step could not move the view at all (the target cannot be reached).
+    void GlideStep();
+    Glide &GlideState() { return m_glide; }
+
+    void SaveSelection(HandleList *list = nullptr);
+    void RestoreSelection(HandleList *list = nullptr);
+    // CurrentIdea when set and live (a deleted one is cleared), else the
+    // card's first object, else null.
+    CardObject *CurrentObject();
+    void UnselectAll();
+    // The last mouse position in drawing units.
+    QPoint MouseDrawingPoint() const;
+
+    // The 100 ms tick; tests call it directly. It re-arms the timer.
+    void OnTimer();
+    bool IsTimerArmed() const { return m_tickTimer.isActive(); }
+
+    // --- members of the window (the names the card code uses)
+    int LocalMode = Navigation;
+    std::unique_ptr<PtrList> PendingEnhancers; // enhancers waiting for a new parent; owned
+    QString RequestQueue;
+    QPoint LastMousePosition;   // window coordinates of the last MouseMove
+    short LastButton = 0;       // 1 left, 2 right
+    TimeStamp LastMoveTime;
+    TimeStamp LastIdeaClickTime;
+    CardObject *CurrentIdea = nullptr;
+    HandleList Selection;
+    HandleList MenuSelection;
+    int ChangeState = ChangeIdle;
+    TimeStamp LastEvent1Time;
+    QPoint TestClickPoint;
+    CardObject *MenuObject = nullptr;
+    TimeStamp ActivatedTime;         // set by the main window when this window becomes current
+    std::uint32_t LastActivatedSeconds = 0; // the main window's last activation (NowSeconds)
+    TimeStamp ArrowKeyMoveTime;      // empty when no refit is pending
+
+    // A fresh empty list of pending enhancers (the old one is freed).
+    void ResetPendingEnhancers();
+    // A transient notice for `ms` milliseconds, and a plain message box; both
+    // through the controller's notifier, so tests read the exact texts.
+    void Notice(const QString &text, int ms);
+    void MessageBox(const QString &text);
+
+    // ===================================================================
+    // Change synchronisation, undo and redo (DlgChildSync.cpp)
+    // ===================================================================
+    // Handler of ObjectChanged.
+    void OnCanvasChange(int kind);
+    // "EditUndo" (redo false) and "EditRedo" (redo true): one canvas step
+    // and the editing state restored.
+    void UndoOrRedo(bool redo);
+    bool RestoreEditStateAfterUndo();
+    void ResumeEditText(Idea *idea, int undoPointHandle);
+    enum MarkerAction { MarkerCreate = 0, MarkerBlink = 1, MarkerRemove = 2 };
+    void ShowParentMarker(int action, CardObject *object);
+    bool AdoptDrawnEnhancer();
+    // Closes the canvas's open undo step, unless an undo or redo runs.
+    void StartNewUndoStep();
+
+    // ===================================================================
+    // Editing by mode (DlgChildEditing.cpp)
+    // ===================================================================
+    void OnCanvasMouseDown(int button, int shift, int x, int y);
+    void OnCanvasMouseMove(int button, int shift, int x, int y);
+    void OnCanvasMouseUp(int button, int shift, int x, int y);
+    void OnCanvasClick();
+    void OnCanvasDblClick();
+    void OnCanvasKeyDown(int key, int shift);
+    void OnCanvasFileDrop(int x, int y, const QString &fileName);
+    void OnCanvasEvent1();
+    // The wheel over the canvas: delta in eighths of a degree (120 a notch).
+    void OnMouseWheel(int flags, int delta);
+    // The drag notices of the canvas; bound to empty handlers.
+    void OnCanvasDragBegin();
+    void OnCanvasDragEnd();
+    bool FinishEditText();
+    bool FinishLinkDefinition();
+    bool FinishEnhancement();
+    void DefineLinkAt(int exitType);
+
+    // ===================================================================
+    // Popup menus and object commands (DlgChildMenus.cpp)
+    // ===================================================================
+    // Runs the popup menu command `id` (the menus' command ids).
+    bool OnMenuCommand(int id);
+    void SelectMenuObject();
+    void OnCutMultiple();
+    void OnCopyMultiple();
+    void OnPasteMultiple();
+    void OnDeleteMultiple();
+    void OnPaste();
+    void OnCopyForExport();
+    void OnSendToBack();
+    void OnSelectEnhancers();
+    void OnShowParentIdea();
+    void OnMakeFirstIdea();
+    void OnAddAssociationFrom();
+    void OnChangeEnhancerParent();
+    void OnViewAssocDetails();
+    void OnViewHyperlinkDetails();
+    void OnOperateOnCardData();
+    void OnAnalyzeCard();
+    void OnChangeBackground();
+    void OnPrintCard();
+    void OnCentreOnFirstIdea();
+    void OnPlaySound();
+    void OnEditSound();
+    void AdoptPastedEnhancers();
+
+    // ===================================================================
+    // Frame commands, drawing tools and new ideas (DlgChildFrame.cpp)
+    // ===================================================================
+    bool OnFrameCommand(const QString &command);
+    void OnEditCommand(const QString &command);
+    void OnEnhancerCommand(const QString &command);
+    void AddIdeaInDirection(const QString &command);
+    bool GoToNeighbourIdea(const QString &command);
+    bool GoToIdea(int handle);
+    bool ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polyline, bool arrow);
+    // `offset` is the click's offset inside the idea, or null.
+    bool StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus);
+    // The card object of the first selected canvas object (handle above
+    // 10), its handle into `handle` when given; otherwise null.
+    CardObject *FirstSelectedObject(int *handle = nullptr);
+    // Auto Arrange of the card's ideas, with its notice when asked.
+    void AutoArrange(bool showNotice);
+
+    // ===================================================================
+    // Test mode (DlgChildTestMode.cpp)
+    // ===================================================================
+    void StartTestMode();
+    // Reveals the next item near TestClickPoint; `point` is not used.
+    void TestModeStep(QPoint point = QPoint());
+    // Handler of ObjectClicked (the clicked object is current).
+    void OnCanvasTestStep(int handle, int position);
+    bool FinishTestMode();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
+
+private:
+    // DlgChild.cpp
+    void ConnectCanvasEvents();
+    void ArmTimer();
+    void TickSteps();
+    void RunOwnRequests();
+    void OpenObjectRequest(const QString &request);
+    bool WriteCommitFiles(QString &failure);
+    QSize ClientSize() const;
+
+    std::unique_ptr<platform::CMetaDraw> m_canvas;
+    platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window
+    Card *m_card = nullptr;
+    QTimer m_tickTimer;
+    Glide m_glide;
+};

@@ -1,0 +1,137 @@
+#pragma once
+// DlgIdeaEdit: the in-place editor of idea texts. One borderless window
+// holding one rich-edit control; in Edit Text mode the card window lays it
+// exactly over an idea, the learner types and formats, and when the edit
+// ends the text goes back into the Idea as RTF and is rendered into the
+// idea's text picture. The main window makes the single instance at start
+// and parks it off screen; there is never more than one edit at a time.
+//
+// While the editor is open the command executor hands it every text and
+// format command ("IdeaFillStyle...", "IdeaEdit...", "Text...", "Edit..."
+// except "EditUndo"/"EditRedo", "fPick...") through OnEditorCommand, and
+// the editor turns the learner's shortcut keys into commands for the main
+// window. During an edit it keeps a hidden undo point object on the canvas
+// (named data "TempType" = "UndoTextPoint", its text the edit state), so
+// that the card window's undo and redo can bring an edit state back
+// (Reattach, LoadEditState).
+//
+// Idea, card, canvas and host are borrowed for the edit and forgotten when
+// it ends; the card window must end or hide the edit (FinishEdit,
+// HideEditor) before any of them goes away.
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/system/ColorRef.h"
+
+#include <QPoint>
+#include <QPointer>
+#include <QRect>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+class Card;
+class Idea;
+class IdeaEditHost;
+class IdeaEditServices;
+class QKeyEvent;
+
+namespace platform {
+class CIdeaRichEdit;
+class CMetaDraw;
+class CRichOleCallback;
+} // namespace platform
+
+class DlgIdeaEdit : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kTimerId = 5002;
+    static constexpr int kTickMs = 150;
+    // The restoring period after an undo point was loaded: typing marks
+    // nothing and Auto Resize does not grow.
+    static constexpr int kRestoringMs = 3001;
+    static constexpr int kParkedX = -10000;
+    // The undo point object's named data.
+    static QString UndoPointDataName() { return QStringLiteral("TempType"); }
+    static QString UndoPointDataValue() { return QStringLiteral("UndoTextPoint"); }
+
+    // Created parked (hidden, off screen) under `parkParent` (the main
+    // window). `services` must outlive the editor.
+    explicit DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent = nullptr);
+    ~DlgIdeaEdit() override;
+
+    // --- called by the card window
+    // Opens the editor over the idea's shape: text loaded, sized from the
+    // idea's Right and Bottom (or the shape), undo point made, timer armed.
+    // `click` (canvas window coordinates) is where the caret goes. False
+    // when the idea has no shape on the canvas or something failed.
+    bool StartEdit(Idea &idea, platform::CMetaDraw &canvas, Card &card, IdeaEditHost &host,
+                   std::optional<QPoint> click = std::nullopt);
+    // Focus to the editor and the caret placed; the card window calls it
+    // right after StartEdit unless it asked for a delayed focus.
+    void FocusAndPlaceCaret();
+    // Reopens the editor over the idea in the state stored in the undo point
+    // object `undoPoint` (after an undo or redo step). False on failure.
+    bool Reattach(Idea &idea, platform::CMetaDraw &canvas, Card &card, IdeaEditHost &host, int undoPoint);
+    // Puts a stored state (SaveEditState's text) into the open editor.
+    void LoadEditState(const QString &state);
+    // "<UID>..</UID><Rt>..</Rt><Bo>..</Bo><SM>..</SM><SS>..</SS><Text>..</Text>"
+    QString SaveEditState() const;
+    // Ends the edit and writes text and size back into the idea: the text is
+    // stored first, then the picture is rendered, so a failed rendering never
+    // loses the learner's words. Does not move the window. False when no
+    // edit was open or the rendering failed (the text is stored either way).
+    bool FinishEdit();
+    // When open: closed and moved off screen.
+    void ParkOffscreen();
+    // Abandons the edit without writing anything back (an undo or redo step
+    // left the edited idea).
+    void HideEditor();
+    // A text or format command while the editor is open; any other name does
+    // nothing. Runs as one canvas batch and one undo step.
+    void OnEditorCommand(const QString &command);
+
+    // --- read by the card window and the main window
+    bool IsOpen() const { return m_open; }
+    bool IsEditing() const { return m_editing; }
+    // The editor window's width in pixels (the idea width picker shows it).
+    int EditorWidth() const { return width(); }
+    // The edit's idea, card and canvas; null when no edit is open.
+    Idea *EditedIdea() const { return m_idea; }
+    Card *EditedCard() const { return m_card; }
+    platform::CMetaDraw *EditedCanvas() const { return m_canvas; }
+    int UndoPointHandle() const { return m_undoPoint; }
+    bool AutoResize() const { return m_autoResize; }
+    // The math symbol tool bar inserts here; "EditPaste" goes here while
+    // the editor is open.
+    platform::CIdeaRichEdit &RichEdit() { return *m_edit; }
+
+    // Notifications count only when this is true: not while a state loads,
+    // nor for kRestoringMs after one was loaded.
+    bool IsReady();
+    // One tick of timer 5002 (public so tests can drive it).
+    void OnTimerTick();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    IdeaEditServices &m_services;
+    QPointer<QWidget> m_parkParent;
+    platform::CIdeaRichEdit *m_edit = nullptr;
+    QTimer m_editTimer; // timer 5002, single shot, re-armed at the end of a tick
+
+    Idea *m_idea = nullptr;
+    Card *m_card = nullptr;
+    QPointer<platform::CMetaDraw> m_canvas;
+    IdeaEditHost *m_host = nullptr;
+
+    bool m_open = false;
+    bool m_editing = false;
+    bool m_autoResize = true;
+    int m_undoPoint = 0;
+};
