@@ -2,6 +2,7 @@
 
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
+#include "editor/DlgChild.h"
 #include "model/Card.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -258,15 +259,24 @@ void DlgRevisionAndTesting::Notice(const QString &text, int ms)
     m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
 }
 
+// Without hooks of its own the window asks the controller's current card
+// window, which is a DlgChild when there is one.
 QString DlgRevisionAndTesting::CurrentCardUid() const
 {
-    return m_hooks.currentCardUid ? m_hooks.currentCardUid() : QString();
+    if (m_hooks.currentCardUid)
+        return m_hooks.currentCardUid();
+    const auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data());
+    return window && window->GetCard() ? window->GetCard()->GetCompUID() : QString();
 }
 
 void DlgRevisionAndTesting::LeaveCardMode()
 {
-    if (m_hooks.leaveCardMode)
+    if (m_hooks.leaveCardMode) {
         m_hooks.leaveCardMode();
+        return;
+    }
+    if (auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data()))
+        window->LeaveMode(DlgChild::Navigation);
 }
 
 void DlgRevisionAndTesting::SetEdit(int id, const QString &text)

@@ -69,8 +69,9 @@ public:
     static constexpr int kGraphTop = 150;
     static constexpr int kGraphHeight = 110;
 
-    // What the window asks of the windows around it. Missing hooks do
-    // nothing (no card window: no card, nothing to leave).
+    // What the window asks of the windows around it. Without the first two
+    // it asks the controller's current card window; the others do nothing
+    // when missing.
     struct Hooks
     {
         // The composite UID of the current card window's card; empty without one.

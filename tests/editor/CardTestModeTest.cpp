@@ -3,7 +3,9 @@
 // leaves for the main window.
 #include "tests/support/CardWindowFixture.h"
 
+#include "editor/CImageButton.h"
 #include "model/TagText.h"
+#include "tools/DlgRevisionAndTesting.h"
 #include "platform/canvas/CMetaDraw.h"
 
 #include <QTest>
@@ -172,6 +174,33 @@ TEST_F(CardTestModeTest, ForcedTestsAndThePracticePad)
         EXPECT_EQ(takeRequests().contains(QStringLiteral("ShowPracticeAnswerBox")), c.pad);
         window().LeaveMode(1);
     }
+}
+
+TEST_F(CardTestModeTest, TheRevisionWindowForcesATestOfTheCardInFrontAndMovesOn)
+{
+    DlgRevisionAndTesting revision(pc); // its own hooks: the current card window
+    revision.Button(DlgRevisionAndTesting::kForceStartTest)->click();
+    const QString activate = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
+                                 .arg(card().GetCompUID());
+    QStringList queued;
+    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+        queued << r;
+    EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>ForcedTesting</StartTesting>")));
+    window().StartTestMode(); // as the dispatcher does for that request
+    int submode = 0;
+    pc.GetMode(&submode);
+    EXPECT_EQ(submode, 21);
+
+    // "TEST Next Due" during the forced test ends it and opens the card due.
+    revision.OnTestNextDue();
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+    EXPECT_TRUE(visible(answer));
+    queued.clear();
+    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+        queued << r;
+    EXPECT_EQ(queued.count(QStringLiteral("<RequestType>FinishTestModeChanges</RequestType>")), 1);
+    EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>DueForTesting</StartTesting>")));
+    EXPECT_FALSE(pc.State().ForcedTesting);
 }
 
 TEST_F(CardTestModeTest, TheLastRevealMayCloseTheWindowOnlyAfterItsClickReturned)
