@@ -14,6 +14,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
+#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -270,6 +271,35 @@ TEST_F(RevisionFixture, NarrowAndEmptyGraphs)
     for (const Bar &bar : drawn)
         EXPECT_GE(bar.object->bounds.right, bar.object->bounds.left);
     EXPECT_EQ(drawn[1].object->bounds.left - drawn[0].object->bounds.left, 0); // both halves are 0 px at w = 1
+}
+
+TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
+{
+    // 100 000 associations over 200 cards, spread over a year; a canvas wide
+    // enough for more than 2000 columns is held to 1995.
+    Chapter &chapter = addChapter();
+    constexpr int kCards = 200, kPerCard = 500;
+    for (int c = 0; c < kCards; ++c) {
+        Card *card = addCard(chapter, {});
+        for (int i = 0; i < kPerCard; ++i) {
+            auto assoc = std::make_unique<Assoc>();
+            assoc->AssignNewUID(false);
+            assoc->SetNextTest(std::uint32_t(kNow) + std::uint32_t((c * kPerCard + i) * 313u));
+            card->AddObject(std::move(assoc));
+        }
+    }
+    Graph::Columns columns{};
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    QElapsedTimer timer;
+    timer.start();
+    Graph::RedrawGraphOn(pc, canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
+    EXPECT_LT(timer.elapsed(), 20000);
+    std::int64_t total = 0;
+    for (int i = 0; i < 1995; ++i)
+        total += std::abs(columns[std::size_t(i)]);
+    EXPECT_EQ(total, kCards * kPerCard);
+    EXPECT_EQ(bars(canvas).size(), 1996u); // 1995 columns, the present's split in two
 }
 
 // --- the window
