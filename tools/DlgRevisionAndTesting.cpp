@@ -93,6 +93,9 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
     m_graphReaperTimer.stop();
     delete m_expanded.data();
+    // The view goes before its canvas.
+    delete m_view;
+    m_view = nullptr;
 }
 
 int DlgRevisionAndTesting::InactivityPeriodMs(std::uint32_t thresholdSeconds)
@@ -417,6 +420,8 @@ void DlgRevisionAndTesting::SetTestModeButtons(bool on)
         Button(kAutoComplete)->setEnabled(on);
     });
 }
+
+bool DlgRevisionAndTesting::ForceStartTestPressed() const { return Button(kForceStartTest)->GetCheck(); }
 
 void DlgRevisionAndTesting::StopAutoShow()
 {

@@ -98,6 +98,8 @@ public:
     void RefreshAll();
     void RefreshStats();
     void RedrawGraph();
+    // True while "Force Start Test" is pressed in (a test runs).
+    bool ForceStartTestPressed() const;
 
     // --- the buttons (a click runs these)
     void OnForceStartTest();

@@ -313,7 +313,12 @@ DlgStudyProgressGraph::DlgStudyProgressGraph(ShowResults show, QWidget *parent)
     connect(&m_redrawTimer, &QTimer::timeout, this, [this] { guarded(kPlaceGraph, [&] { OnRedrawTimer(); }); });
 }
 
-DlgStudyProgressGraph::~DlgStudyProgressGraph() = default;
+DlgStudyProgressGraph::~DlgStudyProgressGraph()
+{
+    // The view goes before its canvas.
+    delete m_view;
+    m_view = nullptr;
+}
 
 void DlgStudyProgressGraph::RedrawGraph()
 {
