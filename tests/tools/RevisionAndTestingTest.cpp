@@ -541,6 +541,7 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     // Something is overdue: the button shows it.
     window->SetNextDueButtonColour(pc.NextDueColour());
     testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing"));
+    testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing_ratio2"), 2.0);
     testenv::saveScreenshot(*expanded, QStringLiteral("expanded_study_progress_graph"));
 
     expanded->close();
