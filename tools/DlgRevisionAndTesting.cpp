@@ -350,7 +350,9 @@ void DlgRevisionAndTesting::OnForceStartTest()
             return;
         }
         QueueActivateCard(card, QStringLiteral("ForcedTesting"));
-        m_controller.ProcessRequestsNow();
+        // Soon, not inside the click: a request already waiting (a layout
+        // load) may take this window away.
+        m_controller.ProcessRequestsSoon();
     });
 }
 

@@ -446,6 +446,8 @@ TEST_F(WindowFixture, ForceStartTestNeedsACardInFront)
     EXPECT_TRUE(force.GetCheck());
     EXPECT_TRUE(pc.State().ForcedTesting);
     EXPECT_TRUE(takeRequests().contains(activateCard(card, "ForcedTesting")));
+    EXPECT_EQ(processed, 0); // after the click has returned
+    QCoreApplication::processEvents();
     EXPECT_EQ(processed, 1);
 
     // Clicked again during the forced test: the test ends.
