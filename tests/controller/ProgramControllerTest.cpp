@@ -191,9 +191,10 @@ TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
         pc.ProcessRequestsNow();
         EXPECT_TRUE(ran.isEmpty());
     }
-    // From inside an event handler: one run, after the handler returned.
+    // From inside an event handler, or from the card rules: one run, after
+    // the handler returned.
     pc.ProcessRequestsSoon();
-    pc.ProcessRequestsSoon();
+    ProgramModelServices(pc).ProcessRequestsNow();
     EXPECT_TRUE(ran.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
