@@ -10,10 +10,7 @@
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
 #include "setup/DlgAskIfStartTutorial.h"
-#include "setup/DlgTipOfTheDay.h"
-#include "setup/ProgramTipSettings.h"
 
-#include <QFileInfo>
 #include <QGuiApplication>
 #include <QSocketNotifier>
 #include <QTextStream>
@@ -117,14 +114,7 @@ int CStudyApp::InitInstance()
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     DlgMain::StartupGreeting greeting;
-    greeting.tipOfTheDay = [&controller, &window] {
-        ProgramTipSettings settings(controller.Settings());
-        DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, &window);
-        // The copy the start-up wrote, else the bundled tips.
-        if (QFileInfo::exists(controller.ProgramFolder() + u"Tips.tip"_qs))
-            tips.SetTipsFolder(controller.ProgramFolder());
-        tips.exec();
-    };
+    greeting.tipOfTheDay = [&window] { window.ShowTipOfTheDay(false); };
     greeting.askIfStartTutorial = [&controller, &window] {
         DlgAskIfStartTutorial ask([&controller](const QString &request) { controller.SendRequest(request); }, &window);
         ask.exec();

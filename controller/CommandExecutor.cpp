@@ -6,6 +6,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/Guard.h"
+#include "setup/MakerAddresses.h"
 #include "platform/system/Shell.h"
 #include "platform/system/UiServices.h"
 
@@ -53,7 +54,8 @@ const QString CommandExecutor::kHelpFileMissing =
     QStringLiteral("The Windows help file is not available on Linux.");
 const QString CommandExecutor::kFlashMissing =
     QStringLiteral("The Flash tutorial cannot be shown on Linux; please use Help -> Tutorial.");
-const QString CommandExecutor::kWebSite = QStringLiteral("https://www.quillarbor.org/");
+// The maker's site, from the one list of the maker's addresses.
+const QString CommandExecutor::kWebSite = maker::SupportPage();
 
 CommandExecutor::CommandExecutor(ProgramController &controller, MainWindowTargets &targets)
     : m_controller(controller), m_targets(targets)

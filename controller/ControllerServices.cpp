@@ -32,8 +32,6 @@ void ControllerServices::SetShowTutorialAtStartupTF(bool show) { m_pc.Data().Sho
 int ControllerServices::GetMode() const { return m_pc.GetMode(); }
 void ControllerServices::SetMode(int mode) { m_pc.SetMode(mode, 0); }
 void ControllerServices::SendRequest(const QString &request) { m_pc.SendRequest(request); }
-bool ControllerServices::HasRequests() const { return !m_pc.Requests().IsEmpty(); }
-QString ControllerServices::PopRequest() { return m_pc.PopRequest(); }
 void ControllerServices::SetMainWindow(QWidget *window) { m_pc.SetMainWindow(window); }
 void ControllerServices::ScheduleNextBreak() { m_pc.Timer().ScheduleNextBreak(); }
 bool ControllerServices::FindNextDueItem() { return m_pc.FindNextDueItem(); }

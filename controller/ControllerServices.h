@@ -11,6 +11,7 @@ public:
     explicit ControllerServices(ProgramController &controller) : m_pc(controller) {}
     ~ControllerServices() override;
 
+    ProgramController &Controller() override { return m_pc; }
     QString ProgramFolder() const override;
     bool SplashScreen() const override;
     int StartupLoadOption() const override;
@@ -25,8 +26,6 @@ public:
     int GetMode() const override;
     void SetMode(int mode) override;
     void SendRequest(const QString &request) override;
-    bool HasRequests() const override;
-    QString PopRequest() override;
     void SetMainWindow(QWidget *window) override;
     void ScheduleNextBreak() override;
     bool FindNextDueItem() override;

@@ -2,18 +2,29 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
+#include "controller/CommandExecutor.h"
+#include "controller/DlgMainTargets.h"
 #include "controller/MainWindowServices.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
+#include "editor/DlgIdeaEdit.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockPopup.h"
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
+#include "setup/DlgAbout.h"
+#include "setup/DlgEditorOptions.h"
+#include "setup/DlgMemoryToolbox.h"
+#include "setup/DlgTipOfTheDay.h"
+#include "setup/ProgramTipSettings.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -44,7 +55,6 @@ constexpr int kPlaceIdle = 615;
 constexpr int kPlaceCleanTemp = 379;
 constexpr int kPlaceTitle = 599;
 constexpr int kPlaceSize = 38;
-constexpr int kPlaceDispatcher = 213; // also the report of a request type nobody handles
 constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
 constexpr int kPlaceLoadDefaultLayout = 609;
@@ -63,7 +73,6 @@ constexpr int kSplashTextFormat =
 constexpr int kMinSplashTextMs = 1000;
 constexpr std::uint32_t kIdleEverySeconds = 3600;
 constexpr std::uint32_t kTempFileAgeSeconds = 604800;
-constexpr std::array<int, 16> kTextSizes{6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 constexpr int kNavigationMode = 1;
 
 } // namespace
@@ -82,11 +91,19 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
     m_history.Init();
+    m_targets = std::make_unique<DlgMainTargets>(*this);
+    m_commands = std::make_unique<CommandExecutor>(controller.Controller(), *m_targets);
+    m_dispatcher = std::make_unique<RequestDispatcher>(controller.Controller(), *m_targets, *m_commands);
+    RegisterOwnOperations();
 }
 
 DlgMain::~DlgMain()
 {
     m_timer.stop();
+    // The card windows go before the docking frame that shows them.
+    ++m_eventsSuppressed;
+    SetCurrentPointer(nullptr);
+    m_cardWindows.clear();
     m_history.Destroy();
     if (m_splash)
         delete m_splash.data();
@@ -95,6 +112,118 @@ DlgMain::~DlgMain()
 }
 
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
+
+ProgramController &DlgMain::Controller() const { return m_controller.Controller(); }
+
+void DlgMain::SetIdeaEditor(DlgIdeaEdit *editor) { m_ideaEditor = editor; }
+
+DlgIdeaEdit *DlgMain::IdeaEditor() const { return m_ideaEditor.data(); }
+
+// --- Named operations ---
+
+void DlgMain::RegisterOperation(const QString &name, Operation operation)
+{
+    if (operation)
+        m_operations[name] = std::move(operation);
+    else
+        m_operations.erase(name);
+}
+
+bool DlgMain::HasOperation(const QString &name) const { return m_operations.count(name) != 0; }
+
+QString DlgMain::NotAvailableText(const QString &name)
+{
+    return QStringLiteral("\"%1\" is not available in this version.").arg(name);
+}
+
+bool DlgMain::RunOperation(const QString &name, const QString &argument)
+{
+    if (!HasOperation(name)) {
+        if (m_reportedMissing.insert(name).second)
+            m_controller.ShowMessage(NotAvailableText(name), 3000);
+        return false;
+    }
+    return RunOperationIfPresent(name, argument);
+}
+
+bool DlgMain::RunOperationIfPresent(const QString &name, const QString &argument)
+{
+    const auto found = m_operations.find(name);
+    if (found == m_operations.end())
+        return false;
+    // A copy: the operation may register or remove operations itself.
+    const Operation operation = found->second;
+    return operation(argument);
+}
+
+// The operations the main window carries out itself.
+void DlgMain::RegisterOwnOperations()
+{
+    const auto plain = [](std::function<void()> fn) {
+        return [fn = std::move(fn)](const QString &) {
+            fn();
+            return true;
+        };
+    };
+    RegisterOperation(QStringLiteral("CloseMainWindow"), plain([this] { close(); }));
+    RegisterOperation(QStringLiteral("FileBack"), [this](const QString &) { return Back(true); });
+    RegisterOperation(QStringLiteral("FileForward"), [this](const QString &) { return Back(false); });
+    RegisterOperation(QStringLiteral("ToggleTabbed"), plain([this] {
+                          platform::guarded(kPlaceViewCommand, [&] {
+                              m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed
+                                                          ? platform::kDocumentsWindowed
+                                                          : platform::kDocumentsTabbed);
+                          });
+                      }));
+    RegisterOperation(QStringLiteral("ActivateDockWindow"), [this](const QString &name) {
+        ActivateDockWindow(name);
+        return true;
+    });
+    RegisterOperation(QStringLiteral("DoIdleProcessing"), plain([this] { DoIdleProcessing(); }));
+    RegisterOperation(QStringLiteral("HidePopup"), [this](const QString &name) { return HidePopup(name); });
+    RegisterOperation(QStringLiteral("ShowLayoutLibrary"), [this](const QString &) { return ShowLayoutLibrary(); });
+    // The help and information windows, modal.
+    RegisterOperation(QStringLiteral("About"), plain([this] { DlgAbout(this).exec(); }));
+    const RequestSender send = [this](const QString &request) { m_controller.SendRequest(request); };
+    RegisterOperation(QStringLiteral("EditorOptions"), plain([this, send] { DlgEditorOptions(send, this).exec(); }));
+    RegisterOperation(QStringLiteral("MemoryToolbox"), plain([this, send] { DlgMemoryToolbox(send, this).exec(); }));
+    RegisterOperation(QStringLiteral("StudyTips"), plain([this] { ShowTipOfTheDay(true); }));
+    RegisterOperation(QStringLiteral("TrimCardWindows"), plain([this] { TrimCardWindows(); }));
+    RegisterOperation(QStringLiteral("CanvasesAfterTemplateDrop"), plain([this] { SetTemplateDragModes(false); }));
+    RegisterOperation(QStringLiteral("CanvasesForTemplateDrag"), plain([this] { SetTemplateDragModes(true); }));
+}
+
+void DlgMain::ShowTipOfTheDay(bool onRequest)
+{
+    ProgramTipSettings settings(Controller().Settings());
+    DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, this);
+    tips.SetForcedShow(onRequest ? 1 : 0);
+    // The copy the start-up wrote, else the bundled tips.
+    if (QFileInfo::exists(ProgramFile(QStringLiteral("Tips.tip"))))
+        tips.SetTipsFolder(m_controller.ProgramFolder());
+    tips.exec();
+}
+
+// Back or Forward: the card of the entry is activated by request, and that
+// activation adds no history entry of its own.
+bool DlgMain::Back(bool back)
+{
+    const CardHistoryEntry *entry = back ? m_history.Back() : m_history.Forward();
+    if (!entry)
+        return false;
+    m_controller.SendRequest(Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), entry->cardUid));
+    m_skipNextHistoryEntry = true;
+    return true;
+}
+
+bool DlgMain::HidePopup(const QString &name)
+{
+    platform::DockPopup *popup = m_dock->popup(name);
+    if (!popup)
+        return false;
+    popup->hide();
+    return true;
+}
 
 // --- Start-up ---
 
@@ -128,12 +257,8 @@ bool DlgMain::OnInitDialog()
         CreateMainChildren();
         if (splash)
             ShowSplashText(QStringLiteral("Updating active child windows..."));
-        RefreshCurrentCardWindow();
-        if (platform::DockDocument *active = m_dock->activeDocument(); active && m_currentCardWindow) {
-            auto entry = std::make_unique<CardHistoryEntry>();
-            entry->cardUid = active->key();
-            m_history.Push(std::move(entry));
-        }
+        if (GetActiveCardWindowIndex() >= 0)
+            m_targets->PushHistory(m_targets->CurrentCardUid());
         if (splash)
             WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
         m_controller.SetMainWindow(this);
@@ -317,7 +442,8 @@ void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
-            QStringList faces;
+            QStringList &faces = m_fontNames;
+            faces.clear();
             platform::CIdeaRichEdit::ListTrueTypeFonts(faces);
             fonts->clearItems();
             for (const QString &face : faces)
@@ -332,10 +458,11 @@ void DlgMain::CreateMainChildren()
         }
         if (platform::DockTool *sizes = m_dock->tool(QStringLiteral("TextEditSizeCombo"))) {
             sizes->clearItems();
-            for (int size : kTextSizes)
+            const auto &textSizes = RequestDispatcher::kTextSizes;
+            for (int size : textSizes)
                 sizes->addItem(QStringLiteral("TextSize") + QString::number(size), QString::number(size));
-            const auto at = std::find(kTextSizes.begin(), kTextSizes.end(), m_controller.NewIdeaTextSize());
-            sizes->select(at == kTextSizes.end() ? 0 : int(at - kTextSizes.begin()) + 1);
+            const auto at = std::find(textSizes.begin(), textSizes.end(), m_controller.NewIdeaTextSize());
+            sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }
     });
 }
@@ -350,7 +477,7 @@ void DlgMain::OnTimer()
     m_timer.stop();
     platform::guarded(kPlaceTimer, [&] {
         UpdateTitleForMode();
-        RefreshCurrentCardWindow();
+        GetActiveCardWindowIndex();
         ProcessRequests();
         try {
             RunStartAction();
@@ -397,57 +524,9 @@ void DlgMain::RunStartAction()
     }
 }
 
-void DlgMain::RefreshCurrentCardWindow()
-{
-    platform::DockDocument *active = m_dock->activeDocument();
-    m_currentCardWindow = active ? qobject_cast<CChildWnd *>(active->hostedObject()) : nullptr;
-}
+void DlgMain::ProcessRequests() { m_dispatcher->ProcessRequests(); }
 
-void DlgMain::ProcessRequests()
-{
-    platform::guarded(kPlaceDispatcher, [&] {
-        for (int handled = 0; handled < kRequestsPerTick && m_controller.HasRequests(); ++handled) {
-            const QString request = m_controller.PopRequest();
-            if (request.isEmpty())
-                break;
-            const QString type = RequestTypeOf(request);
-            if (type == QLatin1String("DoCommand")) {
-                ExecuteCommand(RequestField(request, QStringLiteral("Cmd")));
-            } else if (type == QLatin1String("DoIdleProcessing")) {
-                DoIdleProcessing();
-            } else if (type == QLatin1String("ActivateDockWindow")) {
-                ActivateDockWindow(RequestField(request, QStringLiteral("NameOfDockWindow")));
-            } else if (type == QLatin1String("UpdateKnowledgeTreePerMode") ||
-                       type == QLatin1String("ReviewDueForTestingColors")) {
-                // For the Knowledge Tree and the review buttons, when they are there.
-            } else {
-                ReportException(kPlaceDispatcher);
-            }
-        }
-    });
-}
-
-void DlgMain::ExecuteCommand(const QString &command)
-{
-    if (command == QLatin1String("FileExit")) {
-        close();
-    } else if (command == QLatin1String("FileBack") || command == QLatin1String("FileForward")) {
-        const CardHistoryEntry *entry = command == QLatin1String("FileBack") ? m_history.Back() : m_history.Forward();
-        if (entry) {
-            m_controller.SendRequest(
-                Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), entry->cardUid));
-            m_skipNextHistoryEntry = true;
-        }
-    } else if (command == QLatin1String("ViewTabbedMDI")) {
-        platform::guarded(kPlaceViewCommand, [&] {
-            m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed
-                                        ? platform::kDocumentsWindowed
-                                        : platform::kDocumentsTabbed);
-        });
-    } else if (!command.isEmpty()) {
-        m_controller.ShowMessage(QStringLiteral("\"%1\" is not available in this version.").arg(command), 3000);
-    }
-}
+void DlgMain::ExecuteCommand(const QString &command) { m_commands->Execute(command); }
 
 void DlgMain::DoIdleProcessing()
 {
@@ -457,6 +536,7 @@ void DlgMain::DoIdleProcessing()
             return;
         m_lastIdleTime = now;
         CleanTempFolder();
+        TrimCardWindows();
     });
 }
 
@@ -497,18 +577,13 @@ void DlgMain::OnDockEvent(const platform::DockEvent &event)
             OnToolClick(event.tool->name());
         break;
     case DockEventId::DocumentActivated:
-        RefreshCurrentCardWindow();
-        if (auto *doc = qobject_cast<platform::DockDocument *>(event.window); doc && m_currentCardWindow) {
-            if (std::exchange(m_skipNextHistoryEntry, false))
-                break;
-            auto entry = std::make_unique<CardHistoryEntry>();
-            entry->cardUid = doc->key();
-            m_history.Push(std::move(entry));
-        }
+        OnCardWindowActivated(qobject_cast<platform::DockDocument *>(event.window));
         break;
     case DockEventId::DocumentDeactivated:
+        OnCardWindowDeactivated(qobject_cast<platform::DockDocument *>(event.window));
+        break;
     case DockEventId::DocumentClosed:
-        RefreshCurrentCardWindow();
+        OnCardWindowClosed(qobject_cast<platform::DockDocument *>(event.window));
         break;
     default:
         break;
@@ -553,6 +628,8 @@ void DlgMain::OnClose()
     m_timer.stop();
     platform::guarded(kPlaceClose, [&] {
         SaveLatestLayout();
+        // No card window outlives the close: the chapters go after it.
+        CloseAllCardWindows();
         DestroyDocks();
         // A dialog of this window still open (the start-up greeting, when
         // the session ends over it) ends with it, so its modal loop returns.

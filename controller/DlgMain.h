@@ -7,21 +7,38 @@
 // action on, and the close path that saves the latest layout and the
 // window's place.
 //
-// The request dispatcher and the command executor here handle what the
-// program has so far; requests of other types go to the exception log.
+// Requests and commands go through the request dispatcher and the command
+// executor, which act on the windows through DlgMainTargets. Operations of
+// windows built elsewhere (the chapter commands, the Knowledge Tree, the
+// Revision and Testing window, the idea editor, ...) are registered by name.
 #include "controller/CCardHistory.h"
 #include "controller/StartupRules.h"
+#include "model/TimeStamp.h"
 
 #include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+#include <QStringList>
 #include <functional>
+#include <map>
+#include <memory>
+#include <set>
+#include <vector>
 
+class Card;
 class CChildWnd;
+class Chapter;
+class DlgChild;
 class CSplashScreenEx;
+class CommandExecutor;
+class DlgIdeaEdit;
+class DlgMainTargets;
 class MainWindowServices;
+class ProgramController;
+class RequestDispatcher;
 namespace platform {
+class DockDocument;
 class DockFrame;
 struct DockEvent;
 } // namespace platform
@@ -33,7 +50,6 @@ public:
     static constexpr int kMainTimerId = 22333;
     static constexpr int kFirstTickMs = 200;
     static constexpr int kTickMs = 100;
-    static constexpr int kRequestsPerTick = 100;
 
     // The windows behind the start actions of the command line; each is
     // installed by the window that offers it. Missing ones do nothing.
@@ -71,8 +87,42 @@ public:
     int TimerInterval() const { return m_timer.interval(); }
 
     void UpdateTitleForMode();
+    // Runs up to RequestDispatcher::kRequestsPerCall queued requests.
     void ProcessRequests();
+    // Runs a command by name (CommandExecutor).
     void ExecuteCommand(const QString &command);
+
+    // --- Named operations
+    // What the executor and the dispatcher ask of a window by name (the
+    // names MainWindowTargets::Run and DlgMainTargets list). The argument is
+    // the one value the operation takes; the result false when it failed or
+    // was refused. A window registers its operations when it is made and
+    // removes them (an empty function) before it goes; a later registration
+    // of a name replaces the earlier one.
+    using Operation = std::function<bool(const QString &argument)>;
+    void RegisterOperation(const QString &name, Operation operation);
+    bool HasOperation(const QString &name) const;
+    // Runs the operation. One nobody registered says so once per name
+    // (the learner asked for something this build lacks) and gives false.
+    bool RunOperation(const QString &name, const QString &argument = QString());
+    // The same, silent when nobody registered it: for what is done only
+    // when its window exists.
+    bool RunOperationIfPresent(const QString &name, const QString &argument = QString());
+    // The notice for an operation nobody registered.
+    static QString NotAvailableText(const QString &name);
+
+    // The one idea text editor (not owned; null until it is made, and when
+    // it is gone). The executor hands it its commands while it is open.
+    void SetIdeaEditor(DlgIdeaEdit *editor);
+    DlgIdeaEdit *IdeaEditor() const;
+
+    // The Tip of the Day, modally: at start-up only as the learner's setting
+    // says, on request always.
+    void ShowTipOfTheDay(bool onRequest);
+
+    // The faces of the font combo, in its order.
+    const QStringList &FontNames() const { return m_fontNames; }
+    ProgramController &Controller() const;
     void DoIdleProcessing();
     void CleanTempFolder();
 
@@ -102,10 +152,67 @@ public:
     void SetStartActions(StartActions actions) { m_startActions = std::move(actions); }
     // Before OnInitDialog.
     void SetStartupGreeting(StartupGreeting greeting) { m_greeting = std::move(greeting); }
-    // The card window of the active document window, or null.
-    CChildWnd *CurrentCardWindow() const { return m_currentCardWindow.data(); }
+    // The current card window (the controller's), or null; never a closed one.
+    CChildWnd *CurrentCardWindow() const;
     // Where the main window's own files go: program folder + name.
     QString ProgramFile(const QString &name) const;
+
+    // ===================================================================
+    // Card windows (DlgMainCardWindows.cpp)
+    // ===================================================================
+    // Each open card has one card window: a CChildWnd host owning a DlgChild,
+    // shown as a document window keyed by the card's composite UID. The list
+    // owns the hosts; a host is released when its document window closes, its
+    // card is deleted, trimming closes it or the workspace closes. While the
+    // main window itself closes windows the docking events are suppressed,
+    // so the list never changes twice.
+    static constexpr int kRefreshAfterDeactivationMs = 500;
+
+    // A card window for `card` (which its chapter keeps owning), made current
+    // and active. False for a null card; the caller checks that the card has
+    // no window yet.
+    bool OpenCardWindow(Card *card);
+    // Opens the card's window, shows its drawing with a fresh undo history,
+    // keeps define-hyperlink mode in it, scrolls to `point` (when given) by
+    // `refersTo` ("CenterOnThisPoint" or "TopLeft") and starts test mode
+    // when asked. False when no window could be opened.
+    bool OpenCardAt(Chapter *chapter, Card *card, const QPoint *point, bool startTesting, const QString &refersTo);
+    // Activates the card's open window and positions it as OpenCardAt does,
+    // without loading the drawing again. Always false.
+    bool CenterCardOnPoint(Card *card, const QPoint *point, bool startTesting, const QString &refersTo);
+    // The index of the first window whose card's composite UID is `key`
+    // (exact), and the host into `out`; -1 (and null) when none.
+    int FindCardWindowByName(const QString &key, CChildWnd **out = nullptr) const;
+    // The index of the window shown by `document`, or -1.
+    int FindCardWindowIndex(const platform::DockDocument *document) const;
+    // The window of the active document window becomes current; its index,
+    // or -1 (and no current window) when there is none.
+    int GetActiveCardWindowIndex();
+    // The active card and its chapter (both null without a card window); true.
+    bool GetActiveChapterAndCard(Chapter **chapter, Card **card, int *index = nullptr);
+    // `window` (or, without one, the active document's) becomes current; the
+    // Knowledge Tree marks its row (its pictures refreshed with `refresh`)
+    // and the zoom picker follows. False when there is no window.
+    bool SetCurrentCardWindow(CChildWnd *window, bool refresh);
+    // False when no document window has that key.
+    bool RetitleCardWindow(const QString &key, const QString &caption);
+    // Closes the window without storing its drawing (its card may be about
+    // to go) and releases it.
+    void CloseCardWindow(CChildWnd *window, const QString &key);
+    void CloseAllCardWindows();
+    // Saves every chapter, then closes the least recently activated windows
+    // other than the current one until at most
+    // MaxNoOpenChildWindowsBeforeStartClosingInIdleTime (at least 2) remain.
+    void TrimCardWindows();
+    // The docking control's document-window events; a document that shows
+    // no card window of the list changes nothing.
+    void OnCardWindowActivated(platform::DockDocument *document);
+    void OnCardWindowDeactivated(platform::DockDocument *document);
+    void OnCardWindowClosed(platform::DockDocument *document);
+    // The hosts in opening order.
+    QList<CChildWnd *> GetCardWindowList() const;
+    bool EventsSuppressed() const { return m_eventsSuppressed > 0; }
+    bool SkipNextHistoryEntry() const { return m_skipNextHistoryEntry; }
 
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
@@ -117,10 +224,12 @@ protected:
 
 private:
     void OnClose();
+    void RegisterOwnOperations();
+    bool Back(bool back);
+    bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
     void OnToolClick(const QString &toolName);
     void RunStartAction();
-    void RefreshCurrentCardWindow();
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
     void ScheduleBreak();
@@ -128,6 +237,13 @@ private:
 
     MainWindowServices &m_controller;
     platform::DockFrame *m_dock;
+    std::map<QString, Operation> m_operations;
+    std::set<QString> m_reportedMissing;
+    std::unique_ptr<DlgMainTargets> m_targets;
+    std::unique_ptr<CommandExecutor> m_commands;
+    std::unique_ptr<RequestDispatcher> m_dispatcher;
+    QStringList m_fontNames;
+    QPointer<DlgIdeaEdit> m_ideaEditor;
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;
@@ -136,7 +252,29 @@ private:
     int m_startMode;
     QPointer<CSplashScreenEx> m_splash;
     QElapsedTimer m_splashTextShown;
+    // Card windows (DlgMainCardWindows.cpp).
+    struct CardWindowEntry
+    {
+        std::unique_ptr<CChildWnd> host;
+        QPointer<platform::DockDocument> document;
+    };
+    // The one place the current card window changes: this window's and the
+    // controller's pointer together.
+    void SetCurrentPointer(CChildWnd *window);
+    DlgChild *CurrentChild() const;
+    // The window leaves its mode; the program's mode becomes 1 unless it is 6.
+    static void LeaveModeOf(DlgChild *child);
+    // Steps 3 to 5 of OpenCardAt on the current window.
+    void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
+    // Every card window's canvas takes drops from the template windows
+    // (`dragging`), or goes back to its own drag and drop.
+    void SetTemplateDragModes(bool dragging);
+    // Takes the entry out of the list and frees its window.
+    void ReleaseCardWindow(std::size_t index);
+    std::vector<CardWindowEntry> m_cardWindows;
     QPointer<CChildWnd> m_currentCardWindow;
+    int m_eventsSuppressed = 0;
+    TimeStamp m_lastDeactivation; // empty: none since the last close
     std::uint32_t m_lastIdleTime = 0;
     int m_lastTitleMode = 0;
     bool m_skipNextHistoryEntry = false;

@@ -2,7 +2,8 @@
 // What the main window needs from the program controller, in one place: the
 // program folder, the few settings of the start and close paths, the mode,
 // the request queue, the main window pointer, the study timer's break, the
-// next due test and the notices. CStudyApp hands the main window the
+// next due test and the notices; and the controller itself, for the request
+// dispatcher and the command executor. CStudyApp hands the main window the
 // implementation in force.
 #include "controller/StartupRules.h"
 
@@ -11,12 +12,17 @@
 
 #include <cstdint>
 
+class ProgramController;
 class QWidget;
 
 class MainWindowServices
 {
 public:
     virtual ~MainWindowServices();
+
+    // The controller whose requests, chapters and mode the main window's
+    // dispatcher and executor work on.
+    virtual ProgramController &Controller() = 0;
 
     // The program folder, ending in "/".
     virtual QString ProgramFolder() const = 0;
@@ -39,11 +45,8 @@ public:
     virtual int GetMode() const = 0;
     virtual void SetMode(int mode) = 0;
 
-    // The request queue: tag-text requests, first in, first out.
+    // Appends a request to the controller's queue.
     virtual void SendRequest(const QString &request) = 0;
-    virtual bool HasRequests() const = 0;
-    // The next request; empty when there is none.
-    virtual QString PopRequest() = 0;
 
     // The main window while it runs (null when it is gone).
     virtual void SetMainWindow(QWidget *window) = 0;

@@ -8,6 +8,7 @@
 // not there.
 #include <QPoint>
 #include <QString>
+#include <QStringList>
 
 #include <cstdint>
 #include <optional>
@@ -29,6 +30,13 @@ public:
     virtual void ScrollCanvasTo(double x, double y) = 0;
     virtual void GlideToObject(const QString &objectUid) = 0;
     virtual void RedrawCanvas() = 0;
+    // What one selected object of the current card window is.
+    enum class Selected { Nothing, Idea, Assoc };
+    // The current card window applies its drawing defaults and, with
+    // `toNewObjects`, gives the selected objects the line width `width` (and
+    // a single selected association an arrow head of 4 x width). Gives what
+    // is selected when exactly one object is; Nothing without a card window.
+    virtual Selected ApplyLineWidth(double width, bool toNewObjects) = 0;
 
     // --- card windows by card
     virtual bool HasCardWindow(const QString &cardUid) const = 0;
@@ -62,6 +70,15 @@ public:
     virtual bool IdeaEditorOpen() const = 0;
     virtual void IdeaEditorCommand(const QString &command) = 0;
 
+    // --- the main window's tool bar
+    // The faces of the font combo, in its order.
+    virtual QStringList FontNames() const = 0;
+    // Selects the 1-based item of a combo tool without raising its click.
+    virtual void SelectComboItem(const QString &tool, int item) = 0;
+    // The desktop's colour dialog, starting at `initial` (COLORREF); nothing
+    // when the learner cancels.
+    virtual std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) = 0;
+
     // --- the main window's own operations
     // A named operation of the main window or of a window it opens: "SaveAll",
     // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",
@@ -73,7 +90,8 @@ public:
     // "DestroyLibrary", "EditorOptions", "TemplateIdeas", "TemplateCards",
     // "LoadAndActivateLayout", "ActivateDockWindow", "HidePopup" (false when
     // there is no such popup), "OpenRecentFile", "FileBack", "FileForward", "CanvasesAfterTemplateDrop",
-    // "CanvasesForTemplateDrag", "SyncZoomPicker".
+    // "CanvasesForTemplateDrag", "SyncZoomPicker", "QueueAddedColor" (the colour
+    // picker, made when missing, takes the COLORREF in decimal).
     // `argument` carries the one value some of them take (a path, a dock name,
     // a template command). False when the operation failed or was refused.
     virtual bool Run(const QString &operation, const QString &argument = QString()) = 0;

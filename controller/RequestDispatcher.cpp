@@ -5,11 +5,17 @@
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "model/Card.h"
+#include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
 #include "model/TagText.h"
+#include "model/TimeStamp.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 
+#include <QFile>
+#include <QFileInfo>
+
+#include <algorithm>
 #include <array>
 #include <optional>
 
@@ -42,7 +48,7 @@ const QString RequestDispatcher::kDeleteFailed = QStringLiteral("\r\n\t\tDelete 
 // In dispatch order.
 const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
 {
-    static const std::array<Row, 25> rows{{
+    static const std::array<Row, 32> rows{{
         {u"ChangeIdeaWidth", &RequestDispatcher::ChangeIdeaWidth, kPlaceRequest, false},
         {u"TurnOffAutoShowModeIfActive", &RequestDispatcher::TurnOffAutoShow, kPlaceRequest, false},
         {u"AutomaticStepAuto", &RequestDispatcher::AutomaticStep, kPlaceRequest, false},
@@ -57,6 +63,9 @@ const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
         {u"DestroyLibrary", &RequestDispatcher::DestroyLibrary, kPlaceRequest, false},
         {u"DeleteCard", &RequestDispatcher::DeleteCard, 105, false},
         {u"RadarClicked", &RequestDispatcher::RadarClicked, kPlaceRequest, false},
+        {u"UpdateTextFontFace", &RequestDispatcher::UpdateTextFontFace, kPlaceRequest, false},
+        {u"UpdateTextSize", &RequestDispatcher::UpdateTextSize, kPlaceRequest, false},
+        {u"UpdateIdeaData", &RequestDispatcher::UpdateIdeaData, kPlaceRequest, false},
         {u"FinishTestModeChanges", &RequestDispatcher::FinishTestModeChanges, kPlaceRequest, false},
         {u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce", &RequestDispatcher::TemplateDropped,
          kPlaceRequest, false},
@@ -69,18 +78,22 @@ const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
         {u"UpdateCardTitleFromFirstText", &RequestDispatcher::UpdateCardTitle, kPlaceRequest, false},
         {u"UpdateKnowledgeTreePerMode", &RequestDispatcher::UpdateTreePerMode, kPlaceRequest, false},
         {u"Color", &RequestDispatcher::Color, kPlaceRequest, false},
+        {u"AddColor", &RequestDispatcher::AddColor, kPlaceRequest, false},
+        {u"ChangeLineWidth", &RequestDispatcher::ChangeLineWidth, kPlaceRequest, false},
         {u"CtrlD", &RequestDispatcher::Nothing, kPlaceRequest, false},
-    }};
-    static const std::array<Row, 4> lastRows{{
         {u"Zoom", &RequestDispatcher::Zoom, kPlaceRequest, false},
+        // ActivateChildHyperlinkMode carried a card's address and has no
+        // sender; it is dropped like any unknown type.
         {u"UpdateZoomFactor", &RequestDispatcher::UpdateZoomFactor, kPlaceRequest, false},
+    }};
+    static const std::array<Row, 2> cardRows{{
         {u"ActivateCard", &RequestDispatcher::ActivateCard, 240, false},
         {u"ChangeTitle", &RequestDispatcher::ChangeTitle, kPlaceRequest, false},
     }};
     for (const Row &row : rows)
         if (type == QStringView(row.type))
             return &row;
-    for (const Row &row : lastRows)
+    for (const Row &row : cardRows)
         if (type == QStringView(row.type))
             return &row;
     return nullptr;
@@ -229,6 +242,10 @@ bool RequestDispatcher::RemoveCard(const QString &uid)
     // The window goes first, while its card still exists: its close handling
     // may still read the card.
     m_targets.CloseCardWindow(uid);
+    // The card's drawing cache goes with it.
+    const QString cache = CardDrawingCache::PathFor(*card);
+    if (!cache.isEmpty() && QFileInfo(cache).isFile())
+        QFile::remove(cache);
     std::unique_ptr<Card> gone = chapter->TakeCard(card);
     gone.reset();
     m_controller.NumberChaptersAndCards();
@@ -239,6 +256,44 @@ void RequestDispatcher::RadarClicked(const Fields &f)
 {
     if (f.at(0) == u"Relocation")
         m_targets.ScrollCanvasTo(platform::num::parseDouble(f.at(1)), platform::num::parseDouble(f.at(2)));
+}
+
+// The tool bar follows the idea editor. The change time keeps the combos'
+// own click (raised by the selection) from coming back as a command.
+void RequestDispatcher::SelectCombo(const QString &tool, int item)
+{
+    NoteComboChange();
+    m_targets.SelectComboItem(tool, item);
+}
+
+void RequestDispatcher::NoteComboChange() { NowStamp(m_controller.State().comboChangeTime); }
+
+void RequestDispatcher::UpdateTextFontFace(const Fields &f)
+{
+    // An absent face selects the first item, as a face at position 0 does.
+    const qsizetype at = m_targets.FontNames().indexOf(f.at(0));
+    SelectCombo(QStringLiteral("TextEditFontCombo"), int(std::max<qsizetype>(at, 0)) + 1);
+}
+
+void RequestDispatcher::UpdateTextSize(const Fields &f)
+{
+    const std::int32_t size = platform::num::parseInt(f.at(0));
+    const auto found = std::find(kTextSizes.begin(), kTextSizes.end(), size);
+    const int at = found == kTextSizes.end() ? 0 : int(found - kTextSizes.begin());
+    SelectCombo(QStringLiteral("TextEditSizeCombo"), at + 1);
+    NoteComboChange();
+}
+
+void RequestDispatcher::UpdateIdeaData(const Fields &f)
+{
+    // Shapes 2, 3, 4 and fill styles 0, 1, 9 have items; others leave the combo.
+    const std::int32_t shape = platform::num::parseInt(f.at(0));
+    const std::int32_t fill = platform::num::parseInt(f.at(1));
+    if (shape >= 2 && shape <= 4)
+        SelectCombo(QStringLiteral("IdeaEditShapeCombo"), shape - 1);
+    const int fillItem = fill == 0 ? 1 : fill == 1 ? 3 : fill == 9 ? 2 : 0;
+    if (fillItem)
+        SelectCombo(QStringLiteral("IdeaEditFillStyleCombo"), fillItem);
 }
 
 void RequestDispatcher::FinishTestModeChanges(const Fields &) { m_targets.FinishTestModeChanges(); }
@@ -290,6 +345,44 @@ void RequestDispatcher::Color(const Fields &f)
 {
     if (m_targets.Run(QStringLiteral("HidePopup"), f.at(0)))
         m_commands.Execute(f.at(0));
+}
+
+void RequestDispatcher::AddColor(const Fields &f)
+{
+    // The chosen colour is kept as TextFontColor whichever popup asked.
+    const QString popup = f.at(0);
+    m_targets.Run(QStringLiteral("HidePopup"), popup);
+    InstanceData &data = m_controller.Data();
+    const auto colour = m_targets.ChooseColour(std::uint32_t(data.TextFontColor));
+    if (!colour)
+        return;
+    data.TextFontColor = std::int32_t(*colour);
+    m_targets.Run(QStringLiteral("QueueAddedColor"), QString::number(*colour));
+    m_commands.Execute(popup);
+}
+
+void RequestDispatcher::ChangeLineWidth(const Fields &f)
+{
+    const double width = platform::num::parseDouble(f.at(0));
+    InstanceData &data = m_controller.Data();
+    data.EnhancementLineWidth = float(width);
+    // In idea enhancement the width is the enhancement's alone.
+    const bool defaults = m_controller.GetMode() != ProgramController::IdeaEnhancement;
+    switch (m_targets.ApplyLineWidth(width, defaults)) {
+    case MainWindowTargets::Selected::Assoc:
+        if (defaults) {
+            data.AssocWidth = float(width);
+            Notice(QStringLiteral("Changed Association Default Width"), 2000);
+        }
+        break;
+    case MainWindowTargets::Selected::Idea:
+        if (defaults) {
+            data.IdeaEdgeWidth = float(width);
+            Notice(QStringLiteral("Changed Idea Edge Default Width"), 2000);
+        }
+        break;
+    case MainWindowTargets::Selected::Nothing: break;
+    }
 }
 
 void RequestDispatcher::Zoom(const Fields &f) { m_commands.Execute(QStringLiteral("EditZoom") + f.at(0)); }

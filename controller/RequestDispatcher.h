@@ -9,6 +9,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <array>
 #include <cstdint>
 
 class CommandExecutor;
@@ -19,6 +20,8 @@ class RequestDispatcher
 {
 public:
     static constexpr int kRequestsPerCall = 100;
+    // The sizes of the text size combo, in its order.
+    static constexpr std::array<int, 16> kTextSizes{6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
     RequestDispatcher(ProgramController &controller, MainWindowTargets &targets, CommandExecutor &commands);
 
@@ -61,6 +64,9 @@ private:
     void DestroyLibrary(const Fields &f);
     void DeleteCard(const Fields &f);
     void RadarClicked(const Fields &f);
+    void UpdateTextFontFace(const Fields &f);
+    void UpdateTextSize(const Fields &f);
+    void UpdateIdeaData(const Fields &f);
     void FinishTestModeChanges(const Fields &f);
     void TemplateDropped(const Fields &f);
     void TemplateDragging(const Fields &f);
@@ -73,12 +79,16 @@ private:
     void UpdateTreePerMode(const Fields &f);
     void Zoom(const Fields &f);
     void Color(const Fields &f);
+    void AddColor(const Fields &f);
+    void ChangeLineWidth(const Fields &f);
     void ActivateCard(const Fields &f);
     void ChangeTitle(const Fields &f);
 
     bool RemoveCard(const QString &uid);
     void RetitleCard(const QString &uid, const QString &title);
     void Notice(const QString &text, int ms);
+    void SelectCombo(const QString &tool, int item);
+    void NoteComboChange();
 
     ProgramController &m_controller;
     MainWindowTargets &m_targets;

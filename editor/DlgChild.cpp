@@ -2,17 +2,25 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/ProgramController.h"
+#include "editor/DlgIdeaEdit.h"
+#include "editor/IdeaEditHost.h"
 #include "model/Card.h"
+#include "model/CardDrawingCache.h"
 #include "model/CardCanvasIndex.h"
 #include "model/CardObject.h"
+#include "model/Idea.h"
 #include "model/PtrList.h"
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasView.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 
 #include <QCloseEvent>
+#include <QFile>
+#include <QHash>
+#include <QPointer>
 #include <QResizeEvent>
 
 #include <algorithm>
@@ -50,13 +58,43 @@ ProgramController &controller()
     return *pc;
 }
 
+QPointer<DlgIdeaEdit> g_ideaEditor;
+
+// What the idea text editor asks of the card window it edits in.
+class CardWindowEditHost final : public IdeaEditHost
+{
+public:
+    explicit CardWindowEditHost(DlgChild &window) : m_window(window) {}
+    QWidget *EditSurface() override { return m_window.CanvasWidget().viewport(); }
+    void EditorActivated(Idea &idea) override { m_window.CurrentIdea = &idea; }
+    void SetLocalMode(int mode) override { m_window.SetLocalMode(mode); }
+
+private:
+    DlgChild &m_window;
+};
+
+// A cache file name this card may delete: "mdf", digits (the UID the commit
+// drew) and the card's own UID text, or the card's UID text alone (the name
+// the drawing cache gives). The name comes from the chapter file, so nothing
+// else, and never a path, is joined into a deletion.
+bool isOwnCacheName(const QString &name, const Card &card)
+{
+    const QString own = card.GetCompUID();
+    if (name == own)
+        return true;
+    if (!name.startsWith(u"mdf") || !name.endsWith(own) || name.size() <= 3 + own.size())
+        return false;
+    const QStringView digits = QStringView(name).mid(3, name.size() - 3 - own.size());
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
+}
+
 } // namespace
 
 // ---------------------------------------------------------------- life
 
 DlgChild::DlgChild(QWidget *parent)
     : QWidget(parent), PendingEnhancers(std::make_unique<PtrList>(kPendingEnhancerStep)),
-      m_canvas(std::make_unique<platform::CMetaDraw>())
+      m_canvas(std::make_unique<platform::CMetaDraw>()), m_editorHost(std::make_unique<CardWindowEditHost>(*this))
 {
     setObjectName(QStringLiteral("DlgChild"));
     m_view = new CanvasView(m_canvas.get(), this);
@@ -71,6 +109,9 @@ DlgChild::DlgChild(QWidget *parent)
 DlgChild::~DlgChild()
 {
     m_tickTimer.stop();
+    // An edit open here must not outlive the canvas and card it borrows.
+    if (g_ideaEditor && g_ideaEditor->EditedCanvas() == m_canvas.get())
+        g_ideaEditor->HideEditor();
     // The view goes before its canvas, so nothing paints a half-gone window.
     delete m_view;
     m_view = nullptr;
@@ -104,7 +145,8 @@ bool DlgChild::ShowCardDrawing()
     const bool shown = m_card->ShowOnCanvas(canvas, 0, true);
     canvas.SetUndoLevels(30);
     // A fresh history: nothing before the card was shown can be undone.
-    if (!controller().State().UndoRunning) {
+    const ProgramController *pc = ProgramController::Get();
+    if (!pc || !pc->State().UndoRunning) {
         canvas.SetUndoRecording(false);
         canvas.SetUndoRecording(true);
     }
@@ -112,6 +154,10 @@ bool DlgChild::ShowCardDrawing()
     canvas.SetRedraw(true);
     return shown;
 }
+
+void DlgChild::SetIdeaEditor(DlgIdeaEdit *editor) { g_ideaEditor = editor; }
+
+DlgIdeaEdit *DlgChild::IdeaEditor() { return g_ideaEditor.data(); }
 
 void DlgChild::ResetPendingEnhancers() { PendingEnhancers = std::make_unique<PtrList>(kPendingEnhancerStep); }
 
@@ -165,7 +211,8 @@ void DlgChild::closeEvent(QCloseEvent *event)
 {
     platform::guarded(kPlaceClose, [&] {
         platform::CanvasBatch batch(*m_canvas);
-        LeaveMode(Navigation);
+        // As on the tick: only the current window speaks for the program's mode.
+        LeaveMode(IsCurrentCardWindow() ? Navigation : 0);
     });
     QWidget::closeEvent(event);
     if (m_canvas) {
@@ -216,7 +263,8 @@ bool DlgChild::SetLocalMode(int mode)
     case Testing:
     case DefineLink: {
         int submode = 0;
-        controller().GetMode(&submode);
+        if (const ProgramController *pc = ProgramController::Get())
+            pc->GetMode(&submode);
         canvas.SetDrawTool(kToolNone);
         canvas.PutProperty31(mode == DefineLink || submode == 22 ? 16 : 20);
         break;
@@ -243,9 +291,9 @@ bool DlgChild::LeaveMode(int newMode)
         }
         LocalMode = Navigation;
     }
-    ProgramController &pc = controller();
-    if (newMode != 0 && pc.GetMode() != ProgramController::DefineHyperlink)
-        pc.SetMode(newMode, 0);
+    ProgramController *pc = ProgramController::Get();
+    if (pc && newMode != 0 && pc->GetMode() != ProgramController::DefineHyperlink)
+        pc->SetMode(newMode, 0);
     return true;
 }
 
@@ -268,17 +316,22 @@ void DlgChild::OnTimer()
 
 void DlgChild::TickSteps()
 {
+    if (!ProgramController::Get())
+        return; // a window outside the program (a host's test) has nothing to follow
     platform::CMetaDraw &canvas = *m_canvas;
     ProgramController &pc = controller();
     if (ArrowKeyMoveTime.time != 0 && ElapsedMs(ArrowKeyMoveTime) > kArrowRefitDelayMs) {
         if (m_card)
-            m_card->RefitAssocArrows(canvas);
+            RefitArrowsWithLastStep();
         ArrowKeyMoveTime = TimeStamp();
     }
 
     const int mode = pc.GetMode();
     const int localMode = LocalMode;
     if (IsCurrentCardWindow()) {
+        DlgIdeaEdit *editor = IdeaEditor();
+        if (LocalMode != EditText && editor && editor->IsOpen())
+            editor->ParkOffscreen();
         if (mode != LocalMode) {
             LeaveMode(Navigation);
             pc.SetMode(ProgramController::Navigation, 0);
@@ -304,21 +357,32 @@ void DlgChild::TickSteps()
 
 void DlgChild::QueueRequest(const QString &text) { RequestQueue += text; }
 
+bool DlgChild::QueueIsEmpty() const { return m_queueHead >= RequestQueue.size(); }
+
 QString DlgChild::PopRequest()
 {
     QString request;
     platform::guarded(kPlacePopRequest, [&] {
-        if (RequestQueue.isEmpty())
-            return;
-        const qsizetype first = RequestQueue.indexOf(kRequestTypeTag);
-        const qsizetype second = RequestQueue.indexOf(kRequestTypeTag, first + 1);
-        if (second < 0) {
-            request = std::move(RequestQueue);
+        const qsizetype size = RequestQueue.size();
+        if (m_queueHead >= size) {
             RequestQueue.clear();
+            m_queueHead = 0;
             return;
         }
-        request = RequestQueue.left(second);
-        RequestQueue.remove(0, second);
+        const qsizetype first = RequestQueue.indexOf(kRequestTypeTag, m_queueHead);
+        const qsizetype second = first < 0 ? -1 : RequestQueue.indexOf(kRequestTypeTag, first + 1);
+        const qsizetype end = second < 0 ? size : second;
+        request = RequestQueue.mid(m_queueHead, end - m_queueHead);
+        m_queueHead = end;
+        // The taken text goes once it is at least half the queue, so a long
+        // queue is read in linear time.
+        if (m_queueHead >= size) {
+            RequestQueue.clear();
+            m_queueHead = 0;
+        } else if (m_queueHead * 2 >= size) {
+            RequestQueue.remove(0, m_queueHead);
+            m_queueHead = 0;
+        }
     });
     return request;
 }
@@ -406,6 +470,7 @@ void DlgChild::StartGlideToObject(CardObject *object)
     m_glide.step = kGlideStep;
     m_glide.xDone = false;
     m_glide.yDone = false;
+    m_glide.stepped = false;
     m_glide.running = true;
 }
 
@@ -440,6 +505,7 @@ void DlgChild::GlideIfOutsideView(CardObject *object)
     m_glide.step = kGlideStep;
     m_glide.xDone = false;
     m_glide.yDone = false;
+    m_glide.stepped = false;
     m_glide.running = true;
 }
 
@@ -451,6 +517,16 @@ void DlgChild::GlideStep()
         ProgramController::WorldRect view;
         QPoint centre;
         controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+        // The view may hold the scroll back at the edge of the drawing, at
+        // once or when it next shows the drawing: a target it cannot reach
+        // would otherwise keep the glide running, and pulling the view back,
+        // for ever.
+        if (m_glide.stepped && centre == m_glide.lastCentre) {
+            m_glide.running = false;
+            return;
+        }
+        m_glide.lastCentre = centre;
+        m_glide.stepped = true;
         const float zoom = canvas.GetZoom();
         const int dx = m_glide.target.x() - centre.x();
         const int dy = m_glide.target.y() - centre.y();
@@ -476,10 +552,7 @@ void DlgChild::GlideStep()
         };
         stepAxis(m_glide.xDone, dx, adx, fx, scrollX, &platform::CMetaDraw::SetScrollX);
         stepAxis(m_glide.yDone, dy, ady, fy, scrollY, &platform::CMetaDraw::SetScrollY);
-        // The view may hold the scroll back (at the edge of the drawing): a
-        // step that moved nothing would be repeated for ever.
-        const bool moved = canvas.GetScrollX() != scrollX || canvas.GetScrollY() != scrollY;
-        if ((m_glide.xDone && m_glide.yDone) || !moved)
+        if (m_glide.xDone && m_glide.yDone)
             m_glide.running = false;
     });
 }
@@ -535,6 +608,81 @@ QPoint DlgChild::MouseDrawingPoint() const
 
 bool DlgChild::CommitDrawingToCard()
 {
-    // Filled in with the full commit.
-    return false;
+    if (!m_card)
+        return false;
+    bool committed = false;
+    platform::guarded(kPlaceCommit, [&] {
+        LeaveMode(Navigation);
+        controller().SetMode(ProgramController::Navigation, 0);
+        platform::CMetaDraw &canvas = *m_canvas;
+        platform::CanvasBatch batch(canvas);
+        m_card->SetView(canvas.GetScrollX(), canvas.GetScrollY(), canvas.GetZoom());
+        QString problem;
+        committed = StoreDrawing(problem);
+        if (!committed)
+            MessageBox(problem);
+    });
+    return committed;
+}
+
+// The whole drawing is serialised first; the card's bytes come from a copy
+// whose text pictures are plain boxes, so the live canvas is never stripped
+// and never reloaded. Only when the bytes and the new cache file are both
+// complete do the card's bytes and cache name change; then the old cache
+// file goes.
+bool DlgChild::StoreDrawing(QString &problem)
+{
+    platform::CMetaDraw &canvas = *m_canvas;
+    QByteArray full;
+    QByteArray cardBytes;
+    {
+        KeepCurrent current(canvas);
+        canvas.SetCurrentHandle(kWholeDrawing);
+        if (!canvas.SaveObjects(full, kSaveAll, kFormatDrawing) || !CardBytesFrom(full, cardBytes)) {
+            problem = QStringLiteral("Problem 254");
+            return false;
+        }
+    }
+    const QString folder = CardDrawingCache::Folder();
+    const QString name = QStringLiteral("mdf") + FormatCompUID(controller().NewUID()) + m_card->GetCompUID();
+    if (folder.isEmpty()
+        || !platform::saveAtomically(folder + name + QStringLiteral(".qcd"), CardDrawingCache::Encode(cardBytes, full))) {
+        problem = QStringLiteral("Problem 252");
+        return false;
+    }
+    const QString previous = m_card->GetLastSavedFullPictureFilename();
+    m_card->SetPictureBytes(cardBytes);
+    m_card->SetLastSavedFullPictureFilename(name);
+    if (previous != name && isOwnCacheName(previous, *m_card))
+        QFile::remove(folder + previous + QStringLiteral(".qcd"));
+    return true;
+}
+
+// The card's bytes: the drawing `full` with every live idea's text picture
+// turned into a plain box, made on a copy. Objects keep their order on a
+// load, so the copy's n-th object is the live canvas's n-th.
+bool DlgChild::CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const
+{
+    platform::CMetaDraw copy;
+    if (copy.LoadObjects(full, kLoadReplace, kFormatDrawing) != 1)
+        return false;
+    const QList<int> live = m_canvas->drawing().allHandles();
+    const QList<int> copied = copy.drawing().allHandles();
+    if (live.size() != copied.size())
+        return false;
+    QHash<int, int> position;
+    position.reserve(live.size());
+    for (int i = 0; i < live.size(); ++i)
+        position.insert(live[i], i);
+    for (const CardObject *object : m_card->Objects()) {
+        if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
+            continue;
+        const auto at = position.constFind(object->CanvasHandle(2));
+        if (at == position.constEnd())
+            continue;
+        copy.SetCurrentHandle(copied[*at]);
+        copy.SetObjectType(kTypeRectangle);
+    }
+    copy.SetCurrentHandle(kWholeDrawing);
+    return copy.SaveObjects(cardBytes, kSaveAll, kFormatDrawing);
 }

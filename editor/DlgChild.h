@@ -33,7 +33,9 @@
 class Card;
 class CardObject;
 class CChildWnd;
+class DlgIdeaEdit;
 class Idea;
+class IdeaEditHost;
 class PtrList;
 namespace platform {
 class CMetaDraw;
@@ -79,6 +81,10 @@ public:
         bool yDone = false;
         bool xDone = false;
         int step = kGlideStep;
+        // The view centre at the previous step: a view that did not follow
+        // (held at the edge of the drawing) ends the glide.
+        QPoint lastCentre;
+        bool stepped = false;
     };
 
     // Local mode 1, change state -1, no card; the tick is armed at 100 ms.
@@ -128,6 +134,7 @@ public:
     // The next request, or an empty text; leading text before the first
     // "<RequestType>" goes with the first request.
     QString PopRequest();
+    bool QueueIsEmpty() const;
 
     // Stores the canvas drawing into the card: the view, the drawing bytes
     // (text pictures as plain boxes) and the full drawing cache. The live
@@ -164,7 +171,7 @@ public:
     // --- members of the window (the names the card code uses)
     int LocalMode = Navigation;
     std::unique_ptr<PtrList> PendingEnhancers; // enhancers waiting for a new parent; owned
-    QString RequestQueue;
+    QString RequestQueue;       // append with QueueRequest, take with PopRequest
     QPoint LastMousePosition;   // window coordinates of the last MouseMove
     short LastButton = 0;       // 1 left, 2 right
     TimeStamp LastMoveTime;
@@ -182,6 +189,13 @@ public:
 
     // A fresh empty list of pending enhancers (the old one is freed).
     void ResetPendingEnhancers();
+    // The program's one idea text editor (made by the main window at start;
+    // not owned), or null when there is none.
+    static void SetIdeaEditor(DlgIdeaEdit *editor);
+    static DlgIdeaEdit *IdeaEditor();
+    // What the idea text editor needs of this window while it edits here.
+    IdeaEditHost &EditorHost() { return *m_editorHost; }
+
     // A transient notice for `ms` milliseconds, and a plain message box; both
     // through the controller's notifier, so tests read the exact texts.
     void Notice(const QString &text, int ms);
@@ -202,6 +216,9 @@ public:
     bool AdoptDrawnEnhancer();
     // Closes the canvas's open undo step, unless an undo or redo runs.
     void StartNewUndoStep();
+    // Set by the drawing defaults when an arrow tool was chosen: lines drawn
+    // in enhancement mode then get an arrow head.
+    static bool NewLineArrow;
 
     // ===================================================================
     // Editing by mode (DlgChildEditing.cpp)
@@ -302,12 +319,18 @@ private:
     void TickSteps();
     void RunOwnRequests();
     void OpenObjectRequest(const QString &request);
-    bool WriteCommitFiles(QString &failure);
     QSize ClientSize() const;
+    bool StoreDrawing(QString &problem);
+    bool CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const;
+    // DlgChildSync.cpp
+    void LinePointsChanged(int handle);
+    void RefitArrowsWithLastStep();
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window
     Card *m_card = nullptr;
+    qsizetype m_queueHead = 0; // RequestQueue is taken up to here
+    std::unique_ptr<IdeaEditHost> m_editorHost;
     QTimer m_tickTimer;
     Glide m_glide;
 };

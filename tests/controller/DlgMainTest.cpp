@@ -1,7 +1,7 @@
-#include "controller/CChildWnd.h"
 #include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
 #include "controller/SettingsFile.h"
 #include "model/ExceptionLog.h"
 #include "model/SBuffer.h"
@@ -21,7 +21,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QImage>
-#include <QLabel>
 #include <QTimer>
 
 #include <gtest/gtest.h>
@@ -198,22 +197,55 @@ TEST_F(MainWindowTest, TickSetsTheTitleOnlyWhenTheModeChanges)
     EXPECT_EQ(window->TimerInterval(), DlgMain::kTickMs);
 }
 
-TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndReportsUnknownOnes)
+TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
 {
     auto window = start(QString());
     drain(pc);
     for (int i = 0; i < 150; ++i)
         pc.SendRequest("<RequestType>DoIdleProcessing</RequestType>");
     window->OnTimer();
-    EXPECT_EQ(drain(pc).size(), 50);
+    // The first idle run trims the card windows, which queues a tree update.
+    EXPECT_EQ(drain(pc).filter("DoIdleProcessing").size(), 50);
 
+    ui->clear();
     pc.SendRequest("<RequestType>NoSuchRequest</RequestType>");
+    pc.SendRequest("<RequestType>DoCommand</RequestType><Cmd>ViewTabbedMDI</Cmd>");
+    const int mode = window->GetDockControl()->documentMode();
     window->OnTimer();
-    EXPECT_EQ(ui->lastBoxTitle(), "Severe Problem !!");
-    EXPECT_TRUE(ui->lastBoxText().contains("error 213"));
-    SBuffer log;
-    ASSERT_TRUE(log.LoadFile(platform::AppPaths::programFolder() + "ExceptionList.txt"));
-    EXPECT_TRUE(log.ToText().contains("<Exception>213</Exception>"));
+    EXPECT_TRUE(ui->entries().isEmpty());
+    EXPECT_FALSE(pc.HasRequests());
+    EXPECT_NE(window->GetDockControl()->documentMode(), mode);
+}
+
+// Operations other windows register run by name; one nobody registered
+// says so once, and a registration can be taken back.
+TEST_F(MainWindowTest, CommandsReachRegisteredOperationsAndMissingOnesSaySoOnce)
+{
+    auto window = start(QString());
+    drain(pc);
+    ui->clear();
+    window->ExecuteCommand("FileSave");
+    window->ExecuteCommand("FileSave");
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgMain::NotAvailableText("SaveAll")});
+
+    QStringList ran;
+    window->RegisterOperation("SaveAll", [&](const QString &argument) {
+        ran << "SaveAll" + argument;
+        return true;
+    });
+    window->RegisterOperation("TemplateCards", [&](const QString &argument) {
+        ran << RequestField(argument, "CompUIDOfCard");
+        return true;
+    });
+    window->ExecuteCommand("FileSave");
+    window->ExecuteCommand("TemplateCardDefineForNew"); // no card window: the box, no operation
+    EXPECT_EQ(ran, QStringList{"SaveAll"});
+    EXPECT_EQ(ui->boxTexts(), QStringList{"Need to have selected something to make into a template"});
+
+    window->RegisterOperation("SaveAll", {});
+    EXPECT_FALSE(window->HasOperation("SaveAll"));
+    window->ExecuteCommand("FileSave");
+    EXPECT_EQ(ran.size(), 1);
 }
 
 TEST_F(MainWindowTest, StartActionRunsOnceAndTicksNeverNest)
@@ -317,32 +349,6 @@ TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
     EXPECT_FALSE(window->IsTimerArmed());
     EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
     EXPECT_FALSE(pc.showTutorial);
-}
-
-TEST_F(MainWindowTest, BackAndForwardActivateTheVisitedCards)
-{
-    auto window = start(QString());
-    drain(pc);
-    platform::DockFrame *dock = window->GetDockControl();
-    CChildWnd first(std::make_unique<QLabel>("first"));
-    CChildWnd second(std::make_unique<QLabel>("second"));
-    dock->addDocument("1700000000123001", "First", &first);
-    dock->addDocument("1700000001123002", "Second", &second);
-    EXPECT_EQ(window->CurrentCardWindow(), &second);
-    EXPECT_EQ(window->History().Count(), 2);
-
-    window->ExecuteCommand("FileBack");
-    EXPECT_EQ(drain(pc), QStringList{"<RequestType>ActivateCard</RequestType>"
-                                     "<CompUIDOfCard>1700000000123001</CompUIDOfCard>"});
-    // The card the command activates adds no entry of its own.
-    dock->findDocument("1700000000123001")->activate();
-    EXPECT_EQ(window->History().Count(), 2);
-    window->ExecuteCommand("FileForward");
-    EXPECT_EQ(drain(pc).size(), 1);
-    window->ExecuteCommand("FileForward");
-    EXPECT_TRUE(drain(pc).isEmpty());
-    dock->closeAllDocuments();
-    EXPECT_EQ(window->CurrentCardWindow(), nullptr);
 }
 
 TEST_F(MainWindowTest, ClosingSavesTheLatestDockingLayoutAndThePlace)

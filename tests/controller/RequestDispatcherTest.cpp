@@ -7,7 +7,11 @@
 #include "tests/support/TestEnv.h"
 
 #include "model/Card.h"
+#include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
+#include "model/TimeStamp.h"
+
+#include <QFile>
 
 #include <gtest/gtest.h>
 
@@ -98,6 +102,94 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
     }
 }
 
+// The tool bar's combos follow the idea editor; each selection notes the
+// combo change time, so the combo's echo is not taken for the learner's choice.
+TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
+{
+    windows.fontNames = QStringList{"Liberation Sans", "Liberation Serif", "DejaVu Sans"};
+    const WindowCase cases[] = {
+        {"<RequestType>UpdateTextFontFace</RequestType><F>DejaVu Sans</F>", true,
+         {"SelectComboItem TextEditFontCombo 3"}},
+        {"<RequestType>UpdateTextFontFace</RequestType><F>dejavu sans</F>", true,
+         {"SelectComboItem TextEditFontCombo 1"}},
+        {"<RequestType>UpdateTextFontFace</RequestType><Other>Liberation Serif</Other>", true,
+         {"SelectComboItem TextEditFontCombo 2"}},
+        {"<RequestType>UpdateTextSize</RequestType><S>12</S>", true, {"SelectComboItem TextEditSizeCombo 5"}},
+        {"<RequestType>UpdateTextSize</RequestType><S>72</S>", true, {"SelectComboItem TextEditSizeCombo 16"}},
+        {"<RequestType>UpdateTextSize</RequestType><S>7</S>", true, {"SelectComboItem TextEditSizeCombo 1"}},
+        {"<RequestType>UpdateIdeaData</RequestType><OT>2</OT><FS>0</FS>", true,
+         {"SelectComboItem IdeaEditShapeCombo 1", "SelectComboItem IdeaEditFillStyleCombo 1"}},
+        {"<RequestType>UpdateIdeaData</RequestType><OT>4</OT><FS>9</FS>", true,
+         {"SelectComboItem IdeaEditShapeCombo 3", "SelectComboItem IdeaEditFillStyleCombo 2"}},
+        {"<RequestType>UpdateIdeaData</RequestType><OT>3</OT><FS>1</FS>", true,
+         {"SelectComboItem IdeaEditShapeCombo 2", "SelectComboItem IdeaEditFillStyleCombo 3"}},
+        {"<RequestType>UpdateIdeaData</RequestType><OT>1</OT><FS>2</FS>", true, {}},
+    };
+    for (const WindowCase &c : cases) {
+        windows.calls.clear();
+        pc.State().comboChangeTime = TimeStamp{};
+        run(QString::fromUtf8(c.request));
+        EXPECT_EQ(windows.calls, c.calls) << c.request;
+        EXPECT_EQ(ElapsedMs(pc.State().comboChangeTime) == 0, !c.calls.isEmpty()) << c.request;
+    }
+}
+
+TEST_F(DispatcherFixture, AddColorKeepsTheChosenColourAndRunsItsPopupCommand)
+{
+    windows.currentCard = QStringLiteral("1-2");
+    pc.Data().TextFontColor = 255;
+    const QString request = "<RequestType>AddColor</RequestType><ColorReferringTo>AssocColor</ColorReferringTo>";
+    run(request); // cancelled
+    EXPECT_EQ(windows.calls, (QStringList{"Run HidePopup AssocColor", "ChooseColour 255"}));
+    EXPECT_EQ(pc.Data().TextFontColor, 255);
+
+    windows.calls.clear();
+    windows.chosenColour = 0x00ff8000;
+    run(request);
+    EXPECT_EQ(windows.calls, (QStringList{"Run HidePopup AssocColor", "ChooseColour 255",
+                                          "Run QueueAddedColor 16744448", "CardWindow AssocColor"}));
+    // Stored as the text colour whichever popup asked.
+    EXPECT_EQ(pc.Data().TextFontColor, 0x00ff8000);
+}
+
+struct LineWidthCase
+{
+    int mode;
+    MainWindowTargets::Selected selected;
+    bool cardWindow;
+    QString call;
+    float ideaEdge, assoc;
+    QStringList notices;
+};
+
+TEST_F(DispatcherFixture, ChangeLineWidthSetsTheDefaultOfTheSelectedKind)
+{
+    using S = MainWindowTargets::Selected;
+    const LineWidthCase cases[] = {
+        {1, S::Assoc, true, "ApplyLineWidth 3.5 new", 2.0f, 3.5f, {"Changed Association Default Width"}},
+        {1, S::Idea, true, "ApplyLineWidth 3.5 new", 3.5f, 2.0f, {"Changed Idea Edge Default Width"}},
+        {1, S::Nothing, true, "ApplyLineWidth 3.5 new", 2.0f, 2.0f, {}},
+        {4, S::Assoc, true, "ApplyLineWidth 3.5", 2.0f, 2.0f, {}},
+        {1, S::Assoc, false, "ApplyLineWidth 3.5 new", 2.0f, 2.0f, {}},
+    };
+    for (const LineWidthCase &c : cases) {
+        InstanceData &data = pc.Data();
+        data.IdeaEdgeWidth = data.AssocWidth = data.EnhancementLineWidth = 2.0f;
+        pc.SetMode(c.mode, 0);
+        pc.Requests().Clear();
+        windows.calls.clear();
+        ui->clear();
+        windows.selected = c.selected;
+        windows.currentCard = c.cardWindow ? QStringLiteral("1-2") : QString();
+        run("<RequestType>ChangeLineWidth</RequestType><W>3.5</W>");
+        EXPECT_EQ(windows.calls, QStringList{c.call}) << c.mode;
+        EXPECT_EQ(data.EnhancementLineWidth, 3.5f);
+        EXPECT_EQ(data.IdeaEdgeWidth, c.ideaEdge) << c.mode;
+        EXPECT_EQ(data.AssocWidth, c.assoc) << c.mode;
+        EXPECT_EQ(ui->noticeTexts(), c.notices) << c.mode;
+    }
+}
+
 TEST_F(DispatcherFixture, AtMostAHundredACallAndNoneLost)
 {
     for (int i = 0; i < 150; ++i)
@@ -141,6 +233,22 @@ TEST_F(DispatcherFixture, DeleteCardClosesTheWindowThenFreesTheCard)
     EXPECT_EQ(chapter->CardAt(0)->Title(), QStringLiteral("first"));
     EXPECT_TRUE(chapter->IsModified());
     EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kDeleted});
+}
+
+TEST_F(DispatcherFixture, DeleteCardRemovesTheCardsDrawingCache)
+{
+    addChapter({"first", "second"});
+    Card *card = chapter->CardAt(1);
+    card->SetLastSavedFullPictureFilename(QStringLiteral("mdf7") + card->GetCompUID());
+    const QString cache = CardDrawingCache::PathFor(*card);
+    ASSERT_FALSE(cache.isEmpty());
+    QFile file(cache);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.close();
+    windows.currentCard = card->GetCompUID();
+    run(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), windows.currentCard));
+    EXPECT_EQ(chapter->CardCount(), 1);
+    EXPECT_FALSE(QFile::exists(cache));
 }
 
 struct DeleteRefusal

@@ -6,8 +6,11 @@
 #include "controller/CChildWnd.h"
 #include "model/CardDrawingCache.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/support/Screenshots.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <gtest/gtest.h>
 
@@ -29,6 +32,9 @@ protected:
         const CanvasObject *object = canvas().drawing().find(handle);
         return object && object->opened;
     }
+    Bounds boundsOf(int handle) { return canvas().drawing().find(handle)->bounds; }
+    QString cacheFile(const QString &name) { return CardDrawingCache::Folder() + name + QStringLiteral(".qcd"); }
+    static QByteArray bytesOf(const Card &c) { return c.PictureBytes().ToByteArray(); }
 };
 
 TEST_F(DlgChildTest, CardOpensFromItsBytesWithEveryObjectBound)
@@ -81,9 +87,327 @@ TEST_F(DlgChildTest, TickOpensQueuedObjectsAHundredAtATime)
     EXPECT_FALSE(opened(handleOf(prompt)));
     window().OnTimer();
     EXPECT_TRUE(opened(arrow));
-    EXPECT_TRUE(window().RequestQueue.isEmpty());
+    EXPECT_TRUE(window().QueueIsEmpty());
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
     EXPECT_TRUE(window().IsTimerArmed());
+}
+
+TEST_F(DlgChildTest, TickFollowsTheProgramModeOnlyInTheCurrentWindow)
+{
+    struct Case
+    {
+        bool current;
+        int localMode;
+        int globalMode;
+        int localAfter;
+        int globalAfter;
+    };
+    // A background window leaves its own mode and never ends the current
+    // window's mode; the current one follows a mode changed elsewhere.
+    const Case cases[] = {
+        {true, DlgChild::Navigation, ProgramController::EditText, DlgChild::Navigation, ProgramController::Navigation},
+        {true, DlgChild::Enhancement, ProgramController::IdeaEnhancement, DlgChild::Enhancement,
+         ProgramController::IdeaEnhancement},
+        {true, DlgChild::Testing, ProgramController::Navigation, DlgChild::Navigation, ProgramController::Navigation},
+        {false, DlgChild::EditText, ProgramController::Testing, DlgChild::Navigation, ProgramController::Testing},
+        {false, DlgChild::WormholeView, ProgramController::EditText, DlgChild::Navigation, ProgramController::EditText},
+    };
+    for (const Case &c : cases) {
+        pc.State().currentCardWindow = c.current ? &window() : nullptr;
+        window().SetLocalMode(c.localMode);
+        pc.SetMode(c.globalMode, 0);
+        window().OnTimer();
+        EXPECT_EQ(window().GetLocalMode(), c.localAfter) << c.current << c.localMode << c.globalMode;
+        EXPECT_EQ(pc.GetMode(), c.globalAfter) << c.current << c.localMode << c.globalMode;
+    }
+}
+
+TEST_F(DlgChildTest, LocalModeSetsToolAndPointerProperty)
+{
+    window().SetLocalMode(DlgChild::Enhancement);
+    EXPECT_EQ(canvas().GetDrawTool(), kToolPointer);
+    window().SetLocalMode(DlgChild::DefineLink);
+    EXPECT_EQ(canvas().GetDrawTool(), kToolNone);
+    window().SetLocalMode(DlgChild::Navigation);
+    EXPECT_EQ(canvas().GetDrawTool(), kToolPointer);
+    EXPECT_EQ(window().LocalMode, DlgChild::Navigation);
+}
+
+TEST_F(DlgChildTest, ArrowsAreRefitASecondAfterTheLastArrowKeyMove)
+{
+    const int arrow = handleOf(toAnswer, 2);
+    const QList<QPoint> before = canvas().drawing().find(arrow)->points;
+    canvas().drawing().selectAll(false);
+    canvas().drawing().setSelected(handleOf(answer, 1), true);
+    canvas().drawing().setSelected(handleOf(answer, 2), true);
+    int dx = 0, dy = 40;
+    canvas().SetCurrentHandle(kSelection);
+    canvas().MoveSelection(dx, dy, kMoveFlags);
+    NowStamp(window().ArrowKeyMoveTime);
+    clock.advanceMs(1000);
+    window().OnTimer();
+    EXPECT_EQ(canvas().drawing().find(arrow)->points, before); // not yet
+    clock.advanceMs(1);
+    window().OnTimer();
+    const QList<QPoint> after = canvas().drawing().find(arrow)->points;
+    const QList<QPoint> connector = canvas().drawing().find(handleOf(toAnswer, 1))->points;
+    ASSERT_EQ(after.size(), 4);
+    EXPECT_NE(after, before);
+    EXPECT_EQ(after.front(), connector.front());
+    EXPECT_LE((after.back() - connector.back()).manhattanLength(), 4); // stops at the target's edge
+    EXPECT_EQ(window().ArrowKeyMoveTime.time, 0u);
+}
+
+TEST_F(DlgChildTest, ALongQueueIsTakenInOrder)
+{
+    constexpr int kCount = 200000;
+    for (int i = 0; i < kCount; ++i)
+        window().QueueRequest(QStringLiteral("<RequestType>R</RequestType><N>%1</N>").arg(i));
+    int taken = 0;
+    for (QString request = window().PopRequest(); !request.isEmpty(); request = window().PopRequest()) {
+        ASSERT_EQ(request, QStringLiteral("<RequestType>R</RequestType><N>%1</N>").arg(taken));
+        ++taken;
+    }
+    EXPECT_EQ(taken, kCount);
+    EXPECT_TRUE(window().QueueIsEmpty());
+}
+
+TEST_F(DlgChildTest, ScrollToPointByHow)
+{
+    struct Case
+    {
+        QString how;
+        float zoom;
+        QPoint point;
+        bool result;
+        QPointF scroll;
+    };
+    const Case cases[] = {
+        {QStringLiteral("TopLeft"), 2.0f, {100, 50}, true, {200, 100}},
+        {QStringLiteral("CenterOnThisPoint"), 1.0f, {1000, 700}, true,
+         {1000 - canvas().GetViewWidth() / 2, 700 - canvas().GetViewHeight() / 2}},
+        {QStringLiteral("CenterOnThisPoint"), 2.0f, {50, 30}, true, {0, 0}}, // clamped at the corner
+        {QStringLiteral("Middle"), 1.0f, {500, 500}, false, {7, 9}},
+    };
+    for (const Case &c : cases) {
+        canvas().SetZoom(c.zoom);
+        canvas().SetScrollX(7);
+        canvas().SetScrollY(9);
+        QPoint point = c.point;
+        EXPECT_EQ(window().ScrollToPoint(&point, c.how), c.result) << c.how.toStdString();
+        EXPECT_FLOAT_EQ(canvas().GetScrollX(), float(c.scroll.x())) << c.how.toStdString();
+        EXPECT_FLOAT_EQ(canvas().GetScrollY(), float(c.scroll.y())) << c.how.toStdString();
+    }
+    EXPECT_FALSE(window().ScrollToPoint(nullptr, QStringLiteral("TopLeft")));
+}
+
+TEST_F(DlgChildTest, GlideReachesItsTargetOrEnds)
+{
+    canvas().SetZoom(1.0f);
+    canvas().SetScrollX(0);
+    canvas().SetScrollY(0);
+    // A jump lands on the target's centre in one step.
+    canvas().SetCurrentHandle(handleOf(detail));
+    canvas().SetObjectBounds(3000, 2000, 3100, 2050);
+    window().StartGlideToObject(detail);
+    const QPoint target = window().GlideState().target;
+    window().GlideState().step = DlgChild::kGlideJump;
+    window().GlideStep();
+    EXPECT_FALSE(window().GlideState().running);
+    ProgramController::WorldRect view;
+    QPoint centre;
+    pc.GetVisibleWorldRect(canvas(), QRect(0, 0, int(canvas().GetViewWidth()), int(canvas().GetViewHeight())), view,
+                           &centre);
+    EXPECT_LE((centre - target).manhattanLength(), 2);
+
+    // The prompt lies within half a view of the drawing's top-left corner:
+    // the view cannot centre it, and the glide must not run for ever.
+    canvas().SetScrollX(300);
+    canvas().SetScrollY(300);
+    window().StartGlideToObject(prompt);
+    for (int tick = 0; tick < 50 && window().GlideState().running; ++tick)
+        window().OnTimer();
+    EXPECT_FALSE(window().GlideState().running);
+    EXPECT_FLOAT_EQ(canvas().GetScrollX(), 0.0f);
+    EXPECT_FLOAT_EQ(canvas().GetScrollY(), 0.0f);
+}
+
+TEST_F(DlgChildTest, GlideIfOutsideViewBringsAnObjectJustInside)
+{
+    canvas().SetZoom(1.0f);
+    canvas().SetScrollX(0);
+    canvas().SetScrollY(0);
+    window().GlideIfOutsideView(detail); // fully visible
+    EXPECT_FALSE(window().GlideState().running);
+
+    canvas().SetScrollX(float(boundsOf(handleOf(detail)).left + 20));
+    window().GlideIfOutsideView(detail);
+    ASSERT_TRUE(window().GlideState().running);
+    window().GlideState().step = DlgChild::kGlideJump;
+    window().GlideStep();
+    EXPECT_FLOAT_EQ(canvas().GetScrollX(), float(boundsOf(handleOf(detail)).left));
+
+    // Wider than the view: left alone.
+    canvas().SetCurrentHandle(handleOf(detail));
+    const Bounds b = boundsOf(handleOf(detail));
+    canvas().SetObjectBounds(b.left - 2000, b.top, b.right, b.bottom);
+    canvas().SetScrollX(5000);
+    window().GlideIfOutsideView(detail);
+    EXPECT_FALSE(window().GlideState().running);
+}
+
+TEST_F(DlgChildTest, SelectionRestoreSkipsVanishedObjects)
+{
+    window().UnselectAll();
+    for (int h : {handleOf(answer), handleOf(detail), handleOf(enhancer)})
+        canvas().drawing().setSelected(h, true);
+    window().SaveSelection();
+    EXPECT_EQ(window().Selection.Count(), 3);
+    canvas().SetCurrentHandle(handleOf(enhancer));
+    canvas().DeleteObject(kNewObjectAttributes);
+    window().UnselectAll();
+    canvas().drawing().setSelected(handleOf(prompt), true);
+    window().RestoreSelection();
+    EXPECT_EQ(canvas().drawing().selection(), (QList<int>{handleOf(answer), handleOf(detail)}));
+}
+
+TEST_F(DlgChildTest, CurrentObjectFallsBackToTheFirstIdea)
+{
+    EXPECT_EQ(window().CurrentObject(), prompt);
+    window().CurrentIdea = answer;
+    EXPECT_EQ(window().CurrentObject(), answer);
+    answer->SetDeleted(true);
+    EXPECT_EQ(window().CurrentObject(), prompt);
+    EXPECT_EQ(window().CurrentIdea, nullptr);
+}
+
+TEST_F(DlgChildTest, CommitRoundTripsWithoutTouchingTheLiveCanvas)
+{
+    canvas().SetCurrentHandle(handleOf(detail));
+    const Bounds moved{500, 300, 500 + boundsOf(handleOf(detail)).width(), 300 + boundsOf(handleOf(detail)).height()};
+    canvas().drawing().selectAll(false);
+    canvas().drawing().setSelected(handleOf(detail, 1), true);
+    canvas().drawing().setSelected(handleOf(detail, 2), true);
+    int dx = moved.left - boundsOf(handleOf(detail)).left, dy = moved.top - boundsOf(handleOf(detail)).top;
+    canvas().SetCurrentHandle(kSelection);
+    canvas().MoveSelection(dx, dy, kMoveFlags);
+    canvas().SetScrollX(120);
+    const int pictureType = canvas().drawing().find(handleOf(detail, 2))->type;
+    const int objects = canvas().drawing().count();
+    const QByteArray live = [&] {
+        QByteArray b;
+        canvas().SaveObjects(b, kSaveAll, kFormatDrawing);
+        return b;
+    }();
+
+    ASSERT_TRUE(window().CommitDrawingToCard());
+    const QString first = card().GetLastSavedFullPictureFilename();
+    EXPECT_TRUE(first.startsWith(QStringLiteral("mdf")) && first.endsWith(card().GetCompUID()));
+    EXPECT_TRUE(QFile::exists(cacheFile(first)));
+    EXPECT_EQ(canvas().drawing().find(handleOf(detail, 2))->type, pictureType); // still a picture
+    QByteArray after;
+    canvas().SaveObjects(after, kSaveAll, kFormatDrawing);
+    EXPECT_EQ(after, live);
+    EXPECT_FLOAT_EQ(card().GetPicXOffs(), 120.0f);
+
+    // A second commit replaces the cache file; reopening shows the drawing.
+    clock.advanceMs(1500);
+    ASSERT_TRUE(window().CommitDrawingToCard());
+    EXPECT_FALSE(QFile::exists(cacheFile(first)));
+    const QString second = card().GetLastSavedFullPictureFilename();
+    EXPECT_TRUE(QFile::exists(cacheFile(second)));
+    openWindow();
+    EXPECT_EQ(boundsOf(handleOf(detail)), moved);
+    EXPECT_EQ(canvas().drawing().count(), objects);
+    EXPECT_FLOAT_EQ(canvas().GetScrollX(), 120.0f);
+    // The card's own bytes (no cache) show the same objects in the same places.
+    QFile::remove(cacheFile(second));
+    openWindow();
+    EXPECT_EQ(boundsOf(handleOf(detail)), moved);
+    EXPECT_EQ(canvas().drawing().count(), objects);
+    EXPECT_EQ(ui->boxCount(), 0);
+}
+
+TEST_F(DlgChildTest, FailedCommitKeepsCanvasBytesAndCacheName)
+{
+    card().SetLastSavedFullPictureFilename(card().GetCompUID());
+    const QByteArray bytes = bytesOf(card());
+    const int objects = canvas().drawing().count();
+    // A file where the cache folder belongs: the cache cannot be written.
+    const QString folder = CardDrawingCache::Folder();
+    ASSERT_FALSE(folder.isEmpty());
+    QDir(folder).removeRecursively();
+    QFile blocker(folder.chopped(1));
+    ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    blocker.close();
+
+    EXPECT_FALSE(window().CommitDrawingToCard());
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Problem 252")});
+    EXPECT_EQ(bytesOf(card()), bytes);
+    EXPECT_EQ(card().GetLastSavedFullPictureFilename(), card().GetCompUID());
+    EXPECT_EQ(canvas().drawing().count(), objects);
+    for (const CardObject *object : card().Objects())
+        EXPECT_NE(canvas().drawing().find(object->CanvasHandle(1)), nullptr);
+    QFile::remove(folder.chopped(1));
+}
+
+TEST_F(DlgChildTest, CommitDeletesOnlyItsOwnPreviousCacheFile)
+{
+    const QString folder = CardDrawingCache::Folder();
+    const QString own = card().GetCompUID();
+    struct Case
+    {
+        QString name;
+        bool deleted;
+    };
+    const Case cases[] = {
+        {QStringLiteral("mdf17000000001001") + own, true},
+        {own, true},
+        {QStringLiteral("../victim"), false},
+        {QStringLiteral("mdf1700000000100217000000001003"), false}, // another card's
+        {QStringLiteral("mdf12x") + own, false},
+    };
+    QDir().mkpath(folder + QStringLiteral("sub"));
+    for (const Case &c : cases) {
+        const QString path = folder + QStringLiteral("sub/") + c.name + QStringLiteral(".qcd");
+        const QString file = QFileInfo(c.name).fileName() == c.name ? cacheFile(c.name) : QFileInfo(path).absoluteFilePath();
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
+        f.close();
+        card().SetLastSavedFullPictureFilename(c.name);
+        clock.advanceMs(1000);
+        ASSERT_TRUE(window().CommitDrawingToCard());
+        EXPECT_EQ(!QFile::exists(file), c.deleted) << c.name.toStdString();
+        QFile::remove(file);
+    }
+}
+
+TEST_F(DlgChildTest, ScreenshotsOfACardWindow)
+{
+    struct Shot
+    {
+        QString name;
+        float zoom;
+        qreal ratio;
+    };
+    const Shot shots[] = {
+        {QStringLiteral("card_window"), 1.0f, 1.0},
+        {QStringLiteral("card_window_ratio2"), 1.0f, 2.0},
+        {QStringLiteral("card_window_zoom2"), 2.0f, 1.0},
+    };
+    for (const Shot &shot : shots) {
+        canvas().SetZoom(shot.zoom);
+        canvas().SetScrollX(0);
+        canvas().SetScrollY(0);
+        const QString path = testenv::saveScreenshot(window(), shot.name, shot.ratio);
+        ASSERT_FALSE(path.isEmpty());
+        const QImage picture(path);
+        EXPECT_EQ(picture.size(), window().size() * shot.ratio);
+        // The question idea is drawn where the canvas puts it.
+        const Bounds b = boundsOf(handleOf(prompt));
+        const QPoint inside(int(canvas().ToWindowX(b.left + 4) * shot.ratio), int(canvas().ToWindowY(b.top + b.height() / 2) * shot.ratio));
+        EXPECT_NE(picture.pixel(inside), picture.pixel(0, 0)) << shot.name.toStdString();
+    }
 }
 
 } // namespace

@@ -1,11 +1,14 @@
 #pragma once
 // The main window's services with every value a test sets: settings held in
-// plain fields, a request queue, notices and boxes through UiServices (so a
-// RecordingUiServices sees them).
+// plain fields, notices and boxes through UiServices (so a
+// RecordingUiServices sees them). The request queue and the mode are those of
+// a real controller on `folder`, made at first use, which the main window's
+// dispatcher works on.
 #include "controller/MainWindowServices.h"
+#include "controller/ProgramController.h"
 #include "platform/system/UiServices.h"
 
-#include <deque>
+#include <memory>
 
 struct FakeMainWindowServices final : MainWindowServices
 {
@@ -17,13 +20,18 @@ struct FakeMainWindowServices final : MainWindowServices
     QString fontFace = QStringLiteral("Arial");
     int textSize = 16;
     bool showTutorial = false;
-    int mode = 1;
-    std::deque<QString> requests;
+    std::unique_ptr<ProgramController> controller;
     QWidget *mainWindow = nullptr;
     int breaksScheduled = 0;
     bool overdue = false;
     std::int64_t msSinceComboChange = 99999999;
 
+    ProgramController &Controller() override
+    {
+        if (!controller)
+            controller = std::make_unique<ProgramController>(folder);
+        return *controller;
+    }
     QString ProgramFolder() const override { return folder; }
     bool SplashScreen() const override { return splash; }
     int StartupLoadOption() const override { return startupLoadOption; }
@@ -35,18 +43,11 @@ struct FakeMainWindowServices final : MainWindowServices
     int NewIdeaTextSize() const override { return textSize; }
     bool ShowTutorialAtStartupTF() const override { return showTutorial; }
     void SetShowTutorialAtStartupTF(bool show) override { showTutorial = show; }
-    int GetMode() const override { return mode; }
-    void SetMode(int m) override { mode = m; }
-    void SendRequest(const QString &request) override { requests.push_back(request); }
-    bool HasRequests() const override { return !requests.empty(); }
-    QString PopRequest() override
-    {
-        if (requests.empty())
-            return QString();
-        QString r = requests.front();
-        requests.pop_front();
-        return r;
-    }
+    int GetMode() const override { return controller ? controller->GetMode() : 1; }
+    void SetMode(int m) override { Controller().SetMode(m, 0); }
+    void SendRequest(const QString &request) override { Controller().SendRequest(request); }
+    bool HasRequests() { return !Controller().Requests().IsEmpty(); }
+    QString PopRequest() { return Controller().PopRequest(); }
     void SetMainWindow(QWidget *window) override { mainWindow = window; }
     void ScheduleNextBreak() override { ++breaksScheduled; }
     bool FindNextDueItem() override { return overdue; }

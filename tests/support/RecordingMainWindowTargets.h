@@ -16,6 +16,9 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool forcePressed = false;
     bool offerAccepted = false;
     bool runSucceeds = true;
+    Selected selected = Selected::Nothing;           // what ApplyLineWidth reports
+    QStringList fontNames;
+    std::optional<std::uint32_t> chosenColour;        // the colour dialog's answer
     QStringList calls;
 
     void log(const QString &line) { calls << line; }
@@ -31,6 +34,21 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     }
     void GlideToObject(const QString &uid) override { log(QStringLiteral("GlideToObject ") + uid); }
     void RedrawCanvas() override { log(QStringLiteral("RedrawCanvas")); }
+    Selected ApplyLineWidth(double width, bool toNewObjects) override
+    {
+        log(QStringLiteral("ApplyLineWidth %1%2").arg(width).arg(toNewObjects ? u" new" : u""));
+        return currentCard.isEmpty() ? Selected::Nothing : selected;
+    }
+    QStringList FontNames() const override { return fontNames; }
+    void SelectComboItem(const QString &tool, int item) override
+    {
+        log(QStringLiteral("SelectComboItem %1 %2").arg(tool).arg(item));
+    }
+    std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) override
+    {
+        log(QStringLiteral("ChooseColour %1").arg(initial));
+        return chosenColour;
+    }
     bool HasCardWindow(const QString &uid) const override { return openWindows.contains(uid); }
     void CloseCardWindow(const QString &uid) override
     {

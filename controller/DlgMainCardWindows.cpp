@@ -1,0 +1,393 @@
+// The main window's card windows: opening, activating, retitling, closing
+// and trimming them, the document-window events, the history entries and the
+// current card window.
+#include "controller/CChildWnd.h"
+#include "controller/DlgMain.h"
+#include "controller/DlgMainTargets.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "editor/DlgChild.h"
+#include "editor/DlgIdeaEdit.h"
+#include "model/Card.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/system/Guard.h"
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPlaceOpenCardWindow = 29;
+constexpr int kPlaceOpenCardAt = 8;
+constexpr int kPlaceCenterCardOnPoint = 42;
+constexpr int kPlaceActivated = 30;
+constexpr int kPlaceDeactivated = 32;
+constexpr int kPlaceClosed = 31;
+constexpr int kPlaceSetCurrent = 113;
+constexpr int kPlaceTrim = 574;
+constexpr int kMinWindowsKept = 2;
+
+// The docking events the main window raises itself are not handled again.
+struct Suppressed
+{
+    explicit Suppressed(int &depth) : m_depth(depth) { ++m_depth; }
+    ~Suppressed() { --m_depth; }
+    int &m_depth;
+};
+
+QString cardKey(const DlgChild *child)
+{
+    return child && child->GetCard() ? child->GetCard()->GetCompUID() : QString();
+}
+
+} // namespace
+
+void DlgMain::SetCurrentPointer(CChildWnd *window)
+{
+    m_currentCardWindow = window;
+    Controller().State().currentCardWindow = DlgChild::Of(window);
+}
+
+CChildWnd *DlgMain::CurrentCardWindow() const { return m_currentCardWindow.data(); }
+
+DlgChild *DlgMain::CurrentChild() const { return DlgChild::Of(m_currentCardWindow.data()); }
+
+void DlgMain::LeaveModeOf(DlgChild *child)
+{
+    if (child)
+        child->LeaveMode(ProgramController::Navigation);
+}
+
+QList<CChildWnd *> DlgMain::GetCardWindowList() const
+{
+    QList<CChildWnd *> hosts;
+    hosts.reserve(qsizetype(m_cardWindows.size()));
+    for (const CardWindowEntry &entry : m_cardWindows)
+        hosts.append(entry.host.get());
+    return hosts;
+}
+
+void DlgMain::SetTemplateDragModes(bool dragging)
+{
+    for (const CardWindowEntry &entry : m_cardWindows) {
+        platform::CMetaDraw &canvas = DlgChild::Of(entry.host.get())->GetCanvas();
+        canvas.SetDragMode(dragging ? 1 : 0);
+        canvas.SetDropMode(dragging ? 2 : 0);
+        canvas.PutProperty33(2);
+    }
+}
+
+bool DlgMain::OpenCardWindow(Card *card)
+{
+    if (!card)
+        return false;
+    bool opened = false;
+    platform::guarded(kPlaceOpenCardWindow, [&] {
+        auto host = std::make_unique<CChildWnd>(std::make_unique<DlgChild>());
+        DlgChild *child = DlgChild::Of(host.get());
+        child->SetCard(card);
+        child->InitCanvas();
+        LeaveModeOf(CurrentChild());
+        CChildWnd *raw = host.get();
+        m_cardWindows.push_back({std::move(host), nullptr});
+        try {
+            SetCurrentCardWindow(raw, true);
+            // Adding the document activates it, and its activation event
+            // finds the window in the list already.
+            platform::DockDocument *document = m_dock->addDocument(card->GetCompUID(), card->DisplayTitle(), raw);
+            const int index = FindCardWindowIndex(document);
+            if (index >= 0)
+                m_cardWindows[std::size_t(index)].document = document;
+        } catch (...) {
+            // The list stays as it was.
+            const auto at = std::find_if(m_cardWindows.begin(), m_cardWindows.end(),
+                                         [raw](const CardWindowEntry &e) { return e.host.get() == raw; });
+            if (at != m_cardWindows.end())
+                ReleaseCardWindow(std::size_t(at - m_cardWindows.begin()));
+            throw;
+        }
+        opened = true;
+    });
+    return opened;
+}
+
+bool DlgMain::OpenCardAt(Chapter *, Card *card, const QPoint *point, bool startTesting, const QString &refersTo)
+{
+    bool opened = false;
+    platform::guarded(kPlaceOpenCardAt, [&] {
+        if (!OpenCardWindow(card) || GetActiveCardWindowIndex() < 0)
+            return;
+        DlgChild *child = CurrentChild();
+        if (!child)
+            return;
+        // Shows the drawing with a fresh undo history of 30 levels.
+        child->ShowCardDrawing();
+        PositionCurrentCard(point, startTesting, refersTo);
+        opened = true;
+    });
+    return opened;
+}
+
+void DlgMain::PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo)
+{
+    DlgChild *child = CurrentChild();
+    if (!child)
+        return;
+    platform::CMetaDraw &canvas = child->GetCanvas();
+    canvas.SetEventMask(platform::canvas::kEventMaskNone);
+    canvas.SetRedraw(false);
+    // In define-hyperlink mode the card can be the wormhole's target.
+    if (Controller().GetMode() == ProgramController::DefineHyperlink && !startTesting)
+        child->SetLocalMode(DlgChild::DefineLink);
+    if (point) {
+        QPoint at = *point;
+        child->ScrollToPoint(&at, refersTo);
+    }
+    canvas.SetEventMask(platform::canvas::kEventMaskAll);
+    canvas.SetRedraw(true);
+    if (startTesting)
+        child->StartTestMode();
+}
+
+bool DlgMain::CenterCardOnPoint(Card *card, const QPoint *point, bool startTesting, const QString &refersTo)
+{
+    platform::guarded(kPlaceCenterCardOnPoint, [&] {
+        if (!card || m_dock->documentCount() == 0)
+            return;
+        platform::DockDocument *document = m_dock->findDocument(card->GetCompUID());
+        if (!document)
+            return;
+        LeaveModeOf(CurrentChild());
+        document->activate();
+        SetCurrentCardWindow(nullptr, true);
+        PositionCurrentCard(point, startTesting, refersTo);
+    });
+    return false;
+}
+
+int DlgMain::FindCardWindowByName(const QString &key, CChildWnd **out) const
+{
+    for (std::size_t i = 0; i < m_cardWindows.size(); ++i) {
+        if (cardKey(DlgChild::Of(m_cardWindows[i].host.get())) == key && !key.isEmpty()) {
+            if (out)
+                *out = m_cardWindows[i].host.get();
+            return int(i);
+        }
+    }
+    if (out)
+        *out = nullptr;
+    return -1;
+}
+
+// A closing document has already let go of its host, so the entry also
+// remembers its document.
+int DlgMain::FindCardWindowIndex(const platform::DockDocument *document) const
+{
+    if (!document)
+        return -1;
+    const platform::DockHost *host = document->hostedObject();
+    for (std::size_t i = 0; i < m_cardWindows.size(); ++i) {
+        const CardWindowEntry &entry = m_cardWindows[i];
+        if (entry.document == document || (host && entry.host.get() == host))
+            return int(i);
+    }
+    return -1;
+}
+
+int DlgMain::GetActiveCardWindowIndex()
+{
+    const platform::DockDocument *active = m_dock->activeDocument();
+    CChildWnd *found = nullptr;
+    const int index = active ? FindCardWindowByName(active->key(), &found) : -1;
+    SetCurrentPointer(found);
+    return index;
+}
+
+bool DlgMain::GetActiveChapterAndCard(Chapter **chapter, Card **card, int *index)
+{
+    const int at = GetActiveCardWindowIndex();
+    if (index)
+        *index = at;
+    Card *shown = at < 0 ? nullptr : DlgChild::Of(m_cardWindows[std::size_t(at)].host.get())->GetCard();
+    if (card)
+        *card = shown;
+    if (chapter)
+        *chapter = shown ? Controller().FindChapterOfCard(shown) : nullptr;
+    return true;
+}
+
+bool DlgMain::SetCurrentCardWindow(CChildWnd *window, bool refresh)
+{
+    bool done = false;
+    platform::guarded(kPlaceSetCurrent, [&] {
+        if (window)
+            SetCurrentPointer(window);
+        else if (GetActiveCardWindowIndex() < 0)
+            return;
+        DlgChild *child = CurrentChild();
+        if (!child)
+            return;
+        // The tree and the zoom picker follow when they are there.
+        RunOperationIfPresent(DlgMainTargets::kMarkCurrentRow,
+                              Request(DlgMainTargets::kMarkCurrentRow)
+                                  .Text(QStringLiteral("CompUID"), cardKey(child))
+                                  .Int(QStringLiteral("Refresh"), refresh ? 1 : 0));
+        RunOperationIfPresent(QStringLiteral("SyncZoomPicker"));
+        NowStamp(child->ActivatedTime);
+        done = true;
+    });
+    return done;
+}
+
+bool DlgMain::RetitleCardWindow(const QString &key, const QString &caption)
+{
+    platform::DockDocument *document = m_dock->findDocument(key);
+    if (!document)
+        return false;
+    document->setCaption(caption);
+    return true;
+}
+
+void DlgMain::ReleaseCardWindow(std::size_t index)
+{
+    std::unique_ptr<CChildWnd> host = std::move(m_cardWindows[index].host);
+    m_cardWindows.erase(m_cardWindows.begin() + std::ptrdiff_t(index));
+    if (m_currentCardWindow == host.get())
+        SetCurrentPointer(nullptr);
+    // The idea editor borrows the card and canvas of its edit: it lets go
+    // before they do.
+    const DlgChild *child = DlgChild::Of(host.get());
+    if (DlgIdeaEdit *editor = IdeaEditor(); editor && child && editor->EditedCanvas() == &child->GetCanvas())
+        editor->HideEditor();
+}
+
+void DlgMain::CloseCardWindow(CChildWnd *window, const QString &key)
+{
+    const auto at = std::find_if(m_cardWindows.begin(), m_cardWindows.end(),
+                                 [window](const CardWindowEntry &e) { return e.host.get() == window; });
+    if (!window || at == m_cardWindows.end())
+        return;
+    const bool wasCurrent = m_currentCardWindow == window;
+    if (wasCurrent) {
+        SetCurrentPointer(nullptr);
+        Controller().SetMode(ProgramController::Navigation, 0);
+    }
+    // Its drawing is not stored: the card may be on its way out.
+    Suppressed suppressed(m_eventsSuppressed);
+    const QPointer<platform::DockDocument> document = at->document;
+    ReleaseCardWindow(std::size_t(at - m_cardWindows.begin()));
+    if (platform::DockDocument *keyed = m_dock->findDocument(key))
+        keyed->close();
+    else if (document)
+        document->close();
+    if (wasCurrent) {
+        RunOperationIfPresent(DlgMainTargets::kForgetCurrentRow);
+        SetCurrentCardWindow(nullptr, false);
+    }
+}
+
+void DlgMain::CloseAllCardWindows()
+{
+    Suppressed suppressed(m_eventsSuppressed);
+    SetCurrentPointer(nullptr);
+    while (!m_cardWindows.empty())
+        ReleaseCardWindow(m_cardWindows.size() - 1);
+    m_dock->closeAllDocuments();
+}
+
+void DlgMain::TrimCardWindows()
+{
+    platform::guarded(kPlaceTrim, [&] {
+        LeaveModeOf(CurrentChild());
+        Controller().SetMode(ProgramController::Navigation, 0);
+        RunOperation(QStringLiteral("SaveChaptersForced"));
+        Controller().Notifier().CloseMessage();
+        const std::size_t keep = std::size_t(std::max<std::uint32_t>(
+            kMinWindowsKept, Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+        Suppressed suppressed(m_eventsSuppressed);
+        while (m_cardWindows.size() > keep) {
+            // The least recently activated window other than the current one.
+            std::size_t oldest = m_cardWindows.size();
+            for (std::size_t i = 0; i < m_cardWindows.size(); ++i) {
+                if (m_cardWindows[i].host.get() == m_currentCardWindow)
+                    continue;
+                const std::uint32_t seconds = DlgChild::Of(m_cardWindows[i].host.get())->LastActivatedSeconds;
+                if (oldest == m_cardWindows.size() ||
+                    seconds < DlgChild::Of(m_cardWindows[oldest].host.get())->LastActivatedSeconds)
+                    oldest = i;
+            }
+            if (oldest == m_cardWindows.size())
+                break;
+            const QPointer<platform::DockDocument> document = m_cardWindows[oldest].document;
+            ReleaseCardWindow(oldest);
+            if (document)
+                document->close();
+        }
+    });
+}
+
+void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
+{
+    platform::guarded(kPlaceActivated, [&] {
+        if (EventsSuppressed())
+            return;
+        ProgramController &pc = Controller();
+        pc.State().treeFocus = false;
+        const int index = FindCardWindowIndex(document);
+        if (index < 0)
+            return;
+        CChildWnd *window = m_cardWindows[std::size_t(index)].host.get();
+        if (DlgChild *current = CurrentChild()) {
+            pc.FindNextDueItem();
+            LeaveModeOf(current);
+            if (pc.GetMode() == ProgramController::DefineHyperlink)
+                DlgChild::Of(window)->SetLocalMode(DlgChild::DefineLink);
+        }
+        // Passing quickly from one window to the next spares the tree's row pictures.
+        const bool refresh = m_lastDeactivation.time == 0 ||
+                             ElapsedMs(m_lastDeactivation) >= kRefreshAfterDeactivationMs;
+        SetCurrentCardWindow(window, refresh);
+        DlgChild *child = CurrentChild();
+        if (!child || !child->GetCard())
+            return;
+        if (!std::exchange(m_skipNextHistoryEntry, false))
+            m_targets->PushHistory(child->GetCard()->GetCompUID());
+        child->GetCard()->ScheduleNewItems();
+        child->LastActivatedSeconds = NowSeconds();
+    });
+}
+
+void DlgMain::OnCardWindowDeactivated(platform::DockDocument *document)
+{
+    platform::guarded(kPlaceDeactivated, [&] {
+        if (EventsSuppressed())
+            return;
+        NowStamp(m_lastDeactivation);
+        const int index = FindCardWindowIndex(document);
+        if (index < 0)
+            return;
+        DlgChild *child = DlgChild::Of(m_cardWindows[std::size_t(index)].host.get());
+        LeaveModeOf(child);
+        if (child->GetCard() && child->GetCard()->IsModified())
+            child->CommitDrawingToCard();
+    });
+}
+
+void DlgMain::OnCardWindowClosed(platform::DockDocument *document)
+{
+    platform::guarded(kPlaceClosed, [&] {
+        if (EventsSuppressed())
+            return;
+        m_lastDeactivation = TimeStamp{};
+        const int index = FindCardWindowIndex(document);
+        if (index < 0)
+            return;
+        // The closing window stops being current before anything asks the
+        // docking control again, so no tick can reach the released window.
+        ReleaseCardWindow(std::size_t(index));
+        GetActiveCardWindowIndex();
+        SetCurrentCardWindow(m_currentCardWindow.data(), false);
+    });
+}

@@ -1,0 +1,85 @@
+#pragma once
+// The windows the request dispatcher and the command executor act on, as the
+// main window has them: its own operations, its card windows and dock, and
+// the named operations other windows register with it (the Knowledge Tree,
+// the Revision and Testing window, the chapter commands) and the idea editor.
+//
+// Operations of windows that are not there do nothing. A command the learner
+// asked for that nobody registered says so once (DlgMain::RunOperation); what
+// the Parts do only "when the window exists" stays silent.
+#include "controller/MainWindowTargets.h"
+
+class Card;
+class Chapter;
+class DlgChild;
+class DlgMain;
+
+class DlgMainTargets final : public MainWindowTargets
+{
+public:
+    // Names of the operations the other windows register (see DlgMain::RegisterOperation).
+    // Queries answer through the operation's result; a missing one answers false.
+    static inline const QString kForceStartTestPressed = QStringLiteral("ForceStartTestPressed");
+    static inline const QString kStopAutoShow = QStringLiteral("StopAutoShow");
+    static inline const QString kSetTestModeButtons = QStringLiteral("SetTestModeButtons"); // "1" or "0"
+    static inline const QString kSetReviewButtonColour = QStringLiteral("SetReviewButtonColour"); // COLORREF, decimal
+    static inline const QString kRefreshRevisionAndTesting = QStringLiteral("RefreshRevisionAndTesting");
+    static inline const QString kFinishTestModeChanges = QStringLiteral("FinishTestModeChanges");
+    // The Knowledge Tree. Arguments that carry two values are tag text
+    // ("<CompUID>..</CompUID><Text>..</Text>", escaped, read with RequestField).
+    static inline const QString kDeleteCardRow = QStringLiteral("DeleteCardRow");           // argument: the card's UID
+    static inline const QString kSetRowText = QStringLiteral("SetRowText");                 // CompUID, Text
+    static inline const QString kUpdateTreePerMode = QStringLiteral("UpdateTreePerMode");
+    static inline const QString kMarkCurrentRow = QStringLiteral("MarkCurrentRow");       // CompUID, Refresh ("1"/"0")
+    static inline const QString kForgetCurrentRow = QStringLiteral("ForgetCurrentRow");
+
+    // `window` outlives this object.
+    explicit DlgMainTargets(DlgMain &window) : m_window(window) {}
+
+    QString CurrentCardUid() const override;
+    void LeaveMode() override;
+    void CardWindowCommand(const QString &command) override;
+    void TestModeStep() override;
+    void StartTestMode() override;
+    void ScrollCanvasTo(double x, double y) override;
+    void GlideToObject(const QString &objectUid) override;
+    void RedrawCanvas() override;
+    Selected ApplyLineWidth(double width, bool toNewObjects) override;
+
+    bool HasCardWindow(const QString &cardUid) const override;
+    void CloseCardWindow(const QString &cardUid) override;
+    void RetitleCardWindow(const QString &cardUid, const QString &caption) override;
+    void CenterCardOnPoint(const QString &cardUid, std::optional<QPoint> at, bool test,
+                           const QString &reference) override;
+    void OpenCardAt(const QString &cardUid, std::optional<QPoint> at, bool test, const QString &reference) override;
+    void PushHistory(const QString &cardUid) override;
+
+    bool DeleteCardRow(const QString &cardUid) override;
+    void SetRowText(const QString &uid, const QString &text) override;
+    void UpdateTreePerMode() override;
+
+    void StopAutoShow() override;
+    void SetTestModeButtons(bool on) override;
+    bool ForceStartTestPressed() const override;
+    void SetReviewButtonColour(std::uint32_t colour) override;
+    void RefreshRevisionAndTesting() override;
+    void FinishTestModeChanges() override;
+    bool OfferTestModeOnOpen(const QString &cardUid) override;
+
+    bool IdeaEditorOpen() const override;
+    void IdeaEditorCommand(const QString &command) override;
+
+    QStringList FontNames() const override;
+    void SelectComboItem(const QString &tool, int item) override;
+    std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) override;
+
+    bool Run(const QString &operation, const QString &argument = QString()) override;
+
+private:
+    void FinishEditTextAndSelect(DlgChild &child);
+    void RepairCard(DlgChild &child);
+    // The live card of that UID (and its chapter), or null.
+    Card *FindCard(const QString &cardUid, Chapter **chapter = nullptr) const;
+
+    DlgMain &m_window;
+};

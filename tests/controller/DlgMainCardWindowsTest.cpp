@@ -1,0 +1,279 @@
+// The main window's card windows on real cards: opening, activating,
+// closing and trimming them, the history they write, the current card
+// window, and the requests that reach them through the dispatcher.
+#include "controller/CChildWnd.h"
+#include "controller/DlgMain.h"
+#include "controller/DlgMainTargets.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestDispatcher.h"
+#include "controller/RequestQueue.h"
+#include "editor/DlgChild.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/system/Clock.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+constexpr std::int64_t kNow = 1700000000;
+
+struct CardWindowsTest : ::testing::Test
+{
+    platform::ManualClock clock{kNow * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    FakeMainWindowServices services;
+    ProgramController *pc = nullptr;
+    std::unique_ptr<DlgMain> window;
+    Chapter *chapter = nullptr;
+    QStringList ran; // the registered operations that ran, with their argument
+
+    void SetUp() override
+    {
+        services.folder = testenv::freshFolder(QStringLiteral("cardwindows"));
+        pc = &services.Controller();
+        pc->InstallModelServices();
+        window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
+        window->OnInitDialog();
+        pc->Requests().Clear();
+        chapter = pc->AddChapter(std::make_unique<Chapter>());
+        chapter->SetPath(services.folder + QStringLiteral("one.chp"));
+        for (int i = 0; i < 5; ++i) {
+            auto card = chapter->NewCard();
+            card->SetTitle(QStringLiteral("card %1").arg(i));
+            chapter->InsertCard(card, nullptr, 2);
+        }
+        ui->clear();
+    }
+    void TearDown() override
+    {
+        window.reset();
+        pc->CloseAllChapters();
+    }
+
+    Card *card(int i) const { return chapter->CardAt(i); }
+    QString uid(int i) const { return card(i)->GetCompUID(); }
+    bool open(int i) { return window->OpenCardAt(chapter, card(i), nullptr, false, QStringLiteral("CenterOnThisPoint")); }
+    Card *currentCard() const
+    {
+        const DlgChild *child = DlgChild::Of(window->CurrentCardWindow());
+        return child ? child->GetCard() : nullptr;
+    }
+    platform::DockDocument *document(int i) const { return window->GetDockControl()->findDocument(uid(i)); }
+    void request(const QString &text)
+    {
+        pc->SendRequest(text);
+        window->ProcessRequests();
+    }
+    void record(const QString &name, bool result = true)
+    {
+        window->RegisterOperation(name, [this, name, result](const QString &argument) {
+            ran << name + ' ' + argument;
+            return result;
+        });
+    }
+    // The current window, as this window and the controller see it, agree.
+    void expectCurrent(const Card *expected) const
+    {
+        EXPECT_EQ(currentCard(), expected);
+        EXPECT_EQ(pc->State().currentCardWindow.data(), DlgChild::Of(window->CurrentCardWindow()));
+    }
+};
+
+TEST_F(CardWindowsTest, OpenedAndActivatedCardsBecomeCurrentWithHistory)
+{
+    ASSERT_TRUE(open(0));
+    ASSERT_TRUE(open(1));
+    EXPECT_EQ(window->GetCardWindowList().size(), 2);
+    expectCurrent(card(1));
+    EXPECT_EQ(document(1)->caption(), card(1)->DisplayTitle());
+    EXPECT_EQ(window->History().Count(), 2);
+
+    // Activating the open card: a notice, no second window, one more entry.
+    request(Request(QStringLiteral("ActivateCard")).Text(QStringLiteral("CompUIDOfCard"), uid(0)));
+    EXPECT_EQ(ui->noticeTexts(), QStringList{"Activating Card"});
+    EXPECT_EQ(window->GetCardWindowList().size(), 2);
+    expectCurrent(card(0));
+    EXPECT_EQ(window->History().Count(), 3);
+
+    request(Request(QStringLiteral("ActivateCard")).Text(QStringLiteral("CompUIDOfCard"), uid(2)));
+    EXPECT_EQ(ui->noticeTexts(), (QStringList{"Activating Card", "Opening Card"}));
+    EXPECT_EQ(window->FindCardWindowByName(uid(2)), 2);
+    expectCurrent(card(2));
+    Chapter *activeChapter = nullptr;
+    Card *activeCard = nullptr;
+    EXPECT_TRUE(window->GetActiveChapterAndCard(&activeChapter, &activeCard));
+    EXPECT_EQ(activeCard, card(2));
+    EXPECT_EQ(activeChapter, chapter);
+}
+
+TEST_F(CardWindowsTest, BackAndForwardActivateTheVisitedCardsWithoutNewEntries)
+{
+    open(0);
+    open(1);
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    EXPECT_TRUE(window->SkipNextHistoryEntry());
+    window->ProcessRequests();
+    expectCurrent(card(0));
+    EXPECT_EQ(window->History().Count(), 2);
+    window->ExecuteCommand(QStringLiteral("FileForward"));
+    window->ProcessRequests();
+    expectCurrent(card(1));
+    EXPECT_EQ(window->History().Count(), 2);
+    // At the end of the history nothing is queued.
+    window->ExecuteCommand(QStringLiteral("FileForward"));
+    EXPECT_TRUE(pc->Requests().IsEmpty());
+}
+
+TEST_F(CardWindowsTest, TheCurrentWindowNeverRefersToAClosedOne)
+{
+    open(0);
+    open(1);
+    open(2);
+    // The learner closes the current window; the docking control makes
+    // another active.
+    document(2)->close();
+    EXPECT_EQ(window->GetCardWindowList().size(), 2);
+    ASSERT_NE(currentCard(), nullptr);
+    EXPECT_NE(currentCard(), card(2));
+    expectCurrent(currentCard());
+    // A window that is not current closes without moving the current one.
+    Card *before = currentCard();
+    document(before == card(0) ? 1 : 0)->close();
+    expectCurrent(before);
+    window->GetDockControl()->closeAllDocuments();
+    EXPECT_TRUE(window->GetCardWindowList().isEmpty());
+    expectCurrent(nullptr);
+    window->OnTimer(); // the tick finds no window
+    expectCurrent(nullptr);
+}
+
+TEST_F(CardWindowsTest, DeleteCardClosesItsWindowBeforeTheCardIsFreed)
+{
+    open(0);
+    open(1);
+    const QString gone = uid(1);
+    const Card *deleted = card(1);
+    record(DlgMainTargets::kDeleteCardRow);
+    // When the window goes, its card is still in the chapter.
+    int cardsWhenWindowWent = -1;
+    bool cardStillThere = false;
+    QObject::connect(DlgChild::Of(window->CurrentCardWindow()), &QObject::destroyed, [&] {
+        cardsWhenWindowWent = chapter->CardCount();
+        cardStillThere = chapter->CardAt(1) == deleted;
+    });
+    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), gone));
+    EXPECT_EQ(cardsWhenWindowWent, 5);
+    EXPECT_TRUE(cardStillThere);
+    EXPECT_EQ(chapter->CardCount(), 4);
+    EXPECT_EQ(ran, QStringList{"DeleteCardRow " + gone});
+    EXPECT_EQ(window->FindCardWindowByName(gone), -1);
+    EXPECT_FALSE(window->GetDockControl()->findDocument(gone));
+    EXPECT_NE(currentCard(), nullptr);
+    expectCurrent(currentCard());
+    EXPECT_TRUE(ui->noticeTexts().contains(RequestDispatcher::kDeleted));
+
+    // Requests still naming the card find nothing.
+    ui->clear();
+    request(Request(QStringLiteral("ActivateCard")).Text(QStringLiteral("CompUIDOfCard"), gone));
+    request(Request(QStringLiteral("ChangeTitle"))
+                .Text(QStringLiteral("CompUIDOfElement"), gone)
+                .Text(QStringLiteral("NewName"), QStringLiteral("x")));
+    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), gone));
+    EXPECT_EQ(ui->noticeTexts(),
+              (QStringList{QStringLiteral("Failed to find card '%1' to open").arg(gone), RequestDispatcher::kDeleteFailed}));
+    EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    EXPECT_EQ(chapter->CardCount(), 4);
+}
+
+// Without the Knowledge Tree nothing says whether the card has child cards.
+TEST_F(CardWindowsTest, DeleteCardWithoutTheTreeDeletesNothing)
+{
+    open(0);
+    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uid(0)));
+    EXPECT_EQ(chapter->CardCount(), 5);
+    EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kDeleteFailed});
+}
+
+TEST_F(CardWindowsTest, ChangeTitleRetitlesTheCardAndItsWindow)
+{
+    open(3);
+    record(DlgMainTargets::kSetRowText);
+    const QString name = QStringLiteral("Rivers & <lakes>");
+    request(Request(QStringLiteral("ChangeTitle"))
+                .Text(QStringLiteral("CompUIDOfElement"), uid(3))
+                .Text(QStringLiteral("NewName"), name));
+    EXPECT_EQ(card(3)->Title(), name);
+    EXPECT_EQ(document(3)->caption(), card(3)->DisplayTitle());
+    ASSERT_EQ(ran.size(), 1);
+    EXPECT_EQ(RequestField(ran[0].section(' ', 1), QStringLiteral("Text")), card(3)->DisplayTitle());
+    EXPECT_FALSE(window->RetitleCardWindow(uid(4), name));
+}
+
+TEST_F(CardWindowsTest, TrimmingKeepsTheCurrentAndTheMostRecentlyActivatedOthers)
+{
+    pc->Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime = 1; // counts as 2
+    for (int i = 0; i < 5; ++i) {
+        clock.advanceMs(1000);
+        open(i);
+    }
+    clock.advanceMs(1000);
+    document(1)->activate();
+    expectCurrent(card(1));
+    window->ExecuteCommand(QStringLiteral("ViewDeleteExcessiveOpenChildWindows"));
+    EXPECT_EQ(window->GetCardWindowList().size(), 2);
+    EXPECT_GE(window->FindCardWindowByName(uid(1)), 0);
+    EXPECT_GE(window->FindCardWindowByName(uid(4)), 0);
+    EXPECT_EQ(window->GetDockControl()->documentCount(), 2);
+    expectCurrent(card(1));
+    // Saving the chapters belongs to the chapter commands, missing here.
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgMain::NotAvailableText("SaveChaptersForced")});
+}
+
+TEST_F(CardWindowsTest, QuickSwitchesSpareTheTreesRowPictures)
+{
+    open(0);
+    open(1);
+    record(DlgMainTargets::kMarkCurrentRow);
+    // Right after the other window was deactivated: no refresh.
+    document(0)->activate();
+    clock.advanceMs(600);
+    // Closing clears the last deactivation: the next window refreshes.
+    document(0)->close();
+    QStringList refresh;
+    for (const QString &line : ran)
+        refresh << QString::number(RequestInt(line.section(' ', 1), QStringLiteral("Refresh")));
+    ASSERT_FALSE(refresh.isEmpty());
+    EXPECT_EQ(refresh.first(), "0");
+    EXPECT_TRUE(refresh.contains("1"));
+}
+
+TEST_F(CardWindowsTest, DefineHyperlinkModeCarriesIntoTheOpenedCard)
+{
+    open(0);
+    pc->SetMode(ProgramController::DefineHyperlink, 0);
+    open(1);
+    EXPECT_EQ(DlgChild::Of(window->CurrentCardWindow())->GetLocalMode(), DlgChild::DefineLink);
+    EXPECT_EQ(pc->GetMode(), ProgramController::DefineHyperlink);
+}
+
+TEST_F(CardWindowsTest, DockingEventsForOtherDocumentsChangeNothing)
+{
+    open(0);
+    CChildWnd stranger;
+    window->GetDockControl()->addDocument(QStringLiteral("1234567890123"), QStringLiteral("x"), &stranger);
+    EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    expectCurrent(card(0));
+    window->GetDockControl()->findDocument(QStringLiteral("1234567890123"))->close();
+    EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    expectCurrent(card(0));
+}
+
+} // namespace

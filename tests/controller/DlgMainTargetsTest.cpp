@@ -1,0 +1,95 @@
+// The dispatcher's requests acting on a real card window of the main window:
+// the canvas a request names is the current card window's.
+#include "controller/ControllerServices.h"
+#include "controller/DlgMain.h"
+#include "controller/RequestQueue.h"
+#include "platform/canvas/CanvasObject.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockFrame.h"
+#include "tests/support/CardWindowFixture.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using namespace platform::canvas;
+
+class MainWindowCardTest : public cardwindowtest::CardWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        pc.Data().SplashScreen = false;
+        main = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), pc.ProgramFolder()));
+        main->OnInitDialog();
+        // The fixture's own window steps aside for the main window's.
+        closeWindow();
+        ASSERT_TRUE(main->OpenCardAt(&chapter(), &card(), nullptr, false, QStringLiteral("CenterOnThisPoint")));
+        pc.Requests().Clear();
+        ui->clear();
+    }
+    void TearDown() override { main.reset(); }
+
+    platform::CMetaDraw &shown() { return DlgChild::Of(main->CurrentCardWindow())->GetCanvas(); }
+    const CanvasObject &object(int handle) { return *shown().drawing().find(handle); }
+    void request(const QString &text)
+    {
+        pc.SendRequest(text);
+        main->ProcessRequests();
+    }
+    void selectOnly(const CardObject *selected)
+    {
+        platform::CMetaDraw &canvas = shown();
+        pc.UnselectAllObjects(canvas);
+        canvas.SetCurrentHandle(handleOf(selected));
+        canvas.SetSelected(true);
+    }
+
+    ControllerServices services{pc};
+    std::unique_ptr<DlgMain> main;
+};
+
+TEST_F(MainWindowCardTest, ChangeLineWidthWidensTheSelectedAssociationAndItsArrowHead)
+{
+    ASSERT_NE(main->CurrentCardWindow(), nullptr);
+    const Assoc *assoc = nullptr;
+    for (const CardObject *o : card().Objects())
+        if (o->Kind() == CardObject::KindAssoc && !assoc)
+            assoc = static_cast<const Assoc *>(o);
+    ASSERT_TRUE(assoc);
+    selectOnly(assoc);
+    request(QStringLiteral("<RequestType>ChangeLineWidth</RequestType><W>3</W>"));
+    const CanvasObject &arrow = object(handleOf(assoc));
+    EXPECT_EQ(arrow.attr.lineWidth, 3.0f);
+    EXPECT_EQ(arrow.attr.ends[kArrowEnd].width, 12.0f);
+    EXPECT_EQ(arrow.attr.ends[kArrowEnd].length, 12.0f);
+    EXPECT_EQ(pc.Data().AssocWidth, 3.0f);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{"Changed Association Default Width"});
+    EXPECT_EQ(shown().GetEventMask(), kEventMaskAll);
+}
+
+TEST_F(MainWindowCardTest, RadarAndTemplateRequestsReachTheCardWindowsCanvas)
+{
+    request(QStringLiteral("<RequestType>RadarClicked</RequestType><OperationType>Relocation</OperationType>"
+                           "<Left>120</Left><Top>80</Top>"));
+    EXPECT_EQ(shown().GetScrollX(), 120.0f);
+    EXPECT_EQ(shown().GetScrollY(), 80.0f);
+
+    request(QStringLiteral("<RequestType>DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>"));
+    EXPECT_EQ(shown().GetDragMode(), 1);
+    EXPECT_EQ(shown().GetDropMode(), 2);
+    request(QStringLiteral("<RequestType>DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>"));
+    EXPECT_EQ(shown().GetDragMode(), 0);
+    EXPECT_EQ(shown().GetDropMode(), 0);
+}
+
+// The card window's close path runs on the card while it still exists.
+TEST_F(MainWindowCardTest, ClosingTheMainWindowClosesItsCardWindows)
+{
+    main->close();
+    EXPECT_TRUE(main->GetCardWindowList().isEmpty());
+    EXPECT_EQ(main->CurrentCardWindow(), nullptr);
+    EXPECT_EQ(pc.State().currentCardWindow.data(), nullptr);
+}
+
+} // namespace
