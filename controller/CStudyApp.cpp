@@ -6,10 +6,12 @@
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
+#include "editor/DlgChild.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
 #include "setup/DlgAskIfStartTutorial.h"
+#include "tools/DlgRevisionAndTesting.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -121,11 +123,18 @@ int CStudyApp::InitInstance()
     };
     window.SetStartupGreeting(std::move(greeting));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
+    DlgChild::InstallCardWindowFactory();
+    DlgRevisionAndTesting revision(controller);
+    DlgMain::StartActions actions;
+    actions.testNextDue = [&revision] { revision.OnTestNextDue(); };
+    window.SetStartActions(std::move(actions));
     window.OnInitDialog();
+    revision.DockInto(window);
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
     controller.SetRequestProcessor({});
     controller.SetMainWindow(nullptr);
+    CChildWnd::SetCardWindowFactory({});
     controller.Shutdown(); // saves the settings
     say(QStringLiteral("closed"));
     return code;

@@ -1,5 +1,8 @@
 #include "tools/DlgRevisionAndTesting.h"
 
+#include "controller/CDockWnd.h"
+#include "controller/DlgMain.h"
+#include "controller/DlgMainTargets.h"
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
@@ -7,6 +10,8 @@
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasView.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 
@@ -86,17 +91,50 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { OnAutoStepTimer(); });
     connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { OnGraphReaperTimer(); });
     m_inactivityTimer.start(InactivityPeriodMs(m_threshold));
-    resize(320, 480);
+    setMinimumSize(240, 580);
+    resize(sizeHint());
 }
 
 DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
+    // The pane gives the window back while it is still whole.
+    m_dockHost.reset();
     m_graphReaperTimer.stop();
     delete m_expanded.data();
     // The view goes before its canvas.
     delete m_view;
     m_view = nullptr;
 }
+
+void DlgRevisionAndTesting::DockInto(DlgMain &main)
+{
+    if (!m_dockHost) {
+        m_dockHost = std::make_unique<CDockWnd>();
+        m_dockHost->AttachDialog(this);
+    }
+    if (platform::DockToolWindow *pane = main.GetDockControl()->toolWindow(kDockName))
+        pane->setHostedObject(m_dockHost.get());
+    QPointer<DlgRevisionAndTesting> self(this);
+    auto reg = [&](const QString &name, std::function<bool(DlgRevisionAndTesting &, const QString &)> fn) {
+        main.RegisterOperation(name, [self, fn](const QString &argument) { return self && fn(*self, argument); });
+    };
+    reg(DlgMainTargets::kForceStartTestPressed, [](auto &w, const QString &) { return w.ForceStartTestPressed(); });
+    reg(DlgMainTargets::kStopAutoShow, [](auto &w, const QString &) { return w.StopAutoShow(), true; });
+    reg(DlgMainTargets::kSetTestModeButtons, [](auto &w, const QString &on) {
+        return w.SetTestModeButtons(on == u"1"), true;
+    });
+    reg(DlgMainTargets::kSetReviewButtonColour, [](auto &w, const QString &colour) {
+        return w.SetNextDueButtonColour(COLORREF(colour.toUInt())), true;
+    });
+    reg(DlgMainTargets::kRefreshRevisionAndTesting, [](auto &w, const QString &) { return w.RefreshAll(), true; });
+    // The end of a test resets the test buttons.
+    reg(DlgMainTargets::kFinishTestModeChanges, [](auto &w, const QString &) {
+        return w.SetTestModeButtons(false), true;
+    });
+    RefreshAll();
+}
+
+QSize DlgRevisionAndTesting::sizeHint() const { return QSize(320, 560); }
 
 int DlgRevisionAndTesting::InactivityPeriodMs(std::uint32_t thresholdSeconds)
 {
@@ -184,6 +222,7 @@ void DlgRevisionAndTesting::BuildStatistics()
         e->setObjectName(QStringLiteral("edit%1").arg(id));
         e->setReadOnly(true);
         e->setMinimumWidth(50);
+        e->setMaximumWidth(80);
         m_edits[id] = e;
         grid->addWidget(e, row, column);
         return e;

@@ -20,7 +20,9 @@
 #include <map>
 #include <memory>
 
+class CDockWnd;
 class CImageButton;
+class DlgMain;
 class ProgramController;
 class QLabel;
 class QLineEdit;
@@ -89,6 +91,12 @@ public:
     ~DlgRevisionAndTesting() override;
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Shows the window in the main window's "Revision and Testing" pane and
+    // registers what the dispatcher asks of it (the test buttons, the due
+    // colour, the refresh) with the main window. The registrations do
+    // nothing once this window is gone. Call it after the main window's
+    // start-up made its panes.
+    void DockInto(DlgMain &main);
 
     // --- what the dispatcher and the registered messages call
     void OnTestNextDue();
@@ -132,6 +140,8 @@ public:
 
     static const QString kLimitationsText;
 
+    QSize sizeHint() const override;
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
@@ -149,6 +159,7 @@ private:
 
     ProgramController &m_controller;
     Hooks m_hooks;
+    std::unique_ptr<CDockWnd> m_dockHost; // the pane's view of this window
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr;
     QWidget *m_buttonPanel = nullptr;
