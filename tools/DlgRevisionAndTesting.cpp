@@ -115,6 +115,14 @@ void DlgRevisionAndTesting::DockInto(DlgMain &main)
     if (platform::DockToolWindow *pane = main.GetDockControl()->toolWindow(kDockName))
         pane->setHostedObject(m_dockHost.get());
     QPointer<DlgRevisionAndTesting> self(this);
+    if (!m_hooks.showTestingOptions) {
+        // The options sheet is the main window's; it says so when it has none.
+        QPointer<DlgMain> window(&main);
+        m_hooks.showTestingOptions = [window] {
+            if (window)
+                window->RunOperation(QStringLiteral("Options"), QStringLiteral("0"));
+        };
+    }
     auto reg = [&](const QString &name, std::function<bool(DlgRevisionAndTesting &, const QString &)> fn) {
         main.RegisterOperation(name, [self, fn](const QString &argument) { return self && fn(*self, argument); });
     };

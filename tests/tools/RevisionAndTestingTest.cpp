@@ -1,15 +1,21 @@
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/DlgStudyProgressGraph.h"
 
+#include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
+#include "controller/StartupRules.h"
 #include "editor/CImageButton.h"
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasView.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockHost.h"
+#include "platform/docking/DockToolWindow.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
+#include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
@@ -552,6 +558,45 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     window->OnGraphReaperTimer();
     EXPECT_FALSE(window->ExpandedGraph());
     EXPECT_FALSE(window->graphReaperTimer().isActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RevisionInTheMainWindow, DocksIntoItsPaneAndAnswersTheDispatcher)
+{
+    platform::ManualClock clock{kNow * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    FakeMainWindowServices services;
+    services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
+    ProgramController &pc = services.Controller();
+    DlgMain window(services, startup::ReadCommandTail(QString(), services.folder));
+    window.OnInitDialog();
+    auto revision = std::make_unique<DlgRevisionAndTesting>(pc);
+    revision->DockInto(window);
+    platform::DockToolWindow *pane = window.GetDockControl()->toolWindow(DlgRevisionAndTesting::kDockName);
+    ASSERT_TRUE(pane && pane->hostedObject());
+    EXPECT_EQ(pane->hostedObject()->hWnd(), revision.get());
+
+    // The dispatcher's requests reach the buttons.
+    auto run = [&](const char *request) {
+        pc.SendRequest(QString::fromLatin1(request));
+        window.ProcessRequests();
+    };
+    run("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>");
+    EXPECT_TRUE(revision->ForceStartTestPressed());
+    EXPECT_TRUE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
+    run("<RequestType>FinishTestModeChanges</RequestType>");
+    EXPECT_FALSE(revision->ForceStartTestPressed());
+    EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
+
+    // Gone first: the pane shows nothing and the requests do nothing.
+    revision.reset();
+    EXPECT_FALSE(pane->hostedObject());
+    run("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>");
+    window.close();
 }
 
 } // namespace
