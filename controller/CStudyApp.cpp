@@ -112,7 +112,9 @@ int CStudyApp::InitInstance()
     ControllerServices services(controller);
     DlgMain window(services, command);
     ui.setOwner(&window);
-    controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
+    // A run asked for between ticks is a tick of its own: the tick never
+    // nests, so a run asked for inside one (a box's loop) is left to it.
+    controller.SetRequestProcessor([&window] { window.OnTimer(); });
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     DlgMain::StartupGreeting greeting;
