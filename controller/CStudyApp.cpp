@@ -7,6 +7,7 @@
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
 #include "editor/DlgChild.h"
+#include "editor/MainEditorWindows.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
@@ -111,6 +112,7 @@ int CStudyApp::InitInstance()
 
     ControllerServices services(controller);
     DlgMain window(services, command);
+    MainEditorWindows editing(window); // the idea editor and the pickers
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.

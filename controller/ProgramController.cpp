@@ -3,6 +3,7 @@
 #include "controller/CardTreeRepair.h"
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
+#include "editor/DlgClipboard.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -735,6 +736,13 @@ bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card
         return false;
     }
     return true;
+}
+
+DlgClipboard &ProgramController::GetClipboardDlg()
+{
+    if (!m_clipboardDlg)
+        m_clipboardDlg = std::make_unique<DlgClipboard>();
+    return *m_clipboardDlg;
 }
 
 bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile)

@@ -42,6 +42,7 @@
 #include <memory>
 
 class CardObject;
+class DlgClipboard;
 class ProgramModelServices;
 
 class ProgramController
@@ -225,6 +226,9 @@ public:
     // "Failed Paste of Clipboard".
     bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
     QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
+    // The hidden canvas that takes the system clipboard's content for a paste,
+    // made on first use and kept for the run.
+    DlgClipboard &GetClipboardDlg();
 
     // --- small system operations
     // Makes the folder (blanks at both ends and one trailing separator
@@ -297,6 +301,7 @@ private:
     Shared m_shared;
     ChapterList m_chapters;
     QByteArray m_clipboardBytes;
+    std::unique_ptr<DlgClipboard> m_clipboardDlg;
     std::function<void()> m_processRequests;
     int m_dispatchDepth = 0;
     // The context of a pending ProcessRequestsSoon run; gone with the

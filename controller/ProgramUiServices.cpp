@@ -82,6 +82,8 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
     return prompt.answer;
 }
 
+std::optional<QColor> ProgramUiServices::chooseColour(const QColor &initial) { return m_qt.chooseColour(initial); }
+
 QString ProgramUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
     return m_qt.openFileName(title, folder, filter);

@@ -73,21 +73,6 @@ private:
     DlgChild &m_window;
 };
 
-// A cache file name this card may delete: "mdf", digits (the UID the commit
-// drew) and the card's own UID text, or the card's UID text alone (the name
-// the drawing cache gives). The name comes from the chapter file, so nothing
-// else, and never a path, is joined into a deletion.
-bool isOwnCacheName(const QString &name, const Card &card)
-{
-    const QString own = card.GetCompUID();
-    if (name == own)
-        return true;
-    if (!name.startsWith(u"mdf") || !name.endsWith(own) || name.size() <= 3 + own.size())
-        return false;
-    const QStringView digits = QStringView(name).mid(3, name.size() - 3 - own.size());
-    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
-}
-
 } // namespace
 
 // ---------------------------------------------------------------- life
@@ -612,8 +597,10 @@ bool DlgChild::CommitDrawingToCard()
         return false;
     bool committed = false;
     platform::guarded(kPlaceCommit, [&] {
+        // Leaving the mode sets the program's mode to navigation, except while
+        // a link is being defined: a card window deactivated then must not end
+        // the definition that the next card can complete.
         LeaveMode(Navigation);
-        controller().SetMode(ProgramController::Navigation, 0);
         platform::CMetaDraw &canvas = *m_canvas;
         platform::CanvasBatch batch(canvas);
         m_card->SetView(canvas.GetScrollX(), canvas.GetScrollY(), canvas.GetZoom());
@@ -653,7 +640,7 @@ bool DlgChild::StoreDrawing(QString &problem)
     const QString previous = m_card->GetLastSavedFullPictureFilename();
     m_card->SetPictureBytes(cardBytes);
     m_card->SetLastSavedFullPictureFilename(name);
-    if (previous != name && isOwnCacheName(previous, *m_card))
+    if (previous != name && CardDrawingCache::IsOwnName(*m_card, previous))
         QFile::remove(folder + previous + QStringLiteral(".qcd"));
     return true;
 }

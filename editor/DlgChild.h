@@ -23,7 +23,9 @@
 #include "model/TimeStamp.h"
 
 #include <QList>
+#include <QMenu>
 #include <QPoint>
+#include <QPointer>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -34,6 +36,7 @@ class Card;
 class CardObject;
 class CChildWnd;
 class DlgIdeaEdit;
+class Hyperlink;
 class Idea;
 class IdeaEditHost;
 class PtrList;
@@ -240,6 +243,12 @@ public:
     bool FinishLinkDefinition();
     bool FinishEnhancement();
     void DefineLinkAt(int exitType);
+    // True while the program's idea text editor is editing.
+    static bool EditorOpen();
+    // The hyperlink being defined in define-link mode (DefiningHyperlink),
+    // kept by UID: a link deleted or closed meanwhile is simply not found.
+    static void SetDefiningHyperlink(const Hyperlink *link);
+    static Hyperlink *FindDefiningHyperlink();
 
     // ===================================================================
     // Popup menus and object commands (DlgChildMenus.cpp)
@@ -269,6 +278,16 @@ public:
     void OnPlaySound();
     void OnEditSound();
     void AdoptPastedEnhancers();
+    // Shows popup menu `menuId` (151 ... 387) at the window position `at`;
+    // its commands come back through OnMenuCommand. The menu shown last
+    // stays reachable while it is open (tests pick its items).
+    void ShowPopupMenu(int menuId, const QPoint &at);
+    QMenu *PopupMenu() const { return m_popupMenu.data(); }
+    QPointer<QMenu> m_popupMenu;
+    // Delete Multiple's walk: the card objects of the menu selection, or
+    // false (nothing to delete) when a selected canvas object has none.
+    bool CollectMenuSelectionObjects(QList<CardObject *> &objects);
+    void DeleteCollectedObjects(const QList<CardObject *> &objects);
 
     // ===================================================================
     // Frame commands, drawing tools and new ideas (DlgChildFrame.cpp)
@@ -287,6 +306,10 @@ public:
     CardObject *FirstSelectedObject(int *handle = nullptr);
     // Auto Arrange of the card's ideas, with its notice when asked.
     void AutoArrange(bool showNotice);
+    // A glide that brings the object into view, done in one step.
+    void BringIntoViewAtOnce(CardObject *object);
+    // The colour, fill style and shape commands of the selection.
+    void ApplyColourOrStyle(const QString &command);
 
     // ===================================================================
     // Test mode (DlgChildTestMode.cpp)

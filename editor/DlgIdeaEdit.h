@@ -24,6 +24,7 @@
 #include <QPoint>
 #include <QPointer>
 #include <QRect>
+#include <QSize>
 #include <QString>
 #include <QTimer>
 #include <QWidget>
@@ -37,6 +38,7 @@ class Idea;
 class IdeaEditHost;
 class IdeaEditServices;
 class QKeyEvent;
+class QMenu;
 
 namespace platform {
 class CIdeaRichEdit;
@@ -54,9 +56,18 @@ public:
     // nothing and Auto Resize does not grow.
     static constexpr int kRestoringMs = 3001;
     static constexpr int kParkedX = -10000;
+    // The extra height the resizable edge takes below the text.
+    static constexpr int kEdgeHeight = 7;
+    // The notices the editor shows.
+    static QString ManualModeNotice() { return QStringLiteral("\r\n\t   Changed to Manual Resize Mode\t  \r\n"); }
+    static QString JustifyRightNotice() { return QStringLiteral("\r\n\tJustify text RIGHT after manually sizing the idea\t\r\n"); }
+    static QString JustifyCenterNotice() { return QStringLiteral("\r\n\tJustify text CENTER after manually sizing the idea\t\r\n"); }
+    static QString SpellingNotice() { return QStringLiteral("\r\n\tSpell checking is not available yet\t\r\n"); }
     // The undo point object's named data.
     static QString UndoPointDataName() { return QStringLiteral("TempType"); }
     static QString UndoPointDataValue() { return QStringLiteral("UndoTextPoint"); }
+    // Context menu ids of the editor's own items.
+    enum MenuId : int { ID_SPELL_CHECK = 2020, ID_SPELL_OPTIONS = 2021, ID_AUTO_RESIZE = 32771, ID_MANUAL = 32772 };
 
     // Created parked (hidden, off screen) under `parkParent` (the main
     // window). `services` must outlive the editor.
@@ -81,9 +92,11 @@ public:
     // "<UID>..</UID><Rt>..</Rt><Bo>..</Bo><SM>..</SM><SS>..</SS><Text>..</Text>"
     QString SaveEditState() const;
     // Ends the edit and writes text and size back into the idea: the text is
-    // stored first, then the picture is rendered, so a failed rendering never
-    // loses the learner's words. Does not move the window. False when no
-    // edit was open or the rendering failed (the text is stored either way).
+    // stored first, then the picture is rendered and the shape refitted, so
+    // a failed rendering never loses the learner's words. An unchanged text
+    // stays byte for byte what it was. Does not move the window. False when
+    // no edit was open or the picture could not be made (the text is stored
+    // either way).
     bool FinishEdit();
     // When open: closed and moved off screen.
     void ParkOffscreen();
@@ -93,6 +106,8 @@ public:
     // A text or format command while the editor is open; any other name does
     // nothing. Runs as one canvas batch and one undo step.
     void OnEditorCommand(const QString &command);
+    // Selects all text, aligns it left and lets the width follow the text.
+    void SwitchToAutoResize();
 
     // --- read by the card window and the main window
     bool IsOpen() const { return m_open; }
@@ -105,24 +120,68 @@ public:
     platform::CMetaDraw *EditedCanvas() const { return m_canvas; }
     int UndoPointHandle() const { return m_undoPoint; }
     bool AutoResize() const { return m_autoResize; }
+    bool Restoring() const { return m_restoring; }
     // The math symbol tool bar inserts here; "EditPaste" goes here while
     // the editor is open.
     platform::CIdeaRichEdit &RichEdit() { return *m_edit; }
+    platform::CRichOleCallback &OleCallback() { return *m_callback; }
 
     // Notifications count only when this is true: not while a state loads,
     // nor for kRestoringMs after one was loaded.
     bool IsReady();
     // One tick of timer 5002 (public so tests can drive it).
     void OnTimerTick();
+    // The shortcut keys of the rich edit; true when the key was taken.
+    bool FilterKey(QKeyEvent *event);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
+    using Stamp = std::optional<std::int64_t>; // monotonic ms; none = long ago
+
+    std::int64_t now() const;
+    bool olderThan(const Stamp &stamp, std::int64_t ms) const;
+    void attach(Idea &idea, platform::CMetaDraw &canvas, Card &card, IdeaEditHost &host);
+    bool shapeBounds(QRect &edges) const;
+    QPoint editorPosition(const QRect &shapeEdges) const;
+    void placeWindows(QPoint pos, bool show);
+    void sizeRichEdit();
+    void loadText(const QString &text);
+    void hideTextPicture();
+    void PlaceCaret();
+    void ApplyIdeaColours();
+    void setBackground(platform::COLORREF colour);
+    void MeasureText();
+    void ResizeEditor(bool redraw);
+    void onRequestResize(QSizeF size);
+    void onTextChanged();
+    void learnerResized(QSize size);
+    void NewUndoPoint();
+    void UpdateUndoPoint();
+    void DeleteUndoPoint();
+    void closeUndoStep();
+    void refreshCanvas();
+    void runCommand(const QString &command);
+    void defineAsTemplate();
+    void setShapeFill(int style);
+    void applyIdeaColour();
+    bool renderPicture();
+    void noteFirstIdeaText();
+    void forget();
+    void moveOffscreen();
+    void releaseSurfaceWatch();
+    void surfaceGoing();
+    void ExtendContextMenu(QMenu &menu);
+    void queueShortcut(int key);
+
     IdeaEditServices &m_services;
     QPointer<QWidget> m_parkParent;
+    QPointer<QObject> m_surfaceWatch; // in the surface while the editor lies on it
     platform::CIdeaRichEdit *m_edit = nullptr;
+    QWidget *m_grip = nullptr;       // the resizable edge's grip
+    std::unique_ptr<platform::CRichOleCallback> m_callback;
     QTimer m_editTimer; // timer 5002, single shot, re-armed at the end of a tick
 
     Idea *m_idea = nullptr;
@@ -130,8 +189,25 @@ private:
     QPointer<platform::CMetaDraw> m_canvas;
     IdeaEditHost *m_host = nullptr;
 
+    QPoint m_click;                 // canvas window coordinates
+    QPoint m_origin;                // drawing coordinates of the shape's top-left
+    platform::COLORREF m_background = 0xFFFFFF;
+    Stamp m_lastShapeFit, m_lastFontReport, m_focusPending, m_restoringSince, m_lastUndoPoint;
+    bool m_replace = false;
+    QString m_lastFace;
+    int m_lastSize = 0;
+    bool m_shrunk = false;
+    bool m_fitPending = false;
+    int m_width = 10;
+    int m_height = 10;
+    bool m_autoResize = true;
+    QSize m_ownSize;                // the size the editor last gave itself
     bool m_open = false;
     bool m_editing = false;
-    bool m_autoResize = true;
+    bool m_restoring = false;
+    bool m_textChanged = false;
+    bool m_busy = false;
+    bool m_titleShowsUndo = false;
     int m_undoPoint = 0;
+    QRect m_cardWindowRect;         // the surface, as it was at the last finish
 };

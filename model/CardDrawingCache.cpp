@@ -1,5 +1,7 @@
 #include "model/CardDrawingCache.h"
 
+#include <algorithm>
+
 #include "model/Card.h"
 #include "model/RegularFile.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -52,24 +54,23 @@ QString CardDrawingCache::Folder()
     return folder;
 }
 
-bool CardDrawingCache::IsUsableName(const QString &name)
+bool CardDrawingCache::IsOwnName(const Card &card, const QString &name)
 {
-    if (name.isEmpty() || name.size() > kMaxNameLength || name.startsWith(u'.'))
+    const QString own = card.GetCompUID();
+    if (name.size() > kMaxNameLength || own.isEmpty())
         return false;
-    for (const QChar c : name) {
-        const char16_t u = c.unicode();
-        const bool plain = (u >= u'a' && u <= u'z') || (u >= u'A' && u <= u'Z') || (u >= u'0' && u <= u'9')
-            || u == u'_' || u == u'-' || u == u'.';
-        if (!plain)
-            return false;
-    }
-    return true;
+    if (name == own)
+        return true;
+    if (!name.startsWith(u"mdf") || !name.endsWith(own) || name.size() <= 3 + own.size())
+        return false;
+    const QStringView digits = QStringView(name).mid(3, name.size() - 3 - own.size());
+    return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
 QString CardDrawingCache::PathFor(const Card &card)
 {
     const QString &name = card.GetLastSavedFullPictureFilename();
-    if (!IsUsableName(name))
+    if (!IsOwnName(card, name))
         return QString();
     const QString folder = Folder();
     return folder.isEmpty() ? QString() : folder + name + QStringLiteral(".qcd");
@@ -114,7 +115,7 @@ std::optional<QByteArray> CardDrawingCache::Load(const Card &card)
 
 bool CardDrawingCache::Store(Card &card, platform::CMetaDraw &canvas, QString *error)
 {
-    if (!IsUsableName(card.GetLastSavedFullPictureFilename()))
+    if (!IsOwnName(card, card.GetLastSavedFullPictureFilename()))
         card.SetLastSavedFullPictureFilename(card.GetCompUID());
     const QString path = PathFor(card);
     if (path.isEmpty()) {

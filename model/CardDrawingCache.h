@@ -6,8 +6,8 @@
 // the user, and it carries the digest of the card's picture bytes it was
 // made from: a cache that belongs to other bytes (a restored backup, a
 // copied chapter, a file someone else put there) is ignored and the card's
-// own bytes are shown. Its name comes from the chapter file, so only a plain
-// file name is accepted.
+// own bytes are shown. Its name comes from the chapter file, so only a name
+// made for this very card is used, read or deleted (IsOwnName).
 #include <QByteArray>
 #include <QString>
 #include <optional>
@@ -31,7 +31,11 @@ public:
     // The cache file of `card` (".qcd" after its LastSavedFullPictureFilename);
     // empty when the card has no usable name or there is no folder.
     static QString PathFor(const Card &card);
-    static bool IsUsableName(const QString &name);
+    // The one rule for a cache name taken from the chapter file: the card's
+    // UID text alone, or "mdf", digits and the card's UID text (the name a
+    // commit draws). Nothing else, and so never a path, is joined into a
+    // file name that is read, written or deleted.
+    static bool IsOwnName(const Card &card, const QString &name);
 
     // The cached drawing bytes of `card`, when its file exists, is a regular
     // file within the size limit and belongs to exactly the card's current

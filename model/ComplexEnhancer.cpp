@@ -110,13 +110,8 @@ bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &pa
         platform::ui().notice(QStringLiteral("Nothing Recorded"), 3000);
         return false;
     }
-    if (size > qint64(kLargestQuietSize)) {
-        const QString question = QStringLiteral("This file is %1k in size, which means using it as an object in "
-                                                "Quillarbor may be very slow.\r\n Are you sure you wish to proceed?")
-                                     .arg(size / 1024);
-        if (!platform::ui().askYesNo(question))
-            return false;
-    }
+    if (!ConfirmLargeFile(size))
+        return false;
     if (!m_data.LoadFile(path))
         return false;
     // The file may have shrunk since it was measured.
@@ -125,6 +120,16 @@ bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &pa
         return false;
     }
     return true;
+}
+
+bool ComplexEnhancer::ConfirmLargeFile(qint64 size)
+{
+    if (size <= qint64(kLargestQuietSize))
+        return true;
+    const QString question = QStringLiteral("This file is %1k in size, which means using it as an object in "
+                                            "Quillarbor may be very slow.\r\n Are you sure you wish to proceed?")
+                                 .arg(size / 1024);
+    return platform::ui().askYesNo(question);
 }
 
 bool ComplexEnhancer::PrepareTempFile()

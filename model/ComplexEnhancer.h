@@ -45,6 +45,9 @@ public:
     // 500000 bytes that the learner declines to use. The size is asked about
     // before the file is read.
     bool LoadEmbeddedFile(std::int32_t majorType, const QString &path);
+    // True for a file of at most 500000 bytes, else when the learner answers
+    // Yes to the question that a file this large may be slow to use.
+    static bool ConfirmLargeFile(qint64 size);
 
     // --- on the canvas
     // Embeds the file at `path` and draws its icon beside `parent`. False,

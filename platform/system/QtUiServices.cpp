@@ -1,6 +1,7 @@
 #include "platform/system/QtUiServices.h"
 
 #include <QApplication>
+#include <QColorDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -120,6 +121,14 @@ std::optional<QString> QtUiServices::promptText(const QString &title, const QStr
     if (!ok)
         return std::nullopt;
     return text;
+}
+
+std::optional<QColor> QtUiServices::chooseColour(const QColor &initial)
+{
+    const QColor chosen = QColorDialog::getColor(initial, owner());
+    if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
 }
 
 QString QtUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)

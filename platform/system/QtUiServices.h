@@ -21,6 +21,7 @@ public:
     QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) override;
     QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString folderName(const QString &title, const QString &folder) override;
+    std::optional<QColor> chooseColour(const QColor &initial) override;
     std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
 
 private:

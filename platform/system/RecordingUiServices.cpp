@@ -103,6 +103,16 @@ QString RecordingUiServices::nextFile()
     return t.value_or(QString());
 }
 
+std::optional<QColor> RecordingUiServices::chooseColour(const QColor &initial)
+{
+    m_entries.append({Kind::Colour, QString(), initial.name()});
+    if (m_colours.empty())
+        return std::nullopt;
+    auto c = m_colours.front();
+    m_colours.pop_front();
+    return c;
+}
+
 QString RecordingUiServices::openFileName(const QString &title, const QString &, const QString &filter)
 {
     m_entries.append({Kind::OpenFile, title, filter});

@@ -12,7 +12,7 @@ namespace platform {
 class RecordingUiServices final : public UiServices
 {
 public:
-    enum class Kind { Box, Notice, Prompt, OpenFile, OpenFiles, SaveFile, Folder, Progress };
+    enum class Kind { Box, Notice, Prompt, OpenFile, OpenFiles, SaveFile, Folder, Progress, Colour };
     struct Entry
     {
         Kind kind;
@@ -31,6 +31,8 @@ public:
     void pushAnswer(MsgResult result) { m_answers.push_back(result); }
     void pushText(std::optional<QString> text) { m_texts.push_back(std::move(text)); }
     void pushFiles(QStringList files) { m_files.push_back(std::move(files)); }
+    // The next colour dialog answers `colour` (nullopt, or none scripted: cancel).
+    void pushColour(std::optional<QColor> colour) { m_colours.push_back(colour); }
     // After this, the progress dialogs report "cancelled" once `value` is reached.
     void cancelProgressAt(int value) { m_cancelAt = value; }
 
@@ -51,6 +53,7 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString folderName(const QString &title, const QString &folder) override;
     std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
+    std::optional<QColor> chooseColour(const QColor &initial) override;
 
     // Values the progress dialogs were given, in order.
     QList<int> progressValues() const { return m_progressValues; }
@@ -62,6 +65,7 @@ private:
     std::deque<MsgResult> m_answers;
     std::deque<std::optional<QString>> m_texts;
     std::deque<QStringList> m_files;
+    std::deque<std::optional<QColor>> m_colours;
     QList<int> m_progressValues;
     int m_cancelAt = -1;
     friend class RecordingProgress;

@@ -7,6 +7,8 @@ namespace platform {
 Progress::~Progress() = default;
 UiServices::~UiServices() = default;
 
+std::optional<QColor> UiServices::chooseColour(const QColor &) { return std::nullopt; }
+
 namespace {
 
 class SilentProgress final : public Progress

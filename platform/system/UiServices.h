@@ -3,6 +3,7 @@
 // dialog of the program goes through UiServices. The Qt implementation shows
 // real dialogs; RecordingUiServices records the texts and answers from a
 // script, so tests can check the program's exact words.
+#include <QColor>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -47,6 +48,9 @@ public:
     virtual QString folderName(const QString &title, const QString &folder) = 0;
     // A progress dialog shown while the returned object lives.
     virtual std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) = 0;
+    // The colour dialog; nothing when cancelled (also where no dialog can be
+    // shown).
+    virtual std::optional<QColor> chooseColour(const QColor &initial);
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }

@@ -258,7 +258,10 @@ TEST_F(CardWindowsTest, QuickSwitchesSpareTheTreesRowPictures)
 TEST_F(CardWindowsTest, DefineHyperlinkModeCarriesIntoTheOpenedCard)
 {
     open(0);
+    // As the link command enters it: the program's mode and the current
+    // window's own, so the window's tick does not take the mode back.
     pc->SetMode(ProgramController::DefineHyperlink, 0);
+    DlgChild::Of(window->CurrentCardWindow())->SetLocalMode(DlgChild::DefineLink);
     open(1);
     EXPECT_EQ(DlgChild::Of(window->CurrentCardWindow())->GetLocalMode(), DlgChild::DefineLink);
     EXPECT_EQ(pc->GetMode(), ProgramController::DefineHyperlink);

@@ -137,7 +137,8 @@ TEST_F(CardCanvasTest, ArrowsRefitAndKeepTheirBend)
 TEST_F(CardCanvasTest, CacheIsUsedOnlyForTheBytesItWasMadeFrom)
 {
     card.SetPictureBytes(drawing());
-    card.SetLastSavedFullPictureFilename(QStringLiteral("card1"));
+    const QString ownName = QStringLiteral("mdf17") + card.GetCompUID();
+    card.SetLastSavedFullPictureFilename(ownName);
     canvas.AddObject(kTypeRectangle, 900, 900, 950, 950); // only in the cache
     ASSERT_TRUE(CardDrawingCache::Store(card, canvas));
     EXPECT_TRUE(CardDrawingCache::Load(card).has_value());
@@ -145,10 +146,10 @@ TEST_F(CardCanvasTest, CacheIsUsedOnlyForTheBytesItWasMadeFrom)
     // A stale cache (other picture bytes, as after restoring a backup).
     Card other;
     other.SetPictureBytes(QByteArrayLiteral("other bytes"));
-    other.SetLastSavedFullPictureFilename(QStringLiteral("card1"));
+    other.SetLastSavedFullPictureFilename(ownName);
     EXPECT_FALSE(CardDrawingCache::Load(other).has_value());
-    // A foreign file without the cache's header, a name that leaves the
-    // folder, and a FIFO.
+    // A foreign file without the cache's header, names not made for this
+    // card (one leaves the folder), and a FIFO.
     const QString path = CardDrawingCache::PathFor(card);
     QFile::remove(path);
     {
@@ -161,12 +162,22 @@ TEST_F(CardCanvasTest, CacheIsUsedOnlyForTheBytesItWasMadeFrom)
     ASSERT_TRUE(card.ShowOnCanvas(shown, 0, true));
     for (const auto &object : shown.drawing().objects())
         EXPECT_NE(object.bounds.left, 900); // the card's own bytes won
-    for (const char *name : {"../x", "a/b", ".hidden", ""})
+    const QString uid = card.GetCompUID();
+    for (const QString &name : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".hidden"), QString(),
+                                QStringLiteral("card1"), QStringLiteral("mdf") + uid, QStringLiteral("mdf1x") + uid,
+                                QStringLiteral("../mdf1") + uid, QStringLiteral("mdf1") + uid + QStringLiteral("0")})
         EXPECT_TRUE(CardDrawingCache::PathFor(*[&] {
-                        card.SetLastSavedFullPictureFilename(QString::fromLatin1(name));
+                        card.SetLastSavedFullPictureFilename(name);
                         return &card;
-                    }()).isEmpty());
-    card.SetLastSavedFullPictureFilename(QStringLiteral("fifo"));
+                    }()).isEmpty())
+            << name.toStdString();
+    for (const QString &name : {uid, QStringLiteral("mdf0123") + uid})
+        EXPECT_FALSE(CardDrawingCache::PathFor(*[&] {
+                         card.SetLastSavedFullPictureFilename(name);
+                         return &card;
+                     }()).isEmpty())
+            << name.toStdString();
+    card.SetLastSavedFullPictureFilename(QStringLiteral("mdf2") + uid);
     const QString fifo = CardDrawingCache::PathFor(card);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(CardDrawingCache::Load(card).has_value());

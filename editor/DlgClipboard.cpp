@@ -1,0 +1,75 @@
+#include "editor/DlgClipboard.h"
+
+#include "controller/ProgramController.h"
+#include "platform/canvas/CanvasBatch.h"
+
+#include <QCloseEvent>
+
+using namespace platform::canvas;
+
+namespace {
+constexpr int kDrawingSize = 20000;
+}
+
+DlgClipboard::DlgClipboard(QWidget *parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("DlgClipboard"));
+    InitCanvas();
+}
+
+DlgClipboard::~DlgClipboard() = default;
+
+void DlgClipboard::InitCanvas()
+{
+    m_canvas.SetDrawTool(kToolPointer);
+    m_canvas.PutProperty21(0);
+    m_canvas.SetScrollX(0);
+    m_canvas.SetScrollY(0);
+    m_canvas.SetDrawingWidth(kDrawingSize);
+    m_canvas.SetDrawingHeight(kDrawingSize);
+    m_canvas.SetZoom(1.0f);
+    m_canvas.SetExtentLeft(0);
+    m_canvas.SetExtentTop(0);
+    m_canvas.SetExtentRight(kDrawingSize);
+    m_canvas.SetExtentBottom(kDrawingSize);
+    m_canvas.SetUndoLevels(0);
+    m_canvas.PutProperty33(2);
+    m_canvas.SetUndoRecording(true);
+    m_canvas.SetEventMask(kEventMaskNone);
+}
+
+bool DlgClipboard::PasteFromSystemClipboard()
+{
+    m_canvas.DeleteObject(kWholeDrawing);
+    // The canvas's paste decodes pictures with the capped reader only, so an
+    // image from another program cannot make us allocate without bound.
+    if (m_canvas.QueryCommand(kQueryPaste, kSelection) != 0)
+        return true;
+    m_canvas.DeleteObject(kWholeDrawing);
+    return false;
+}
+
+bool DlgClipboard::TransferToCanvas(platform::CMetaDraw &target, const QPoint &point)
+{
+    ProgramController *pc = ProgramController::Get();
+    if (!pc)
+        return true;
+    m_canvas.SetCurrentHandle(kWholeDrawing);
+    m_canvas.SetSelected(true);
+    bool copied = false;
+    {
+        platform::CanvasBatch quiet(m_canvas);
+        copied = pc->CopyObjectsToClipboard(m_canvas, nullptr, false);
+    }
+    // A failed copy leaves the previous copy in memory: never paste that.
+    if (!copied)
+        return false;
+    platform::CanvasBatch quiet(target);
+    return pc->PasteObjectsFromClipboard(target, point, false);
+}
+
+void DlgClipboard::closeEvent(QCloseEvent *event)
+{
+    event->ignore();
+    hide();
+}

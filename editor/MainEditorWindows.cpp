@@ -1,0 +1,89 @@
+#include "editor/MainEditorWindows.h"
+
+#include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "editor/DlgChild.h"
+#include "editor/DlgIdeaEdit.h"
+#include "editor/PickerPopups.h"
+#include "editor/ProgramIdeaEditServices.h"
+#include "platform/docking/DockFrame.h"
+
+#include <array>
+
+namespace {
+
+// The colour settings the palette writes, by name.
+struct ColourSetting
+{
+    const char16_t *name;
+    std::int32_t InstanceData::*field;
+};
+constexpr std::array<ColourSetting, 4> kColourSettings{{
+    {u"TextFontColor", &InstanceData::TextFontColor},
+    {u"IdeaBGFillColor", &InstanceData::IdeaBGFillColor},
+    {u"EnhancementLineColor", &InstanceData::EnhancementLineColor},
+    {u"EnhancementFillColor", &InstanceData::EnhancementFillColor},
+}};
+
+DlgChild *currentCardWindow(ProgramController &pc)
+{
+    return qobject_cast<DlgChild *>(pc.State().currentCardWindow.data());
+}
+
+} // namespace
+
+MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
+{
+    ProgramController &pc = window.Controller();
+    m_services = std::make_unique<ProgramIdeaEditServices>(pc, &window);
+    m_editor = std::make_unique<DlgIdeaEdit>(*m_services, &window);
+
+    PickerPopups::Sources sources;
+    sources.send = [&pc](const QString &request) { pc.SendRequest(request); };
+    sources.writeSetting = [&pc](const QString &key, platform::COLORREF colour) {
+        for (const ColourSetting &s : kColourSettings)
+            if (key == QStringView(s.name))
+                pc.Data().*s.field = std::int32_t(colour);
+    };
+    sources.activeCardZoom = [&pc]() -> std::optional<double> {
+        DlgChild *child = currentCardWindow(pc);
+        return child ? std::optional<double>(child->GetCanvas().GetZoom()) : std::nullopt;
+    };
+    sources.activeCardCanvas = [&pc]() -> platform::CMetaDraw * {
+        DlgChild *child = currentCardWindow(pc);
+        return child ? &child->GetCanvas() : nullptr;
+    };
+    sources.ideaEditorWidth = [this]() -> std::optional<int> {
+        return m_editor->IsOpen() ? std::optional<int>(m_editor->EditorWidth()) : std::nullopt;
+    };
+    m_pickers = std::make_unique<PickerPopups>(*window.GetDockControl(), std::move(sources));
+    QObject::connect(window.GetDockControl(), &platform::DockFrame::dockEvent, m_pickers.get(),
+                     [this](const platform::DockEvent &event) { m_pickers->OnDockEvent(event); });
+
+    window.SetIdeaEditor(m_editor.get());
+    DlgChild::SetIdeaEditor(m_editor.get());
+    window.RegisterOperation(QStringLiteral("QueueAddedColor"), [this](const QString &colour) {
+        bool ok = false;
+        const platform::COLORREF value = colour.toUInt(&ok);
+        if (!ok)
+            return false;
+        DlgPickColor &palette = m_pickers->MakeColorPicker();
+        palette.QueueAddedColor(value);
+        palette.TakeAddedColors();
+        return true;
+    });
+    window.RegisterOperation(QStringLiteral("SyncZoomPicker"), [this](const QString &) {
+        if (!m_pickers->ZoomPicker())
+            m_pickers->CreatePopups();
+        return m_pickers->ZoomPicker()->SyncFromActiveCard();
+    });
+}
+
+MainEditorWindows::~MainEditorWindows()
+{
+    m_window.RegisterOperation(QStringLiteral("QueueAddedColor"), {});
+    m_window.RegisterOperation(QStringLiteral("SyncZoomPicker"), {});
+    DlgChild::SetIdeaEditor(nullptr);
+    m_window.SetIdeaEditor(nullptr);
+    m_editor->HideEditor();
+}

@@ -1,0 +1,50 @@
+#include "editor/ProgramIdeaEditServices.h"
+
+#include "controller/ProgramController.h"
+#include "model/TimeStamp.h"
+
+ProgramIdeaEditServices::ProgramIdeaEditServices(ProgramController &controller, QWidget *mainWindow)
+    : m_controller(controller), m_mainWindow(mainWindow)
+{
+    m_clock.start();
+}
+
+ProgramIdeaEditServices::~ProgramIdeaEditServices() = default;
+
+void ProgramIdeaEditServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
+
+const InstanceData &ProgramIdeaEditServices::Settings() const { return m_controller.Data(); }
+
+void ProgramIdeaEditServices::SetAutoJoin(bool on) { m_controller.Data().AutoJoin = on; }
+
+void ProgramIdeaEditServices::SetMode(int mode, int submode) { m_controller.SetMode(mode, submode); }
+
+void ProgramIdeaEditServices::ShowNotice(const QString &text, int ms)
+{
+    m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
+}
+
+void ProgramIdeaEditServices::NoteActivity() { m_controller.Timer().NoteActivity(NowSeconds()); }
+
+bool ProgramIdeaEditServices::UndoRunning() const { return m_controller.State().UndoRunning; }
+
+void ProgramIdeaEditServices::SetUndoRedoTitle(bool on)
+{
+    if (!m_mainWindow)
+        return;
+    QString title = m_mainWindow->windowTitle();
+    const bool shown = title.endsWith(UndoRedoTitle());
+    if (on && !shown)
+        title += UndoRedoTitle();
+    else if (!on && shown)
+        title.chop(UndoRedoTitle().size());
+    m_mainWindow->setWindowTitle(title);
+}
+
+void ProgramIdeaEditServices::ShowMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit)
+{
+    if (m_mathSymbols)
+        m_mathSymbols(editor, edit);
+}
+
+std::int64_t ProgramIdeaEditServices::ElapsedMs() const { return m_clock.elapsed(); }

@@ -1,0 +1,60 @@
+#pragma once
+// Test doubles of what the idea editor needs: program services that record
+// requests, notices, mode and title changes and run on a hand-moved clock,
+// and a card window host that records activations and its local mode.
+#include "controller/InstanceData.h"
+#include "editor/IdeaEditHost.h"
+
+#include <QPointer>
+#include <QStringList>
+#include <QWidget>
+
+class RecordingIdeaEditServices final : public IdeaEditServices
+{
+public:
+    void SendRequest(const QString &request) override { requests << request; }
+    const InstanceData &Settings() const override { return settings; }
+    void SetAutoJoin(bool on) override { settings.AutoJoin = on; }
+    void SetMode(int m, int) override { mode = m; }
+    void ShowNotice(const QString &text, int ms) override { notices << QStringLiteral("%1|%2").arg(text).arg(ms); }
+    void NoteActivity() override { ++activity; }
+    bool UndoRunning() const override { return undoRunning; }
+    void SetUndoRedoTitle(bool on) override { titleShowsUndo = on; }
+    void ShowMathSymbols(DlgIdeaEdit &, platform::CIdeaRichEdit &) override { ++mathSymbols; }
+    std::int64_t ElapsedMs() const override { return ms; }
+
+    // Requests of one type, in the order sent.
+    QStringList requestsOf(const QString &type) const
+    {
+        QStringList out;
+        for (const QString &r : requests)
+            if (r.startsWith(QStringLiteral("<RequestType>%1</RequestType>").arg(type)))
+                out << r;
+        return out;
+    }
+
+    InstanceData settings;
+    QStringList requests;
+    QStringList notices; // "text|ms"
+    int mode = 0;
+    int activity = 0;
+    bool undoRunning = false;
+    bool titleShowsUndo = false;
+    int mathSymbols = 0;
+    std::int64_t ms = 1000000; // the monotonic clock, moved by the test
+};
+
+class RecordingIdeaEditHost final : public IdeaEditHost
+{
+public:
+    explicit RecordingIdeaEditHost(QWidget *surface) : m_surface(surface) {}
+    QWidget *EditSurface() override { return m_surface; }
+    void EditorActivated(Idea &) override { ++activations; }
+    void SetLocalMode(int mode) override { localMode = mode; }
+
+    int activations = 0;
+    int localMode = 0;
+
+private:
+    QPointer<QWidget> m_surface;
+};
