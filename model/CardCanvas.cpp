@@ -241,6 +241,10 @@ bool Card::SyncFromCanvas(CMetaDraw &canvas, bool &unboundFound)
         // to be realised first.
         canvas.SetUndoLevels(0);
         if (FindDroppedTemplateCard(canvas)) {
+            // The dropped card has arrived and was taken in: the window waiting
+            // for the drop must hear so, or it keeps waiting and calls the
+            // drop expired.
+            unboundFound = true;
             canvas.SetUndoLevels(kUndoLevels);
             return;
         }

@@ -57,6 +57,22 @@ TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
     }
 }
 
+TEST_F(CardCanvasTest, ADroppedTemplateCardCountsAsArrived)
+{
+    // The picture a template card is dragged as; its text here makes no
+    // card, yet the drop is taken and its picture leaves the canvas.
+    canvas.AddObject(kTypeRectangle, 700, 700, 800, 760);
+    const int dropped = canvas.GetCurrentHandle();
+    canvas.SetObjectData(QStringLiteral("TempType"), QStringLiteral("PNGOfTCard"));
+    bool unbound = false;
+    ASSERT_TRUE(card.SyncFromCanvas(canvas, unbound));
+    EXPECT_TRUE(unbound);
+    EXPECT_EQ(canvas.drawing().find(dropped), nullptr);
+    // With nothing dropped, a bound card reports nothing new.
+    ASSERT_TRUE(card.SyncFromCanvas(canvas, unbound));
+    EXPECT_FALSE(unbound);
+}
+
 TEST_F(CardCanvasTest, PastedIdeaGroupIsAdoptedWithItsEnhancer)
 {
     CardObject *extra = enhancerOf(*answer);
