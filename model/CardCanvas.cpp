@@ -81,14 +81,16 @@ bool Card::ShowOnCanvas(CMetaDraw &canvas, int, bool match)
     platform::guarded(1160, [&] {
         canvas.SetRedraw(false);
         canvas.SetUndoLevels(0);
-        if (m_picture.Size() == 0)
+        // A card read from a file decodes its drawing on first use.
+        const SBuffer &picture = PictureBytes();
+        if (picture.Size() == 0)
             return;
         bool fromCache = false;
         if (const std::optional<QByteArray> cached = CardDrawingCache::Load(*this))
             fromCache = canvas.LoadObjects(*cached, 0, kDrawingFormat) == 1;
         // Damaged bytes leave an empty canvas: nothing is shown, and nothing
         // is reported as shown.
-        if (!fromCache && canvas.LoadObjects(m_picture.ToByteArray(), 0, kDrawingFormat) != 1)
+        if (!fromCache && canvas.LoadObjects(picture.ToByteArray(), 0, kDrawingFormat) != 1)
             return;
         canvas.SetZoom(m_zoom);
         canvas.SetScrollX(m_picXOffs);
