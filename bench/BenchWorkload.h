@@ -26,16 +26,17 @@ inline QString ideaText(int variant, int i)
                                                              QLatin1String(kWords[(variant + 7 * i) % 10]));
 }
 
-// Fills the empty `card` through the model: `ideas` ideas in a grid, an
-// arrow from each idea to the next, an enhancer on the first idea; then the
-// canvas drawing goes into the card. False when the canvas failed.
-inline bool buildCard(Card &card, platform::CMetaDraw &canvas, int variant, int ideas = 10)
+// Fills the empty `card` through the model: `ideas` ideas in a grid of
+// `columns` columns 260 apart and rows 160 apart, an arrow from each idea to
+// the next, an enhancer on the first idea; then the canvas drawing goes into
+// the card. False when the canvas failed.
+inline bool buildCard(Card &card, platform::CMetaDraw &canvas, int variant, int ideas = 10, int columns = 4)
 {
     std::vector<Idea *> made;
     for (int i = 0; i < ideas; ++i) {
         auto idea = std::make_unique<Idea>();
         const QString text = ideaText(variant, i);
-        if (!idea->CreateOnCanvas(canvas, 40 + (i % 4) * 260, 40 + (i / 4) * 160, &text, false))
+        if (!idea->CreateOnCanvas(canvas, 40 + (i % columns) * 260, 40 + (i / columns) * 160, &text, false))
             return false;
         made.push_back(static_cast<Idea *>(card.AddObject(std::move(idea))));
     }

@@ -1,8 +1,14 @@
 // Canvas costs that a card window pays on every open, save and repaint, each
-// beside a baseline measured in the same run:
-// - save and load of a 500-object card drawing with 200 idea pictures, against
-//   a plain copy of the same bytes;
-// - a full render of 500 objects into a 1920x1080 image, against filling it;
+// beside a baseline measured in the same run. The card is the one a learner's
+// chapter holds: 200 ideas made through the card model, their texts drawn by
+// the idea text capture, an arrow from each idea to the next and an
+// enhancer; written as its chapter record and read back from it, so that
+// every benchmark starts from the stored bytes (text pictures as plain
+// boxes), as opening a card from a file does.
+// - load of the stored bytes, and the whole showing of the card (the bytes
+//   loaded and every idea text drawn again), against a plain copy of the
+//   same bytes; save of the shown card, against the same copy;
+// - a full render of the shown card into a 1920x1080 image, against filling it;
 // - a walk over all objects, per object, at 1,000 and at 10,000 objects (the
 //   ratio of the two per-object costs shows whether it grows linearly);
 // - a frame of the same card at zoom 1, 1.5 and 2, every object in view,
@@ -14,11 +20,16 @@
 //   99,990, against copying the drawing bytes.
 // For a fresh process per size, run one size at a time with
 // --benchmark_filter (each size prints its own figures).
+#include "BenchWorkload.h"
+#include "editor/IdeaTextCapture.h"
+#include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
+#include "tests/support/TestCardServices.h"
+#include "tests/support/TestModelServices.h"
 
-#include <QGuiApplication>
+#include <QApplication>
 #include <QPainter>
 
 #include <benchmark/benchmark.h>
@@ -33,55 +44,51 @@ using namespace platform::canvas;
 
 namespace {
 
-QImage ideaPicture(int i)
+constexpr int kIdeas = 200;
+constexpr int kColumns = 16;
+
+// The card read back from its chapter record, its drawing still encoded.
+Card &storedCard()
 {
-    QImage image(120, 28, QImage::Format_ARGB32_Premultiplied);
-    image.fill(Qt::transparent);
-    QPainter p(&image);
-    p.setRenderHint(QPainter::TextAntialiasing);
-    p.setFont(QFont("Liberation Sans", 11));
-    p.drawText(image.rect(), Qt::AlignCenter, QStringLiteral("Idea number %1").arg(i));
-    return image;
+    static const std::unique_ptr<Card> card = [] {
+        platform::CMetaDraw canvas;
+        Card built;
+        if (!bench::buildCard(built, canvas, 0, kIdeas, kColumns)) {
+            std::fprintf(stderr, "could not build the card on the canvas\n");
+            std::exit(1);
+        }
+        QString record;
+        built.WriteXml(record);
+        const qsizetype open = record.indexOf(u"<Card>") + 6;
+        auto read = std::make_unique<Card>();
+        if (!read->ReadXml(QStringView(record).sliced(open, record.lastIndexOf(u"</Card>") - open))) {
+            std::fprintf(stderr, "could not read the card back\n");
+            std::exit(1);
+        }
+        return read;
+    }();
+    return *card;
 }
 
-// 200 ideas (shape + text picture), their connectors and arrows: 500 objects.
-void buildCard(CMetaDraw &canvas, int objects = 500)
+const QByteArray &cardBytes()
 {
-    int made = 0;
-    for (int i = 0; made < objects; ++i) {
-        const int x = (i % 20) * 150, y = (i / 20) * 100;
-        if (i < 200 && made + 2 <= objects) {
-            canvas.AddObject(kTypeRoundedRectangle, x, y, x + 130, y + 40);
-            canvas.SetTagname(QStringLiteral("1234-%1").arg(i));
-            canvas.SetObjectData("Type", "Idea");
-            canvas.AddObject(kTypeRectangle, x + 5, y + 6, x + 6, y + 7);
-            canvas.SetObjectPicture(ideaPicture(i));
-            canvas.PutProperty77(kOpRealise);
-            made += 2;
-        } else {
-            canvas.AddObject(kTypeCurve, x, y, x + 100, y + 60);
-            canvas.SetObjectPoints(0, 4, {{x, y}, {x + 30, y + 10}, {x + 70, y + 50}, {x + 100, y + 60}});
-            canvas.SetObjectData("UIDLinkedTo", QStringLiteral("1234-%1").arg(i % 200));
-            ++made;
-        }
+    static const QByteArray bytes = storedCard().PictureBytes().ToByteArray();
+    return bytes;
+}
+
+// The card shown as a card window shows it: its stored bytes loaded and
+// every idea text drawn again.
+void showCard(CMetaDraw &canvas)
+{
+    if (!storedCard().ShowOnCanvas(canvas, 0, false)) {
+        std::fprintf(stderr, "could not show the card\n");
+        std::exit(1);
     }
     canvas.drawing().selectAll(false);
 }
 
-// The card's area (200 ideas in 20 columns of 150, 10 rows of 100, arrows below).
-constexpr Bounds kCardArea{0, 0, 3000, 1700};
-
-const QByteArray &cardBytes()
-{
-    static const QByteArray bytes = [] {
-        CMetaDraw canvas;
-        buildCard(canvas);
-        QByteArray b;
-        canvas.SaveObjects(b, kSaveAll, kFormatDrawing);
-        return b;
-    }();
-    return bytes;
-}
+// The card's area: the columns of ideas 260 apart, a row every 160.
+constexpr Bounds kCardArea{0, 0, 40 + kColumns * 260, 40 + ((kIdeas + kColumns - 1) / kColumns) * 160};
 
 void BM_CopyDrawingBytes(benchmark::State &state)
 {
@@ -98,7 +105,7 @@ void BM_CopyDrawingBytes(benchmark::State &state)
 void BM_SaveCard(benchmark::State &state)
 {
     CMetaDraw canvas;
-    buildCard(canvas);
+    showCard(canvas);
     for (auto _ : state) {
         QByteArray bytes;
         canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
@@ -113,6 +120,15 @@ void BM_LoadCard(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing));
     state.counters["objects"] = canvas.CountObjects(kCountAll);
+}
+
+void BM_ShowCard(benchmark::State &state)
+{
+    for (auto _ : state) {
+        CMetaDraw canvas;
+        showCard(canvas);
+        benchmark::DoNotOptimize(canvas.CountObjects(kCountAll));
+    }
 }
 
 // The baseline of a frame: filling it, every pixel touched once.
@@ -130,11 +146,12 @@ void BM_FillFullHd(benchmark::State &state) { fillLoop(state, QSize(1920, 1080))
 void BM_RenderCardFullHd(benchmark::State &state)
 {
     CMetaDraw canvas;
-    buildCard(canvas);
+    showCard(canvas);
     QImage image(1920, 1080, QImage::Format_ARGB32_Premultiplied);
     RenderOptions options;
-    options.source = {0, 0, 3000, 1700};
-    options.zoom = 1920.0 / 3000.0; // every object in view
+    options.source = kCardArea;
+    // Every object in view.
+    options.zoom = std::min(1920.0 / kCardArea.width(), 1080.0 / kCardArea.height());
     for (auto _ : state) {
         QPainter painter(&image);
         Renderer::render(canvas.drawing(), painter, options);
@@ -172,7 +189,7 @@ void BM_FillFrame(benchmark::State &state) { fillLoop(state, frameSize(state.ran
 void BM_RenderFrame(benchmark::State &state)
 {
     CMetaDraw canvas;
-    buildCard(canvas);
+    showCard(canvas);
     const double zoom = state.range(0) / 100.0;
     QImage image(frameSize(zoom), QImage::Format_ARGB32_Premultiplied);
     PictureCache cache;
@@ -270,6 +287,7 @@ void BM_LoadConnectors(benchmark::State &state)
 BENCHMARK(BM_CopyDrawingBytes);
 BENCHMARK(BM_SaveCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadCard)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ShowCard)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderCardFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkObjects)->Arg(1000)->Arg(10000);
@@ -300,6 +318,7 @@ public:
         };
         ratio("BM_SaveCard", "BM_CopyDrawingBytes");
         ratio("BM_LoadCard", "BM_CopyDrawingBytes");
+        ratio("BM_ShowCard", "BM_CopyDrawingBytes");
         ratio("BM_RenderCardFullHd", "BM_FillFullHd");
         const double small = m_ns["BM_WalkObjects/1000"] / 1000, large = m_ns["BM_WalkObjects/10000"] / 10000;
         if (small > 0)
@@ -331,10 +350,23 @@ private:
 int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
-    QGuiApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    RatioReporter reporter;
-    benchmark::RunSpecifiedBenchmarks(&reporter);
-    benchmark::Shutdown();
-    return 0;
+    QApplication app(argc, argv); // the idea text capture renders rich text
+    TestModelServices services;
+    services.settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
+    services.settings.TextNewIdeaTextSize = 12;
+    const ModelServices formerModel = ModelServices::Install(services.All());
+    TestCardServices cardServices;
+    const CardServices formerCard = CardServices::Install(cardServices.All());
+    int rc = 0;
+    {
+        ScopedIdeaTextCapture capture;
+        storedCard(); // made before any timing
+        benchmark::Initialize(&argc, argv);
+        RatioReporter reporter;
+        benchmark::RunSpecifiedBenchmarks(&reporter);
+        benchmark::Shutdown();
+    }
+    CardServices::Install(formerCard);
+    ModelServices::Install(formerModel);
+    return rc;
 }

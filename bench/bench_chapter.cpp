@@ -30,6 +30,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 #include <vector>
@@ -201,6 +202,18 @@ int runChild(const QString &path)
                   readInto(path, fresh.get(), size);
               }));
 
+    // The other way to bring the bytes in: a private mapping with every page
+    // mapped up front, given back afterwards as a chapter would on closing.
+    putSpread("map", repeat(runs, [&] {
+                  const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+                  void *mapped = fd >= 0 ? ::mmap(nullptr, std::size_t(size), PROT_READ, MAP_PRIVATE | MAP_POPULATE, fd, 0)
+                                         : MAP_FAILED;
+                  if (fd >= 0)
+                      ::close(fd);
+                  if (mapped != MAP_FAILED)
+                      ::munmap(mapped, std::size_t(size));
+              }));
+
     putSpread("load", repeat(runs, [&] {
                   Chapter chapter;
                   chapter.SetPath(path);
@@ -274,9 +287,28 @@ int main(int argc, char **argv)
 
     services.settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
     services.settings.TextNewIdeaTextSize = 12;
+    const std::vector<QString> records = templateRecords();
+    // For a profiler: "--write CARDS FOLDER" leaves a chapter there (its
+    // path printed), "--loads PATH TIMES" loads it again and again or
+    // "--saves PATH TIMES" saves it.
+    if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
+        std::printf("%s\n", qPrintable(makeChapter(records, QString::fromLocal8Bit(argv[3]) + u'/',
+                                                   QStringLiteral("Cards%1").arg(argv[2]), std::atoi(argv[2]))));
+        return 0;
+    }
+    if (argc == 4 && (std::strcmp(argv[1], "--loads") == 0 || std::strcmp(argv[1], "--saves") == 0)) {
+        Chapter chapter;
+        chapter.SetPath(QString::fromLocal8Bit(argv[2]));
+        for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) {
+            if (argv[1][2] == 'l' || i == 0)
+                chapter.Load();
+            else
+                chapter.Save();
+        }
+        return 0;
+    }
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const std::vector<QString> records = templateRecords();
     const int processes = 3;
 
     std::printf("Each size in %d fresh processes; figures are the median over processes of the median of 5 runs,\n"
@@ -309,6 +341,7 @@ int main(int argc, char **argv)
         std::printf("%d cards, %.1f MB of UTF-16\n", row.cards, row.mb);
         const Across touched = show(row, "read into touched buffer", "read_touched");
         show(row, "read into fresh buffer", "read_fresh");
+        show(row, "mapping, all pages mapped", "map");
         const Across load = show(row, "load", "load");
         const Across first = across(row.runs, QStringLiteral("first_load"));
         const Across firstFaults = across(row.runs, QStringLiteral("first_load_faults"));

@@ -1,11 +1,16 @@
-// Reading a large tag-text document element by element, against a plain scan
-// of the same text, at two sizes to show that reading stays linear: once as
-// views into the text, as readers that only look do, and once unescaped into
-// strings.
+// Reading a large tag-text document element by element, against a plain
+// vectorised scan of the same text for "<", at two sizes to show that
+// reading stays linear: once as views into the text, as readers that only
+// look do, and once unescaped into strings.
 #include "BenchRatio.h"
 #include "model/TagText.h"
 
 #include <benchmark/benchmark.h>
+
+#include <cstdint>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -50,12 +55,35 @@ std::size_t readViews(const QString &doc)
     return total;
 }
 
+// The baseline: a count of every "<", eight code units at a time. Any
+// reader of tag text must at least find each one (every tag starts at one),
+// and this finds them at the speed the processor goes through memory; a
+// unit-by-unit loop would be a baseline several times too slow.
 std::size_t plainScan(const QString &doc)
 {
-    std::size_t n = 0;
-    for (QChar c : doc)
-        n += c == u'<';
-    return n;
+    const char16_t *const p = reinterpret_cast<const char16_t *>(doc.utf16());
+    const qsizetype n = doc.size();
+    std::size_t count = 0;
+    qsizetype i = 0;
+#ifdef __SSE2__
+    // Each lane counts its matches (a match compares to -1), summed before
+    // any lane could pass 65,535.
+    const __m128i lt = _mm_set1_epi16(short(u'<'));
+    while (i + 8 <= n) {
+        __m128i lanes = _mm_setzero_si128();
+        for (int k = 0; k < 8192 && i + 8 <= n; ++k, i += 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+            lanes = _mm_sub_epi16(lanes, _mm_cmpeq_epi16(units, lt));
+        }
+        alignas(16) std::uint16_t sums[8];
+        _mm_store_si128(reinterpret_cast<__m128i *>(sums), lanes);
+        for (std::uint16_t sum : sums)
+            count += sum;
+    }
+#endif
+    for (; i < n; ++i)
+        count += p[i] == u'<';
+    return count;
 }
 
 const qsizetype k50MB = 25 * 1024 * 1024; // code units

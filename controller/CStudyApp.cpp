@@ -2,6 +2,8 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/WorkspaceWindows.h"
+#include "editor/IdeaTextCapture.h"
 #include "controller/ControllerServices.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
@@ -110,9 +112,11 @@ int CStudyApp::InitInstance()
     if (!controller.LoadInstanceData())
         return 1; // it has said why
 
+    ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
     DlgMain window(services, command);
     MainEditorWindows editing(window); // the idea editor and the pickers
+    WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.
@@ -126,6 +130,9 @@ int CStudyApp::InitInstance()
         ask.exec();
     };
     window.SetStartupGreeting(std::move(greeting));
+    DlgMain::StartActions actions;
+    actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
+    window.SetStartActions(std::move(actions));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     DlgChild::InstallCardWindowFactory();
     DlgRevisionAndTesting revision(controller);

@@ -415,6 +415,8 @@ void DlgMain::LoadDefaultLayout()
 
 bool DlgMain::LoadLayoutFile(const QString &path)
 {
+    if (HasOperation(QStringLiteral("LoadLayoutFile")))
+        return RunOperation(QStringLiteral("LoadLayoutFile"), path);
     bool loaded = false;
     platform::guarded(kPlaceLoadLayoutFile, [&] {
         if (!QFileInfo::exists(path))
@@ -441,6 +443,7 @@ bool DlgMain::ShowLayoutLibrary()
 void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
+        RunOperationIfPresent(QStringLiteral("CreateKnowledgeTree"));
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
             QStringList &faces = m_fontNames;
             faces.clear();
@@ -610,8 +613,10 @@ void DlgMain::OnToolClick(const QString &toolName)
 
 void DlgMain::closeEvent(QCloseEvent *event)
 {
-    OnClose();
-    event->accept();
+    if (OnClose())
+        event->accept();
+    else
+        event->ignore();
 }
 
 void DlgMain::resizeEvent(QResizeEvent *event)
@@ -620,14 +625,22 @@ void DlgMain::resizeEvent(QResizeEvent *event)
     platform::guarded(kPlaceSize, [&] { m_dock->recalcLayout(); });
 }
 
-void DlgMain::OnClose()
+bool DlgMain::OnClose()
 {
     if (m_closed)
-        return;
-    m_closed = true;
+        return true;
+    const bool armed = m_timer.isActive();
     m_timer.stop();
+    bool kept = false;
+    platform::guarded(kPlaceClose, [&] { kept = !SaveLatestLayout(); });
+    if (kept) {
+        // A chapter the learner would not let go of: the program goes on.
+        if (armed)
+            m_timer.start(kTickMs);
+        return false;
+    }
+    m_closed = true;
     platform::guarded(kPlaceClose, [&] {
-        SaveLatestLayout();
         // No card window outlives the close: the chapters go after it.
         CloseAllCardWindows();
         DestroyDocks();
@@ -637,11 +650,15 @@ void DlgMain::OnClose()
             if (dialog->isVisible())
                 dialog->reject();
     });
+    return true;
 }
 
-void DlgMain::SaveLatestLayout()
+bool DlgMain::SaveLatestLayout()
 {
-    platform::guarded(kPlaceSaveLatestLayout, [&] {
+    // The workspace layouts write the layout and close the chapters.
+    if (HasOperation(QStringLiteral("SaveLatestLayout")))
+        return RunOperation(QStringLiteral("SaveLatestLayout"));
+    return platform::guarded(kPlaceSaveLatestLayout, [&] {
         m_controller.SetMode(kNavigationMode);
         QString error;
         if (!m_dock->saveLayoutFile(ProgramFile(QStringLiteral("DSLLatest.dsl")), &error))

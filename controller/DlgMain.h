@@ -137,7 +137,8 @@ public:
     // False only when there is no file at `path`.
     bool LoadLayoutFile(const QString &path);
     bool ShowLayoutLibrary();
-    void SaveLatestLayout();
+    // False when the learner keeps the workspace open (a chapter stays unsaved).
+    bool SaveLatestLayout();
     void DestroyDocks();
     void ActivateDockWindow(const QString &name);
     // The end of the desktop session or SIGTERM: the notice, then the close
@@ -223,7 +224,8 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void OnClose();
+    // False when the close was called off.
+    bool OnClose();
     void RegisterOwnOperations();
     bool Back(bool back);
     bool HidePopup(const QString &name);

@@ -74,7 +74,7 @@ void Assoc::WriteOwnElements(QString &out) const
     XmlWriteText(QStringLiteral("UIDLinkedTo"), m_linkedTo, out);
 }
 
-void Assoc::ReadElement(const QString &tag, const QString &value, LoadReport *report)
+void Assoc::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
     if (tag == u"IntervalIndex") {
         const std::int32_t index = ReadInt(value);

@@ -10,6 +10,7 @@
 #include "platform/system/Numbers.h"
 
 #include <cmath>
+#include <functional>
 
 namespace {
 
@@ -68,7 +69,8 @@ void Card::ResetFields()
     m_parentUID = CompUID{};
     m_picture.Clear();
     m_pictureDecoded = true;
-    m_pictureStored = QString();
+    m_pictureStored = QStringView();
+    m_pictureOwner = QString();
     m_hasPictureStored = false;
     m_bgColor = kDefaultBGColor;
     m_plainTextFirstIdea.clear();
@@ -120,7 +122,8 @@ const SBuffer &Card::PictureBytes() const
 void Card::SetPictureBytes(const QByteArray &bytes)
 {
     m_pictureDecoded = true;
-    m_pictureStored = QString();
+    m_pictureStored = QStringView();
+    m_pictureOwner = QString(); // lets go of the chapter text
     m_hasPictureStored = false;
     m_picture.Clear();
     m_picture.Append(bytes.constData(), std::uint32_t(bytes.size()));
@@ -196,6 +199,14 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
     return true;
 }
 
+bool Card::ReadXmlSharing(const QString &owner, QStringView body, LoadReport *report)
+{
+    m_readingFrom = &owner;
+    const bool read = ReadXml(body, report);
+    m_readingFrom = nullptr;
+    return read;
+}
+
 bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
     if (tag == u"O") {
@@ -241,7 +252,14 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
             if (report)
                 report->note(QStringLiteral("A card's drawing could not be decoded and was emptied."));
         } else {
-            m_pictureStored = value.toString();
+            const QChar *const begin = m_readingFrom ? m_readingFrom->constData() : nullptr;
+            const std::less_equal<const QChar *> notAfter;
+            const bool within = begin && notAfter(begin, value.data())
+                && notAfter(value.data() + value.size(), begin + m_readingFrom->size());
+            // Shared, the whole text stays while this card keeps its stored
+            // drawing; a body from anywhere else is copied, as it may go.
+            m_pictureOwner = within ? *m_readingFrom : value.toString();
+            m_pictureStored = within ? value : QStringView(m_pictureOwner);
             m_hasPictureStored = true;
             m_pictureDecoded = false;
         }

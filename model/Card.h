@@ -64,6 +64,10 @@ public:
     // idea (its elements after UIDFirstObject are then not read); values it
     // had to mend are noted in `report`. Reading is not a change.
     virtual bool ReadXml(QStringView body, LoadReport *report = nullptr);
+    // ReadXml for a `body` that lies within `owner` (a chapter file's text):
+    // the stored drawing is then kept as a view into `owner`, which the card
+    // shares (no copy) until its drawing changes or it is read again.
+    bool ReadXmlSharing(const QString &owner, QStringView body, LoadReport *report = nullptr);
     // Appends the record; a deleted card writes nothing. A card without a
     // live idea is written with an empty UIDFirstObject, which the chapter's
     // reader keeps as it stands, so that its title, drawing and place in the
@@ -282,9 +286,14 @@ private:
     // The decoded drawing, made from m_pictureStored when first asked for.
     mutable SBuffer m_picture;
     mutable bool m_pictureDecoded = true;
-    // The drawing's stored text, while the drawing is unchanged since read.
-    QString m_pictureStored;
+    // The drawing's stored text, while the drawing is unchanged since read:
+    // a view into m_pictureOwner, which is the text the card was read from
+    // (shared, never written through) or a copy of the stored text alone.
+    QStringView m_pictureStored;
+    QString m_pictureOwner;
     bool m_hasPictureStored = false;
+    // While ReadXmlSharing runs: the text its body lies in.
+    const QString *m_readingFrom = nullptr;
     std::uint32_t m_bgColor = kDefaultBGColor;
     QString m_plainTextFirstIdea;
     float m_picXOffs = kDefaultOffset;

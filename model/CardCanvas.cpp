@@ -81,7 +81,8 @@ bool Card::ShowOnCanvas(CMetaDraw &canvas, int, bool match)
     platform::guarded(1160, [&] {
         canvas.SetRedraw(false);
         canvas.SetUndoLevels(0);
-        // A card read from a file decodes its drawing on first use.
+        // Through PictureBytes: a card read from a file holds its drawing
+        // encoded until it is first asked for.
         const SBuffer &picture = PictureBytes();
         if (picture.Size() == 0)
             return;

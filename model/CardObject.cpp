@@ -86,7 +86,7 @@ void CardObject::WriteParentElements(QString &out) const
     XmlWriteUInt(QStringLiteral("ParentUID2"), m_parentUID.uid2, out);
 }
 
-bool CardObject::ReadParentElement(const QString &tag, const QString &value)
+bool CardObject::ReadParentElement(QStringView tag, QStringView value)
 {
     if (tag == u"ParentUID1")
         m_parentUID.uid1 = ReadUInt(value);
@@ -99,9 +99,10 @@ bool CardObject::ReadParentElement(const QString &tag, const QString &value)
 
 bool CardObject::ReadXml(QStringView record, LoadReport *report)
 {
-    QString tag, value;
+    // Views into the record: only the texts a kind keeps are copied.
+    QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (XmlNextElement(record, pos, tag, value, next, false)) {
+    while (XmlNextElement(record, pos, tag, value, next)) {
         pos = next;
         if (tag == u"UID1")
             m_uid.uid1 = ReadUInt(value);
@@ -117,10 +118,10 @@ bool CardObject::ReadXml(QStringView record, LoadReport *report)
 
 std::unique_ptr<CardObject> CardObject::FromRecord(QStringView record, LoadReport *report)
 {
-    QString tag, value;
+    QStringView tag, value;
     qsizetype next = 0;
     std::unique_ptr<CardObject> object;
-    if (XmlNextElement(record, 0, tag, value, next, false)) {
+    if (XmlNextElement(record, 0, tag, value, next)) {
         for (int kind = KindIdea; kind <= KindComplexEnhancer && !object; ++kind) {
             if (value == TypeNameOf(kind))
                 object = MakeOfKind(kind);
@@ -161,8 +162,8 @@ void CardObject::SetOldTagname(const QString &text)
     m_modified = true;
 }
 
-std::uint32_t CardObject::ReadUInt(const QString &value) { return platform::num::parseUInt(value); }
+std::uint32_t CardObject::ReadUInt(QStringView value) { return platform::num::parseUInt(value); }
 
-std::int32_t CardObject::ReadInt(const QString &value) { return platform::num::parseInt(value); }
+std::int32_t CardObject::ReadInt(QStringView value) { return platform::num::parseInt(value); }
 
-QString CardObject::Unescaped(const QString &value) { return XmlUnescaped(value); }
+QString CardObject::Unescaped(QStringView value) { return XmlUnescaped(value); }

@@ -153,7 +153,7 @@ protected:
     // The end of the record: the old tag name when set, then "</O>\r\n".
     virtual void WriteRecordEnd(QString &out) const;
     // One element of the record; unknown tags are ignored.
-    virtual void ReadElement(const QString &tag, const QString &value, LoadReport *report) = 0;
+    virtual void ReadElement(QStringView tag, QStringView value, LoadReport *report) = 0;
 
     // The kind's named data after "Type"; reading gives the kind's result.
     virtual void StoreOwnData(CMetaDraw &canvas) const = 0;
@@ -194,12 +194,12 @@ protected:
     void WriteOldTagname(QString &out) const;
     void WriteParentElements(QString &out) const;
     // True when the element was ParentUID1 or ParentUID2.
-    bool ReadParentElement(const QString &tag, const QString &value);
+    bool ReadParentElement(QStringView tag, QStringView value);
 
     // Record values: numbers as decimal text, texts escaped on writing.
-    static std::uint32_t ReadUInt(const QString &value);
-    static std::int32_t ReadInt(const QString &value);
-    static QString Unescaped(const QString &value);
+    static std::uint32_t ReadUInt(QStringView value);
+    static std::int32_t ReadInt(QStringView value);
+    static QString Unescaped(QStringView value);
 
     // For the kinds' readers, which fill fields without marking.
     CompUID m_parentUID;

@@ -7,6 +7,7 @@
 #include "model/RegularFile.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
+#include "model/TextBufferPool.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
@@ -22,6 +23,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -31,36 +33,103 @@ QString g_chapterFolder;
 
 void showBox(const QString &text) { platform::ui().message(text); }
 
-// Reads the raw UTF-16LE code units of a file. An odd last byte cannot be
-// part of the text and is noted.
-bool readFileText(const QString &path, QString &text, LoadReport &report, QString &error)
+// A chapter file's raw UTF-16LE code units, read into a text from the pool
+// (touched before, so reading costs no fresh pages) a part at a time: the
+// reader goes through each part while it is still in the processor's cache,
+// instead of bringing the whole file in from memory a second time. An odd
+// last byte cannot be part of the text and is noted.
+class ChapterFileText
 {
-    if (!CheckRegularFile(path, &error))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        error = file.errorString();
+public:
+    ChapterFileText() = default;
+    ChapterFileText(const ChapterFileText &) = delete;
+    ChapterFileText &operator=(const ChapterFileText &) = delete;
+    ~ChapterFileText() { Close(); }
+
+    bool Open(const QString &path, LoadReport &report, QString &error)
+    {
+        if (!CheckRegularFile(path, &error))
+            return false;
+        m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+        if (m_fd < 0)
+            return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+        struct stat st{};
+        if (::fstat(m_fd, &st) != 0)
+            return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+        if (!S_ISREG(st.st_mode)) // replaced since the check
+            return Fail(error, QStringLiteral("'%1' is not a regular file, so it cannot be read.").arg(path));
+        if (std::uint64_t(st.st_size) >= 0xFFFFFFFFu)
+            return Fail(error, QStringLiteral("The file is too large."));
+        m_text = TextBufferPool::Take(qsizetype(st.st_size / 2));
+        if (m_text.size() != qsizetype(st.st_size / 2))
+            return Fail(error, QStringLiteral("There is not enough memory to read the file."));
+        // Taken while nobody else holds the text: once cards share it, a
+        // write access through the text would copy it whole.
+        m_units = reinterpret_cast<char16_t *>(m_text.data());
+        if (st.st_size % 2 != 0)
+            report.note(QStringLiteral("The file's length was odd; its last byte was ignored."));
+        return true;
+    }
+
+    // Reads at least `units` more code units, or up to the end. False on a
+    // read error, with `error` set and the file closed.
+    bool ReadMore(qsizetype units, QString &error)
+    {
+        const qsizetype until = std::min(m_text.size(), m_read + std::max(units, qsizetype(1)));
+        while (m_fd >= 0 && m_read < until) {
+            const qsizetype bytesDone = m_read * 2 + m_oddByte;
+            const ssize_t n = ::read(m_fd, reinterpret_cast<char *>(m_units) + bytesDone,
+                                     std::size_t(until * 2 - bytesDone));
+            if (n < 0 && errno == EINTR)
+                continue;
+            if (n < 0)
+                return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
+            if (n == 0) { // the file got shorter while it was read
+                Close();
+                break;
+            }
+            const qsizetype whole = (bytesDone + n) / 2;
+            if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+                qFromLittleEndian<quint16>(m_units + m_read, whole - m_read, m_units + m_read);
+            m_oddByte = (bytesDone + n) % 2;
+            m_read = whole;
+        }
+        if (m_read == m_text.size())
+            Close();
+        return true;
+    }
+
+    // What has been read so far, as a view into Text().
+    QStringView Read() const { return QStringView(m_text.constData(), m_read); }
+    const QString &Text() const { return m_text; }
+    // The text, for the pool; its content past Read() is undefined.
+    QString Release()
+    {
+        Close();
+        m_units = nullptr;
+        return std::move(m_text);
+    }
+
+private:
+    bool Fail(QString &error, const QString &why)
+    {
+        Close();
+        error = why;
         return false;
     }
-    const qint64 size = file.size();
-    if (size >= qint64(0xFFFFFFFFu)) {
-        error = QStringLiteral("The file is too large.");
-        return false;
+    void Close()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+        m_fd = -1;
     }
-    text.resize(qsizetype(size / 2));
-    auto *units = reinterpret_cast<char *>(text.data());
-    if (file.read(units, size / 2 * 2) != size / 2 * 2) {
-        error = file.errorString();
-        return false;
-    }
-    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
-        char16_t *p = reinterpret_cast<char16_t *>(text.data());
-        qFromLittleEndian<quint16>(p, text.size(), p);
-    }
-    if (size % 2 != 0)
-        report.note(QStringLiteral("The file's length was odd; its last byte was ignored."));
-    return true;
-}
+
+    int m_fd = -1;
+    QString m_text;
+    char16_t *m_units = nullptr;
+    qsizetype m_read = 0;
+    qsizetype m_oddByte = 0;
+};
 
 } // namespace
 
@@ -107,15 +176,31 @@ bool Chapter::Load()
     ChapterLock lock;
     if (!lock.Lock(m_path, &m_lastError))
         return false;
-    QString text;
-    if (!readFileText(lock.CanonicalPath(), text, m_report, m_lastError))
+    ChapterFileText file;
+    if (!file.Open(lock.CanonicalPath(), m_report, m_lastError)
+        || !file.ReadMore(Chapter::kReadPartUnits, m_lastError))
         return false;
-    if (!text.contains(u"<UID1>")) {
-        m_lastError = QStringLiteral("The file is no chapter file.");
+    // A chapter file names its UID near its start; a file that does not is
+    // read whole before it is refused, as any file without one is.
+    if (!file.Read().contains(u"<UID1>")
+        && (!file.ReadMore(file.Text().size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
+        if (m_lastError.isEmpty())
+            m_lastError = QStringLiteral("The file is no chapter file.");
+        TextBufferPool::Give(file.Release());
         return false;
     }
-    ReadText(text);
-    text.clear();
+    bool readFailed = false;
+    ReadText(file.Read(), &file.Text(), [&](qsizetype units) {
+        readFailed = readFailed || !file.ReadMore(units, m_lastError);
+        return file.Read().size();
+    });
+    // Cards keep views into the text while their drawings stay as stored;
+    // the pool hands the buffer out again once the last of them lets go.
+    TextBufferPool::Give(file.Release());
+    if (readFailed) {
+        DeleteAllCards(); // a part of a chapter is no chapter
+        return false;
+    }
     if (!m_path.contains(u"Hands_On_Tutorial.chp"))
         g_chapterFolder = DirOfPath(m_path);
     m_lock = std::move(lock);
@@ -123,20 +208,32 @@ bool Chapter::Load()
     return true;
 }
 
-void Chapter::ReadText(QStringView text)
+void Chapter::ReadText(QStringView text) { ReadText(text, nullptr, {}); }
+
+void Chapter::ReadText(QStringView text, const QString *owner, const std::function<qsizetype(qsizetype)> &more)
 {
     DeleteAllCards(); // a second load replaces what the first one read
-    m_lastTextSize = text.size();
     // Views into the text: a card body is read where it stands, and only
     // what is kept is copied.
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
     const Card *lastRead = nullptr;
-    while (XmlNextElement(text, pos, tag, value, next)) {
+    for (;;) {
+        if (!XmlNextElement(text, pos, tag, value, next)) {
+            // Perhaps only not read in yet. An element found in a part of
+            // the text is the one found in all of it, so only a miss is
+            // tried again; at least as much again as is pending is read,
+            // so that however long an element, trying again stays linear.
+            const qsizetype read = more ? more(std::max(kReadPartUnits, text.size() - pos)) : text.size();
+            if (read <= text.size())
+                break;
+            text = QStringView(text.data(), read);
+            continue;
+        }
         pos = next;
         if (tag == u"Card") {
             std::unique_ptr<Card> card = NewCard();
-            if (card->ReadXml(value, &m_report)) {
+            if (owner ? card->ReadXmlSharing(*owner, value, &m_report) : card->ReadXml(value, &m_report)) {
                 lastRead = card.get();
                 m_cards->Add(card.release());
                 continue;
@@ -155,6 +252,7 @@ void Chapter::ReadText(QStringView text)
             HandleUnknownTag(tag.toString(), value.toString());
         }
     }
+    m_lastTextSize = text.size();
     const QStringView rest = text.mid(pos).trimmed();
     if (!rest.isEmpty()) {
         m_unreadTail = text.mid(pos).toString();
@@ -211,8 +309,14 @@ void Chapter::CheckTree()
 Chapter::Text Chapter::BuildText()
 {
     Text result;
-    QString &out = result.text;
-    out.reserve(m_lastTextSize + m_lastTextSize / 8 + 256);
+    result.text.reserve(m_lastTextSize + m_lastTextSize / 8 + 256);
+    result.ideaLessCards = BuildTextInto(result.text);
+    return result;
+}
+
+int Chapter::BuildTextInto(QString &out)
+{
+    int ideaLessCards = 0;
     XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
     XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
     XmlWriteInt(QStringLiteral("VersionQuillarborThatSavedThis"), kVersion, out);
@@ -238,7 +342,7 @@ Chapter::Text Chapter::BuildText()
     writeKeptAfter(nullptr);
     for (Card *card : Cards()) {
         if (!card->IsDeleted() && !card->HasLiveIdea())
-            ++result.ideaLessCards;
+            ++ideaLessCards;
         card->WriteXml(out);
         writeKeptAfter(card);
     }
@@ -247,28 +351,38 @@ Chapter::Text Chapter::BuildText()
             out += QStringLiteral("\r\n<Card>") + m_kept[k].body + QStringLiteral("</Card>\r\n");
     }
     out += m_unreadTail;
-    return result;
+    return ideaLessCards;
 }
 
 bool Chapter::WriteTo(const QString &path)
 {
-    const QString text = BuildText().text;
-    // Straight from the text's code units, a slice at a time, so that a
-    // large chapter is not copied whole once more.
-    constexpr qsizetype kSlice = 1 << 16;
-    std::vector<char16_t> slice(std::size_t(std::min(kSlice, text.size())));
-    return platform::saveAtomically(
+    // Built in a buffer the pool keeps from save to save (no fresh pages for
+    // a text of a hundred megabytes) and written straight from it, a
+    // megabyte at a time: larger calls gain nothing measurable, and this way
+    // the bytes written so far show in the process's I/O counts.
+    QString text = TextBufferPool::Take(m_lastTextSize + m_lastTextSize / 8 + 256);
+    text.truncate(0); // the room stays
+    BuildTextInto(text);
+    m_lastTextSize = text.size();
+    if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
+        char16_t *p = reinterpret_cast<char16_t *>(text.data());
+        qToLittleEndian<quint16>(p, text.size(), p);
+    }
+    const bool written = platform::saveAtomically(
         path,
         [&](const std::function<bool(const char *, qint64)> &write) {
-            for (qsizetype at = 0; at < text.size(); at += kSlice) {
-                const qsizetype n = std::min(kSlice, text.size() - at);
-                qToLittleEndian<quint16>(text.utf16() + at, n, slice.data());
-                if (!write(reinterpret_cast<const char *>(slice.data()), n * 2))
+            constexpr qint64 kSlice = qint64(1) << 20;
+            const char *const bytes = reinterpret_cast<const char *>(text.constData());
+            const qint64 size = qint64(text.size()) * 2;
+            for (qint64 at = 0; at < size; at += kSlice) {
+                if (!write(bytes + at, std::min(kSlice, size - at)))
                     return false;
             }
             return true;
         },
         &m_lastError);
+    TextBufferPool::Give(std::move(text));
+    return written;
 }
 
 bool Chapter::Save()
@@ -296,18 +410,18 @@ bool Chapter::Save()
     return true;
 }
 
-void Chapter::SaveWithRetry()
+bool Chapter::SaveWithRetry()
 {
     if (!IsModified())
-        return;
+        return true;
     for (;;) {
         const bool saved = HasOpenFile() ? Save() : ChooseNameAndCreate(false);
         if (saved)
-            return;
+            return true;
         if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), m_path,
                                       platform::MsgButtons::YesNo, platform::MsgIcon::Question)
             != platform::MsgResult::Yes)
-            return;
+            return false;
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -29,6 +30,10 @@ class Chapter
 {
 public:
     static constexpr int kVersion = 3007;
+    // The least a load reads of its file at a time (code units): small
+    // enough that the part is still in the processor's cache when it is
+    // read through.
+    static constexpr qsizetype kReadPartUnits = qsizetype(1) << 17;
 
     // The chapter file's text and what it holds that a reader will not
     // read back as cards.
@@ -73,7 +78,9 @@ public:
     void ReadText(QStringView text);
 
     // Saves a modified chapter, asking to try again while saving fails.
-    void SaveWithRetry();
+    // True when the chapter is saved (or was not modified); false when the
+    // learner gave up, and the chapter then stays modified.
+    bool SaveWithRetry();
     // Names a new file (asking, unless `useCurrentPath`), creates and locks
     // it and saves into it. False when cancelled, refused (with the box
     // saying why) or when the save fails; the chapter then stays on the file
@@ -163,6 +170,15 @@ private:
         QString body;
     };
 
+    // ReadText where `text` lies within `owner` (when given), which the
+    // cards then share for their stored drawings instead of copying them.
+    // `more`, when given, reads at least the number of code units it is
+    // passed more of the text (which continues where `text` ends, within
+    // `owner`) and gives the length now read; the same length at the end.
+    void ReadText(QStringView text, const QString *owner, const std::function<qsizetype(qsizetype)> &more);
+    // Appends the chapter file's text to `out`; gives the number of live
+    // cards without a live idea.
+    int BuildTextInto(QString &out);
     void CheckTree();
     void ListChanged();
     // Writes the text into `path` (a canonical path this chapter holds

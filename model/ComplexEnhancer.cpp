@@ -69,7 +69,7 @@ void ComplexEnhancer::WriteRecordEnd(QString &out) const
     out += u"\r\n</O>\r\n";
 }
 
-void ComplexEnhancer::ReadElement(const QString &tag, const QString &value, LoadReport *report)
+void ComplexEnhancer::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
     if (ReadParentElement(tag, value))
         return;

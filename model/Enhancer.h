@@ -20,7 +20,7 @@ public:
 
 protected:
     void WriteOwnElements(QString &out) const override { WriteParentElements(out); }
-    void ReadElement(const QString &tag, const QString &value, LoadReport *) override
+    void ReadElement(QStringView tag, QStringView value, LoadReport *) override
     {
         ReadParentElement(tag, value);
     }

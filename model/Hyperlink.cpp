@@ -48,7 +48,7 @@ void Hyperlink::WriteOwnElements(QString &out) const
     XmlWriteInt(QStringLiteral("WormHoleExitType"), m_exitType, out);
 }
 
-void Hyperlink::ReadElement(const QString &tag, const QString &value, LoadReport *)
+void Hyperlink::ReadElement(QStringView tag, QStringView value, LoadReport *)
 {
     if (ReadParentElement(tag, value))
         return;

@@ -9,7 +9,7 @@ void Idea::WriteOwnElements(QString &out) const
     XmlWriteInt(QStringLiteral("Bottom"), m_bottom, out);
 }
 
-void Idea::ReadElement(const QString &tag, const QString &value, LoadReport *)
+void Idea::ReadElement(QStringView tag, QStringView value, LoadReport *)
 {
     if (tag == u"Text")
         m_text = Unescaped(value);

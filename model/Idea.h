@@ -91,7 +91,7 @@ private:
 
 protected:
     void WriteOwnElements(QString &out) const override;
-    void ReadElement(const QString &tag, const QString &value, LoadReport *report) override;
+    void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
     void StoreOwnData(CMetaDraw &canvas) const override;
     bool LoadOwnData(CMetaDraw &canvas) override;
 

@@ -49,15 +49,37 @@ void XmlWriteElement(const QString &tag, QStringView value, QString &out)
     appendClose(tag, out);
 }
 
-void XmlWriteInt(const QString &tag, std::int32_t value, QString &out)
+namespace {
+
+// "%u" of `magnitude` after `sign` (0 for none), written on the stack: a
+// save writes hundreds of thousands of numbers, and a text for each was a
+// good part of its time.
+void writeDecimal(const QString &tag, char16_t sign, std::uint32_t magnitude, QString &out)
 {
-    XmlWriteElement(tag, platform::num::fromInt(value), out);
+    char16_t digits[12];
+    char16_t *const end = digits + 12;
+    char16_t *p = end;
+    do {
+        *--p = char16_t(u'0' + magnitude % 10);
+        magnitude /= 10;
+    } while (magnitude != 0);
+    if (sign)
+        *--p = sign;
+    appendOpen(tag, out);
+    out.append(reinterpret_cast<const QChar *>(p), end - p);
+    appendClose(tag, out);
 }
 
-void XmlWriteUInt(const QString &tag, std::uint32_t value, QString &out)
+} // namespace
+
+void XmlWriteInt(const QString &tag, std::int32_t value, QString &out)
 {
-    XmlWriteElement(tag, platform::num::fromUInt(value), out);
+    // The magnitude in unsigned arithmetic, so that the least value has one.
+    const std::uint32_t magnitude = value < 0 ? 0u - std::uint32_t(value) : std::uint32_t(value);
+    writeDecimal(tag, value < 0 ? u'-' : char16_t(0), magnitude, out);
 }
+
+void XmlWriteUInt(const QString &tag, std::uint32_t value, QString &out) { writeDecimal(tag, 0, value, out); }
 
 void XmlWriteFloat(const QString &tag, float value, QString &out)
 {
@@ -80,19 +102,46 @@ void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, 
 
 namespace {
 
+// Between two tags there are mostly a few code units: that far they are
+// looked at directly, since a call into the library's vectorised search
+// costs more than it saves there. Beyond it the library takes over.
+constexpr qsizetype kNear = 32;
+
+// The first `unit` at or after `from` (which is at most the size), or -1.
+qsizetype indexOfUnit(QStringView text, char16_t unit, qsizetype from)
+{
+    const char16_t *const p = text.utf16();
+    const qsizetype near = std::min(text.size(), from + kNear);
+    for (qsizetype i = from; i < near; ++i) {
+        if (p[i] == unit)
+            return i;
+    }
+    return near < text.size() ? text.indexOf(QChar(unit), near) : -1;
+}
+
+bool sameUnits(const char16_t *a, QStringView b)
+{
+    const char16_t *const other = b.utf16();
+    for (qsizetype i = 0; i < b.size(); ++i) {
+        if (a[i] != other[i])
+            return false;
+    }
+    return true;
+}
+
 // The first "</name>" at or after `from`, or -1. Values are escaped, so every
-// tag starts at a "<", and the vectorised search for that one code unit does
-// most of the work. A name holds no "<", so a comparison never runs past the
-// next "<": the whole search stays linear however long the name.
+// tag starts at a "<", and the search for that one code unit does most of
+// the work. A name holds no "<", so a comparison never runs past the next
+// "<": the whole search stays linear however long the name.
 qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name)
 {
+    const char16_t *const p = text.utf16();
     const qsizetype last = text.size() - name.size() - 3; // room for "</name>"
     while (from <= last) {
-        const qsizetype lt = text.indexOf(u'<', from);
+        const qsizetype lt = indexOfUnit(text, u'<', from);
         if (lt < 0 || lt > last)
             return -1;
-        if (text[lt + 1] == u'/' && text[lt + 2 + name.size()] == u'>'
-            && text.sliced(lt + 2, name.size()) == name)
+        if (p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name))
             return lt;
         from = lt + 1;
     }
@@ -105,13 +154,27 @@ bool findOpeningTag(QStringView text, qsizetype start, qsizetype &lt, qsizetype 
 {
     if (start < 0 || start >= text.size())
         return false;
-    gt = text.indexOf(u'>', start);
-    if (gt < 0)
-        return false;
-    lt = text.sliced(start, gt - start).lastIndexOf(u'<');
-    if (lt < 0)
+    const char16_t *const p = text.utf16();
+    const qsizetype near = std::min(text.size(), start + kNear);
+    qsizetype lastLt = -1;
+    gt = -1;
+    for (qsizetype i = start; i < near && gt < 0; ++i) {
+        if (p[i] == u'<')
+            lastLt = i;
+        else if (p[i] == u'>')
+            gt = i;
+    }
+    if (gt < 0) {
+        gt = near < text.size() ? text.indexOf(u'>', near) : -1;
+        if (gt < 0)
+            return false;
+        const qsizetype far = text.sliced(near, gt - near).lastIndexOf(u'<');
+        if (far >= 0)
+            lastLt = near + far;
+    }
+    if (lastLt < 0)
         return false; // a ">" before any "<"
-    lt += start;
+    lt = lastLt;
     return gt - lt > 1;
 }
 

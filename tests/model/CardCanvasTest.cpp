@@ -57,6 +57,24 @@ TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
     }
 }
 
+// A card read from its record keeps the drawing encoded until it is asked
+// for; showing the card asks for it. Before, such a card showed nothing.
+TEST_F(CardCanvasTest, ACardReadFromItsRecordShowsItsDrawing)
+{
+    card.SetPictureBytes(drawing());
+    QString record;
+    card.WriteXml(record);
+    const qsizetype open = record.indexOf(u"<Card>") + 6;
+    Card read;
+    ASSERT_TRUE(read.ReadXml(QStringView(record).sliced(open, record.lastIndexOf(u"</Card>") - open)));
+    platform::CMetaDraw shown;
+    ASSERT_TRUE(read.ShowOnCanvas(shown, 0, true));
+    EXPECT_EQ(shown.drawing().count(), 6);
+    bool unbound = true;
+    read.SyncFromCanvas(shown, unbound);
+    EXPECT_FALSE(unbound);
+}
+
 TEST_F(CardCanvasTest, ADroppedTemplateCardCountsAsArrived)
 {
     // The picture a template card is dragged as; its text here makes no

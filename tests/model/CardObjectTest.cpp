@@ -14,6 +14,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
+#include <QElapsedTimer>
 #include <QFile>
 
 #include <unistd.h>
@@ -115,6 +116,23 @@ TEST_F(CardObjectTest, RecordsOfEveryKindReadBackTheSame)
 
     idea.SetDeleted(true);
     EXPECT_EQ(recordOf(idea), QString());
+}
+
+// One large case for the record walk: a record of a quarter of a million
+// elements the kind does not know, its own fields last.
+TEST_F(CardObjectTest, AHugeRecordIsReadInLinearTime)
+{
+    QString record = QStringLiteral("<Type>Idea</Type>");
+    for (int i = 0; i < 250000; ++i)
+        record += QStringLiteral("<Unknown>%1</Unknown>").arg(i);
+    record += QStringLiteral("<UID1>1700000001</UID1><UID2>1001</UID2><Text>last</Text>");
+    QElapsedTimer timer;
+    timer.start();
+    const std::unique_ptr<CardObject> object = CardObject::FromRecord(record);
+    ASSERT_NE(object, nullptr);
+    EXPECT_EQ(object->GetUID(), (CompUID{1700000001, 1001}));
+    EXPECT_EQ(static_cast<Idea *>(object.get())->GetText(), QStringLiteral("last"));
+    EXPECT_LT(timer.elapsed(), 20000) << "the record walk is not linear";
 }
 
 TEST_F(CardObjectTest, RenewingKeepsTheFirstOldTagname)

@@ -73,6 +73,29 @@ TEST_F(CardTest, NewCardDefaultsAndItsRecord)
     EXPECT_TRUE(kept.contains(u"<Title>Verbs</Title>"));
 }
 
+// A card read from within a text shares it for its stored drawing and keeps
+// it alive; a body from elsewhere is copied. Either way the text the caller
+// held may go, and the record is written back as it was read.
+TEST_F(CardTest, StoredDrawingOutlivesTheTextItWasReadFrom)
+{
+    const QString body = QStringLiteral("<O><Type>Idea</Type><UID1>1700000001</UID1><UID2>1001</UID2>"
+                                        "<Text>a</Text></O><UID1>1700000000</UID1><UID2>1000</UID2>"
+                                        "<UIDFirstObject>1700000001-1001</UIDFirstObject>"
+                                        "<MetaDrawBinaryData>Eabc</MetaDrawBinaryData>");
+    for (const bool within : {true, false}) {
+        Card card;
+        {
+            QString text = QStringLiteral("<Card>") + body + QStringLiteral("</Card>");
+            const QString elsewhere = body;
+            const QStringView view = within ? QStringView(text).sliced(6, body.size()) : QStringView(elsewhere);
+            ASSERT_TRUE(card.ReadXmlSharing(text, view)) << within;
+        }
+        const QString record = recordOf(card);
+        EXPECT_TRUE(record.contains(u"<MetaDrawBinaryData>Eabc</MetaDrawBinaryData>")) << within;
+        EXPECT_EQ(card.PictureBytes().Size(), 6u) << within; // three words
+    }
+}
+
 TEST_F(CardTest, ReadingTheRecordFields)
 {
     const QString idea = QStringLiteral("<O><Type>Idea</Type><UID1>7</UID1><UID2>8</UID2></O>");

@@ -14,6 +14,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRandomGenerator>
+#include <QRegularExpression>
 
 #include <gtest/gtest.h>
 
@@ -155,6 +157,139 @@ TEST_F(ChapterTest, DrawingsAreWrittenBackAsStoredUnlessChanged)
     EXPECT_FALSE(readBytes(path).contains(utf16(QStringLiteral("<MetaDrawBinaryData>O&x"))));
 }
 
+// Cards keep views into the text their chapter was read from, and loads and
+// saves reuse large buffers: another chapter loaded and saved meanwhile must
+// never write into the text a card still reads its drawing from.
+TEST_F(ChapterTest, ChaptersReadOneAfterAnotherKeepTheirOwnDrawings)
+{
+    const QString pathA = copyOfFixture(QStringLiteral("shared_a"));
+    const QByteArray originalA = readBytes(pathA);
+    const QString pathB = testenv::freshFolder(QStringLiteral("shared_b")) + QStringLiteral("b.chp");
+    writeBytes(pathB, utf16(kHeader + cardRecord(1700000100, 0, QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>")
+                                                                     .arg(QString(4000, u'x')))));
+    auto a = loaded(pathA);
+    QByteArray savedB;
+    for (int round = 0; round < 3; ++round) {
+        auto b = loaded(pathB);
+        EXPECT_EQ(b->CardAt(0)->PictureBytes().Size(), 8000u);
+        b->SetModified(true);
+        ASSERT_TRUE(b->Save());
+        if (round == 0)
+            savedB = readBytes(pathB);
+        EXPECT_EQ(readBytes(pathB), savedB) << "round " << round;
+    }
+    a->SetModified(true);
+    ASSERT_TRUE(a->Save());
+    EXPECT_EQ(readBytes(pathA), originalA);
+    const QByteArray drawingA = a->CardAt(0)->PictureBytes().ToByteArray();
+    a.reset();
+    auto b = loaded(pathB);
+    auto again = loaded(pathA);
+    EXPECT_EQ(again->CardAt(0)->PictureBytes().ToByteArray(), drawingA);
+    EXPECT_EQ(b->CardAt(0)->PictureBytes().Size(), 8000u);
+}
+
+// A load reads its file a part at a time. Cards and drawings that run over
+// the end of a part, a drawing longer than many parts and a chapter UID
+// that only comes after the first part are all read as from a whole text,
+// and the chapter is written back byte for byte.
+TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("parts"));
+    const auto drawing = [](qsizetype units, char16_t fill) {
+        return QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>").arg(QString(units - 1, QChar(fill)));
+    };
+    const qsizetype part = Chapter::kReadPartUnits;
+    QString cards;
+    for (int i = 0; i < 7; ++i)
+        cards += cardRecord(1700000100 + 10 * i, 0, drawing(part / 3 + 7 * i, char16_t(u'a' + i)));
+    cards += cardRecord(1700000200, 0, drawing(5 * part + 11, u'z'));
+    Chapter::SetChapterFolder(folder);
+    {
+        Chapter made;
+        made.ReadText(kHeader + cards);
+        ASSERT_EQ(made.CardCount(), 8);
+        ASSERT_TRUE(made.CreateFileWithName(QStringLiteral("parts")));
+    }
+    const QString path = folder + QStringLiteral("parts.chp");
+    const QByteArray written = readBytes(path);
+    ASSERT_GT(written.size(), 14 * part); // more than seven parts
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), 8);
+    EXPECT_TRUE(chapter->GetLoadReport().isEmpty());
+    EXPECT_EQ(chapter->CardAt(7)->PictureBytes().Size(), std::uint32_t(2 * (5 * part + 10)));
+    EXPECT_EQ(chapter->CardAt(3)->PictureBytes().ToByteArray().left(2), QByteArray("\x6e\x00", 2)); // "d" + 10
+    chapter->SetModified(true);
+    ASSERT_TRUE(chapter->Save());
+    EXPECT_EQ(readBytes(path), written);
+
+    // The same cards with the chapter's own elements after them; and a
+    // file that names no UID anywhere.
+    const QString late = folder + QStringLiteral("late.chp");
+    writeBytes(late, utf16(cards + kHeader));
+    auto lateChapter = loaded(late);
+    ASSERT_EQ(lateChapter->CardCount(), 8);
+    EXPECT_EQ(lateChapter->GetUID(), (CompUID{1700000000, 1234}));
+    EXPECT_EQ(lateChapter->CardAt(7)->PictureBytes().Size(), std::uint32_t(2 * (5 * part + 10)));
+    lateChapter.reset();
+    writeBytes(late, utf16(QStringLiteral("<Other>%1</Other><UID").arg(QString(3 * part, u'y'))));
+    Chapter none;
+    none.SetPath(late);
+    EXPECT_FALSE(none.Load());
+    EXPECT_EQ(none.LastError(), QStringLiteral("The file is no chapter file."));
+}
+
+// Damaged files read in parts give what the same text read whole gives:
+// records cut short, stray tags and long runs placed anywhere across the
+// ends of the parts.
+TEST_F(ChapterTest, DamagedFilesReadInPartsGiveWhatTheWholeTextGives)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("partsdamaged"));
+    const QStringList pieces = {cardRecord(1700000010, 0), cardRecord(1700000020, 1700000010),
+                                QStringLiteral("<Card><O><Type>Idea"), QStringLiteral("</Card>"), QStringLiteral("<"),
+                                QStringLiteral(">"), QStringLiteral("</O>"), QStringLiteral("<MetaDrawBinaryData>E")};
+    QRandomGenerator random(11);
+    for (int round = 0; round < 12; ++round) {
+        QString text = kHeader;
+        while (text.size() < 3 * Chapter::kReadPartUnits) {
+            text += pieces[int(random.bounded(pieces.size()))];
+            if (random.bounded(3) == 0)
+                text += QString(int(random.bounded(Chapter::kReadPartUnits / 2)), u'x');
+        }
+        Chapter whole;
+        whole.ReadText(text);
+        const QString path = folder + QStringLiteral("d%1.chp").arg(round);
+        writeBytes(path, utf16(text));
+        auto inParts = loaded(path);
+        EXPECT_EQ(inParts->CardCount(), whole.CardCount()) << round;
+        EXPECT_EQ(inParts->KeptRecordCount(), whole.KeptRecordCount()) << round;
+        // A card whose record names no UID is given a new one on reading.
+        static const QRegularExpression uids(QStringLiteral("<UID([12])>\\d+</UID\\1>"));
+        EXPECT_TRUE(inParts->BuildText().text.replace(uids, "") == whole.BuildText().text.replace(uids, "")) << round;
+    }
+}
+
+// One large case for reading in parts: a card record that never ends, full
+// of "<" that begin no closing tag. Each part read must not search the
+// record again from its start, or the load grows with the square of it.
+TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
+{
+    const QString path = testenv::freshFolder(QStringLiteral("endless")) + QStringLiteral("endless.chp");
+    QString text = kHeader + cardRecord(1700000010, 0) + QStringLiteral("<Card>");
+    const qsizetype units = qsizetype(40) << 20; // read as some 300 parts
+    text.reserve(units + 16);
+    while (text.size() < units)
+        text += QStringLiteral("<x<x<x<x<x<x<x<x");
+    writeBytes(path, utf16(text));
+    QElapsedTimer timer;
+    timer.start();
+    auto chapter = loaded(path);
+    EXPECT_LT(timer.elapsed(), 10000) << "reading in parts is not linear";
+    EXPECT_EQ(chapter->CardCount(), 1);
+    EXPECT_EQ(chapter->GetLoadReport().lines(),
+              QStringList{QStringLiteral("The end of the file could not be read; it is kept unchanged in the file.")});
+}
+
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
     Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));
@@ -199,7 +334,7 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
         first->ObjectAt(5)->SetDeleted(true);
         EXPECT_TRUE(chapter->IsModified());
         chapter->CardAt(1)->SetDeleted(true);
-        chapter->SaveWithRetry();
+        EXPECT_TRUE(chapter->SaveWithRetry());
         EXPECT_EQ(chapter->CardCount(), 2);
         EXPECT_FALSE(chapter->IsModified());
     }
@@ -387,7 +522,9 @@ TEST_F(ChapterTest, SaveFailuresAndRetryAsk)
     ui->pushAnswer(platform::MsgResult::Yes);
     ui->pushText(std::nullopt);
     ui->pushAnswer(platform::MsgResult::No);
-    chapter.SaveWithRetry();
+    // Giving up is reported, so no caller takes the chapter for saved.
+    EXPECT_FALSE(chapter.SaveWithRetry());
+    EXPECT_TRUE(chapter.IsModified());
     EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
                                            QStringLiteral("FailedToSaveChapterTryAgain?")}));
 

@@ -4,6 +4,7 @@
 
 #include <QElapsedTimer>
 #include <QRandomGenerator>
+#include <QStringList>
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -131,6 +132,58 @@ TEST(TagText, LongNameWithNearMissesStaysLinear)
     EXPECT_LT(timer.elapsed(), 20000) << "the closing-tag search is not linear";
 }
 
+// The element walk against the rule it implements, written plainly: the
+// opening tag is the last "<" before the first ">", the value ends at the
+// first "</tag>". Random texts of tag characters, short and long enough to
+// cross from the units looked at directly to the library's search.
+TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
+{
+    const auto plainNext = [](const QString &text, qsizetype start, QString &tag, QString &value,
+                              qsizetype &next) {
+        if (start >= text.size())
+            return false;
+        const qsizetype gt = text.indexOf(u'>', start);
+        const qsizetype lt = gt < 0 ? -1 : text.lastIndexOf(u'<', gt);
+        if (gt < 0 || lt < start || gt - lt <= 1)
+            return false;
+        tag = text.mid(lt + 1, gt - lt - 1);
+        const qsizetype end = text.indexOf(QStringLiteral("</") + tag + u'>', gt + 1);
+        if (end < 0)
+            return false;
+        value = text.mid(gt + 1, end - gt - 1);
+        next = end + tag.size() + 3;
+        return true;
+    };
+    QRandomGenerator random(11);
+    const QStringList pieces = {"<a>", "</a>", "<b>", "</b>", "<ab>", "</ab>", "<", ">", "</", "/", "a"};
+    int elements = 0;
+    for (int round = 0; round < 3000; ++round) {
+        QString text;
+        const int count = int(random.bounded(12));
+        for (int i = 0; i < count; ++i) {
+            text += pieces[int(random.bounded(pieces.size()))];
+            if (random.bounded(4) == 0) // a run past the units looked at directly
+                text += QString(int(random.bounded(80)), u'x');
+        }
+        qsizetype pos = 0, plainPos = 0;
+        for (;;) {
+            QStringView tag, value;
+            QString plainTag, plainValue;
+            qsizetype next = 0, plainNextPos = 0;
+            const bool found = XmlNextElement(text, pos, tag, value, next);
+            ASSERT_EQ(found, plainNext(text, plainPos, plainTag, plainValue, plainNextPos)) << qPrintable(text);
+            if (!found)
+                break;
+            ASSERT_EQ(tag, plainTag) << qPrintable(text);
+            ASSERT_EQ(value, plainValue) << qPrintable(text);
+            ASSERT_EQ(next, plainNextPos) << qPrintable(text);
+            pos = plainPos = next;
+            ++elements;
+        }
+    }
+    EXPECT_GT(elements, 300) << "the texts hardly hold elements";
+}
+
 TEST(TagText, NextElementUnescapesAndKeepsPartialValue)
 {
     QString tag, value;
@@ -227,6 +280,20 @@ TEST(TagText, WritersAppend)
     const QByteArray bytes("\x0A\x00", 2);
     XmlWriteBinary("B", bytes.constData(), 2, out);
     EXPECT_EQ(out, "x<A>raw<</A><I>-5</I><U>4294967295</U><F>1.500000</F><T>a&a&l</T><B>E&z</B>");
+}
+
+TEST(TagText, NumbersAreWrittenAsPrintfWritesThem)
+{
+    for (const std::int32_t value : {0, 7, -1, 10, -10, 2147483647, -2147483647 - 1}) {
+        QString out;
+        XmlWriteInt("I", value, out);
+        EXPECT_EQ(out, QStringLiteral("<I>%1</I>").arg(QString::asprintf("%d", value)));
+    }
+    for (const std::uint32_t value : {0u, 9u, 100u, 4294967295u}) {
+        QString out;
+        XmlWriteUInt("U", value, out);
+        EXPECT_EQ(out, QStringLiteral("<U>%1</U>").arg(QString::asprintf("%u", value)));
+    }
 }
 
 TEST(TagText, EncodeBinary)

@@ -1,0 +1,323 @@
+#include "controller/ChapterCommands.h"
+
+#include "controller/CardWindows.h"
+#include "controller/ProgramController.h"
+#include "controller/WorkspaceLayouts.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "platform/treelist/CTList.h"
+#include "tools/DlgKnowledgeTree.h"
+
+#include <QSet>
+
+namespace {
+
+constexpr int kPlaceOpenChapters = 584;
+constexpr int kPlaceNewChapter = 3;
+constexpr int kPlaceSaveAll = 34;
+constexpr int kPlaceSaveChapters = 40;
+constexpr int kPlaceSaveActiveChapter = 226;
+constexpr int kPlaceCloseAll = 613;
+constexpr int kPlaceRenewIds = 583;
+constexpr int kPlaceCurrentChapterPath = 614;
+constexpr int kPlaceAddCard = 4;
+
+} // namespace
+
+const QString ChapterCommands::kSavingAll =
+    QStringLiteral("\r\n\r\n\r\n              Saving All....                 \r\n\r\n\r\n");
+const QString ChapterCommands::kClosingAll = QStringLiteral("\r\n\r\n\r\n\tClosing All....              \r\n\r\n\r\n");
+const QString ChapterCommands::kDuplicateTitle = QStringLiteral("Duplicate ID's  -  Replace All ?");
+const QString ChapterCommands::kDuplicateText = QStringLiteral(
+    "Found that latest chapter loaded is actually entirely or partially a copy of another chapter.\n\n\tAs such, "
+    "some element ID's are duplicated.\n\tProblems may occur with testing and hyperlink/wormholes.\n\n\tSuggest "
+    "replacing all UIDs for Duplicate Chapter.");
+
+ChapterCommands::ChapterCommands(ProgramController &controller, CardWindows &windows, WorkspaceLayouts &layouts)
+    : m_controller(controller), m_windows(windows), m_layouts(layouts)
+{
+}
+
+void ChapterCommands::Notice(const QString &text, int ms)
+{
+    m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
+}
+
+void ChapterCommands::Boxes(const QString &text) { m_controller.Notifier().ShowMessageBoxes(text); }
+
+void ChapterCommands::ActiveChapterAndCard(Chapter *&chapter, Card *&card) const
+{
+    chapter = nullptr;
+    card = nullptr;
+    const QString uid = m_windows.ActiveCardUid();
+    if (!uid.isEmpty() && !m_controller.FindElementByCompUid(uid, &card, &chapter, false))
+        chapter = nullptr, card = nullptr;
+}
+
+// ---- opening ----
+
+void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
+{
+    platform::guarded(kPlaceOpenChapters, [&] {
+        if (m_controller.State().busy) {
+            Boxes(QStringLiteral("Events Occuring... Busy"));
+            return;
+        }
+        QStringList paths;
+        if (commandTail && !commandTail->isEmpty()) {
+            paths << *commandTail;
+            commandTail->clear();
+        } else {
+            paths = platform::ui().openFileNames(QStringLiteral("Open"), m_controller.Settings().WorkingDirectory,
+                                                 QStringLiteral("Quillarbor Chapter Files (*.chp)"));
+            if (paths.isEmpty())
+                return;
+            // The learner may keep an unsaved chapter open: nothing is opened then.
+            if (replaceAll && !CloseAll())
+                return;
+        }
+        {
+            auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
+                                                    QStringLiteral("Press Cancel to Abort Loading"),
+                                                    10 * int(paths.size()) + 1);
+            int value = 0;
+            for (const QString &path : paths) {
+                if (progress && progress->wasCanceled())
+                    break;
+                auto chapter = std::make_unique<Chapter>();
+                chapter->SetPath(path);
+                if (!chapter->Load())
+                    Boxes(QStringLiteral("Failed to open the chapter '%1': %2").arg(path, chapter->LastError()));
+                else if (CheckDuplicateIds(*chapter)) {
+                    m_controller.AddChapter(std::move(chapter));
+                    m_layouts.AddRecentFileTool(path, false);
+                }
+                value += 10;
+                if (progress)
+                    progress->setValue(value);
+            }
+        }
+        if (DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false)) {
+            tree->Fill();
+            if (m_controller.Chapters().size() == 1)
+                tree->ExpandRow(0);
+        }
+        m_windows.RefreshRevisionAndTesting();
+    });
+}
+
+bool ChapterCommands::CheckDuplicateIds(Chapter &chapter)
+{
+    // One set of every open chapter's card UIDs: O(cards), not a pairwise walk.
+    QSet<quint64> openCards;
+    bool sameChapter = false;
+    for (const auto &open : m_controller.Chapters()) {
+        if (open.get() == &chapter)
+            continue;
+        sameChapter = sameChapter || open->GetUID() == chapter.GetUID();
+        for (const Card *card : open->Cards())
+            if (card)
+                openCards.insert(Card::UidKey(card->GetUID()));
+    }
+    bool duplicate = sameChapter;
+    for (const Card *card : chapter.Cards())
+        if (!duplicate && card && !card->IsDeleted() && openCards.contains(Card::UidKey(card->GetUID())))
+            duplicate = true;
+    m_controller.Notifier().CloseMessage();
+    return duplicate ? OfferRenewDuplicateIds(chapter) : true;
+}
+
+bool ChapterCommands::OfferRenewDuplicateIds(Chapter &chapter)
+{
+    bool renewed = false;
+    platform::guarded(kPlaceRenewIds, [&] {
+        if (platform::ui().messageBox(kDuplicateText, kDuplicateTitle, platform::MsgButtons::OkCancel,
+                                      platform::MsgIcon::Question) != platform::MsgResult::Ok)
+            return;
+        chapter.AssignNewUID();
+        chapter.RenewAllUIDs();
+        renewed = chapter.Save();
+    });
+    return renewed;
+}
+
+// ---- new chapters and cards ----
+
+bool ChapterCommands::NewChapter()
+{
+    bool made = false;
+    platform::guarded(kPlaceNewChapter, [&] {
+        auto chapter = std::make_unique<Chapter>();
+        if (!chapter->ChooseNameAndCreate(false))
+            return;
+        chapter->SetModified(true);
+        const QString path = chapter->GetPath();
+        m_controller.AddChapter(std::move(chapter));
+        m_layouts.AddRecentFileTool(path, false);
+        AddCardRelative(kFirstOfLastChapter, true);
+        made = true;
+    });
+    return made;
+}
+
+bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Card **out)
+{
+    bool added = false;
+    platform::guarded(kPlaceAddCard, [&] {
+        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        Chapter *chapter = nullptr;
+        Card *reference = nullptr;
+        if (position == kFirstOfLastChapter) {
+            if (m_controller.Chapters().empty())
+                return;
+            chapter = m_controller.Chapters().back().get();
+            if (tree && tree->RowOfUid(chapter->GetCompUID()) < 0)
+                tree->AddChapterRow(*chapter);
+        } else if (tree && m_controller.State().treeFocus) {
+            const platform::CTList &list = tree->List();
+            if (list.selectedCount() != 1) {
+                Notice(QStringLiteral("Please Select 1 card ONLY to Add new card relative To"), 3000);
+                return;
+            }
+            const QString uid = list.rowData(list.selectedRow(0));
+            if (!m_controller.FindElementByCompUid(uid, &reference, &chapter, false) || !reference) {
+                Boxes(QStringLiteral("Please Select A Card To Add Relative To"));
+                return;
+            }
+        } else {
+            ActiveChapterAndCard(chapter, reference);
+            if (!chapter) {
+                Boxes(m_controller.Chapters().empty()
+                          ? QStringLiteral("OpenChapterBeforeOpenCard")
+                          : QStringLiteral("UnableToAddCardWhenNoFocusCardToInsertRelativeTo"));
+                return;
+            }
+            if (!reference)
+                return;
+        }
+
+        auto owned = chapter->NewCard();
+        owned->SetModified(true);
+        Card *card = owned.get();
+        if (!chapter->InsertCard(owned, reference, position))
+            return;
+        m_controller.NumberChaptersAndCards();
+        // The tree and the chapter agree row for card; a mismatch refills it.
+        if (tree)
+            tree->InsertCardRow(*card, reference, position);
+        const QString uid = card->GetCompUID();
+        if (!m_windows.OpenCard(uid))
+            return;
+        if (!withDefaultContent) {
+            if (out)
+                *out = card;
+            added = true;
+            return;
+        }
+        added = m_windows.StartWithDefaultContent(uid);
+    });
+    return added;
+}
+
+// ---- saving ----
+
+void ChapterCommands::MarkEverythingModified()
+{
+    for (const auto &chapter : m_controller.Chapters()) {
+        chapter->SetModified(true);
+        for (Card *card : chapter->Cards())
+            if (card && !card->IsDeleted())
+                card->SetModified(true);
+    }
+}
+
+bool ChapterCommands::SaveAll()
+{
+    bool saved = false;
+    platform::guarded(kPlaceSaveAll, [&] {
+        Notice(kSavingAll, 99999);
+        MarkEverythingModified();
+        m_windows.LeaveMode();
+        m_controller.SetMode(ProgramController::Navigation, 0);
+        saved = SaveChapters(true);
+        m_controller.Notifier().CloseMessage();
+    });
+    return saved;
+}
+
+bool ChapterCommands::SaveChapters(bool force)
+{
+    bool all = false;
+    platform::guarded(kPlaceSaveChapters, [&] {
+        if (force)
+            MarkEverythingModified();
+        m_windows.LeaveMode();
+        m_controller.SetMode(ProgramController::Navigation, 0);
+        m_windows.CommitAll();
+        all = true;
+        for (const auto &chapter : m_controller.Chapters())
+            all = chapter->SaveWithRetry() && all;
+    });
+    return all;
+}
+
+bool ChapterCommands::SaveActiveChapter()
+{
+    bool saved = false;
+    platform::guarded(kPlaceSaveActiveChapter, [&] {
+        if (m_windows.ActiveCardUid().isEmpty()) {
+            Boxes(QStringLiteral("Need to have card open to indicate Chapter"));
+            return;
+        }
+        Chapter *chapter = nullptr;
+        Card *card = nullptr;
+        ActiveChapterAndCard(chapter, card);
+        if (!chapter) {
+            Boxes(QStringLiteral("Need to have recognisable card open to indicate Chapter"));
+            return;
+        }
+        m_windows.CommitAll();
+        if (!chapter->ChooseNameAndCreate(false)) {
+            Boxes(QStringLiteral("Failed to save chapter"));
+            return;
+        }
+        if (DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false)) {
+            if (const int row = tree->RowOfUid(chapter->GetCompUID()); row >= 0)
+                tree->SetRowText(row, chapter->DisplayName(true));
+        }
+        saved = true;
+    });
+    return saved;
+}
+
+// ---- closing ----
+
+bool ChapterCommands::CloseAll()
+{
+    bool closed = false;
+    platform::guarded(kPlaceCloseAll, [&] {
+        if (!m_controller.Chapters().empty())
+            Notice(kClosingAll, 5000);
+        if (m_layouts.SaveLatestLayout(*this)) {
+            m_windows.ResetDocks();
+            closed = true;
+        }
+        m_controller.Notifier().CloseMessage();
+    });
+    return closed;
+}
+
+QString ChapterCommands::CurrentChapterPath() const
+{
+    QString path;
+    platform::guarded(kPlaceCurrentChapterPath, [&] {
+        Chapter *chapter = nullptr;
+        Card *card = nullptr;
+        ActiveChapterAndCard(chapter, card);
+        if (chapter)
+            path = chapter->GetPath();
+    });
+    return path;
+}

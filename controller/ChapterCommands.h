@@ -1,0 +1,76 @@
+#pragma once
+// The main window's chapter commands: opening, creating, saving and closing
+// chapters and adding cards relative to others. The main window owns one and
+// hands it its card windows; the commands change the program controller's
+// chapters and keep the Knowledge Tree's rows in step with them.
+//
+// A save that fails is never taken for a saved chapter: SaveChapters and
+// SaveAll answer false, and nothing that closes chapters closes an unsaved
+// one without the learner's word.
+#include <QString>
+
+class Card;
+class CardWindows;
+class Chapter;
+class ProgramController;
+class WorkspaceLayouts;
+
+class ChapterCommands
+{
+public:
+    // Positions of AddCardRelative.
+    enum Position { kBefore = -1, kAsChild = 0, kAfter = 1, kFirstOfLastChapter = 2 };
+
+    // Texts the learner sees.
+    static const QString kSavingAll;
+    static const QString kClosingAll;
+    static const QString kDuplicateTitle;
+    static const QString kDuplicateText;
+
+    ChapterCommands(ProgramController &controller, CardWindows &windows, WorkspaceLayouts &layouts);
+
+    // Opens chapters: the one `commandTail` names (which is then emptied,
+    // and nothing is closed), or those chosen in the file dialog, after
+    // closing everything when `replaceAll` (a cancelled dialog closes
+    // nothing). A chapter that does not load is left out after its box.
+    void OpenChapters(bool replaceAll, QString *commandTail = nullptr);
+    // A new chapter, named by the learner, with its first card in text
+    // editing; false when cancelled or the file cannot be made.
+    bool NewChapter();
+    // A new card before, after or under the reference card (the one
+    // selected in the tree while the learner works there, else the active
+    // card window's), or the first card of the last chapter. `out` (may be
+    // null) gets the card when it is made without default content.
+    bool AddCardRelative(int position, bool withDefaultContent, Card **out = nullptr);
+
+    // Rewrites every open chapter; false when any stays unsaved.
+    bool SaveAll();
+    // Saves the modified chapters (all with `force`) after the card windows
+    // stored their drawings; false when any stays unsaved.
+    bool SaveChapters(bool force);
+    // Save As for the chapter of the active card window.
+    bool SaveActiveChapter();
+    // Records the latest layout, closes the chapters and the card windows
+    // and starts again from the built-in arrangement. False, with the
+    // workspace as it was, when the learner keeps an unsaved chapter open.
+    bool CloseAll();
+
+    // A chapter that shares its UID, or a card's UID, with an open chapter
+    // is offered new UIDs; false when the learner declines (the chapter is
+    // then not to be opened) or its save fails.
+    bool CheckDuplicateIds(Chapter &chapter);
+    bool OfferRenewDuplicateIds(Chapter &chapter);
+    // The path of the active card window's chapter; "" without one.
+    QString CurrentChapterPath() const;
+
+private:
+    void Notice(const QString &text, int ms);
+    void Boxes(const QString &text);
+    // The chapter and card of the active card window (either may be null).
+    void ActiveChapterAndCard(Chapter *&chapter, Card *&card) const;
+    void MarkEverythingModified();
+
+    ProgramController &m_controller;
+    CardWindows &m_windows;
+    WorkspaceLayouts &m_layouts;
+};

@@ -1,0 +1,202 @@
+#include "controller/LayoutFile.h"
+
+#include "controller/CardWindows.h"
+#include "controller/ProgramController.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/RegularFile.h"
+#include "model/SBuffer.h"
+#include "model/TagText.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockLayoutStream.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Guard.h"
+#include "platform/treelist/CTList.h"
+#include "tools/DlgKnowledgeTree.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <QPointer>
+
+#include <optional>
+
+namespace {
+
+constexpr int kPlaceRead = 586;
+constexpr int kPlaceWrite = 589;
+constexpr int kPlaceApply = 587;
+
+const QString kTutorialLayout = QStringLiteral("Tutorial_Layout.qlx");
+
+// The file's name without folder and extension; a layout written on Windows
+// separates its folders with backslashes.
+QString FileTitle(const QString &path)
+{
+    const QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
+}
+
+} // namespace
+
+LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_controller(controller), m_path(path)
+{
+    if (m_path.isEmpty()) {
+        const CompUID uid = controller.NewUID();
+        m_path = controller.ProgramFolder() + QStringLiteral("Layout%1%2")
+                                                  .arg(std::int32_t(uid.uid1))
+                                                  .arg(std::int32_t(uid.uid2));
+    }
+}
+
+QString LayoutFile::TransitFile() const { return m_controller.ProgramFolder() + QStringLiteral("DSLLatest.dsl"); }
+
+bool LayoutFile::Fail(const QString &error)
+{
+    m_error = error;
+    return false;
+}
+
+bool LayoutFile::Read()
+{
+    bool ok = false;
+    platform::guarded(kPlaceRead, [&] {
+        m_error.clear();
+        const QFileInfo info(m_path);
+        if (!CheckRegularFile(m_path, &m_error))
+            return;
+        if (!info.exists()) {
+            Fail(QStringLiteral("'%1' does not exist.").arg(m_path));
+            return;
+        }
+        if (info.size() > kMaxFileBytes) {
+            Fail(QStringLiteral("'%1' is too large for a layout file.").arg(m_path));
+            return;
+        }
+        SBuffer bytes;
+        if (!bytes.LoadFile(m_path, &m_error))
+            return;
+        ok = FromText(bytes.ToText(), &m_error);
+    });
+    return ok;
+}
+
+bool LayoutFile::Write()
+{
+    bool ok = false;
+    platform::guarded(kPlaceWrite, [&] {
+        const QString text = ToText();
+        const QByteArray bytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        QString error;
+        ok = platform::saveAtomically(m_path, bytes, &error);
+        if (!ok)
+            m_controller.Notifier().ShowMessageBoxes(QStringLiteral("FailedSaveLayout"), error);
+    });
+    return ok;
+}
+
+void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const platform::CTList *tree)
+{
+    docking = dock.saveLayout();
+    // The transit file always holds the stream of the last capture.
+    platform::saveAtomically(TransitFile(), docking);
+    expandedItems.clear();
+    if (tree) {
+        for (int row = 0; row < tree->rowCount(); ++row)
+            if (tree->isExpanded(row))
+                XmlWriteText(QStringLiteral("E"), tree->rowData(row), expandedItems);
+    }
+    rect = windows.MainWindowRect();
+    chapterPaths.clear();
+    for (const auto &chapter : m_controller.Chapters())
+        chapterPaths << chapter->GetPath();
+    openCards = windows.OpenCardUids();
+}
+
+bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
+{
+    bool ok = false;
+    platform::guarded(kPlaceApply, [&] {
+        // Everything that can fail comes before anything closes.
+        platform::DockLayoutReader reader;
+        const std::optional<platform::DockLayout> layout = reader.read(docking);
+        if (!layout)
+            return (void)Fail(reader.errorString());
+        QString error;
+        if (!platform::saveAtomically(TransitFile(), docking, &error))
+            return (void)Fail(error);
+
+        // The card windows go first, so that their hosts leave the main
+        // window's list before the layout's come in at its front.
+        windows.CloseAllCardWindows();
+        dock.applyLayout(*layout);
+
+        QHash<const Chapter *, bool> inLayout;
+        const bool tutorial = m_path.contains(kTutorialLayout);
+        for (QString path : chapterPaths) {
+            // The tutorial's chapters live in the program folder.
+            if (tutorial)
+                path = m_controller.ProgramFolder() + FileTitle(path) + QStringLiteral(".chp");
+            if (Chapter *open = m_controller.FindChapterByPath(path)) {
+                inLayout.insert(open, true);
+                continue;
+            }
+            auto chapter = std::make_unique<Chapter>();
+            chapter->SetPath(path);
+            if (chapter->Load())
+                inLayout.insert(m_controller.AddChapter(std::move(chapter)), true);
+        }
+        std::vector<Chapter *> leaving;
+        for (const auto &chapter : m_controller.Chapters())
+            if (!inLayout.contains(chapter.get()))
+                leaving.push_back(chapter.get());
+        for (Chapter *chapter : leaving) {
+            if (chapter->SaveWithRetry())
+                m_controller.TakeChapter(chapter);
+            else
+                m_controller.Notifier().ShowMessageBoxes(
+                    QStringLiteral("UnableToDeleteChapterFromOldLayoutAsHaveNotSaved"));
+        }
+
+        DlgKnowledgeTree *tree = windows.KnowledgeTree(true);
+        if (tree)
+            tree->Fill();
+
+        // Key i belongs to document window i + 1 as the stream made them.
+        // The windows are taken first: restoring one may close its empty
+        // document, which renumbers the rest. In key order, each after the
+        // ones before it, so the list ends in the layout's order.
+        std::vector<QPointer<platform::DockDocument>> documents;
+        for (int i = 0; i < openCards.size(); ++i)
+            documents.emplace_back(dock.documentAt(i + 1));
+        for (int i = 0; i < openCards.size(); ++i) {
+            platform::DockDocument *document = documents[std::size_t(i)];
+            if (!document)
+                continue;
+            Card *card = nullptr;
+            Chapter *chapter = nullptr;
+            if (!m_controller.FindElementByCompUid(openCards[i], &card, &chapter, false) || !card) {
+                document->close();
+                continue;
+            }
+            document->setCaption(card->DisplayTitle());
+            document->setKey(openCards[i]);
+            if (windows.RestoreCardWindow(*document, openCards[i]) && tree)
+                tree->SetRowPicture(card->scratch().cardNumber, DlgKnowledgeTree::kSecondStatePicture);
+        }
+
+        if (tree) {
+            QHash<QString, int> rowOf;
+            platform::CTList &list = tree->List();
+            for (int row = 0; row < list.rowCount(); ++row)
+                rowOf.insert(list.rowData(row), row);
+            for (const QString &key : ExpandedKeys())
+                if (const int row = rowOf.value(key, -1); row >= 0)
+                    list.setExpanded(row, true);
+        }
+        dock.recalcLayout();
+        ok = true;
+    });
+    return ok;
+}

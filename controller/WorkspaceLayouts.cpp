@@ -1,0 +1,189 @@
+#include "controller/WorkspaceLayouts.h"
+
+#include "controller/CardWindows.h"
+#include "controller/ChapterCommands.h"
+#include "controller/LayoutFile.h"
+#include "controller/ProgramController.h"
+#include "model/Chapter.h"
+#include "model/RegularFile.h"
+#include "model/SystemUtils.h"
+#include "model/TagText.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "tools/DlgKnowledgeTree.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace {
+
+constexpr int kPlaceSaveLatestLayout = 206;
+constexpr int kPlaceLoadLayoutFile = 396;
+constexpr int kPlaceLoadDefaultLayout = 609;
+constexpr int kPlaceSaveLayoutAs = 207;
+constexpr int kRecentFilesKept = 10;
+
+const QString kRecentFilesTool = QStringLiteral("MRUFileList1");
+
+} // namespace
+
+const QString WorkspaceLayouts::kSaveLayoutTitle =
+    QStringLiteral("       ***** Confirm Name And Location for New Layout *****");
+const QString WorkspaceLayouts::kDefaultLayoutName = QStringLiteral("Default Layout Name");
+const QString WorkspaceLayouts::kUnsavedQuestion =
+    QStringLiteral("The chapter '%1' could not be saved, and closing it now would lose its changes.\r\n\r\n"
+                   "Yes: save it under another name or in another folder\r\n"
+                   "No: discard its changes and close it\r\n"
+                   "Cancel: keep it open");
+
+WorkspaceLayouts::WorkspaceLayouts(ProgramController &controller, platform::DockFrame &dock, CardWindows &windows)
+    : m_controller(controller), m_dock(dock), m_windows(windows)
+{
+}
+
+QString WorkspaceLayouts::LatestLayoutPath() const
+{
+    return m_controller.ProgramFolder() + QStringLiteral("latestlayout.qlx");
+}
+
+QString WorkspaceLayouts::LibraryEntriesPath() const
+{
+    return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini");
+}
+
+bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
+{
+    bool closed = false;
+    platform::guarded(kPlaceSaveLatestLayout, [&] {
+        m_windows.LeaveMode();
+        m_controller.SetMode(ProgramController::Navigation, 0);
+        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        LayoutFile layout(m_controller, LatestLayoutPath());
+        layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
+        layout.Write();
+        // Only saved or knowingly discarded chapters are let go.
+        if (!chapters.SaveChapters(false) && !SettleUnsavedChapters())
+            return;
+        m_windows.CloseAllCardWindows();
+        m_controller.CloseAllChapters();
+        if (tree)
+            tree->Fill();
+        closed = true;
+    });
+    return closed;
+}
+
+bool WorkspaceLayouts::SettleUnsavedChapters()
+{
+    for (const auto &chapter : m_controller.Chapters()) {
+        while (chapter->IsModified()) {
+            const platform::MsgResult answer =
+                platform::ui().messageBox(kUnsavedQuestion.arg(chapter->GetPath()), QStringLiteral("Chapter not saved"),
+                                          platform::MsgButtons::YesNoCancel, platform::MsgIcon::Warning);
+            if (answer == platform::MsgResult::Cancel)
+                return false;
+            if (answer == platform::MsgResult::No)
+                break; // discarded: the learner said so
+            chapter->ChooseNameAndCreate(false);
+        }
+    }
+    return true;
+}
+
+bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
+{
+    bool present = false;
+    platform::guarded(kPlaceLoadLayoutFile, [&] {
+        if (!QFileInfo::exists(path))
+            return;
+        present = true;
+        LayoutFile layout(m_controller, path);
+        const bool applied = layout.Read() && layout.Apply(m_dock, m_windows);
+        if (!applied) {
+            m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), layout.LastError());
+            // The workspace as it was; at start-up that is none, so the
+            // standard docks come from the built-in arrangement.
+            if (m_dock.tools().isEmpty())
+                LoadDefaultLayout();
+        }
+        // The layout's stream brought its own tools: the recent files again.
+        RefillRecentFilesTool();
+        // A layout that did not apply has no place of its own for the window.
+        m_windows.FitToDesktop(applied ? layout.rect : m_windows.MainWindowRect());
+    });
+    return present;
+}
+
+void WorkspaceLayouts::LoadDefaultLayout()
+{
+    platform::guarded(kPlaceLoadDefaultLayout, [&] {
+        const auto bytes = ModuleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+        QString error = QStringLiteral("it is missing");
+        if (!bytes || !m_dock.loadLayout(*bytes, &error)) {
+            platform::ui().message(QStringLiteral("The built-in window layout cannot be loaded: %1").arg(error));
+            return;
+        }
+        RefillRecentFilesTool();
+    });
+}
+
+bool WorkspaceLayouts::SaveLayoutAs()
+{
+    bool saved = false;
+    platform::guarded(kPlaceSaveLayoutAs, [&] {
+        QString path = platform::ui().saveFileName(kSaveLayoutTitle,
+                                                   QDir(m_controller.Settings().WorkingDirectory).filePath(kDefaultLayoutName),
+                                                   QStringLiteral("Quillarbor Layout (*.qlx)"));
+        // Keeping the suggested name, even as a folder's, saves nothing.
+        if (path.isEmpty() || path.contains(kDefaultLayoutName))
+            return;
+        if (QFileInfo(path).suffix().compare(u"qlx", Qt::CaseInsensitive) != 0)
+            path += QStringLiteral(".qlx");
+        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        LayoutFile layout(m_controller, path);
+        layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
+        if (!layout.Write())
+            return;
+        AppendLibraryEntry(path);
+        saved = true;
+    });
+    return saved;
+}
+
+bool WorkspaceLayouts::AppendLibraryEntry(const QString &layoutPath)
+{
+    const QString path = LibraryEntriesPath();
+    QString error;
+    if (!CheckRegularFile(path, &error))
+        return false;
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
+        return false;
+    m_controller.Notifier().ShowMessage(QStringLiteral("Saving Layout for Layout Library"), QString(), 0, 3000);
+    QString element;
+    XmlWriteText(QStringLiteral("NewLLFilename"), layoutPath, element);
+    const qint64 bytes = element.size() * 2;
+    return file.write(reinterpret_cast<const char *>(element.utf16()), bytes) == bytes && file.flush();
+}
+
+void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)
+{
+    if (platform::DockTool *recent = m_dock.tool(kRecentFilesTool))
+        recent->addItem(path, path, 0);
+    if (!menuOnly)
+        m_controller.AddRecentFile(path);
+}
+
+void WorkspaceLayouts::RefillRecentFilesTool()
+{
+    platform::DockTool *recent = m_dock.tool(kRecentFilesTool);
+    if (!recent)
+        return;
+    recent->clearItems();
+    QString path;
+    for (int i = 0; i < kRecentFilesKept && m_controller.GetRecentFile(i, path); ++i)
+        recent->addItem(path, path, 0);
+}

@@ -1,0 +1,67 @@
+#pragma once
+// The main window's workspace layouts and recent files: the latest layout
+// ("latestlayout.qlx") written when the workspace closes, layout files loaded
+// at start-up and on request, the built-in arrangement as the fallback,
+// named layouts saved for the Layout Library ("NewLLFiles.ini"), and the
+// recent-files tool "MRUFileList1" kept in step with the controller's list.
+//
+// "NewLLFiles.ini" is raw UTF-16LE without byte-order mark, one element
+// <NewLLFilename>path</NewLLFilename> per saved layout, appended in saving
+// order, the path escaped ("&" as "&a", "<" as "&l"): a Linux file name may
+// hold either. Its readers unescape the path.
+#include "controller/StartupRules.h"
+
+#include <QString>
+
+class CardWindows;
+class ChapterCommands;
+class ProgramController;
+namespace platform {
+class DockFrame;
+}
+
+class WorkspaceLayouts
+{
+public:
+    static constexpr int kBuiltInLayout = 107;
+
+    // Texts the learner sees.
+    static const QString kSaveLayoutTitle;
+    static const QString kDefaultLayoutName;
+    static const QString kUnsavedQuestion;
+
+    WorkspaceLayouts(ProgramController &controller, platform::DockFrame &dock, CardWindows &windows);
+
+    // Writes the latest layout, saves the modified chapters and closes the
+    // chapters and card windows. A chapter that stays unsaved is offered
+    // Save As (Yes), Discard (No) or Cancel; Cancel keeps every chapter and
+    // window open and gives false, so the caller stops its close or switch.
+    bool SaveLatestLayout(ChapterCommands &chapters);
+    // False only when no file is at `path`. A file that cannot be read or
+    // applied shows "Failed to Load Layout" and leaves a workspace with the
+    // standard docks.
+    bool LoadLayoutFile(const QString &path);
+    // The built-in arrangement, with the recent files in their tool.
+    void LoadDefaultLayout();
+    // "FileSaveLayout": asks for a name and writes the layout there, then
+    // notes it for the Layout Library. False when nothing was saved.
+    bool SaveLayoutAs();
+    // Appends the path to "NewLLFiles.ini" (see above); false when the file
+    // cannot be written.
+    bool AppendLibraryEntry(const QString &layoutPath);
+    // Adds the path to the recent-files tool and, unless `menuOnly`, to the
+    // controller's recent files.
+    void AddRecentFileTool(const QString &path, bool menuOnly);
+
+    QString LatestLayoutPath() const;
+    QString LibraryEntriesPath() const;
+
+private:
+    // Asks about each chapter still modified; false on Cancel.
+    bool SettleUnsavedChapters();
+    void RefillRecentFilesTool();
+
+    ProgramController &m_controller;
+    platform::DockFrame &m_dock;
+    CardWindows &m_windows;
+};

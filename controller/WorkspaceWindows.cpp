@@ -1,0 +1,289 @@
+#include "controller/WorkspaceWindows.h"
+
+#include "controller/CChildWnd.h"
+#include "controller/CDockWnd.h"
+#include "controller/DlgMain.h"
+#include "controller/DlgMainTargets.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "editor/DlgChild.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
+#include "platform/docking/DockToolWindow.h"
+#include "platform/system/Guard.h"
+#include "tools/DlgKnowledgeTree.h"
+
+#include <QPointer>
+
+#include <functional>
+
+namespace {
+
+constexpr int kPlaceDefaultContent = 2;
+constexpr int kUndoLevels = 30;
+const QString kKnowledgeTreePane = QStringLiteral("KnowledgeTree");
+
+DlgChild *childOf(CChildWnd *host) { return DlgChild::Of(host); }
+
+} // namespace
+
+const QString WorkspaceWindows::kSaveLatestLayout = QStringLiteral("SaveLatestLayout");
+const QString WorkspaceWindows::kLoadLayoutFile = QStringLiteral("LoadLayoutFile");
+const QString WorkspaceWindows::kCreateKnowledgeTree = QStringLiteral("CreateKnowledgeTree");
+
+WorkspaceWindows::WorkspaceWindows(DlgMain &window)
+    : m_window(window), m_controller(window.Controller()), m_targets(std::make_unique<DlgMainTargets>(window)),
+      m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts),
+      m_treeHost(std::make_unique<CDockWnd>())
+{
+    RegisterOperations();
+}
+
+WorkspaceWindows::~WorkspaceWindows()
+{
+    for (const QString &name : m_registered)
+        m_window.RegisterOperation(name, {});
+    // The pane gives the tree back before it goes.
+    if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
+        pane && pane->hostedObject() == m_treeHost.get())
+        pane->setHostedObject(nullptr);
+    m_treeHost->DetachDialog();
+}
+
+void WorkspaceWindows::RegisterOperations()
+{
+    using Run = std::function<bool(const QString &)>;
+    const auto add = [this](const QString &name, Run run) {
+        m_window.RegisterOperation(name, [name, run = std::move(run)](const QString &argument) {
+            bool result = false;
+            platform::guarded(213, [&] { result = run(argument); });
+            return result;
+        });
+        m_registered << name;
+    };
+    // The File family of the command executor.
+    add(QStringLiteral("SaveAll"), [this](const QString &) { return m_chapters.SaveAll(); });
+    add(QStringLiteral("SaveChaptersForced"), [this](const QString &) { return m_chapters.SaveChapters(true); });
+    add(QStringLiteral("CloseAll"), [this](const QString &) { return m_chapters.CloseAll(); });
+    add(QStringLiteral("NewChapter"), [this](const QString &) { return m_chapters.NewChapter(); });
+    add(QStringLiteral("OpenChapters"), [this](const QString &) { return OpenChapters(true); });
+    add(QStringLiteral("OpenAdditionalChapters"), [this](const QString &) { return OpenChapters(false); });
+    add(QStringLiteral("SaveActiveChapter"), [this](const QString &) { return m_chapters.SaveActiveChapter(); });
+    add(QStringLiteral("AddCardAsChild"),
+        [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kAsChild, true); });
+    add(QStringLiteral("AddCardAfter"),
+        [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kAfter, true); });
+    add(QStringLiteral("AddCardBefore"),
+        [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kBefore, true); });
+    add(QStringLiteral("SaveLayoutAs"), [this](const QString &) { return m_layouts.SaveLayoutAs(); });
+    add(QStringLiteral("LoadAndActivateLayout"), [this](const QString &path) { return LoadAndActivateLayout(path); });
+    add(QStringLiteral("OpenRecentFile"), [this](const QString &) { return OpenRecentFile(); });
+    // The main window's start and close paths.
+    add(kSaveLatestLayout, [this](const QString &) { return m_layouts.SaveLatestLayout(m_chapters); });
+    add(kLoadLayoutFile, [this](const QString &path) { return m_layouts.LoadLayoutFile(path); });
+    add(kCreateKnowledgeTree, [this](const QString &) { return KnowledgeTree(true) != nullptr; });
+    // The Knowledge Tree's operations for the dispatcher and the card windows.
+    add(DlgMainTargets::kDeleteCardRow, [this](const QString &uid) {
+        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        return tree && tree->DeleteCardRow(tree->RowOfUid(uid), uid);
+    });
+    add(DlgMainTargets::kSetRowText, [this](const QString &argument) {
+        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        const QString uid = RequestField(argument, QStringLiteral("CompUID"));
+        return tree && tree->SetRowText(tree->RowOfUid(uid), RequestField(argument, QStringLiteral("Text")));
+    });
+    add(DlgMainTargets::kUpdateTreePerMode, [this](const QString &) {
+        if (DlgKnowledgeTree *tree = KnowledgeTree(false))
+            tree->ApplyModeBackground();
+        return true;
+    });
+    add(DlgMainTargets::kMarkCurrentRow, [this](const QString &argument) {
+        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        if (!tree)
+            return false;
+        const int row = tree->RowOfUid(RequestField(argument, QStringLiteral("CompUID")));
+        tree->MarkCurrentRow(row, RequestInt(argument, QStringLiteral("Refresh")));
+        return row >= 0;
+    });
+    add(DlgMainTargets::kForgetCurrentRow, [this](const QString &) {
+        if (DlgKnowledgeTree *tree = KnowledgeTree(false))
+            tree->ForgetCurrentRow();
+        return true;
+    });
+}
+
+bool WorkspaceWindows::OpenChapters(bool replaceAll)
+{
+    // A chapter named on the command line opens once, without a dialog.
+    QString tail;
+    if (!m_commandTailTaken) {
+        m_commandTailTaken = true;
+        if (!m_window.CommandTail().contains(QLatin1String(".qlx")))
+            tail = m_window.CommandTail();
+    }
+    const std::size_t before = m_controller.Chapters().size();
+    m_chapters.OpenChapters(replaceAll, &tail);
+    return m_controller.Chapters().size() != before;
+}
+
+bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
+{
+    if (!m_layouts.SaveLatestLayout(m_chapters))
+        return false;
+    if (m_layouts.LoadLayoutFile(path))
+        return true;
+    m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), path);
+    return false;
+}
+
+bool WorkspaceWindows::OpenRecentFile()
+{
+    const platform::DockTool *recent = m_window.GetDockControl()->tool(QStringLiteral("MRUFileList1"));
+    const QString path = recent ? recent->selectedKey() : QString();
+    if (path.isEmpty())
+        return false;
+    if (path.endsWith(QLatin1String(".qlx"), Qt::CaseInsensitive))
+        return LoadAndActivateLayout(path);
+    QString named = path;
+    const std::size_t before = m_controller.Chapters().size();
+    m_chapters.OpenChapters(false, &named);
+    return m_controller.Chapters().size() != before;
+}
+
+// ---- CardWindows ----
+
+void WorkspaceWindows::LeaveMode() { m_targets->LeaveMode(); }
+
+void WorkspaceWindows::CommitAll()
+{
+    for (CChildWnd *host : m_window.GetCardWindowList())
+        if (DlgChild *child = childOf(host); child && child->GetCard() && child->GetCard()->IsModified())
+            child->CommitDrawingToCard();
+}
+
+QString WorkspaceWindows::ActiveCardUid() const { return m_targets->CurrentCardUid(); }
+
+QStringList WorkspaceWindows::OpenCardUids() const
+{
+    QStringList uids;
+    for (CChildWnd *host : m_window.GetCardWindowList())
+        if (const DlgChild *child = childOf(host); child && child->GetCard())
+            uids << child->GetCard()->GetCompUID();
+    return uids;
+}
+
+bool WorkspaceWindows::OpenCard(const QString &cardUid)
+{
+    Card *card = nullptr;
+    Chapter *chapter = nullptr;
+    if (!m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
+        return false;
+    if (m_window.FindCardWindowByName(cardUid) >= 0) {
+        m_window.CenterCardOnPoint(card, nullptr, false, QString());
+        return true;
+    }
+    return m_window.OpenCardAt(chapter, card, nullptr, false, QString());
+}
+
+bool WorkspaceWindows::StartWithDefaultContent(const QString &cardUid)
+{
+    bool started = false;
+    platform::guarded(kPlaceDefaultContent, [&] {
+        CChildWnd *host = m_window.CurrentCardWindow();
+        DlgChild *child = childOf(host);
+        if (!child || !child->GetCard() || child->GetCard()->GetCompUID() != cardUid)
+            return;
+        Card &card = *child->GetCard();
+        platform::CMetaDraw &canvas = child->GetCanvas();
+        canvas.SetEventMask(platform::canvas::kEventMaskNone);
+        canvas.SetRedraw(false);
+        card.CreateDefaultContent(canvas);
+        card.RedrawIdeaTexts(canvas, false);
+        canvas.SetRedraw(true);
+        canvas.SetUndoLevels(kUndoLevels);
+        if (CardObject *first = card.GetFirstObject(); first && first->Kind() == CardObject::KindIdea)
+            child->StartEditIdeaText(static_cast<Idea *>(first), nullptr, false);
+        canvas.SetEventMask(platform::canvas::kEventMaskAll);
+        canvas.SetRedraw(true);
+        started = true;
+    });
+    return started;
+}
+
+// The document came back empty from the layout: the card's window opens in
+// its place, after the windows restored before it.
+bool WorkspaceWindows::RestoreCardWindow(platform::DockDocument &document, const QString &cardUid)
+{
+    Card *card = nullptr;
+    Chapter *chapter = nullptr;
+    if (!m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
+        return false;
+    // The empty window goes once the card's is there, so the document area
+    // is never left without a window in between.
+    const QPointer<platform::DockDocument> empty(&document);
+    empty->setKey(QString());
+    const bool opened = m_window.OpenCardAt(chapter, card, nullptr, false, QString());
+    if (empty)
+        empty->close();
+    return opened;
+}
+
+void WorkspaceWindows::CloseCardWindow(const QString &cardUid)
+{
+    CChildWnd *host = nullptr;
+    if (m_window.FindCardWindowByName(cardUid, &host) >= 0)
+        m_window.CloseCardWindow(host, cardUid);
+}
+
+void WorkspaceWindows::CloseAllCardWindows() { m_window.CloseAllCardWindows(); }
+
+DlgKnowledgeTree *WorkspaceWindows::KnowledgeTree(bool create)
+{
+    if (!m_tree && create) {
+        m_tree = std::make_unique<DlgKnowledgeTree>(m_controller);
+        m_treeHost->AttachDialog(m_tree.get());
+        m_tree->Fill();
+    }
+    // A new arrangement of the docks brings the pane back empty.
+    if (m_tree && create)
+        if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
+            pane && pane->hostedObject() != m_treeHost.get())
+            pane->setHostedObject(m_treeHost.get());
+    return m_tree.get();
+}
+
+void WorkspaceWindows::ResetDocks()
+{
+    m_window.CloseAllCardWindows();
+    m_window.DestroyDocks();
+    m_window.LoadDefaultLayout();
+    if (DlgKnowledgeTree *tree = KnowledgeTree(true))
+        tree->Fill();
+    m_window.CreateMainChildren();
+    m_window.SetCurrentCardWindow(nullptr, true);
+}
+
+void WorkspaceWindows::RefreshRevisionAndTesting() { m_targets->RefreshRevisionAndTesting(); }
+
+startup::WinRect WorkspaceWindows::MainWindowRect() const
+{
+    if (!m_window.isVisible()) {
+        const ProgramSettings &s = m_controller.Settings();
+        return {s.qwrLeft, s.qwrTop, s.qwrRight, s.qwrBottom};
+    }
+    const QRect place = m_window.isMaximized() || m_window.isMinimized() ? m_window.normalGeometry()
+                                                                         : m_window.geometry();
+    return {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
+}
+
+void WorkspaceWindows::FitToDesktop(const startup::WinRect &rect)
+{
+    startup::WinRect fitted = rect;
+    m_window.FitRectToDesktop(fitted);
+}

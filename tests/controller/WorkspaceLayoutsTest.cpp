@@ -1,0 +1,177 @@
+#include "controller/WorkspaceLayouts.h"
+
+#include "controller/LayoutFile.h"
+#include "platform/docking/DockDocument.h"
+#include "platform/docking/DockTool.h"
+#include "tests/controller/WorkspaceFixture.h"
+
+#include <QFile>
+
+namespace {
+
+struct WorkspaceLayoutsTest : WorkspaceFixture
+{
+    QStringList recentTool()
+    {
+        QStringList out;
+        const platform::DockTool *tool = dock.tool(QStringLiteral("MRUFileList1"));
+        for (int i = 1; tool && i <= tool->itemCount(); ++i)
+            out << tool->itemAt(i)->key;
+        return out;
+    }
+};
+
+} // namespace
+
+// Close All (and exit) write "latestlayout.qlx"; the next start restores the
+// chapters, the open cards and the expanded rows from it.
+TEST_F(WorkspaceLayoutsTest, TheLatestLayoutBringsTheWorkspaceBack)
+{
+    Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B>A")});
+    open(QStringLiteral("Art"), {QStringLiteral("C")});
+    maths.CardAt(0)->SetTitle(QStringLiteral("A changed"));
+    tree().List().setExpanded(1, true);
+    const QStringList cards{uidOf(QStringLiteral("C")), uidOf(QStringLiteral("B"))};
+    for (const QString &uid : cards) {
+        dock.addDocument(uid, QStringLiteral("card"), nullptr);
+        windows.open << uid;
+    }
+    const QStringList paths = chapterPaths();
+
+    ASSERT_TRUE(commands.CloseAll());
+    EXPECT_TRUE(pc.Chapters().empty());
+    EXPECT_TRUE(windows.open.isEmpty());
+    EXPECT_EQ(windows.calls.last(), QStringLiteral("ResetDocks"));
+    EXPECT_EQ(ui->noticeTexts().first(), ChapterCommands::kClosingAll);
+    // The modified chapter was saved on the way.
+    {
+        Chapter reread;
+        reread.SetPath(paths[0]);
+        ASSERT_TRUE(reread.Load());
+        EXPECT_EQ(reread.CardAt(0)->Title(), QStringLiteral("A changed"));
+    }
+
+    ASSERT_TRUE(layouts.LoadLayoutFile(home + QStringLiteral("latestlayout.qlx")));
+    EXPECT_EQ(chapterPaths(), paths);
+    EXPECT_EQ(windows.open, cards);
+    EXPECT_TRUE(tree().List().isExpanded(1));
+    EXPECT_EQ(windows.fittedTo, windows.rect);
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+}
+
+// A chapter whose save fails is never closed without the learner's word.
+TEST_F(WorkspaceLayoutsTest, AnUnsavedChapterStopsTheCloseUnlessSavedElsewhereOrDiscarded)
+{
+    const struct
+    {
+        const char *name;
+        std::vector<platform::MsgResult> answers;
+        std::optional<QString> saveAs;
+        bool closed;
+    } cases[] = {
+        {"cancel", {platform::MsgResult::Cancel}, std::nullopt, false},
+        {"discard", {platform::MsgResult::No}, std::nullopt, true},
+        {"save as", {platform::MsgResult::Yes}, QStringLiteral("Saved.chp"), true},
+        // Save As cancelled asks again; then Cancel.
+        {"save as cancelled", {platform::MsgResult::Yes, platform::MsgResult::Cancel}, std::nullopt, false},
+    };
+    for (const auto &c : cases) {
+        pc.CloseAllChapters();
+        ui->clear();
+        Chapter *unsaved = pc.AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
+        unsaved->SetModified(true);
+        const QString uid = unsaved->CardAt(0)->GetCompUID();
+        windows.open = {uid};
+        // The save itself: no name chosen, then no retry.
+        ui->pushText(std::nullopt);
+        ui->pushAnswer(platform::MsgResult::No);
+        for (auto answer : c.answers)
+            ui->pushAnswer(answer);
+        if (c.saveAs)
+            ui->pushText(folder + *c.saveAs);
+        else if (c.answers.front() == platform::MsgResult::Yes)
+            ui->pushText(std::nullopt);
+        EXPECT_EQ(commands.CloseAll(), c.closed) << c.name;
+        EXPECT_EQ(pc.Chapters().empty(), c.closed) << c.name;
+        EXPECT_EQ(windows.open.isEmpty(), c.closed) << c.name;
+        const QStringList boxes = ui->boxTexts();
+        ASSERT_GE(boxes.size(), 2) << c.name;
+        EXPECT_EQ(boxes[0], QStringLiteral("FailedToSaveChapterTryAgain?"));
+        EXPECT_EQ(boxes[1], WorkspaceLayouts::kUnsavedQuestion.arg(QString())) << c.name;
+        if (c.saveAs)
+            EXPECT_TRUE(QFile::exists(folder + *c.saveAs));
+    }
+}
+
+TEST_F(WorkspaceLayoutsTest, SavedLayoutsAreNotedForTheLibraryByteForByte)
+{
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    const QString first = folder + QStringLiteral("R&D <week 1>.qlx");
+    const QString second = folder + QStringLiteral("plain");
+    ui->pushText(first);
+    ASSERT_TRUE(layouts.SaveLayoutAs());
+    ui->pushText(second);
+    ASSERT_TRUE(layouts.SaveLayoutAs());
+    EXPECT_EQ(readBytes(home + QStringLiteral("NewLLFiles.ini")),
+              utf16(QStringLiteral("<NewLLFilename>") + folder + QStringLiteral("R&aD &lweek 1>.qlx</NewLLFilename>") +
+                    QStringLiteral("<NewLLFilename>") + second + QStringLiteral(".qlx</NewLLFilename>")));
+    LayoutFile saved(pc, first);
+    ASSERT_TRUE(saved.Read());
+    EXPECT_EQ(saved.chapterPaths, chapterPaths());
+    EXPECT_EQ(ui->noticeTexts(), (QStringList{QStringLiteral("Saving Layout for Layout Library"),
+                                              QStringLiteral("Saving Layout for Layout Library")}));
+    const auto &dialog = ui->entries().first();
+    EXPECT_EQ(dialog.title, WorkspaceLayouts::kSaveLayoutTitle);
+
+    // The suggested name, or a cancel, saves nothing.
+    for (const std::optional<QString> &answer :
+         {std::optional<QString>(folder + QStringLiteral("Default Layout Name.qlx")),
+          std::optional<QString>(folder + QStringLiteral("Default Layout Name/mine.qlx")), std::optional<QString>()}) {
+        ui->pushText(answer);
+        EXPECT_FALSE(layouts.SaveLayoutAs());
+    }
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("Default Layout Name.qlx")));
+    EXPECT_EQ(readBytes(home + QStringLiteral("NewLLFiles.ini")).count(utf16(QStringLiteral("<NewLLFilename>"))), 2);
+}
+
+TEST_F(WorkspaceLayoutsTest, AnUnreadableLayoutCountsAsLoadedWithTheStandardDocks)
+{
+    pc.AddRecentFile(QStringLiteral("/c/one.chp"));
+    pc.AddRecentFile(QStringLiteral("/c/two.chp"));
+    EXPECT_FALSE(layouts.LoadLayoutFile(home + QStringLiteral("missing.qlx")));
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+
+    // At start-up the frame is still empty.
+    platform::DockFrame empty;
+    WorkspaceLayouts starting(pc, empty, windows);
+    const QString broken = home + QStringLiteral("broken.qlx");
+    QFile file(broken);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(utf16(QStringLiteral("<DSL>Ojunk</DSL>")));
+    file.close();
+    ASSERT_TRUE(starting.LoadLayoutFile(broken));
+    ASSERT_FALSE(ui->boxTexts().isEmpty());
+    EXPECT_EQ(ui->boxTexts().first(), QStringLiteral("Failed to Load Layout"));
+    EXPECT_NE(empty.toolWindow(QStringLiteral("KnowledgeTree")), nullptr);
+    const platform::DockTool *recent = empty.tool(QStringLiteral("MRUFileList1"));
+    ASSERT_NE(recent, nullptr);
+    EXPECT_EQ(recent->itemCount(), 2);
+}
+
+TEST_F(WorkspaceLayoutsTest, AfterALayoutLoadTheRecentFilesToolListsTheControllersFiles)
+{
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    LayoutFile layout(pc, home + QStringLiteral("old.qlx"));
+    dock.tool(QStringLiteral("MRUFileList1"))->addItem(QStringLiteral("/stale.chp"), QStringLiteral("/stale.chp"));
+    layout.Capture(dock, windows, nullptr);
+    ASSERT_TRUE(layout.Write());
+    pc.ClearRecentFiles();
+    pc.AddRecentFile(QStringLiteral("/c/now.chp"));
+    ASSERT_TRUE(layouts.LoadLayoutFile(home + QStringLiteral("old.qlx")));
+    EXPECT_EQ(recentTool(), QStringList{QStringLiteral("/c/now.chp")});
+    layouts.AddRecentFileTool(QStringLiteral("/c/next.chp"), false);
+    EXPECT_EQ(recentTool(), (QStringList{QStringLiteral("/c/now.chp"), QStringLiteral("/c/next.chp")}));
+    QString newest;
+    EXPECT_TRUE(pc.GetRecentFile(1, newest));
+    EXPECT_EQ(newest, QStringLiteral("/c/next.chp"));
+}

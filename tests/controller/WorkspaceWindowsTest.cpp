@@ -1,0 +1,197 @@
+// The workspace in the real main window: the Knowledge Tree in its pane,
+// the File commands through the command executor, the tree's requests through
+// the dispatcher, and the close and the next start through the latest layout.
+#include "controller/WorkspaceWindows.h"
+
+#include "controller/CChildWnd.h"
+#include "controller/DlgMain.h"
+#include "editor/DlgChild.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
+#include "platform/treelist/CTList.h"
+#include "tests/controller/ModelFixture.h"
+#include "tests/support/ChapterFiles.h"
+#include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TreeRows.h"
+#include "tools/DlgKnowledgeTree.h"
+
+#include <QFile>
+#include <QLineEdit>
+
+namespace {
+
+struct WorkspaceWindowsTest : ::testing::Test
+{
+    platform::ManualClock clock{std::int64_t(ModelFixture::kNow) * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    FakeMainWindowServices services;
+    QString folder = testenv::freshFolder(QStringLiteral("ws-chapters"));
+    ProgramController *pc = nullptr;
+    std::unique_ptr<DlgMain> window;
+    std::unique_ptr<WorkspaceWindows> workspace;
+
+    WorkspaceWindowsTest()
+    {
+        services.folder = testenv::freshFolder(QStringLiteral("ws-home"));
+        pc = &services.Controller();
+        pc->InstallModelServices();
+    }
+    ~WorkspaceWindowsTest() override
+    {
+        stop();
+        pc->CloseAllChapters();
+    }
+    void start()
+    {
+        window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
+        workspace = std::make_unique<WorkspaceWindows>(*window);
+        window->OnInitDialog();
+        pc->Requests().Clear();
+    }
+    void stop()
+    {
+        workspace.reset();
+        window.reset();
+    }
+    DlgKnowledgeTree &tree() { return *workspace->KnowledgeTree(false); }
+    platform::CTList &list() { return tree().List(); }
+    QStringList openCards() const { return workspace->OpenCardUids(); }
+    QString uidOf(const QString &title) const
+    {
+        for (const auto &chapter : pc->Chapters())
+            if (Card *card = testchapters::findCard(*chapter, title))
+                return card->GetCompUID();
+        return {};
+    }
+    void runRequests() { window->ProcessRequests(); }
+};
+
+} // namespace
+
+// Opening a chapter fills the tree; a double click on a card row opens its
+// card window; renaming the row renames the card.
+TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B>A")});
+    start();
+    ASSERT_NE(workspace->KnowledgeTree(false), nullptr);
+    const platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(QStringLiteral("KnowledgeTree"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->hostedObject(), nullptr);
+
+    ui->pushFiles({folder + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(pc->Chapters().size(), 1u);
+    EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
+    EXPECT_TRUE(list().isExpanded(0));
+
+    list().clearSelection();
+    list().setSelected(2, true);
+    Q_EMIT list().rowDoubleClicked();
+    runRequests();
+    EXPECT_EQ(openCards(), QStringList{uidOf(QStringLiteral("B"))});
+    EXPECT_EQ(workspace->ActiveCardUid(), uidOf(QStringLiteral("B")));
+    EXPECT_EQ(tree().CurrentRow(), 2);
+
+    ASSERT_TRUE(list().beginEdit(2));
+    list().editor()->setText(QStringLiteral("Binomials"));
+    list().endEdit(true);
+    runRequests();
+    EXPECT_EQ(testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Binomials"))->GetCompUID(),
+              workspace->ActiveCardUid());
+    EXPECT_EQ(list().rowText(2), QStringLiteral("Binomials"));
+}
+
+TEST_F(WorkspaceWindowsTest, NewCardsFromTheTreeAgreeWithItsRows)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B")});
+    start();
+    ui->pushFiles({folder + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    for (int command : {DlgKnowledgeTree::kInsertAfter, DlgKnowledgeTree::kInsertBefore, DlgKnowledgeTree::kInsertChild}) {
+        list().clearSelection();
+        list().setSelected(1, true);
+        tree().RunCommand(command);
+        runRequests();
+        EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc)) << command;
+    }
+    EXPECT_EQ(pc->Chapters()[0]->CardCount(), 5);
+    // Each new card opened in its own window, in text editing of its first idea.
+    EXPECT_EQ(openCards().size(), 4);
+}
+
+// A chapter whose save fails keeps the program open until the learner lets
+// it go; saved elsewhere or discarded, the program closes.
+TEST_F(WorkspaceWindowsTest, ClosingWithAnUnsavedChapterAsksAndCanBeCalledOff)
+{
+    start();
+    Chapter *unsaved = pc->AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
+    unsaved->SetModified(true);
+    ui->clear();
+    ui->pushText(std::nullopt);                   // no name for it
+    ui->pushAnswer(platform::MsgResult::No);      // no retry
+    ui->pushAnswer(platform::MsgResult::Cancel);  // keep it open
+    window->close();
+    EXPECT_FALSE(window->IsClosed());
+    EXPECT_TRUE(window->IsTimerArmed());
+    ASSERT_EQ(pc->Chapters().size(), 1u);
+    EXPECT_EQ(ui->boxTexts().last(), WorkspaceLayouts::kUnsavedQuestion.arg(QString()));
+
+    ui->pushText(std::nullopt);
+    ui->pushAnswer(platform::MsgResult::No);
+    ui->pushAnswer(platform::MsgResult::No); // discard
+    window->close();
+    EXPECT_TRUE(window->IsClosed());
+    EXPECT_TRUE(pc->Chapters().empty());
+}
+
+// Exit writes "latestlayout.qlx"; the next start restores the chapters, the
+// open cards and the expanded rows.
+TEST_F(WorkspaceWindowsTest, TheNextStartRestoresTheWorkspace)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"),
+                         {QStringLiteral("A"), QStringLiteral("B>A"), QStringLiteral("C")});
+    testchapters::create(folder + QStringLiteral("Art.chp"), {QStringLiteral("D")});
+    start();
+    ui->pushFiles({folder + QStringLiteral("Maths.chp"), folder + QStringLiteral("Art.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    const QStringList cards{uidOf(QStringLiteral("C")), uidOf(QStringLiteral("A"))};
+    for (const QString &uid : cards)
+        ASSERT_TRUE(workspace->OpenCard(uid));
+    list().setExpanded(0, true);
+    list().setExpanded(1, true);
+    window->close();
+    ASSERT_TRUE(window->IsClosed());
+    EXPECT_TRUE(QFile::exists(services.folder + QStringLiteral("latestlayout.qlx")));
+    stop();
+
+    start();
+    ASSERT_EQ(pc->Chapters().size(), 2u);
+    EXPECT_EQ(pc->Chapters()[0]->GetPath(), folder + QStringLiteral("Maths.chp"));
+    EXPECT_EQ(openCards(), cards);
+    EXPECT_EQ(window->GetDockControl()->documentCount(), 2);
+    EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
+    EXPECT_TRUE(list().isExpanded(0));
+    EXPECT_TRUE(list().isExpanded(1));
+    EXPECT_FALSE(list().isExpanded(4));
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
+}
+
+TEST_F(WorkspaceWindowsTest, CloseAllStartsAgainFromTheBuiltInArrangement)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A")});
+    start();
+    ui->pushFiles({folder + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("A"))));
+    window->ExecuteCommand(QStringLiteral("FileCloseAll"));
+    EXPECT_TRUE(pc->Chapters().empty());
+    EXPECT_TRUE(openCards().isEmpty());
+    EXPECT_EQ(list().rowCount(), 0);
+    const platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(QStringLiteral("KnowledgeTree"));
+    ASSERT_NE(pane, nullptr);
+    EXPECT_NE(pane->hostedObject(), nullptr);
+    EXPECT_FALSE(window->IsClosed());
+}

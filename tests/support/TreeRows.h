@@ -1,0 +1,27 @@
+#pragma once
+// The Knowledge Tree's rows as "parent:text" lines, from the list and from
+// the controller's chapters, so a test can ask that the two agree.
+#include "controller/ProgramController.h"
+#include "platform/treelist/CTList.h"
+
+#include <QStringList>
+
+namespace testenv {
+
+inline QStringList treeRows(const platform::CTList &list)
+{
+    QStringList out;
+    for (int row = 0; row < list.rowCount(); ++row)
+        out << QStringLiteral("%1:%2").arg(list.parentRow(row)).arg(list.rowText(row));
+    return out;
+}
+
+inline QStringList chapterRows(ProgramController &pc)
+{
+    QStringList out;
+    for (const auto &row : pc.KnowledgeTreeRows())
+        out << QStringLiteral("%1:%2").arg(row.parent).arg(row.text);
+    return out;
+}
+
+} // namespace testenv

@@ -1,0 +1,121 @@
+#pragma once
+// The Knowledge Tree: a docked window that shows every open chapter as a
+// top-level row and its live cards beneath it, in the chapter's tree order.
+// Row i of a card is the card's row number (NumberChaptersAndCards), and
+// every row's data is its chapter's or card's composite UID text. The
+// window asks for work only through requests (opening a card, renaming it,
+// new cards, search, Revision and Testing, the auto-save); the main window
+// calls the operations below to keep the rows in step with the chapters.
+//
+// The current card is kept by its UID, not by a row number, so inserts,
+// deletions, refills and reorders can never leave the "current" picture on
+// a card that is not current.
+#include <QIcon>
+#include <QPointer>
+#include <QString>
+#include <QTimer>
+#include <QWidget>
+
+#include <array>
+#include <cstdint>
+
+class Card;
+class Chapter;
+class CImageButton;
+class ProgramController;
+namespace platform {
+class CTList;
+}
+
+class DlgKnowledgeTree : public QWidget
+{
+    Q_OBJECT
+public:
+    static constexpr int kAutoSaveTimerId = 5922;
+    static constexpr int kRetryAutoSaveMs = 60000;
+    static constexpr int kBandHeight = 55;
+    static constexpr std::uint32_t kHyperlinkBackground = 0xF0FFF0; // COLORREF
+
+    // Row pictures.
+    enum Picture { kChapterPicture = -1, kCardPicture = 0, kSecondStatePicture = 1, kCurrentPicture = 2 };
+    // Popup commands.
+    enum Command { kInsertBefore = 283, kInsertAfter = 284, kInsertChild = 285, kEditTitle = 280 };
+
+    // Texts the learner sees.
+    static const QString kChapterNameMessage;
+    static const QString kDeleteCardNotice;
+    static const QString kHasChildrenMessage;
+    static const QString kOpenOneNotice;
+
+    explicit DlgKnowledgeTree(ProgramController &controller, QWidget *parent = nullptr);
+    ~DlgKnowledgeTree() override;
+
+    platform::CTList &List() const { return *m_tree; }
+
+    // Fills the rows afresh from the open chapters; the current card keeps
+    // its picture when it is still there. O(cards).
+    void Fill();
+
+    void SetRowPicture(int row, int kind);
+    void ExpandRow(int row);
+    // Marks the row of the card now shown; `how` (1 second state, 0 plain,
+    // other: unchanged) is the picture the former current row goes back to.
+    // Nothing happens when the row is already the current card's.
+    void MarkCurrentRow(int row, int how);
+    // The row of the current card, -1 when there is none (or it is gone).
+    int CurrentRow() const;
+    // The current card window went: its row shows a plain card again, and
+    // no card is current.
+    void ForgetCurrentRow();
+    // The row whose data is `uid`, -1 for none. O(rows).
+    int RowOfUid(const QString &uid) const;
+    bool AddChapterRow(const Chapter &chapter);
+    // Adds the row of a card just inserted into its chapter and numbered;
+    // `mode` as Chapter::InsertCard. On any mismatch the tree is filled
+    // again and the result is false.
+    bool InsertCardRow(const Card &card, const Card *reference, int mode);
+    bool DeleteCardRow(int row, const QString &cardUid);
+    bool SetRowText(int row, const QString &text);
+    // 0 for the plain face, else a COLORREF the button is tinted towards.
+    void SetReviewButtonColour(std::uint32_t colour);
+    void ApplyModeBackground();
+    bool HasModeBackground() const { return m_modeBackground; }
+    void ActivateSelected();
+    // The popup's commands, also for the keyboard route to them.
+    void RunCommand(int command);
+
+    // The auto-save period in force, in milliseconds: the setting in
+    // minutes, at least one minute, at most what a timer can hold.
+    static int AutoSavePeriodMs(std::int32_t minutes);
+    QTimer &AutoSaveTimer() { return m_autoSave; }
+    void OnAutoSave();
+    // Rebuilds the chapters' card order from the rows, at once when dragged
+    // rows land; a refused order refills the tree from the chapters.
+    void ReorderFromRows();
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+
+private:
+    void OnKey(int virtualKey, int shiftState, bool &consumed);
+    void OnMousePressed(int button, int shiftState, int x, int y);
+    void OnMouseReleased(int button, int shiftState, int x, int y);
+    void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
+    void OnDragStarting(bool &refuse);
+    void OnDragMoving(int row, const QPoint &pos, bool &refuse);
+    bool IsChapterRow(int row) const;
+    const QIcon &PictureOf(int kind) const;
+    void Notice(const QString &text, int ms);
+    void Box(const QString &text);
+
+    ProgramController &m_controller;
+    std::array<QIcon, 4> m_pictures; // chapter, card, second state, current
+    platform::CTList *m_tree;        // child
+    QString m_currentUid;            // the card of the current card window
+    QPoint m_dragPos; // the pointer's last place while dragging
+    bool m_modeBackground = false;
+    CImageButton *m_review; // child, "Revision Testing" (1040)
+    CImageButton *m_search; // child, "Search" (1008)
+    QTimer m_autoSave;
+};
