@@ -130,15 +130,13 @@ int CStudyApp::InitInstance()
         ask.exec();
     };
     window.SetStartupGreeting(std::move(greeting));
-    DlgMain::StartActions actions;
-    actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
-    window.SetStartActions(std::move(actions));
-    QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     DlgChild::InstallCardWindowFactory();
     DlgRevisionAndTesting revision(controller);
     DlgMain::StartActions actions;
+    actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
     actions.testNextDue = [&revision] { revision.OnTestNextDue(); };
     window.SetStartActions(std::move(actions));
+    QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
     revision.DockInto(window);
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();

@@ -8,6 +8,7 @@
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
 #include "controller/StartupRules.h"
+#include "controller/WorkspaceWindows.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "editor/IdeaTextCapture.h"
@@ -172,6 +173,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
 
         ControllerServices services(pc);
         DlgMain window(services, startup::ReadCommandTail(QString(), folder));
+        WorkspaceWindows workspace(window); // the chapters and layouts, as the program has them
         pc.SetRequestProcessor([&window] { window.OnTimer(); }); // as the program does
         DlgChild::InstallCardWindowFactory();
         DlgRevisionAndTesting revision(pc);
@@ -223,14 +225,10 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         window.OnTimer();
         testenv::saveScreenshot(window, QStringLiteral("main_road_marking"));
 
-        // Save All, then the close path, which ends the test. (The close
-        // path does not save chapters itself yet: without "Save All" the
-        // marks would be lost.)
-        if (!window.RunOperationIfPresent(QStringLiteral("SaveAll")))
-            for (const auto &chapter : pc.Chapters())
-                chapter->SaveWithRetry();
+        // The close path ends the test and saves the chapter.
         window.close();
         EXPECT_TRUE(window.IsClosed());
+        EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
         EXPECT_FALSE(DlgChild::Of(window.CurrentCardWindow()));
         pc.SetRequestProcessor({});
         CChildWnd::SetCardWindowFactory({});
