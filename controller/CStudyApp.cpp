@@ -8,11 +8,13 @@
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
+#include "editor/DlgChild.h"
 #include "editor/MainEditorWindows.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
 #include "setup/DlgAskIfStartTutorial.h"
+#include "tools/DlgRevisionAndTesting.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -116,7 +118,9 @@ int CStudyApp::InitInstance()
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ui.setOwner(&window);
-    controller.SetRequestProcessor([&window] { window.ProcessRequests(); });
+    // A run asked for between ticks is a tick of its own: the tick never
+    // nests, so a run asked for inside one (a box's loop) is left to it.
+    controller.SetRequestProcessor([&window] { window.OnTimer(); });
     TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     DlgMain::StartupGreeting greeting;
@@ -126,15 +130,20 @@ int CStudyApp::InitInstance()
         ask.exec();
     };
     window.SetStartupGreeting(std::move(greeting));
+    DlgChild::InstallCardWindowFactory();
+    DlgRevisionAndTesting revision(controller);
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
+    actions.testNextDue = [&revision] { revision.OnTestNextDue(); };
     window.SetStartActions(std::move(actions));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
+    revision.DockInto(window);
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
     controller.SetRequestProcessor({});
     controller.SetMainWindow(nullptr);
+    CChildWnd::SetCardWindowFactory({});
     controller.Shutdown(); // saves the settings
     say(QStringLiteral("closed"));
     return code;

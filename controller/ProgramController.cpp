@@ -17,6 +17,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QGuiApplication>
+#include <QTimer>
 
 namespace {
 
@@ -232,8 +233,23 @@ bool ProgramController::SetMode(int mode, int submode)
 
 void ProgramController::ProcessRequestsNow()
 {
-    if (m_processRequests)
-        m_processRequests();
+    if (!m_processRequests || IsDispatching())
+        return;
+    DispatchScope running(*this);
+    m_processRequests();
+}
+
+void ProgramController::ProcessRequestsSoon()
+{
+    if (m_runSoonPending)
+        return;
+    if (!m_soonContext)
+        m_soonContext = std::make_unique<QObject>();
+    m_runSoonPending = true;
+    QTimer::singleShot(0, m_soonContext.get(), [this] {
+        m_runSoonPending = false;
+        platform::guarded(213, [&] { ProcessRequestsNow(); });
+    });
 }
 
 CompUID ProgramController::NewUID() { return m_uids.next(); }

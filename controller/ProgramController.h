@@ -100,8 +100,32 @@ public:
     // needs its requests done before it goes on. The main window installs
     // its dispatcher while it runs (an empty function removes it); without
     // one nothing runs.
+    //
+    // The dispatcher never runs inside itself: a request can close or
+    // replace the very window whose handler is on the stack. While it runs
+    // (a DispatchScope is alive: ProcessRequestsNow's own, or the main
+    // timer's), ProcessRequestsNow only returns and the running loop takes
+    // the request in its turn.
     void SetRequestProcessor(std::function<void()> processor) { m_processRequests = std::move(processor); }
     void ProcessRequestsNow();
+    // For code inside a window's event handler (a canvas event): the queued
+    // requests run on the next turn of the event loop, after the handler has
+    // returned, so nothing it still uses can be closed under it. Several
+    // calls before that turn give one run.
+    void ProcessRequestsSoon();
+    bool IsDispatching() const { return m_dispatchDepth > 0; }
+    // Marks the dispatcher as running for its lifetime.
+    class DispatchScope
+    {
+    public:
+        explicit DispatchScope(ProgramController &controller) : m_controller(controller) { ++controller.m_dispatchDepth; }
+        ~DispatchScope() { --m_controller.m_dispatchDepth; }
+        DispatchScope(const DispatchScope &) = delete;
+        DispatchScope &operator=(const DispatchScope &) = delete;
+
+    private:
+        ProgramController &m_controller;
+    };
 
     ProgramSettings &Settings() { return m_settings; }
     InstanceData &Data() { return m_settings.data; }
@@ -279,6 +303,11 @@ private:
     QByteArray m_clipboardBytes;
     std::unique_ptr<DlgClipboard> m_clipboardDlg;
     std::function<void()> m_processRequests;
+    int m_dispatchDepth = 0;
+    // The context of a pending ProcessRequestsSoon run; gone with the
+    // controller, so a late run never finds it destroyed.
+    std::unique_ptr<QObject> m_soonContext;
+    bool m_runSoonPending = false;
     DueItem m_nextDue;
     // Only settings that were read, or first written, in this run are saved
     // at exit: a failed start must not overwrite the learner's file.

@@ -49,7 +49,9 @@ platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
 
 void ProgramModelServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
 
-void ProgramModelServices::ProcessRequestsNow() { m_controller.ProcessRequestsNow(); }
+// The card rules ask from inside the dispatcher (a due card's offer) or from
+// a window's handler; either way the run waits until that has returned.
+void ProgramModelServices::ProcessRequestsNow() { m_controller.ProcessRequestsSoon(); }
 
 int ProgramModelServices::Mode() const { return m_controller.GetMode(); }
 

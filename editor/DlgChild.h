@@ -319,7 +319,17 @@ public:
     void TestModeStep(QPoint point = QPoint());
     // Handler of ObjectClicked (the clicked object is current).
     void OnCanvasTestStep(int handle, int position);
+    // Ends the test once: false when the window is not in test mode.
     bool FinishTestMode();
+    // After a reveal: when everything is shown, marking begins (sub-mode 22)
+    // and the tested items move on.
+    void CheckTestPass();
+    // Brings the card's test focus object into view and clears it.
+    void GlideToTestFocus();
+    // True in the program's marking sub-mode (22).
+    static bool IsMarkingSubmode();
+    static const QString kFinishedShowingCardText;
+    static const QString kFinishedShowingInformationText;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -1,13 +1,189 @@
 // The card window's test mode: revealing a card step by step, the pass
-// check, marking and the end of a test.
+// check, marking and the end of a test. The rules of the pass (what is
+// hidden, shown, revealed and rescheduled) are the card's; this is the
+// window's side of it.
+//
+// The handlers here run inside canvas events and inside LeaveMode, which
+// the main window's dispatcher may itself be running. They queue their
+// requests and ask for them to be processed soon, never at once: a request
+// already waiting (ActivateCard, DeleteCard) may close this window, and
+// must not do so while its handler is on the stack. A modal box shown on
+// the way runs the main timer, so the window checks that it still exists
+// after every step that can show one.
 #include "editor/DlgChild.h"
 
-void DlgChild::StartTestMode() { SetLocalMode(Testing); }
-void DlgChild::TestModeStep(QPoint) {}
-void DlgChild::OnCanvasTestStep(int, int) {}
+#include "controller/ProgramController.h"
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Idea.h"
+#include "model/TimeStamp.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+
+#include <QPointer>
+
+using namespace platform::canvas;
+
+namespace {
+
+constexpr int kSubmodeDue = 20;
+constexpr int kSubmodeForced = 21;
+constexpr int kSubmodeMarking = 22;
+
+ProgramController &program()
+{
+    ProgramController *pc = ProgramController::Get();
+    Q_ASSERT(pc);
+    return *pc;
+}
+
+QString request(const char16_t *type) { return QStringLiteral("<RequestType>%1</RequestType>").arg(QStringView(type)); }
+
+} // namespace
+
+const QString DlgChild::kFinishedShowingCardText = QStringLiteral(
+    "Finished showing card already.\r\nOptions:- \r\n\tRIGHT click to mark items you have forgotten.\r\n\tDOUBLE "
+    "CLICK BACKGROUND to finish testing altogether.\r\n\tClick 'TEST Next Due' to go to next card due for testing.");
+const QString DlgChild::kFinishedShowingInformationText = QStringLiteral(
+    "Finished showing information.\t\tPlease now mark yourself by right clicking on Ideas you had forgotten");
+
+bool DlgChild::IsMarkingSubmode()
+{
+    int submode = 0;
+    return program().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
+}
+
+void DlgChild::StartTestMode()
+{
+    ProgramController &pc = program();
+    platform::CMetaDraw &canvas = GetCanvas();
+    const bool forced = pc.State().ForcedTesting;
+    pc.Timer().StartRevisionStopwatch();
+    pc.SetMode(ProgramController::Testing, forced ? kSubmodeForced : kSubmodeDue);
+    if (pc.Data().ShowPracticeAnswerBox)
+        pc.SendRequest(request(u"ShowPracticeAnswerBox"));
+    pc.Timer().NoteActivity(NowSeconds(), this);
+    SetLocalMode(Testing);
+    if (!m_card)
+        return;
+    {
+        platform::CanvasBatch batch(canvas);
+        // The test's hiding and showing is recorded, and the finish closes it
+        // as one step: an undo afterwards brings the whole card back.
+        if (!canvas.GetUndoRecording())
+            canvas.SetUndoRecording(true);
+        Card &card = *m_card;
+        card.HideAllObjects(canvas);
+        pc.State().testTime = NowSeconds();
+        if (!forced)
+            card.ApplyTestingRule2();
+        card.PrepareTestLinks(canvas);
+        card.MarkTestedItems(canvas);
+        card.ShowStartIdeas(canvas);
+        GlideToTestFocus();
+        card.UpdateRevealState();
+        canvas.PutProperty37(true);
+    }
+    canvas.SetRedraw(true);
+}
+
+void DlgChild::OnCanvasTestStep(int handle, int)
+{
+    platform::CMetaDraw &canvas = GetCanvas();
+    canvas.SetEventMask(kEventMaskNone);
+    if (handle <= kLastReservedHandle || !m_card) {
+        canvas.SetEventMask(kEventMaskAll);
+        return;
+    }
+    QPointer<DlgChild> alive(this);
+    CardObject *object = m_card->FindObjectByDrawNumber(handle, false);
+    if (program().GetMode() != ProgramController::Testing || IsMarkingSubmode()) {
+        Notice(kFinishedShowingCardText, 4000);
+    } else {
+        if (object && object->Kind() == CardObject::KindIdea)
+            m_card->RevealIdea(*static_cast<Idea *>(object), canvas);
+        else if (object && object->Kind() == CardObject::KindAssoc)
+            m_card->RevealAssoc(*static_cast<Assoc *>(object), canvas);
+        GlideToTestFocus();
+        CheckTestPass();
+    }
+    if (alive)
+        alive->GetCanvas().SetEventMask(kEventMaskAll);
+}
+
+void DlgChild::TestModeStep(QPoint)
+{
+    // Only while revealing: once the pass is over (sub-mode 22) a late step,
+    // such as an Auto Complete tick still queued, must not advance the tested
+    // items a second time.
+    if (LocalMode != Testing || !m_card || IsMarkingSubmode())
+        return;
+    platform::CMetaDraw &canvas = GetCanvas();
+    QPointer<DlgChild> alive(this);
+    m_card->RevealNearest(TestClickPoint, canvas);
+    GlideToTestFocus();
+    CheckTestPass();
+    if (!alive)
+        return;
+    canvas.SetEventMask(kEventMaskAll);
+    canvas.SetRedraw(true);
+}
+
+void DlgChild::CheckTestPass()
+{
+    ProgramController &pc = program();
+    QPointer<DlgChild> alive(this);
+    // The check may show a box, whose loop runs the main timer.
+    const bool finished = m_card->CheckTestPassFinished();
+    if (!alive || !m_card)
+        return;
+    if (!finished) {
+        if (!pc.State().ForcedTesting)
+            m_card->UpdateRevealState();
+        return;
+    }
+    pc.SetMode(ProgramController::Testing, kSubmodeMarking);
+    SetLocalMode(Testing);
+    Notice(kFinishedShowingInformationText, 4000);
+    m_card->AdvanceTestedItems();
+    pc.FindNextDueItem();
+    pc.SendRequest(request(u"TurnOffAutoShowModeIfActive"));
+    pc.ProcessRequestsSoon();
+}
+
+void DlgChild::GlideToTestFocus()
+{
+    if (!m_card)
+        return;
+    CardObject *focus = m_card->scratch().focusObject;
+    if (!focus)
+        return;
+    GlideIfOutsideView(focus);
+    m_card->scratch().focusObject = nullptr;
+}
 
 bool DlgChild::FinishTestMode()
 {
-    LocalMode = Navigation;
+    // Once per test: LeaveMode and the double click on the background both
+    // come here, and the main window must hear of the end only once.
+    if (LocalMode != Testing)
+        return false;
+    ProgramController &pc = program();
+    platform::CMetaDraw &canvas = GetCanvas();
+    {
+        platform::CanvasBatch batch(canvas);
+        pc.DeleteTempTypeObjects(canvas);
+        SetLocalMode(Navigation);
+        pc.ZeroProperty84OfAllObjects(canvas);
+        if (m_card)
+            m_card->ShowAllObjects(canvas);
+        pc.FindNextDueItem();
+        canvas.PutProperty37(false);
+        pc.SendRequest(request(u"FinishTestModeChanges"));
+        pc.ProcessRequestsSoon();
+        pc.Timer().StopRevisionStopwatch();
+        StartNewUndoStep();
+    }
+    canvas.SetRedraw(true);
     return true;
 }

@@ -24,7 +24,8 @@ public:
     virtual ~CardProgram();
     // Queues a request (tag-text) for the main window's dispatcher.
     virtual void SendRequest(const QString &request) = 0;
-    // Runs the queued requests now.
+    // Has the queued requests run as soon as the handler on the stack has
+    // returned (never inside the dispatcher or a window's event).
     virtual void ProcessRequestsNow() = 0;
     // The program's mode (kModeNavigation, editing, testing).
     virtual int Mode() const = 0;

@@ -8,6 +8,7 @@
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
+#include <QCoreApplication>
 #include <QFile>
 #include <QFileInfo>
 
@@ -153,6 +154,51 @@ TEST_F(ControllerFixture, RequestsCanBeRunAtOnceWhileTheMainWindowListens)
     pc.SendRequest(Request(u"FileSave"));
     pc.ProcessRequestsNow();
     EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
+}
+
+TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
+{
+    ProgramController pc(folder);
+    // A request whose handler asks for the queue at once (as a card window
+    // leaving test mode does while the dispatcher runs): the nested call
+    // returns and the running loop takes the new request in its turn.
+    QStringList ran;
+    int depth = 0, deepest = 0;
+    bool nest = true;
+    pc.SetRequestProcessor([&] {
+        deepest = std::max(deepest, ++depth);
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest()) {
+            ran << RequestTypeOf(r);
+            if (std::exchange(nest, false)) {
+                pc.SendRequest(Request(u"FinishTestModeChanges"));
+                pc.ProcessRequestsNow();
+                ran << QStringLiteral("back");
+            }
+        }
+        --depth;
+    });
+    pc.SendRequest(Request(u"ActivateCard"));
+    pc.ProcessRequestsNow();
+    EXPECT_EQ(ran, (QStringList{"ActivateCard", "back", "FinishTestModeChanges"}));
+    EXPECT_EQ(deepest, 1);
+    EXPECT_FALSE(pc.IsDispatching());
+
+    // The main timer's own run counts as running too.
+    ran.clear();
+    pc.SendRequest(Request(u"FileSave"));
+    {
+        ProgramController::DispatchScope tick(pc);
+        pc.ProcessRequestsNow();
+        EXPECT_TRUE(ran.isEmpty());
+    }
+    // From inside an event handler, or from the card rules: one run, after
+    // the handler returned.
+    pc.ProcessRequestsSoon();
+    ProgramModelServices(pc).ProcessRequestsNow();
+    EXPECT_TRUE(ran.isEmpty());
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
+    EXPECT_EQ(deepest, 1);
 }
 
 TEST_F(ControllerFixture, SystemOperationsOfTheUninstaller)

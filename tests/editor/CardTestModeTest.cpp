@@ -1,0 +1,229 @@
+// Test mode in the card window: a whole pass over the three-idea card by
+// clicks on its canvas, the marks, the finish, and the requests the window
+// leaves for the main window.
+#include "tests/support/CardWindowFixture.h"
+
+#include "editor/CImageButton.h"
+#include "model/TagText.h"
+#include "tools/DlgRevisionAndTesting.h"
+#include "platform/canvas/CMetaDraw.h"
+
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+using namespace platform::canvas;
+using cardwindowtest::CardWindowFixture;
+
+namespace {
+
+class CardTestModeTest : public CardWindowFixture
+{
+protected:
+    static constexpr int kIndex = 2;
+
+    void SetUp() override
+    {
+        // Both associations overdue, at interval 2.
+        for (Assoc *a : {toAnswer, toDetail})
+            a->SetSchedule(std::uint32_t(kNow) - 100, kIndex);
+        takeRequests();
+    }
+    QStringList takeRequests()
+    {
+        QStringList out;
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+            out << RequestTypeOf(r);
+        return out;
+    }
+    bool visible(const CardObject *object, int which = 1)
+    {
+        const CanvasObject *o = canvas().drawing().find(handleOf(object, which));
+        return o && o->visible;
+    }
+    // A window point where a click hits one of the object's canvas objects
+    // (the first found on a grid over the bounds of canvas object `which`;
+    // arrows are thin and curved).
+    QPoint windowPointOf(const CardObject *object, int which = 1)
+    {
+        platform::CMetaDraw &c = canvas();
+        const CanvasObject *o = c.drawing().find(handleOf(object, which));
+        EXPECT_TRUE(o);
+        if (!o)
+            return {};
+        const Bounds b = o->bounds;
+        for (int y = (b.top + b.bottom) / 2, dy = 0; dy <= b.bottom - b.top; ++dy)
+            for (int x = b.left; x <= b.right; x += 2) {
+                const int at = y + ((dy % 2) ? (dy + 1) / 2 : -dy / 2);
+                if (c.ObjectAtPoint(x, at, 0) == kHitNone)
+                    continue;
+                c.WalkObjects(kWalkLastHit);
+                const int hit = c.GetCurrentHandle();
+                if (hit == handleOf(object, 1) || hit == handleOf(object, 2))
+                    return QPoint(c.ToWindowX(x), c.ToWindowY(at));
+            }
+        ADD_FAILURE() << "no point hits " << o->handle;
+        return {};
+    }
+    void click(const CardObject *object, int which = 1)
+    {
+        QTest::mouseClick(window().CanvasWidget().viewport(), Qt::LeftButton, {}, windowPointOf(object, which));
+    }
+    int tempObjects()
+    {
+        int n = 0;
+        for (const CanvasObject &o : canvas().drawing().objects())
+            n += o.value(QStringLiteral("TempType")).isValid();
+        return n;
+    }
+    std::uint32_t scheduled(int index) { return pc.State().testTime + std::uint32_t(pc.IntervalMinutes(index)) * 60; }
+};
+
+TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
+{
+    int runs = 0;
+    pc.SetRequestProcessor([&] { ++runs; });
+    window().StartTestMode();
+    int submode = 0;
+    EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
+    EXPECT_EQ(submode, 20);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Testing);
+    EXPECT_EQ(pc.State().testTime, std::uint32_t(kNow));
+    // Only the question shows.
+    EXPECT_TRUE(visible(prompt));
+    for (const CardObject *hidden : {static_cast<CardObject *>(answer), static_cast<CardObject *>(detail), enhancer})
+        EXPECT_FALSE(visible(hidden));
+    EXPECT_FALSE(visible(toAnswer, 2));
+    EXPECT_FALSE(visible(toDetail, 2));
+
+    // A click on the question shows its arrows; a click on an arrow its idea.
+    click(prompt);
+    EXPECT_TRUE(visible(toAnswer, 2));
+    EXPECT_TRUE(visible(toDetail, 2));
+    EXPECT_FALSE(visible(answer));
+    click(toAnswer, 2);
+    EXPECT_TRUE(visible(answer));
+    EXPECT_TRUE(visible(enhancer)); // it goes with its idea
+    EXPECT_FALSE(visible(detail));
+    EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
+    EXPECT_EQ(submode, 20);
+    click(toDetail, 2);
+    EXPECT_TRUE(visible(detail));
+
+    // Everything shown: marking, and the tested items moved on.
+    EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
+    EXPECT_EQ(submode, 22);
+    EXPECT_EQ(ui->noticeTexts().last(), DlgChild::kFinishedShowingInformationText);
+    for (Assoc *a : {toAnswer, toDetail}) {
+        EXPECT_EQ(a->GetIntervalIndex(), kIndex + 1);
+        EXPECT_EQ(a->NextTest(), scheduled(kIndex + 1));
+    }
+    EXPECT_TRUE(takeRequests().contains(QStringLiteral("TurnOffAutoShowModeIfActive")));
+    EXPECT_EQ(runs, 0); // not from inside the click
+    QCoreApplication::processEvents();
+    EXPECT_EQ(runs, 1);
+
+    // A click now reveals nothing more; a late step does not advance again.
+    click(answer);
+    EXPECT_EQ(ui->noticeTexts().last(), DlgChild::kFinishedShowingCardText);
+    window().TestModeStep();
+    EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex + 1);
+
+    // The answer forgotten (marked twice: red), the detail remembered.
+    card().MarkRecollection(handleOf(answer), canvas());
+    card().MarkRecollection(handleOf(answer), canvas());
+    EXPECT_GT(tempObjects(), 0);
+    EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex - 1);
+    EXPECT_EQ(toAnswer->NextTest(), scheduled(kIndex - 1));
+    EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
+
+    // The finish, as "TEST Next Due" leaves the mode; asked twice, told once.
+    takeRequests();
+    window().LeaveMode(1);
+    window().LeaveMode(1);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+    EXPECT_EQ(takeRequests().count(QStringLiteral("FinishTestModeChanges")), 1);
+    EXPECT_EQ(tempObjects(), 0);
+    for (const CardObject *shown : {static_cast<CardObject *>(prompt), static_cast<CardObject *>(answer),
+                                    static_cast<CardObject *>(detail), enhancer})
+        EXPECT_TRUE(visible(shown));
+    EXPECT_TRUE(visible(toAnswer, 2));
+    EXPECT_EQ(toAnswer->NextTest(), scheduled(kIndex - 1)); // the marks stand
+    EXPECT_TRUE(card().IsModified());
+}
+
+TEST_F(CardTestModeTest, ForcedTestsAndThePracticePad)
+{
+    const struct
+    {
+        bool forced, pad;
+        int submode;
+    } cases[] = {{false, false, 20}, {true, true, 21}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.forced);
+        pc.State().ForcedTesting = c.forced;
+        pc.Data().ShowPracticeAnswerBox = c.pad;
+        // Nearly due: pulled forward by an ordinary test, not by a forced one.
+        toAnswer->SetSchedule(std::uint32_t(kNow) + 60, kIndex);
+        window().StartTestMode();
+        int submode = 0;
+        pc.GetMode(&submode);
+        EXPECT_EQ(submode, c.submode);
+        EXPECT_EQ(toAnswer->NextTest(), c.forced ? std::uint32_t(kNow) + 60 : std::uint32_t(kNow) - 1);
+        EXPECT_EQ(takeRequests().contains(QStringLiteral("ShowPracticeAnswerBox")), c.pad);
+        window().LeaveMode(1);
+    }
+}
+
+TEST_F(CardTestModeTest, TheRevisionWindowForcesATestOfTheCardInFrontAndMovesOn)
+{
+    DlgRevisionAndTesting revision(pc); // its own hooks: the current card window
+    revision.Button(DlgRevisionAndTesting::kForceStartTest)->click();
+    const QString activate = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
+                                 .arg(card().GetCompUID());
+    QStringList queued;
+    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+        queued << r;
+    EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>ForcedTesting</StartTesting>")));
+    window().StartTestMode(); // as the dispatcher does for that request
+    int submode = 0;
+    pc.GetMode(&submode);
+    EXPECT_EQ(submode, 21);
+
+    // "TEST Next Due" during the forced test ends it and opens the card due.
+    revision.OnTestNextDue();
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+    EXPECT_TRUE(visible(answer));
+    queued.clear();
+    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+        queued << r;
+    EXPECT_EQ(queued.count(QStringLiteral("<RequestType>FinishTestModeChanges</RequestType>")), 1);
+    EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>DueForTesting</StartTesting>")));
+    EXPECT_FALSE(pc.State().ForcedTesting);
+}
+
+TEST_F(CardTestModeTest, TheLastRevealMayCloseTheWindowOnlyAfterItsClickReturned)
+{
+    // The request processor closes the card window, as a queued ActivateCard
+    // or DeleteCard can. Run from inside the click's handler, that would free
+    // the window under its own feet.
+    window().StartTestMode();
+    click(prompt);
+    click(toAnswer, 2);
+    bool closed = false;
+    pc.SetRequestProcessor([&] {
+        takeRequests();
+        closeWindow();
+        closed = true;
+    });
+    click(toDetail, 2); // the pass ends here
+    EXPECT_FALSE(closed);
+    EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(closed);
+    pc.SetRequestProcessor({});
+    openWindow(); // the fixture closes what it opened
+}
+
+} // namespace

@@ -1,0 +1,602 @@
+#include "tools/DlgRevisionAndTesting.h"
+#include "tools/DlgStudyProgressGraph.h"
+
+#include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "controller/StartupRules.h"
+#include "editor/CImageButton.h"
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockHost.h"
+#include "platform/docking/DockToolWindow.h"
+#include "platform/system/Clock.h"
+#include "platform/system/RecordingUiServices.h"
+#include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestModelServices.h"
+
+#include <QElapsedTimer>
+#include <QLineEdit>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <set>
+
+using platform::canvas::CanvasObject;
+using Graph = DlgStudyProgressGraph;
+
+namespace {
+
+constexpr std::int64_t kNow = 1700000000; // 2023-11-14 22:13:20 UTC
+constexpr std::uint32_t kHour = 3600;
+constexpr std::uint32_t kDay = 86400;
+
+struct RevisionFixture : ::testing::Test
+{
+    platform::ManualClock clock{kNow * 1000};
+    platform::ScopedClock scopedClock{clock};
+    ScopedModelServices services;
+    platform::ScopedRecordingUi ui;
+    ProgramController pc{testenv::freshFolder(QStringLiteral("revision"))};
+
+    // A card with one association per next test given (0: never scheduled).
+    Card *addCard(Chapter &chapter, std::initializer_list<std::uint32_t> times, bool deletedCard = false)
+    {
+        auto card = chapter.NewCard();
+        Card *raw = card.get();
+        for (const std::uint32_t t : times) {
+            auto assoc = std::make_unique<Assoc>();
+            assoc->AssignNewUID(false);
+            assoc->SetNextTest(t);
+            raw->AddObject(std::move(assoc));
+        }
+        raw->SetDeleted(deletedCard);
+        chapter.InsertCard(card, nullptr, 2);
+        return raw;
+    }
+    Chapter &addChapter() { return *pc.AddChapter(std::make_unique<Chapter>()); }
+
+    QStringList takeRequests()
+    {
+        QStringList out;
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+            out << r;
+        return out;
+    }
+    static QString activateCard(const Card *card, const char *testing)
+    {
+        QString text = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
+                           .arg(card->GetCompUID());
+        if (testing)
+            text += QStringLiteral("<StartTesting>%1</StartTesting>").arg(QLatin1String(testing));
+        return text;
+    }
+    static const CanvasObject *textObject(const platform::CMetaDraw &canvas, const QString &text)
+    {
+        for (const CanvasObject &o : canvas.drawing().objects())
+            if (o.type == platform::canvas::kTypeText && o.text == text)
+                return &o;
+        return nullptr;
+    }
+    // The bars in drawing order: filled rectangles with their slice.
+    struct Bar
+    {
+        const CanvasObject *object;
+        std::int64_t start, end;
+    };
+    static std::vector<Bar> bars(const platform::CMetaDraw &canvas)
+    {
+        std::vector<Bar> out;
+        for (const CanvasObject &o : canvas.drawing().objects())
+            if (o.type == platform::canvas::kTypeRectangle)
+                out.push_back({&o, o.value(QStringLiteral("tStart")).toString().toLongLong(),
+                               o.value(QStringLiteral("tEnd")).toString().toLongLong()});
+        return out;
+    }
+    static QPoint centreOf(const CanvasObject &o)
+    {
+        return QPoint((o.bounds.left + o.bounds.right) / 2, (o.bounds.top + o.bounds.bottom) / 2);
+    }
+};
+
+// --- the graph
+
+TEST_F(RevisionFixture, BucketingCountsEachSliceAndSplitsThePresent)
+{
+    // Range kNow - 10 h .. kNow + 10 h over 20 columns: one hour a column,
+    // the present opens column 10.
+    Chapter &chapter = addChapter();
+    const std::uint32_t now = std::uint32_t(kNow);
+    addCard(chapter, {now - 10 * kHour, now - 10 * kHour + 5, now - 5 * kHour, 0});
+    addCard(chapter, {now - 1700, now + 600, now + 10 * kHour});
+    addCard(chapter, {now - 9 * kHour}, /*deletedCard=*/true);
+    Graph::Columns columns{};
+    int due = -1, notYet = -1;
+    const std::int32_t largest =
+        Graph::BucketNextTestTimes(pc, columns, 20, kNow - 10 * kHour, kNow + 10 * kHour, nullptr, kNow, due, notYet);
+    EXPECT_EQ(largest, 2);
+    EXPECT_EQ(columns[0], 2);  // the earliest two
+    EXPECT_EQ(columns[5], 1);  // five hours before
+    EXPECT_EQ(columns[9], 1);  // half an hour before now: column 9, before the present's
+    EXPECT_EQ(columns[10], -1); // now + 10 min: the present's column, not yet due
+    EXPECT_EQ(due, 0);
+    EXPECT_EQ(notYet, 1);
+    EXPECT_EQ(columns[19], 1); // the latest lands in the last column, not past it
+    EXPECT_EQ(std::count_if(columns.begin() + 20, columns.end(), [](int v) { return v != 0; }), 0);
+
+    // Only the filter's chapter counts; its empty present column is marked
+    // apart from a count.
+    Chapter &other = addChapter();
+    addCard(other, {now - 10 * kHour, now + 10 * kHour});
+    Graph::Columns filtered{};
+    EXPECT_EQ(Graph::BucketNextTestTimes(pc, filtered, 20, kNow - 10 * kHour, kNow + 10 * kHour, &other, kNow, due,
+                                         notYet),
+              1);
+    EXPECT_EQ(filtered[0], 1);
+    EXPECT_EQ(filtered[10], Graph::kEmptyNowColumn);
+    EXPECT_EQ(filtered[19], 1);
+    EXPECT_EQ(due + notYet, 0);
+}
+
+TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
+{
+    // Next tests past 2^31 seconds (the long intervals reach there): with
+    // 32-bit signed arithmetic they would fall before the present.
+    Chapter &chapter = addChapter();
+    const std::uint32_t late = 3000000000u, latest = 4200000000u;
+    addCard(chapter, {std::uint32_t(kNow) - 100, late, latest});
+    std::uint32_t earliest = 0, last = 0;
+    ASSERT_TRUE(pc.GetTestTimeRange(&earliest, &last));
+    Graph::Columns columns{};
+    int due = 0, notYet = 0;
+    Graph::BucketNextTestTimes(pc, columns, 25, earliest, last, nullptr, kNow, due, notYet);
+    const double slice = double(last - earliest) / 25;
+    EXPECT_EQ(columns[std::size_t((late - earliest) / slice)], 1);
+    EXPECT_EQ(columns[24], 1);
+    EXPECT_EQ(columns[0], -1);
+    EXPECT_EQ(due, 1);
+
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    Graph::RedrawGraphOn(pc, canvas, QSize(405, 110), columns, Graph::Place::RevisionWindow);
+    const auto drawn = bars(canvas);
+    ASSERT_EQ(drawn.size(), 26u); // 24 columns and the present's two halves
+    EXPECT_GT(drawn.back().end, std::int64_t(latest));
+    for (std::size_t i = 1; i + 1 < drawn.size(); ++i)
+        EXPECT_LE(drawn[i - 1].start, drawn[i].start) << i;
+    // Clicking the last bar lists the latest item, not an empty range.
+    QList<Assoc *> listed;
+    EXPECT_EQ(Graph::ClickGraphAt(pc, canvas, centreOf(*drawn.back().object) + QPoint(0, -1),
+                                  [&](const QList<Assoc *> &l) { listed = l; }),
+              Graph::Click::Listed);
+    ASSERT_EQ(listed.size(), 1);
+    EXPECT_EQ(listed[0]->NextTest(), latest);
+}
+
+TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
+{
+    // Sixty items in one slice, thirty in another, on the 110 pixel graph.
+    Chapter &chapter = addChapter();
+    Card *card = addCard(chapter, {});
+    const std::uint32_t now = std::uint32_t(kNow);
+    for (int i = 0; i < 90; ++i) {
+        auto assoc = std::make_unique<Assoc>();
+        assoc->AssignNewUID(false);
+        assoc->SetNextTest(i < 60 ? now + kDay : now + 2 * kDay);
+        card->AddObject(std::move(assoc));
+    }
+    addCard(chapter, {now - kDay});
+    Graph::Columns columns{};
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    std::vector<int> heights;
+    for (const Bar &bar : bars(canvas))
+        if (bar.object->bounds.height() > 0)
+            heights.push_back(bar.object->bounds.height());
+    // 45 pixels for 60 items: the 60 and the 30 stand at 45 and about 23.
+    EXPECT_EQ(heights, (std::vector<int>{1, 45, 23}));
+    // A canvas too low for bars draws them flat rather than upside down.
+    Graph::RedrawGraphOn(pc, canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
+    for (const Bar &bar : bars(canvas))
+        EXPECT_EQ(bar.object->bounds.height(), 0);
+}
+
+TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
+{
+    Chapter &chapter = addChapter();
+    const std::uint32_t now = std::uint32_t(kNow);
+    addCard(chapter, {now - 2 * kDay, now - 2 * kDay + 60, now + 3 * kDay, 0});
+    addCard(chapter, {now + 5 * kDay, 0, 0});
+    Graph::Columns columns{};
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    ASSERT_TRUE(textObject(canvas, QStringLiteral("No Unseen = 3")));
+
+    QList<Assoc *> listed;
+    const auto show = [&](const QList<Assoc *> &l) { listed = l; };
+    auto clickOn = [&](const CanvasObject &o) {
+        listed.clear();
+        return Graph::ClickGraphAt(pc, canvas, centreOf(o), show);
+    };
+    auto times = [&] {
+        std::multiset<std::uint32_t> out;
+        for (const Assoc *a : listed)
+            out.insert(a->NextTest());
+        return out;
+    };
+    // Every bar lists exactly what the schedule holds in its slice.
+    int barsListed = 0;
+    for (const Bar &bar : bars(canvas)) {
+        if (bar.object->bounds.height() < 2)
+            continue;
+        ASSERT_EQ(Graph::ClickGraphAt(pc, canvas, centreOf(*bar.object), show), Graph::Click::Listed);
+        QList<Assoc *> expected;
+        pc.CollectDueItemsInRange(std::uint32_t(bar.start), std::uint32_t(bar.end), expected);
+        EXPECT_EQ(listed, expected);
+        EXPECT_FALSE(listed.isEmpty());
+        ++barsListed;
+    }
+    EXPECT_EQ(barsListed, 3); // two days ago (two items), in three days, in five
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Showing elements in this column in Results Window"));
+
+    EXPECT_EQ(clickOn(*textObject(canvas, QStringLiteral("Select All"))), Graph::Click::Listed);
+    EXPECT_EQ(times(), (std::multiset<std::uint32_t>{now - 2 * kDay, now - 2 * kDay + 60, now + 3 * kDay,
+                                                       now + 5 * kDay}));
+    EXPECT_EQ(clickOn(*textObject(canvas, QStringLiteral("No Unseen = 3"))), Graph::Click::Listed);
+    EXPECT_EQ(times(), (std::multiset<std::uint32_t>{0, 0, 0}));
+    // A date label is only drawing.
+    const auto label = std::find_if(canvas.drawing().objects().begin(), canvas.drawing().objects().end(),
+                                    [](const CanvasObject &o) { return o.text.startsWith(u'-'); });
+    ASSERT_NE(label, canvas.drawing().objects().end());
+    EXPECT_EQ(clickOn(*label), Graph::Click::Ignored);
+    EXPECT_TRUE(listed.isEmpty());
+    EXPECT_EQ(Graph::ClickGraphAt(pc, canvas, QPoint(325, 60), show), Graph::Click::Background);
+}
+
+TEST_F(RevisionFixture, NarrowAndEmptyGraphs)
+{
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    Graph::Columns columns{};
+    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    ASSERT_EQ(canvas.drawing().count(), 1);
+    EXPECT_EQ(canvas.drawing().at(0).text, QStringLiteral("No Data"));
+
+    addCard(addChapter(), {std::uint32_t(kNow) + kDay});
+    Graph::RedrawGraphOn(pc, canvas, QSize(40, 110), columns, Graph::Place::RevisionWindow);
+    const auto drawn = bars(canvas);
+    ASSERT_EQ(drawn.size(), 21u); // 20 columns, the first one split at the present
+    for (const Bar &bar : drawn)
+        EXPECT_GE(bar.object->bounds.right, bar.object->bounds.left);
+    EXPECT_EQ(drawn[1].object->bounds.left - drawn[0].object->bounds.left, 0); // both halves are 0 px at w = 1
+}
+
+TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
+{
+    // 100 000 associations over 200 cards, spread over a year; a canvas wide
+    // enough for more than 2000 columns is held to 1995.
+    Chapter &chapter = addChapter();
+    constexpr int kCards = 200, kPerCard = 500;
+    for (int c = 0; c < kCards; ++c) {
+        Card *card = addCard(chapter, {});
+        for (int i = 0; i < kPerCard; ++i) {
+            auto assoc = std::make_unique<Assoc>();
+            assoc->AssignNewUID(false);
+            assoc->SetNextTest(std::uint32_t(kNow) + std::uint32_t((c * kPerCard + i) * 313u));
+            card->AddObject(std::move(assoc));
+        }
+    }
+    Graph::Columns columns{};
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    QElapsedTimer timer;
+    timer.start();
+    Graph::RedrawGraphOn(pc, canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
+    EXPECT_LT(timer.elapsed(), 20000);
+    std::int64_t total = 0;
+    for (int i = 0; i < 1995; ++i)
+        total += std::abs(columns[std::size_t(i)]);
+    EXPECT_EQ(total, kCards * kPerCard);
+    EXPECT_EQ(bars(canvas).size(), 1996u); // 1995 columns, the present's split in two
+}
+
+// --- the window
+
+struct WindowFixture : RevisionFixture
+{
+    QString currentCard;
+    int leftMode = 0;
+    QList<Assoc *> results;
+    int processed = 0;
+    std::unique_ptr<DlgRevisionAndTesting> window;
+
+    void SetUp() override
+    {
+        DlgRevisionAndTesting::Hooks hooks;
+        hooks.currentCardUid = [this] { return currentCard; };
+        hooks.leaveCardMode = [this] { ++leftMode; };
+        hooks.showResults = [this](const QList<Assoc *> &l) { results = l; };
+        pc.SetRequestProcessor([this] { ++processed; });
+        window = std::make_unique<DlgRevisionAndTesting>(pc, hooks);
+        window->resize(360, 560);
+        window->show();
+        takeRequests();
+    }
+    QString text(int id) const { return window->Edit(id)->text(); }
+    CImageButton &button(int id) const { return *window->Button(id); }
+    static QString activateDock()
+    {
+        return QStringLiteral("<RequestType>ActivateDockWindow</RequestType><NameOfDockWindow>Revision and "
+                              "Testing</NameOfDockWindow>");
+    }
+};
+
+TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
+{
+    Chapter &one = addChapter();
+    Chapter &two = addChapter();
+    const std::uint32_t now = std::uint32_t(kNow);
+    addCard(one, {now - kDay, now - 1, now, now + 1, 0});
+    addCard(two, {now - 3 * kDay});
+    addCard(two, {now - 3 * kDay}, /*deletedCard=*/true);
+    StudyStats &s = pc.Settings().stats;
+    s.studyReset = 9000;
+    s.studyToday = 1800;
+    s.ideasReset = 12;
+    s.ideasToday = 3;
+    s.revisedReset = 0;
+    s.revisionSecondsReset = 0;
+    window->RefreshStats();
+    EXPECT_EQ(text(DlgRevisionAndTesting::kAverage), QStringLiteral("N/A"));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kTimeToRevise), QStringLiteral("N/A"));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QString::number(pc.CountDueItems(now)));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QStringLiteral("4"));
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("<RequestType>ReviewDueForTestingColors</RequestType>")});
+
+    s.revisedReset = 7;
+    s.revisionSecondsReset = 100; // 14.28 s a item: whole seconds
+    s.green = 5;
+    s.orange = 1;
+    s.red = 1;
+    window->RefreshStats();
+    const std::pair<int, const char *> expected[] = {
+        {DlgRevisionAndTesting::kStudyReset, "2.50"}, {DlgRevisionAndTesting::kStudyToday, "0.50"},
+        {DlgRevisionAndTesting::kIdeasReset, "12"},   {DlgRevisionAndTesting::kIdeasToday, "3"},
+        {DlgRevisionAndTesting::kRevisedReset, "7"},  {DlgRevisionAndTesting::kGreen, "5"},
+        {DlgRevisionAndTesting::kOrange, "1"},        {DlgRevisionAndTesting::kRed, "1"},
+        {DlgRevisionAndTesting::kAverage, "14 secs"}, {DlgRevisionAndTesting::kTimeToRevise, "0.02"},
+    };
+    for (const auto &[id, value] : expected)
+        EXPECT_EQ(text(id), QLatin1String(value)) << id;
+}
+
+TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
+{
+    Chapter &chapter = addChapter();
+    const std::uint32_t now = std::uint32_t(kNow);
+    addCard(chapter, {now + kDay});
+    Card *overdue = addCard(chapter, {now - kDay, now + kHour});
+    Card *unseen = addCard(chapter, {0});
+
+    window->OnTestNextDue();
+    ASSERT_TRUE(pc.NextDue().card);
+    EXPECT_EQ(pc.NextDue().card, overdue);
+    QStringList requests = takeRequests();
+    EXPECT_EQ(requests.first(), activateDock());
+    EXPECT_TRUE(requests.contains(activateCard(overdue, "DueForTesting")));
+    EXPECT_TRUE(button(DlgRevisionAndTesting::kForceStartTest).GetCheck());
+    EXPECT_TRUE(button(DlgRevisionAndTesting::kAutoComplete).isEnabled());
+
+    // Nothing overdue: the question, then the unseen card (no test) or the notice.
+    overdue->ObjectAt(0)->SetDeleted(true);
+    ui->pushAnswer(platform::MsgResult::Yes);
+    window->OnTestNextDue();
+    EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("None due..."));
+    EXPECT_EQ(ui->lastBoxText(), QStringLiteral("No more items of information due for testing at this time.\nWould "
+                                                "you like to review a previously unseen card ?"));
+    EXPECT_TRUE(takeRequests().contains(activateCard(unseen, nullptr)));
+    EXPECT_FALSE(button(DlgRevisionAndTesting::kForceStartTest).GetCheck());
+    EXPECT_FALSE(button(DlgRevisionAndTesting::kAutoComplete).isEnabled());
+
+    unseen->ObjectAt(0)->SetDeleted(true);
+    ui->pushAnswer(platform::MsgResult::Yes);
+    window->OnTestNextDue();
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("None unseen to review"));
+    for (const QString &r : takeRequests())
+        EXPECT_FALSE(r.contains(u"ActivateCard")) << r.toStdString();
+}
+
+TEST_F(WindowFixture, TestNextDueByModeAndSubmode)
+{
+    const struct
+    {
+        int mode, submode;
+        bool finishNotice;
+        int leaves;
+    } cases[] = {{2, 20, true, 0}, {2, 21, false, 1}, {2, 22, false, 1}, {3, 0, false, 1}, {1, 0, false, 0}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << c.mode << "/" << c.submode);
+        pc.SetMode(c.mode, c.submode);
+        pc.State().ForcedTesting = true;
+        leftMode = 0;
+        ui->clear();
+        window->OnTestNextDue();
+        EXPECT_FALSE(pc.State().ForcedTesting);
+        EXPECT_EQ(leftMode, c.leaves);
+        EXPECT_EQ(ui->noticeTexts().contains(
+                      QStringLiteral("Please finish reviewing this card before moving on to next.")),
+                  c.finishNotice);
+        EXPECT_EQ(pc.GetMode(), c.finishNotice ? 2 : 1);
+    }
+}
+
+TEST_F(WindowFixture, ForceStartTestNeedsACardInFront)
+{
+    CImageButton &force = button(DlgRevisionAndTesting::kForceStartTest);
+    QTest::mouseClick(&force, Qt::LeftButton);
+    EXPECT_EQ(ui->lastBoxText(), QStringLiteral("No Card Focused on to force test - quitting."));
+    EXPECT_FALSE(force.GetCheck());
+    EXPECT_EQ(processed, 0);
+
+    Card *card = addCard(addChapter(), {std::uint32_t(kNow) + kDay});
+    currentCard = card->GetCompUID();
+    QTest::mouseClick(&force, Qt::LeftButton);
+    EXPECT_TRUE(force.GetCheck());
+    EXPECT_TRUE(pc.State().ForcedTesting);
+    EXPECT_TRUE(takeRequests().contains(activateCard(card, "ForcedTesting")));
+    EXPECT_EQ(processed, 0); // after the click has returned
+    QCoreApplication::processEvents();
+    EXPECT_EQ(processed, 1);
+
+    // Clicked again during the forced test: the test ends.
+    pc.SetMode(2, 21);
+    QTest::mouseClick(&force, Qt::LeftButton);
+    EXPECT_FALSE(force.GetCheck());
+    EXPECT_EQ(leftMode, 1);
+    EXPECT_EQ(pc.GetMode(), 1);
+}
+
+TEST_F(WindowFixture, AutoCompleteStepsOnlyWhileRevealing)
+{
+    CImageButton &autoComplete = button(DlgRevisionAndTesting::kAutoComplete);
+    // Outside test mode it ends unchecked and disabled.
+    autoComplete.setEnabled(true);
+    QTest::mouseClick(&autoComplete, Qt::LeftButton);
+    EXPECT_FALSE(autoComplete.GetCheck());
+    EXPECT_FALSE(autoComplete.isEnabled());
+
+    window->SetTestModeButtons(true);
+    pc.SetMode(2, 22);
+    QTest::mouseClick(&autoComplete, Qt::LeftButton);
+    EXPECT_FALSE(autoComplete.GetCheck());
+    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("No more to 'Auto Show'"));
+    EXPECT_FALSE(window->autoStepTimer().isActive());
+
+    pc.SetMode(2, 20);
+    takeRequests();
+    QTest::mouseClick(&autoComplete, Qt::LeftButton);
+    EXPECT_TRUE(autoComplete.GetCheck());
+    EXPECT_TRUE(window->autoStepTimer().isActive());
+    EXPECT_EQ(window->autoStepTimer().interval(), DlgRevisionAndTesting::kAutoStepMs);
+    window->OnAutoStepTimer();
+    EXPECT_EQ(takeRequests(), (QStringList{activateDock(), QStringLiteral("<RequestType>AutomaticStepAuto</RequestType>")}));
+    window->StopAutoShow();
+    EXPECT_FALSE(autoComplete.GetCheck());
+    EXPECT_FALSE(window->autoStepTimer().isActive());
+}
+
+TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
+{
+    // A thirtieth of the threshold, never below a second.
+    for (const auto &[threshold, ms] : {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}})
+        EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(threshold), ms) << threshold;
+    EXPECT_EQ(window->inactivityTimer().interval(), 10000);
+
+    // Idle past the threshold: a break starts; once the break is longer than
+    // the threshold, idle processing is asked for.
+    clock.setSeconds(kNow + 301);
+    window->OnInactivityTimer();
+    ASSERT_TRUE(pc.Timer().InBreak());
+    takeRequests();
+    clock.setSeconds(kNow + 301 + 300);
+    window->OnInactivityTimer();
+    EXPECT_TRUE(takeRequests().isEmpty());
+    clock.setSeconds(kNow + 301 + 301);
+    window->OnInactivityTimer();
+    EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("<RequestType>DoIdleProcessing</RequestType>")});
+}
+
+TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
+{
+    const std::uint32_t now = std::uint32_t(kNow);
+    addCard(addChapter(), {now - kDay, now + kDay, now + 2 * kDay, now + 2 * kDay + 5, 0});
+    window->RefreshAll();
+    QTest::qWait(1);
+
+    // Synthetic mouse input on the small graph: a click on its background.
+    QWidget *viewport = window->graphView().viewport();
+    QTest::mouseMove(viewport, QPoint(viewport->width() - 3, 50));
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 3, 50));
+    DlgStudyProgressGraph *expanded = window->ExpandedGraph();
+    ASSERT_TRUE(expanded);
+    EXPECT_TRUE(expanded->isVisible());
+    EXPECT_TRUE(window->graphReaperTimer().isActive());
+    expanded->resize(900, 400);
+    QTest::qWait(DlgStudyProgressGraph::kRedrawDelayMs + 100);
+    EXPECT_FALSE(expanded->RedrawPending());
+    EXPECT_TRUE(textObject(expanded->canvas(), QStringLiteral("Select All")));
+
+    // A click on a bar of the expanded graph lists it.
+    const auto drawn = bars(expanded->canvas());
+    const auto tallest = std::max_element(drawn.begin(), drawn.end(), [](const Bar &a, const Bar &b) {
+        return a.object->bounds.height() < b.object->bounds.height();
+    });
+    const QPoint at = centreOf(*tallest->object);
+    QWidget *bigViewport = expanded->canvasView().viewport();
+    QTest::mouseMove(bigViewport, at);
+    QTest::mouseClick(bigViewport, Qt::LeftButton, {}, at);
+    ASSERT_EQ(results.size(), 2);
+    EXPECT_EQ(results[0]->NextTest(), now + 2 * kDay);
+
+    // Something is overdue: the button shows it.
+    window->SetNextDueButtonColour(pc.NextDueColour());
+    testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing"));
+    testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing_ratio2"), 2.0);
+    testenv::saveScreenshot(*expanded, QStringLiteral("expanded_study_progress_graph"));
+
+    expanded->close();
+    EXPECT_FALSE(expanded->IsShown());
+    EXPECT_EQ(DlgStudyProgressGraph::RememberedRect(), expanded->geometry());
+    window->OnGraphReaperTimer();
+    EXPECT_FALSE(window->ExpandedGraph());
+    EXPECT_FALSE(window->graphReaperTimer().isActive());
+}
+
+} // namespace
+
+namespace {
+
+TEST(RevisionInTheMainWindow, DocksIntoItsPaneAndAnswersTheDispatcher)
+{
+    platform::ManualClock clock{kNow * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    FakeMainWindowServices services;
+    services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
+    ProgramController &pc = services.Controller();
+    DlgMain window(services, startup::ReadCommandTail(QString(), services.folder));
+    window.OnInitDialog();
+    auto revision = std::make_unique<DlgRevisionAndTesting>(pc);
+    revision->DockInto(window);
+    platform::DockToolWindow *pane = window.GetDockControl()->toolWindow(DlgRevisionAndTesting::kDockName);
+    ASSERT_TRUE(pane && pane->hostedObject());
+    EXPECT_EQ(pane->hostedObject()->hWnd(), revision.get());
+
+    // The dispatcher's requests reach the buttons.
+    auto run = [&](const char *request) {
+        pc.SendRequest(QString::fromLatin1(request));
+        window.ProcessRequests();
+    };
+    run("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>");
+    EXPECT_TRUE(revision->ForceStartTestPressed());
+    EXPECT_TRUE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
+    run("<RequestType>FinishTestModeChanges</RequestType>");
+    EXPECT_FALSE(revision->ForceStartTestPressed());
+    EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
+
+    // Gone first: the pane shows nothing and the requests do nothing.
+    revision.reset();
+    EXPECT_FALSE(pane->hostedObject());
+    run("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>");
+    window.close();
+}
+
+} // namespace

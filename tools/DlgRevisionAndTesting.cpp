@@ -1,0 +1,599 @@
+#include "tools/DlgRevisionAndTesting.h"
+
+#include "controller/CDockWnd.h"
+#include "controller/DlgMain.h"
+#include "controller/DlgMainTargets.h"
+#include "controller/ProgramController.h"
+#include "editor/CImageButton.h"
+#include "editor/DlgChild.h"
+#include "model/Card.h"
+#include "model/TimeStamp.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+
+#include <QGridLayout>
+#include <QLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStyle>
+
+#include <algorithm>
+
+using namespace platform;
+
+namespace {
+
+constexpr int kPlaceOptions = 399;
+constexpr int kPlaceTestNextDue = 177;
+constexpr int kPlaceUnseen = 537;
+constexpr int kPlaceStopAutoShow = 546;
+constexpr int kPlaceTestModeButtons = 518;
+constexpr int kPlaceDueColour = 512;
+constexpr int kPlaceGraph = 195;
+constexpr int kPlaceForce = 519;
+constexpr int kPlaceAutoComplete = 520;
+constexpr int kPlaceRefresh = 521;
+constexpr int kPlaceReset = 522;
+constexpr int kPlaceLimitations = 523;
+constexpr int kPlaceTimer = 524;
+constexpr int kPlaceStats = 525;
+
+constexpr int kModeTesting = ProgramController::Testing;
+constexpr int kModeNavigation = ProgramController::Navigation;
+constexpr int kSubmodeDueTest = 20;
+constexpr int kSubmodeMarking = 22;
+constexpr COLORREF kTimeToReviseBackground = 0xF0F0FF;
+
+QString request(const char16_t *type) { return QStringLiteral("<RequestType>%1</RequestType>").arg(QStringView(type)); }
+
+} // namespace
+
+const QString DlgRevisionAndTesting::kDockName = QStringLiteral("Revision and Testing");
+
+const QString DlgRevisionAndTesting::kLimitationsText = QStringLiteral(
+    "\n\tThe calculation 'Time to Revise Outstanding Items' is the time required for you to\n\tgo over ONCE, all the "
+    "outstanding items.\n\n\tThis is something of an indication of how long it is likely to take you to learn "
+    "the\n\tmaterial, but will tend to be an underestimate depending particularly on the following\n\t2 "
+    "factors.\t\n\n\t1. What Percentage you forget. A typical user will be able to recall about 90% of the\n\titems "
+    "if revised on time, and so will have to re-revise only about 10% at an earlier \n\ttime interval.\n\n"
+    "\tThe more overdue the items are, the lower the percentage you will remember, and the\n\tfurther off the "
+    "estimate will be.\n\n\t2. Short intervals. When the intervals are short, some items will fall due again\n\t"
+    "before you have completed the first pass over all of them.\n\n");
+
+DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hooks hooks, QWidget *parent)
+    : QWidget(parent)
+    , m_controller(controller)
+    , m_hooks(std::move(hooks))
+    , m_canvas(std::make_unique<CMetaDraw>())
+    , m_columns(std::make_unique<DlgStudyProgressGraph::Columns>())
+{
+    setWindowTitle(kDockName);
+    m_columns->fill(0);
+    BuildButtons();
+    m_view = new canvas::CanvasView(m_canvas.get(), this);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setFrameShape(QFrame::NoFrame);
+    DlgStudyProgressGraph::SetUpGraphCanvas(*m_canvas);
+    connect(m_canvas.get(), &CMetaDraw::MouseMove, this, [this](int button, int, int x, int y) {
+        m_lastButton = button;
+        m_lastPoint = QPoint(x, y);
+    });
+    connect(m_canvas.get(), &CMetaDraw::Click, this, [this] { OnGraphClick(); });
+    BuildStatistics();
+
+    m_threshold = m_controller.Settings().stats.inactivityLimit;
+    connect(&m_inactivityTimer, &QTimer::timeout, this, [this] { OnInactivityTimer(); });
+    connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { OnAutoStepTimer(); });
+    connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { OnGraphReaperTimer(); });
+    m_inactivityTimer.start(InactivityPeriodMs(m_threshold));
+    setMinimumSize(240, 580);
+    resize(sizeHint());
+}
+
+DlgRevisionAndTesting::~DlgRevisionAndTesting()
+{
+    // The pane gives the window back while it is still whole.
+    m_dockHost.reset();
+    m_graphReaperTimer.stop();
+    delete m_expanded.data();
+    // The view goes before its canvas.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void DlgRevisionAndTesting::DockInto(DlgMain &main)
+{
+    if (!m_dockHost) {
+        m_dockHost = std::make_unique<CDockWnd>();
+        m_dockHost->AttachDialog(this);
+    }
+    if (platform::DockToolWindow *pane = main.GetDockControl()->toolWindow(kDockName))
+        pane->setHostedObject(m_dockHost.get());
+    QPointer<DlgRevisionAndTesting> self(this);
+    if (!m_hooks.showTestingOptions) {
+        // The options sheet is the main window's; it says so when it has none.
+        QPointer<DlgMain> window(&main);
+        m_hooks.showTestingOptions = [window] {
+            if (window)
+                window->RunOperation(QStringLiteral("Options"), QStringLiteral("0"));
+        };
+    }
+    auto reg = [&](const QString &name, std::function<bool(DlgRevisionAndTesting &, const QString &)> fn) {
+        main.RegisterOperation(name, [self, fn](const QString &argument) { return self && fn(*self, argument); });
+    };
+    reg(DlgMainTargets::kForceStartTestPressed, [](auto &w, const QString &) { return w.ForceStartTestPressed(); });
+    reg(DlgMainTargets::kStopAutoShow, [](auto &w, const QString &) { return w.StopAutoShow(), true; });
+    reg(DlgMainTargets::kSetTestModeButtons, [](auto &w, const QString &on) {
+        return w.SetTestModeButtons(on == u"1"), true;
+    });
+    reg(DlgMainTargets::kSetReviewButtonColour, [](auto &w, const QString &colour) {
+        return w.SetNextDueButtonColour(COLORREF(colour.toUInt())), true;
+    });
+    reg(DlgMainTargets::kRefreshRevisionAndTesting, [](auto &w, const QString &) { return w.RefreshAll(), true; });
+    // The end of a test resets the test buttons.
+    reg(DlgMainTargets::kFinishTestModeChanges, [](auto &w, const QString &) {
+        return w.SetTestModeButtons(false), true;
+    });
+    RefreshAll();
+}
+
+QSize DlgRevisionAndTesting::sizeHint() const { return QSize(320, 560); }
+
+int DlgRevisionAndTesting::InactivityPeriodMs(std::uint32_t thresholdSeconds)
+{
+    return int(std::max<std::uint32_t>(thresholdSeconds / 30, 1) * 1000);
+}
+
+// --- building
+
+CImageButton *DlgRevisionAndTesting::AddButton(int id, const QString &caption, bool check)
+{
+    auto *button = new CImageButton(caption, m_buttonPanel);
+    button->setObjectName(QStringLiteral("button%1").arg(id));
+    button->SetCheckMode(check);
+    m_buttons[id] = button;
+    return button;
+}
+
+void DlgRevisionAndTesting::BuildButtons()
+{
+    m_buttonPanel = new QWidget(this);
+    auto *grid = new QGridLayout(m_buttonPanel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setSpacing(4);
+    CImageButton *testNext = AddButton(kTestNextDue, QStringLiteral("TEST Next Due"), false);
+    CImageButton *force = AddButton(kForceStartTest, QStringLiteral("Force Start Test"), true);
+    CImageButton *autoComplete = AddButton(kAutoComplete, QStringLiteral("Auto  Complete"), true);
+    CImageButton *refresh = AddButton(kRefresh, QStringLiteral("Refresh \r\n(Graph and Info)"), false);
+    CImageButton *reset = AddButton(kResetTimer, QStringLiteral("Reset Timer \r\n(Stats / Info)"), false);
+    CImageButton *options = AddButton(kTestingOptions, QStringLiteral("Testing Info\nand Options"), false);
+    CImageButton *limits = AddButton(kLimitations, QStringLiteral("Limitations and Assumptions"), false);
+    // The learner's main button large on the left, the six others beside it.
+    grid->addWidget(testNext, 0, 0, 3, 1);
+    grid->addWidget(force, 0, 1);
+    grid->addWidget(autoComplete, 0, 2);
+    grid->addWidget(refresh, 1, 1);
+    grid->addWidget(reset, 1, 2);
+    grid->addWidget(options, 2, 1);
+    grid->addWidget(limits, 2, 2);
+    grid->setColumnStretch(0, 3);
+    grid->setColumnStretch(1, 4);
+    grid->setColumnStretch(2, 4);
+    QFont small = m_buttonPanel->font();
+    small.setPixelSize(11);
+    for (CImageButton *b : {force, autoComplete, refresh, reset, options, limits}) {
+        b->setFont(small);
+        b->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+    }
+    testNext->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Expanding);
+
+    const QStyle &s = *style();
+    force->SetIcon(s.standardPixmap(QStyle::SP_DialogApplyButton), CHoverButton::SecondIcon::GreyCopy);
+    force->SetTooltipText(QStringLiteral("View what this card looks like in test mode.\nClick again to finish test mode."));
+    autoComplete->SetIcon(s.standardPixmap(QStyle::SP_MediaSeekForward), CHoverButton::SecondIcon::GreyCopy);
+    autoComplete->SetTooltipText(QStringLiteral("In Test Mode -- Auto Complete Card Being Tested"));
+    testNext->SetIcon(s.standardPixmap(QStyle::SP_MediaPlay));
+    testNext->SetTooltipText(QStringLiteral(
+        "Once chapters are open,\n Button is RED when items are due for revision.\r\n\r\nCLICK to START testing."));
+    testNext->SetColor(CHoverButton::kBackHover, 0xE6EEF2);
+    testNext->SetColor(CHoverButton::kBackNormal, 0xC8D0D4);
+    autoComplete->setEnabled(false);
+
+    connect(testNext, &QPushButton::clicked, this, [this] { OnTestNextDue(); });
+    connect(force, &QPushButton::clicked, this, [this] { OnForceStartTest(); });
+    connect(autoComplete, &QPushButton::clicked, this, [this] { OnAutoComplete(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
+    connect(reset, &QPushButton::clicked, this, [this] { OnResetTimer(); });
+    connect(options, &QPushButton::clicked, this, [this] { OnTestingOptions(); });
+    connect(limits, &QPushButton::clicked, this, [this] { OnLimitations(); });
+}
+
+void DlgRevisionAndTesting::BuildStatistics()
+{
+    m_statsPanel = new QWidget(this);
+    auto *grid = new QGridLayout(m_statsPanel);
+    grid->setContentsMargins(4, 4, 4, 4);
+    grid->setHorizontalSpacing(6);
+    grid->setVerticalSpacing(2);
+    auto label = [&](const QString &text, int row, int column, int span = 1) {
+        auto *l = new QLabel(text, m_statsPanel);
+        l->setWordWrap(true);
+        grid->addWidget(l, row, column, 1, span);
+    };
+    auto edit = [&](int id, int row, int column) {
+        auto *e = new QLineEdit(m_statsPanel);
+        e->setObjectName(QStringLiteral("edit%1").arg(id));
+        e->setReadOnly(true);
+        e->setMinimumWidth(50);
+        e->setMaximumWidth(80);
+        m_edits[id] = e;
+        grid->addWidget(e, row, column);
+        return e;
+    };
+    label(QStringLiteral("Today"), 0, 1);
+    label(QStringLiteral("Since Reset"), 0, 2);
+    label(QStringLiteral("Time Spent Studying in hours"), 1, 0);
+    edit(kStudyToday, 1, 1);
+    edit(kStudyReset, 1, 2);
+    label(QStringLiteral("Ideas Created"), 2, 0);
+    edit(kIdeasToday, 2, 1);
+    edit(kIdeasReset, 2, 2);
+    label(QStringLiteral("Items Revised"), 3, 0);
+    edit(kRevisedToday, 3, 1);
+    edit(kRevisedReset, 3, 2);
+    label(QStringLiteral("Results Since Reset"), 4, 0);
+    label(QStringLiteral("Green %"), 5, 0);
+    edit(kGreen, 5, 2);
+    label(QStringLiteral("Orange %"), 6, 0);
+    edit(kOrange, 6, 2);
+    label(QStringLiteral("Red %"), 7, 0);
+    edit(kRed, 7, 2);
+    label(QStringLiteral("Average Time Per Revised Item"), 8, 0, 2);
+    edit(kAverage, 8, 2);
+    label(QStringLiteral("No Items to Revise"), 9, 0, 2);
+    edit(kDue, 9, 2);
+    label(QStringLiteral("Average Time * No Items = Time To Revise Outstanding Items  (hrs)"), 10, 0, 2);
+    QLineEdit *estimate = edit(kTimeToRevise, 10, 2);
+    QPalette palette = estimate->palette();
+    palette.setColor(QPalette::Base, toQColor(kTimeToReviseBackground));
+    estimate->setPalette(palette);
+    grid->setRowStretch(11, 1);
+    grid->setColumnStretch(0, 1);
+}
+
+void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    m_buttonPanel->setGeometry(0, 0, width(), kGraphTop);
+    m_buttonPanel->layout()->activate();
+    BuildButtonImages();
+    m_view->setGeometry(0, kGraphTop, width(), kGraphHeight);
+    m_statsPanel->setGeometry(0, kGraphTop + kGraphHeight, width(), std::max(height() - kGraphTop - kGraphHeight, 0));
+}
+
+CImageButton *DlgRevisionAndTesting::Button(int id) const
+{
+    const auto it = m_buttons.find(id);
+    return it == m_buttons.end() ? nullptr : it->second;
+}
+
+QLineEdit *DlgRevisionAndTesting::Edit(int id) const
+{
+    const auto it = m_edits.find(id);
+    return it == m_edits.end() ? nullptr : it->second;
+}
+
+// --- small helpers
+
+void DlgRevisionAndTesting::QueueActivateDock()
+{
+    m_controller.SendRequest(request(u"ActivateDockWindow") +
+                             QStringLiteral("<NameOfDockWindow>%1</NameOfDockWindow>").arg(kDockName));
+}
+
+void DlgRevisionAndTesting::QueueActivateCard(const QString &cardUid, const QString &startTesting)
+{
+    QString text = request(u"ActivateCard") + QStringLiteral("<CompUIDOfCard>%1</CompUIDOfCard>").arg(cardUid);
+    if (!startTesting.isEmpty())
+        text += QStringLiteral("<StartTesting>%1</StartTesting>").arg(startTesting);
+    m_controller.SendRequest(text);
+}
+
+void DlgRevisionAndTesting::Notice(const QString &text, int ms)
+{
+    m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
+}
+
+// Without hooks of its own the window asks the controller's current card
+// window, which is a DlgChild when there is one.
+QString DlgRevisionAndTesting::CurrentCardUid() const
+{
+    if (m_hooks.currentCardUid)
+        return m_hooks.currentCardUid();
+    const auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data());
+    return window && window->GetCard() ? window->GetCard()->GetCompUID() : QString();
+}
+
+void DlgRevisionAndTesting::LeaveCardMode()
+{
+    if (m_hooks.leaveCardMode) {
+        m_hooks.leaveCardMode();
+        return;
+    }
+    if (auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data()))
+        window->LeaveMode(DlgChild::Navigation);
+}
+
+void DlgRevisionAndTesting::SetEdit(int id, const QString &text)
+{
+    if (QLineEdit *e = Edit(id))
+        e->setText(text);
+}
+
+// --- the buttons
+
+void DlgRevisionAndTesting::OnTestNextDue()
+{
+    guarded(kPlaceTestNextDue, [&] {
+        QueueActivateDock();
+        int submode = 0;
+        const int mode = m_controller.GetMode(&submode);
+        m_controller.State().ForcedTesting = false;
+        if (mode == kModeTesting && submode == kSubmodeDueTest) {
+            Notice(QStringLiteral("Please finish reviewing this card before moving on to next."), 3000);
+            return;
+        }
+        if (mode != kModeNavigation) {
+            LeaveCardMode();
+            m_controller.SetMode(kModeNavigation, 0);
+        }
+        if (m_controller.FindNextDueItem() && m_controller.NextDue().card) {
+            SetTestModeButtons(true);
+            QueueActivateCard(m_controller.NextDue().card->GetCompUID(), QStringLiteral("DueForTesting"));
+            return;
+        }
+        SetTestModeButtons(false);
+        if (!ui().askYesNo(QStringLiteral("No more items of information due for testing at this time.\nWould you like "
+                                          "to review a previously unseen card ?"),
+                           QStringLiteral("None due...")))
+            return;
+        guarded(kPlaceUnseen, [&] {
+            if (Card *card = m_controller.PickUnseenCard())
+                QueueActivateCard(card->GetCompUID(), QString());
+            else
+                Notice(QStringLiteral("None unseen to review"), 2000);
+        });
+    });
+}
+
+void DlgRevisionAndTesting::OnForceStartTest()
+{
+    guarded(kPlaceForce, [&] {
+        QueueActivateDock();
+        const int mode = m_controller.GetMode();
+        if (mode == kModeTesting) {
+            m_controller.SetMode(kModeNavigation, 0);
+            LeaveCardMode();
+            m_controller.FindNextDueItem();
+        } else if (mode != kModeNavigation) {
+            LeaveCardMode();
+        }
+        CImageButton *force = Button(kForceStartTest);
+        if (!force->GetCheck()) {
+            SetTestModeButtons(false);
+            return;
+        }
+        SetTestModeButtons(true);
+        m_controller.State().ForcedTesting = true;
+        const QString card = CurrentCardUid();
+        if (card.isEmpty()) {
+            ui().message(QStringLiteral("No Card Focused on to force test - quitting."));
+            SetTestModeButtons(false);
+            return;
+        }
+        QueueActivateCard(card, QStringLiteral("ForcedTesting"));
+        // Soon, not inside the click: a request already waiting (a layout
+        // load) may take this window away.
+        m_controller.ProcessRequestsSoon();
+    });
+}
+
+void DlgRevisionAndTesting::OnAutoComplete()
+{
+    guarded(kPlaceAutoComplete, [&] {
+        CImageButton *autoComplete = Button(kAutoComplete);
+        if (!autoComplete->GetCheck()) {
+            m_autoStepTimer.stop();
+            return;
+        }
+        int submode = 0;
+        if (m_controller.GetMode(&submode) != kModeTesting) {
+            autoComplete->SetCheck(false);
+            autoComplete->setEnabled(false);
+            return;
+        }
+        if (submode == kSubmodeMarking) {
+            autoComplete->SetCheck(false);
+            Notice(QStringLiteral("No more to 'Auto Show'"), 2000);
+        } else {
+            m_autoStepTimer.start(kAutoStepMs);
+        }
+        QueueActivateDock();
+    });
+}
+
+void DlgRevisionAndTesting::OnRefresh()
+{
+    guarded(kPlaceRefresh, [&] {
+        QueueActivateDock();
+        Notice(QStringLiteral("Refreshing Graphic and Info "), 2000);
+        RefreshAll();
+    });
+}
+
+void DlgRevisionAndTesting::OnResetTimer()
+{
+    guarded(kPlaceReset, [&] {
+        QueueActivateDock();
+        m_controller.Timer().Reset(NowSeconds());
+        RefreshAll();
+    });
+}
+
+void DlgRevisionAndTesting::OnTestingOptions()
+{
+    guarded(kPlaceOptions, [&] {
+        if (m_hooks.showTestingOptions)
+            m_hooks.showTestingOptions();
+    });
+}
+
+void DlgRevisionAndTesting::OnLimitations()
+{
+    guarded(kPlaceLimitations, [&] { Notice(kLimitationsText, 99999); });
+}
+
+// --- what other windows call
+
+void DlgRevisionAndTesting::SetTestModeButtons(bool on)
+{
+    guarded(kPlaceTestModeButtons, [&] {
+        Button(kForceStartTest)->SetCheck(on);
+        if (!on)
+            StopAutoShow();
+        Button(kAutoComplete)->setEnabled(on);
+    });
+}
+
+bool DlgRevisionAndTesting::ForceStartTestPressed() const { return Button(kForceStartTest)->GetCheck(); }
+
+void DlgRevisionAndTesting::StopAutoShow()
+{
+    guarded(kPlaceStopAutoShow, [&] {
+        CImageButton *autoComplete = Button(kAutoComplete);
+        if (!autoComplete->GetCheck())
+            return;
+        autoComplete->SetCheck(false);
+        m_autoStepTimer.stop();
+    });
+}
+
+void DlgRevisionAndTesting::SetNextDueButtonColour(COLORREF colour)
+{
+    guarded(kPlaceDueColour, [&] {
+        m_dueColour = colour;
+        CImageButton *button = Button(kTestNextDue);
+        if (colour == 0)
+            button->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
+        else
+            button->BuildImages(CImageButton::kStyleCushion, 8, 10, 50, colour);
+        button->repaint();
+    });
+}
+
+// The faces are built to the buttons' sizes, so again after every resize.
+void DlgRevisionAndTesting::BuildButtonImages()
+{
+    for (const auto &[id, button] : m_buttons)
+        if (id != kTestNextDue)
+            button->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
+    SetNextDueButtonColour(m_dueColour);
+}
+
+void DlgRevisionAndTesting::RefreshAll()
+{
+    if (m_expanded)
+        m_expanded->RedrawGraph();
+    RedrawGraph();
+    RefreshStats();
+    m_controller.FindNextDueItem();
+}
+
+void DlgRevisionAndTesting::RefreshStats()
+{
+    guarded(kPlaceStats, [&] {
+        const StudyStats &s = m_controller.Timer().Stats();
+        auto hours = [](std::uint32_t seconds) { return QString::number(double(seconds) / 3600.0, 'f', 2); };
+        SetEdit(kStudyReset, hours(s.studyReset));
+        SetEdit(kStudyToday, hours(s.studyToday));
+        SetEdit(kIdeasReset, QString::number(s.ideasReset));
+        SetEdit(kIdeasToday, QString::number(s.ideasToday));
+        SetEdit(kRevisedReset, QString::number(s.revisedReset));
+        SetEdit(kRevisedToday, QString::number(s.revisedToday));
+        SetEdit(kGreen, QString::number(s.green));
+        SetEdit(kOrange, QString::number(s.orange));
+        SetEdit(kRed, QString::number(s.red));
+        const int due = m_controller.CountDueItems(NowSeconds());
+        SetEdit(kDue, QString::number(due));
+        if (s.revisionSecondsReset == 0 || s.revisedReset == 0) {
+            SetEdit(kAverage, QStringLiteral("N/A"));
+            SetEdit(kTimeToRevise, QStringLiteral("N/A"));
+        } else {
+            // Whole seconds per item, as the estimate has always been given.
+            const std::uint32_t average = s.revisionSecondsReset / s.revisedReset;
+            SetEdit(kAverage, QStringLiteral("%1 secs").arg(average));
+            SetEdit(kTimeToRevise, QString::number(double(due) * average / 3600.0, 'f', 2));
+        }
+    });
+    m_controller.SendRequest(request(u"ReviewDueForTestingColors"));
+}
+
+void DlgRevisionAndTesting::RedrawGraph()
+{
+    guarded(kPlaceGraph, [&] {
+        DlgStudyProgressGraph::RedrawGraphOn(m_controller, *m_canvas, m_view->viewport()->size(), *m_columns,
+                                             DlgStudyProgressGraph::Place::RevisionWindow);
+    });
+}
+
+void DlgRevisionAndTesting::OnGraphClick()
+{
+    guarded(kPlaceGraph, [&] {
+        if (DlgStudyProgressGraph::ClickGraphAt(m_controller, *m_canvas, m_lastPoint, m_hooks.showResults) !=
+            DlgStudyProgressGraph::Click::Background)
+            return;
+        if (!m_expanded) {
+            m_expanded = new DlgStudyProgressGraph(m_hooks.showResults, m_view);
+            m_graphReaperTimer.start(kGraphReaperMs);
+        }
+        m_expanded->showNormal();
+        m_expanded->raise();
+    });
+}
+
+// --- timers
+
+void DlgRevisionAndTesting::OnInactivityTimer()
+{
+    guarded(kPlaceTimer, [&] {
+        const std::uint32_t t = NowSeconds();
+        StudyTimer &timer = m_controller.Timer();
+        if (!timer.InBreak()) {
+            timer.CheckInactivity(t);
+            timer.AccumulateStudyTime();
+            RefreshStats();
+        } else if (timer.GetBreakSeconds(t) > m_threshold) {
+            m_controller.SendRequest(request(u"DoIdleProcessing"));
+        }
+    });
+}
+
+void DlgRevisionAndTesting::OnAutoStepTimer()
+{
+    guarded(kPlaceTimer, [&] { m_controller.SendRequest(request(u"AutomaticStepAuto")); });
+}
+
+void DlgRevisionAndTesting::OnGraphReaperTimer()
+{
+    guarded(kPlaceTimer, [&] {
+        if (!m_expanded || m_expanded->IsShown())
+            return;
+        m_graphReaperTimer.stop();
+        delete m_expanded.data();
+    });
+}

@@ -1,0 +1,179 @@
+#pragma once
+// DlgRevisionAndTesting ("Revision and Testing"): the learner's control panel
+// for revision, a docked window. It starts the test of the next item due,
+// forces a test of the card in front, steps a test automatically, shows the
+// study statistics and the small study progress graph, resets the
+// statistics, opens the testing options and watches for inactivity.
+//
+// It keeps no revision data: the program controller picks the item to test
+// and keeps the statistics, the card window runs the test, and everything it
+// asks of other windows travels as queued requests or through its hooks.
+#include "tools/DlgStudyProgressGraph.h"
+
+#include "platform/system/ColorRef.h"
+
+#include <QPointer>
+#include <QTimer>
+#include <QWidget>
+
+#include <functional>
+#include <map>
+#include <memory>
+
+class CDockWnd;
+class CImageButton;
+class DlgMain;
+class ProgramController;
+class QLabel;
+class QLineEdit;
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
+} // namespace platform
+
+class DlgRevisionAndTesting : public QWidget
+{
+    Q_OBJECT
+public:
+    // The dock's name, as requests and layouts spell it.
+    static const QString kDockName;
+
+    enum ButtonId : int {
+        kForceStartTest = 1038,
+        kAutoComplete = 1039,
+        kTestNextDue = 1040,
+        kRefresh = 1041,
+        kResetTimer = 1596,
+        kTestingOptions = 1597,
+        kLimitations = 1032,
+    };
+    enum EditId : int {
+        kStudyReset = 1006,
+        kStudyToday = 1598,
+        kIdeasReset = 1008,
+        kIdeasToday = 1007,
+        kRevisedReset = 1010,
+        kRevisedToday = 1009,
+        kGreen = 1012,
+        kOrange = 1013,
+        kRed = 1014,
+        kAverage = 1015,
+        kDue = 1016,
+        kTimeToRevise = 1017,
+    };
+    static constexpr int kInactivityTimerId = 2394;
+    static constexpr int kAutoStepTimerId = 22382;
+    static constexpr int kGraphReaperTimerId = 2933;
+    static constexpr int kAutoStepMs = 300;
+    static constexpr int kGraphReaperMs = 1000;
+    static constexpr int kGraphTop = 150;
+    static constexpr int kGraphHeight = 110;
+
+    // What the window asks of the windows around it. Without the first two
+    // it asks the controller's current card window; the others do nothing
+    // when missing.
+    struct Hooks
+    {
+        // The composite UID of the current card window's card; empty without one.
+        std::function<QString()> currentCardUid;
+        // The current card window leaves its mode (back to navigation).
+        std::function<void()> leaveCardMode;
+        // The options sheet on its Testing Options page.
+        std::function<void()> showTestingOptions;
+        // The Results and Operations window, filled with a graph slice.
+        DlgStudyProgressGraph::ShowResults showResults;
+    };
+
+    // `controller` must outlive the window. Arms the inactivity timer.
+    explicit DlgRevisionAndTesting(ProgramController &controller, Hooks hooks = {}, QWidget *parent = nullptr);
+    ~DlgRevisionAndTesting() override;
+
+    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
+    // Shows the window in the main window's "Revision and Testing" pane and
+    // registers what the dispatcher asks of it (the test buttons, the due
+    // colour, the refresh) with the main window. The registrations do
+    // nothing once this window is gone. Call it after the main window's
+    // start-up made its panes.
+    void DockInto(DlgMain &main);
+
+    // --- what the dispatcher and the registered messages call
+    void OnTestNextDue();
+    void SetTestModeButtons(bool on);
+    void StopAutoShow();
+    void SetNextDueButtonColour(platform::COLORREF colour);
+    void RefreshAll();
+    void RefreshStats();
+    void RedrawGraph();
+    // True while "Force Start Test" is pressed in (a test runs).
+    bool ForceStartTestPressed() const;
+
+    // --- the buttons (a click runs these)
+    void OnForceStartTest();
+    void OnAutoComplete();
+    void OnRefresh();
+    void OnResetTimer();
+    void OnTestingOptions();
+    void OnLimitations();
+    // The graph canvas's click event, at the pointer's last reported place.
+    void OnGraphClick();
+
+    // --- the timers' ticks
+    void OnInactivityTimer();
+    void OnAutoStepTimer();
+    void OnGraphReaperTimer();
+
+    // The inactivity timer's period for a threshold in seconds: a thirtieth
+    // of it, never below a second (a short threshold must not busy-fire).
+    static int InactivityPeriodMs(std::uint32_t thresholdSeconds);
+
+    CImageButton *Button(int id) const;
+    QLineEdit *Edit(int id) const;
+    platform::CMetaDraw &graphCanvas() { return *m_canvas; }
+    platform::canvas::CanvasView &graphView() { return *m_view; }
+    const DlgStudyProgressGraph::Columns &columns() const { return *m_columns; }
+    DlgStudyProgressGraph *ExpandedGraph() const { return m_expanded.data(); }
+    const QTimer &inactivityTimer() const { return m_inactivityTimer; }
+    const QTimer &autoStepTimer() const { return m_autoStepTimer; }
+    const QTimer &graphReaperTimer() const { return m_graphReaperTimer; }
+
+    static const QString kLimitationsText;
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void BuildButtons();
+    void BuildStatistics();
+    void BuildButtonImages();
+    CImageButton *AddButton(int id, const QString &caption, bool check);
+    void QueueActivateDock();
+    void QueueActivateCard(const QString &cardUid, const QString &startTesting);
+    void Notice(const QString &text, int ms);
+    QString CurrentCardUid() const;
+    void LeaveCardMode();
+    void SetEdit(int id, const QString &text);
+
+    ProgramController &m_controller;
+    Hooks m_hooks;
+    std::unique_ptr<CDockWnd> m_dockHost; // the pane's view of this window
+    std::unique_ptr<platform::CMetaDraw> m_canvas;
+    platform::canvas::CanvasView *m_view = nullptr;
+    QWidget *m_buttonPanel = nullptr;
+    QWidget *m_statsPanel = nullptr;
+    std::map<int, CImageButton *> m_buttons;
+    std::map<int, QLineEdit *> m_edits;
+    std::unique_ptr<DlgStudyProgressGraph::Columns> m_columns;
+    // Owned by the graph canvas's window, its Qt parent; let go by the reaper.
+    QPointer<DlgStudyProgressGraph> m_expanded;
+    QPoint m_lastPoint; // where the canvas's mouse-move event last saw the pointer
+    int m_lastButton = 0;
+    QTimer m_inactivityTimer;  // 2394
+    QTimer m_autoStepTimer;    // 22382
+    QTimer m_graphReaperTimer; // 2933
+    std::uint32_t m_threshold = 300;
+    platform::COLORREF m_dueColour = 0; // the tint of "TEST Next Due"
+};

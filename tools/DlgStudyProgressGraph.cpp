@@ -1,0 +1,384 @@
+#include "tools/DlgStudyProgressGraph.h"
+
+#include "controller/ProgramController.h"
+#include "controller/RevisionSchedule.h"
+#include "model/SystemUtils.h"
+#include "model/TimeStamp.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/system/Guard.h"
+
+#include <QCloseEvent>
+#include <QResizeEvent>
+
+#include <algorithm>
+#include <cmath>
+#include <limits>
+
+using namespace platform;
+using namespace platform::canvas;
+
+namespace {
+
+constexpr int kPlaceBucket = 194;
+constexpr int kPlaceGraph = 195;
+constexpr float kCanvasSize = 2000.0f;
+constexpr int kLeftMargin = 15;
+constexpr int kAxisBelowBottom = 55;
+constexpr int kRoomAboveBars = 65 - kAxisBelowBottom; // with the axis room: 65 px not for bars
+constexpr int kColumnPixels = 15;
+constexpr int kMinColumns = 20;
+constexpr int kBarFlags = kFlagClickable | kFlagKept;
+constexpr COLORREF kRed = 0x8080FF;   // RGB(255, 128, 128): due
+constexpr COLORREF kGreen = 0x80FF80; // RGB(128, 255, 128): not yet due
+
+const QString kStart = QStringLiteral("tStart");
+const QString kEnd = QStringLiteral("tEnd");
+const QString kSelectUnseen = QStringLiteral("Select Unseen");
+const QString kListedNotice = QStringLiteral("Showing elements in this column in Results Window");
+
+QRect s_rememberedRect;
+
+std::uint32_t clampToClock(std::int64_t t)
+{
+    return std::uint32_t(std::clamp<std::int64_t>(t, 0, std::numeric_limits<std::uint32_t>::max()));
+}
+
+void setTimes(CMetaDraw &canvas, std::int64_t start, std::int64_t end)
+{
+    // As text: the canvas keeps 32-bit ints only, and slices can lie beyond 2038.
+    canvas.SetObjectData(kStart, QString::number(start));
+    canvas.SetObjectData(kEnd, QString::number(end));
+}
+
+void addBar(CMetaDraw &canvas, int left, int top, int right, int bottom, std::int64_t start, std::int64_t end)
+{
+    if (!canvas.AddObject(kTypeRectangle, left, top, right, bottom))
+        return;
+    canvas.PutProperty84(kBarFlags);
+    setTimes(canvas, start, end);
+}
+
+// A one-line text; with `box` it is centred in it, else its top-left is at
+// (x, y). Gives the handle, 0 when it could not be added.
+int addText(CMetaDraw &canvas, const QRect &box, const QString &text, float size, float angle, bool centred)
+{
+    const bool redraw = canvas.GetRedraw();
+    canvas.SetRedraw(false);
+    const int handle = canvas.AddObject(kTypeText, box.left(), box.top(), box.right(), box.bottom());
+    if (handle) {
+        canvas.PutProperty73(0);
+        canvas.PutProperty74(1);
+        canvas.SetFontSize(size);
+        canvas.SetTextAngle(angle);
+        canvas.SetObjectText(text);
+        canvas.PutProperty64(true);
+        if (!centred) {
+            int l = 0, t = 0, r = 0, b = 0;
+            canvas.GetObjectBounds(l, t, r, b);
+            canvas.SetObjectBounds(box.left(), box.top(), box.left() + (r - l), box.top() + (b - t));
+        }
+    }
+    canvas.SetRedraw(redraw);
+    return handle;
+}
+
+int addTextAt(CMetaDraw &canvas, QPoint at, const QString &text, float size, float angle = 0.0f)
+{
+    return addText(canvas, QRect(at, at), text, size, angle, false);
+}
+
+void setDrawAttribute(CMetaDraw &canvas, COLORREF fill, float lineWidth)
+{
+    canvas.SetCurrentHandle(kAttributeSet3);
+    canvas.SetFillColor(fill);
+    canvas.SetLineWidth(lineWidth);
+}
+
+} // namespace
+
+void DlgStudyProgressGraph::SetUpGraphCanvas(CMetaDraw &c)
+{
+    c.SetEventMask(kEventMaskNone);
+    c.Clear();
+    c.SetDrawTool(kToolNone);
+    c.PutProperty21(0);
+    c.SetDrawingWidth(kCanvasSize);
+    c.SetDrawingHeight(kCanvasSize);
+    c.SetZoom(1.0f);
+    c.SetScrollX(0);
+    c.SetScrollY(0);
+    c.SetExtentLeft(0);
+    c.SetExtentTop(0);
+    c.SetExtentRight(int(kCanvasSize));
+    c.SetExtentBottom(int(kCanvasSize));
+    c.SetEventMask(kEventMaskAll);
+}
+
+std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramController &controller, Columns &columns, int n,
+                                                        std::int64_t earliest, std::int64_t latest,
+                                                        const Chapter *filter, std::int64_t now, int &dueNow,
+                                                        int &notYetDueNow)
+{
+    dueNow = 0;
+    notYetDueNow = 0;
+    std::int32_t largest = 0;
+    const bool ok = guarded(kPlaceBucket, [&] {
+        n = std::clamp(n, 1, kMaxColumns);
+        if (latest <= earliest)
+            return;
+        const double slice = double(latest - earliest) / n;
+        auto columnOf = [&](std::int64_t t) {
+            return int(std::min<std::int64_t>(std::int64_t(double(t - earliest) / slice), n - 1));
+        };
+        const int nowColumn = std::max(columnOf(now), 0);
+        RevisionSchedule::ForEachTestItem(controller.Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
+            const std::int64_t t = a.NextTest();
+            if (t < earliest)
+                return;
+            const int k = columnOf(t);
+            largest = std::max(largest, ++columns[std::size_t(k)]);
+            if (k == nowColumn)
+                ++(t < now ? dueNow : notYetDueNow);
+        });
+        std::int32_t &present = columns[std::size_t(nowColumn)];
+        present = present ? -present : kEmptyNowColumn;
+    });
+    return ok ? largest : 0;
+}
+
+void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &columns, const Frame &f)
+{
+    CanvasBatch batch(canvas);
+    const QRect &r = f.client;
+    const int bottom = r.top() + r.height();
+    const int right = r.left() + r.width();
+    // Pixels per association as a real number: with an integer one every bar
+    // of a graph over 45 associations high would be flat.
+    const int room = r.height() - kAxisBelowBottom - kRoomAboveBars;
+    const double unit = f.largest > 0 ? std::max(room, 0) / double(f.largest) : 0.0;
+    auto heightOf = [&](std::int64_t count) { return int(std::lround(double(count) * unit)); };
+    const int base = bottom - kAxisBelowBottom;
+    const double slice = double(f.last - f.first) / std::max(f.n, 1);
+    const double w = f.columnWidth;
+
+    canvas.SetCurrentHandle(kAttributeSet3);
+    canvas.SetFillColor(kRed);
+    canvas.SetLineWidth(1.0f);
+    canvas.SetLineStyle(0);
+    canvas.SetFillStyle(kFillSolid);
+    canvas.SetLineColor(0);
+
+    int nowX = -1;
+    for (int i = 0; i < f.n; ++i) {
+        const int x = int(w * i) + kLeftMargin;
+        const std::int32_t v = columns[std::size_t(i)];
+        if (v >= 0) {
+            const int h = heightOf(v);
+            const std::int64_t start = f.first + std::int64_t(slice * i);
+            addBar(canvas, x, base - h, x + int(w), base, start, start + std::int64_t(slice) + 1);
+            if (i % 10 == 0)
+                addTextAt(canvas, QPoint(x, base + 10),
+                          QStringLiteral("-") + FormatDateTime(start, f.americanDates, false, true), 8.0f, -30.0f);
+            // The count sits on its bar, so a click on it lists the bar.
+            if (v > (std::int64_t(f.largest) * 8) / 10 &&
+                addText(canvas, QRect(QPoint(int(x + w * 2 / 3), base - h / 3), QPoint(int(x + w / 2), base - (h / 3) * 2)),
+                        QString::number(v), 10.0f, 90.0f, true))
+                setTimes(canvas, start, start + std::int64_t(slice) + 1);
+            continue;
+        }
+        const int half = int(w * 0.5);
+        addBar(canvas, x, base - heightOf(f.dueNow), x + half, base, f.first + std::int64_t(i * slice), f.now);
+        setDrawAttribute(canvas, kGreen, 1.0f);
+        const int x2 = int(w * (i + 0.5)) + kLeftMargin;
+        nowX = x2;
+        addBar(canvas, x2, base - heightOf(f.notYetDueNow), x2 + half, base, f.now,
+               std::int64_t(slice * 0.5 + double(f.now) + 1));
+    }
+
+    canvas.SetCurrentHandle(kAttributeSet3);
+    canvas.SetLineWidth(3.0f);
+    canvas.AddObject(kTypeLine, kLeftMargin, base, right - kLeftMargin, base);
+    canvas.SetCurrentHandle(kAttributeSet3);
+    canvas.SetLineWidth(2.0f);
+    canvas.AddObject(kTypeLine, nowX, 5, nowX, base);
+
+    if (addTextAt(canvas, QPoint(5, 0), QStringLiteral("No Unseen = %1").arg(f.unseen), 10.0f))
+        canvas.SetTagname(kSelectUnseen);
+    if (addTextAt(canvas, QPoint(120, 0), QStringLiteral("Select All"), 10.0f))
+        setTimes(canvas, f.first - 1, f.last + 1);
+    canvas.PutProperty37(true);
+}
+
+void DlgStudyProgressGraph::RedrawGraphOn(ProgramController &controller, CMetaDraw &canvas, QSize client,
+                                          Columns &columns, Place place)
+{
+    guarded(kPlaceGraph, [&] {
+        canvas.Clear();
+        std::uint32_t earliest = 0, latest = 0;
+        if (!controller.GetTestTimeRange(&earliest, &latest)) {
+            const bool small = place == Place::RevisionWindow;
+            if (small)
+                canvas.Clear();
+            const int handle =
+                canvas.AddObject(kTypeText, 5, 5, small ? 100 : 50, small ? 40 : 20);
+            if (handle)
+                canvas.SetObjectText(QStringLiteral("No Data"));
+            return;
+        }
+        Frame f;
+        f.client = QRect(QPoint(0, 0), client);
+        const int usable = client.width() - 30;
+        f.n = usable / kColumnPixels;
+        if (f.n < kMinColumns)
+            f.n = kMinColumns;
+        if (f.n > kMaxColumns)
+            f.n = kMaxColumns - 5;
+        f.columnWidth = std::max(double(usable) / f.n, 1.0);
+        std::fill(columns.begin(), columns.begin() + f.n, 0);
+        f.first = earliest;
+        f.last = latest;
+        f.now = NowSeconds();
+        f.largest = BucketNextTestTimes(controller, columns, f.n, f.first, f.last, nullptr, f.now, f.dueNow,
+                                        f.notYetDueNow);
+        if (f.largest == 0)
+            return;
+        f.unseen = controller.CountDueItems(0);
+        f.americanDates = controller.Settings().AmericanDatesTF;
+        DrawRevisionGraph(canvas, columns, f);
+    });
+}
+
+DlgStudyProgressGraph::Click DlgStudyProgressGraph::ClickGraphAt(ProgramController &controller, CMetaDraw &canvas,
+                                                                 QPoint at, const ShowResults &show)
+{
+    const int x = canvas.ToDrawingX(at.x());
+    const int y = canvas.ToDrawingY(at.y());
+    canvas.SetCurrentHandle(kResetHandle);
+    if (canvas.ObjectAtPoint(x, y, 0) == kHitNone)
+        return Click::Background;
+    canvas.WalkObjects(kWalkLastHit);
+    bool unseen = canvas.GetTagname() == kSelectUnseen;
+    const QVariant start = canvas.GetObjectData(kStart);
+    const QVariant end = canvas.GetObjectData(kEnd);
+    canvas.SetCurrentHandle(kResetHandle);
+    // Only the bars (with their counts) and the two texts list anything; a
+    // date label,
+    // the axis and the present line are just drawing.
+    if (!unseen && (!start.isValid() || !end.isValid()))
+        return Click::Ignored;
+    QList<Assoc *> list;
+    if (unseen) {
+        controller.CollectDueItemsInRange(0, 0, list);
+    } else {
+        // From 1 on: a range starting at 0 would take the never-scheduled too.
+        const std::uint32_t t1 = std::max<std::uint32_t>(clampToClock(start.toString().toLongLong()), 1);
+        controller.CollectDueItemsInRange(t1, clampToClock(end.toString().toLongLong()), list);
+    }
+    controller.Notifier().ShowMessage(kListedNotice, QString(), 0, 5000);
+    if (show)
+        show(list);
+    return Click::Listed;
+}
+
+// --- the expanded graph's window
+
+DlgStudyProgressGraph::DlgStudyProgressGraph(ShowResults show, QWidget *parent)
+    : QDialog(parent, Qt::Window)
+    , m_canvas(std::make_unique<CMetaDraw>())
+    , m_columns(std::make_unique<Columns>())
+    , m_show(std::move(show))
+{
+    setWindowTitle(QStringLiteral("Expanded Graph Of Study Progress"));
+    setSizeGripEnabled(true);
+    m_columns->fill(0);
+    m_view = new CanvasView(m_canvas.get(), this);
+    m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_view->setFrameShape(QFrame::NoFrame);
+    const QRect remembered = RememberedRect();
+    if (remembered.top() != 0)
+        setGeometry(remembered);
+    else
+        resize(640, 320);
+    m_shown = true;
+    SetUpGraphCanvas(*m_canvas);
+    connect(m_canvas.get(), &CMetaDraw::MouseMove, this, [this](int button, int, int x, int y) {
+        m_lastButton = button;
+        m_lastPoint = QPoint(x, y);
+    });
+    connect(m_canvas.get(), &CMetaDraw::Click, this, [this] { OnGraphClick(); });
+    m_redrawTimer.setSingleShot(true);
+    connect(&m_redrawTimer, &QTimer::timeout, this, [this] { guarded(kPlaceGraph, [&] { OnRedrawTimer(); }); });
+}
+
+DlgStudyProgressGraph::~DlgStudyProgressGraph()
+{
+    // The view goes before its canvas.
+    delete m_view;
+    m_view = nullptr;
+}
+
+void DlgStudyProgressGraph::RedrawGraph()
+{
+    if (ProgramController *controller = ProgramController::Get())
+        RedrawGraphOn(*controller, *m_canvas, m_view->viewport()->size(), *m_columns, Place::Expanded);
+}
+
+void DlgStudyProgressGraph::OnGraphClick()
+{
+    guarded(kPlaceGraph, [&] {
+        ProgramController *controller = ProgramController::Get();
+        if (!controller)
+            return;
+        if (ClickGraphAt(*controller, *m_canvas, m_lastPoint, m_show) != Click::Background)
+            return;
+        SetRememberedRect(geometry());
+        hide();
+    });
+}
+
+QRect DlgStudyProgressGraph::RememberedRect() { return s_rememberedRect; }
+
+void DlgStudyProgressGraph::SetRememberedRect(const QRect &rect) { s_rememberedRect = rect; }
+
+void DlgStudyProgressGraph::resizeEvent(QResizeEvent *event)
+{
+    QDialog::resizeEvent(event);
+    guarded(kPlaceGraph, [&] {
+        m_view->setGeometry(rect());
+        m_redrawPending = true;
+        m_redrawTimer.start(kRedrawDelayMs);
+    });
+}
+
+void DlgStudyProgressGraph::OnRedrawTimer()
+{
+    m_redrawTimer.stop();
+    if (!m_redrawPending)
+        return;
+    m_redrawPending = false;
+    RedrawGraph();
+}
+
+void DlgStudyProgressGraph::Close()
+{
+    // Hidden, not destroyed: the Revision and Testing window lets it go on
+    // its next one-second tick.
+    m_shown = false;
+    SetRememberedRect(geometry());
+    hide();
+}
+
+void DlgStudyProgressGraph::closeEvent(QCloseEvent *event)
+{
+    Close();
+    event->accept();
+}
+
+void DlgStudyProgressGraph::reject()
+{
+    Close();
+    QDialog::reject();
+}
