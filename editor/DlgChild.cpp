@@ -450,13 +450,7 @@ void DlgChild::StartGlideToObject(CardObject *object)
     int l = 0, t = 0, r = 0, b = 0;
     if (!canvas.GetObjectBounds(l, t, r, b))
         return;
-    m_glide.target = QPoint(l + (r - l) / 2, t + (b - t) / 2);
-    m_glide.active = true;
-    m_glide.step = kGlideStep;
-    m_glide.xDone = false;
-    m_glide.yDone = false;
-    m_glide.stepped = false;
-    m_glide.running = true;
+    GlideTo(QPoint(l + (r - l) / 2, t + (b - t) / 2));
 }
 
 void DlgChild::GlideIfOutsideView(CardObject *object)
@@ -485,7 +479,12 @@ void DlgChild::GlideIfOutsideView(CardObject *object)
     const int shiftY = shiftFor(centre.y(), view.top, view.bottom, t, b);
     if (shiftX == 0 && shiftY == 0)
         return;
-    m_glide.target = QPoint(centre.x() - shiftX, centre.y() - shiftY);
+    GlideTo(QPoint(centre.x() - shiftX, centre.y() - shiftY));
+}
+
+void DlgChild::GlideTo(const QPoint &target)
+{
+    m_glide.target = target;
     m_glide.active = true;
     m_glide.step = kGlideStep;
     m_glide.xDone = false;

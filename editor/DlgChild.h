@@ -343,6 +343,8 @@ private:
     void RunOwnRequests();
     void OpenObjectRequest(const QString &request);
     QSize ClientSize() const;
+    // Starts the glide towards `target` (drawing units).
+    void GlideTo(const QPoint &target);
     bool StoreDrawing(QString &problem);
     bool CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const;
     // DlgChildSync.cpp
