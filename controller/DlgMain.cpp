@@ -407,9 +407,9 @@ bool DlgMain::LoadLayoutFile(const QString &path)
     platform::guarded(kPlaceLoadLayoutFile, [&] {
         if (!QFileInfo::exists(path))
             return;
-        // Layout files are read by the workspace layouts, which this build
-        // does not have yet: the file counts as present but unreadable, and
-        // the window keeps the built-in arrangement rather than none.
+        // Layout files are read by the workspace layouts; a main window made
+        // without them (as in its own tests) counts the file as present but
+        // unreadable and keeps the built-in arrangement rather than none.
         loaded = true;
         if (m_dock->tools().isEmpty())
             LoadDefaultLayout();

@@ -105,15 +105,22 @@ int DlgRadarView::Refresh(platform::CMetaDraw &card)
     return 0;
 }
 
+// Makes the viewport rectangle current and gives its bounds; false when the
+// radar shows no viewport.
+bool DlgRadarView::selectViewport(int &l, int &t, int &r, int &b)
+{
+    if (m_viewport == 0)
+        return false;
+    m_canvas->SetCurrentHandle(m_viewport);
+    return m_canvas->GetCurrentHandle() == m_viewport && m_canvas->GetObjectBounds(l, t, r, b);
+}
+
 // The viewport follows the mouse, centred on it, button down or not.
 void DlgRadarView::OnCanvasMouseMove(int, int, int x, int y)
 {
     platform::guarded(kPlaceMouse, [&] {
-        if (m_viewport == 0)
-            return;
-        m_canvas->SetCurrentHandle(m_viewport);
         int l = 0, t = 0, r = 0, b = 0;
-        if (m_canvas->GetCurrentHandle() != m_viewport || !m_canvas->GetObjectBounds(l, t, r, b))
+        if (!selectViewport(l, t, r, b))
             return;
         const int width = r - l;
         const int height = b - t;
@@ -134,11 +141,8 @@ void DlgRadarView::OnCanvasMouseUp(int button, int, int, int)
                 window()->hide();
             return;
         }
-        if (m_viewport == 0)
-            return;
-        m_canvas->SetCurrentHandle(m_viewport);
         int l = 0, t = 0, r = 0, b = 0;
-        if (m_canvas->GetCurrentHandle() != m_viewport || !m_canvas->GetObjectBounds(l, t, r, b))
+        if (!selectViewport(l, t, r, b))
             return;
         m_send(RelocationRequest(int(l * m_cardZoom), int(t * m_cardZoom)));
     });

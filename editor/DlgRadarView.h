@@ -52,6 +52,7 @@ protected:
 
 private:
     int addHollowRectangle(int width, int height);
+    bool selectViewport(int &l, int &t, int &r, int &b);
 
     RequestSender m_send;
     std::unique_ptr<platform::CMetaDraw> m_canvas;
