@@ -1,4 +1,5 @@
 #include "controller/DlgMain.h"
+#include "editor/DlgChild.h"
 #include "controller/WorkspaceLayouts.h"
 
 #include "controller/CChildWnd.h"
@@ -114,9 +115,9 @@ QString DlgMain::ProgramFile(const QString &name) const { return m_controller.Pr
 
 ProgramController &DlgMain::Controller() const { return m_controller.Controller(); }
 
-void DlgMain::SetIdeaEditor(DlgIdeaEdit *editor) { m_ideaEditor = editor; }
 
-DlgIdeaEdit *DlgMain::IdeaEditor() const { return m_ideaEditor.data(); }
+// The one idea editor is the card windows' own; the main window only asks.
+DlgIdeaEdit *DlgMain::IdeaEditor() const { return DlgChild::IdeaEditor(); }
 
 // --- Named operations ---
 

@@ -113,7 +113,6 @@ public:
 
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
-    void SetIdeaEditor(DlgIdeaEdit *editor);
     DlgIdeaEdit *IdeaEditor() const;
 
     // The Tip of the Day, modally: at start-up only as the learner's setting
@@ -245,7 +244,6 @@ private:
     std::unique_ptr<CommandExecutor> m_commands;
     std::unique_ptr<RequestDispatcher> m_dispatcher;
     QStringList m_fontNames;
-    QPointer<DlgIdeaEdit> m_ideaEditor;
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;

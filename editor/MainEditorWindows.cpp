@@ -60,7 +60,6 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
     QObject::connect(window.GetDockControl(), &platform::DockFrame::dockEvent, m_pickers.get(),
                      [this](const platform::DockEvent &event) { m_pickers->OnDockEvent(event); });
 
-    window.SetIdeaEditor(m_editor.get());
     DlgChild::SetIdeaEditor(m_editor.get());
     window.RegisterOperation(QStringLiteral("QueueAddedColor"), [this](const QString &colour) {
         bool ok = false;
@@ -84,6 +83,5 @@ MainEditorWindows::~MainEditorWindows()
     m_window.RegisterOperation(QStringLiteral("QueueAddedColor"), {});
     m_window.RegisterOperation(QStringLiteral("SyncZoomPicker"), {});
     DlgChild::SetIdeaEditor(nullptr);
-    m_window.SetIdeaEditor(nullptr);
     m_editor->HideEditor();
 }
