@@ -767,6 +767,7 @@ bool Chapter::MoveCard(Card *card, Card *reference, int mode)
 
 bool Chapter::ReorderCards(const std::vector<Card *> &order)
 {
+    platform::WorkCount::add(3 * std::uint64_t(m_cards->GetCount()));
     QSet<const Card *> live;
     std::vector<Card *> deleted;
     for (Card *card : Cards()) {
