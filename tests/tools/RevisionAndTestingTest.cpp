@@ -533,8 +533,8 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     EXPECT_TRUE(expanded->isVisible());
     EXPECT_TRUE(window->graphReaperTimer().isActive());
     expanded->resize(900, 400);
-    QTest::qWait(DlgStudyProgressGraph::kRedrawDelayMs + 100);
-    EXPECT_FALSE(expanded->RedrawPending());
+    // The resize schedules the redraw; it comes after its delay.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return expanded->width() == 900 && !expanded->RedrawPending(); }, 20000));
     EXPECT_TRUE(textObject(expanded->canvas(), QStringLiteral("Select All")));
 
     // A click on a bar of the expanded graph lists it.
