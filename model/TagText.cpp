@@ -147,7 +147,7 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name)
     const qsizetype begin = from;
     qsizetype compared = 0;
     const auto counted = [&](qsizetype found) {
-        platform::WorkCount::add(std::uint64_t((found < 0 ? text.size() : found) - begin + compared));
+        platform::WorkCount::add(std::uint64_t(std::max<qsizetype>((found < 0 ? text.size() : found) - begin, 0) + compared));
         return found;
     };
     while (from <= last) {
