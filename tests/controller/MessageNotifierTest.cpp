@@ -112,7 +112,7 @@ TEST(DlgTempMessage, SizesItselfToItsTextAndClosesAfterItsTime)
 
 TEST(DlgTempMessage, AClickClosesAStayingNoticeOnTheNextTick)
 {
-    platform::ManualSteadyClock clock; // no time passes
+    platform::ManualSteadyClock clock;
     platform::ScopedSteadyClock installed(clock);
     DlgTempMessage *notice = DlgTempMessage::Present(QStringLiteral("Stays until clicked"), 99999, nullptr);
     QWidget *text = notice->findChild<QTextEdit *>()->viewport();
@@ -120,6 +120,7 @@ TEST(DlgTempMessage, AClickClosesAStayingNoticeOnTheNextTick)
                       Qt::LeftButton, Qt::NoModifier);
     QSignalSpy ticks(countdownOf(notice), &QTimer::timeout);
     QApplication::sendEvent(text, &press);
+    clock.advanceMs(1); // far from its own time
     ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->IsNoticeVisible(); }, 20000));
     EXPECT_EQ(ticks.count(), 1);
     DlgTempMessage::CloseCurrent();

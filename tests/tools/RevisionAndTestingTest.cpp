@@ -303,7 +303,6 @@ TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
     // all associations per column, or of the drawing per bar, is some 200
     // million steps.
     EXPECT_LE(work.steps(), 16u * (kCards * kPerCard + 2000u)) << "drawing the graph is not linear";
-    std::printf("graph work: %llu\n", (unsigned long long)work.steps());
     std::int64_t total = 0;
     for (int i = 0; i < 1995; ++i)
         total += std::abs(columns[std::size_t(i)]);

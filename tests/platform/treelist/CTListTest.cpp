@@ -575,7 +575,7 @@ TEST(CTListBatching, TheDeepestImportedTreeShows)
 }
 
 // Redraw off: no per-row view work; on: one reset that keeps the flags.
-TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayFast)
+TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayLinear)
 {
     CTList list;
     list.resize(300, 400);
