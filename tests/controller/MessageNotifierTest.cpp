@@ -75,7 +75,7 @@ TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)
     EXPECT_FALSE(QFile::exists(tray));
 }
 
-// The notice's countdown timer and a record of its ticks.
+// The timer whose ticks end a notice.
 QTimer *countdownOf(DlgTempMessage *notice) { return notice->findChild<QTimer *>(QStringLiteral("countdown")); }
 
 TEST(DlgTempMessage, SizesItselfToItsTextAndClosesAfterItsTime)
