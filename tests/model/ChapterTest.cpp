@@ -8,6 +8,7 @@
 #include "model/Idea.h"
 #include "model/SBuffer.h"
 #include "platform/system/RecordingUiServices.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
@@ -282,10 +283,11 @@ TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
     while (text.size() < units)
         text += QStringLiteral("<x<x<x<x<x<x<x<x");
     writeBytes(path, utf16(text));
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     auto chapter = loaded(path);
-    EXPECT_LT(timer.elapsed(), 10000) << "reading in parts is not linear";
+    // Searching the record again from its start after each part costs some
+    // 150 times the file.
+    EXPECT_LE(work.steps(), 16u * std::uint64_t(units)) << "reading in parts is not linear";
     EXPECT_EQ(chapter->CardCount(), 1);
     EXPECT_EQ(chapter->GetLoadReport().lines(),
               QStringList{QStringLiteral("The end of the file could not be read; it is kept unchanged in the file.")});
@@ -1012,10 +1014,10 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     writeBytes(path, utf16(text));
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->KeptRecordCount(), kCards);
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     const Chapter::Text saved = chapter->BuildText();
-    EXPECT_LT(timer.elapsed(), 20000) << "saving is not linear in the kept records";
+    // Searching every kept record after each card is 1.6 billion steps.
+    EXPECT_LE(work.steps(), 16u * kCards) << "saving is not linear in the kept records";
     EXPECT_EQ(saved.text.count(u"\r\n<Card>"), 2 * kCards);
     // Each kept record stays right after the card it followed.
     const qsizetype card = saved.text.indexOf(u"<UID1>1700000008</UID1>");
