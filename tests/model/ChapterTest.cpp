@@ -20,8 +20,6 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <csignal>
 #include <cstdio>
 #include <sys/resource.h>
