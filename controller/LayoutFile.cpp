@@ -122,7 +122,10 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         platform::DockLayoutReader reader;
         const std::optional<platform::DockLayout> layout = reader.read(docking);
         if (!layout)
-            return (void)Fail(reader.errorString());
+            return (void)Fail(docking.isEmpty()
+                                  ? QStringLiteral("The file holds no window arrangement; it is no layout file.")
+                                  : QStringLiteral("The layout's window arrangement cannot be read: %1")
+                                        .arg(reader.errorString()));
         QString error;
         if (!platform::saveAtomically(TransitFile(), docking, &error))
             return (void)Fail(error);

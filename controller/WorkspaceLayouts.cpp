@@ -103,7 +103,9 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
         LayoutFile layout(m_controller, path);
         const bool applied = layout.Read() && layout.Apply(m_dock, m_windows);
         if (!applied) {
-            m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), layout.LastError());
+            m_controller.Notifier().ShowMessageWithDetail(
+                QStringLiteral("Failed to Load Layout"),
+                QStringLiteral("File: %1\n%2").arg(path, layout.LastError()));
             // The workspace as it was; at start-up that is none, so the
             // standard docks come from the built-in arrangement.
             if (m_dock.tools().isEmpty())

@@ -527,7 +527,8 @@ TEST_F(ChapterTest, SaveFailuresAndRetryAsk)
     EXPECT_TRUE(chapter.IsModified());
     EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
                                            QStringLiteral("FailedToSaveChapterTryAgain?")}));
-
+    // The box keeps the program's name as its title.
+    EXPECT_EQ(ui->lastBoxTitle(), QString());
 }
 
 // A rename whose save fails leaves the chapter on its old file, still
@@ -553,6 +554,10 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
 
     EXPECT_FALSE(renamed);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("FailedToSaveChapter")});
+    // Which file, and why: the box's own text stays as it is.
+    const QString detail = ui->lastBoxDetail();
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + folder + QStringLiteral("Renamed.chp\n"))) << detail;
+    EXPECT_GT(detail.size(), QStringLiteral("File: \n").size() + folder.size() + 11) << detail;
     EXPECT_EQ(chapter->GetPath(), path);
     EXPECT_TRUE(chapter->HasOpenFile());
     EXPECT_TRUE(chapter->IsModified());
@@ -560,6 +565,21 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
     Chapter second;
     second.SetPath(path);
     EXPECT_FALSE(second.Load()) << "the old file was unlocked";
+
+    // Saving into its own file fails the same way: both boxes name the file.
+    ui->clear();
+    ui->pushAnswer(platform::MsgResult::Ok);
+    ui->pushAnswer(platform::MsgResult::No);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool retried = chapter->SaveWithRetry();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_FALSE(retried);
+    ASSERT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapter"),
+                                           QStringLiteral("FailedToSaveChapterTryAgain?")}));
+    for (const auto &entry : ui->entries())
+        EXPECT_TRUE(entry.detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << entry.detail;
     ASSERT_TRUE(chapter->Save()); // still into its own file
 }
 
