@@ -38,6 +38,19 @@ QString FileTitle(const QString &path)
     return dot > 0 ? name.left(dot) : name;
 }
 
+// Chapters of a layout that could not be opened, one line each, so many at
+// most: a layout naming hundreds of vanished chapters still gives a box that
+// fits on the screen.
+constexpr int kMaxListedChapters = 20;
+
+QString notOpenedDetail(const QStringList &lines)
+{
+    QStringList shown = lines.mid(0, kMaxListedChapters);
+    if (lines.size() > kMaxListedChapters)
+        shown << QStringLiteral("... and %1 more.").arg(lines.size() - kMaxListedChapters);
+    return shown.join(u'\n');
+}
+
 } // namespace
 
 LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_controller(controller), m_path(path)
@@ -136,6 +149,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         dock.applyLayout(*layout);
 
         QHash<const Chapter *, bool> inLayout;
+        QStringList notOpened;
         const bool tutorial = m_path.contains(kTutorialLayout);
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
@@ -149,6 +163,10 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
             chapter->SetPath(path);
             if (chapter->Load())
                 inLayout.insert(m_controller.AddChapter(std::move(chapter)), true);
+            else if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+                notOpened << QStringLiteral("%1 (not found)").arg(path);
+            else
+                notOpened << QStringLiteral("%1 (%2)").arg(path, chapter->LastError());
         }
         std::vector<Chapter *> leaving;
         for (const auto &chapter : m_controller.Chapters())
@@ -161,6 +179,14 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
                 m_controller.Notifier().ShowMessageBoxes(
                     QStringLiteral("UnableToDeleteChapterFromOldLayoutAsHaveNotSaved"));
         }
+
+        if (!notOpened.isEmpty())
+            m_controller.Notifier().ShowMessageWithDetail(
+                notOpened.size() == 1
+                    ? QStringLiteral("A chapter of the layout could not be opened; the rest of the layout is open.")
+                    : QStringLiteral("%1 chapters of the layout could not be opened; the rest of the layout is open.")
+                          .arg(notOpened.size()),
+                notOpenedDetail(notOpened));
 
         DlgKnowledgeTree *tree = windows.KnowledgeTree(true);
         if (tree)

@@ -196,6 +196,15 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
         if (!ReadElement(tag, value, report))
             return false;
     }
+    // An element that never ends (a record cut short, or nested past what
+    // its end tags close) stops the reading: what follows is not the card's.
+    if (report && !body.mid(pos).trimmed().isEmpty()) {
+        report->note(m_title.isEmpty()
+                         ? QStringLiteral("A card record could not be read to its end; the card is shown as "
+                                          "\"New Card (un-named)\" and the rest of its record was left out.")
+                         : QStringLiteral("A card record could not be read to its end; the rest of its record "
+                                          "was left out."));
+    }
     return true;
 }
 

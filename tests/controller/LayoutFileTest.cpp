@@ -181,6 +181,41 @@ TEST_F(LayoutFileTest, ACardThatIsGoneClosesItsWindowAndAChapterThatDoesNotLoadI
     EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Maths"))});
 }
 
+// The chapters a layout names that cannot be opened are said in one box,
+// however many; the others open.
+TEST_F(LayoutFileTest, MissingChaptersOfALayoutAreNamedInOneBox)
+{
+    const struct
+    {
+        int missing;
+        int listedLines; // "... and n more." counted
+    } cases[] = {{1, 1}, {3, 3}, {900, 21}};
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    LayoutFile layout(pc, layoutPath);
+    layout.Capture(dock, windows, &tree().List());
+    pc.CloseAllChapters();
+    for (const auto &c : cases) {
+        QStringList missing;
+        for (int i = 0; i < c.missing; ++i)
+            missing << folder + QStringLiteral("gone%1.chp").arg(i);
+        layout.chapterPaths = missing.mid(0, 1) + QStringList{pathOf(QStringLiteral("Maths"))} + missing.mid(1);
+        ui->clear();
+        ASSERT_TRUE(layout.Apply(dock, windows)) << c.missing;
+        EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Maths"))}) << c.missing;
+        ASSERT_EQ(ui->boxCount(), 1) << c.missing;
+        EXPECT_EQ(ui->lastBoxText(),
+                  c.missing == 1
+                      ? QStringLiteral("A chapter of the layout could not be opened; the rest of the layout is open.")
+                      : QStringLiteral("%1 chapters of the layout could not be opened; the rest of the layout is open.")
+                            .arg(c.missing));
+        const QStringList lines = ui->lastBoxDetail().split(u'\n');
+        EXPECT_EQ(lines.size(), c.listedLines) << c.missing;
+        EXPECT_EQ(lines.first(), missing.first() + QStringLiteral(" (not found)"));
+        if (c.missing > 20)
+            EXPECT_EQ(lines.last(), QStringLiteral("... and %1 more.").arg(c.missing - 20));
+    }
+}
+
 // Everything that can fail is done before anything closes: a layout whose
 // window arrangement cannot be read leaves the workspace as it was.
 TEST_F(LayoutFileTest, AFailedApplyLeavesTheWorkspaceAsItWas)

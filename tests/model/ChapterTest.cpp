@@ -887,6 +887,11 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
          "An object record of unknown kind was left out.", 1},
         {"cut short", cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea",
          "The end of the file could not be read; it is kept unchanged in the file.", 1},
+        {"nested tags", cardRecord(1700000010, 0, QStringLiteral("<T>").repeated(200000) + "<Title>deep</Title>"),
+         "A card record could not be read to its end; the card is shown as \"New Card (un-named)\" and the rest "
+         "of its record was left out.", 1},
+        {"title cut", cardRecord(1700000010, 0, "<Title>kept</Title><BGColor>12"),
+         "A card record could not be read to its end; the rest of its record was left out.", 1},
     };
     for (const BadCase &c : cases) {
         const QString path = folder + c.name + QStringLiteral(".chp");
