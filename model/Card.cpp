@@ -248,9 +248,11 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
     } else if (tag == u"UIDFirstObject") {
         CompUID first;
         ParseCompUID(value, first);
+        // A card whose last idea was deleted names none; it is read all the
+        // same, as the writer wrote it: title, drawing and children stay.
         m_firstObject = FindObjectByUID(first, false);
-        if (!m_firstObject && !FindFirstIdea())
-            return false;
+        if (!m_firstObject)
+            FindFirstIdea();
     } else if (tag == u"MetaDrawBinaryData") {
         // Decoded only when the drawing is asked for: most cards of a
         // chapter are not opened before it is saved again.
@@ -304,8 +306,8 @@ void Card::WriteFields(QString &out) const
     XmlWriteText(QStringLiteral("PlainTextFirstIdea"), m_plainTextFirstIdea, out);
     if (!m_title.isEmpty())
         XmlWriteText(QStringLiteral("Title"), m_title, out);
-    // Empty for a card without a live idea, which makes the reader keep the
-    // record as it stands.
+    // Empty for a card without a live idea, which the reader reads back as a
+    // card without a first object.
     const bool hasFirst = m_firstObject && !m_firstObject->IsDeleted();
     XmlWriteText(QStringLiteral("UIDFirstObject"), hasFirst ? m_firstObject->GetCompUID() : QString(), out);
     XmlWriteText(QStringLiteral("LastSavedFullPictureFilename"), m_lastSavedPicture, out);

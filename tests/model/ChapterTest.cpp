@@ -20,6 +20,7 @@
 #include <gtest/gtest.h>
 
 #include <QElapsedTimer>
+#include <functional>
 
 #include <csignal>
 #include <sys/resource.h>
@@ -346,14 +347,14 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
     EXPECT_EQ(first->NextObjectOfKind(pos, CardObject::KindEnhancer), nullptr);
 }
 
-// A card whose last idea was deleted is written as the loader keeps such a
-// record: its title, drawing and its children's parent survive. Before, it
-// was left out of the file (with a notice), and its children lost their
-// parent.
-TEST_F(ChapterTest, ACardLeftWithoutIdeasIsKeptWithItsTitleAndChildren)
+// A card whose last idea was deleted is written, and read back into the
+// tree: its title, drawing and its children's parent survive. Before, it was
+// kept as an unread record that was in no tree and could not be removed.
+TEST_F(ChapterTest, ACardLeftWithoutIdeasReadsBackWithItsTitleAndChildren)
 {
     const QString path = copyOfFixture(QStringLiteral("idealess"));
     CompUID emptied;
+    int cards = 0;
     {
         auto chapter = loaded(path);
         Card *card = chapter->CardAt(0);
@@ -369,14 +370,77 @@ TEST_F(ChapterTest, ACardLeftWithoutIdeasIsKeptWithItsTitleAndChildren)
         ASSERT_TRUE(chapter->Save());
         EXPECT_EQ(ui->noticeTexts(), QStringList());
         EXPECT_EQ(childCard->GetParentUID(), emptied);
+        cards = chapter->CardCount();
     }
     auto again = loaded(path);
-    EXPECT_TRUE(again->HasKeptRecordWithUID(emptied));
-    ASSERT_EQ(again->CardCount(), 2);
-    EXPECT_EQ(again->CardAt(0)->GetParentUID(), emptied); // the child
-    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(readBytes(path).constData()),
-                                   readBytes(path).size() / 2)
-                    .contains(u"<Title>Verbs</Title>"));
+    EXPECT_EQ(again->KeptRecordCount(), 0);
+    EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
+    ASSERT_EQ(again->CardCount(), cards);
+    Card *card = again->FindCardByUID(emptied);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Title(), QStringLiteral("Verbs"));
+    EXPECT_FALSE(card->HasLiveIdea());
+    EXPECT_EQ(again->ChildCards(card).size(), 1u);
+}
+
+// The reader reads every card the writer writes: each shape of card the
+// model can make comes back with the same record, in the same tree.
+TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
+{
+    const QString path = testenv::freshFolder(QStringLiteral("shapes")) + QStringLiteral("shapes.chp");
+    const QByteArray drawing("drawing bytes \0\1\2", 17);
+    Chapter chapter;
+    const auto add = [&](Card *parent, const QString &title, const std::function<void(Card &)> &fill) {
+        auto card = chapter.NewCard();
+        card->SetTitle(title);
+        fill(*card);
+        Card *made = card.get();
+        EXPECT_TRUE(chapter.InsertCard(card, parent, parent ? 0 : 2)) << title.toStdString();
+        return made;
+    };
+    const auto idea = [](Card &card) { return card.AddObject(std::make_unique<Idea>()); };
+    Card *plain = add(nullptr, QStringLiteral("one idea"), [&](Card &card) { idea(card); });
+    Card *emptied = add(nullptr, QStringLiteral("ideas deleted"), [&](Card &card) {
+        idea(card)->SetDeleted(true);
+        idea(card)->SetDeleted(true);
+        card.SetPictureBytes(drawing);
+    });
+    add(emptied, QString(), [](Card &) {}); // no objects, no title, under an idea-less card
+    add(emptied, QStringLiteral("only links"), [](Card &card) {
+        card.AddObject(std::make_unique<Hyperlink>());
+        card.AddObject(std::make_unique<Assoc>());
+    });
+    add(plain, QStringLiteral("every kind"), [&](Card &card) {
+        idea(card);
+        card.AddObject(std::make_unique<Assoc>());
+        card.AddObject(std::make_unique<Hyperlink>());
+        card.AddObject(std::make_unique<Enhancer>());
+        card.AddObject(std::make_unique<ComplexEnhancer>());
+        card.SetPictureBytes(drawing);
+    });
+    Card *gone = add(plain, QStringLiteral("deleted card"), [&](Card &card) { idea(card); });
+    gone->SetDeleted(true);
+    chapter.SetPath(path);
+    ASSERT_TRUE(chapter.ChooseNameAndCreate(true));
+    const Chapter::Text written = chapter.BuildText();
+    EXPECT_EQ(written.ideaLessCards, 3);
+
+    auto again = loaded(path);
+    EXPECT_EQ(again->KeptRecordCount(), 0);
+    EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
+    EXPECT_EQ(again->CardCount(), 5);
+    EXPECT_EQ(again->BuildText().text, written.text);
+    for (const Card *card : chapter.Cards()) {
+        if (card->IsDeleted())
+            continue;
+        const Card *read = again->FindCardByUID(card->GetUID());
+        ASSERT_NE(read, nullptr) << card->Title().toStdString();
+        EXPECT_EQ(read->Title(), card->Title());
+        EXPECT_EQ(read->GetParentUID(), card->GetParentUID()) << card->Title().toStdString();
+        EXPECT_EQ(read->HasLiveIdea(), card->HasLiveIdea()) << card->Title().toStdString();
+    }
+    const SBuffer &picture = again->FindCardByUID(emptied->GetUID())->PictureBytes();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size())), drawing);
 }
 
 TEST_F(ChapterTest, SecondOpenFailsInThisProcessAndAnother)
@@ -861,8 +925,6 @@ struct BadCase
 TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("damaged"));
-    const QString noIdea = QStringLiteral("\r\n<Card><UID1>1700000090</UID1><UID2>1000</UID2><UIDFirstObject>1</UIDFirstObject>"
-                                          "<Title>keep me</Title></Card>\r\n");
     const BadCase cases[] = {
         {"interval 99",
          cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>Assoc</Type><UID1>5</UID1><IntervalIndex>99"
@@ -878,8 +940,6 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
          cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>ComplexEnhancer</Type><FileType>/../x"
                                                           "</FileType></O>"),
          "An embedded file of unknown type will not be opened.", 1},
-        {"missing idea", noIdea + cardRecord(1700000010, 1700000090),
-         "A card without any idea could not be read; it is kept unchanged in the file.", 1},
         {"duplicate", cardRecord(1700000010, 0) + cardRecord(1700000010, 0), "A card had the same UID as another card.", 2},
         {"loop", cardRecord(1700000010, 1700000030) + cardRecord(1700000020, 1700000010) + cardRecord(1700000030, 1700000020),
          "Cards whose parents formed a loop were moved to the top level.", 3},
@@ -906,9 +966,6 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
         auto again = loaded(path);
         EXPECT_EQ(again->CardCount(), c.cards) << c.name;
     }
-    // What could not be read is written back as it was.
-    const QByteArray kept = readBytes(folder + "missing idea.chp");
-    EXPECT_TRUE(kept.contains(utf16(noIdea))) << "the idea-less record was not kept";
     // The loop was cut at one card, and the others keep their parents.
     auto loop = loaded(folder + "loop.chp");
     int topLevel = 0;
@@ -922,14 +979,12 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
 // later card got no depth and NextCardAtDepth missed real siblings.
 TEST_F(ChapterTest, DepthsWalkOnPastAParentKeptUnread)
 {
-    const QString noIdea = QStringLiteral("\r\n<Card><UID1>1700000090</UID1><UID2>1000</UID2>"
-                                          "<UIDFirstObject>1</UIDFirstObject></Card>\r\n");
+    // The parent named is no card of the file.
     const QString path = testenv::freshFolder(QStringLiteral("keptparent")) + QStringLiteral("kept.chp");
-    writeBytes(path, utf16(kHeader + noIdea + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
+    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
                            + cardRecord(1700000030, 0) + cardRecord(1700000040, 1700000030)));
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 4);
-    ASSERT_EQ(chapter->KeptRecordCount(), 1);
     chapter->ComputeDepths();
     QList<int> depths;
     for (const Card *card : chapter->Cards())
@@ -972,7 +1027,9 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     const QString path = testenv::freshFolder(QStringLiteral("manykept")) + QStringLiteral("kept.chp");
     writeBytes(path, utf16(text));
     auto chapter = loaded(path);
-    ASSERT_EQ(chapter->KeptRecordCount(), kCards);
+    // The idea-less records are cards now, each in its place.
+    ASSERT_EQ(chapter->CardCount(), 2 * kCards);
+    ASSERT_EQ(chapter->KeptRecordCount(), 0);
     QElapsedTimer timer;
     timer.start();
     const Chapter::Text saved = chapter->BuildText();
@@ -980,7 +1037,7 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     EXPECT_EQ(saved.text.count(u"\r\n<Card>"), 2 * kCards);
     // Each kept record stays right after the card it followed.
     const qsizetype card = saved.text.indexOf(u"<UID1>1700000008</UID1>");
-    const qsizetype kept = saved.text.indexOf(u"<Card><UID1>1700000006</UID1>");
+    const qsizetype kept = saved.text.indexOf(u"<UID1>1700000006</UID1>");
     EXPECT_LT(kept, card);
     EXPECT_GT(kept, saved.text.indexOf(u"<UID1>1700000004</UID1>"));
 }
