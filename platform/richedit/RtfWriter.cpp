@@ -374,8 +374,11 @@ void Writer::writeChar(QChar c, bool symbolFont)
     if (u < 0x20)
         return;
     // In a symbol font the reader maps ASCII through the Symbol encoding, so
-    // letters typed there go as \u to stay themselves.
-    const bool asUnicode = u >= 0x80 ? m_mode == RtfWriter::Mode::Interchange : symbolFont && !symbolIdentity(u);
+    // letters typed there go as \u to stay themselves. Code units 0x80 to
+    // 0xFF of an RTF text are bytes of its code page, so those characters go
+    // as \u in every mode.
+    const bool asUnicode = u >= 0x80 ? m_mode == RtfWriter::Mode::Interchange || u <= 0xFF
+                                     : symbolFont && !symbolIdentity(u);
     if (asUnicode) {
         m_out += QLatin1String("\\u") + QString::number(u > 32767 ? int(u) - 65536 : int(u)) + u'?';
         m_needSpace = false;
@@ -443,7 +446,7 @@ void Writer::openLink(const QString &href)
             target += QLatin1String("%22");
         else if (c == u'\\' || c == u'{' || c == u'}')
             target += u'\\' + QString(c);
-        else if (c.unicode() >= 0x80 && m_mode == RtfWriter::Mode::Interchange)
+        else if (c.unicode() >= 0x80 && (m_mode == RtfWriter::Mode::Interchange || c.unicode() <= 0xFF))
             target += QLatin1String("\\u") + QString::number(c.unicode() > 32767 ? int(c.unicode()) - 65536 : int(c.unicode())) + u'?';
         else if (c.unicode() >= 0x20)
             target += c;

@@ -193,8 +193,8 @@ TEST_F(WorkspaceLayoutsTest, FailedToLoadLayoutNamesTheFileAndTheReason)
         EXPECT_TRUE(layouts.LoadLayoutFile(path)) << c.name;
         ASSERT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")}) << c.name;
         const QString detail = ui->lastBoxDetail();
-        EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << c.name << detail;
-        EXPECT_TRUE(detail.contains(c.reason)) << c.name << detail;
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << c.name << detail.toStdString();
+        EXPECT_TRUE(detail.contains(c.reason)) << c.name << detail.toStdString();
     }
 }
 

@@ -620,8 +620,8 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("FailedToSaveChapter")});
     // Which file, and why: the box's own text stays as it is.
     const QString detail = ui->lastBoxDetail();
-    EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + folder + QStringLiteral("Renamed.chp\n"))) << detail;
-    EXPECT_GT(detail.size(), QStringLiteral("File: \n").size() + folder.size() + 11) << detail;
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + folder + QStringLiteral("Renamed.chp\n"))) << detail.toStdString();
+    EXPECT_GT(detail.size(), QStringLiteral("File: \n").size() + folder.size() + 11) << detail.toStdString();
     EXPECT_EQ(chapter->GetPath(), path);
     EXPECT_TRUE(chapter->HasOpenFile());
     EXPECT_TRUE(chapter->IsModified());
@@ -643,7 +643,7 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
     ASSERT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapter"),
                                            QStringLiteral("FailedToSaveChapterTryAgain?")}));
     for (const auto &entry : ui->entries())
-        EXPECT_TRUE(entry.detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << entry.detail;
+        EXPECT_TRUE(entry.detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << entry.detail.toStdString();
     ASSERT_TRUE(chapter->Save()); // still into its own file
 }
 
