@@ -2,10 +2,12 @@
 
 #include "controller/CardWindows.h"
 #include "controller/ProgramController.h"
+#include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/RegularFile.h"
 #include "model/SBuffer.h"
+#include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
@@ -42,6 +44,21 @@ QString FileTitle(const QString &path)
 // most: a layout naming hundreds of vanished chapters still gives a box that
 // fits on the screen.
 constexpr int kMaxListedChapters = 20;
+
+// The transit file is written only where it can be: never into a folder,
+// a pipe or a device of that name, nor over a file the learner made
+// read-only.
+bool canWriteTransit(const QString &path, QString *why)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!info.isFile())
+        *why = QStringLiteral("It is not a regular file.");
+    else if (!info.isWritable())
+        *why = QStringLiteral("It is read-only.");
+    return why->isEmpty();
+}
 
 QString notOpenedDetail(const QStringList &lines)
 {
@@ -112,8 +129,10 @@ bool LayoutFile::Write()
 void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const platform::CTList *tree)
 {
     docking = dock.saveLayout();
-    // The transit file always holds the stream of the last capture.
-    platform::saveAtomically(TransitFile(), docking);
+    // The transit file holds the stream of the last capture, where it can.
+    QString why;
+    if (canWriteTransit(TransitFile(), &why))
+        platform::saveAtomically(TransitFile(), docking);
     expandedItems.clear();
     if (tree) {
         for (int row = 0; row < tree->rowCount(); ++row)
@@ -133,15 +152,28 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
     platform::guarded(kPlaceApply, [&] {
         // Everything that can fail comes before anything closes.
         platform::DockLayoutReader reader;
-        const std::optional<platform::DockLayout> layout = reader.read(docking);
+        std::optional<platform::DockLayout> layout = reader.read(docking);
         if (!layout)
             return (void)Fail(docking.isEmpty()
                                   ? QStringLiteral("The file holds no window arrangement; it is no layout file.")
                                   : QStringLiteral("The layout's window arrangement cannot be read: %1")
                                         .arg(reader.errorString()));
-        QString error;
-        if (!platform::saveAtomically(TransitFile(), docking, &error))
-            return (void)Fail(error);
+        // A transit file that cannot take the stream costs the layout its
+        // window arrangement, not its chapters and cards: the built-in
+        // arrangement stands in, and the learner hears which file it was.
+        QString why;
+        if (!canWriteTransit(TransitFile(), &why) || !platform::saveAtomically(TransitFile(), docking, &why)) {
+            const auto builtIn = ModuleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+            std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
+            if (!standard)
+                return (void)Fail(why);
+            layout = std::move(standard);
+            m_controller.Notifier().ShowMessageWithDetail(
+                QStringLiteral("The window arrangement of the layout could not be written to \"%1\", so the standard "
+                               "arrangement is used.")
+                    .arg(QFileInfo(TransitFile()).fileName()),
+                QStringLiteral("File: %1\n%2").arg(TransitFile(), why));
+        }
 
         // The card windows go first, so that their hosts leave the main
         // window's list before the layout's come in at its front.

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -196,6 +197,37 @@ TEST_F(WorkspaceLayoutsTest, FailedToLoadLayoutNamesTheFileAndTheReason)
         EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << c.name << detail.toStdString();
         EXPECT_TRUE(detail.contains(c.reason)) << c.name << detail.toStdString();
     }
+}
+
+// A latest layout that cannot be used goes aside as ".damaged" before the
+// close writes a new one, and the box says so.
+TEST_F(WorkspaceLayoutsTest, AnUnusableLatestLayoutIsKeptBeforeTheCloseWritesANewOne)
+{
+    const QString latest = home + QStringLiteral("latestlayout.qlx");
+    const QByteArray damaged = utf16(QStringLiteral("<DSL>Ojunk</DSL><chpt>/c/a.chp</chpt>"));
+    QFile file(latest);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    ASSERT_TRUE(layouts.LoadLayoutFile(latest));
+    ASSERT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")});
+    const QString kept = latest + QStringLiteral(".damaged");
+    EXPECT_TRUE(ui->lastBoxDetail().endsWith(
+        QStringLiteral("\nThe file was kept as \"%1\"; the standard window arrangement is used.").arg(kept)))
+        << ui->lastBoxDetail().toStdString();
+    EXPECT_EQ(readBytes(kept), damaged);
+    ASSERT_TRUE(commands.CloseAll());
+    EXPECT_EQ(readBytes(kept), damaged);
+    EXPECT_NE(readBytes(latest), damaged);
+    // Another layout file that cannot be used is the learner's: left alone.
+    const QString other = home + QStringLiteral("other.qlx");
+    QFile second(other);
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.write(damaged);
+    second.close();
+    ASSERT_TRUE(layouts.LoadLayoutFile(other));
+    EXPECT_EQ(readBytes(other), damaged);
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".damaged")));
 }
 
 TEST_F(WorkspaceLayoutsTest, AfterALayoutLoadTheRecentFilesToolListsTheControllersFiles)
