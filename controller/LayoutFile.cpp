@@ -55,8 +55,8 @@ bool canWriteTransit(const QString &path, QString *why)
         return true;
     if (!info.isFile())
         *why = QStringLiteral("It is not a regular file.");
-    else if (!info.isWritable())
-        *why = QStringLiteral("It is read-only.");
+    else if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        *why = QStringLiteral("It is read-only."); // also for a user whom nothing stops
     return why->isEmpty();
 }
 

@@ -247,10 +247,11 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
         m_lastSavedPicture = XmlUnescaped(value); // written escaped
     } else if (tag == u"UIDFirstObject") {
         CompUID first;
-        ParseCompUID(value, first);
         // A card whose last idea was deleted names none; it is read all the
         // same, as the writer wrote it: title, drawing and children stay.
-        m_firstObject = FindObjectByUID(first, false);
+        // An empty value names no object (not one whose UID is not set).
+        const bool named = ParseCompUID(value, first) && !first.isNull();
+        m_firstObject = named ? FindObjectByUID(first, false) : nullptr;
         if (!m_firstObject)
             FindFirstIdea();
     } else if (tag == u"MetaDrawBinaryData") {

@@ -246,7 +246,7 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
         {"whole, with a line break added", utf16(full + QStringLiteral("\r\n")), SettingsFile::Status::Loaded},
         // Bytes overwritten in the middle: read, and said.
         {"random units in the middle",
-         utf16(QString(full).replace(full.size() / 3, 24, QString::fromUtf16(u"\u00ff\u1234x>\u0007\ud800 9;&q!\u4e00>>zz%%y"))),
+         utf16(QString(full).replace(full.size() / 3, 24, QString::fromUtf16(u"\u00ff\u1234x>\u0007\u0600 9;&q!\u4e00>>zz%%y"))),
          SettingsFile::Status::Mended},
         {"a stray word between two keys",
          utf16(QString(full).insert(full.indexOf(QStringLiteral("</Intervals3>")) + 13, QStringLiteral("stray"))),

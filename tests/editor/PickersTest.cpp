@@ -458,7 +458,7 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
     }
     expectDefault("a drawing without the controls");
 
-    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the unreadable palette was kept aside";
     ASSERT_TRUE(QDir().mkpath(file));
     expectDefault("a folder");
     ASSERT_TRUE(QDir().rmdir(file));

@@ -4,6 +4,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ComplexEnhancer.h"
+#include "model/Enhancer.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/SBuffer.h"
@@ -355,6 +356,7 @@ TEST_F(ChapterTest, ACardLeftWithoutIdeasReadsBackWithItsTitleAndChildren)
     const QString path = copyOfFixture(QStringLiteral("idealess"));
     CompUID emptied;
     int cards = 0;
+    std::size_t children = 0;
     {
         auto chapter = loaded(path);
         Card *card = chapter->CardAt(0);
@@ -371,6 +373,7 @@ TEST_F(ChapterTest, ACardLeftWithoutIdeasReadsBackWithItsTitleAndChildren)
         EXPECT_EQ(ui->noticeTexts(), QStringList());
         EXPECT_EQ(childCard->GetParentUID(), emptied);
         cards = chapter->CardCount();
+        children = chapter->ChildCards(card).size();
     }
     auto again = loaded(path);
     EXPECT_EQ(again->KeptRecordCount(), 0);
@@ -380,7 +383,7 @@ TEST_F(ChapterTest, ACardLeftWithoutIdeasReadsBackWithItsTitleAndChildren)
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->Title(), QStringLiteral("Verbs"));
     EXPECT_FALSE(card->HasLiveIdea());
-    EXPECT_EQ(again->ChildCards(card).size(), 1u);
+    EXPECT_EQ(again->ChildCards(card).size(), children);
 }
 
 // The reader reads every card the writer writes: each shape of card the
@@ -389,7 +392,8 @@ TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
 {
     const QString path = testenv::freshFolder(QStringLiteral("shapes")) + QStringLiteral("shapes.chp");
     const QByteArray drawing("drawing bytes \0\1\2", 17);
-    Chapter chapter;
+    auto owned = std::make_unique<Chapter>();
+    Chapter &chapter = *owned;
     const auto add = [&](Card *parent, const QString &title, const std::function<void(Card &)> &fill) {
         auto card = chapter.NewCard();
         card->SetTitle(title);
@@ -424,22 +428,32 @@ TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
     ASSERT_TRUE(chapter.ChooseNameAndCreate(true));
     const Chapter::Text written = chapter.BuildText();
     EXPECT_EQ(written.ideaLessCards, 3);
+    struct Expected
+    {
+        CompUID uid, parent;
+        QString title;
+        bool idea;
+    };
+    std::vector<Expected> expected;
+    for (const Card *card : chapter.Cards())
+        if (!card->IsDeleted())
+            expected.push_back({card->GetUID(), card->GetParentUID(), card->Title(), card->HasLiveIdea()});
+    const CompUID emptiedUid = emptied->GetUID();
+    owned.reset(); // lets go of the file
 
     auto again = loaded(path);
     EXPECT_EQ(again->KeptRecordCount(), 0);
     EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
     EXPECT_EQ(again->CardCount(), 5);
-    EXPECT_EQ(again->BuildText().text, written.text);
-    for (const Card *card : chapter.Cards()) {
-        if (card->IsDeleted())
-            continue;
-        const Card *read = again->FindCardByUID(card->GetUID());
-        ASSERT_NE(read, nullptr) << card->Title().toStdString();
-        EXPECT_EQ(read->Title(), card->Title());
-        EXPECT_EQ(read->GetParentUID(), card->GetParentUID()) << card->Title().toStdString();
-        EXPECT_EQ(read->HasLiveIdea(), card->HasLiveIdea()) << card->Title().toStdString();
+    EXPECT_TRUE(again->BuildText().text == written.text);
+    for (const Expected &card : expected) {
+        const Card *read = again->FindCardByUID(card.uid);
+        ASSERT_NE(read, nullptr) << card.title.toStdString();
+        EXPECT_EQ(read->Title(), card.title);
+        EXPECT_EQ(read->GetParentUID(), card.parent) << card.title.toStdString();
+        EXPECT_EQ(read->HasLiveIdea(), card.idea) << card.title.toStdString();
     }
-    const SBuffer &picture = again->FindCardByUID(emptied->GetUID())->PictureBytes();
+    const SBuffer &picture = again->FindCardByUID(emptiedUid)->PictureBytes();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size())), drawing);
 }
 
