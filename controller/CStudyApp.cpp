@@ -2,6 +2,7 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
 #include "editor/IdeaTextCapture.h"
 #include "controller/ControllerServices.h"
@@ -15,6 +16,7 @@
 #include "platform/system/UiServices.h"
 #include "setup/DlgAskIfStartTutorial.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/StudyPanes.h"
 
 #include <QGuiApplication>
 #include <QSocketNotifier>
@@ -131,14 +133,16 @@ int CStudyApp::InitInstance()
     };
     window.SetStartupGreeting(std::move(greeting));
     DlgChild::InstallCardWindowFactory();
-    DlgRevisionAndTesting revision(controller);
+    study_panes::RegisterStudyPanes(window.Panes());
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
-    actions.testNextDue = [&revision] { revision.OnTestNextDue(); };
+    actions.testNextDue = [&window] {
+        if (auto *revision = window.Panes().Host<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName))
+            revision->OnTestNextDue();
+    };
     window.SetStartActions(std::move(actions));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
-    revision.DockInto(window);
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
     controller.SetRequestProcessor({});

@@ -7,6 +7,7 @@
 #include "controller/CommandExecutor.h"
 #include "controller/DlgMainTargets.h"
 #include "controller/MainWindowServices.h"
+#include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
@@ -91,6 +92,7 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
     m_history.Init();
+    m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller.Controller(), *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
     m_commands = std::make_unique<CommandExecutor>(controller.Controller(), *m_targets);
     m_dispatcher = std::make_unique<RequestDispatcher>(controller.Controller(), *m_targets, *m_commands);
@@ -430,7 +432,8 @@ bool DlgMain::ShowLayoutLibrary()
 void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
-        RunOperationIfPresent(QStringLiteral("CreateKnowledgeTree"));
+        // The study docks: every registered pane, made or re-hosted.
+        m_panes->HostAll();
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
             QStringList &faces = m_fontNames;
             faces.clear();
@@ -551,6 +554,8 @@ void DlgMain::CleanTempFolder()
 void DlgMain::ActivateDockWindow(const QString &name)
 {
     platform::guarded(kPlaceActivateDockWindow, [&] {
+        // A pane closed or emptied meanwhile shows its window again.
+        m_panes->Host(name);
         if (platform::DockToolWindow *window = m_dock->toolWindow(name))
             window->activate();
     });

@@ -35,6 +35,7 @@ class CommandExecutor;
 class DlgIdeaEdit;
 class DlgMainTargets;
 class MainWindowServices;
+class PaneRegistry;
 class ProgramController;
 class RequestDispatcher;
 namespace platform {
@@ -78,6 +79,9 @@ public:
     bool OnInitDialog();
     // The docking frame (never null while the window lives).
     platform::DockFrame *GetDockControl() const { return m_dock; }
+    // The docked tool windows of the frame, registered by the program
+    // before OnInitDialog (PaneRegistry.h says how to add one).
+    PaneRegistry &Panes() const { return *m_panes; }
 
     // One tick of the main timer: title, current card window, at most 100
     // requests, a pending start action; then the timer is armed again, so a
@@ -281,4 +285,6 @@ private:
     bool m_closed = false;
     bool m_registered = false; // SetMainWindow(this) was called
     int m_tickDepth = 0;
+    // Last: the panes' windows go first, while everything they use is there.
+    std::unique_ptr<PaneRegistry> m_panes;
 };

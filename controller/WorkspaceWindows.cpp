@@ -1,9 +1,9 @@
 #include "controller/WorkspaceWindows.h"
 
 #include "controller/CChildWnd.h"
-#include "controller/CDockWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "editor/DlgChild.h"
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kPlaceDefaultContent = 2;
 constexpr int kUndoLevels = 30;
-const QString kKnowledgeTreePane = QStringLiteral("KnowledgeTree");
 
 DlgChild *childOf(CChildWnd *host) { return DlgChild::Of(host); }
 
@@ -35,12 +34,11 @@ DlgChild *childOf(CChildWnd *host) { return DlgChild::Of(host); }
 
 const QString WorkspaceWindows::kSaveLatestLayout = QStringLiteral("SaveLatestLayout");
 const QString WorkspaceWindows::kLoadLayoutFile = QStringLiteral("LoadLayoutFile");
-const QString WorkspaceWindows::kCreateKnowledgeTree = QStringLiteral("CreateKnowledgeTree");
+const QString WorkspaceWindows::kKnowledgeTreePane = QStringLiteral("KnowledgeTree");
 
 WorkspaceWindows::WorkspaceWindows(DlgMain &window)
     : m_window(window), m_controller(window.Controller()), m_targets(std::make_unique<DlgMainTargets>(window)),
-      m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts),
-      m_treeHost(std::make_unique<CDockWnd>())
+      m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts)
 {
     RegisterOperations();
 }
@@ -49,11 +47,6 @@ WorkspaceWindows::~WorkspaceWindows()
 {
     for (const QString &name : m_registered)
         m_window.RegisterOperation(name, {});
-    // The pane gives the tree back before it goes.
-    if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
-        pane && pane->hostedObject() == m_treeHost.get())
-        pane->setHostedObject(nullptr);
-    m_treeHost->DetachDialog();
 }
 
 void WorkspaceWindows::RegisterOperations()
@@ -87,7 +80,6 @@ void WorkspaceWindows::RegisterOperations()
     // The main window's start and close paths.
     add(kSaveLatestLayout, [this](const QString &) { return m_layouts.SaveLatestLayout(m_chapters); });
     add(kLoadLayoutFile, [this](const QString &path) { return m_layouts.LoadLayoutFile(path); });
-    add(kCreateKnowledgeTree, [this](const QString &) { return KnowledgeTree(true) != nullptr; });
     // The Knowledge Tree's operations for the dispatcher and the card windows.
     add(DlgMainTargets::kDeleteCardRow, [this](const QString &uid) {
         DlgKnowledgeTree *tree = KnowledgeTree(false);
@@ -136,8 +128,11 @@ bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
 {
     if (!m_layouts.SaveLatestLayout(m_chapters))
         return false;
-    if (m_layouts.LoadLayoutFile(path))
+    if (m_layouts.LoadLayoutFile(path)) {
+        // The layout's panes show their windows, whatever the last one had.
+        m_window.Panes().HostAll();
         return true;
+    }
     m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), path);
     return false;
 }
@@ -245,17 +240,8 @@ void WorkspaceWindows::CloseAllCardWindows() { m_window.CloseAllCardWindows(); }
 
 DlgKnowledgeTree *WorkspaceWindows::KnowledgeTree(bool create)
 {
-    if (!m_tree && create) {
-        m_tree = std::make_unique<DlgKnowledgeTree>(m_controller);
-        m_treeHost->AttachDialog(m_tree.get());
-        m_tree->Fill();
-    }
-    // A new arrangement of the docks brings the pane back empty.
-    if (m_tree && create)
-        if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
-            pane && pane->hostedObject() != m_treeHost.get())
-            pane->setHostedObject(m_treeHost.get());
-    return m_tree.get();
+    PaneRegistry &panes = m_window.Panes();
+    return create ? panes.Host<DlgKnowledgeTree>(kKnowledgeTreePane) : panes.Window<DlgKnowledgeTree>(kKnowledgeTreePane);
 }
 
 void WorkspaceWindows::ResetDocks()

@@ -1,6 +1,5 @@
 #include "tools/DlgRevisionAndTesting.h"
 
-#include "controller/CDockWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
 #include "controller/ProgramController.h"
@@ -97,8 +96,6 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
 
 DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
-    // The pane gives the window back while it is still whole.
-    m_dockHost.reset();
     m_graphReaperTimer.stop();
     delete m_expanded.data();
     // The view goes before its canvas.
@@ -106,14 +103,8 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
     m_view = nullptr;
 }
 
-void DlgRevisionAndTesting::DockInto(DlgMain &main)
+void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
 {
-    if (!m_dockHost) {
-        m_dockHost = std::make_unique<CDockWnd>();
-        m_dockHost->AttachDialog(this);
-    }
-    if (platform::DockToolWindow *pane = main.GetDockControl()->toolWindow(kDockName))
-        pane->setHostedObject(m_dockHost.get());
     QPointer<DlgRevisionAndTesting> self(this);
     if (!m_hooks.showTestingOptions) {
         // The options sheet is the main window's; it says so when it has none.

@@ -20,7 +20,6 @@
 #include <map>
 #include <memory>
 
-class CDockWnd;
 class CImageButton;
 class DlgMain;
 class ProgramController;
@@ -91,12 +90,11 @@ public:
     ~DlgRevisionAndTesting() override;
 
     void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    // Shows the window in the main window's "Revision and Testing" pane and
-    // registers what the dispatcher asks of it (the test buttons, the due
-    // colour, the refresh) with the main window. The registrations do
-    // nothing once this window is gone. Call it after the main window's
-    // start-up made its panes.
-    void DockInto(DlgMain &main);
+    // Registers what the dispatcher asks of the window (the test buttons,
+    // the due colour, the refresh) with the main window, whose pane registry
+    // makes and shows it. The registrations do nothing once this window is
+    // gone.
+    void ConnectTo(DlgMain &main);
 
     // --- what the dispatcher and the registered messages call
     void OnTestNextDue();
@@ -159,7 +157,6 @@ private:
 
     ProgramController &m_controller;
     Hooks m_hooks;
-    std::unique_ptr<CDockWnd> m_dockHost; // the pane's view of this window
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr;
     QWidget *m_buttonPanel = nullptr;
