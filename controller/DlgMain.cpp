@@ -23,11 +23,6 @@
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
-#include "setup/DlgAbout.h"
-#include "setup/DlgEditorOptions.h"
-#include "setup/DlgMemoryToolbox.h"
-#include "setup/DlgTipOfTheDay.h"
-#include "setup/ProgramTipSettings.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -184,26 +179,9 @@ void DlgMain::RegisterOwnOperations()
     RegisterOperation(QStringLiteral("DoIdleProcessing"), plain([this] { DoIdleProcessing(); }));
     RegisterOperation(QStringLiteral("HidePopup"), [this](const QString &name) { return HidePopup(name); });
     RegisterOperation(QStringLiteral("ShowLayoutLibrary"), [this](const QString &) { return ShowLayoutLibrary(); });
-    // The help and information windows, modal.
-    RegisterOperation(QStringLiteral("About"), plain([this] { DlgAbout(this).exec(); }));
-    const RequestSender send = [this](const QString &request) { m_controller.SendRequest(request); };
-    RegisterOperation(QStringLiteral("EditorOptions"), plain([this, send] { DlgEditorOptions(send, this).exec(); }));
-    RegisterOperation(QStringLiteral("MemoryToolbox"), plain([this, send] { DlgMemoryToolbox(send, this).exec(); }));
-    RegisterOperation(QStringLiteral("StudyTips"), plain([this] { ShowTipOfTheDay(true); }));
     RegisterOperation(QStringLiteral("TrimCardWindows"), plain([this] { TrimCardWindows(); }));
     RegisterOperation(QStringLiteral("CanvasesAfterTemplateDrop"), plain([this] { SetTemplateDragModes(false); }));
     RegisterOperation(QStringLiteral("CanvasesForTemplateDrag"), plain([this] { SetTemplateDragModes(true); }));
-}
-
-void DlgMain::ShowTipOfTheDay(bool onRequest)
-{
-    ProgramTipSettings settings(Controller().Settings());
-    DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, this);
-    tips.SetForcedShow(onRequest ? 1 : 0);
-    // The copy the start-up wrote, else the bundled tips.
-    if (QFileInfo::exists(ProgramFile(QStringLiteral("Tips.tip"))))
-        tips.SetTipsFolder(m_controller.ProgramFolder());
-    tips.exec();
 }
 
 // Back or Forward: the card of the entry is activated by request, and that

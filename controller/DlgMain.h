@@ -10,7 +10,8 @@
 // Requests and commands go through the request dispatcher and the command
 // executor, which act on the windows through DlgMainTargets. Operations of
 // windows built elsewhere (the chapter commands, the Knowledge Tree, the
-// Revision and Testing window, the idea editor, ...) are registered by name.
+// Revision and Testing window, the idea editor, the help windows, ...) are
+// registered by name.
 #include "controller/CCardHistory.h"
 #include "controller/StartupRules.h"
 #include "model/TimeStamp.h"
@@ -118,10 +119,6 @@ public:
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
     DlgIdeaEdit *IdeaEditor() const;
-
-    // The Tip of the Day, modally: at start-up only as the learner's setting
-    // says, on request always.
-    void ShowTipOfTheDay(bool onRequest);
 
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }

@@ -3,6 +3,7 @@
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/KnowledgeTreePane.h"
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
@@ -17,7 +18,6 @@
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/system/Guard.h"
-#include "tools/DlgKnowledgeTree.h"
 
 #include <QPointer>
 
@@ -82,21 +82,21 @@ void WorkspaceWindows::RegisterOperations()
     add(kLoadLayoutFile, [this](const QString &path) { return m_layouts.LoadLayoutFile(path); });
     // The Knowledge Tree's operations for the dispatcher and the card windows.
     add(DlgMainTargets::kDeleteCardRow, [this](const QString &uid) {
-        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        KnowledgeTreePane *tree = KnowledgeTree(false);
         return tree && tree->DeleteCardRow(tree->RowOfUid(uid), uid);
     });
     add(DlgMainTargets::kSetRowText, [this](const QString &argument) {
-        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        KnowledgeTreePane *tree = KnowledgeTree(false);
         const QString uid = RequestField(argument, QStringLiteral("CompUID"));
         return tree && tree->SetRowText(tree->RowOfUid(uid), RequestField(argument, QStringLiteral("Text")));
     });
     add(DlgMainTargets::kUpdateTreePerMode, [this](const QString &) {
-        if (DlgKnowledgeTree *tree = KnowledgeTree(false))
+        if (KnowledgeTreePane *tree = KnowledgeTree(false))
             tree->ApplyModeBackground();
         return true;
     });
     add(DlgMainTargets::kMarkCurrentRow, [this](const QString &argument) {
-        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        KnowledgeTreePane *tree = KnowledgeTree(false);
         if (!tree)
             return false;
         const int row = tree->RowOfUid(RequestField(argument, QStringLiteral("CompUID")));
@@ -104,7 +104,7 @@ void WorkspaceWindows::RegisterOperations()
         return row >= 0;
     });
     add(DlgMainTargets::kForgetCurrentRow, [this](const QString &) {
-        if (DlgKnowledgeTree *tree = KnowledgeTree(false))
+        if (KnowledgeTreePane *tree = KnowledgeTree(false))
             tree->ForgetCurrentRow();
         return true;
     });
@@ -238,10 +238,10 @@ void WorkspaceWindows::CloseCardWindow(const QString &cardUid)
 
 void WorkspaceWindows::CloseAllCardWindows() { m_window.CloseAllCardWindows(); }
 
-DlgKnowledgeTree *WorkspaceWindows::KnowledgeTree(bool create)
+KnowledgeTreePane *WorkspaceWindows::KnowledgeTree(bool create)
 {
     PaneRegistry &panes = m_window.Panes();
-    return create ? panes.Host<DlgKnowledgeTree>(kKnowledgeTreePane) : panes.Window<DlgKnowledgeTree>(kKnowledgeTreePane);
+    return dynamic_cast<KnowledgeTreePane *>(create ? panes.Host(kKnowledgeTreePane) : panes.Window(kKnowledgeTreePane));
 }
 
 void WorkspaceWindows::ResetDocks()
@@ -249,7 +249,7 @@ void WorkspaceWindows::ResetDocks()
     m_window.CloseAllCardWindows();
     m_window.DestroyDocks();
     m_window.LoadDefaultLayout();
-    if (DlgKnowledgeTree *tree = KnowledgeTree(true))
+    if (KnowledgeTreePane *tree = KnowledgeTree(true))
         tree->Fill();
     m_window.CreateMainChildren();
     m_window.SetCurrentCardWindow(nullptr, true);

@@ -44,7 +44,7 @@ public:
     bool RestoreCardWindow(platform::DockDocument &document, const QString &cardUid) override;
     void CloseCardWindow(const QString &cardUid) override;
     void CloseAllCardWindows() override;
-    DlgKnowledgeTree *KnowledgeTree(bool create) override;
+    KnowledgeTreePane *KnowledgeTree(bool create) override;
     void ResetDocks() override;
     void RefreshRevisionAndTesting() override;
     startup::WinRect MainWindowRect() const override;
