@@ -1,7 +1,6 @@
 #include "tools/DlgRevisionAndTesting.h"
 
 #include "controller/DlgMain.h"
-#include "controller/DlgMainTargets.h"
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
@@ -50,8 +49,6 @@ constexpr COLORREF kTimeToReviseBackground = 0xF0F0FF;
 QString request(const char16_t *type) { return QStringLiteral("<RequestType>%1</RequestType>").arg(QStringView(type)); }
 
 } // namespace
-
-const QString DlgRevisionAndTesting::kDockName = QStringLiteral("Revision and Testing");
 
 const QString DlgRevisionAndTesting::kLimitationsText = QStringLiteral(
     "\n\tThe calculation 'Time to Revise Outstanding Items' is the time required for you to\n\tgo over ONCE, all the "
@@ -105,7 +102,6 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
 
 void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
 {
-    QPointer<DlgRevisionAndTesting> self(this);
     if (!m_hooks.showTestingOptions) {
         // The options sheet is the main window's; it says so when it has none.
         QPointer<DlgMain> window(&main);
@@ -114,22 +110,6 @@ void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
                 window->RunOperation(QStringLiteral("Options"), QStringLiteral("0"));
         };
     }
-    auto reg = [&](const QString &name, std::function<bool(DlgRevisionAndTesting &, const QString &)> fn) {
-        main.RegisterOperation(name, [self, fn](const QString &argument) { return self && fn(*self, argument); });
-    };
-    reg(DlgMainTargets::kForceStartTestPressed, [](auto &w, const QString &) { return w.ForceStartTestPressed(); });
-    reg(DlgMainTargets::kStopAutoShow, [](auto &w, const QString &) { return w.StopAutoShow(), true; });
-    reg(DlgMainTargets::kSetTestModeButtons, [](auto &w, const QString &on) {
-        return w.SetTestModeButtons(on == u"1"), true;
-    });
-    reg(DlgMainTargets::kSetReviewButtonColour, [](auto &w, const QString &colour) {
-        return w.SetNextDueButtonColour(COLORREF(colour.toUInt())), true;
-    });
-    reg(DlgMainTargets::kRefreshRevisionAndTesting, [](auto &w, const QString &) { return w.RefreshAll(), true; });
-    // The end of a test resets the test buttons.
-    reg(DlgMainTargets::kFinishTestModeChanges, [](auto &w, const QString &) {
-        return w.SetTestModeButtons(false), true;
-    });
     RefreshAll();
 }
 
