@@ -419,8 +419,6 @@ bool ProgramController::FindCardOfObject(const CompUID &uid, Chapter **outChapte
 
 // ---- revision scheduling ----
 
-void ProgramController::ResetDefaultIntervals() { m_settings.intervals = DefaultIntervals(); }
-
 std::int32_t ProgramController::IntervalMinutes(int index) const
 {
     return m_settings.intervals[std::size_t(std::clamp(index, 0, 11))];

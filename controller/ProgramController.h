@@ -87,8 +87,6 @@ public:
     // mcf.ini. UID2 wraps after about 4.29 million UIDs of one install; the
     // seconds keep such pairs apart unless two fall in the same second.
     CompUID NewUID();
-    // The composite UID taken at construction; names this run's files.
-    const QString &RunId() const { return m_runId; }
 
     // The request queue (see RequestQueue for the form of a request).
     void SendRequest(QStringView request) { m_requests.Send(request); }
@@ -169,7 +167,6 @@ public:
     bool FindCardOfObject(const CompUID &uid, Chapter **outChapter, Card **outCard) const;
 
     // --- revision scheduling (see RevisionSchedule: each is one walk, O(objects))
-    void ResetDefaultIntervals();
     // Entry `index` of the interval table, clamped to 0..11.
     std::int32_t IntervalMinutes(int index) const;
     // Makes the next-due choice afresh and queues

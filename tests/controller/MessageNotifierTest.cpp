@@ -3,7 +3,7 @@
 #include "controller/MessageNotifier.h"
 #include "controller/ProgramUiServices.h"
 
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/SBuffer.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 

@@ -20,7 +20,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestModelServices.h"
 #include "tools/DlgRevisionAndTesting.h"

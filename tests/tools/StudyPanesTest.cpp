@@ -22,7 +22,7 @@
 #include "platform/docking/DockToolWindow.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "platform/treelist/CTList.h"
 #include "tests/support/ChapterFiles.h"
 #include "tests/support/TestEnv.h"
