@@ -10,7 +10,6 @@
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 
 #include <gtest/gtest.h>
