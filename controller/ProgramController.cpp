@@ -3,7 +3,6 @@
 #include "controller/CardTreeRepair.h"
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
-#include "editor/DlgClipboard.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -19,6 +18,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -427,8 +428,6 @@ bool ProgramController::FindCardOfObject(const CompUID &uid, Chapter **outChapte
 
 // ---- revision scheduling ----
 
-void ProgramController::ResetDefaultIntervals() { m_settings.intervals = DefaultIntervals(); }
-
 std::int32_t ProgramController::IntervalMinutes(int index) const
 {
     return m_settings.intervals[std::size_t(std::clamp(index, 0, 11))];
@@ -747,11 +746,11 @@ bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card
     return true;
 }
 
-DlgClipboard &ProgramController::GetClipboardDlg()
+DueCardChoice ProgramController::DueCardOfferSlot::Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes)
 {
-    if (!m_clipboardDlg)
-        m_clipboardDlg = std::make_unique<DlgClipboard>();
-    return *m_clipboardDlg;
+    if (!offer)
+        throw std::logic_error("no due-card offer is installed");
+    return offer->Ask(days, hours, minutes);
 }
 
 bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile)

@@ -13,7 +13,7 @@
 #include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
-#include "tools/DlgKnowledgeTree.h"
+#include "controller/KnowledgeTreePane.h"
 
 #include <QDir>
 #include <QFile>
@@ -61,7 +61,7 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
     platform::guarded(kPlaceSaveLatestLayout, [&] {
         m_windows.LeaveMode();
         m_controller.SetMode(ProgramController::Navigation, 0);
-        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
         LayoutFile layout(m_controller, LatestLayoutPath());
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         layout.Write();
@@ -155,7 +155,7 @@ bool WorkspaceLayouts::SaveLayoutAs()
             return;
         if (QFileInfo(path).suffix().compare(u"qlx", Qt::CaseInsensitive) != 0)
             path += QStringLiteral(".qlx");
-        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
         LayoutFile layout(m_controller, path);
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         if (!layout.Write())

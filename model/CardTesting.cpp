@@ -240,14 +240,6 @@ void showCascade(Card &card, Idea &start, CMetaDraw &canvas, const CardTestLinks
 
 } // namespace
 
-void Card::ShowIdeaCascade(Idea &idea, CMetaDraw &canvas)
-{
-    platform::guarded(1179, [&] {
-        EventsOff events(canvas);
-        showCascade(*this, idea, canvas, CardTestLinks(*this), CardServices::Program().ForcedTesting());
-    });
-}
-
 void Card::ShowStartIdeas(CMetaDraw &canvas)
 {
     platform::guarded(1180, [&] {

@@ -4,7 +4,7 @@
 #include "controller/ProgramUiServices.h"
 
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>

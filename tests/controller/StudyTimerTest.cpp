@@ -4,7 +4,7 @@
 #include "controller/RequestQueue.h"
 #include "model/SystemUtils.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 

@@ -8,8 +8,8 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/SBuffer.h"
-#include "platform/system/RecordingUiServices.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
