@@ -137,13 +137,20 @@ QString ProgramController::SettingsPath(const QString &folder) const
     return withSlash(folder.isEmpty() ? m_programFolder : folder) + SettingsFile::FileName();
 }
 
+const QString ProgramController::kSettingsCorrected =
+    QStringLiteral("Some settings in \"%1\" were out of range or not numbers; these were set to usable values: %2.");
+
 bool ProgramController::LoadInstanceData()
 {
     QString error;
     const QString path = SettingsPath(QString());
-    const SettingsFile::Status status = SettingsFile::Load(path, m_settings, &error);
+    QStringList corrected;
+    const SettingsFile::Status status = SettingsFile::Load(path, m_settings, &error, &corrected);
     switch (status) {
     case SettingsFile::Status::Loaded:
+        // Said once: the next save writes the corrected values.
+        if (!corrected.isEmpty())
+            platform::ui().message(kSettingsCorrected.arg(path, corrected.join(QStringLiteral(", "))));
         break;
     case SettingsFile::Status::Missing:
         // No installer writes the first file on Linux: a first run does.

@@ -67,9 +67,12 @@ public:
     // Shutdown. Call it before any chapter is made or read.
     void InstallModelServices();
 
+    // The box after a load that corrected values: %1 the file, %2 the keys.
+    static const QString kSettingsCorrected;
+
     // Reads mcf.ini. A missing file (a first run) writes the defaults; an
     // empty, cut-short or oversized one is replaced by the defaults and the
-    // box says so. False, after a box saying why, when the file cannot be
+    // box says so; values out of range are corrected and one box names them. False, after a box saying why, when the file cannot be
     // read at all or the settings store cannot be written: start-up ends.
     bool LoadInstanceData();
     // Writes mcf.ini atomically into `folder` ("" for the program folder);

@@ -2,11 +2,18 @@
 
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
+#include "editor/IdeaTextCapture.h"
+#include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/ModelServices.h"
+#include "model/TimeStamp.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tools/DlgRevisionAndTesting.h"
 
 #include <QCoreApplication>
 #include <QFile>
@@ -293,4 +300,65 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
         pc.Shutdown();
     }
     EXPECT_EQ(CardServices::Installed().program, previous.program);
+}
+
+// A settings file with values no program writes: the learner is told once
+// which keys were corrected, and a new card, its association and its idea
+// text then work with the corrected values (under the sanitizers a size of
+// 2^31 - 1 points overflowed the text control's twips).
+TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem)
+{
+    const QStringList absurd = {
+        QStringLiteral("<TextNewIdeaTextSize>2147483647</TextNewIdeaTextSize>"),
+        QStringLiteral("<Intervals0>-1</Intervals0>"),
+        QStringLiteral("<PercentagePullForward>-2147483648</PercentagePullForward>"),
+        QStringLiteral("<IdeaEdgeWidth>1e38</IdeaEdgeWidth>"),
+        QStringLiteral("<AssocWidth>nan</AssocWidth>"),
+        QStringLiteral("<tIntervalInactivityBeforeConsideredNotStudying>100000000"
+                       "</tIntervalInactivityBeforeConsideredNotStudying>"),
+        QStringLiteral("<TimeBreakIntervalsInMins>4294967295</TimeBreakIntervalsInMins>"),
+        QStringLiteral("<tStudyToday>4294967296</tStudyToday>"),
+    };
+    // The absurd values come first: every key is found by its name.
+    const QString text = absurd.join(QString()) + SettingsFile::Write(ProgramSettings());
+    {
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    {
+        ProgramController pc(folder);
+        pc.InstallModelServices();
+        ASSERT_TRUE(pc.LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(),
+                  QStringList{ProgramController::kSettingsCorrected.arg(
+                      settingsPath, QStringLiteral("tIntervalInactivityBeforeConsideredNotStudying, tStudyToday, "
+                                                   "TimeBreakIntervalsInMins, PercentagePullForward, "
+                                                   "TextNewIdeaTextSize, IdeaEdgeWidth, AssocWidth, Intervals0"))});
+
+        const ModelSettings model = CurrentModelSettings();
+        EXPECT_EQ(model.TextNewIdeaTextSize, 1638);
+        EXPECT_EQ(model.IdeaEdgeWidth, 100);
+        EXPECT_EQ(model.AssocWidth, 2);
+        EXPECT_EQ(model.PercentagePullForward, 0);
+        ScopedIdeaTextCapture renderer; // the program's own, which sizes by the setting
+        Chapter chapter;
+        auto card = chapter.NewCard();
+        platform::CMetaDraw canvas;
+        const QString words = QStringLiteral("first idea");
+        ASSERT_NE(card->AddIdea(canvas, QPoint(40, 40), &words, false), nullptr);
+        const Assoc assoc; // a new association is due one (corrected) interval from now
+        EXPECT_EQ(assoc.NextTest(), NowSeconds() + 60);
+        platform::CIdeaRichEdit edit;
+        edit.setPlainText(words);
+        edit.ApplyFontToAll(model.TextNewIdeaTextFontFace, model.TextNewIdeaTextSize, 0);
+        EXPECT_EQ(edit.GetFontSize(), 1638);
+        EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(pc.Settings().stats.inactivityLimit), 2880000);
+        pc.Shutdown();
+    }
+    // The corrected values were saved: no second box.
+    ProgramController again(folder);
+    ASSERT_TRUE(again.LoadInstanceData());
+    EXPECT_EQ(ui->boxTexts().size(), 1);
+    EXPECT_EQ(again.Data().TextNewIdeaTextSize, 1638);
 }
