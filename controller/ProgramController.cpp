@@ -5,9 +5,11 @@
 #include "controller/SettingsFile.h"
 #include "editor/DlgClipboard.h"
 #include "model/Card.h"
+#include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "model/FolderAccess.h"
 #include "platform/system/UiServices.h"
@@ -140,8 +142,25 @@ QString ProgramController::SettingsPath(const QString &folder) const
 const QString ProgramController::kSettingsCorrected =
     QStringLiteral("Some settings in \"%1\" were out of range or not numbers; these were set to usable values: %2.");
 
+QStringList ProgramController::RemoveSaveLeftovers() const
+{
+    // Only what this program saves into its folders: a learner's file that
+    // merely looks like a temporary name elsewhere is never touched.
+    static const QStringList kOwnFiles = {
+        SettingsFile::FileName(),         QStringLiteral("latestlayout.qlx"), QStringLiteral("DSLLatest.dsl"),
+        QStringLiteral("NewLLFiles.ini"), QStringLiteral("ToTray.xml"),       QStringLiteral("ColorPallete.ocx"),
+        QStringLiteral("ExceptionList.txt"), QStringLiteral("*.qlx"),
+    };
+    QStringList removed = platform::removeLeftoverTemporaries(m_programFolder, kOwnFiles);
+    const QString caches = CardDrawingCache::Folder();
+    if (!caches.isEmpty())
+        removed += platform::removeLeftoverTemporaries(caches, {QStringLiteral("*.qcd")});
+    return removed;
+}
+
 bool ProgramController::LoadInstanceData()
 {
+    RemoveSaveLeftovers();
     QString error;
     const QString path = SettingsPath(QString());
     QStringList corrected;

@@ -67,6 +67,11 @@ public:
     // Shutdown. Call it before any chapter is made or read.
     void InstallModelServices();
 
+    // Removes the temporary files that saves interrupted by a crash left in
+    // the program folder and the card cache folder (only names of the files
+    // this program saves there); returns their names. LoadInstanceData runs
+    // it first.
+    QStringList RemoveSaveLeftovers() const;
     // The box after a load that corrected values: %1 the file, %2 the keys.
     static const QString kSettingsCorrected;
 

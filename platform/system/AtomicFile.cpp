@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -128,6 +129,9 @@ bool saveAtomically(const QString &path,
     if (fd < 0)
         return fail(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(path));
     Fd file(fd);
+    // Held while the save runs, so that a start-up tidying the folder passes
+    // this temporary file by; it ends with the descriptor.
+    ::flock(fd, LOCK_EX | LOCK_NB);
     const auto abandon = [&](const QString &why) {
         ::unlinkat(dir, temporary.constData(), 0);
         return fail(why);
@@ -198,17 +202,28 @@ bool appendAtomically(const QString &path, const QByteArray &bytes, qint64 maxBy
 QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &names)
 {
     QStringList removed;
-    QDir dir(folder);
+    const QByteArray encoded = QFile::encodeName(folder);
+    Fd dir(::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+    if (!dir.valid())
+        return removed;
     for (const QString &name : names) {
-        const QRegularExpression pattern(QStringLiteral("^%1\\.[A-Za-z0-9]{%2}$")
-                                             .arg(QRegularExpression::escape(name))
-                                             .arg(kTemporaryLetters));
-        const QStringList found = dir.entryList({name + QStringLiteral(".??????")},
-                                                QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        QString pattern = QRegularExpression::escape(name);
+        pattern.replace(QStringLiteral("\\*"), QStringLiteral("[^/]+"));
+        const QRegularExpression shape(QStringLiteral("^%1\\.[A-Za-z0-9]{%2}$").arg(pattern).arg(kTemporaryLetters));
+        const QStringList found = QDir(folder).entryList({name + QStringLiteral(".??????")},
+                                                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
         for (const QString &entry : found) {
-            const QFileInfo info(dir.filePath(entry));
-            // Only what our own writer made: a regular file of the exact shape.
-            if (pattern.match(entry).hasMatch() && info.isFile() && !info.isSymLink() && dir.remove(entry))
+            if (!shape.match(entry).hasMatch())
+                continue;
+            const QByteArray file = QFile::encodeName(entry);
+            Fd fd(::openat(dir.get(), file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+            struct stat st {};
+            // Only a regular file of the exact shape, and none a save still
+            // holds locked (another instance writing it this moment).
+            if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+                || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+                continue;
+            if (::unlinkat(dir.get(), file.constData(), 0) == 0)
                 removed << entry;
         }
     }

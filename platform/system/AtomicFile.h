@@ -33,8 +33,10 @@ bool saveAtomically(const QString &path,
 bool appendAtomically(const QString &path, const QByteArray &bytes, qint64 maxBytes,
                       const std::function<QByteArray(QByteArray)> &trim = {}, QString *error = nullptr);
 
-// The temporary files an interrupted save of `names` left in `folder`
-// ("<name>.XXXXXX", regular files only) are removed; returns the names removed.
+// Removes the temporary files that interrupted saves of `names` left in
+// `folder`: "<name>.XXXXXX" of six letters or digits, regular files only, and
+// none a running save holds. A "*" in a name stands for any file name part
+// ("*.qlx"). Returns the file names removed.
 QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &names);
 
 } // namespace platform

@@ -16,12 +16,15 @@
 #include "tools/DlgRevisionAndTesting.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -361,4 +364,38 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
     ASSERT_TRUE(again.LoadInstanceData());
     EXPECT_EQ(ui->boxTexts().size(), 1);
     EXPECT_EQ(again.Data().TextNewIdeaTextSize, 1638);
+}
+
+// A save killed half way leaves its temporary file; the next start removes
+// those of the program's own files, and nothing else.
+TEST_F(ControllerFixture, TheStartRemovesOnlyItsOwnLeftoverTemporaries)
+{
+    const auto make = [&](const QString &name) {
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("half a save");
+    };
+    const QStringList leftovers = {QStringLiteral("mcf.ini.Ab12Cd"), QStringLiteral("latestlayout.qlx.q0W9e8"),
+                                   QStringLiteral("{1-2}.qlx.ZZZZZZ"), QStringLiteral("ToTray.xml.a1b2c3")};
+    const QStringList kept = {QStringLiteral("mcf.ini.Ab12C"), QStringLiteral("mcf.ini.bak"),
+                              QStringLiteral("notes.txt.ABCDEF"), QStringLiteral("mcf.ini.Ab-12C"),
+                              QStringLiteral("mine.chp.ABCDEF")};
+    for (const QString &name : leftovers + kept)
+        make(name);
+    QDir().mkpath(folder + QStringLiteral("NewLLFiles.ini.FOLDER"));
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder + QStringLiteral("mcf.ini.LINKED")).constData()), 0);
+    // One a running save still holds.
+    make(QStringLiteral("mcf.ini.InUse1"));
+    QFile inUse(folder + QStringLiteral("mcf.ini.InUse1"));
+    ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(inUse.handle(), LOCK_EX | LOCK_NB), 0);
+
+    ProgramController pc(folder);
+    ASSERT_TRUE(pc.LoadInstanceData());
+    QStringList expected = kept + QStringList{QStringLiteral("NewLLFiles.ini.FOLDER"), QStringLiteral("mcf.ini.LINKED"),
+                                              QStringLiteral("mcf.ini.InUse1"), QStringLiteral("mcf.ini")};
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                     QDir::Name),
+              expected);
 }
