@@ -5,6 +5,7 @@
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/system/Numbers.h"
+#include "platform/system/WorkCount.h"
 
 #include <QDir>
 #include <QFile>
@@ -379,7 +380,9 @@ bool SettingsFile::IsComplete(QStringView text)
     if (tag.isEmpty() || tag.contains(u'<') || tag.contains(u'>'))
         return false;
     const QString opening = u'<' + tag.toString() + u'>';
-    return whole.left(open).lastIndexOf(opening) >= 0;
+    const qsizetype found = whole.left(open).lastIndexOf(opening);
+    platform::WorkCount::add(std::uint64_t(whole.size() - std::max<qsizetype>(found, 0)));
+    return found >= 0;
 }
 
 SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &settings, QString *error,
