@@ -117,11 +117,15 @@ bool saveAtomically(const QString &path,
         return false;
     const int dir = target.folder.get();
 
+    // Where the file system allows, the new bytes go to a file without a name
+    // until they are whole, so that a kill during the save leaves nothing
+    // behind; elsewhere to a named temporary file beside the target.
+    // 0666 lets the umask decide, as for any new file of the learner's.
     QByteArray temporary;
-    int fd = -1;
+    int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
+    const bool unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
         temporary = temporaryName(target.name);
-        // 0666 lets the umask decide, as for any new file of the learner's.
         fd = ::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
         if (fd < 0 && errno != EEXIST)
             return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
@@ -133,7 +137,8 @@ bool saveAtomically(const QString &path,
     // this temporary file by; it ends with the descriptor.
     ::flock(fd, LOCK_EX | LOCK_NB);
     const auto abandon = [&](const QString &why) {
-        ::unlinkat(dir, temporary.constData(), 0);
+        if (!temporary.isEmpty())
+            ::unlinkat(dir, temporary.constData(), 0);
         return fail(why);
     };
 
@@ -160,6 +165,22 @@ bool saveAtomically(const QString &path,
         ::fchmod(fd, target.mode);
     if (::fsync(fd) != 0)
         return abandon(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+    if (unnamed) {
+        // The whole file gets a temporary name, which the rename then moves
+        // over the target in one step.
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
+        for (int attempt = 0; attempt < 100; ++attempt) {
+            const QByteArray name = temporaryName(target.name);
+            if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
+                temporary = name;
+                break;
+            }
+            if (errno != EEXIST)
+                return abandon(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        }
+        if (temporary.isEmpty())
+            return abandon(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(path));
+    }
     if (::renameat(dir, temporary.constData(), dir, target.name.constData()) != 0)
         return abandon(QStringLiteral("\"%1\" cannot be replaced: %2").arg(path, systemError(errno)));
     ::fsync(dir); // makes the rename itself durable
