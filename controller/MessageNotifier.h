@@ -34,6 +34,8 @@ public:
     // A modal box with `text`, then a second with `detail` when it is not
     // empty.
     bool ShowMessageBoxes(const QString &text, const QString &detail = QString());
+    // One modal box with `text` and, below it, `detail` (why, which file).
+    bool ShowMessageWithDetail(const QString &text, const QString &detail);
     // Appends one tray record by the atomic save's rule, dropping the oldest
     // records past kMaxTrayRecords. False when it could not be saved (also
     // when the name holds something else than a regular file, never written).

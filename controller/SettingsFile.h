@@ -19,6 +19,7 @@ public:
 
     enum class Status {
         Loaded,  // read in full
+        Mended,  // read, but part of it was no setting: `error` says so
         Missing, // no file: a first run
         Damaged, // empty, cut short or too large: nothing was read
         Refused, // not a regular file, or it cannot be read
@@ -44,9 +45,9 @@ public:
     // in any order.
     static bool IsComplete(QStringView text);
 
-    // Reads the file at `path` over `settings`. Anything but Loaded leaves
-    // `settings` unchanged; `error` (when given) then says why in words.
-    // `corrected` as for Read.
+    // Reads the file at `path` over `settings`. Anything but Loaded and
+    // Mended leaves `settings` unchanged; `error` (when given) then says why
+    // in words. `corrected` as for Read.
     static Status Load(const QString &path, ProgramSettings &settings, QString *error = nullptr,
                        QStringList *corrected = nullptr);
     // Writes the file atomically; false with `error` set when that fails,
