@@ -4,9 +4,11 @@
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
+#include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
 #include "model/FolderAccess.h"
@@ -139,16 +141,40 @@ QString ProgramController::SettingsPath(const QString &folder) const
     return withSlash(folder.isEmpty() ? m_programFolder : folder) + SettingsFile::FileName();
 }
 
+const QString ProgramController::kSettingsCorrected =
+    QStringLiteral("Some settings in \"%1\" were out of range or not numbers; these were set to usable values: %2.");
+
+QStringList ProgramController::RemoveSaveLeftovers() const
+{
+    // Only what this program saves into its folders: a learner's file that
+    // merely looks like a temporary name elsewhere is never touched.
+    static const QStringList kOwnFiles = {
+        SettingsFile::FileName(),         QStringLiteral("latestlayout.qlx"), QStringLiteral("DSLLatest.dsl"),
+        QStringLiteral("NewLLFiles.ini"), QStringLiteral("ToTray.xml"),       QStringLiteral("ColorPallete.ocx"),
+        QStringLiteral("ExceptionList.txt"), QStringLiteral("*.qlx"),
+    };
+    QStringList removed = platform::removeLeftoverTemporaries(m_programFolder, kOwnFiles);
+    const QString caches = CardDrawingCache::Folder();
+    if (!caches.isEmpty())
+        removed += platform::removeLeftoverTemporaries(caches, {QStringLiteral("*.qcd")});
+    return removed;
+}
+
 bool ProgramController::LoadInstanceData()
 {
+    RemoveSaveLeftovers();
     QString error;
     const QString path = SettingsPath(QString());
-    const SettingsFile::Status status = SettingsFile::Load(path, m_settings, &error);
+    QStringList corrected;
+    const SettingsFile::Status status = SettingsFile::Load(path, m_settings, &error, &corrected);
     switch (status) {
     case SettingsFile::Status::Loaded:
-        break;
     case SettingsFile::Status::Mended:
-        platform::ui().message(QStringLiteral("The settings file could not be read in full: %1").arg(error));
+        if (status == SettingsFile::Status::Mended)
+            platform::ui().message(QStringLiteral("The settings file could not be read in full: %1").arg(error));
+        // Said once: the next save writes the corrected values.
+        if (!corrected.isEmpty())
+            platform::ui().message(kSettingsCorrected.arg(path, corrected.join(QStringLiteral(", "))));
         break;
     case SettingsFile::Status::Missing:
         // No installer writes the first file on Linux: a first run does.

@@ -65,9 +65,17 @@ public:
     // Shutdown. Call it before any chapter is made or read.
     void InstallModelServices();
 
+    // Removes the temporary files that saves interrupted by a crash left in
+    // the program folder and the card cache folder (only names of the files
+    // this program saves there); returns their names. LoadInstanceData runs
+    // it first.
+    QStringList RemoveSaveLeftovers() const;
+    // The box after a load that corrected values: %1 the file, %2 the keys.
+    static const QString kSettingsCorrected;
+
     // Reads mcf.ini. A missing file (a first run) writes the defaults; an
     // empty, cut-short or oversized one is replaced by the defaults and the
-    // box says so. False, after a box saying why, when the file cannot be
+    // box says so; values out of range are corrected and one box names them. False, after a box saying why, when the file cannot be
     // read at all or the settings store cannot be written: start-up ends.
     bool LoadInstanceData();
     // Writes mcf.ini atomically into `folder` ("" for the program folder);

@@ -20,6 +20,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 using namespace platform;
 
@@ -117,7 +118,9 @@ QSize DlgRevisionAndTesting::sizeHint() const { return QSize(320, 560); }
 
 int DlgRevisionAndTesting::InactivityPeriodMs(std::uint32_t thresholdSeconds)
 {
-    return int(std::max<std::uint32_t>(thresholdSeconds / 30, 1) * 1000);
+    // 64 bits: a threshold of years must not wrap into a negative period.
+    const std::int64_t ms = std::max<std::int64_t>(thresholdSeconds / 30, 1) * 1000;
+    return int(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
 }
 
 // --- building

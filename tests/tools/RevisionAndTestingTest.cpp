@@ -500,7 +500,9 @@ TEST_F(WindowFixture, AutoCompleteStepsOnlyWhileRevealing)
 TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
 {
     // A thirtieth of the threshold, never below a second.
-    for (const auto &[threshold, ms] : {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}})
+    // In 64 bits: a threshold of years gives the longest period, not a negative one.
+    for (const auto &[threshold, ms] :
+         {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}, {100000000u, 2147483647}})
         EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(threshold), ms) << threshold;
     EXPECT_EQ(window->inactivityTimer().interval(), 10000);
 
