@@ -46,10 +46,14 @@ private:
     int m_fd;
 };
 
+// ".<name>.saving-XXXXXX": hidden, and of a shape no learner's own copy
+// ("notes.chp.backup") has, so that a leftover can be told apart and removed.
+const char kTemporaryMark[] = ".saving-";
+
 QByteArray temporaryName(const QByteArray &name)
 {
     static const char letters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
-    QByteArray out = name + '.';
+    QByteArray out = '.' + name + kTemporaryMark;
     for (int i = 0; i < kTemporaryLetters; ++i)
         out += letters[QRandomGenerator::global()->bounded(int(sizeof letters - 1))];
     return out;
@@ -230,8 +234,10 @@ QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &
     for (const QString &name : names) {
         QString pattern = QRegularExpression::escape(name);
         pattern.replace(QStringLiteral("\\*"), QStringLiteral("[^/]+"));
-        const QRegularExpression shape(QStringLiteral("^%1\\.[A-Za-z0-9]{%2}$").arg(pattern).arg(kTemporaryLetters));
-        const QStringList found = QDir(folder).entryList({name + QStringLiteral(".??????")},
+        const QRegularExpression shape(QStringLiteral("^\\.%1%2[A-Za-z0-9]{%3}$")
+                                           .arg(pattern, QRegularExpression::escape(QLatin1String(kTemporaryMark)))
+                                           .arg(kTemporaryLetters));
+        const QStringList found = QDir(folder).entryList({u'.' + name + QLatin1String(kTemporaryMark) + QStringLiteral("??????")},
                                                          QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
         for (const QString &entry : found) {
             if (!shape.match(entry).hasMatch())

@@ -432,25 +432,28 @@ TEST_F(ControllerFixture, TheStartRemovesOnlyItsOwnLeftoverTemporaries)
         EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
         file.write("half a save");
     };
-    const QStringList leftovers = {QStringLiteral("mcf.ini.Ab12Cd"), QStringLiteral("latestlayout.qlx.q0W9e8"),
-                                   QStringLiteral("{1-2}.qlx.ZZZZZZ"), QStringLiteral("ToTray.xml.a1b2c3")};
-    const QStringList kept = {QStringLiteral("mcf.ini.Ab12C"), QStringLiteral("mcf.ini.bak"),
-                              QStringLiteral("notes.txt.ABCDEF"), QStringLiteral("mcf.ini.Ab-12C"),
-                              QStringLiteral("mine.chp.ABCDEF")};
+    const QStringList leftovers = {QStringLiteral(".mcf.ini.saving-Ab12Cd"), QStringLiteral(".latestlayout.qlx.saving-q0W9e8"),
+                                   QStringLiteral(".{1-2}.qlx.saving-ZZZZZZ"), QStringLiteral(".ToTray.xml.saving-a1b2c3")};
+    // A learner's copies, even of six letters, and shapes that only look alike.
+    const QStringList kept = {QStringLiteral("mcf.ini.backup"), QStringLiteral(".mcf.ini.saving-Ab12C"),
+                              QStringLiteral("mcf.ini.bak"), QStringLiteral(".notes.txt.saving-ABCDEF"),
+                              QStringLiteral(".mcf.ini.saving-Ab-12C"), QStringLiteral("mcf.ini.Ab12Cd"),
+                              QStringLiteral(".mine.chp.saving-ABCDEF")};
     for (const QString &name : leftovers + kept)
         make(name);
-    QDir().mkpath(folder + QStringLiteral("NewLLFiles.ini.FOLDER"));
-    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder + QStringLiteral("mcf.ini.LINKED")).constData()), 0);
+    QDir().mkpath(folder + QStringLiteral(".NewLLFiles.ini.saving-FOLDER"));
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder + QStringLiteral(".mcf.ini.saving-LINKED")).constData()), 0);
     // One a running save still holds.
-    make(QStringLiteral("mcf.ini.InUse1"));
-    QFile inUse(folder + QStringLiteral("mcf.ini.InUse1"));
+    make(QStringLiteral(".mcf.ini.saving-InUse1"));
+    QFile inUse(folder + QStringLiteral(".mcf.ini.saving-InUse1"));
     ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
     ASSERT_EQ(::flock(inUse.handle(), LOCK_EX | LOCK_NB), 0);
 
     ProgramController pc(folder);
     ASSERT_TRUE(pc.LoadInstanceData());
-    QStringList expected = kept + QStringList{QStringLiteral("NewLLFiles.ini.FOLDER"), QStringLiteral("mcf.ini.LINKED"),
-                                              QStringLiteral("mcf.ini.InUse1"), QStringLiteral("mcf.ini")};
+    QStringList expected = kept + QStringList{QStringLiteral(".NewLLFiles.ini.saving-FOLDER"),
+                                              QStringLiteral(".mcf.ini.saving-LINKED"),
+                                              QStringLiteral(".mcf.ini.saving-InUse1"), QStringLiteral("mcf.ini")};
     expected.sort();
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
                                      QDir::Name),
