@@ -74,6 +74,8 @@ MsgResult RecordingUiServices::messageBox(const QString &text, const QString &ti
     Entry entry{Kind::Box, title, text, buttons, icon};
     entry.detail = detail;
     m_entries.append(entry);
+    if (m_whileBox)
+        m_whileBox();
     if (!m_answers.empty()) {
         const MsgResult r = m_answers.front();
         m_answers.pop_front();
