@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class MessageNotifier;
 class RequestQueue;
@@ -50,12 +51,22 @@ public:
     // idle seconds.
     std::uint32_t CheckInactivity(std::uint32_t t);
 
+    // Called after every change of the counters or the revision time, so a
+    // window showing them stays up to date without waiting for its timer;
+    // an empty function stops the calls.
+    void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
+
     const StudyStats &Stats() const { return m_stats; }
     bool InBreak() const { return m_inBreak; }
     std::uint32_t NextBreak() const { return m_nextBreak; }
 
 private:
     std::uint32_t BreakIntervalSeconds() const;
+    void changed() const
+    {
+        if (m_changed)
+            m_changed();
+    }
 
     StudyStats &m_stats;
     const InstanceData &m_options;
@@ -72,4 +83,5 @@ private:
     std::uint32_t m_msToday = 0;
     std::uint32_t m_msReset = 0;
     TimeStamp m_stopwatch; // time 0: not running
+    std::function<void()> m_changed;
 };
