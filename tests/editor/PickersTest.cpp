@@ -1,3 +1,4 @@
+#include "controller/InstanceData.h"
 #include "editor/CanvasPadView.h"
 #include "editor/DlgPickColor.h"
 #include "editor/DlgPickIdeaWidth.h"
@@ -20,6 +21,8 @@
 #include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <sys/stat.h>
 
@@ -283,6 +286,17 @@ protected:
         click(picker.view(), QPoint(int((b.left + b.right) / 2 * zoom), int((b.top + b.bottom) / 2 * zoom)));
     }
 
+    // A palette file of the three controls alone, for the cases that count
+    // swatches from none.
+    void writeBarePalette()
+    {
+        auto picker = open();
+        platform::CMetaDraw &c = picker->canvas();
+        while (c.drawing().count() > 3)
+            c.DeleteObject(c.drawing().at(3).handle);
+        ASSERT_TRUE(c.SaveObjects(file, kSaveAll, kFormatDrawing));
+    }
+
     static QString textAt(DlgPickColor &picker, int position)
     {
         return picker.canvas().drawing().at(position - 1).text;
@@ -293,7 +307,8 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
 {
     auto picker = open();
     const Drawing &d = picker->canvas().drawing();
-    ASSERT_EQ(d.count(), 3);
+    const QList<COLORREF> &starters = DlgPickColor::StarterColors();
+    ASSERT_EQ(d.count(), 3 + starters.size());
     EXPECT_EQ(d.at(0).tagName, QStringLiteral("Recent"));
     EXPECT_EQ(d.at(0).bounds, (Bounds{8, 8, 75, 75}));
     EXPECT_EQ(d.at(0).attr.fillColor, 0u);
@@ -306,6 +321,14 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
     EXPECT_EQ(d.at(2).bounds, (Bounds{183, 16, 258, 58}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(d.at(i).attr.flags, 7);
+    // Swatches to choose from, among them the fill a new idea starts with.
+    EXPECT_EQ(picker->SwatchColors(), starters);
+    EXPECT_GE(starters.size(), 12);
+    EXPECT_TRUE(starters.contains(COLORREF(InstanceData().IdeaBGFillColor)));
+    EXPECT_EQ(std::set<COLORREF>(starters.begin(), starters.end()).size(), size_t(starters.size()));
+    EXPECT_EQ(d.at(3).bounds, (Bounds{8, 88, 58, 138}));
+    EXPECT_EQ(d.at(3).attr.flags, 7);
+    EXPECT_FLOAT_EQ(d.at(3).attr.lineWidth, 0.1f);
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -313,6 +336,8 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
 // palette's zoom, and at least one.
 TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
 {
+    // Without swatches, so that no scroll bar narrows the view.
+    writeBarePalette();
     // Inside a host, so that no window minimum gets in the way.
     QWidget host;
     host.resize(800, 400);
@@ -334,6 +359,7 @@ TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
 
 TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
 {
+    writeBarePalette();
     {
         auto picker = open(QStringLiteral("fPickerFillColor"), 240);
         const COLORREF colours[] = {rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)};
@@ -364,6 +390,7 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
 
 TEST_F(ColorPicker, AColourAlreadyInThePaletteAddsNothingAndWritesNothing)
 {
+    writeBarePalette();
     auto picker = open();
     picker->QueueAddedColor(rgb(9, 9, 9));
     picker->TakeAddedColors();
@@ -383,6 +410,7 @@ TEST_F(ColorPicker, ASwatchSetsRecentTheSettingOfThePopupAndAsksForTheColour)
         {"fPickerFillColor", "EnhancementFillColor"},
     };
     for (const auto &c : cases) {
+        writeBarePalette();
         sent.requests.clear();
         settings.clear();
         auto picker = open(QString::fromLatin1(c.popup));
@@ -399,6 +427,7 @@ TEST_F(ColorPicker, ASwatchSetsRecentTheSettingOfThePopupAndAsksForTheColour)
 
 TEST_F(ColorPicker, AddAsksForANewColourAndDeleteModeRemovesSwatchesWithoutSaving)
 {
+    writeBarePalette();
     auto picker = open(QStringLiteral("fPickerLineColor"));
     for (COLORREF c : {rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0)})
         picker->QueueAddedColor(c);
@@ -437,8 +466,7 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
 {
     const auto expectDefault = [&](const char *what) {
         auto picker = open();
-        EXPECT_EQ(picker->canvas().drawing().count(), 3) << what;
-        EXPECT_EQ(picker->SwatchColors().size(), 0) << what;
+        EXPECT_EQ(picker->SwatchColors(), DlgPickColor::StarterColors()) << what;
     };
     QFile garbage(file);
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -477,7 +505,7 @@ TEST_F(ColorPicker, APaletteThatCannotBeWrittenStillTakesTheColour)
     auto picker = open();
     picker->QueueAddedColor(rgb(7, 7, 7));
     picker->TakeAddedColors();
-    EXPECT_EQ(picker->SwatchColors(), QList<COLORREF>{rgb(7, 7, 7)});
+    EXPECT_EQ(picker->SwatchColors(), DlgPickColor::StarterColors() + QList<COLORREF>{rgb(7, 7, 7)});
     EXPECT_EQ(picker->RecentColor(), rgb(7, 7, 7));
     EXPECT_TRUE(sent.requests.isEmpty()) << "the failure stays quiet";
 }
@@ -485,6 +513,7 @@ TEST_F(ColorPicker, APaletteThatCannotBeWrittenStillTakesTheColour)
 TEST_F(ColorPicker, ALargePaletteLoadsAndLaysOutInOnePass)
 {
     constexpr int kSwatches = 40000;
+    writeBarePalette();
     {
         auto picker = open();
         platform::CMetaDraw &c = picker->canvas();
