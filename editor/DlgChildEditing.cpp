@@ -304,7 +304,7 @@ void DlgChild::OnCanvasDblClick()
         if (Idea *idea = GetCard()->AddIdea(canvas, point, nullptr, true)) {
             CurrentIdea = idea;
             BringIntoViewAtOnce(idea);
-            StartEditIdeaText(idea, nullptr, false);
+            StartEditNewIdea(idea);
         }
         return;
     }
