@@ -1,6 +1,6 @@
 // Editing a card through the whole main window: the colour palette in its
-// popup, the colour it gives an idea and the undo of that change, and the
-// colour of ideas made afterwards.
+// popup, the colour it gives an idea and the undo of that change, and
+// new ideas that one undo takes away again.
 #include "editor/CanvasPadView.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/DlgPickColor.h"
