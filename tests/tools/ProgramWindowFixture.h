@@ -98,6 +98,20 @@ protected:
     // Opens the card through the dispatcher, as the Knowledge Tree does.
     DlgChild *openCard()
     {
+        // A command may have closed the chapter: it is opened again.
+        chapter = nullptr;
+        for (const auto &open : pc->Chapters())
+            if (open->GetPath() == path)
+                chapter = open.get();
+        if (!chapter) {
+            auto opened = std::make_unique<Chapter>();
+            opened->SetPath(path);
+            if (!opened->Load())
+                return nullptr;
+            chapter = pc->AddChapter(std::move(opened));
+        }
+        if (chapter->CardCount() == 0)
+            return nullptr;
         Card *card = chapter->CardAt(0);
         pc->SendRequest(QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
                             .arg(card->GetCompUID()));
