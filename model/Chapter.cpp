@@ -12,6 +12,7 @@
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
+#include "platform/system/WorkCount.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -32,6 +33,17 @@ const QString kNewNameText = QStringLiteral("Type your NEW Chapter Name");
 QString g_chapterFolder;
 
 void showBox(const QString &text) { platform::ui().message(text); }
+
+// The detail of a failed save: the file and, when known, why.
+QString saveFailureDetail(const QString &path, const QString &reason)
+{
+    QStringList lines;
+    if (!path.isEmpty())
+        lines << QStringLiteral("File: %1").arg(path);
+    if (!reason.isEmpty())
+        lines << reason;
+    return lines.join(u'\n');
+}
 
 // A chapter file's raw UTF-16LE code units, read into a text from the pool
 // (touched before, so reading costs no fresh pages) a part at a time: the
@@ -327,11 +339,14 @@ int Chapter::BuildTextInto(QString &out)
     keptAfter.reserve(qsizetype(m_kept.size()));
     for (std::size_t k = 0; k < m_kept.size(); ++k)
         keptAfter[m_kept[k].after].push_back(k);
+    platform::WorkCount::add(2 * m_kept.size()); // the index and the last walk
     std::vector<bool> written(m_kept.size(), false);
     const auto writeKeptAfter = [&](const Card *card) {
         const auto found = keptAfter.constFind(card);
+        platform::WorkCount::add(1);
         if (found == keptAfter.constEnd())
             return;
+        platform::WorkCount::add(found.value().size());
         for (std::size_t k : found.value()) {
             out += u"\r\n<Card>";
             out += m_kept[k].body;
@@ -402,7 +417,8 @@ bool Chapter::Save()
                                          .arg(folder);
             return platform::ui().askYesNo(question) && ChooseNameAndCreate(false);
         }
-        showBox(QStringLiteral("FailedToSaveChapter"));
+        platform::ui().messageWithDetail(QStringLiteral("FailedToSaveChapter"),
+                                         saveFailureDetail(m_path, m_lastError));
         return false;
     }
     m_lock.Rekey();
@@ -418,8 +434,9 @@ bool Chapter::SaveWithRetry()
         const bool saved = HasOpenFile() ? Save() : ChooseNameAndCreate(false);
         if (saved)
             return true;
-        if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), m_path,
-                                      platform::MsgButtons::YesNo, platform::MsgIcon::Question)
+        if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), QString(),
+                                      platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                                      saveFailureDetail(m_path, m_lastError))
             != platform::MsgResult::Yes)
             return false;
     }
@@ -472,7 +489,7 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
     ::close(fd);
     if (!WriteTo(lock.CanonicalPath())) {
         ::unlink(created.constData());
-        showBox(QStringLiteral("FailedToSaveChapter"));
+        platform::ui().messageWithDetail(QStringLiteral("FailedToSaveChapter"), saveFailureDetail(path, m_lastError));
         return false;
     }
     lock.Rekey();
@@ -763,6 +780,7 @@ bool Chapter::MoveCard(Card *card, Card *reference, int mode)
 
 bool Chapter::ReorderCards(const std::vector<Card *> &order)
 {
+    platform::WorkCount::add(3 * std::uint64_t(m_cards->GetCount()));
     QSet<const Card *> live;
     std::vector<Card *> deleted;
     for (Card *card : Cards()) {
