@@ -556,9 +556,9 @@ TEST(ColorPaletteKept, AnUnreadablePaletteIsKeptAsideBeforeANewColourIsSaved)
         QFile k(kept);
         ASSERT_TRUE(k.open(QIODevice::ReadOnly)) << c.name;
         EXPECT_EQ(k.readAll(), c.bytes) << c.name;
-        // The new palette is a palette again, with both colours.
+        // The new palette is a palette again: the starter swatches and both colours.
         DlgPickColor again({}, {}, file);
-        EXPECT_EQ(again.SwatchColors().size(), 2) << c.name;
+        EXPECT_EQ(again.SwatchColors().size(), DlgPickColor::StarterColors().size() + 2) << c.name;
     }
 }
 
