@@ -202,8 +202,10 @@ void Card::BindObjectsToCanvas(CMetaDraw &canvas)
 void Card::RedrawIdeaTexts(CMetaDraw &canvas, bool skipRendered)
 {
     platform::guarded(1163, [&] {
-        if (ObjectCount() > 3)
-            platform::ui().notice(QStringLiteral("Generating Card From Data...."), 9999);
+        const QString generating = QStringLiteral("Generating Card From Data....");
+        const bool announced = ObjectCount() > 3;
+        if (announced)
+            platform::ui().notice(generating, 9999);
         IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
         for (CardObject *object : Objects()) {
             if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
@@ -221,6 +223,9 @@ void Card::RedrawIdeaTexts(CMetaDraw &canvas, bool skipRendered)
         }
         canvas.SetRedraw(true);
         canvas.Refresh();
+        // The card is shown: the notice has done its work.
+        if (announced)
+            platform::ui().closeNotice(generating);
     });
 }
 

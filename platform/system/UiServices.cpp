@@ -44,6 +44,7 @@ public:
         }
     }
     void notice(const QString &text, int) override { qWarning().noquote() << "notice:" << text; }
+    void closeNotice(const QString &) override {}
     std::optional<QString> promptText(const QString &, const QString &, const QString &) override { return std::nullopt; }
     QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
     QStringList openFileNames(const QString &, const QString &, const QString &) override { return {}; }

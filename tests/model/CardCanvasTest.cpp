@@ -337,3 +337,24 @@ TEST_F(CardCanvasTest, SyncAfterALargePasteStaysLinear)
 }
 
 } // namespace
+
+namespace {
+
+// The notice that announces a long rendering goes when the card is shown,
+// not when its time runs out; a small card shows none.
+TEST_F(CardCanvasTest, TheGeneratingNoticeGoesWhenTheTextsAreDrawn)
+{
+    const QString generating = QStringLiteral("Generating Card From Data....");
+    ui->clear();
+    card.RedrawIdeaTexts(canvas, false); // three objects
+    EXPECT_TRUE(ui->noticeTexts().isEmpty());
+    EXPECT_TRUE(ui->closedNotices().isEmpty());
+
+    link(answer, idea(400, 300, QStringLiteral("detail")));
+    ui->clear();
+    card.RedrawIdeaTexts(canvas, false);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{generating});
+    EXPECT_EQ(ui->closedNotices(), QStringList{generating});
+}
+
+} // namespace
