@@ -61,7 +61,9 @@ public:
     std::uint32_t NextBreak() const { return m_nextBreak; }
 
 private:
-    std::uint32_t BreakIntervalSeconds() const;
+    std::int64_t BreakIntervalSeconds() const;
+    // The study time `seconds` after the one counted so far.
+    std::uint32_t BreakMarkAfter(std::int64_t seconds) const;
     void changed() const
     {
         if (m_changed)

@@ -6,7 +6,7 @@
 #include "editor/DlgPickZoom.h"
 #include "editor/PickerRequests.h"
 #include "platform/canvas/CMetaDraw.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 
@@ -265,6 +265,7 @@ TEST(DlgPickWidth, ClickOnASampleSendsItsWidth)
 class ColorPicker : public ::testing::Test
 {
 protected:
+    platform::ScopedRecordingUi ui; // an unusable palette tells the learner
     QString folder = testenv::freshFolder(QStringLiteral("palette"));
     QString file = folder + QStringLiteral("ColorPallete.ocx");
     SentRequests sent;

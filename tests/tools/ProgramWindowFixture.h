@@ -20,9 +20,11 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestModelServices.h"
+#include "controller/PaneRegistry.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/StudyPanes.h"
 
 #include <QApplication>
 #include <QFile>
@@ -67,9 +69,10 @@ protected:
         workspace.emplace(*window);
         pc->SetRequestProcessor([this] { window->OnTimer(); });
         DlgChild::InstallCardWindowFactory();
-        revision.emplace(*pc);
+        study_panes::RegisterStudyPanes(window->Panes());
         window->OnInitDialog();
-        revision->DockInto(*window);
+        revision = window->Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
+        ASSERT_TRUE(revision);
         window->resize(1400, 900);
         window->show();
         // The idea editor closes when its window loses the focus, so the
@@ -85,7 +88,7 @@ protected:
             window->close();
         pc->SetRequestProcessor({});
         CChildWnd::SetCardWindowFactory({});
-        revision.reset();
+        revision = nullptr;
         workspace.reset();
         editing.reset();
         window.reset();
@@ -137,7 +140,7 @@ protected:
     std::optional<DlgMain> window;
     std::optional<MainEditorWindows> editing;
     std::optional<WorkspaceWindows> workspace;
-    std::optional<DlgRevisionAndTesting> revision;
+    DlgRevisionAndTesting *revision = nullptr; // the pane's, owned by the main window
     Chapter *chapter = nullptr;
 
 private:
