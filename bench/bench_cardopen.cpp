@@ -5,7 +5,9 @@
 // - open: the record read, the card shown on a canvas in a real 1920x1000
 //   view, up to its first painted frame; the first open of a fresh process
 //   and the median of later opens, each against opening an empty card the
-//   same way;
+//   same way; the card's drawing as a card window stores it (text pictures
+//   as plain boxes), and once with the text pictures in it, as the canvas
+//   benchmarks store it (which is why their load costs more than a show);
 // - repaint at device ratio 2 at zoom 1, 1.5 and 2: a full repaint of the
 //   shown card, against a full repaint of the same view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
@@ -38,13 +40,27 @@ constexpr QSize kViewSize(1920, 1000);
 constexpr int kIdeas = 125;
 constexpr int kColumns = 8;
 
-QString makeRecord()
+// The card's chapter record. `asStored`: its drawing as a card window stores
+// it, the text pictures as plain boxes; else with the pictures in it.
+QString makeRecord(bool asStored)
 {
     CMetaDraw canvas;
     Card built;
     if (!bench::buildCard(built, canvas, 0, kIdeas, kColumns)) {
         std::fprintf(stderr, "could not build the card on the canvas\n");
         std::exit(1);
+    }
+    if (asStored) {
+        for (const CardObject *object : built.Objects()) {
+            if (object->Kind() != CardObject::KindIdea)
+                continue;
+            canvas.SetCurrentHandle(object->CanvasHandle(2));
+            canvas.SetObjectType(kTypeRectangle);
+        }
+        QByteArray drawing;
+        canvas.SetCurrentHandle(kWholeDrawing);
+        canvas.SaveObjects(drawing, kSaveAll, kFormatDrawing);
+        built.SetPictureBytes(drawing);
     }
     QString record;
     built.WriteXml(record);
@@ -163,16 +179,18 @@ double childMs(const QStringList &arguments, bool sharpScreen, int runs)
 int runParent(int runs)
 {
     QTemporaryDir folder;
-    const QString path = folder.filePath(QStringLiteral("card.xml"));
-    {
+    auto write = [&](const QString &name, bool asStored) {
+        const QString path = folder.filePath(name);
         QFile file(path);
-        const QString record = makeRecord();
+        const QString record = makeRecord(asStored);
         const QByteArray units(reinterpret_cast<const char *>(record.constData()), record.size() * 2);
         if (!file.open(QIODevice::WriteOnly) || file.write(units) != units.size()) {
             std::fprintf(stderr, "could not write the record\n");
-            return 1;
+            std::exit(1);
         }
-    }
+        return path;
+    };
+    QString path = write(QStringLiteral("stored.xml"), true);
     auto figure = [&](const char *what, const QString &mode, double zoom, bool sharp) {
         const QStringList card{mode, QStringLiteral("card"), path, QString::number(zoom)};
         const QStringList empty{mode, QStringLiteral("empty"), path, QString::number(zoom)};
@@ -181,6 +199,9 @@ int runParent(int runs)
     };
     figure("open to first frame, first in process", QStringLiteral("first"), 1, false);
     figure("open to first frame, median", QStringLiteral("median"), 1, false);
+    path = write(QStringLiteral("pictures.xml"), false);
+    figure("the same, text pictures in the stored drawing, first", QStringLiteral("first"), 1, false);
+    figure("the same, text pictures in the stored drawing, median", QStringLiteral("median"), 1, false);
     figure("repaint at device ratio 2, zoom 1", QStringLiteral("repaint"), 1, true);
     figure("repaint at device ratio 2, zoom 1.5", QStringLiteral("repaint"), 1.5, true);
     figure("repaint at device ratio 2, zoom 2", QStringLiteral("repaint"), 2, true);
