@@ -189,8 +189,9 @@ public:
     void BindObjectsToCanvas(platform::CMetaDraw &canvas);
     // Owes `canvas` the text pictures of the live ideas that RedrawIdeaTexts
     // with `skipRendered` would render: the canvas has them made when an
-    // idea is first painted, and all of them before its drawing is saved,
-    // copied for export or printed, so what it stores is the same.
+    // idea is first painted (a view makes the rest after its first frame),
+    // and all of them before its drawing is saved, copied for export or
+    // printed, so what it stores is the same.
     void OweIdeaTexts(platform::CMetaDraw &canvas);
     // Renders every live idea's text picture again; with `skipRendered`,
     // ideas whose picture is already a drawn picture and not measured keep it.

@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -372,6 +373,16 @@ void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
             viewport()->update(outside);
     }
     m_gathered = ChangeNotice();
+    // The rest follow once this frame is on screen, before the learner can
+    // change the drawing, so an undo step never holds an unmade picture.
+    if (m_canvas->OwesPictures() && !m_restQueued) {
+        m_restQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restQueued = false;
+            if (m_canvas)
+                m_canvas->MakeOwedPictures();
+        });
+    }
 }
 
 void CanvasView::paintEvent(QPaintEvent *event)

@@ -173,6 +173,7 @@ private:
     float m_shownZoom = 0;
     bool m_gatheringNotices = false; // while owed pictures are made for a paint
     ChangeNotice m_gathered;
+    bool m_restQueued = false;       // the pictures outside the first frame are queued
 };
 
 } // namespace platform::canvas
