@@ -8,6 +8,7 @@
 #include "controller/ProgramController.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
+#include "controller/TerminationSignals.h"
 #include "editor/DlgChild.h"
 #include "editor/MainEditorWindows.h"
 #include "model/ExceptionLog.h"
@@ -17,63 +18,11 @@
 #include "tools/DlgRevisionAndTesting.h"
 
 #include <QGuiApplication>
-#include <QSocketNotifier>
 #include <QTextStream>
 
-#include <csignal>
 #include <functional>
-#include <sys/socket.h>
-#include <unistd.h>
 
 namespace {
-
-int g_signalPipe[2] = {-1, -1};
-
-extern "C" void onTerminationSignal(int)
-{
-    const char byte = 1;
-    // Only async-signal-safe work here; the UI thread reads the byte.
-    [[maybe_unused]] const ssize_t n = ::write(g_signalPipe[0], &byte, 1);
-}
-
-// Turns SIGTERM, SIGINT and SIGHUP into a call on the UI thread.
-class TerminationSignals
-{
-public:
-    explicit TerminationSignals(std::function<void()> handler) : m_handler(std::move(handler))
-    {
-        if (::socketpair(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0, g_signalPipe) != 0)
-            return;
-        m_notifier = std::make_unique<QSocketNotifier>(g_signalPipe[1], QSocketNotifier::Read);
-        QObject::connect(m_notifier.get(), &QSocketNotifier::activated, [this] {
-            char byte = 0;
-            [[maybe_unused]] const ssize_t n = ::read(g_signalPipe[1], &byte, 1);
-            if (m_handler)
-                m_handler();
-        });
-        struct sigaction action = {};
-        action.sa_handler = onTerminationSignal;
-        sigemptyset(&action.sa_mask);
-        action.sa_flags = SA_RESTART;
-        for (int sig : {SIGTERM, SIGINT, SIGHUP})
-            ::sigaction(sig, &action, nullptr);
-    }
-    ~TerminationSignals()
-    {
-        for (int sig : {SIGTERM, SIGINT, SIGHUP})
-            std::signal(sig, SIG_DFL);
-        m_notifier.reset();
-        for (int &fd : g_signalPipe) {
-            if (fd >= 0)
-                ::close(fd);
-            fd = -1;
-        }
-    }
-
-private:
-    std::function<void()> m_handler;
-    std::unique_ptr<QSocketNotifier> m_notifier;
-};
 
 void say(const QString &text)
 {
@@ -109,8 +58,25 @@ int CStudyApp::InitInstance()
 
     ProgramController controller(folder);
     controller.InstallModelServices(); // before any chapter exists
+    // From here on the end of the session closes whatever box is up: before
+    // the main window exists the run ends after the box, with the save.
+    DlgMain *mainWindow = nullptr;
+    bool endedEarly = false;
+    TerminationSignals endOfSession([&] {
+        if (mainWindow) {
+            mainWindow->OnQueryEndSession();
+            return;
+        }
+        endedEarly = true;
+        TerminationSignals::CloseModalDialogs();
+    });
     if (!controller.LoadInstanceData())
         return 1; // it has said why
+    if (endedEarly) {
+        controller.Shutdown(); // saves the settings
+        say(QStringLiteral("closed"));
+        return 0;
+    }
 
     ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
@@ -121,7 +87,7 @@ int CStudyApp::InitInstance()
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.
     controller.SetRequestProcessor([&window] { window.OnTimer(); });
-    TerminationSignals endOfSession([&window] { window.OnQueryEndSession(); });
+    mainWindow = &window;
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     DlgMain::StartupGreeting greeting;
     greeting.tipOfTheDay = [&window] { window.ShowTipOfTheDay(false); };
@@ -141,6 +107,7 @@ int CStudyApp::InitInstance()
     revision.DockInto(window);
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
+    mainWindow = nullptr; // a signal from here on only closes boxes
     controller.SetRequestProcessor({});
     controller.SetMainWindow(nullptr);
     CChildWnd::SetCardWindowFactory({});

@@ -2,10 +2,12 @@
 
 #include "controller/CardWindows.h"
 #include "controller/ProgramController.h"
+#include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/RegularFile.h"
 #include "model/SBuffer.h"
+#include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
@@ -36,6 +38,34 @@ QString FileTitle(const QString &path)
     const QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
+}
+
+// Chapters of a layout that could not be opened, one line each, so many at
+// most: a layout naming hundreds of vanished chapters still gives a box that
+// fits on the screen.
+constexpr int kMaxListedChapters = 20;
+
+// The transit file is written only where it can be: never into a folder,
+// a pipe or a device of that name, nor over a file the learner made
+// read-only.
+bool canWriteTransit(const QString &path, QString *why)
+{
+    const QFileInfo info(path);
+    if (!info.exists())
+        return true;
+    if (!info.isFile())
+        *why = QStringLiteral("It is not a regular file.");
+    else if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
+        *why = QStringLiteral("It is read-only."); // also for a user whom nothing stops
+    return why->isEmpty();
+}
+
+QString notOpenedDetail(const QStringList &lines)
+{
+    QStringList shown = lines.mid(0, kMaxListedChapters);
+    if (lines.size() > kMaxListedChapters)
+        shown << QStringLiteral("... and %1 more.").arg(lines.size() - kMaxListedChapters);
+    return shown.join(u'\n');
 }
 
 } // namespace
@@ -99,8 +129,10 @@ bool LayoutFile::Write()
 void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const platform::CTList *tree)
 {
     docking = dock.saveLayout();
-    // The transit file always holds the stream of the last capture.
-    platform::saveAtomically(TransitFile(), docking);
+    // The transit file holds the stream of the last capture, where it can.
+    QString why;
+    if (canWriteTransit(TransitFile(), &why))
+        platform::saveAtomically(TransitFile(), docking);
     expandedItems.clear();
     if (tree) {
         for (int row = 0; row < tree->rowCount(); ++row)
@@ -120,12 +152,28 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
     platform::guarded(kPlaceApply, [&] {
         // Everything that can fail comes before anything closes.
         platform::DockLayoutReader reader;
-        const std::optional<platform::DockLayout> layout = reader.read(docking);
+        std::optional<platform::DockLayout> layout = reader.read(docking);
         if (!layout)
-            return (void)Fail(reader.errorString());
-        QString error;
-        if (!platform::saveAtomically(TransitFile(), docking, &error))
-            return (void)Fail(error);
+            return (void)Fail(docking.isEmpty()
+                                  ? QStringLiteral("The file holds no window arrangement; it is no layout file.")
+                                  : QStringLiteral("The layout's window arrangement cannot be read: %1")
+                                        .arg(reader.errorString()));
+        // A transit file that cannot take the stream costs the layout its
+        // window arrangement, not its chapters and cards: the built-in
+        // arrangement stands in, and the learner hears which file it was.
+        QString why;
+        if (!canWriteTransit(TransitFile(), &why) || !platform::saveAtomically(TransitFile(), docking, &why)) {
+            const auto builtIn = ModuleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+            std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
+            if (!standard)
+                return (void)Fail(why);
+            layout = std::move(standard);
+            m_controller.Notifier().ShowMessageWithDetail(
+                QStringLiteral("The window arrangement of the layout could not be written to \"%1\", so the standard "
+                               "arrangement is used.")
+                    .arg(QFileInfo(TransitFile()).fileName()),
+                QStringLiteral("File: %1\n%2").arg(TransitFile(), why));
+        }
 
         // The card windows go first, so that their hosts leave the main
         // window's list before the layout's come in at its front.
@@ -133,6 +181,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         dock.applyLayout(*layout);
 
         QHash<const Chapter *, bool> inLayout;
+        QStringList notOpened;
         const bool tutorial = m_path.contains(kTutorialLayout);
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
@@ -146,6 +195,10 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
             chapter->SetPath(path);
             if (chapter->Load())
                 inLayout.insert(m_controller.AddChapter(std::move(chapter)), true);
+            else if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+                notOpened << QStringLiteral("%1 (not found)").arg(path);
+            else
+                notOpened << QStringLiteral("%1 (%2)").arg(path, chapter->LastError());
         }
         std::vector<Chapter *> leaving;
         for (const auto &chapter : m_controller.Chapters())
@@ -158,6 +211,14 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
                 m_controller.Notifier().ShowMessageBoxes(
                     QStringLiteral("UnableToDeleteChapterFromOldLayoutAsHaveNotSaved"));
         }
+
+        if (!notOpened.isEmpty())
+            m_controller.Notifier().ShowMessageWithDetail(
+                notOpened.size() == 1
+                    ? QStringLiteral("A chapter of the layout could not be opened; the rest of the layout is open.")
+                    : QStringLiteral("%1 chapters of the layout could not be opened; the rest of the layout is open.")
+                          .arg(notOpened.size()),
+                notOpenedDetail(notOpened));
 
         DlgKnowledgeTree *tree = windows.KnowledgeTree(true);
         if (tree)

@@ -52,6 +52,11 @@ bool MessageNotifier::ShowMessageBoxes(const QString &text, const QString &detai
     });
 }
 
+bool MessageNotifier::ShowMessageWithDetail(const QString &text, const QString &detail)
+{
+    return platform::guarded(303, [&] { platform::ui().messageWithDetail(text, detail); });
+}
+
 QString MessageNotifier::TrayRecord(const QString &text, const QString &title, int icon, int timeout)
 {
     return QStringLiteral("<ShowMessage><Message><Text>%1</Text><Title>%2</Title><Icon>%3</Icon>"

@@ -30,6 +30,8 @@ public:
     // A modal box with `text`, then a second with `detail` when it is not
     // empty.
     bool ShowMessageBoxes(const QString &text, const QString &detail = QString());
+    // One modal box with `text` and, below it, `detail` (why, which file).
+    bool ShowMessageWithDetail(const QString &text, const QString &detail);
     // Appends one tray record. True unless writing failed; a file that cannot
     // be opened is passed over silently (true).
     bool AppendToTrayFile(const QString &text, const QString &title, int icon, int timeout);

@@ -8,6 +8,7 @@
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
+#include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
 #include "model/FolderAccess.h"
 #include "platform/system/UiServices.h"
@@ -145,6 +146,9 @@ bool ProgramController::LoadInstanceData()
     switch (status) {
     case SettingsFile::Status::Loaded:
         break;
+    case SettingsFile::Status::Mended:
+        platform::ui().message(QStringLiteral("The settings file could not be read in full: %1").arg(error));
+        break;
     case SettingsFile::Status::Missing:
         // No installer writes the first file on Linux: a first run does.
         if (!SaveInstanceData())
@@ -152,17 +156,20 @@ bool ProgramController::LoadInstanceData()
         break;
     case SettingsFile::Status::Damaged: {
         // The learner may want what is left of it; the exit save replaces it.
-        const QString kept = path + QStringLiteral(".damaged");
-        QFile::remove(kept);
-        QFile::copy(path, kept);
+        const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Copy);
         platform::ui().message(QStringLiteral("The settings file could not be read (%1) and the default settings "
                                               "are used. The damaged file was kept as \"%2\".")
-                                   .arg(error, kept));
+                                   .arg(error, kept.isEmpty() ? path + QStringLiteral(".damaged") : kept));
         break;
     }
     case SettingsFile::Status::Refused:
-        platform::ui().message(QStringLiteral("The settings file could not be read (%1).").arg(error));
-        return false;
+        // A pipe, a folder or a device of that name (or a file it may not
+        // read): the program runs on the defaults and leaves it alone.
+        m_settingsWritable = false;
+        platform::ui().message(QStringLiteral("The settings file could not be used: %1\nThe default settings are "
+                                              "used, and no settings are saved over it.")
+                                   .arg(error));
+        break;
     }
     m_uids.setCounter(m_settings.InstanceObjectCounter);
     m_settingsInForce = true;
@@ -179,6 +186,8 @@ bool ProgramController::LoadInstanceData()
 bool ProgramController::SaveInstanceData(const QString &folder)
 {
     m_settings.InstanceObjectCounter = m_uids.counter();
+    if (folder.isEmpty() && !m_settingsWritable)
+        return false; // the learner was told at the start
     QString error;
     if (!SettingsFile::Save(SettingsPath(folder), m_settings, &error)) {
         m_notifier.ShowMessageBoxes(QStringLiteral("FailedSaveInstanceData"), QString());

@@ -312,6 +312,7 @@ private:
     // Only settings that were read, or first written, in this run are saved
     // at exit: a failed start must not overwrite the learner's file.
     bool m_settingsInForce = false;
+    bool m_settingsWritable = true; // false when "mcf.ini" is no file of ours to replace
     bool m_shutDown = false;
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
     ModelServices m_servicesBefore;                         // put back at shutdown

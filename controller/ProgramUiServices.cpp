@@ -63,9 +63,10 @@ void ProgramUiServices::setOwner(QWidget *owner)
 QWidget *ProgramUiServices::owner() const { return m_owner ? m_owner.data() : QApplication::activeWindow(); }
 
 platform::MsgResult ProgramUiServices::messageBox(const QString &text, const QString &title,
-                                                  platform::MsgButtons buttons, platform::MsgIcon icon)
+                                                  platform::MsgButtons buttons, platform::MsgIcon icon,
+                                                  const QString &detail)
 {
-    return m_qt.messageBox(text, title, buttons, icon);
+    return m_qt.messageBox(text, title, buttons, icon, detail);
 }
 
 void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Present(text, ms, owner()); }

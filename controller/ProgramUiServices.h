@@ -16,7 +16,7 @@ public:
     void setOwner(QWidget *owner);
 
     platform::MsgResult messageBox(const QString &text, const QString &title, platform::MsgButtons buttons,
-                                   platform::MsgIcon icon) override;
+                                   platform::MsgIcon icon, const QString &detail) override;
     void notice(const QString &text, int ms) override;
     std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;

@@ -248,6 +248,32 @@ bool SettingsFile::IsComplete(QStringView text)
     return true;
 }
 
+namespace {
+
+// Every save writes elements side by side; anything else between them
+// (bytes overwritten in the middle of the file) is text that was not read,
+// and the settings it held keep their defaults.
+bool HasStrayText(QStringView text)
+{
+    qsizetype pos = 0;
+    QStringView tag, value;
+    qsizetype next = 0;
+    while (pos < text.size()) {
+        if (text[pos].isSpace()) {
+            ++pos;
+            continue;
+        }
+        // The element found must start right here, and values are escaped.
+        if (text[pos] != u'<' || !XmlNextElement(text, pos, tag, value, next) || tag.data() != text.data() + pos + 1
+            || value.contains(u'<'))
+            return true;
+        pos = next;
+    }
+    return false;
+}
+
+} // namespace
+
 SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &settings, QString *error)
 {
     const auto fail = [&](Status status, const QString &why) {
@@ -278,6 +304,10 @@ SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &se
     if (!IsComplete(text))
         return fail(Status::Damaged, QStringLiteral("\"%1\" is cut short.").arg(path));
     Read(text, settings);
+    if (HasStrayText(text))
+        return fail(Status::Mended, QStringLiteral("\"%1\" holds text that is no setting; the settings in that "
+                                                   "part of it have their default values.")
+                                        .arg(path));
     return Status::Loaded;
 }
 

@@ -16,6 +16,7 @@ public:
 
     enum class Status {
         Loaded,  // read in full
+        Mended,  // read, but part of it was no setting: `error` says so
         Missing, // no file: a first run
         Damaged, // empty, cut short or too large: nothing was read
         Refused, // not a regular file, or it cannot be read
@@ -34,8 +35,9 @@ public:
     // does not.
     static bool IsComplete(QStringView text);
 
-    // Reads the file at `path` over `settings`. Anything but Loaded leaves
-    // `settings` unchanged; `error` (when given) then says why in words.
+    // Reads the file at `path` over `settings`. Anything but Loaded and
+    // Mended leaves `settings` unchanged; `error` (when given) then says why
+    // in words.
     static Status Load(const QString &path, ProgramSettings &settings, QString *error = nullptr);
     // Writes the file atomically; false with `error` set when that fails,
     // and the former file stays as it was.

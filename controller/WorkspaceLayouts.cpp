@@ -10,6 +10,7 @@
 #include "model/TagText.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
+#include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 #include "tools/DlgKnowledgeTree.h"
@@ -103,7 +104,17 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
         LayoutFile layout(m_controller, path);
         const bool applied = layout.Read() && layout.Apply(m_dock, m_windows);
         if (!applied) {
-            m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), layout.LastError());
+            QString detail = QStringLiteral("File: %1\n%2").arg(path, layout.LastError());
+            // The close writes the latest layout again: what could not be
+            // used goes aside first.
+            if (path == LatestLayoutPath()) {
+                const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
+                if (!kept.isEmpty())
+                    detail += QStringLiteral("\nThe file was kept as \"%1\"; the standard window arrangement is "
+                                             "used.")
+                                  .arg(kept);
+            }
+            m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"), detail);
             // The workspace as it was; at start-up that is none, so the
             // standard docks come from the built-in arrangement.
             if (m_dock.tools().isEmpty())

@@ -138,7 +138,8 @@ bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
         return false;
     if (m_layouts.LoadLayoutFile(path))
         return true;
-    m_controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), path);
+    m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
+                                                  QStringLiteral("File: %1\nThe file does not exist.").arg(path));
     return false;
 }
 

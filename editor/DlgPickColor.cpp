@@ -4,12 +4,15 @@
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/AppPaths.h"
+#include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
 
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QSet>
 
 #include <algorithm>
 
@@ -94,6 +97,8 @@ bool DlgPickColor::LoadPalette()
         }
     }
     if (!loaded) {
+        if (info.exists() || info.isSymLink())
+            KeepUnreadablePalette();
         c.Clear();
         BuildDefaultPalette();
     }
@@ -102,6 +107,24 @@ bool DlgPickColor::LoadPalette()
     c.PutProperty21(0);
     LayoutSwatches();
     return loaded;
+}
+
+// A palette file that is there but cannot be read (damaged, empty, another
+// program's drawing) goes aside as "<name>.damaged" before a new colour is
+// saved over it; the learner hears of it once.
+void DlgPickColor::KeepUnreadablePalette()
+{
+    static QSet<QString> told;
+    const QString kept = platform::keepDamagedFile(m_paletteFile, platform::KeepDamaged::Move);
+    m_keepPaletteFile = kept.isEmpty();
+    if (told.contains(m_paletteFile))
+        return;
+    told.insert(m_paletteFile);
+    QString text = QStringLiteral("The colour palette \"%1\" could not be read, so the standard colours are used.")
+                       .arg(m_paletteFile);
+    text += kept.isEmpty() ? QStringLiteral(" The file is left as it is; new colours are not saved over it.")
+                           : QStringLiteral(" The file was kept as \"%1\".").arg(kept);
+    platform::ui().message(text);
 }
 
 // A drawing without the three controls in front is not a palette the popup
@@ -280,7 +303,8 @@ void DlgPickColor::AddColorToPalette(COLORREF colour)
     // The palette is a convenience: a palette that cannot be written costs
     // the learner nothing but the new swatch next time, so the failure stays
     // quiet. The save itself is atomic, so the old palette survives it.
-    c.SaveObjects(m_paletteFile, kSaveAll, kFormatDrawing);
+    if (!m_keepPaletteFile)
+        c.SaveObjects(m_paletteFile, kSaveAll, kFormatDrawing);
 }
 
 void DlgPickColor::SetDeleteMode(bool on)

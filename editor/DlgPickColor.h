@@ -95,11 +95,15 @@ private:
     void SetRecentColor(platform::COLORREF colour);
     bool HasSwatch(platform::COLORREF colour) const;
     bool looksLikePalette() const;
+    void KeepUnreadablePalette();
     void refreshView();
 
     RequestSender m_send;
     SettingWriter m_writeSetting;
     QString m_paletteFile;
+    // A palette file that could not be read nor kept aside is never written
+    // over.
+    bool m_keepPaletteFile = false;
     QString m_popupType;
     QString m_pendingColors;
     bool m_deleteMode = false;

@@ -196,6 +196,15 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
         if (!ReadElement(tag, value, report))
             return false;
     }
+    // An element that never ends (a record cut short, or nested past what
+    // its end tags close) stops the reading: what follows is not the card's.
+    if (report && !body.mid(pos).trimmed().isEmpty()) {
+        report->note(m_title.isEmpty()
+                         ? QStringLiteral("A card record could not be read to its end; the card is shown as "
+                                          "\"New Card (un-named)\" and the rest of its record was left out.")
+                         : QStringLiteral("A card record could not be read to its end; the rest of its record "
+                                          "was left out."));
+    }
     return true;
 }
 
@@ -238,10 +247,13 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
         m_lastSavedPicture = XmlUnescaped(value); // written escaped
     } else if (tag == u"UIDFirstObject") {
         CompUID first;
-        ParseCompUID(value, first);
-        m_firstObject = FindObjectByUID(first, false);
-        if (!m_firstObject && !FindFirstIdea())
-            return false;
+        // A card whose last idea was deleted names none; it is read all the
+        // same, as the writer wrote it: title, drawing and children stay.
+        // An empty value names no object (not one whose UID is not set).
+        const bool named = ParseCompUID(value, first) && !first.isNull();
+        m_firstObject = named ? FindObjectByUID(first, false) : nullptr;
+        if (!m_firstObject)
+            FindFirstIdea();
     } else if (tag == u"MetaDrawBinaryData") {
         // Decoded only when the drawing is asked for: most cards of a
         // chapter are not opened before it is saved again.
@@ -295,8 +307,8 @@ void Card::WriteFields(QString &out) const
     XmlWriteText(QStringLiteral("PlainTextFirstIdea"), m_plainTextFirstIdea, out);
     if (!m_title.isEmpty())
         XmlWriteText(QStringLiteral("Title"), m_title, out);
-    // Empty for a card without a live idea, which makes the reader keep the
-    // record as it stands.
+    // Empty for a card without a live idea, which the reader reads back as a
+    // card without a first object.
     const bool hasFirst = m_firstObject && !m_firstObject->IsDeleted();
     XmlWriteText(QStringLiteral("UIDFirstObject"), hasFirst ? m_firstObject->GetCompUID() : QString(), out);
     XmlWriteText(QStringLiteral("LastSavedFullPictureFilename"), m_lastSavedPicture, out);

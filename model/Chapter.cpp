@@ -34,6 +34,17 @@ QString g_chapterFolder;
 
 void showBox(const QString &text) { platform::ui().message(text); }
 
+// The detail of a failed save: the file and, when known, why.
+QString saveFailureDetail(const QString &path, const QString &reason)
+{
+    QStringList lines;
+    if (!path.isEmpty())
+        lines << QStringLiteral("File: %1").arg(path);
+    if (!reason.isEmpty())
+        lines << reason;
+    return lines.join(u'\n');
+}
+
 // A chapter file's raw UTF-16LE code units, read into a text from the pool
 // (touched before, so reading costs no fresh pages) a part at a time: the
 // reader goes through each part while it is still in the processor's cache,
@@ -406,7 +417,8 @@ bool Chapter::Save()
                                          .arg(folder);
             return platform::ui().askYesNo(question) && ChooseNameAndCreate(false);
         }
-        showBox(QStringLiteral("FailedToSaveChapter"));
+        platform::ui().messageWithDetail(QStringLiteral("FailedToSaveChapter"),
+                                         saveFailureDetail(m_path, m_lastError));
         return false;
     }
     m_lock.Rekey();
@@ -422,8 +434,9 @@ bool Chapter::SaveWithRetry()
         const bool saved = HasOpenFile() ? Save() : ChooseNameAndCreate(false);
         if (saved)
             return true;
-        if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), m_path,
-                                      platform::MsgButtons::YesNo, platform::MsgIcon::Question)
+        if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), QString(),
+                                      platform::MsgButtons::YesNo, platform::MsgIcon::Question,
+                                      saveFailureDetail(m_path, m_lastError))
             != platform::MsgResult::Yes)
             return false;
     }
@@ -476,7 +489,7 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
     ::close(fd);
     if (!WriteTo(lock.CanonicalPath())) {
         ::unlink(created.constData());
-        showBox(QStringLiteral("FailedToSaveChapter"));
+        platform::ui().messageWithDetail(QStringLiteral("FailedToSaveChapter"), saveFailureDetail(path, m_lastError));
         return false;
     }
     lock.Rekey();

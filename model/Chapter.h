@@ -40,8 +40,8 @@ public:
     struct Text
     {
         QString text;
-        // Live cards without any live idea: written, and kept as they stand
-        // by the next load.
+        // Live cards without any live idea: written, and read back as cards
+        // without a first object.
         int ideaLessCards = 0;
     };
 
@@ -154,7 +154,8 @@ public:
     const LoadReport &GetLoadReport() const { return m_report; }
     const QString &LastError() const { return m_lastError; }
     // Card records that could not be read are kept and written back as they
-    // were; a card's parent may be one of them.
+    // were; a card's parent may be one of them. The card reader reads every
+    // record the writer makes, so only a reader refusing one lands here.
     bool HasKeptRecordWithUID(const CompUID &uid) const;
     int KeptRecordCount() const { return int(m_kept.size()); }
 

@@ -387,8 +387,8 @@ QString hrefOf(const QString &instruction)
 class Parser
 {
 public:
-    Parser(const QString &src, QTextCursor &cursor, bool fragment, bool bytes, qint64 pixelBudget)
-        : m_src(src), m_cursor(cursor), m_fragment(fragment), m_rawBytes(bytes), m_pixelsLeft(pixelBudget)
+    Parser(const QString &src, QTextCursor &cursor, bool fragment, qint64 pixelBudget)
+        : m_src(src), m_cursor(cursor), m_fragment(fragment), m_pixelsLeft(pixelBudget)
     {
         m_stack.push_back(Group{});
     }
@@ -450,7 +450,6 @@ private:
     qsizetype m_pos = 0;
     QTextCursor &m_cursor;
     bool m_fragment;
-    bool m_rawBytes; // characters 0x80..0xFF of the source are bytes of the code page
     std::vector<Group> m_stack;
     int m_overflow = 0; // groups nested beyond kMaxDepth
     bool m_star = false;
@@ -774,7 +773,10 @@ void Parser::literal(QChar c)
         m_leadPending = false;
         return;
     }
-    if (m_rawBytes && u >= 0x80 && u <= 0xFF) {
+    // RTF is a byte format: a code unit of 0x80 to 0xFF is a byte of the
+    // code page in force (\ansicpg, or the font's \fcharset), also in a
+    // text that was widened from bytes one to one.
+    if (u >= 0x80 && u <= 0xFF) {
         byte((unsigned char)u);
         return;
     }
@@ -1444,9 +1446,14 @@ void Parser::applyList(QTextBlock block, const ListState &list)
     }
     // A paragraph of the rich-edit form continues the list open at its
     // level, and deeper ones end; one of the list-table form continues its
-    // list and level wherever it left off, as Word numbers them.
+    // list and level wherever it left off, as Word numbers them, while the
+    // deeper levels of its list start again under the new item.
     const int level = std::clamp(list.level, 1, kMaxListLevels);
     std::fill(m_openLists.begin() + level + 1, m_openLists.end(), nullptr);
+    if (list.ls > 0) {
+        for (int deeper = level + 1; deeper <= kMaxListLevels; ++deeper)
+            m_tableLists.remove(list.ls * (kMaxListLevels + 1) + deeper);
+    }
     QPointer<QTextList> &slot = list.ls > 0 && m_tableLists.size() < kMaxLists ? m_tableLists[list.ls * (kMaxListLevels + 1) + level]
                                                                                : m_openLists[level];
     const QTextListFormat wanted = listFormat(list);
@@ -1792,29 +1799,19 @@ std::unique_ptr<QTextDocument> RtfReader::read(const QByteArray &rtf)
     return doc;
 }
 
-bool RtfReader::readInto(QTextDocument &doc, const QString &rtf)
-{
-    return readInto(doc, rtf, Source::Text);
-}
-
 // Bytes go through the parser as Latin-1, one character a byte, which it
 // then decodes in the code page in force.
 bool RtfReader::readInto(QTextDocument &doc, const QByteArray &rtf)
 {
-    return readInto(doc, QString::fromLatin1(rtf), Source::Bytes);
-}
-
-bool RtfReader::insert(QTextCursor &cursor, const QString &rtf)
-{
-    return insert(cursor, rtf, Source::Text);
+    return readInto(doc, QString::fromLatin1(rtf));
 }
 
 bool RtfReader::insert(QTextCursor &cursor, const QByteArray &rtf)
 {
-    return insert(cursor, QString::fromLatin1(rtf), Source::Bytes);
+    return insert(cursor, QString::fromLatin1(rtf));
 }
 
-bool RtfReader::readInto(QTextDocument &doc, const QString &rtf, Source source)
+bool RtfReader::readInto(QTextDocument &doc, const QString &rtf)
 {
     if (!acceptable(rtf))
         return false;
@@ -1824,21 +1821,21 @@ bool RtfReader::readInto(QTextDocument &doc, const QString &rtf, Source source)
     QTextCursor cursor(&doc);
     // One edit block: the layout runs once at the end, not after every run.
     cursor.beginEditBlock();
-    Parser(rtf, cursor, false, source == Source::Bytes, m_pixelBudget).run();
+    Parser(rtf, cursor, false, m_pixelBudget).run();
     cursor.endEditBlock();
     doc.setUndoRedoEnabled(undo);
     doc.setModified(false);
     return true;
 }
 
-bool RtfReader::insert(QTextCursor &cursor, const QString &rtf, Source source)
+bool RtfReader::insert(QTextCursor &cursor, const QString &rtf)
 {
     if (!acceptable(rtf))
         return false;
     cursor.beginEditBlock();
     cursor.removeSelectedText();
     QTextCursor at(cursor);
-    Parser(rtf, at, true, source == Source::Bytes, m_pixelBudget).run();
+    Parser(rtf, at, true, m_pixelBudget).run();
     cursor.endEditBlock();
     cursor.setPosition(at.position());
     return true;

@@ -7,10 +7,11 @@
 // input: no crash, no hang, bounded growth, time linear in the text.
 //
 // Texts come in two kinds. A QString is text already decoded (stored idea
-// texts are UTF-16): a character of U+0080 or more stands for itself. A
-// QByteArray is RTF as it came from the clipboard or a file: a byte of 0x80
-// or more is a character of the code page of the font in force (or of
-// \ansicpg), as \'xx would be.
+// texts are UTF-16): a character of U+0100 or more stands for itself, while
+// one of U+0080 to U+00FF is a byte, as in a text widened from the bytes one
+// by one. A QByteArray is RTF as it came from the clipboard or a file. In
+// both, a byte of 0x80 or more is a character of the code page of the font
+// in force (or of \ansicpg), as \'xx would be.
 #include <QByteArray>
 #include <QString>
 
@@ -54,12 +55,8 @@ public:
     static bool looksLikeRtf(const QString &text);
 
 private:
-    enum class Source { Text, Bytes };
-
     // Clears the error; sets it and gives false when `rtf` is not RTF.
     bool acceptable(const QString &rtf);
-    bool readInto(QTextDocument &doc, const QString &rtf, Source source);
-    bool insert(QTextCursor &cursor, const QString &rtf, Source source);
 
     QString m_error;
     qint64 m_pixelBudget = kPixelBudget;

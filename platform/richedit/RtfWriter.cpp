@@ -92,6 +92,7 @@ private:
     void switchTo(const RunState &s);
     void writeText(const QString &text, const QTextCharFormat &f);
     void writeChar(QChar c, bool symbolFont);
+    bool readsAsItself(char16_t u) const;
     void writePicture(const QTextImageFormat &f);
     void openLink(const QString &href);
     void closeLink();
@@ -104,11 +105,14 @@ private:
     QList<FontKey> m_fonts;
     QList<QColor> m_colors;
     int m_symbolFont = -1;
+    int m_runCodePage = 1252; // of the text being written
     RunState m_state;
     RunState m_linkSaved;
     QString m_link;
     QString m_lastPara;
     const QTextList *m_openList = nullptr;
+    // The lists, at any level, that have items after the paragraph written.
+    std::vector<const QTextList *> m_liveLists;
     bool m_listInterrupted = false; // paragraphs of no list came since m_openList's last item
 };
 
@@ -348,6 +352,17 @@ void Writer::switchTo(const RunState &s)
     c = s;
 }
 
+// Whether the byte `u` (0x80 to 0xFF) reads back as the character U+00uu in
+// the code page of the text being written.
+bool Writer::readsAsItself(char16_t u) const
+{
+    if (m_runCodePage == 1252)
+        return u >= 0xA0; // 0x80 to 0x9F are the quotes, dashes and the euro
+    if (m_runCodePage == CodePage::Symbol)
+        return false;
+    return CodePage::decode(QByteArray(1, char(u)), m_runCodePage) == QString(QChar(u));
+}
+
 void Writer::writeChar(QChar c, bool symbolFont)
 {
     const char16_t u = c.unicode();
@@ -374,8 +389,11 @@ void Writer::writeChar(QChar c, bool symbolFont)
     if (u < 0x20)
         return;
     // In a symbol font the reader maps ASCII through the Symbol encoding, so
-    // letters typed there go as \u to stay themselves.
-    const bool asUnicode = u >= 0x80 ? m_mode == RtfWriter::Mode::Interchange : symbolFont && !symbolIdentity(u);
+    // letters typed there go as \u to stay themselves. Code units 0x80 to
+    // 0xFF of an RTF text are bytes of its code page: such a character is
+    // written as itself only where that byte reads back as the character.
+    const bool asUnicode = u >= 0x80 ? m_mode == RtfWriter::Mode::Interchange || (u <= 0xFF && !readsAsItself(u))
+                                     : symbolFont && !symbolIdentity(u);
     if (asUnicode) {
         m_out += QLatin1String("\\u") + QString::number(u > 32767 ? int(u) - 65536 : int(u)) + u'?';
         m_needSpace = false;
@@ -389,6 +407,9 @@ void Writer::writeText(const QString &text, const QTextCharFormat &f)
 {
     switchTo(stateOf(f));
     const bool symbolFont = f.hasProperty(prop::FontCharset) && f.intProperty(prop::FontCharset) == 2;
+    const int own = f.hasProperty(prop::FontCharset) ? CodePage::forCharset(f.intProperty(prop::FontCharset))
+                                                      : CodePage::Default;
+    m_runCodePage = own == CodePage::Default ? 1252 : own; // the header says 1252
     for (QChar c : text)
         writeChar(c, symbolFont);
 }
@@ -443,7 +464,8 @@ void Writer::openLink(const QString &href)
             target += QLatin1String("%22");
         else if (c == u'\\' || c == u'{' || c == u'}')
             target += u'\\' + QString(c);
-        else if (c.unicode() >= 0x80 && m_mode == RtfWriter::Mode::Interchange)
+        else if (c.unicode() >= 0x80
+                 && (m_mode == RtfWriter::Mode::Interchange || (c.unicode() <= 0xFF && !readsAsItself(c.unicode()))))
             target += QLatin1String("\\u") + QString::number(c.unicode() > 32767 ? int(c.unicode()) - 65536 : int(c.unicode())) + u'?';
         else if (c.unicode() >= 0x20)
             target += c;
@@ -468,9 +490,12 @@ void Writer::writeListMark(const QTextBlock &block, bool newPara)
 {
     const QTextList *list = block.textList();
     if (!list) {
-        // A paragraph between two items of one list goes on with the item
-        // before it: the next item keeps its number.
-        if (m_openList && block.position() < m_openList->item(m_openList->count() - 1).position()) {
+        // A paragraph between two items of one list (at any level) goes on
+        // with the item before it: the next item keeps its number.
+        std::erase_if(m_liveLists, [&](const QTextList *open) {
+            return block.position() > open->item(open->count() - 1).position();
+        });
+        if (!m_liveLists.empty()) {
             raw(QStringLiteral("{\\*\\pn\\pnlvlcont}"));
             m_listInterrupted = true;
         } else {
@@ -478,6 +503,8 @@ void Writer::writeListMark(const QTextBlock &block, bool newPara)
         }
         return;
     }
+    if (std::find(m_liveLists.begin(), m_liveLists.end(), list) == m_liveLists.end())
+        m_liveLists.push_back(list);
     const bool fresh = newPara || list != m_openList || m_listInterrupted;
     m_openList = list;
     m_listInterrupted = false;

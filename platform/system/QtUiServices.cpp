@@ -95,9 +95,14 @@ void QtUiServices::setOwner(QWidget *owner) { m_owner = owner; }
 
 QWidget *QtUiServices::owner() const { return m_owner ? m_owner : QApplication::activeWindow(); }
 
-MsgResult QtUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+MsgResult QtUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                                   const QString &detail)
 {
     QMessageBox box(boxIcon(icon), title.isEmpty() ? kProgramName : title, text, standardButtons(buttons), owner());
+    // Shown in the box itself, not behind a button: the reason is what the
+    // learner needs to act on.
+    if (!detail.isEmpty())
+        box.setInformativeText(detail);
     return resultOf(box.exec());
 }
 

@@ -14,7 +14,8 @@ public:
 
     void setOwner(QWidget *owner);
 
-    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                         const QString &detail) override;
     void notice(const QString &text, int ms) override;
     std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;

@@ -60,9 +60,20 @@ QString RecordingUiServices::lastBoxTitle() const
     return {};
 }
 
-MsgResult RecordingUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon)
+QString RecordingUiServices::lastBoxDetail() const
 {
-    m_entries.append({Kind::Box, title, text, buttons, icon});
+    for (auto it = m_entries.crbegin(); it != m_entries.crend(); ++it)
+        if (it->kind == Kind::Box)
+            return it->detail;
+    return {};
+}
+
+MsgResult RecordingUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                                          const QString &detail)
+{
+    Entry entry{Kind::Box, title, text, buttons, icon};
+    entry.detail = detail;
+    m_entries.append(entry);
     if (!m_answers.empty()) {
         const MsgResult r = m_answers.front();
         m_answers.pop_front();

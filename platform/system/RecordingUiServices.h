@@ -21,6 +21,7 @@ public:
         MsgButtons buttons = MsgButtons::Ok;
         MsgIcon icon = MsgIcon::None;
         int ms = 0;
+        QString detail; // a box's detail text
     };
 
     RecordingUiServices();
@@ -42,10 +43,12 @@ public:
     QStringList noticeTexts() const;
     QString lastBoxText() const;
     QString lastBoxTitle() const;
+    QString lastBoxDetail() const;
     int boxCount() const { return int(boxTexts().size()); }
     void clear() { m_entries.clear(); }
 
-    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon) override;
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
+                         const QString &detail) override;
     void notice(const QString &text, int ms) override;
     std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;

@@ -29,16 +29,13 @@ const char *const kAddressPrefixes[] = {"http:", "https:", "ftp:", "mailto:", "w
 const char *const kProgramSuffixes[] = {"desktop", "exe", "com", "bat", "cmd", "scr", "pif", "msi", "vbs",
                                         "vbe", "js", "jse", "wsf", "wsh", "lnk", "sh", "run", "appimage", "jar"};
 
-// Whether a file's first bytes are those of a program the system loads or
-// interprets: a script ("#!"), an ELF binary or a DOS/Windows program ("MZ").
-// Read from the bytes, so that it holds without any MIME database.
-bool hasProgramContent(const QString &path)
+bool hasProgramName(const QFileInfo &info)
 {
-    QFile file(path);
-    if (!file.open(QIODevice::ReadOnly))
-        return false;
-    const QByteArray head = file.read(4);
-    return head.startsWith("#!") || head.startsWith("\x7f" "ELF") || head.startsWith("MZ");
+    const QString suffix = info.suffix();
+    for (const char *s : kProgramSuffixes)
+        if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -87,14 +84,18 @@ QUrl Shell::urlFor(const QString &target)
 
 bool Shell::isProgramFile(const QString &localPath)
 {
-    const QFileInfo info(localPath);
-    if (info.isDir())
+    const QFileInfo named(localPath);
+    // The opener acts on what a link points at, so the target decides; the
+    // name as given counts too, since a desktop may go by it.
+    const QString resolved = named.isSymLink() ? named.canonicalFilePath() : named.filePath();
+    const QFileInfo target(resolved.isEmpty() ? localPath : resolved);
+    if (target.isDir())
         return false;
-    const QString suffix = info.suffix();
-    for (const char *s : kProgramSuffixes)
-        if (suffix.compare(QLatin1String(s), Qt::CaseInsensitive) == 0)
-            return true;
-    return info.isFile() && info.isExecutable() && hasProgramContent(localPath);
+    if (hasProgramName(named) || hasProgramName(target))
+        return true;
+    // Shells run an executable file whatever its first bytes (a file
+    // without "#!" is run as a shell script), so the bit alone makes it one.
+    return target.isFile() && target.isExecutable();
 }
 
 } // namespace platform

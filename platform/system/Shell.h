@@ -37,9 +37,9 @@ public:
     // A stored path with "\" read as "/", unless it exists as written.
     static QString localPath(const QString &storedPath);
     // True for a local file that the opener would run rather than show: a
-    // desktop entry, a Windows program or script (by name), or an executable
-    // file whose content is a program or script. An executable document
-    // (the bit is set on everything on some media) is no program.
+    // desktop entry, a Windows program or script (by name), or any file with
+    // the executable bit. A symbolic link is judged by its target (and by
+    // its own name as well).
     static bool isProgramFile(const QString &localPath);
 };
 

@@ -25,9 +25,10 @@ public:
 class SilentUiServices final : public UiServices
 {
 public:
-    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon) override
+    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon,
+                         const QString &detail) override
     {
-        qWarning().noquote() << "message:" << title << text;
+        qWarning().noquote() << "message:" << title << text << detail;
         switch (buttons) {
         case MsgButtons::YesNo:
             return MsgResult::No;

@@ -32,9 +32,12 @@ class UiServices
 public:
     virtual ~UiServices();
 
-    // A modal box. Title empty means the program's name.
+    // A modal box. Title empty means the program's name. `detail`, when not
+    // empty, says why (a reason, a path) below the box's own text, which
+    // stays as it is.
     virtual MsgResult messageBox(const QString &text, const QString &title = QString(),
-                                 MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None) = 0;
+                                 MsgButtons buttons = MsgButtons::Ok, MsgIcon icon = MsgIcon::None,
+                                 const QString &detail = QString()) = 0;
     // A short notice that closes by itself after `ms` milliseconds.
     virtual void notice(const QString &text, int ms) = 0;
     // A one-line text prompt; nothing when cancelled.
@@ -54,6 +57,10 @@ public:
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }
+    void messageWithDetail(const QString &text, const QString &detail)
+    {
+        messageBox(text, QString(), MsgButtons::Ok, MsgIcon::None, detail);
+    }
     bool askYesNo(const QString &text, const QString &title = QString())
     {
         return messageBox(text, title, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;

@@ -7,6 +7,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 #include <sys/stat.h>
 
@@ -179,6 +180,90 @@ TEST_F(LayoutFileTest, ACardThatIsGoneClosesItsWindowAndAChapterThatDoesNotLoadI
     EXPECT_EQ(dock.documentCount(), 1);
     EXPECT_EQ(dock.documentAt(1)->key(), uidOf(QStringLiteral("A")));
     EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Maths"))});
+}
+
+// The chapters a layout names that cannot be opened are said in one box,
+// however many; the others open.
+TEST_F(LayoutFileTest, MissingChaptersOfALayoutAreNamedInOneBox)
+{
+    const struct
+    {
+        int missing;
+        int listedLines; // "... and n more." counted
+    } cases[] = {{1, 1}, {3, 3}, {900, 21}};
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    LayoutFile layout(pc, layoutPath);
+    layout.Capture(dock, windows, &tree().List());
+    pc.CloseAllChapters();
+    for (const auto &c : cases) {
+        QStringList missing;
+        for (int i = 0; i < c.missing; ++i)
+            missing << folder + QStringLiteral("gone%1.chp").arg(i);
+        layout.chapterPaths = missing.mid(0, 1) + QStringList{pathOf(QStringLiteral("Maths"))} + missing.mid(1);
+        ui->clear();
+        ASSERT_TRUE(layout.Apply(dock, windows)) << c.missing;
+        EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Maths"))}) << c.missing;
+        ASSERT_EQ(ui->boxCount(), 1) << c.missing;
+        EXPECT_EQ(ui->lastBoxText(),
+                  c.missing == 1
+                      ? QStringLiteral("A chapter of the layout could not be opened; the rest of the layout is open.")
+                      : QStringLiteral("%1 chapters of the layout could not be opened; the rest of the layout is open.")
+                            .arg(c.missing));
+        const QStringList lines = ui->lastBoxDetail().split(u'\n');
+        EXPECT_EQ(lines.size(), c.listedLines) << c.missing;
+        EXPECT_EQ(lines.first(), missing.first() + QStringLiteral(" (not found)"));
+        if (c.missing > 20)
+            EXPECT_EQ(lines.last(), QStringLiteral("... and %1 more.").arg(c.missing - 20));
+    }
+}
+
+// A transit file that cannot take the stream (a folder, a read-only file)
+// is left as it is; the layout still opens its chapters and cards, in the
+// standard window arrangement, and the box names the file.
+TEST_F(LayoutFileTest, AnUnusableTransitFileGivesTheStandardArrangementAndIsNamed)
+{
+    const QString transit = home + QStringLiteral("DSLLatest.dsl");
+    const struct
+    {
+        const char *what;
+        bool folder;
+        const char *why;
+    } cases[] = {{"a folder", true, "It is not a regular file."}, {"read-only", false, "It is read-only."}};
+    for (const auto &c : cases) {
+        pc.CloseAllChapters();
+        open(QStringLiteral("Maths%1").arg(c.folder), {QStringLiteral("A")});
+        LayoutFile layout(pc, layoutPath);
+        layout.Capture(dock, windows, &tree().List());
+        pc.CloseAllChapters();
+        QFile::remove(transit);
+        QDir().rmdir(transit);
+        if (c.folder) {
+            ASSERT_TRUE(QDir().mkpath(transit));
+        } else {
+            QFile f(transit);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("mine");
+            f.close();
+            ASSERT_TRUE(f.setPermissions(QFileDevice::ReadOwner));
+        }
+        ui->clear();
+        ASSERT_TRUE(layout.Apply(dock, windows)) << c.what << layout.LastError().toStdString();
+        EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Maths%1").arg(c.folder))}) << c.what;
+        EXPECT_NE(dock.toolWindow(QStringLiteral("KnowledgeTree")), nullptr) << c.what;
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The window arrangement of the layout could not be "
+                                                             "written to \"DSLLatest.dsl\", so the standard "
+                                                             "arrangement is used.")})
+            << c.what;
+        EXPECT_EQ(ui->lastBoxDetail(), QStringLiteral("File: %1\n%2").arg(transit, QLatin1String(c.why))) << c.what;
+        if (c.folder) {
+            EXPECT_TRUE(QFileInfo(transit).isDir());
+        } else {
+            QFile f(transit);
+            ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+            EXPECT_EQ(f.readAll(), QByteArray("mine"));
+            f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        }
+    }
 }
 
 // Everything that can fail is done before anything closes: a layout whose

@@ -9,10 +9,12 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 #include <gtest/gtest.h>
+#include <functional>
 
 #include <sys/stat.h>
 
@@ -79,16 +81,72 @@ TEST_F(ControllerFixture, SettingsAreSavedAtExitOnlyWhenTheyWereRead)
     }
     EXPECT_FALSE(QFile::exists(settingsPath));
 
-    const QByteArray fifo = QFile::encodeName(settingsPath);
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+}
+
+// A settings file that is no regular file (a pipe, a folder, a link to a
+// pipe or a device elsewhere): the program starts on the defaults, says so,
+// and writes no settings over it.
+TEST_F(ControllerFixture, ASettingsFileThatIsNoFileGivesTheDefaultsAndIsNeverWritten)
+{
+    const QString elsewhere = testenv::freshFolder(QStringLiteral("controller-elsewhere")) + QStringLiteral("pipe");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(elsewhere).constData(), 0600), 0);
+    const struct
     {
-        ProgramController pc(folder);
-        EXPECT_FALSE(pc.LoadInstanceData());
-        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be read ('%1' is not a "
-                                                             "regular file, so it cannot be read.).")
-                                                  .arg(settingsPath)});
+        const char *what;
+        std::function<bool(const QString &)> make;
+        int kind; // S_IFIFO, S_IFDIR or S_IFLNK
+    } cases[] = {
+        {"a pipe", [](const QString &p) { return ::mkfifo(QFile::encodeName(p).constData(), 0600) == 0; }, S_IFIFO},
+        {"a folder", [](const QString &p) { return QDir().mkpath(p); }, S_IFDIR},
+        {"a link to a pipe elsewhere", [&](const QString &p) { return QFile::link(elsewhere, p); }, S_IFLNK},
+    };
+    for (const auto &c : cases) {
+        ui->clear();
+        ASSERT_TRUE(c.make(settingsPath)) << c.what;
+        {
+            ProgramController pc(folder);
+            ASSERT_TRUE(pc.LoadInstanceData()) << c.what;
+            EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be used: '%1' is not a "
+                                                                 "regular file, so it cannot be read.\nThe default "
+                                                                 "settings are used, and no settings are saved over it.")
+                                                      .arg(settingsPath)})
+                << c.what;
+            EXPECT_EQ(pc.Settings().data.TimeBreakIntervalsInMins, 30u) << c.what;
+            pc.Settings().qwrRight = 1234;
+            EXPECT_FALSE(pc.SaveInstanceData()) << c.what;
+            pc.Shutdown();
+        }
+        struct stat st {};
+        ASSERT_EQ(::lstat(QFile::encodeName(settingsPath).constData(), &st), 0) << c.what;
+        EXPECT_EQ(int(st.st_mode & S_IFMT), c.kind) << c.what;
+        EXPECT_EQ(ui->boxCount(), 1) << c.what;
+        QFile::remove(settingsPath);
+        QDir().rmdir(settingsPath);
     }
-    EXPECT_FALSE(QFileInfo(settingsPath).isFile());
+    struct stat st {};
+    ASSERT_EQ(::lstat(QFile::encodeName(elsewhere).constData(), &st), 0);
+    EXPECT_TRUE(S_ISFIFO(st.st_mode));
+}
+
+// Bytes overwritten in the middle of the file: what could be read is used,
+// and the learner hears that the rest has its defaults.
+TEST_F(ControllerFixture, StrayTextInTheSettingsIsSaid)
+{
+    ProgramSettings unusual;
+    unusual.qwrRight = 777;
+    QString text = SettingsFile::Write(unusual);
+    text.insert(text.indexOf(QStringLiteral("</Intervals3>")) + 13, QStringLiteral("#garbage#"));
+    QFile f(settingsPath);
+    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+    f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    f.close();
+    ProgramController pc(folder);
+    ASSERT_TRUE(pc.LoadInstanceData());
+    EXPECT_EQ(ui->boxTexts(),
+              QStringList{QStringLiteral("The settings file could not be read in full: \"%1\" holds text that is no "
+                                         "setting; the settings in that part of it have their default values.")
+                              .arg(settingsPath)});
+    EXPECT_EQ(pc.Settings().qwrRight, 777);
 }
 
 TEST_F(ControllerFixture, UidsStayUniqueWithinARunAndAcrossRuns)

@@ -244,13 +244,23 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
         {"too large", QByteArray(SettingsFile::kMaxBytes + 2, 'a'), SettingsFile::Status::Damaged},
         {"whole", utf16(full), SettingsFile::Status::Loaded},
         {"whole, with a line break added", utf16(full + QStringLiteral("\r\n")), SettingsFile::Status::Loaded},
+        // Bytes overwritten in the middle: read, and said.
+        {"random units in the middle",
+         utf16(QString(full).replace(full.size() / 3, 24, QString::fromUtf16(u"\u00ff\u1234x>\u0007\u0600 9;&q!\u4e00>>zz%%y"))),
+         SettingsFile::Status::Mended},
+        {"a stray word between two keys",
+         utf16(QString(full).insert(full.indexOf(QStringLiteral("</Intervals3>")) + 13, QStringLiteral("stray"))),
+         SettingsFile::Status::Mended},
     };
     for (const Case &c : cases) {
         writeBytes(path, c.bytes);
         ProgramSettings s;
         QString error;
         EXPECT_EQ(SettingsFile::Load(path, s, &error), c.status) << c.what;
-        if (c.status != SettingsFile::Status::Loaded) {
+        if (c.status == SettingsFile::Status::Mended) {
+            EXPECT_EQ(error, QStringLiteral("\"%1\" holds text that is no setting; the settings in that part of it "
+                                            "have their default values.").arg(path)) << c.what;
+        } else if (c.status != SettingsFile::Status::Loaded) {
             EXPECT_EQ(s, defaults) << c.what;
             EXPECT_FALSE(error.isEmpty()) << c.what;
         }

@@ -5,7 +5,9 @@
 #include "platform/docking/DockTool.h"
 #include "tests/controller/WorkspaceFixture.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace {
 
@@ -156,6 +158,76 @@ TEST_F(WorkspaceLayoutsTest, AnUnreadableLayoutCountsAsLoadedWithTheStandardDock
     const platform::DockTool *recent = empty.tool(QStringLiteral("MRUFileList1"));
     ASSERT_NE(recent, nullptr);
     EXPECT_EQ(recent->itemCount(), 2);
+}
+
+// "Failed to Load Layout" keeps its text and says, below it, which file and
+// why: no window arrangement, over the chapter cap, not a regular file.
+TEST_F(WorkspaceLayoutsTest, FailedToLoadLayoutNamesTheFileAndTheReason)
+{
+    QString overCap;
+    for (int i = 0; i <= LayoutContents::kMaxChapters; ++i)
+        overCap += QStringLiteral("<chpt>/c/%1.chp</chpt>").arg(i);
+    struct Case
+    {
+        const char *name;
+        QString text; // nothing: a folder of that name
+        QString reason;
+    };
+    const QList<Case> cases{
+        {"no-arrangement.qlx", QStringLiteral("<chpt>/c/a.chp</chpt>"),
+         QStringLiteral("The file holds no window arrangement; it is no layout file.")},
+        {"junk-arrangement.qlx", QStringLiteral("<DSL>Ojunk</DSL>"),
+         QStringLiteral("The layout's window arrangement cannot be read: ")},
+        {"over-cap.qlx", overCap, QStringLiteral("The layout names more than 1000 chapters.")},
+        {"folder.qlx", QString(), QStringLiteral("is not a regular file, so it cannot be read.")},
+    };
+    for (const Case &c : cases) {
+        const QString path = home + QString::fromLatin1(c.name);
+        if (c.text.isNull()) {
+            ASSERT_TRUE(QDir().mkpath(path));
+        } else {
+            QFile file(path);
+            ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+            file.write(utf16(c.text));
+        }
+        ui->clear();
+        EXPECT_TRUE(layouts.LoadLayoutFile(path)) << c.name;
+        ASSERT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")}) << c.name;
+        const QString detail = ui->lastBoxDetail();
+        EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << c.name << detail.toStdString();
+        EXPECT_TRUE(detail.contains(c.reason)) << c.name << detail.toStdString();
+    }
+}
+
+// A latest layout that cannot be used goes aside as ".damaged" before the
+// close writes a new one, and the box says so.
+TEST_F(WorkspaceLayoutsTest, AnUnusableLatestLayoutIsKeptBeforeTheCloseWritesANewOne)
+{
+    const QString latest = home + QStringLiteral("latestlayout.qlx");
+    const QByteArray damaged = utf16(QStringLiteral("<DSL>Ojunk</DSL><chpt>/c/a.chp</chpt>"));
+    QFile file(latest);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(damaged);
+    file.close();
+    ASSERT_TRUE(layouts.LoadLayoutFile(latest));
+    ASSERT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")});
+    const QString kept = latest + QStringLiteral(".damaged");
+    EXPECT_TRUE(ui->lastBoxDetail().endsWith(
+        QStringLiteral("\nThe file was kept as \"%1\"; the standard window arrangement is used.").arg(kept)))
+        << ui->lastBoxDetail().toStdString();
+    EXPECT_EQ(readBytes(kept), damaged);
+    ASSERT_TRUE(commands.CloseAll());
+    EXPECT_EQ(readBytes(kept), damaged);
+    EXPECT_NE(readBytes(latest), damaged);
+    // Another layout file that cannot be used is the learner's: left alone.
+    const QString other = home + QStringLiteral("other.qlx");
+    QFile second(other);
+    ASSERT_TRUE(second.open(QIODevice::WriteOnly));
+    second.write(damaged);
+    second.close();
+    ASSERT_TRUE(layouts.LoadLayoutFile(other));
+    EXPECT_EQ(readBytes(other), damaged);
+    EXPECT_FALSE(QFileInfo::exists(other + QStringLiteral(".damaged")));
 }
 
 TEST_F(WorkspaceLayoutsTest, AfterALayoutLoadTheRecentFilesToolListsTheControllersFiles)

@@ -5,11 +5,13 @@
 #include "editor/DlgPickZoom.h"
 #include "editor/PickerRequests.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/system/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QMouseEvent>
@@ -456,7 +458,7 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
     }
     expectDefault("a drawing without the controls");
 
-    ASSERT_TRUE(QFile::remove(file));
+    EXPECT_FALSE(QFileInfo::exists(file)) << "the unreadable palette was kept aside";
     ASSERT_TRUE(QDir().mkpath(file));
     expectDefault("a folder");
     ASSERT_TRUE(QDir().rmdir(file));
@@ -464,6 +466,72 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
     ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
     expectDefault("a pipe (never opened, so nothing hangs)");
     QFile::remove(file);
+}
+
+// A palette file that cannot be read is kept as "ColorPallete.ocx.damaged"
+// before the next colour is saved, and the learner is told once which file
+// it was and that the standard colours are used. One that is no regular file
+// is never written over.
+TEST(ColorPaletteKept, AnUnreadablePaletteIsKeptAsideBeforeANewColourIsSaved)
+{
+    platform::ScopedRecordingUi ui;
+    QByteArray foreign;
+    {
+        const QString scratch = testenv::freshFolder(QStringLiteral("palette-foreign")) + QStringLiteral("x.ocx");
+        platform::CMetaDraw other;
+        other.AddObject(kTypeRectangle, 0, 0, 10, 10);
+        ASSERT_TRUE(other.SaveObjects(scratch, kSaveAll, kFormatDrawing));
+        QFile f(scratch);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        foreign = f.readAll();
+    }
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        bool pipe;
+    } cases[] = {
+        {"damaged", QByteArray("QBD\x01 cut", 9), false},
+        {"empty", QByteArray(), false},
+        {"foreign", foreign, false},
+        {"pipe", QByteArray(), true},
+    };
+    for (const auto &c : cases) {
+        ui->clear();
+        const QString file = testenv::freshFolder(QStringLiteral("palette-kept-") + QLatin1String(c.name))
+            + QStringLiteral("ColorPallete.ocx");
+        if (c.pipe) {
+            ASSERT_EQ(mkfifo(QFile::encodeName(file).constData(), 0600), 0);
+        } else {
+            QFile f(file);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write(c.bytes);
+        }
+        for (int popup = 0; popup < 2; ++popup) {
+            DlgPickColor picker({}, {}, file);
+            picker.QueueAddedColor(COLORREF(0x123456 + popup));
+            picker.TakeAddedColors();
+        }
+        const QString kept = file + QStringLiteral(".damaged");
+        QString expected = QStringLiteral("The colour palette \"%1\" could not be read, so the standard colours are used.")
+                               .arg(file);
+        expected += c.pipe ? QStringLiteral(" The file is left as it is; new colours are not saved over it.")
+                           : QStringLiteral(" The file was kept as \"%1\".").arg(kept);
+        EXPECT_EQ(ui->boxTexts(), QStringList{expected}) << c.name;
+        if (c.pipe) {
+            EXPECT_FALSE(QFileInfo::exists(kept)) << c.name;
+            struct stat st {};
+            ASSERT_EQ(::stat(QFile::encodeName(file).constData(), &st), 0);
+            EXPECT_TRUE(S_ISFIFO(st.st_mode)) << "written over";
+            continue;
+        }
+        QFile k(kept);
+        ASSERT_TRUE(k.open(QIODevice::ReadOnly)) << c.name;
+        EXPECT_EQ(k.readAll(), c.bytes) << c.name;
+        // The new palette is a palette again, with both colours.
+        DlgPickColor again({}, {}, file);
+        EXPECT_EQ(again.SwatchColors().size(), 2) << c.name;
+    }
 }
 
 TEST_F(ColorPicker, APaletteThatCannotBeWrittenStillTakesTheColour)

@@ -209,8 +209,10 @@ TEST_F(CardObjectTest, PageLinksGoThroughTheShellsOnePolicy)
     QFile document(folder + "notes.pdf");
     ASSERT_TRUE(document.open(QIODevice::WriteOnly));
     document.write("%PDF-1.4\n");
-    document.setPermissions(document.permissions() | QFileDevice::ExeOwner); // as on some media
     document.close();
+    // With the executable bit a shell would run it, whatever it holds.
+    ASSERT_TRUE(QFile::copy(folder + "notes.pdf", folder + "marked.pdf"));
+    QFile::setPermissions(folder + "marked.pdf", QFile::permissions(folder + "marked.pdf") | QFileDevice::ExeOwner);
     QFile script(folder + "run.sh");
     ASSERT_TRUE(script.open(QIODevice::WriteOnly));
     script.write("#!/bin/sh\nrm -rf ~\n");
@@ -228,6 +230,9 @@ TEST_F(CardObjectTest, PageLinksGoThroughTheShellsOnePolicy)
         {"ftp://example.org/file", "ftp://example.org/file", ""},
         {"https://example.org/a?b=1&c=2", "https://example.org/a?b=1&c=2", ""},
         {folder + "notes.pdf", "file://" + folder + "notes.pdf", ""},
+        {folder + "marked.pdf", "",
+         "'" + folder + "marked.pdf' is a program. Programs are not started from links; if you trust it, start it "
+                        "from its own folder."},
         {folder + "run.sh", "",
          "'" + folder + "run.sh' is a program. Programs are not started from links; if you trust it, start it from "
                         "its own folder."},

@@ -120,15 +120,16 @@ TEST_F(CardTest, ReadingTheRecordFields)
     }
 
     // UIDFirstObject naming no object falls back to the first idea; with no
-    // idea the record fails there and what follows is not read.
+    // idea the card has no first object, and the rest of the record is read
+    // all the same (a card whose last idea was deleted is written so).
     Card fallback;
     ASSERT_TRUE(fallback.ReadXml(idea + "<UIDFirstObject>12345678901234</UIDFirstObject><Colour>1</Colour>"));
     EXPECT_EQ(fallback.GetFirstObject(), fallback.ObjectAt(0));
     Card none;
-    EXPECT_FALSE(none.ReadXml(QStringLiteral("<UIDFirstObject>1</UIDFirstObject><BGColor>5</BGColor>"
-                                             "<MetaDrawBinaryData>Eab</MetaDrawBinaryData>")));
-    EXPECT_EQ(none.GetBGColor(), 0xFFFFFFu);
-    EXPECT_EQ(none.PictureBytes().Size(), 0u);
+    EXPECT_TRUE(none.ReadXml(QStringLiteral("<UIDFirstObject>1</UIDFirstObject><BGColor>5</BGColor><Title>kept</Title>")));
+    EXPECT_FALSE(none.HasLiveIdea());
+    EXPECT_EQ(none.GetBGColor(), 5u);
+    EXPECT_EQ(none.Title(), QStringLiteral("kept"));
 }
 
 TEST_F(CardTest, DisplayTitle)

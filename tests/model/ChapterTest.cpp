@@ -4,6 +4,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ComplexEnhancer.h"
+#include "model/Enhancer.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/SBuffer.h"
@@ -19,6 +20,8 @@
 #include <QRegularExpression>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 #include <csignal>
 #include <cstdio>
@@ -347,14 +350,15 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
     EXPECT_EQ(first->NextObjectOfKind(pos, CardObject::KindEnhancer), nullptr);
 }
 
-// A card whose last idea was deleted is written as the loader keeps such a
-// record: its title, drawing and its children's parent survive. Before, it
-// was left out of the file (with a notice), and its children lost their
-// parent.
-TEST_F(ChapterTest, ACardLeftWithoutIdeasIsKeptWithItsTitleAndChildren)
+// A card whose last idea was deleted is written, and read back into the
+// tree: its title, drawing and its children's parent survive. Before, it was
+// kept as an unread record that was in no tree and could not be removed.
+TEST_F(ChapterTest, ACardLeftWithoutIdeasReadsBackWithItsTitleAndChildren)
 {
     const QString path = copyOfFixture(QStringLiteral("idealess"));
     CompUID emptied;
+    int cards = 0;
+    std::size_t children = 0;
     {
         auto chapter = loaded(path);
         Card *card = chapter->CardAt(0);
@@ -370,14 +374,89 @@ TEST_F(ChapterTest, ACardLeftWithoutIdeasIsKeptWithItsTitleAndChildren)
         ASSERT_TRUE(chapter->Save());
         EXPECT_EQ(ui->noticeTexts(), QStringList());
         EXPECT_EQ(childCard->GetParentUID(), emptied);
+        cards = chapter->CardCount();
+        children = chapter->ChildCards(card).size();
     }
     auto again = loaded(path);
-    EXPECT_TRUE(again->HasKeptRecordWithUID(emptied));
-    ASSERT_EQ(again->CardCount(), 2);
-    EXPECT_EQ(again->CardAt(0)->GetParentUID(), emptied); // the child
-    EXPECT_TRUE(QString::fromUtf16(reinterpret_cast<const char16_t *>(readBytes(path).constData()),
-                                   readBytes(path).size() / 2)
-                    .contains(u"<Title>Verbs</Title>"));
+    EXPECT_EQ(again->KeptRecordCount(), 0);
+    EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
+    ASSERT_EQ(again->CardCount(), cards);
+    Card *card = again->FindCardByUID(emptied);
+    ASSERT_NE(card, nullptr);
+    EXPECT_EQ(card->Title(), QStringLiteral("Verbs"));
+    EXPECT_FALSE(card->HasLiveIdea());
+    EXPECT_EQ(again->ChildCards(card).size(), children);
+}
+
+// The reader reads every card the writer writes: each shape of card the
+// model can make comes back with the same record, in the same tree.
+TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
+{
+    const QString path = testenv::freshFolder(QStringLiteral("shapes")) + QStringLiteral("shapes.chp");
+    const QByteArray drawing("drawing bytes \0\1\2", 17);
+    auto owned = std::make_unique<Chapter>();
+    Chapter &chapter = *owned;
+    const auto add = [&](Card *parent, const QString &title, const std::function<void(Card &)> &fill) {
+        auto card = chapter.NewCard();
+        card->SetTitle(title);
+        fill(*card);
+        Card *made = card.get();
+        EXPECT_TRUE(chapter.InsertCard(card, parent, parent ? 0 : 2)) << title.toStdString();
+        return made;
+    };
+    const auto idea = [](Card &card) { return card.AddObject(std::make_unique<Idea>()); };
+    Card *plain = add(nullptr, QStringLiteral("one idea"), [&](Card &card) { idea(card); });
+    Card *emptied = add(nullptr, QStringLiteral("ideas deleted"), [&](Card &card) {
+        idea(card)->SetDeleted(true);
+        idea(card)->SetDeleted(true);
+        card.SetPictureBytes(drawing);
+    });
+    add(emptied, QString(), [](Card &) {}); // no objects, no title, under an idea-less card
+    add(emptied, QStringLiteral("only links"), [](Card &card) {
+        card.AddObject(std::make_unique<Hyperlink>());
+        card.AddObject(std::make_unique<Assoc>());
+    });
+    add(plain, QStringLiteral("every kind"), [&](Card &card) {
+        idea(card);
+        card.AddObject(std::make_unique<Assoc>());
+        card.AddObject(std::make_unique<Hyperlink>());
+        card.AddObject(std::make_unique<Enhancer>());
+        card.AddObject(std::make_unique<ComplexEnhancer>());
+        card.SetPictureBytes(drawing);
+    });
+    Card *gone = add(plain, QStringLiteral("deleted card"), [&](Card &card) { idea(card); });
+    gone->SetDeleted(true);
+    chapter.SetPath(path);
+    ASSERT_TRUE(chapter.ChooseNameAndCreate(true));
+    const Chapter::Text written = chapter.BuildText();
+    EXPECT_EQ(written.ideaLessCards, 3);
+    struct Expected
+    {
+        CompUID uid, parent;
+        QString title;
+        bool idea;
+    };
+    std::vector<Expected> expected;
+    for (const Card *card : chapter.Cards())
+        if (!card->IsDeleted())
+            expected.push_back({card->GetUID(), card->GetParentUID(), card->Title(), card->HasLiveIdea()});
+    const CompUID emptiedUid = emptied->GetUID();
+    owned.reset(); // lets go of the file
+
+    auto again = loaded(path);
+    EXPECT_EQ(again->KeptRecordCount(), 0);
+    EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
+    EXPECT_EQ(again->CardCount(), 5);
+    EXPECT_TRUE(again->BuildText().text == written.text);
+    for (const Expected &card : expected) {
+        const Card *read = again->FindCardByUID(card.uid);
+        ASSERT_NE(read, nullptr) << card.title.toStdString();
+        EXPECT_EQ(read->Title(), card.title);
+        EXPECT_EQ(read->GetParentUID(), card.parent) << card.title.toStdString();
+        EXPECT_EQ(read->HasLiveIdea(), card.idea) << card.title.toStdString();
+    }
+    const SBuffer &picture = again->FindCardByUID(emptiedUid)->PictureBytes();
+    EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size())), drawing);
 }
 
 TEST_F(ChapterTest, SecondOpenFailsInThisProcessAndAnother)
@@ -591,7 +670,8 @@ TEST_F(ChapterTest, SaveFailuresAndRetryAsk)
     EXPECT_TRUE(chapter.IsModified());
     EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
                                            QStringLiteral("FailedToSaveChapterTryAgain?")}));
-
+    // The box keeps the program's name as its title.
+    EXPECT_EQ(ui->lastBoxTitle(), QString());
 }
 
 // A rename whose save fails leaves the chapter on its old file, still
@@ -617,6 +697,10 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
 
     EXPECT_FALSE(renamed);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("FailedToSaveChapter")});
+    // Which file, and why: the box's own text stays as it is.
+    const QString detail = ui->lastBoxDetail();
+    EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + folder + QStringLiteral("Renamed.chp\n"))) << detail.toStdString();
+    EXPECT_GT(detail.size(), QStringLiteral("File: \n").size() + folder.size() + 11) << detail.toStdString();
     EXPECT_EQ(chapter->GetPath(), path);
     EXPECT_TRUE(chapter->HasOpenFile());
     EXPECT_TRUE(chapter->IsModified());
@@ -624,6 +708,21 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
     Chapter second;
     second.SetPath(path);
     EXPECT_FALSE(second.Load()) << "the old file was unlocked";
+
+    // Saving into its own file fails the same way: both boxes name the file.
+    ui->clear();
+    ui->pushAnswer(platform::MsgResult::Ok);
+    ui->pushAnswer(platform::MsgResult::No);
+    const auto ignored = std::signal(SIGXFSZ, SIG_IGN);
+    ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &small), 0);
+    const bool retried = chapter->SaveWithRetry();
+    setrlimit(RLIMIT_FSIZE, &old);
+    std::signal(SIGXFSZ, ignored);
+    EXPECT_FALSE(retried);
+    ASSERT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapter"),
+                                           QStringLiteral("FailedToSaveChapterTryAgain?")}));
+    for (const auto &entry : ui->entries())
+        EXPECT_TRUE(entry.detail.startsWith(QStringLiteral("File: ") + path + u'\n')) << entry.detail.toStdString();
     ASSERT_TRUE(chapter->Save()); // still into its own file
 }
 
@@ -905,8 +1004,6 @@ struct BadCase
 TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("damaged"));
-    const QString noIdea = QStringLiteral("\r\n<Card><UID1>1700000090</UID1><UID2>1000</UID2><UIDFirstObject>1</UIDFirstObject>"
-                                          "<Title>keep me</Title></Card>\r\n");
     const BadCase cases[] = {
         {"interval 99",
          cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>Assoc</Type><UID1>5</UID1><IntervalIndex>99"
@@ -922,8 +1019,6 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
          cardRecord(1700000010, 0).replace("</Text></O>", "</Text></O><O><Type>ComplexEnhancer</Type><FileType>/../x"
                                                           "</FileType></O>"),
          "An embedded file of unknown type will not be opened.", 1},
-        {"missing idea", noIdea + cardRecord(1700000010, 1700000090),
-         "A card without any idea could not be read; it is kept unchanged in the file.", 1},
         {"duplicate", cardRecord(1700000010, 0) + cardRecord(1700000010, 0), "A card had the same UID as another card.", 2},
         {"loop", cardRecord(1700000010, 1700000030) + cardRecord(1700000020, 1700000010) + cardRecord(1700000030, 1700000020),
          "Cards whose parents formed a loop were moved to the top level.", 3},
@@ -931,6 +1026,11 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
          "An object record of unknown kind was left out.", 1},
         {"cut short", cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea",
          "The end of the file could not be read; it is kept unchanged in the file.", 1},
+        {"nested tags", cardRecord(1700000010, 0, QStringLiteral("<T>").repeated(200000) + "<Title>deep</Title>"),
+         "A card record could not be read to its end; the card is shown as \"New Card (un-named)\" and the rest "
+         "of its record was left out.", 1},
+        {"title cut", cardRecord(1700000010, 0, "<Title>kept</Title><BGColor>12"),
+         "A card record could not be read to its end; the rest of its record was left out.", 1},
     };
     for (const BadCase &c : cases) {
         const QString path = folder + c.name + QStringLiteral(".chp");
@@ -945,9 +1045,6 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
         auto again = loaded(path);
         EXPECT_EQ(again->CardCount(), c.cards) << c.name;
     }
-    // What could not be read is written back as it was.
-    const QByteArray kept = readBytes(folder + "missing idea.chp");
-    EXPECT_TRUE(kept.contains(utf16(noIdea))) << "the idea-less record was not kept";
     // The loop was cut at one card, and the others keep their parents.
     auto loop = loaded(folder + "loop.chp");
     int topLevel = 0;
@@ -961,14 +1058,12 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
 // later card got no depth and NextCardAtDepth missed real siblings.
 TEST_F(ChapterTest, DepthsWalkOnPastAParentKeptUnread)
 {
-    const QString noIdea = QStringLiteral("\r\n<Card><UID1>1700000090</UID1><UID2>1000</UID2>"
-                                          "<UIDFirstObject>1</UIDFirstObject></Card>\r\n");
+    // The parent named is no card of the file.
     const QString path = testenv::freshFolder(QStringLiteral("keptparent")) + QStringLiteral("kept.chp");
-    writeBytes(path, utf16(kHeader + noIdea + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
+    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
                            + cardRecord(1700000030, 0) + cardRecord(1700000040, 1700000030)));
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 4);
-    ASSERT_EQ(chapter->KeptRecordCount(), 1);
     chapter->ComputeDepths();
     QList<int> depths;
     for (const Card *card : chapter->Cards())
@@ -1011,7 +1106,9 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     const QString path = testenv::freshFolder(QStringLiteral("manykept")) + QStringLiteral("kept.chp");
     writeBytes(path, utf16(text));
     auto chapter = loaded(path);
-    ASSERT_EQ(chapter->KeptRecordCount(), kCards);
+    // The idea-less records are cards now, each in its place.
+    ASSERT_EQ(chapter->CardCount(), 2 * kCards);
+    ASSERT_EQ(chapter->KeptRecordCount(), 0);
     const platform::WorkCountScope work;
     const Chapter::Text saved = chapter->BuildText();
     // Searching every kept record after each card is 1.6 billion steps.
@@ -1019,7 +1116,7 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     EXPECT_EQ(saved.text.count(u"\r\n<Card>"), 2 * kCards);
     // Each kept record stays right after the card it followed.
     const qsizetype card = saved.text.indexOf(u"<UID1>1700000008</UID1>");
-    const qsizetype kept = saved.text.indexOf(u"<Card><UID1>1700000006</UID1>");
+    const qsizetype kept = saved.text.indexOf(u"<UID1>1700000006</UID1>");
     EXPECT_LT(kept, card);
     EXPECT_GT(kept, saved.text.indexOf(u"<UID1>1700000004</UID1>"));
 }

@@ -312,14 +312,47 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
     }
     EXPECT_TRUE(shell->started().isEmpty());
 
-    // A document with the executable bit, as on some removable media, opens.
-    ui->clear();
-    const QString markedNotes = folder + u"notes.txt"_qs;
-    writeFile(markedNotes, "Photosynthesis needs light.\n");
-    QFile::setPermissions(markedNotes, QFile::permissions(markedNotes) | QFileDevice::ExeOwner);
-    EXPECT_TRUE(OpenWithShell(markedNotes));
-    EXPECT_EQ(shell->opened().last(), QUrl::fromLocalFile(markedNotes));
-    EXPECT_EQ(ui->boxCount(), 0);
+    // The policy goes by what the opener would act on: a link by its
+    // target, and an executable file whatever its first bytes (a shell runs
+    // one without "#!" as a script).
+    const auto made = [](const QString &path, const QByteArray &bytes) {
+        writeFile(path, bytes);
+        return path;
+    };
+    const auto executable = [](const QString &path) {
+        QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
+        return path;
+    };
+    const QString plainNotes = made(folder + u"plain.txt"_qs, "Photosynthesis needs light.\n");
+    const QString markedNotes = executable(made(folder + u"notes.txt"_qs, "Photosynthesis needs light.\n"));
+    const QString bareScript = executable(made(folder + u"bare"_qs, "echo hi\n"));
+    const QString entry = executable(made(folder + u"launcher.desktop"_qs, "[Desktop Entry]\nExec=sh\n"));
+    const auto link = [&](const QString &name, const QString &to) {
+        const QString path = folder + name;
+        EXPECT_TRUE(QFile::link(to, path));
+        return path;
+    };
+    const struct
+    {
+        QString target;
+        bool refused;
+    } policy[] = {
+        {plainNotes, false},
+        {link(u"plain-link.txt"_qs, plainNotes), false},
+        {markedNotes, true},
+        {bareScript, true},
+        {link(u"entry.txt"_qs, entry), true},
+        {link(u"bare.txt"_qs, bareScript), true},
+        {link(u"chain.txt"_qs, folder + u"entry.txt"_qs), true},
+    };
+    for (const auto &c : policy) {
+        ui->clear();
+        const int openedBefore = int(shell->opened().size());
+        EXPECT_EQ(OpenWithShell(c.target), !c.refused) << c.target.toStdString();
+        EXPECT_EQ(int(shell->opened().size()), openedBefore + (c.refused ? 0 : 1)) << c.target.toStdString();
+        EXPECT_EQ(ui->boxCount(), c.refused ? 1 : 0) << c.target.toStdString();
+    }
+    EXPECT_TRUE(shell->started().isEmpty());
 
     // With parameters the program starts with an argument list, never a shell.
     ui->clear();
