@@ -1,5 +1,5 @@
 // The study program. Everything it does starts in CStudyApp.
-#include "controller/CStudyApp.h"
+#include "app/CStudyApp.h"
 
 #include <QApplication>
 

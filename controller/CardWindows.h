@@ -9,7 +9,7 @@
 #include <QString>
 #include <QStringList>
 
-class DlgKnowledgeTree;
+class KnowledgeTreePane;
 namespace platform {
 class DockDocument;
 }
@@ -48,7 +48,7 @@ public:
 
     // The Knowledge Tree; with `create` the main window makes its pane when
     // it is missing. Null when there is none.
-    virtual DlgKnowledgeTree *KnowledgeTree(bool create) = 0;
+    virtual KnowledgeTreePane *KnowledgeTree(bool create) = 0;
     // The docked windows are destroyed and made again from the built-in
     // arrangement, with the Knowledge Tree and the tool-bar contents; no card
     // window is current afterwards.

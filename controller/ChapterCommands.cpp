@@ -8,7 +8,7 @@
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 #include "platform/treelist/CTList.h"
-#include "tools/DlgKnowledgeTree.h"
+#include "controller/KnowledgeTreePane.h"
 
 #include <QSet>
 
@@ -99,7 +99,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
                     progress->setValue(value);
             }
         }
-        if (DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false)) {
+        if (KnowledgeTreePane *tree = m_windows.KnowledgeTree(false)) {
             tree->Fill();
             if (m_controller.Chapters().size() == 1)
                 tree->ExpandRow(0);
@@ -166,7 +166,7 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
 {
     bool added = false;
     platform::guarded(kPlaceAddCard, [&] {
-        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
         Chapter *chapter = nullptr;
         Card *reference = nullptr;
         if (position == kFirstOfLastChapter) {
@@ -283,7 +283,7 @@ bool ChapterCommands::SaveActiveChapter()
             Boxes(QStringLiteral("Failed to save chapter"));
             return;
         }
-        if (DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false)) {
+        if (KnowledgeTreePane *tree = m_windows.KnowledgeTree(false)) {
             if (const int row = tree->RowOfUid(chapter->GetCompUID()); row >= 0)
                 tree->SetRowText(row, chapter->DisplayName(true));
         }

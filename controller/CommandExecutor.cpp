@@ -8,7 +8,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/Guard.h"
-#include "setup/MakerAddresses.h"
+#include "model/MakerAddresses.h"
 #include "platform/system/Shell.h"
 #include "platform/system/UiServices.h"
 

@@ -7,6 +7,7 @@
 #include "controller/CommandExecutor.h"
 #include "controller/DlgMainTargets.h"
 #include "controller/MainWindowServices.h"
+#include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
@@ -22,11 +23,6 @@
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
-#include "setup/DlgAbout.h"
-#include "setup/DlgEditorOptions.h"
-#include "setup/DlgMemoryToolbox.h"
-#include "setup/DlgTipOfTheDay.h"
-#include "setup/ProgramTipSettings.h"
 
 #include <QCloseEvent>
 #include <QDialog>
@@ -91,6 +87,7 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
     m_history.Init();
+    m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller.Controller(), *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
     m_commands = std::make_unique<CommandExecutor>(controller.Controller(), *m_targets);
     m_dispatcher = std::make_unique<RequestDispatcher>(controller.Controller(), *m_targets, *m_commands);
@@ -182,26 +179,9 @@ void DlgMain::RegisterOwnOperations()
     RegisterOperation(QStringLiteral("DoIdleProcessing"), plain([this] { DoIdleProcessing(); }));
     RegisterOperation(QStringLiteral("HidePopup"), [this](const QString &name) { return HidePopup(name); });
     RegisterOperation(QStringLiteral("ShowLayoutLibrary"), [this](const QString &) { return ShowLayoutLibrary(); });
-    // The help and information windows, modal.
-    RegisterOperation(QStringLiteral("About"), plain([this] { DlgAbout(this).exec(); }));
-    const RequestSender send = [this](const QString &request) { m_controller.SendRequest(request); };
-    RegisterOperation(QStringLiteral("EditorOptions"), plain([this, send] { DlgEditorOptions(send, this).exec(); }));
-    RegisterOperation(QStringLiteral("MemoryToolbox"), plain([this, send] { DlgMemoryToolbox(send, this).exec(); }));
-    RegisterOperation(QStringLiteral("StudyTips"), plain([this] { ShowTipOfTheDay(true); }));
     RegisterOperation(QStringLiteral("TrimCardWindows"), plain([this] { TrimCardWindows(); }));
     RegisterOperation(QStringLiteral("CanvasesAfterTemplateDrop"), plain([this] { SetTemplateDragModes(false); }));
     RegisterOperation(QStringLiteral("CanvasesForTemplateDrag"), plain([this] { SetTemplateDragModes(true); }));
-}
-
-void DlgMain::ShowTipOfTheDay(bool onRequest)
-{
-    ProgramTipSettings settings(Controller().Settings());
-    DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, this);
-    tips.SetForcedShow(onRequest ? 1 : 0);
-    // The copy the start-up wrote, else the bundled tips.
-    if (QFileInfo::exists(ProgramFile(QStringLiteral("Tips.tip"))))
-        tips.SetTipsFolder(m_controller.ProgramFolder());
-    tips.exec();
 }
 
 // Back or Forward: the card of the entry is activated by request, and that
@@ -430,7 +410,8 @@ bool DlgMain::ShowLayoutLibrary()
 void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
-        RunOperationIfPresent(QStringLiteral("CreateKnowledgeTree"));
+        // The study docks: every registered pane, made or re-hosted.
+        m_panes->HostAll();
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
             QStringList &faces = m_fontNames;
             faces.clear();
@@ -551,6 +532,8 @@ void DlgMain::CleanTempFolder()
 void DlgMain::ActivateDockWindow(const QString &name)
 {
     platform::guarded(kPlaceActivateDockWindow, [&] {
+        // A pane closed or emptied meanwhile shows its window again.
+        m_panes->Host(name);
         if (platform::DockToolWindow *window = m_dock->toolWindow(name))
             window->activate();
     });

@@ -10,7 +10,8 @@
 // Requests and commands go through the request dispatcher and the command
 // executor, which act on the windows through DlgMainTargets. Operations of
 // windows built elsewhere (the chapter commands, the Knowledge Tree, the
-// Revision and Testing window, the idea editor, ...) are registered by name.
+// Revision and Testing window, the idea editor, the help windows, ...) are
+// registered by name.
 #include "controller/CCardHistory.h"
 #include "controller/StartupRules.h"
 #include "model/TimeStamp.h"
@@ -35,6 +36,7 @@ class CommandExecutor;
 class DlgIdeaEdit;
 class DlgMainTargets;
 class MainWindowServices;
+class PaneRegistry;
 class ProgramController;
 class RequestDispatcher;
 namespace platform {
@@ -78,6 +80,9 @@ public:
     bool OnInitDialog();
     // The docking frame (never null while the window lives).
     platform::DockFrame *GetDockControl() const { return m_dock; }
+    // The docked tool windows of the frame, registered by the program
+    // before OnInitDialog (PaneRegistry.h says how to add one).
+    PaneRegistry &Panes() const { return *m_panes; }
 
     // One tick of the main timer: title, current card window, at most 100
     // requests, a pending start action; then the timer is armed again, so a
@@ -114,10 +119,6 @@ public:
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
     DlgIdeaEdit *IdeaEditor() const;
-
-    // The Tip of the Day, modally: at start-up only as the learner's setting
-    // says, on request always.
-    void ShowTipOfTheDay(bool onRequest);
 
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }
@@ -281,4 +282,6 @@ private:
     bool m_closed = false;
     bool m_registered = false; // SetMainWindow(this) was called
     int m_tickDepth = 0;
+    // Last: the panes' windows go first, while everything they use is there.
+    std::unique_ptr<PaneRegistry> m_panes;
 };

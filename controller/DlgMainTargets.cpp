@@ -2,6 +2,8 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/PaneRegistry.h"
+#include "controller/RevisionPane.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "editor/DlgChild.h"
@@ -231,26 +233,43 @@ void DlgMainTargets::SetRowText(const QString &uid, const QString &text)
 
 void DlgMainTargets::UpdateTreePerMode() { m_window.RunOperationIfPresent(kUpdateTreePerMode); }
 
-void DlgMainTargets::StopAutoShow() { m_window.RunOperationIfPresent(kStopAutoShow); }
+RevisionPane *DlgMainTargets::Revision() const
+{
+    return dynamic_cast<RevisionPane *>(m_window.Panes().Window(RevisionPane::kPaneKey));
+}
+
+void DlgMainTargets::StopAutoShow()
+{
+    if (RevisionPane *revision = Revision())
+        revision->StopAutoShow();
+}
 
 void DlgMainTargets::SetTestModeButtons(bool on)
 {
-    m_window.RunOperationIfPresent(kSetTestModeButtons, on ? QStringLiteral("1") : QStringLiteral("0"));
+    if (RevisionPane *revision = Revision())
+        revision->SetTestModeButtons(on);
 }
 
 bool DlgMainTargets::ForceStartTestPressed() const
 {
-    return m_window.RunOperationIfPresent(kForceStartTestPressed);
+    const RevisionPane *revision = Revision();
+    return revision && revision->ForceStartTestPressed();
 }
 
 void DlgMainTargets::SetReviewButtonColour(std::uint32_t colour)
 {
-    m_window.RunOperationIfPresent(kSetReviewButtonColour, QString::number(colour));
+    if (RevisionPane *revision = Revision())
+        revision->SetNextDueButtonColour(colour);
 }
 
-void DlgMainTargets::RefreshRevisionAndTesting() { m_window.RunOperationIfPresent(kRefreshRevisionAndTesting); }
+void DlgMainTargets::RefreshRevisionAndTesting()
+{
+    if (RevisionPane *revision = Revision())
+        revision->RefreshAll();
+}
 
-void DlgMainTargets::FinishTestModeChanges() { m_window.RunOperationIfPresent(kFinishTestModeChanges); }
+// The end of a test resets the test buttons.
+void DlgMainTargets::FinishTestModeChanges() { SetTestModeButtons(false); }
 
 bool DlgMainTargets::OfferTestModeOnOpen(const QString &cardUid)
 {

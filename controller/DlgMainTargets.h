@@ -13,20 +13,19 @@ class Card;
 class Chapter;
 class DlgChild;
 class DlgMain;
+class RevisionPane;
 
 class DlgMainTargets final : public MainWindowTargets
 {
 public:
-    // Names of the operations the other windows register (see DlgMain::RegisterOperation).
-    // Queries answer through the operation's result; a missing one answers false.
-    static inline const QString kForceStartTestPressed = QStringLiteral("ForceStartTestPressed");
-    static inline const QString kStopAutoShow = QStringLiteral("StopAutoShow");
-    static inline const QString kSetTestModeButtons = QStringLiteral("SetTestModeButtons"); // "1" or "0"
-    static inline const QString kSetReviewButtonColour = QStringLiteral("SetReviewButtonColour"); // COLORREF, decimal
-    static inline const QString kRefreshRevisionAndTesting = QStringLiteral("RefreshRevisionAndTesting");
-    static inline const QString kFinishTestModeChanges = QStringLiteral("FinishTestModeChanges");
-    // The Knowledge Tree. Arguments that carry two values are tag text
-    // ("<CompUID>..</CompUID><Text>..</Text>", escaped, read with RequestField).
+    // The Revision and Testing pane is asked through RevisionPane, found in
+    // the main window's pane registry; while it is not made, queries answer
+    // false and the rest does nothing.
+    //
+    // The Knowledge Tree's operations, registered by the workspace (see
+    // DlgMain::RegisterOperation); a missing one answers false. Arguments
+    // that carry two values are tag text ("<CompUID>..</CompUID><Text>..</Text>",
+    // escaped, read with RequestField).
     static inline const QString kDeleteCardRow = QStringLiteral("DeleteCardRow");           // argument: the card's UID
     static inline const QString kSetRowText = QStringLiteral("SetRowText");                 // CompUID, Text
     static inline const QString kUpdateTreePerMode = QStringLiteral("UpdateTreePerMode");
@@ -76,6 +75,7 @@ public:
     bool Run(const QString &operation, const QString &argument = QString()) override;
 
 private:
+    RevisionPane *Revision() const;
     void FinishEditTextAndSelect(DlgChild &child);
     void RepairCard(DlgChild &child);
     // The live card of that UID (and its chapter), or null.

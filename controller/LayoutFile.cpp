@@ -15,7 +15,7 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/treelist/CTList.h"
-#include "tools/DlgKnowledgeTree.h"
+#include "controller/KnowledgeTreePane.h"
 
 #include <QFileInfo>
 #include <QHash>
@@ -220,7 +220,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
                           .arg(notOpened.size()),
                 notOpenedDetail(notOpened));
 
-        DlgKnowledgeTree *tree = windows.KnowledgeTree(true);
+        KnowledgeTreePane *tree = windows.KnowledgeTree(true);
         if (tree)
             tree->Fill();
 
@@ -244,7 +244,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
             document->setCaption(card->DisplayTitle());
             document->setKey(openCards[i]);
             if (windows.RestoreCardWindow(*document, openCards[i]) && tree)
-                tree->SetRowPicture(card->scratch().cardNumber, DlgKnowledgeTree::kSecondStatePicture);
+                tree->SetRowPicture(card->scratch().cardNumber, KnowledgeTreePane::kSecondStatePicture);
         }
 
         if (tree) {

@@ -1,11 +1,10 @@
 #include "controller/MessageNotifier.h"
 
 #include "controller/DlgTempMessage.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 
-#include <QFile>
-#include <QFileInfo>
 
 namespace {
 
@@ -70,17 +69,25 @@ bool MessageNotifier::AppendToTrayFile(const QString &text, const QString &title
         return true;
     bool ok = true;
     platform::guarded(301, [&] {
-        // Never block on a pipe or write through a folder of that name.
-        const QFileInfo info(m_trayFile);
-        if (info.exists() && !info.isFile())
-            return;
-        QFile file(m_trayFile);
-        // An append-only record for another program: it is never rewritten,
-        // so the atomic replace of our own files does not apply.
-        if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-            return;
         const QByteArray record = TrayRecord(text, title, icon, timeout).toUtf8();
-        ok = file.write(record) == record.size();
+        ok = platform::appendAtomically(m_trayFile, record, kMaxTrayBytes, KeepNewestTrayRecords);
     });
     return ok;
+}
+
+QByteArray MessageNotifier::KeepNewestTrayRecords(QByteArray content)
+{
+    static const QByteArray kRecordStart("<ShowMessage>");
+    qsizetype records = content.count(kRecordStart);
+    qsizetype from = 0;
+    while (records > kMaxTrayRecords) {
+        const qsizetype next = content.indexOf(kRecordStart, from + 1);
+        if (next < 0)
+            break;
+        from = next;
+        --records;
+    }
+    // Whatever stood before the first record kept (a damaged start) goes too.
+    const qsizetype first = content.indexOf(kRecordStart, from);
+    return first > 0 ? content.mid(first) : content;
 }

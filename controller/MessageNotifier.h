@@ -1,7 +1,8 @@
 #pragma once
 // Short notices and plain message boxes for every window. A notice shows
 // through UiServices (the program's notice window, DlgTempMessage) and is
-// also appended to "ToTray.xml" for a tray companion; while the main window
+// also appended to "ToTray.xml" for a tray companion (its newest
+// kMaxTrayRecords records are kept); while the main window
 // is minimised notices are dropped, so as not to disturb.
 #include <QPointer>
 #include <QString>
@@ -10,6 +11,9 @@
 class MessageNotifier
 {
 public:
+    static constexpr qsizetype kMaxTrayRecords = 200;
+    static constexpr qint64 kMaxTrayBytes = 4 << 20; // a larger file starts anew
+
     MessageNotifier();
     ~MessageNotifier();
     MessageNotifier(const MessageNotifier &) = delete;
@@ -32,8 +36,9 @@ public:
     bool ShowMessageBoxes(const QString &text, const QString &detail = QString());
     // One modal box with `text` and, below it, `detail` (why, which file).
     bool ShowMessageWithDetail(const QString &text, const QString &detail);
-    // Appends one tray record. True unless writing failed; a file that cannot
-    // be opened is passed over silently (true).
+    // Appends one tray record by the atomic save's rule, dropping the oldest
+    // records past kMaxTrayRecords. False when it could not be saved (also
+    // when the name holds something else than a regular file, never written).
     bool AppendToTrayFile(const QString &text, const QString &title, int icon, int timeout);
 
     // The record: <ShowMessage><Message><Text>..</Text><Title>..</Title>
@@ -41,6 +46,8 @@ public:
     // "&", "<" and ">" escaped as XML wants, so any notice text keeps the
     // file readable.
     static QString TrayRecord(const QString &text, const QString &title, int icon, int timeout);
+    // `content` from its kMaxTrayRecords-th newest record on. O(size).
+    static QByteArray KeepNewestTrayRecords(QByteArray content);
 
 private:
     QPointer<QWidget> m_mainWindow;

@@ -3,11 +3,12 @@
 #include "controller/CardTreeRepair.h"
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
-#include "editor/DlgClipboard.h"
 #include "model/Card.h"
+#include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
 #include "model/FolderAccess.h"
@@ -19,6 +20,8 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTimer>
+
+#include <stdexcept>
 
 namespace {
 
@@ -138,16 +141,40 @@ QString ProgramController::SettingsPath(const QString &folder) const
     return withSlash(folder.isEmpty() ? m_programFolder : folder) + SettingsFile::FileName();
 }
 
+const QString ProgramController::kSettingsCorrected =
+    QStringLiteral("Some settings in \"%1\" were out of range or not numbers; these were set to usable values: %2.");
+
+QStringList ProgramController::RemoveSaveLeftovers() const
+{
+    // Only what this program saves into its folders: a learner's file that
+    // merely looks like a temporary name elsewhere is never touched.
+    static const QStringList kOwnFiles = {
+        SettingsFile::FileName(),         QStringLiteral("latestlayout.qlx"), QStringLiteral("DSLLatest.dsl"),
+        QStringLiteral("NewLLFiles.ini"), QStringLiteral("ToTray.xml"),       QStringLiteral("ColorPallete.ocx"),
+        QStringLiteral("ExceptionList.txt"), QStringLiteral("*.qlx"),
+    };
+    QStringList removed = platform::removeLeftoverTemporaries(m_programFolder, kOwnFiles);
+    const QString caches = CardDrawingCache::Folder();
+    if (!caches.isEmpty())
+        removed += platform::removeLeftoverTemporaries(caches, {QStringLiteral("*.qcd")});
+    return removed;
+}
+
 bool ProgramController::LoadInstanceData()
 {
+    RemoveSaveLeftovers();
     QString error;
     const QString path = SettingsPath(QString());
-    const SettingsFile::Status status = SettingsFile::Load(path, m_settings, &error);
+    QStringList corrected;
+    const SettingsFile::Status status = SettingsFile::Load(path, m_settings, &error, &corrected);
     switch (status) {
     case SettingsFile::Status::Loaded:
-        break;
     case SettingsFile::Status::Mended:
-        platform::ui().message(QStringLiteral("The settings file could not be read in full: %1").arg(error));
+        if (status == SettingsFile::Status::Mended)
+            platform::ui().message(QStringLiteral("The settings file could not be read in full: %1").arg(error));
+        // Said once: the next save writes the corrected values.
+        if (!corrected.isEmpty())
+            platform::ui().message(kSettingsCorrected.arg(path, corrected.join(QStringLiteral(", "))));
         break;
     case SettingsFile::Status::Missing:
         // No installer writes the first file on Linux: a first run does.
@@ -426,8 +453,6 @@ bool ProgramController::FindCardOfObject(const CompUID &uid, Chapter **outChapte
 }
 
 // ---- revision scheduling ----
-
-void ProgramController::ResetDefaultIntervals() { m_settings.intervals = DefaultIntervals(); }
 
 std::int32_t ProgramController::IntervalMinutes(int index) const
 {
@@ -747,11 +772,11 @@ bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card
     return true;
 }
 
-DlgClipboard &ProgramController::GetClipboardDlg()
+DueCardChoice ProgramController::DueCardOfferSlot::Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes)
 {
-    if (!m_clipboardDlg)
-        m_clipboardDlg = std::make_unique<DlgClipboard>();
-    return *m_clipboardDlg;
+    if (!offer)
+        throw std::logic_error("no due-card offer is installed");
+    return offer->Ask(days, hours, minutes);
 }
 
 bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile)

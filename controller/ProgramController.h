@@ -29,7 +29,6 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/Registry.h"
-#include "tools/DlgTestTimes.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -42,7 +41,6 @@
 #include <memory>
 
 class CardObject;
-class DlgClipboard;
 class ProgramModelServices;
 
 class ProgramController
@@ -67,9 +65,17 @@ public:
     // Shutdown. Call it before any chapter is made or read.
     void InstallModelServices();
 
+    // Removes the temporary files that saves interrupted by a crash left in
+    // the program folder and the card cache folder (only names of the files
+    // this program saves there); returns their names. LoadInstanceData runs
+    // it first.
+    QStringList RemoveSaveLeftovers() const;
+    // The box after a load that corrected values: %1 the file, %2 the keys.
+    static const QString kSettingsCorrected;
+
     // Reads mcf.ini. A missing file (a first run) writes the defaults; an
     // empty, cut-short or oversized one is replaced by the defaults and the
-    // box says so. False, after a box saying why, when the file cannot be
+    // box says so; values out of range are corrected and one box names them. False, after a box saying why, when the file cannot be
     // read at all or the settings store cannot be written: start-up ends.
     bool LoadInstanceData();
     // Writes mcf.ini atomically into `folder` ("" for the program folder);
@@ -89,8 +95,6 @@ public:
     // mcf.ini. UID2 wraps after about 4.29 million UIDs of one install; the
     // seconds keep such pairs apart unless two fall in the same second.
     CompUID NewUID();
-    // The composite UID taken at construction; names this run's files.
-    const QString &RunId() const { return m_runId; }
 
     // The request queue (see RequestQueue for the form of a request).
     void SendRequest(QStringView request) { m_requests.Send(request); }
@@ -171,7 +175,6 @@ public:
     bool FindCardOfObject(const CompUID &uid, Chapter **outChapter, Card **outCard) const;
 
     // --- revision scheduling (see RevisionSchedule: each is one walk, O(objects))
-    void ResetDefaultIntervals();
     // Entry `index` of the interval table, clamped to 0..11.
     std::int32_t IntervalMinutes(int index) const;
     // Makes the next-due choice afresh and queues
@@ -226,9 +229,10 @@ public:
     // "Failed Paste of Clipboard".
     bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
     QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
-    // The hidden canvas that takes the system clipboard's content for a paste,
-    // made on first use and kept for the run.
-    DlgClipboard &GetClipboardDlg();
+    // The window that offers a test when a card with due items opens (not
+    // owned; null takes it away). The program installs it; a card asking
+    // for the offer while none is installed is a fault (std::logic_error).
+    void SetDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
 
     // --- small system operations
     // Makes the folder (blanks at both ends and one trailing separator
@@ -301,7 +305,6 @@ private:
     Shared m_shared;
     ChapterList m_chapters;
     QByteArray m_clipboardBytes;
-    std::unique_ptr<DlgClipboard> m_clipboardDlg;
     std::function<void()> m_processRequests;
     int m_dispatchDepth = 0;
     // The context of a pending ProcessRequestsSoon run; gone with the
@@ -317,5 +320,12 @@ private:
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
     ModelServices m_servicesBefore;                         // put back at shutdown
     CardServices m_cardServicesBefore;                      // put back at shutdown
-    DueCardOfferDialog m_dueCardOffer;
+    // What the card services ask; it passes the question on to the
+    // installed offer.
+    struct DueCardOfferSlot final : DueCardOffer
+    {
+        DueCardOffer *offer = nullptr;
+        DueCardChoice Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes) override;
+    };
+    DueCardOfferSlot m_dueCardOffer;
 };

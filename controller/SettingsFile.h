@@ -1,11 +1,14 @@
 #pragma once
 // The one reader and writer of the settings file "mcf.ini": one UTF-16LE text
-// of tag-text elements, no byte-order mark, no line breaks, keys in a fixed
-// order. Numbers never pass through the locale. Saves are atomic, so a crash
-// during a save leaves the former file whole.
+// of tag-text elements, no byte-order mark, no line breaks, written in a fixed
+// key order and read in any. One table gives every key its type and valid
+// range (the defaults are those of a fresh ProgramSettings); reading and
+// writing both hold values to it. Numbers never pass through the locale.
+// Saves are atomic, so a crash during a save leaves the former file whole.
 #include "controller/InstanceData.h"
 
 #include <QString>
+#include <QStringList>
 #include <QStringView>
 
 class SettingsFile
@@ -25,20 +28,28 @@ public:
     // "mcf.ini"
     static QString FileName();
 
-    // The whole file text for `settings`, in the writer's key order. O(size).
+    // The whole file text for `settings`, in the writer's key order, each
+    // value held to its range as Read would. O(size).
     static QString Write(const ProgramSettings &settings);
     // Reads `text` over `settings`, which keeps its value for every key the
-    // text lacks as the rules of each key say. Never fails; O(keys x length).
-    static void Read(QStringView text, ProgramSettings &settings);
-    // True when the text ends with its last key written whole, as every save
-    // does; a text cut short by a crash or a full disk of an older program
-    // does not.
+    // text lacks as the rules of each key say. A value that is no number
+    // (also one too large for 64 bits, "nan" or "inf") takes the key's
+    // default; one out of range is clamped or takes the default as the key's
+    // rule says; `corrected` (when given) receives the names of those keys,
+    // once each. Never fails; O(keys x length).
+    static void Read(QStringView text, ProgramSettings &settings, QStringList *corrected = nullptr);
+    // The keys whose values in `settings` lie outside their ranges.
+    static QStringList OutOfRange(const ProgramSettings &settings);
+    // True unless the text ends inside a tag or a value, as a text cut short
+    // by a crash or a full disk of an older program does; the keys may stand
+    // in any order.
     static bool IsComplete(QStringView text);
 
     // Reads the file at `path` over `settings`. Anything but Loaded and
     // Mended leaves `settings` unchanged; `error` (when given) then says why
-    // in words.
-    static Status Load(const QString &path, ProgramSettings &settings, QString *error = nullptr);
+    // in words. `corrected` as for Read.
+    static Status Load(const QString &path, ProgramSettings &settings, QString *error = nullptr,
+                       QStringList *corrected = nullptr);
     // Writes the file atomically; false with `error` set when that fails,
     // and the former file stays as it was.
     static bool Save(const QString &path, const ProgramSettings &settings, QString *error = nullptr);

@@ -4,6 +4,9 @@
 #include "controller/RequestQueue.h"
 #include "model/SystemUtils.h"
 
+#include <algorithm>
+#include <limits>
+
 namespace {
 
 // later - earlier, or 0 when the clock went back; then `earlier` becomes
@@ -50,12 +53,20 @@ StudyTimer::StudyTimer(ProgramSettings &settings, MessageNotifier &notifier, Req
     ScheduleNextBreak();
 }
 
-std::uint32_t StudyTimer::BreakIntervalSeconds() const { return m_options.TimeBreakIntervalsInMins * 60; }
+std::int64_t StudyTimer::BreakIntervalSeconds() const { return std::int64_t(m_options.TimeBreakIntervalsInMins) * 60; }
+
+std::uint32_t StudyTimer::BreakMarkAfter(std::int64_t seconds) const
+{
+    // The study time counts in 32 bits: a mark past its end is never reached
+    // rather than wrapped round to a break at once.
+    const std::int64_t mark = std::int64_t(m_stats.studyReset) + seconds;
+    return std::uint32_t(std::min<std::int64_t>(mark, std::numeric_limits<std::uint32_t>::max()));
+}
 
 void StudyTimer::ScheduleNextBreak()
 {
     m_now = 0;
-    m_nextBreak = m_stats.studyReset + BreakIntervalSeconds();
+    m_nextBreak = BreakMarkAfter(BreakIntervalSeconds());
 }
 
 void StudyTimer::Reset(std::uint32_t t)
@@ -131,7 +142,7 @@ void StudyTimer::CheckBreakDue()
 {
     if (m_stats.studyReset <= m_nextBreak)
         return;
-    m_nextBreak = m_stats.studyReset + BreakIntervalSeconds() + 300;
+    m_nextBreak = BreakMarkAfter(BreakIntervalSeconds() + 300);
     m_notifier.ShowMessage(BreakDueText(), QString(), 0, 99999);
     m_requests.Send(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileStudyTips"));
 }

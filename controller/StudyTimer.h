@@ -55,7 +55,9 @@ public:
     std::uint32_t NextBreak() const { return m_nextBreak; }
 
 private:
-    std::uint32_t BreakIntervalSeconds() const;
+    std::int64_t BreakIntervalSeconds() const;
+    // The study time `seconds` after the one counted so far.
+    std::uint32_t BreakMarkAfter(std::int64_t seconds) const;
 
     StudyStats &m_stats;
     const InstanceData &m_options;

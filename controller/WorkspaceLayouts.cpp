@@ -10,10 +10,11 @@
 #include "model/TagText.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
-#include "tools/DlgKnowledgeTree.h"
+#include "controller/KnowledgeTreePane.h"
 
 #include <QDir>
 #include <QFile>
@@ -26,6 +27,8 @@ constexpr int kPlaceLoadLayoutFile = 396;
 constexpr int kPlaceLoadDefaultLayout = 609;
 constexpr int kPlaceSaveLayoutAs = 207;
 constexpr int kRecentFilesKept = 10;
+// Far above any list of layouts a learner saves; a larger file starts anew.
+constexpr qint64 kMaxLibraryEntriesBytes = 16 << 20;
 
 const QString kRecentFilesTool = QStringLiteral("MRUFileList1");
 
@@ -61,7 +64,7 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
     platform::guarded(kPlaceSaveLatestLayout, [&] {
         m_windows.LeaveMode();
         m_controller.SetMode(ProgramController::Navigation, 0);
-        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
         LayoutFile layout(m_controller, LatestLayoutPath());
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         layout.Write();
@@ -155,7 +158,7 @@ bool WorkspaceLayouts::SaveLayoutAs()
             return;
         if (QFileInfo(path).suffix().compare(u"qlx", Qt::CaseInsensitive) != 0)
             path += QStringLiteral(".qlx");
-        DlgKnowledgeTree *tree = m_windows.KnowledgeTree(false);
+        KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
         LayoutFile layout(m_controller, path);
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         if (!layout.Write())
@@ -169,17 +172,11 @@ bool WorkspaceLayouts::SaveLayoutAs()
 bool WorkspaceLayouts::AppendLibraryEntry(const QString &layoutPath)
 {
     const QString path = LibraryEntriesPath();
-    QString error;
-    if (!CheckRegularFile(path, &error))
-        return false;
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
     m_controller.Notifier().ShowMessage(QStringLiteral("Saving Layout for Layout Library"), QString(), 0, 3000);
     QString element;
     XmlWriteText(QStringLiteral("NewLLFilename"), layoutPath, element);
-    const qint64 bytes = element.size() * 2;
-    return file.write(reinterpret_cast<const char *>(element.utf16()), bytes) == bytes && file.flush();
+    const QByteArray bytes(reinterpret_cast<const char *>(element.utf16()), element.size() * 2);
+    return platform::appendAtomically(path, bytes, kMaxLibraryEntriesBytes);
 }
 
 void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)

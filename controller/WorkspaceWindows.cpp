@@ -1,9 +1,10 @@
 #include "controller/WorkspaceWindows.h"
 
 #include "controller/CChildWnd.h"
-#include "controller/CDockWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/KnowledgeTreePane.h"
+#include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "editor/DlgChild.h"
@@ -17,7 +18,6 @@
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/system/Guard.h"
-#include "tools/DlgKnowledgeTree.h"
 
 #include <QPointer>
 
@@ -27,7 +27,6 @@ namespace {
 
 constexpr int kPlaceDefaultContent = 2;
 constexpr int kUndoLevels = 30;
-const QString kKnowledgeTreePane = QStringLiteral("KnowledgeTree");
 
 DlgChild *childOf(CChildWnd *host) { return DlgChild::Of(host); }
 
@@ -35,12 +34,11 @@ DlgChild *childOf(CChildWnd *host) { return DlgChild::Of(host); }
 
 const QString WorkspaceWindows::kSaveLatestLayout = QStringLiteral("SaveLatestLayout");
 const QString WorkspaceWindows::kLoadLayoutFile = QStringLiteral("LoadLayoutFile");
-const QString WorkspaceWindows::kCreateKnowledgeTree = QStringLiteral("CreateKnowledgeTree");
+const QString WorkspaceWindows::kKnowledgeTreePane = QStringLiteral("KnowledgeTree");
 
 WorkspaceWindows::WorkspaceWindows(DlgMain &window)
     : m_window(window), m_controller(window.Controller()), m_targets(std::make_unique<DlgMainTargets>(window)),
-      m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts),
-      m_treeHost(std::make_unique<CDockWnd>())
+      m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts)
 {
     RegisterOperations();
 }
@@ -49,11 +47,6 @@ WorkspaceWindows::~WorkspaceWindows()
 {
     for (const QString &name : m_registered)
         m_window.RegisterOperation(name, {});
-    // The pane gives the tree back before it goes.
-    if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
-        pane && pane->hostedObject() == m_treeHost.get())
-        pane->setHostedObject(nullptr);
-    m_treeHost->DetachDialog();
 }
 
 void WorkspaceWindows::RegisterOperations()
@@ -87,24 +80,23 @@ void WorkspaceWindows::RegisterOperations()
     // The main window's start and close paths.
     add(kSaveLatestLayout, [this](const QString &) { return m_layouts.SaveLatestLayout(m_chapters); });
     add(kLoadLayoutFile, [this](const QString &path) { return m_layouts.LoadLayoutFile(path); });
-    add(kCreateKnowledgeTree, [this](const QString &) { return KnowledgeTree(true) != nullptr; });
     // The Knowledge Tree's operations for the dispatcher and the card windows.
     add(DlgMainTargets::kDeleteCardRow, [this](const QString &uid) {
-        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        KnowledgeTreePane *tree = KnowledgeTree(false);
         return tree && tree->DeleteCardRow(tree->RowOfUid(uid), uid);
     });
     add(DlgMainTargets::kSetRowText, [this](const QString &argument) {
-        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        KnowledgeTreePane *tree = KnowledgeTree(false);
         const QString uid = RequestField(argument, QStringLiteral("CompUID"));
         return tree && tree->SetRowText(tree->RowOfUid(uid), RequestField(argument, QStringLiteral("Text")));
     });
     add(DlgMainTargets::kUpdateTreePerMode, [this](const QString &) {
-        if (DlgKnowledgeTree *tree = KnowledgeTree(false))
+        if (KnowledgeTreePane *tree = KnowledgeTree(false))
             tree->ApplyModeBackground();
         return true;
     });
     add(DlgMainTargets::kMarkCurrentRow, [this](const QString &argument) {
-        DlgKnowledgeTree *tree = KnowledgeTree(false);
+        KnowledgeTreePane *tree = KnowledgeTree(false);
         if (!tree)
             return false;
         const int row = tree->RowOfUid(RequestField(argument, QStringLiteral("CompUID")));
@@ -112,7 +104,7 @@ void WorkspaceWindows::RegisterOperations()
         return row >= 0;
     });
     add(DlgMainTargets::kForgetCurrentRow, [this](const QString &) {
-        if (DlgKnowledgeTree *tree = KnowledgeTree(false))
+        if (KnowledgeTreePane *tree = KnowledgeTree(false))
             tree->ForgetCurrentRow();
         return true;
     });
@@ -136,8 +128,11 @@ bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
 {
     if (!m_layouts.SaveLatestLayout(m_chapters))
         return false;
-    if (m_layouts.LoadLayoutFile(path))
+    if (m_layouts.LoadLayoutFile(path)) {
+        // The layout's panes show their windows, whatever the last one had.
+        m_window.Panes().HostAll();
         return true;
+    }
     m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
                                                   QStringLiteral("File: %1\nThe file does not exist.").arg(path));
     return false;
@@ -244,19 +239,10 @@ void WorkspaceWindows::CloseCardWindow(const QString &cardUid)
 
 void WorkspaceWindows::CloseAllCardWindows() { m_window.CloseAllCardWindows(); }
 
-DlgKnowledgeTree *WorkspaceWindows::KnowledgeTree(bool create)
+KnowledgeTreePane *WorkspaceWindows::KnowledgeTree(bool create)
 {
-    if (!m_tree && create) {
-        m_tree = std::make_unique<DlgKnowledgeTree>(m_controller);
-        m_treeHost->AttachDialog(m_tree.get());
-        m_tree->Fill();
-    }
-    // A new arrangement of the docks brings the pane back empty.
-    if (m_tree && create)
-        if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
-            pane && pane->hostedObject() != m_treeHost.get())
-            pane->setHostedObject(m_treeHost.get());
-    return m_tree.get();
+    PaneRegistry &panes = m_window.Panes();
+    return dynamic_cast<KnowledgeTreePane *>(create ? panes.Host(kKnowledgeTreePane) : panes.Window(kKnowledgeTreePane));
 }
 
 void WorkspaceWindows::ResetDocks()
@@ -264,7 +250,7 @@ void WorkspaceWindows::ResetDocks()
     m_window.CloseAllCardWindows();
     m_window.DestroyDocks();
     m_window.LoadDefaultLayout();
-    if (DlgKnowledgeTree *tree = KnowledgeTree(true))
+    if (KnowledgeTreePane *tree = KnowledgeTree(true))
         tree->Fill();
     m_window.CreateMainChildren();
     m_window.SetCurrentCardWindow(nullptr, true);

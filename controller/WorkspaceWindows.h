@@ -1,6 +1,6 @@
 #pragma once
-// The workspace of the running program: the Knowledge Tree in its docked
-// pane, the chapter commands and the layouts, over the main window's card
+// The workspace of the running program: the Knowledge Tree (a pane of the
+// main window's registry), the chapter commands and the layouts, over the main window's card
 // windows. Made after the main window and let go before it; while it lives
 // it answers the main window's named operations of the chapter, layout and
 // Knowledge Tree commands (the File family of the command executor, the
@@ -13,7 +13,6 @@
 #include <QStringList>
 #include <memory>
 
-class CDockWnd;
 class DlgMain;
 class DlgMainTargets;
 class ProgramController;
@@ -24,7 +23,8 @@ public:
     // Operations the main window asks for by name besides the File family.
     static const QString kSaveLatestLayout;   // false: the learner kept the workspace open
     static const QString kLoadLayoutFile;     // argument: the path; false only when no file is there
-    static const QString kCreateKnowledgeTree;
+    // The Knowledge Tree's pane key (its tool window's name).
+    static const QString kKnowledgeTreePane;
 
     explicit WorkspaceWindows(DlgMain &window);
     ~WorkspaceWindows() override;
@@ -44,7 +44,7 @@ public:
     bool RestoreCardWindow(platform::DockDocument &document, const QString &cardUid) override;
     void CloseCardWindow(const QString &cardUid) override;
     void CloseAllCardWindows() override;
-    DlgKnowledgeTree *KnowledgeTree(bool create) override;
+    KnowledgeTreePane *KnowledgeTree(bool create) override;
     void ResetDocks() override;
     void RefreshRevisionAndTesting() override;
     startup::WinRect MainWindowRect() const override;
@@ -61,8 +61,6 @@ private:
     std::unique_ptr<DlgMainTargets> m_targets;
     WorkspaceLayouts m_layouts;
     ChapterCommands m_chapters;
-    std::unique_ptr<DlgKnowledgeTree> m_tree;
-    std::unique_ptr<CDockWnd> m_treeHost;
     QStringList m_registered;
     bool m_commandTailTaken = false;
 };

@@ -274,7 +274,7 @@ void DlgChild::OnPaste()
     StartNewUndoStep();
     platform::CanvasBatch batch(canvas);
     const QPoint at = MouseDrawingPoint();
-    DlgClipboard &clipboard = pc.GetClipboardDlg();
+    DlgClipboard &clipboard = DlgClipboard::Shared(*this);
     if (clipboard.PasteFromSystemClipboard()) {
         Notice(QStringLiteral("Data from System Clipboard"), 1000);
         // Only what arrives may be adopted, never what was selected before.

@@ -4,6 +4,7 @@
 #include "platform/canvas/CanvasBatch.h"
 
 #include <QCloseEvent>
+#include <QPointer>
 
 using namespace platform::canvas;
 
@@ -18,6 +19,14 @@ DlgClipboard::DlgClipboard(QWidget *parent) : QDialog(parent)
 }
 
 DlgClipboard::~DlgClipboard() = default;
+
+DlgClipboard &DlgClipboard::Shared(QWidget &window)
+{
+    static QPointer<DlgClipboard> shared;
+    if (!shared)
+        shared = new DlgClipboard(window.window());
+    return *shared;
+}
 
 void DlgClipboard::InitCanvas()
 {

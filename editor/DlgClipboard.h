@@ -19,6 +19,10 @@ public:
     explicit DlgClipboard(QWidget *parent = nullptr);
     ~DlgClipboard() override;
 
+    // The card windows' one hidden canvas for pastes, made on first use as
+    // a child of `window`'s top-level window and kept while that lives.
+    static DlgClipboard &Shared(QWidget &window);
+
     // Empties the hidden canvas and pastes the system clipboard into it. True
     // when something arrived; false (the canvas left empty) when the clipboard
     // holds nothing the canvas reads, or a picture too large to decode.

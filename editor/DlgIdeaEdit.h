@@ -111,7 +111,6 @@ public:
 
     // --- read by the card window and the main window
     bool IsOpen() const { return m_open; }
-    bool IsEditing() const { return m_editing; }
     // The editor window's width in pixels (the idea width picker shows it).
     int EditorWidth() const { return width(); }
     // The edit's idea, card and canvas; null when no edit is open.

@@ -102,7 +102,8 @@ bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
     last.movePosition(QTextCursor::End);
     const qreal points = last.charFormat().fontPointSize() > 0 ? last.charFormat().fontPointSize()
                                                                 : doc->defaultFont().pointSizeF();
-    const int yHeight = int(points * 20);
+    // Twips of the largest size the text control keeps, so the product fits.
+    const int yHeight = int(std::clamp<qreal>(points, 0, 1638) * 20);
     height = end.y() + yHeight / 14;
     // The picture cannot be larger; the stored size must say what it shows.
     width = std::min(width, platform::kMaxTextPictureSide);

@@ -6,6 +6,7 @@
 #include "model/TimeStamp.h"
 
 #include <algorithm>
+#include <limits>
 
 // Every association, also one built to read a record, starts scheduled; a
 // record then overwrites the values. Construction is no change.
@@ -15,7 +16,14 @@ void Assoc::InitSchedule()
 {
     m_weight = kNewWeight;
     m_intervalIndex = 0;
-    m_nextTest = NowSeconds() + std::uint32_t(ModelServices::Intervals().IntervalMinutes(0)) * 60u;
+    m_nextTest = DueAfterInterval(NowSeconds(), 0);
+}
+
+std::uint32_t Assoc::DueAfterInterval(std::uint32_t base, int index)
+{
+    const std::int64_t minutes = ModelServices::Intervals().IntervalMinutes(std::clamp(index, 0, kIntervalCount - 1));
+    const std::int64_t due = std::int64_t(base) + std::max<std::int64_t>(minutes, 0) * 60;
+    return std::uint32_t(std::min<std::int64_t>(due, std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::int32_t Assoc::GetIntervalMinutes() const

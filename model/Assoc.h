@@ -31,6 +31,11 @@ public:
 
     // interval[IntervalIndex] in minutes.
     std::int32_t GetIntervalMinutes() const;
+    // `base` plus the interval table's entry `index` (clamped to the table)
+    // in seconds, worked out in 64 bits: a negative entry counts as 0 and a
+    // sum past the 32-bit clock ends at its last second instead of wrapping.
+    // The one schedule rule of new and tested associations alike.
+    static std::uint32_t DueAfterInterval(std::uint32_t base, int index);
     // Weight 40, IntervalIndex 0, next test one interval from now; marks.
     void ResetSchedule();
 

@@ -395,15 +395,6 @@ int Card::IndexOfObjectByUID(const CompUID &uid) const
     return -1;
 }
 
-CardObject *Card::FindObjectByOldTagname(const QString &text) const
-{
-    for (CardObject *object : Objects()) {
-        if (!object->IsDeleted() && object->OldTagname() == text)
-            return object;
-    }
-    return nullptr;
-}
-
 CardObject *Card::NextObjectOfKind(int &position, int kind) const
 {
     for (int i = std::max(position + 1, 0); i < m_objects.GetCount(); ++i) {

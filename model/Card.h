@@ -79,7 +79,6 @@ public:
     virtual void WriteExtraTags(QString &out) const {}
 
     CompUID GetUID() const { return m_uid; }
-    const CompUID &GetUIDRef() const { return m_uid; }
     QString GetCompUID() const { return FormatCompUID(m_uid); }
     void AssignNewUID();
     void SetUID(const CompUID &uid);
@@ -146,7 +145,6 @@ public:
     CardObject *FindObjectByDrawNumber(int handle, bool includeDeleted) const;
     CardObject *FindObjectByUID(const CompUID &uid, bool includeDeleted) const;
     int IndexOfObjectByUID(const CompUID &uid) const;
-    CardObject *FindObjectByOldTagname(const QString &text) const;
     // The next live object after `position` (-1 for the start) of `kind`
     // (0 any); `position` moves to it. Null at the end.
     CardObject *NextObjectOfKind(int &position, int kind) const;
@@ -212,9 +210,6 @@ public:
                                        QList<UnboundCanvasEntry> &list);
     bool FindDroppedTemplateCard(platform::CMetaDraw &canvas);
     bool ExpandDroppedTemplateCard(platform::CMetaDraw &canvas, int handle);
-    // Removes the named data of every selected canvas object; tags stay, and
-    // arrows keep their bend offsets.
-    static void ClearCanvasObjectData(platform::CMetaDraw &canvas);
     // Redraws every arrow that no longer runs from its connector's start to
     // its end, keeping the learner's bend.
     void RefitAssocArrows(platform::CMetaDraw &canvas);
@@ -236,7 +231,6 @@ public:
     void PrepareTestLinks(platform::CMetaDraw &canvas);
     void MarkTestedItems(platform::CMetaDraw &canvas);
     void ShowStartIdeas(platform::CMetaDraw &canvas);
-    void ShowIdeaCascade(Idea &idea, platform::CMetaDraw &canvas);
     void UpdateRevealState();
     void RevealNearest(const QPoint &point, platform::CMetaDraw &canvas);
     void RevealIdea(Idea &idea, platform::CMetaDraw &canvas);
@@ -270,7 +264,6 @@ public:
     bool Repair(platform::CMetaDraw &canvas) { return CheckErrors(canvas, true); }
     static void DeleteCanvasObjectIfPresent(platform::CMetaDraw &canvas, int handle);
     static bool KeepPairAdjacent(int first, int second, platform::CMetaDraw &canvas, bool fix);
-    static int FindPartnerCanvasObject(platform::CMetaDraw &canvas, const QString &tag, int handle);
 
     // Bumped by every change that can move a card in any chapter's tree
     // (a parent or a UID); chapters compare it to know when their depths

@@ -641,29 +641,6 @@ bool Card::ExpandDroppedTemplateCard(CMetaDraw &canvas, int handle)
     return expanded;
 }
 
-void Card::ClearCanvasObjectData(CMetaDraw &canvas)
-{
-    platform::guarded(1172, [&] {
-        KeepCurrent current(canvas);
-        for (int handle : canvas.drawing().selection()) {
-            canvas.SetCurrentHandle(handle);
-            const bool arrow = canvas.GetObjectType() == kTypeCurve;
-            QVariant bends[4];
-            if (arrow) {
-                for (int k = 0; k < 4; ++k)
-                    bends[k] = canvas.GetObjectData(Assoc::BendOffsetNames()[k]);
-            }
-            canvas.SetAdditionalTagCount(0);
-            if (arrow) {
-                for (int k = 0; k < 4; ++k) {
-                    if (bends[k].isValid())
-                        canvas.SetObjectData(Assoc::BendOffsetNames()[k], bends[k]);
-                }
-            }
-        }
-    });
-}
-
 void Card::RefitAssocArrows(CMetaDraw &canvas)
 {
     platform::guarded(1173, [&] {

@@ -304,15 +304,6 @@ bool Card::KeepPairAdjacent(int first, int second, CMetaDraw &canvas, bool fix)
     return true;
 }
 
-int Card::FindPartnerCanvasObject(CMetaDraw &canvas, const QString &tag, int handle)
-{
-    for (const auto &drawn : canvas.drawing().objects()) {
-        if (drawn.tagName == tag && drawn.handle != handle)
-            return drawn.handle;
-    }
-    return 0;
-}
-
 namespace {
 
 // One check of the repair: with repair off the first problem ends the check.

@@ -79,7 +79,6 @@ public:
     // --- the object on the canvas. Each runs inside the exception guard and
     // gives false (or handle 0) when the canvas fails.
     virtual bool HitTest(CMetaDraw &canvas, const QPoint &point, QPoint &offset);
-    virtual bool AlwaysFalse() const { return false; }
     // Stores the named data, then deletes the object's canvas objects; the
     // handles keep their values.
     virtual bool RemoveFromCanvas(CMetaDraw &canvas);

@@ -32,14 +32,7 @@ namespace {
 constexpr int kLastInterval = Assoc::kIntervalCount - 1;
 constexpr int kShownFlags = kFlagClickable | kFlagKept;
 
-// `base` plus interval(index) in seconds; a table entry too large for the
-// 32-bit clock ends at its last second instead of wrapping into the past.
-std::uint32_t scheduleFrom(std::uint32_t base, int index)
-{
-    const std::int64_t minutes = ModelServices::Intervals().IntervalMinutes(std::clamp(index, 0, kLastInterval));
-    const std::int64_t due = std::int64_t(base) + std::max<std::int64_t>(minutes, 0) * 60;
-    return std::uint32_t(std::min<std::int64_t>(due, std::numeric_limits<std::uint32_t>::max()));
-}
+std::uint32_t scheduleFrom(std::uint32_t base, int index) { return Assoc::DueAfterInterval(base, index); }
 
 template <typename F>
 void forLiveAssocs(const Card &card, F &&work)
@@ -239,14 +232,6 @@ void showCascade(Card &card, Idea &start, CMetaDraw &canvas, const CardTestLinks
 }
 
 } // namespace
-
-void Card::ShowIdeaCascade(Idea &idea, CMetaDraw &canvas)
-{
-    platform::guarded(1179, [&] {
-        EventsOff events(canvas);
-        showCascade(*this, idea, canvas, CardTestLinks(*this), CardServices::Program().ForcedTesting());
-    });
-}
 
 void Card::ShowStartIdeas(CMetaDraw &canvas)
 {

@@ -188,6 +188,15 @@ bool Chapter::Load()
     ChapterLock lock;
     if (!lock.Lock(m_path, &m_lastError))
         return false;
+    {
+        // A save of this chapter killed between naming its new file and the
+        // rename leaves that file behind; with the lock held no save of ours
+        // is running, so it can go.
+        const QFileInfo canonical(lock.CanonicalPath());
+        const QString name = canonical.fileName();
+        if (!name.contains(u'*') && !name.contains(u'?') && !name.contains(u'['))
+            platform::removeLeftoverTemporaries(canonical.absolutePath(), {name});
+    }
     ChapterFileText file;
     if (!file.Open(lock.CanonicalPath(), m_report, m_lastError)
         || !file.ReadMore(Chapter::kReadPartUnits, m_lastError))

@@ -3,13 +3,15 @@
 #include "model/SBuffer.h"
 #include "model/TimeStamp.h"
 #include "platform/system/AppPaths.h"
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
 
-#include <QFile>
-
 namespace {
+
+// The log keeps its lines whole; past this size it starts anew.
+constexpr qint64 kMaxLogBytes = 4 << 20;
 
 std::uint32_t g_lastReport = 0;
 QString g_supportContact = QStringLiteral("Quillarbor support");
@@ -22,12 +24,8 @@ bool appendLogLine(std::uint32_t seconds, int number)
     SBuffer bytes;
     if (!bytes.AppendText(line))
         return false;
-    QFile file(platform::AppPaths::programFolder() + QStringLiteral("ExceptionList.txt"));
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Append))
-        return false;
-    const qint64 written = file.write(reinterpret_cast<const char *>(bytes.Data()), bytes.Size());
-    file.close();
-    return written == qint64(bytes.Size()) && file.error() == QFile::NoError;
+    return platform::appendAtomically(platform::AppPaths::programFolder() + QStringLiteral("ExceptionList.txt"),
+                                      bytes.ToByteArray(), kMaxLogBytes);
 }
 
 } // namespace

@@ -4,7 +4,7 @@
 #include "platform/system/Shell.h"
 #include "platform/system/WindowAnimation.h"
 #include "setup/CLinkStatic.h"
-#include "setup/MakerAddresses.h"
+#include "model/MakerAddresses.h"
 #include "setup/ProgramEmblem.h"
 
 #include <QLabel>

@@ -3,7 +3,7 @@
 #include "model/SystemUtils.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Guard.h"
-#include "setup/MakerAddresses.h"
+#include "model/MakerAddresses.h"
 
 #include <QGridLayout>
 #include <QGroupBox>

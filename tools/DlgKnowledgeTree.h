@@ -10,6 +10,8 @@
 // The current card is kept by its UID, not by a row number, so inserts,
 // deletions, refills and reorders can never leave the "current" picture on
 // a card that is not current.
+#include "controller/KnowledgeTreePane.h"
+
 #include <QIcon>
 #include <QPointer>
 #include <QString>
@@ -27,7 +29,7 @@ namespace platform {
 class CTList;
 }
 
-class DlgKnowledgeTree : public QWidget
+class DlgKnowledgeTree : public QWidget, public KnowledgeTreePane
 {
     Q_OBJECT
 public:
@@ -36,8 +38,7 @@ public:
     static constexpr int kBandHeight = 55;
     static constexpr std::uint32_t kHyperlinkBackground = 0xF0FFF0; // COLORREF
 
-    // Row pictures.
-    enum Picture { kChapterPicture = -1, kCardPicture = 0, kSecondStatePicture = 1, kCurrentPicture = 2 };
+    // Row pictures: KnowledgeTreePane::Picture.
     // Popup commands.
     enum Command { kInsertBefore = 283, kInsertAfter = 284, kInsertChild = 285, kEditTitle = 280 };
 
@@ -50,35 +51,35 @@ public:
     explicit DlgKnowledgeTree(ProgramController &controller, QWidget *parent = nullptr);
     ~DlgKnowledgeTree() override;
 
-    platform::CTList &List() const { return *m_tree; }
+    platform::CTList &List() const override { return *m_tree; }
 
     // Fills the rows afresh from the open chapters; the current card keeps
     // its picture when it is still there. O(cards).
-    void Fill();
+    void Fill() override;
 
-    void SetRowPicture(int row, int kind);
-    void ExpandRow(int row);
+    void SetRowPicture(int row, int kind) override;
+    void ExpandRow(int row) override;
     // Marks the row of the card now shown; `how` (1 second state, 0 plain,
     // other: unchanged) is the picture the former current row goes back to.
     // Nothing happens when the row is already the current card's.
-    void MarkCurrentRow(int row, int how);
+    void MarkCurrentRow(int row, int how) override;
     // The row of the current card, -1 when there is none (or it is gone).
     int CurrentRow() const;
     // The current card window went: its row shows a plain card again, and
     // no card is current.
-    void ForgetCurrentRow();
+    void ForgetCurrentRow() override;
     // The row whose data is `uid`, -1 for none. O(rows).
-    int RowOfUid(const QString &uid) const;
-    bool AddChapterRow(const Chapter &chapter);
+    int RowOfUid(const QString &uid) const override;
+    bool AddChapterRow(const Chapter &chapter) override;
     // Adds the row of a card just inserted into its chapter and numbered;
     // `mode` as Chapter::InsertCard. On any mismatch the tree is filled
     // again and the result is false.
-    bool InsertCardRow(const Card &card, const Card *reference, int mode);
-    bool DeleteCardRow(int row, const QString &cardUid);
-    bool SetRowText(int row, const QString &text);
+    bool InsertCardRow(const Card &card, const Card *reference, int mode) override;
+    bool DeleteCardRow(int row, const QString &cardUid) override;
+    bool SetRowText(int row, const QString &text) override;
     // 0 for the plain face, else a COLORREF the button is tinted towards.
     void SetReviewButtonColour(std::uint32_t colour);
-    void ApplyModeBackground();
+    void ApplyModeBackground() override;
     bool HasModeBackground() const { return m_modeBackground; }
     void ActivateSelected();
     // The popup's commands, also for the keyboard route to them.

@@ -1,8 +1,6 @@
 #include "tools/DlgRevisionAndTesting.h"
 
-#include "controller/CDockWnd.h"
 #include "controller/DlgMain.h"
-#include "controller/DlgMainTargets.h"
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
@@ -22,6 +20,7 @@
 #include <QStyle>
 
 #include <algorithm>
+#include <limits>
 
 using namespace platform;
 
@@ -51,8 +50,6 @@ constexpr COLORREF kTimeToReviseBackground = 0xF0F0FF;
 QString request(const char16_t *type) { return QStringLiteral("<RequestType>%1</RequestType>").arg(QStringView(type)); }
 
 } // namespace
-
-const QString DlgRevisionAndTesting::kDockName = QStringLiteral("Revision and Testing");
 
 const QString DlgRevisionAndTesting::kLimitationsText = QStringLiteral(
     "\n\tThe calculation 'Time to Revise Outstanding Items' is the time required for you to\n\tgo over ONCE, all the "
@@ -97,8 +94,6 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
 
 DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
-    // The pane gives the window back while it is still whole.
-    m_dockHost.reset();
     m_graphReaperTimer.stop();
     delete m_expanded.data();
     // The view goes before its canvas.
@@ -106,15 +101,8 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
     m_view = nullptr;
 }
 
-void DlgRevisionAndTesting::DockInto(DlgMain &main)
+void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
 {
-    if (!m_dockHost) {
-        m_dockHost = std::make_unique<CDockWnd>();
-        m_dockHost->AttachDialog(this);
-    }
-    if (platform::DockToolWindow *pane = main.GetDockControl()->toolWindow(kDockName))
-        pane->setHostedObject(m_dockHost.get());
-    QPointer<DlgRevisionAndTesting> self(this);
     if (!m_hooks.showTestingOptions) {
         // The options sheet is the main window's; it says so when it has none.
         QPointer<DlgMain> window(&main);
@@ -123,22 +111,6 @@ void DlgRevisionAndTesting::DockInto(DlgMain &main)
                 window->RunOperation(QStringLiteral("Options"), QStringLiteral("0"));
         };
     }
-    auto reg = [&](const QString &name, std::function<bool(DlgRevisionAndTesting &, const QString &)> fn) {
-        main.RegisterOperation(name, [self, fn](const QString &argument) { return self && fn(*self, argument); });
-    };
-    reg(DlgMainTargets::kForceStartTestPressed, [](auto &w, const QString &) { return w.ForceStartTestPressed(); });
-    reg(DlgMainTargets::kStopAutoShow, [](auto &w, const QString &) { return w.StopAutoShow(), true; });
-    reg(DlgMainTargets::kSetTestModeButtons, [](auto &w, const QString &on) {
-        return w.SetTestModeButtons(on == u"1"), true;
-    });
-    reg(DlgMainTargets::kSetReviewButtonColour, [](auto &w, const QString &colour) {
-        return w.SetNextDueButtonColour(COLORREF(colour.toUInt())), true;
-    });
-    reg(DlgMainTargets::kRefreshRevisionAndTesting, [](auto &w, const QString &) { return w.RefreshAll(), true; });
-    // The end of a test resets the test buttons.
-    reg(DlgMainTargets::kFinishTestModeChanges, [](auto &w, const QString &) {
-        return w.SetTestModeButtons(false), true;
-    });
     RefreshAll();
 }
 
@@ -146,7 +118,9 @@ QSize DlgRevisionAndTesting::sizeHint() const { return QSize(320, 560); }
 
 int DlgRevisionAndTesting::InactivityPeriodMs(std::uint32_t thresholdSeconds)
 {
-    return int(std::max<std::uint32_t>(thresholdSeconds / 30, 1) * 1000);
+    // 64 bits: a threshold of years must not wrap into a negative period.
+    const std::int64_t ms = std::max<std::int64_t>(thresholdSeconds / 30, 1) * 1000;
+    return int(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
 }
 
 // --- building

@@ -8,6 +8,7 @@
 // It keeps no revision data: the program controller picks the item to test
 // and keeps the statistics, the card window runs the test, and everything it
 // asks of other windows travels as queued requests or through its hooks.
+#include "controller/RevisionPane.h"
 #include "tools/DlgStudyProgressGraph.h"
 
 #include "platform/system/ColorRef.h"
@@ -20,7 +21,6 @@
 #include <map>
 #include <memory>
 
-class CDockWnd;
 class CImageButton;
 class DlgMain;
 class ProgramController;
@@ -33,12 +33,12 @@ class CanvasView;
 }
 } // namespace platform
 
-class DlgRevisionAndTesting : public QWidget
+class DlgRevisionAndTesting : public QWidget, public RevisionPane
 {
     Q_OBJECT
 public:
     // The dock's name, as requests and layouts spell it.
-    static const QString kDockName;
+    static inline const QString &kDockName = RevisionPane::kPaneKey;
 
     enum ButtonId : int {
         kForceStartTest = 1038,
@@ -90,24 +90,21 @@ public:
     explicit DlgRevisionAndTesting(ProgramController &controller, Hooks hooks = {}, QWidget *parent = nullptr);
     ~DlgRevisionAndTesting() override;
 
-    void SetHooks(Hooks hooks) { m_hooks = std::move(hooks); }
-    // Shows the window in the main window's "Revision and Testing" pane and
-    // registers what the dispatcher asks of it (the test buttons, the due
-    // colour, the refresh) with the main window. The registrations do
-    // nothing once this window is gone. Call it after the main window's
-    // start-up made its panes.
-    void DockInto(DlgMain &main);
+    // The window's way to the options sheet, through the main window whose
+    // pane registry makes and shows it (what the dispatcher asks of it
+    // arrives through RevisionPane).
+    void ConnectTo(DlgMain &main);
 
     // --- what the dispatcher and the registered messages call
     void OnTestNextDue();
-    void SetTestModeButtons(bool on);
-    void StopAutoShow();
-    void SetNextDueButtonColour(platform::COLORREF colour);
-    void RefreshAll();
+    void SetTestModeButtons(bool on) override;
+    void StopAutoShow() override;
+    void SetNextDueButtonColour(platform::COLORREF colour) override;
+    void RefreshAll() override;
     void RefreshStats();
     void RedrawGraph();
     // True while "Force Start Test" is pressed in (a test runs).
-    bool ForceStartTestPressed() const;
+    bool ForceStartTestPressed() const override;
 
     // --- the buttons (a click runs these)
     void OnForceStartTest();
@@ -159,7 +156,6 @@ private:
 
     ProgramController &m_controller;
     Hooks m_hooks;
-    std::unique_ptr<CDockWnd> m_dockHost; // the pane's view of this window
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr;
     QWidget *m_buttonPanel = nullptr;

@@ -1,5 +1,6 @@
 #include "tools/DlgTestTimes.h"
 
+#include "platform/system/Clock.h"
 #include "platform/system/UiServices.h"
 
 #include <QCheckBox>
@@ -79,7 +80,8 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
     QPushButton *byDefault = addButton(grid, 10, QStringLiteral("Default"), this);
     byDefault->setDefault(true);
     connect(byDefault, &QPushButton::clicked, this, [this] { days->setFocus(); });
-    const QDate today = QDate::currentDate();
+    // Today as the program's clock has it, like every other reading of the time.
+    const QDate today = QDateTime::fromMSecsSinceEpoch(platform::Clock::instance().nowMs(), Qt::LocalTime).date();
     year->setText(QString::number(today.year()));
     month->setText(QString::number(today.month()));
     dayInMonth->setText(QString::number(today.day()));

@@ -19,6 +19,7 @@
 #include <QTextLayout>
 #include <QTextList>
 
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
@@ -27,6 +28,13 @@ using richedit::FormatQuery;
 namespace prop = richedit::prop;
 
 namespace {
+
+// Font sizes are kept in twentieths of a point in 16 bits (1638 points at
+// most); any size asked for is held to that, worked out in 64 bits.
+constexpr std::int64_t kMaxPoints = 1638;
+constexpr float kMaxTwips = float(kMaxPoints * 20);
+
+std::int32_t twips(std::int64_t points) { return std::int32_t(std::clamp<std::int64_t>(points, 1, kMaxPoints) * 20); }
 
 const char *const kRtfTypes[] = {"text/rtf", "application/rtf", "text/richtext"};
 
@@ -183,7 +191,7 @@ void CIdeaRichEdit::SetFontSize(int points)
 {
     CharFormat c;
     c.dwMask = CFM_SIZE;
-    c.yHeight = points * 20;
+    c.yHeight = twips(points);
     SetCharFormat(c);
 }
 
@@ -196,7 +204,7 @@ void CIdeaRichEdit::SetBaselineOffset(float factor)
 {
     CharFormat c;
     c.dwMask = CFM_OFFSET;
-    c.yOffset = int(float(GetFontSize() * 20) * factor);
+    c.yOffset = int(std::clamp(float(twips(GetFontSize())) * factor, -kMaxTwips, kMaxTwips));
     SetCharFormat(c);
 }
 

@@ -1,5 +1,6 @@
 #include "platform/system/AppPaths.h"
 
+#include "platform/system/AtomicFile.h"
 #include "platform/system/Registry.h"
 
 #include <QCoreApplication>
@@ -98,8 +99,11 @@ QString AppPaths::ensureWritableCopy(const QString &relativePath, const QString 
     const QString target = folder + relativePath;
     if (!QFileInfo::exists(target)) {
         QDir().mkpath(QFileInfo(target).absolutePath());
-        QFile::copy(resourceFolder() + relativePath, target);
-        QFile::setPermissions(target, QFile::permissions(target) | QFileDevice::WriteOwner);
+        // Through the atomic save: a dangling link in the folder is replaced,
+        // not followed, and the copy is the learner's to rewrite.
+        QFile source(resourceFolder() + relativePath);
+        if (source.open(QIODevice::ReadOnly))
+            saveAtomically(target, source.readAll());
     }
     return target;
 }

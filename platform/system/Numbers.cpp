@@ -1,7 +1,9 @@
 #include "platform/system/Numbers.h"
 
 #include <charconv>
+#include <cctype>
 #include <cmath>
+#include <cstring>
 #include <string>
 
 namespace platform::num {
@@ -82,6 +84,65 @@ double parseDouble(QStringView text, bool *ok)
         *ok = result.ec == std::errc();
     if (!read)
         return 0;
+    return value;
+}
+
+static QStringView trimmed(QStringView text)
+{
+    qsizetype from = 0, to = text.size();
+    while (from < to && isSpace(text[from]))
+        ++from;
+    while (to > from && isSpace(text[to - 1]))
+        --to;
+    return text.mid(from, to - from);
+}
+
+// The text as ASCII when every character is one a number may hold.
+static std::optional<std::string> numberAscii(QStringView text, const char *allowed)
+{
+    if (text.isEmpty() || text.size() > 400)
+        return std::nullopt;
+    std::string ascii;
+    ascii.reserve(size_t(text.size()));
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u >= 0x80 || !(std::isdigit(int(u)) || std::strchr(allowed, int(u))))
+            return std::nullopt;
+        ascii.push_back(char(u));
+    }
+    return ascii;
+}
+
+std::optional<std::int64_t> parseWholeInt(QStringView text)
+{
+    const std::optional<std::string> ascii = numberAscii(trimmed(text), "+-");
+    if (!ascii)
+        return std::nullopt;
+    const char *first = ascii->data();
+    const char *last = first + ascii->size();
+    if (*first == '+')
+        ++first;
+    std::int64_t value = 0;
+    const auto result = std::from_chars(first, last, value);
+    if (result.ec != std::errc() || result.ptr != last)
+        return std::nullopt;
+    return value;
+}
+
+std::optional<double> parseWholeFinite(QStringView text)
+{
+    // No letters but the exponent's: "nan" and "inf" never get as far.
+    const std::optional<std::string> ascii = numberAscii(trimmed(text), "+-.eE");
+    if (!ascii)
+        return std::nullopt;
+    const char *first = ascii->data();
+    const char *last = first + ascii->size();
+    if (*first == '+')
+        ++first;
+    double value = 0;
+    const auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
+        return std::nullopt;
     return value;
 }
 

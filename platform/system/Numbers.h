@@ -4,6 +4,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <optional>
 
 namespace platform::num {
 
@@ -23,5 +24,12 @@ std::int32_t parseInt(QStringView text, int *digits = nullptr);
 // Reads a floating-point prefix ("1.5", "-2e3", " 7") in the C locale. Text that
 // is no number reads as 0; `ok`, when given, says whether any number was read.
 double parseDouble(QStringView text, bool *ok = nullptr);
+
+// Strict readers for values that are checked against a range: the whole text
+// (white space around it aside) must be one number. An integer is refused
+// when it does not fit in 64 bits ("99999999999999999999"); a real is refused
+// when it is not finite ("nan", "inf", "1e999"). Nothing when refused.
+std::optional<std::int64_t> parseWholeInt(QStringView text);
+std::optional<double> parseWholeFinite(QStringView text);
 
 } // namespace platform::num

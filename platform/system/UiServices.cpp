@@ -2,6 +2,8 @@
 
 #include <QDebug>
 
+#include <utility>
+
 namespace platform {
 
 Progress::~Progress() = default;
@@ -11,57 +13,24 @@ std::optional<QColor> UiServices::chooseColour(const QColor &) { return std::nul
 
 namespace {
 
-class SilentProgress final : public Progress
-{
-public:
-    void setRange(int, int) override {}
-    void setValue(int) override {}
-    void setText(const QString &) override {}
-    bool wasCanceled() const override { return false; }
-};
-
-// Used before the program installs its real services, and by tools that run
-// without a screen. It logs what it would have shown.
-class SilentUiServices final : public UiServices
-{
-public:
-    MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon,
-                         const QString &detail) override
-    {
-        qWarning().noquote() << "message:" << title << text << detail;
-        switch (buttons) {
-        case MsgButtons::YesNo:
-            return MsgResult::No;
-        case MsgButtons::YesNoCancel:
-        case MsgButtons::OkCancel:
-            return MsgResult::Cancel;
-        case MsgButtons::RetryCancel:
-            return MsgResult::Cancel;
-        case MsgButtons::AbortRetryIgnore:
-            return MsgResult::Abort;
-        default:
-            return MsgResult::Ok;
-        }
-    }
-    void notice(const QString &text, int) override { qWarning().noquote() << "notice:" << text; }
-    std::optional<QString> promptText(const QString &, const QString &, const QString &) override { return std::nullopt; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
-    std::unique_ptr<Progress> progress(const QString &, const QString &, int) override
-    {
-        return std::make_unique<SilentProgress>();
-    }
-};
-
-SilentUiServices g_silent;
 UiServices *g_services = nullptr;
 
 } // namespace
 
-UiServices &UiServices::instance() { return g_services ? *g_services : g_silent; }
+MissingUiServices::MissingUiServices()
+    : std::logic_error("The program shows a dialog or a notice, and no UiServices is installed (UiServices::setInstance).")
+{
+    // Loud in the log too: the guard that catches this reports only a place.
+    qCritical("%s", what());
+}
 
-void UiServices::setInstance(UiServices *services) { g_services = services; }
+UiServices &UiServices::instance()
+{
+    if (!g_services)
+        throw MissingUiServices();
+    return *g_services;
+}
+
+UiServices *UiServices::setInstance(UiServices *services) { return std::exchange(g_services, services); }
 
 } // namespace platform

@@ -1,13 +1,14 @@
 #pragma once
 // Every message box, question, notice, text prompt, progress dialog and file
 // dialog of the program goes through UiServices. The Qt implementation shows
-// real dialogs; RecordingUiServices records the texts and answers from a
-// script, so tests can check the program's exact words.
+// real dialogs; the tests' RecordingUiServices records the texts and answers
+// from a script, so tests can check the program's exact words.
 #include <QColor>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
+#include <stdexcept>
 
 namespace platform {
 
@@ -66,11 +67,19 @@ public:
         return messageBox(text, title, MsgButtons::YesNo, MsgIcon::Question) == MsgResult::Yes;
     }
 
-    // The services in force. Until one is installed, a silent one logs each
-    // text, answers questions with No or Cancel and every dialog with cancel.
+    // The services in force. Asked for while none is installed, it throws
+    // MissingUiServices (and says so in the log): a box nobody can see must
+    // not pass for one the learner answered.
     static UiServices &instance();
-    // Installs `services` (not owned; nullptr restores the silent default).
-    static void setInstance(UiServices *services);
+    // Installs `services` (not owned; nullptr: none) and gives back the ones
+    // it replaces.
+    static UiServices *setInstance(UiServices *services);
+};
+
+class MissingUiServices : public std::logic_error
+{
+public:
+    MissingUiServices();
 };
 
 inline UiServices &ui() { return UiServices::instance(); }

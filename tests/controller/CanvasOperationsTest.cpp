@@ -5,7 +5,7 @@
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>

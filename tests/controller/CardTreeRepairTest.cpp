@@ -5,8 +5,8 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QHash>

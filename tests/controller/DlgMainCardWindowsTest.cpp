@@ -13,7 +13,7 @@
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/TestEnv.h"
 

@@ -10,7 +10,7 @@
 #include "platform/docking/DockTool.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/RecordingStartupGreeting.h"
 #include "tests/support/TestEnv.h"

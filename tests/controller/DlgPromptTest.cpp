@@ -1,7 +1,7 @@
 #include "controller/DlgPleaseWait.h"
 #include "controller/DlgPrompt.h"
 
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 #include <QLineEdit>
 #include <QProgressBar>

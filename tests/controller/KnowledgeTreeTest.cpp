@@ -4,7 +4,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>

@@ -4,7 +4,7 @@
 #include "controller/ProgramUiServices.h"
 
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
@@ -59,6 +59,29 @@ TEST(MessageNotifier, NoticesAndBoxesShowTheirTextsAndTheTrayRecordKeepsThem)
             readText = xml.readElementText();
     EXPECT_FALSE(xml.hasError()) << qPrintable(xml.errorString());
     EXPECT_EQ(readText, text);
+}
+
+// The tray file is read by another program that may never come: it keeps its
+// newest records only, oldest dropped first, and a start that is no record
+// (a file cut by a crash) goes with them.
+TEST(MessageNotifier, TheTrayFileKeepsItsNewestRecords)
+{
+    const QString tray = testenv::freshFolder(QStringLiteral("tray-cap")) + QStringLiteral("ToTray.xml");
+    {
+        QFile file(tray);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("sage></ShowMessage>"); // the tail of a record cut short
+    }
+    MessageNotifier notifier;
+    notifier.SetTrayFile(tray);
+    const qsizetype cap = MessageNotifier::kMaxTrayRecords;
+    for (qsizetype i = 0; i < cap + 5; ++i)
+        ASSERT_TRUE(notifier.AppendToTrayFile(QString::number(i), QStringLiteral("Message"), 1, 3));
+    const QString text = readAll(tray);
+    EXPECT_EQ(text.count(QStringLiteral("<ShowMessage>")), cap);
+    EXPECT_TRUE(text.startsWith(MessageNotifier::TrayRecord(QStringLiteral("5"), QStringLiteral("Message"), 1, 3)));
+    EXPECT_TRUE(text.endsWith(
+        MessageNotifier::TrayRecord(QString::number(cap + 4), QStringLiteral("Message"), 1, 3)));
 }
 
 TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)

@@ -4,7 +4,7 @@
 // notices are recorded.
 #include "tests/support/TestModelServices.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 

@@ -2,11 +2,18 @@
 
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
+#include "editor/IdeaTextCapture.h"
+#include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/ModelServices.h"
+#include "model/TimeStamp.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tools/DlgRevisionAndTesting.h"
 
 #include <QCoreApplication>
 #include <QDir>
@@ -16,7 +23,9 @@
 #include <gtest/gtest.h>
 #include <functional>
 
+#include <sys/file.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -351,4 +360,102 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
         pc.Shutdown();
     }
     EXPECT_EQ(CardServices::Installed().program, previous.program);
+}
+
+// A settings file with values no program writes: the learner is told once
+// which keys were corrected, and a new card, its association and its idea
+// text then work with the corrected values (under the sanitizers a size of
+// 2^31 - 1 points overflowed the text control's twips).
+TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem)
+{
+    const QStringList absurd = {
+        QStringLiteral("<TextNewIdeaTextSize>2147483647</TextNewIdeaTextSize>"),
+        QStringLiteral("<Intervals0>-1</Intervals0>"),
+        QStringLiteral("<PercentagePullForward>-2147483648</PercentagePullForward>"),
+        QStringLiteral("<IdeaEdgeWidth>1e38</IdeaEdgeWidth>"),
+        QStringLiteral("<AssocWidth>nan</AssocWidth>"),
+        QStringLiteral("<tIntervalInactivityBeforeConsideredNotStudying>100000000"
+                       "</tIntervalInactivityBeforeConsideredNotStudying>"),
+        QStringLiteral("<TimeBreakIntervalsInMins>4294967295</TimeBreakIntervalsInMins>"),
+        QStringLiteral("<tStudyToday>4294967296</tStudyToday>"),
+    };
+    // The absurd values come first: every key is found by its name.
+    const QString text = absurd.join(QString()) + SettingsFile::Write(ProgramSettings());
+    {
+        QFile file(settingsPath);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+    }
+    {
+        ProgramController pc(folder);
+        pc.InstallModelServices();
+        ASSERT_TRUE(pc.LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(),
+                  QStringList{ProgramController::kSettingsCorrected.arg(
+                      settingsPath, QStringLiteral("tIntervalInactivityBeforeConsideredNotStudying, tStudyToday, "
+                                                   "TimeBreakIntervalsInMins, PercentagePullForward, "
+                                                   "TextNewIdeaTextSize, IdeaEdgeWidth, AssocWidth, Intervals0"))});
+
+        const ModelSettings model = CurrentModelSettings();
+        EXPECT_EQ(model.TextNewIdeaTextSize, 1638);
+        EXPECT_EQ(model.IdeaEdgeWidth, 100);
+        EXPECT_EQ(model.AssocWidth, 2);
+        EXPECT_EQ(model.PercentagePullForward, 0);
+        ScopedIdeaTextCapture renderer; // the program's own, which sizes by the setting
+        Chapter chapter;
+        auto card = chapter.NewCard();
+        platform::CMetaDraw canvas;
+        const QString words = QStringLiteral("first idea");
+        ASSERT_NE(card->AddIdea(canvas, QPoint(40, 40), &words, false), nullptr);
+        const Assoc assoc; // a new association is due one (corrected) interval from now
+        EXPECT_EQ(assoc.NextTest(), NowSeconds() + 60);
+        platform::CIdeaRichEdit edit;
+        edit.setPlainText(words);
+        edit.ApplyFontToAll(model.TextNewIdeaTextFontFace, model.TextNewIdeaTextSize, 0);
+        EXPECT_EQ(edit.GetFontSize(), 1638);
+        EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(pc.Settings().stats.inactivityLimit), 2880000);
+        pc.Shutdown();
+    }
+    // The corrected values were saved: no second box.
+    ProgramController again(folder);
+    ASSERT_TRUE(again.LoadInstanceData());
+    EXPECT_EQ(ui->boxTexts().size(), 1);
+    EXPECT_EQ(again.Data().TextNewIdeaTextSize, 1638);
+}
+
+// A save killed half way leaves its temporary file; the next start removes
+// those of the program's own files, and nothing else.
+TEST_F(ControllerFixture, TheStartRemovesOnlyItsOwnLeftoverTemporaries)
+{
+    const auto make = [&](const QString &name) {
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("half a save");
+    };
+    const QStringList leftovers = {QStringLiteral(".mcf.ini.saving-Ab12Cd"), QStringLiteral(".latestlayout.qlx.saving-q0W9e8"),
+                                   QStringLiteral(".{1-2}.qlx.saving-ZZZZZZ"), QStringLiteral(".ToTray.xml.saving-a1b2c3")};
+    // A learner's copies, even of six letters, and shapes that only look alike.
+    const QStringList kept = {QStringLiteral("mcf.ini.backup"), QStringLiteral(".mcf.ini.saving-Ab12C"),
+                              QStringLiteral("mcf.ini.bak"), QStringLiteral(".notes.txt.saving-ABCDEF"),
+                              QStringLiteral(".mcf.ini.saving-Ab-12C"), QStringLiteral("mcf.ini.Ab12Cd"),
+                              QStringLiteral(".mine.chp.saving-ABCDEF")};
+    for (const QString &name : leftovers + kept)
+        make(name);
+    QDir().mkpath(folder + QStringLiteral(".NewLLFiles.ini.saving-FOLDER"));
+    ASSERT_EQ(::symlink("/nonexistent", QFile::encodeName(folder + QStringLiteral(".mcf.ini.saving-LINKED")).constData()), 0);
+    // One a running save still holds.
+    make(QStringLiteral(".mcf.ini.saving-InUse1"));
+    QFile inUse(folder + QStringLiteral(".mcf.ini.saving-InUse1"));
+    ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(inUse.handle(), LOCK_EX | LOCK_NB), 0);
+
+    ProgramController pc(folder);
+    ASSERT_TRUE(pc.LoadInstanceData());
+    QStringList expected = kept + QStringList{QStringLiteral(".NewLLFiles.ini.saving-FOLDER"),
+                                              QStringLiteral(".mcf.ini.saving-LINKED"),
+                                              QStringLiteral(".mcf.ini.saving-InUse1"), QStringLiteral("mcf.ini")};
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot,
+                                     QDir::Name),
+              expected);
 }

@@ -7,7 +7,7 @@
 #include "model/Chapter.h"
 #include "model/Idea.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QSet>

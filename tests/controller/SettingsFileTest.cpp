@@ -327,3 +327,92 @@ TEST(SettingsFile, LargeHostileTextsAreReadInLinearTime)
     const double ratio = work(units) / work(units / 8);
     EXPECT_LT(ratio, 16) << "the key search is not linear in the text";
 }
+
+// Keys are looked up by name: a file whose keys stand in another order (an
+// editor sorted it, another version wrote it) is read whole.
+TEST(SettingsFile, KeysInReverseOrderKeepEveryValue)
+{
+    const QString text = SettingsFile::Write(unusualSettings());
+    QStringList elements;
+    for (qsizetype pos = 0; pos < text.size();) {
+        QStringView tag, value;
+        qsizetype next = 0;
+        ASSERT_TRUE(XmlNextElement(text, pos, tag, value, next));
+        elements.prepend(text.mid(pos, next - pos));
+        pos = next;
+    }
+    const QString reversed = elements.join(QString());
+    ASSERT_NE(reversed, text);
+    ASSERT_TRUE(SettingsFile::IsComplete(reversed));
+
+    const QString path = testenv::freshFolder(QStringLiteral("settings-order")) + SettingsFile::FileName();
+    writeBytes(path, utf16(reversed));
+    ProgramSettings s;
+    QStringList corrected;
+    ASSERT_EQ(SettingsFile::Load(path, s, nullptr, &corrected), SettingsFile::Status::Loaded);
+    ProgramSettings expected = unusualSettings();
+    expected.version = ProgramSettings::kVersion;
+    EXPECT_EQ(s, expected);
+    EXPECT_TRUE(corrected.isEmpty()) << corrected.join(u',').toStdString();
+}
+
+// Values no program writes: each is held to its key's range (or its default)
+// and named once among the corrected keys; what is written then reads back
+// without a correction.
+TEST(SettingsFile, AbsurdValuesAreCorrectedAndNamed)
+{
+    const ProgramSettings defaults;
+    struct Case
+    {
+        const char *key;
+        const char *value;
+        std::function<bool(const ProgramSettings &)> holds;
+    };
+    const Case cases[] = {
+        {"TextNewIdeaTextSize", "2147483647", [](auto &s) { return s.data.TextNewIdeaTextSize == 1638; }},
+        {"TextNewIdeaTextSize", "-3", [](auto &s) { return s.data.TextNewIdeaTextSize == 1; }},
+        {"Intervals0", "-1", [](auto &s) { return s.intervals[0] == 1; }},
+        {"Intervals11", "2147483647", [](auto &s) { return s.intervals[11] == 10000000; }},
+        {"PercentagePullForward", "-2147483648", [](auto &s) { return s.data.PercentagePullForward == 0; }},
+        {"IdeaEdgeWidth", "1e38", [](auto &s) { return s.data.IdeaEdgeWidth == 100.0f; }},
+        {"AssocWidth", "nan", [](auto &s) { return s.data.AssocWidth == 2.0f; }},
+        {"EnhancementLineWidth", "-inf", [](auto &s) { return s.data.EnhancementLineWidth == 2.0f; }},
+        {"tIntervalInactivityBeforeConsideredNotStudying", "100000000",
+         [](auto &s) { return s.stats.inactivityLimit == 86400; }},
+        {"tIntervalInactivityBeforeConsideredNotStudying", "7", [](auto &s) { return s.stats.inactivityLimit == 30; }},
+        {"tStudyToday", "4294967296", [](auto &s) { return s.stats.studyToday == 0; }},
+        {"TimeBreakIntervalsInMins", "4294967295", [](auto &s) { return s.data.TimeBreakIntervalsInMins == 1440; }},
+        {"tStandardBackupInMins", "-4", [](auto &s) { return s.data.tStandardBackupInMins == 1; }},
+        {"HourOfDay_Start_RefersTo", "99", [](auto &s) { return s.stats.dayStartHour == 4; }},
+        {"StartupLoadOption", "7", [](auto &s) { return s.StartupLoadOption == 1; }},
+        {"IdeaBGColor", "-1", [](auto &s) { return s.data.IdeaBGColor == 16777215; }},
+        {"FastAssociation", "99999999999999999999", [](auto &s) { return s.data.FastAssociation == 1000; }},
+        {"QWR Right", "12abc", [](auto &s) { return s.qwrRight == 0; }},
+    };
+    const QString base = SettingsFile::Write(defaults);
+    for (const Case &c : cases) {
+        const QString key = QString::fromLatin1(c.key);
+        const QString text =
+            replaced(base, key, QStringLiteral("<%1>%2</%1>").arg(key, QString::fromLatin1(c.value)));
+        ProgramSettings s;
+        QStringList corrected;
+        SettingsFile::Read(text, s, &corrected);
+        EXPECT_TRUE(c.holds(s)) << c.key << " = " << c.value;
+        EXPECT_EQ(corrected, QStringList{key}) << c.key << " = " << c.value;
+        EXPECT_TRUE(SettingsFile::OutOfRange(s).isEmpty()) << c.key;
+
+        ProgramSettings again;
+        QStringList none;
+        SettingsFile::Read(SettingsFile::Write(s), again, &none);
+        EXPECT_EQ(again, s) << c.key;
+        EXPECT_TRUE(none.isEmpty()) << c.key;
+    }
+
+    // A member set out of range in the program is written within it.
+    ProgramSettings odd;
+    odd.data.TextNewIdeaTextSize = 1 << 30;
+    odd.intervals[4] = -8;
+    EXPECT_EQ(SettingsFile::OutOfRange(odd), (QStringList{QStringLiteral("TextNewIdeaTextSize"),
+                                                          QStringLiteral("Intervals4")}));
+    EXPECT_TRUE(SettingsFile::OutOfRange(readBack(SettingsFile::Write(odd))).isEmpty());
+}

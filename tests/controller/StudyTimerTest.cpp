@@ -4,7 +4,7 @@
 #include "controller/RequestQueue.h"
 #include "model/SystemUtils.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 #include <gtest/gtest.h>
 
@@ -127,6 +127,12 @@ TEST_F(StudyFixture, RemindsOfABreakAfterEachBlockOfStudy)
                              "done !!  (5 mins per 30 is optimal)\t\t\n\n"));
     EXPECT_EQ(StudyTimer::BreakStartedText(),
               QStringLiteral("\r\n\r\n\t\tBreak from study being recorded\t\t\r\n\r\n"));
+
+    // Minutes times 60 in 64 bits: a huge interval puts the mark at the end
+    // of the study clock instead of wrapping it to a break at once.
+    settings.data.TimeBreakIntervalsInMins = 0xFFFFFFFFu;
+    timer.ScheduleNextBreak();
+    EXPECT_EQ(timer.NextBreak(), 0xFFFFFFFFu);
 }
 
 TEST_F(StudyFixture, ANewDayRestartsTheDayCounters)

@@ -1,6 +1,7 @@
 // The workspace in the real main window: the Knowledge Tree in its pane,
 // the File commands through the command executor, the tree's requests through
 // the dispatcher, and the close and the next start through the latest layout.
+#include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
 
 #include "controller/CChildWnd.h"
@@ -15,6 +16,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TreeRows.h"
 #include "tools/DlgKnowledgeTree.h"
+#include "tools/StudyPanes.h"
 
 #include <QFile>
 #include <QLineEdit>
@@ -47,6 +49,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     {
         window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
+        study_panes::RegisterStudyPanes(window->Panes());
         window->OnInitDialog();
         pc->Requests().Clear();
     }
@@ -55,7 +58,7 @@ struct WorkspaceWindowsTest : ::testing::Test
         workspace.reset();
         window.reset();
     }
-    DlgKnowledgeTree &tree() { return *workspace->KnowledgeTree(false); }
+    DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(WorkspaceWindows::kKnowledgeTreePane); }
     platform::CTList &list() { return tree().List(); }
     QStringList openCards() const { return workspace->OpenCardUids(); }
     QString uidOf(const QString &title) const

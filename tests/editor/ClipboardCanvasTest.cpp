@@ -28,7 +28,8 @@ protected:
         image.fill(Qt::red);
         return PictureFormat::encodePng(image);
     }
-    DlgClipboard &dlg() { return pc.GetClipboardDlg(); }
+    DlgClipboard &dlg() { return m_dlg; }
+    DlgClipboard m_dlg;
 };
 
 } // namespace

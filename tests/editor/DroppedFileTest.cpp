@@ -2,7 +2,7 @@
 
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/PictureFormat.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>

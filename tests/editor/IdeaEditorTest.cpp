@@ -13,7 +13,7 @@
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/richedit/RenderRichTextToBitmap.h"
 #include "platform/richedit/CRichOleCallback.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/RecordingIdeaEditServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestCardServices.h"

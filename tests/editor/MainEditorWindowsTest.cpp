@@ -12,7 +12,7 @@
 #include "platform/docking/DockHost.h"
 #include "platform/docking/DockPopup.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/TestEnv.h"
 

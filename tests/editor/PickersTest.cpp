@@ -5,7 +5,7 @@
 #include "editor/DlgPickZoom.h"
 #include "editor/PickerRequests.h"
 #include "platform/canvas/CMetaDraw.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 
@@ -262,6 +262,7 @@ TEST(DlgPickWidth, ClickOnASampleSendsItsWidth)
 class ColorPicker : public ::testing::Test
 {
 protected:
+    platform::ScopedRecordingUi ui; // an unusable palette tells the learner
     QString folder = testenv::freshFolder(QStringLiteral("palette"));
     QString file = folder + QStringLiteral("ColorPallete.ocx");
     SentRequests sent;

@@ -8,7 +8,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/model/CardObjectTestSupport.h"
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestIdeaTextRenderer.h"

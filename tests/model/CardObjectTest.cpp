@@ -9,9 +9,9 @@
 #include "model/TagText.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingShell.h"
-#include "platform/system/RecordingUiServices.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/RecordingShell.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 

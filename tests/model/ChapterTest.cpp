@@ -8,8 +8,8 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/SBuffer.h"
-#include "platform/system/RecordingUiServices.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
@@ -547,6 +547,10 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
     // Where to kill: before the save (at the child's word that it is about
     // to save), after a share of the new bytes, or after all of them.
     const double points[] = {0.0, 0.1, 0.5, 0.9, 1.0};
+    // What a kill between naming the new file and the rename leaves, and a
+    // learner's own copy: the next load removes the first only.
+    writeBytes(folder + QStringLiteral(".Big.chp.saving-AbCdEf"), after);
+    writeBytes(folder + QStringLiteral("Big.chp.backup"), before);
     int outcomes[2] = {0, 0}; // old, new
     for (int round = 0; round < 3; ++round) {
         for (const double point : points) {
@@ -602,9 +606,11 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
             QStringList others = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
             others.removeAll(QStringLiteral("Big.chp"));
             others.removeAll(QStringLiteral(".Big.chp.lock"));
+            others.removeAll(QStringLiteral("Big.chp.backup"));
             EXPECT_EQ(others, QStringList()) << "a temporary file was left";
         }
     }
+    EXPECT_EQ(readBytes(folder + QStringLiteral("Big.chp.backup")), before);
     // Printed so that a run on a slow machine shows where its kills landed.
     std::printf("killed saves: %d left the old chapter, %d the new one\n", outcomes[0], outcomes[1]);
 }

@@ -5,7 +5,7 @@
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Guard.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 #include <QDir>
 #include <QFile>

@@ -6,7 +6,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "tests/model/CardObjectTestSupport.h"
 #include "platform/system/AppPaths.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>

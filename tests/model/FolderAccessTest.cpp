@@ -1,7 +1,7 @@
 #include "model/FolderAccess.h"
 
 #include "platform/system/AppPaths.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "platform/system/Registry.h"
 #include "tests/support/TestEnv.h"
 

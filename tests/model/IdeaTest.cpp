@@ -4,7 +4,7 @@
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/AppPaths.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/model/CardObjectTestSupport.h"
 #include "tests/support/TestIdeaTextRenderer.h"
 #include "tests/support/TestModelServices.h"

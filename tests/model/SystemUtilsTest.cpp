@@ -1,8 +1,8 @@
 #include "model/SystemUtils.h"
 
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingShell.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingShell.h"
+#include "tests/support/RecordingUiServices.h"
 #include "platform/system/Registry.h"
 #include "platform/system/WindowIds.h"
 #include "platform/system/WorkCount.h"

@@ -5,8 +5,8 @@
 #include "setup/DlgMemoryToolbox.h"
 
 #include "platform/system/AppPaths.h"
-#include "platform/system/RecordingShell.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingShell.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>

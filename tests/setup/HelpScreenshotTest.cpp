@@ -8,7 +8,7 @@
 #include "setup/CHtmlStatic.h"
 #include "setup/DlgTipOfTheDay.h"
 
-#include "platform/system/RecordingShell.h"
+#include "tests/support/RecordingShell.h"
 #include "tests/support/MemoryTipSettings.h"
 
 #include <QCoreApplication>

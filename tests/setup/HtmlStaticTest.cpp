@@ -3,8 +3,8 @@
 #include "setup/HtmlEntityTable.h"
 #include "setup/HtmlLayout.h"
 
-#include "platform/system/RecordingShell.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingShell.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/FixedWidthMeasurer.h"
 #include "tests/support/TestEnv.h"
 

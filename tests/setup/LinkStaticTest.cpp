@@ -1,7 +1,7 @@
 #include "setup/CLinkStatic.h"
 
-#include "platform/system/RecordingShell.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingShell.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>

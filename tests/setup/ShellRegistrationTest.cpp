@@ -2,7 +2,7 @@
 #include "setup/MimeAppsList.h"
 #include "setup/ShellRegistration.h"
 
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "platform/system/Registry.h"
 #include "tests/support/TestEnv.h"
 

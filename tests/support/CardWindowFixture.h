@@ -23,7 +23,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 #include <QApplication>
 #include <QImage>

@@ -20,10 +20,12 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestModelServices.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/StudyPanes.h"
+#include "controller/PaneRegistry.h"
 
 #include <QApplication>
 #include <QImage>
@@ -176,9 +178,11 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         WorkspaceWindows workspace(window); // the chapters and layouts, as the program has them
         pc.SetRequestProcessor([&window] { window.OnTimer(); }); // as the program does
         DlgChild::InstallCardWindowFactory();
-        DlgRevisionAndTesting revision(pc);
+        study_panes::RegisterStudyPanes(window.Panes());
         window.OnInitDialog();
-        revision.DockInto(window);
+        auto *revisionPane = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
+        ASSERT_TRUE(revisionPane);
+        DlgRevisionAndTesting &revision = *revisionPane;
         window.resize(1400, 900);
         QApplication::processEvents();
 

@@ -2,6 +2,7 @@
 #include "tools/DlgStudyProgressGraph.h"
 
 #include "controller/DlgMain.h"
+#include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/StartupRules.h"
 #include "editor/CImageButton.h"
@@ -14,12 +15,13 @@
 #include "platform/docking/DockHost.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/system/Clock.h"
-#include "platform/system/RecordingUiServices.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
+#include "tools/StudyPanes.h"
 
 #include <QLineEdit>
 #include <QTest>
@@ -498,7 +500,9 @@ TEST_F(WindowFixture, AutoCompleteStepsOnlyWhileRevealing)
 TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
 {
     // A thirtieth of the threshold, never below a second.
-    for (const auto &[threshold, ms] : {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}})
+    // In 64 bits: a threshold of years gives the longest period, not a negative one.
+    for (const auto &[threshold, ms] :
+         {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}, {100000000u, 2147483647}})
         EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(threshold), ms) << threshold;
     EXPECT_EQ(window->inactivityTimer().interval(), 10000);
 
@@ -566,7 +570,7 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
 
 namespace {
 
-TEST(RevisionInTheMainWindow, DocksIntoItsPaneAndAnswersTheDispatcher)
+TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
 {
     platform::ManualClock clock{kNow * 1000};
     platform::ScopedClock scopedClock{clock};
@@ -575,12 +579,13 @@ TEST(RevisionInTheMainWindow, DocksIntoItsPaneAndAnswersTheDispatcher)
     services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
     ProgramController &pc = services.Controller();
     DlgMain window(services, startup::ReadCommandTail(QString(), services.folder));
+    study_panes::RegisterStudyPanes(window.Panes());
     window.OnInitDialog();
-    auto revision = std::make_unique<DlgRevisionAndTesting>(pc);
-    revision->DockInto(window);
+    auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
+    ASSERT_TRUE(revision);
     platform::DockToolWindow *pane = window.GetDockControl()->toolWindow(DlgRevisionAndTesting::kDockName);
     ASSERT_TRUE(pane && pane->hostedObject());
-    EXPECT_EQ(pane->hostedObject()->hWnd(), revision.get());
+    EXPECT_EQ(pane->hostedObject()->hWnd(), revision);
 
     // The dispatcher's requests reach the buttons.
     auto run = [&](const char *request) {
@@ -594,10 +599,6 @@ TEST(RevisionInTheMainWindow, DocksIntoItsPaneAndAnswersTheDispatcher)
     EXPECT_FALSE(revision->ForceStartTestPressed());
     EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
 
-    // Gone first: the pane shows nothing and the requests do nothing.
-    revision.reset();
-    EXPECT_FALSE(pane->hostedObject());
-    run("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>");
     window.close();
 }
 

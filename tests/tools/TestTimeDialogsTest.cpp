@@ -1,7 +1,9 @@
-#include "platform/system/RecordingUiServices.h"
+#include "platform/system/Clock.h"
+#include "tests/support/RecordingUiServices.h"
 #include "tools/DlgTestTimes.h"
 
 #include <QCheckBox>
+#include <QDateTime>
 #include <QLineEdit>
 
 #include <gtest/gtest.h>
@@ -63,6 +65,17 @@ TEST_F(DialogsTest, TotalsOutsideTheClockAreRefusedAndTheDialogStays)
     offer.OnDelay();
     EXPECT_NE(offer.QDialog::result(), QDialog::Accepted);
     EXPECT_EQ(ui->boxCount(), 4);
+}
+
+// The date fields start at today by the program's clock, not the machine's.
+TEST_F(DialogsTest, TheDateFieldsStartAtTodayByTheProgramsClock)
+{
+    platform::ManualClock clock(QDateTime(QDate(2011, 7, 9), QTime(12, 0)).toMSecsSinceEpoch());
+    platform::ScopedClock scoped(clock);
+    DlgOperationShiftTNextTests dialog;
+    EXPECT_EQ(dialog.year->text(), QStringLiteral("2011"));
+    EXPECT_EQ(dialog.month->text(), QStringLiteral("7"));
+    EXPECT_EQ(dialog.dayInMonth->text(), QStringLiteral("9"));
 }
 
 TEST_F(DialogsTest, AbsoluteDateIsFiveMinutesPastMidnightNormalised)

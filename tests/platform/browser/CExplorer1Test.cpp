@@ -1,5 +1,5 @@
 #include "platform/browser/CExplorer1.h"
-#include "platform/system/RecordingShell.h"
+#include "tests/support/RecordingShell.h"
 
 #include "tests/support/TestEnv.h"
 

@@ -36,6 +36,34 @@ TEST(Numbers, ParseDecimalPrefix)
     EXPECT_EQ(num::parseInt(u"4294967295"), -1); // "%u" written, read back as the same bits
 }
 
+TEST(Numbers, WholeReadersRefuseOverflowAndWhatIsNotFinite)
+{
+    const std::vector<std::pair<QString, std::optional<std::int64_t>>> ints = {
+        {" 42 ", 42},
+        {"+15", 15},
+        {"-2147483648", INT32_MIN},
+        {"4294967296", 4294967296LL}, // kept whole: the range check decides
+        {"9223372036854775807", INT64_MAX},
+        {"9223372036854775808", std::nullopt},
+        {"99999999999999999999999", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1.5", std::nullopt},
+        {"", std::nullopt},
+        {"-", std::nullopt},
+        {"\u0662", std::nullopt},
+    };
+    for (const auto &[text, value] : ints)
+        EXPECT_EQ(num::parseWholeInt(text), value) << text.toStdString();
+
+    const std::vector<std::pair<QString, std::optional<double>>> reals = {
+        {"2.000000", 2.0}, {" -0.5", -0.5}, {"1e3", 1000.0}, {"1e38", 1e38},
+        {"nan", std::nullopt}, {"NaN", std::nullopt}, {"inf", std::nullopt}, {"-inf", std::nullopt},
+        {"1e999", std::nullopt}, {"2.0x", std::nullopt}, {"", std::nullopt},
+    };
+    for (const auto &[text, value] : reals)
+        EXPECT_EQ(num::parseWholeFinite(text), value) << text.toStdString();
+}
+
 TEST(Numbers, IgnoreTheProcessLocale)
 {
     const char *old = std::setlocale(LC_ALL, nullptr);

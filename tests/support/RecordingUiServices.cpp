@@ -1,4 +1,4 @@
-#include "platform/system/RecordingUiServices.h"
+#include "tests/support/RecordingUiServices.h"
 
 namespace platform {
 

@@ -1,4 +1,4 @@
-#include "platform/system/RecordingShell.h"
+#include "tests/support/RecordingShell.h"
 
 namespace platform {
 

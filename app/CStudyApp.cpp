@@ -1,7 +1,8 @@
-#include "controller/CStudyApp.h"
+#include "app/CStudyApp.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
 #include "editor/IdeaTextCapture.h"
 #include "controller/ControllerServices.h"
@@ -14,9 +15,17 @@
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/UiServices.h"
+#include "setup/DlgAbout.h"
 #include "setup/DlgAskIfStartTutorial.h"
+#include "setup/DlgEditorOptions.h"
+#include "setup/DlgMemoryToolbox.h"
+#include "setup/DlgTipOfTheDay.h"
+#include "setup/ProgramTipSettings.h"
+#include "tools/DlgTestTimes.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/StudyPanes.h"
 
+#include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
 
@@ -27,6 +36,38 @@ namespace {
 void say(const QString &text)
 {
     QTextStream(stderr) << "Quillarbor: " << text << Qt::endl;
+}
+
+// The Tip of the Day, modally: at start-up only as the learner's setting
+// says, on request always.
+void showTipOfTheDay(DlgMain &window, bool onRequest)
+{
+    ProgramTipSettings settings(window.Controller().Settings());
+    DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, &window);
+    tips.SetForcedShow(onRequest ? 1 : 0);
+    // The copy the start-up wrote, else the bundled tips.
+    if (QFileInfo::exists(window.ProgramFile(QStringLiteral("Tips.tip"))))
+        tips.SetTipsFolder(window.Controller().ProgramFolder());
+    tips.exec();
+}
+
+// The help and information windows, modal, as the main window's operations.
+void registerHelpWindows(DlgMain &window)
+{
+    const auto plain = [](std::function<void()> fn) {
+        return [fn = std::move(fn)](const QString &) {
+            fn();
+            return true;
+        };
+    };
+    ProgramController &controller = window.Controller();
+    const RequestSender send = [&controller](const QString &request) { controller.SendRequest(request); };
+    window.RegisterOperation(QStringLiteral("About"), plain([&window] { DlgAbout(&window).exec(); }));
+    window.RegisterOperation(QStringLiteral("EditorOptions"),
+                             plain([&window, send] { DlgEditorOptions(send, &window).exec(); }));
+    window.RegisterOperation(QStringLiteral("MemoryToolbox"),
+                             plain([&window, send] { DlgMemoryToolbox(send, &window).exec(); }));
+    window.RegisterOperation(QStringLiteral("StudyTips"), plain([&window] { showTipOfTheDay(window, true); }));
 }
 
 } // namespace
@@ -57,6 +98,8 @@ int CStudyApp::InitInstance()
     }
 
     ProgramController controller(folder);
+    DueCardOfferDialog dueCardOffer;
+    controller.SetDueCardOffer(&dueCardOffer);
     controller.InstallModelServices(); // before any chapter exists
     // From here on the end of the session closes whatever box is up: before
     // the main window exists the run ends after the box, with the save.
@@ -81,6 +124,7 @@ int CStudyApp::InitInstance()
     ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
     DlgMain window(services, command);
+    registerHelpWindows(window);
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ui.setOwner(&window);
@@ -90,21 +134,23 @@ int CStudyApp::InitInstance()
     mainWindow = &window;
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     DlgMain::StartupGreeting greeting;
-    greeting.tipOfTheDay = [&window] { window.ShowTipOfTheDay(false); };
+    greeting.tipOfTheDay = [&window] { showTipOfTheDay(window, false); };
     greeting.askIfStartTutorial = [&controller, &window] {
         DlgAskIfStartTutorial ask([&controller](const QString &request) { controller.SendRequest(request); }, &window);
         ask.exec();
     };
     window.SetStartupGreeting(std::move(greeting));
     DlgChild::InstallCardWindowFactory();
-    DlgRevisionAndTesting revision(controller);
+    study_panes::RegisterStudyPanes(window.Panes());
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
-    actions.testNextDue = [&revision] { revision.OnTestNextDue(); };
+    actions.testNextDue = [&window] {
+        if (auto *revision = window.Panes().Host<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName))
+            revision->OnTestNextDue();
+    };
     window.SetStartActions(std::move(actions));
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
-    revision.DockInto(window);
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
     mainWindow = nullptr; // a signal from here on only closes boxes
@@ -112,6 +158,7 @@ int CStudyApp::InitInstance()
     controller.SetMainWindow(nullptr);
     CChildWnd::SetCardWindowFactory({});
     controller.Shutdown(); // saves the settings
+    controller.SetDueCardOffer(nullptr);
     say(QStringLiteral("closed"));
     return code;
 }

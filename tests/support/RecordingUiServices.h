@@ -78,13 +78,14 @@ private:
 class ScopedRecordingUi
 {
 public:
-    ScopedRecordingUi() { UiServices::setInstance(&m_ui); }
-    ~ScopedRecordingUi() { UiServices::setInstance(nullptr); }
+    ScopedRecordingUi() : m_before(UiServices::setInstance(&m_ui)) {}
+    ~ScopedRecordingUi() { UiServices::setInstance(m_before); }
     RecordingUiServices *operator->() { return &m_ui; }
     RecordingUiServices &operator*() { return m_ui; }
 
 private:
     RecordingUiServices m_ui;
+    UiServices *m_before;
 };
 
 } // namespace platform

@@ -1,0 +1,98 @@
+#include "controller/PaneRegistry.h"
+
+#include "controller/CDockWnd.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
+
+#include <stdexcept>
+
+struct PaneRegistry::Entry
+{
+    Pane pane;
+    std::unique_ptr<QWidget> window;
+    std::unique_ptr<CDockWnd> host;
+};
+
+PaneRegistry::PaneRegistry(platform::DockFrame &frame, Context context) : m_frame(frame), m_context(context) {}
+
+PaneRegistry::~PaneRegistry()
+{
+    // The tool windows let go of the hosts before the windows go.
+    UnhostAll();
+    for (const auto &entry : m_entries)
+        if (entry->host)
+            entry->host->DetachDialog();
+}
+
+void PaneRegistry::Register(Pane pane)
+{
+    if (pane.key.isEmpty() || !pane.make)
+        throw std::logic_error("a pane needs a key and a factory");
+    if (find(pane.key))
+        throw std::logic_error("a pane is registered once");
+    auto entry = std::make_unique<Entry>();
+    entry->pane = std::move(pane);
+    m_entries.push_back(std::move(entry));
+}
+
+bool PaneRegistry::IsRegistered(const QString &key) const { return find(key) != nullptr; }
+
+QStringList PaneRegistry::Keys() const
+{
+    QStringList keys;
+    for (const auto &entry : m_entries)
+        keys << entry->pane.key;
+    return keys;
+}
+
+QString PaneRegistry::Caption(const QString &key) const
+{
+    const Entry *entry = find(key);
+    return entry ? entry->pane.caption : QString();
+}
+
+QWidget *PaneRegistry::Host(const QString &key)
+{
+    Entry *entry = find(key);
+    if (!entry)
+        return nullptr;
+    platform::DockToolWindow *pane = m_frame.toolWindow(key);
+    if (!entry->window) {
+        entry->window = entry->pane.make(m_context);
+        if (!entry->window)
+            return nullptr;
+        entry->host = std::make_unique<CDockWnd>();
+        entry->host->AttachDialog(entry->window.get());
+    }
+    if (pane && pane->hostedObject() != entry->host.get())
+        pane->setHostedObject(entry->host.get());
+    return entry->window.get();
+}
+
+void PaneRegistry::HostAll()
+{
+    for (const auto &entry : m_entries)
+        Host(entry->pane.key);
+}
+
+void PaneRegistry::UnhostAll()
+{
+    for (const auto &entry : m_entries)
+        if (platform::DockToolWindow *pane = m_frame.toolWindow(entry->pane.key);
+            pane && entry->host && pane->hostedObject() == entry->host.get())
+            pane->setHostedObject(nullptr);
+}
+
+QWidget *PaneRegistry::Window(const QString &key) const
+{
+    const Entry *entry = find(key);
+    return entry ? entry->window.get() : nullptr;
+}
+
+PaneRegistry::Entry *PaneRegistry::find(const QString &key) const
+{
+    for (const auto &entry : m_entries)
+        if (entry->pane.key == key)
+            return entry.get();
+    return nullptr;
+}

@@ -1,0 +1,13 @@
+#pragma once
+// The program's docked panes: one registration each in the main window's
+// pane registry (PaneRegistry.h says how to add one). The program and the
+// tests that build the whole main window call it before OnInitDialog.
+class PaneRegistry;
+
+namespace study_panes {
+
+// The Knowledge Tree (WorkspaceWindows::kKnowledgeTreePane) and the
+// Revision and Testing window (DlgRevisionAndTesting::kDockName).
+void RegisterStudyPanes(PaneRegistry &panes);
+
+} // namespace study_panes
