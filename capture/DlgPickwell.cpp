@@ -7,6 +7,7 @@
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Guard.h"
 #include "platform/system/ProgramMessages.h"
@@ -227,7 +228,7 @@ void DlgPickwell::focusAndPaste()
 void DlgPickwell::OnOpenChapter()
 {
     const QString path = platform::ui().openFileName(
-        QStringLiteral("Select a Quillarbor Chapter to Gather new notes for."), QString(),
+        QStringLiteral("Select a Quillarbor Chapter to Gather new notes for."), platform::AppPaths::programFolder(),
         QStringLiteral("Quillarbor Chapter Files (*.chp)"));
     if (path.isEmpty())
         return;

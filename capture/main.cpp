@@ -17,6 +17,14 @@ int main(int argc, char **argv)
     const QStringList args = QCoreApplication::arguments();
     const QString chapter = args.size() > 1 ? args.mid(1).join(QLatin1Char(' ')).trimmed() : QString();
     DlgPickwell window(chapter, capturedcard::handOverPath());
+    if (window.ChapterPath().isEmpty()) {
+        // Started on its own: the learner names the chapter, or the tool ends.
+        window.OnOpenChapter();
+        if (window.ChapterPath().isEmpty()) {
+            platform::UiServices::setInstance(nullptr);
+            return 0;
+        }
+    }
     window.show();
     const int code = app.exec();
     platform::UiServices::setInstance(nullptr);
