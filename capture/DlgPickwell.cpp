@@ -15,6 +15,7 @@
 
 #include <QCloseEvent>
 #include <QFileInfo>
+#include <QMouseEvent>
 #include <QTextCursor>
 
 namespace {
@@ -96,6 +97,84 @@ DlgPickwell::DlgPickwell(const QString &chapterPath, const QString &handOverPath
     clearCard();
     // Wide enough for the whole strip of buttons.
     resize(std::max(kDefaultWidth, stripWidth() + kMargin), kDefaultHeight);
+    setMouseTracking(true);
+    for (const auto &[id, button] : m_buttons)
+        button->installEventFilter(this);
+    m_editor->installEventFilter(this);
+    m_startMs = platform::Clock::instance().nowMs();
+    m_rollTimer = new QTimer(this);
+    m_rollTimer->setInterval(kRollTickMs);
+    connect(m_rollTimer, &QTimer::timeout, this, [this] { platform::guarded(kPlacePickwell, [&] { OnRollTick(); }); });
+    m_rollTimer->start();
+}
+
+void DlgPickwell::RollUp()
+{
+    const int stripBottom = kMargin + kStripHeight;
+    if (stripBottom < height())
+        m_fullSize = size();
+    m_rolledUp = true;
+    m_rollUpMs = platform::Clock::instance().nowMs();
+    resize(width(), stripBottom + kMargin);
+    if (CHoverButton *toggle = Button(1007))
+        toggle->setText(QStringLiteral(">"));
+}
+
+void DlgPickwell::RollDown()
+{
+    m_hoverRollDownMs = 0;
+    m_rolledUp = false;
+    if (m_fullSize.isValid())
+        resize(m_fullSize);
+    if (CHoverButton *toggle = Button(1007))
+        toggle->setText(QStringLiteral("^"));
+}
+
+void DlgPickwell::OnRollTick()
+{
+    const std::int64_t now = platform::Clock::instance().nowMs();
+    if (!m_firstRollDone && now - m_startMs >= kRollDelayMs) {
+        m_firstRollDone = true;
+        if (!m_rolledUp)
+            RollUp();
+    }
+    if (!m_rolledUp && m_hoverRollDownMs != 0 && now - m_hoverRollDownMs > kRollDelayMs) {
+        m_hoverRollDownMs = 0;
+        RollUp();
+    }
+    const bool active = isActiveWindow();
+    if (active && !m_wasActive && m_rolledUp)
+        RollDown();
+    m_wasActive = active;
+}
+
+void DlgPickwell::mouseMoveEvent(QMouseEvent *event)
+{
+    QDialog::mouseMoveEvent(event);
+    if (!m_rolledUp)
+        return;
+    // Not in the second of the roll-up nor the next, so the pointer that
+    // was over the window as it shrank does not bring it straight down.
+    const std::int64_t now = platform::Clock::instance().nowMs();
+    const std::int64_t second = now / 1000;
+    const std::int64_t rolledAt = m_rollUpMs / 1000;
+    if (second != rolledAt && second != rolledAt + 1) {
+        RollDown();
+        m_hoverRollDownMs = now;
+    }
+}
+
+bool DlgPickwell::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == m_editor && event->type() == QEvent::KeyPress)
+        OnEditorKey(); // typing keeps the window down
+    if (event->type() == QEvent::MouseMove && watched != m_editor && m_rolledUp) {
+        QMouseEvent *move = static_cast<QMouseEvent *>(event);
+        QMouseEvent here(QEvent::MouseMove, mapFromGlobal(move->globalPosition()), move->globalPosition(),
+                         move->button(), move->buttons(), move->modifiers());
+        mouseMoveEvent(&here);
+    }
+    return QDialog::eventFilter(watched, event);
 }
 
 int DlgPickwell::stripWidth() const
@@ -126,6 +205,7 @@ void DlgPickwell::buildButtons()
                 case 1004: OnParallel(); break;
                 case 1005: OnFillInBlank(); break;
                 case 1006: OnDeleteText(); break;
+                case 1007: m_rolledUp ? RollDown() : RollUp(); break;
                 case 1008: showMinimized(); break;
                 case 1011: OnAddCard(); break;
                 default: break;

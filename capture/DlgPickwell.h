@@ -6,6 +6,9 @@
 #include "capture/PickwellTree.h"
 
 #include <QDialog>
+#include <QSize>
+#include <QTimer>
+#include <cstdint>
 #include <QString>
 #include <memory>
 
@@ -46,6 +49,19 @@ public:
     void OnAddCard();
     void SelectIdea(int box);
 
+    // The roll-up: two seconds after the start the window shrinks to its
+    // button strip; the pointer over it or the program becoming active
+    // brings it down again, and it goes back up two seconds after a
+    // pointer roll-down unless the learner types meanwhile.
+    static constexpr int kRollTimerId = 9229;
+    static constexpr int kRollTickMs = 600;
+    static constexpr std::int64_t kRollDelayMs = 2000;
+    void RollUp();
+    void RollDown();
+    void OnRollTick();
+    void OnEditorKey() { m_hoverRollDownMs = 0; }
+    bool IsRolledUp() const { return m_rolledUp; }
+
     PickwellTree &Tree() { return *m_tree; }
     platform::CMetaDraw &Canvas() { return *m_canvas; }
     platform::CIdeaRichEdit &Editor() { return *m_editor; }
@@ -57,6 +73,8 @@ public:
 protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
     void buildButtons();
@@ -78,4 +96,13 @@ private:
     int m_root = 0;
     int m_selected = 0;
     bool m_loading = false;
+    // The roll-up state.
+    QTimer *m_rollTimer = nullptr;
+    bool m_rolledUp = false;
+    bool m_firstRollDone = false;
+    bool m_wasActive = false;
+    std::int64_t m_startMs = 0;
+    std::int64_t m_rollUpMs = 0;
+    std::int64_t m_hoverRollDownMs = 0;
+    QSize m_fullSize;
 };

@@ -4,12 +4,14 @@
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/system/Clock.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
 #include <QFile>
+#include <QMouseEvent>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -115,4 +117,49 @@ TEST_F(DlgPickwellTest, ACardThatCannotBeWrittenStaysOnTheCanvas)
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgPickwell::kCardNotSaved});
     EXPECT_EQ(window.Root(), root);
     EXPECT_FALSE(QFile::exists(folder + "elsewhere"));
+}
+
+TEST(DlgPickwellRollUp, RollsUpAfterTwoSecondsAndDownOnThePointerUnlessTyping)
+{
+    platform::ManualClock clock{1700000000000};
+    platform::ScopedClock scoped{clock};
+    platform::ScopedRecordingUi ui;
+    const QString folder = testenv::freshFolder(QStringLiteral("pickwell-roll"));
+    DlgPickwell window(folder + "a.chp", folder + "NewCard_FromPickwell.pkw");
+    window.show();
+    QApplication::processEvents();
+    const int fullHeight = window.height();
+
+    clock.advanceMs(1900);
+    window.OnRollTick();
+    EXPECT_FALSE(window.IsRolledUp());
+    clock.advanceMs(200);
+    window.OnRollTick();
+    ASSERT_TRUE(window.IsRolledUp());
+    EXPECT_LT(window.height(), fullHeight);
+    EXPECT_EQ(window.Button(1007)->text(), ">");
+
+    // The pointer in the roll-up's own second does nothing; later it rolls down.
+    QTest::mouseMove(&window, QPoint(20, 10));
+    EXPECT_TRUE(window.IsRolledUp());
+    clock.advanceMs(2000);
+    QMouseEvent move(QEvent::MouseMove, QPointF(21, 10), window.mapToGlobal(QPointF(21, 10)), Qt::NoButton,
+                     Qt::NoButton, Qt::NoModifier);
+    QApplication::sendEvent(&window, &move);
+    ASSERT_FALSE(window.IsRolledUp());
+    EXPECT_EQ(window.height(), fullHeight);
+    EXPECT_EQ(window.Button(1007)->text(), "^");
+
+    // Two seconds on it goes up again, unless a key was typed meanwhile.
+    window.OnEditorKey();
+    clock.advanceMs(2500);
+    window.OnRollTick();
+    EXPECT_FALSE(window.IsRolledUp());
+    window.RollUp();
+    clock.advanceMs(3000);
+    QApplication::sendEvent(&window, &move);
+    ASSERT_FALSE(window.IsRolledUp());
+    clock.advanceMs(2100);
+    window.OnRollTick();
+    EXPECT_TRUE(window.IsRolledUp());
 }
