@@ -6,6 +6,7 @@
 #include "editor/IdeaTextCapture.h"
 #include "controller/ControllerServices.h"
 #include "controller/ProgramController.h"
+#include "controller/ProgramFolderFiles.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
 #include "editor/DlgChild.h"
@@ -106,6 +107,10 @@ int CStudyApp::InitInstance()
                                                                       : QStringLiteral("uninstall")));
         return 2;
     }
+
+    // What an install leaves in the program folder, put back where missing.
+    for (const QString &name : CopyMissingProgramFiles(folder))
+        say(QStringLiteral("\"%1\" could not be put into the program folder.").arg(name));
 
     ProgramController controller(folder);
     controller.InstallModelServices(); // before any chapter exists
