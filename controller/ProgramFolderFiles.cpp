@@ -1,6 +1,11 @@
 #include "controller/ProgramFolderFiles.h"
 
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
 #include "platform/system/AppPaths.h"
+
+#include <QFileInfo>
 
 #include <vector>
 
@@ -40,4 +45,25 @@ QStringList CopyMissingProgramFiles(const QString &folder)
         if (!platform::AppPaths::copyResourceIfMissing(file.resource, folder + file.name))
             failed << file.name;
     return failed;
+}
+
+QString CopyTutorialIfMissing(const QString &folder)
+{
+    const QString chapterName = QStringLiteral("Hands_On_Tutorial.chp");
+    const QString target = folder + chapterName;
+    const bool missing = !QFileInfo::exists(target) && !QFileInfo(target).isSymLink();
+    if (missing && platform::AppPaths::copyResourceIfMissing(chapterName, target)) {
+        Chapter chapter;
+        chapter.SetPath(target);
+        if (chapter.Load()) {
+            for (Card *card : chapter.Cards())
+                for (CardObject *object : card->Objects())
+                    if (object->Kind() == CardObject::KindAssoc && !object->IsDeleted())
+                        static_cast<Assoc *>(object)->ResetSchedule();
+            chapter.Save(); // a failure has been shown; the copy then stays unscheduled
+        }
+    }
+    const QString layout = QStringLiteral("Tutorial_Layout.qlx");
+    platform::AppPaths::copyResourceIfMissing(layout, folder + layout);
+    return folder + layout;
 }

@@ -25,3 +25,10 @@ std::span<const char *const> EmbeddedFileIconTypes();
 // is missing, and never over a file the learner has there. Gives the names
 // that could not be put there (empty when all is in place).
 QStringList CopyMissingProgramFiles(const QString &folder);
+
+// The hands-on tutorial's chapter and its layout, copied into `folder` when
+// the tutorial is first asked for. A chapter copied now has its associations
+// scheduled from this moment, as new associations are, so the learner reads
+// it undisturbed and meets a first due card a little later; a copy already
+// there is the learner's and stays as it is. Gives the layout's path.
+QString CopyTutorialIfMissing(const QString &folder);
