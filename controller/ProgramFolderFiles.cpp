@@ -3,6 +3,8 @@
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasTypes.h"
 #include "platform/system/AppPaths.h"
 
 #include <QFileInfo>
@@ -26,6 +28,27 @@ std::vector<ProgramFolderFile> makeList()
         files.push_back({name, QStringLiteral("program/") + name});
     }
     return files;
+}
+
+// Every association of the card scheduled from now, in its record and on
+// the card's drawing, which the card window reads it back from.
+void ScheduleAsNew(Card &card)
+{
+    platform::CMetaDraw canvas;
+    if (!card.ShowOnCanvas(canvas, 0, true))
+        return;
+    bool any = false;
+    for (CardObject *object : card.Objects()) {
+        if (object->Kind() != CardObject::KindAssoc || object->IsDeleted())
+            continue;
+        static_cast<Assoc *>(object)->ResetSchedule();
+        object->StoreInCanvas(canvas);
+        any = true;
+    }
+    QByteArray bytes;
+    canvas.SetCurrentHandle(platform::canvas::kWholeDrawing);
+    if (any && canvas.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
+        card.SetPictureBytes(bytes);
 }
 
 } // namespace
@@ -57,9 +80,7 @@ QString CopyTutorialIfMissing(const QString &folder)
         chapter.SetPath(target);
         if (chapter.Load()) {
             for (Card *card : chapter.Cards())
-                for (CardObject *object : card->Objects())
-                    if (object->Kind() == CardObject::KindAssoc && !object->IsDeleted())
-                        static_cast<Assoc *>(object)->ResetSchedule();
+                ScheduleAsNew(*card);
             chapter.Save(); // a failure has been shown; the copy then stays unscheduled
         }
     }

@@ -4,11 +4,14 @@
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/BuiltInLayout.h"
 #include "tests/support/RecordingMainWindowTargets.h"
+#include "tests/support/TestCardServices.h"
 #include "tests/support/TestEnv.h"
 
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/Drawing.h"
 #include "platform/docking/DockLayoutStream.h"
 #include "platform/system/AppPaths.h"
 
@@ -147,6 +150,7 @@ TEST_F(ExecutorFixture, ResettingTheChapterAsksFirst)
 
 TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
 {
+    ScopedCardServices cardProgram; // the copy's cards are drawn to schedule them
     commands.Execute(QStringLiteral("HelpTutorial"));
     const QString request = pc.PopRequest();
     EXPECT_EQ(RequestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
@@ -160,11 +164,18 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
         Chapter chapter;
         chapter.SetPath(path);
         EXPECT_TRUE(chapter.Load()) << path.toStdString();
+        // In the records, and on the drawings the card window reads.
         std::set<std::uint32_t> out;
-        for (const Card *card : chapter.Cards())
+        for (const Card *card : chapter.Cards()) {
             for (const CardObject *object : card->Objects())
                 if (object->Kind() == CardObject::KindAssoc)
                     out.insert(static_cast<const Assoc *>(object)->NextTest());
+            platform::CMetaDraw canvas;
+            EXPECT_EQ(canvas.LoadObjects(card->PictureBytes().ToByteArray(), 0, platform::canvas::kFormatDrawing), 1);
+            for (const platform::canvas::CanvasObject &o : canvas.drawing().objects())
+                if (o.isConnector())
+                    out.insert(std::uint32_t(o.value(QStringLiteral("tNextTest")).toInt()));
+        }
         return out;
     };
     EXPECT_EQ(schedules(platform::AppPaths::resourceFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
