@@ -1,6 +1,7 @@
 #include "controller/CSplashScreenEx.h"
 
 #include "platform/system/WindowAnimation.h"
+#include "platform/system/WorkCount.h"
 
 #include <QFontDatabase>
 #include <QGuiApplication>
@@ -48,6 +49,7 @@ QRegion CSplashScreenEx::RegionFromBitmap(const QImage &bitmap, QRgb transparent
     // Rows top to bottom and runs left to right: the y-x order setRects needs.
     for (int y = 0; y < image.height(); ++y) {
         const auto *row = reinterpret_cast<const QRgb *>(image.constScanLine(y));
+        platform::WorkCount::add(std::uint64_t(image.width()));
         int x = 0;
         while (x < image.width()) {
             while (x < image.width() && row[x] == key)
@@ -59,7 +61,10 @@ QRegion CSplashScreenEx::RegionFromBitmap(const QImage &bitmap, QRgb transparent
                 runs.emplace_back(start, y, x - start, 1);
         }
     }
+    // One hand-over of all runs: a union per run costs Qt the rectangles
+    // it already holds, counted so, and is quadratic on a noisy bitmap.
     QRegion region;
+    platform::WorkCount::add(runs.size());
     region.setRects(runs.data(), int(runs.size()));
     return region;
 }

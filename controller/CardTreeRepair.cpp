@@ -2,6 +2,7 @@
 
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/system/WorkCount.h"
 
 #include <QHash>
 
@@ -30,8 +31,10 @@ void mendOrphansAndDuplicates(Scan &scan, CardTreeRepair::Result &result)
         if (!card->IsDeleted())
             ++live[key(card->GetUID())];
 
+    platform::WorkCount::add(scan.cards.size());
     for (std::size_t i = 0; i < scan.cards.size(); ++i) {
         Card *card = scan.cards[i];
+        platform::WorkCount::add(1);
         if (scan.gone[i] || card->IsDeleted())
             continue;
         const CompUID parent = card->GetParentUID();
@@ -49,9 +52,10 @@ void mendOrphansAndDuplicates(Scan &scan, CardTreeRepair::Result &result)
         if (live.value(key(card->GetUID())) >= 2) {
             --live[key(card->GetUID())];
             // A new pair is fresh unless the file already holds it.
-            do
+            do {
+                platform::WorkCount::add(1);
                 card->AssignNewUID();
-            while (live.value(key(card->GetUID())) > 0);
+            } while (live.value(key(card->GetUID())) > 0);
             live[key(card->GetUID())] = 1;
             ++result.renamed;
         }
@@ -61,6 +65,7 @@ void mendOrphansAndDuplicates(Scan &scan, CardTreeRepair::Result &result)
 // The live cards in order, then the deleted ones (which are never written).
 void splitLive(const Scan &scan, std::vector<Card *> &live, std::vector<Card *> &deleted)
 {
+    platform::WorkCount::add(scan.cards.size());
     for (std::size_t i = 0; i < scan.cards.size(); ++i)
         if (!scan.gone[i])
             (scan.cards[i]->IsDeleted() ? deleted : live).push_back(scan.cards[i]);
@@ -72,6 +77,7 @@ std::vector<int> parentIndices(const std::vector<Card *> &live)
 {
     QHash<quint64, int> at;
     at.reserve(qsizetype(live.size()));
+    platform::WorkCount::add(2 * live.size());
     for (std::size_t i = 0; i < live.size(); ++i)
         at.insert(key(live[i]->GetUID()), int(i));
     std::vector<int> parents(live.size(), -1);
@@ -98,6 +104,7 @@ int cutLoops(const std::vector<Card *> &live, std::vector<int> &parents)
             path.push_back(i);
             i = parents[std::size_t(i)];
         }
+        platform::WorkCount::add(path.size() + 1);
         if (i >= 0 && state[std::size_t(i)] == OnPath) {
             live[std::size_t(path.back())]->SetParentUID(CompUID{});
             parents[std::size_t(path.back())] = -1;
@@ -114,6 +121,7 @@ int cutLoops(const std::vector<Card *> &live, std::vector<int> &parents)
 bool isPreOrder(const std::vector<int> &parents)
 {
     std::vector<int> stack;
+    platform::WorkCount::add(2 * parents.size()); // each card pushed and popped once
     for (std::size_t i = 0; i < parents.size(); ++i) {
         const int p = parents[i];
         while (!stack.empty() && stack.back() != p)
@@ -128,6 +136,7 @@ bool isPreOrder(const std::vector<int> &parents)
 std::vector<Card *> preOrder(const std::vector<Card *> &live, const std::vector<int> &parents)
 {
     const std::size_t n = live.size();
+    platform::WorkCount::add(4 * n);
     // Children in list order, as index ranges of one array.
     std::vector<int> firstChild(n + 1, 0);
     for (int p : parents)

@@ -1,5 +1,6 @@
 #include "controller/DlgTempMessage.h"
 
+#include "platform/system/Clock.h"
 #include "platform/system/Guard.h"
 #include "platform/system/RichTextMeasure.h"
 
@@ -29,6 +30,7 @@ DlgTempMessage::DlgTempMessage(QWidget *owner)
     m_edit->setTextInteractionFlags(Qt::NoTextInteraction);
     m_edit->setGeometry(0, 0, kLayoutArea, kLayoutArea);
     m_edit->viewport()->installEventFilter(this);
+    m_countdown.setObjectName(QStringLiteral("countdown"));
     m_countdown.setInterval(kTickMs);
     connect(&m_countdown, &QTimer::timeout, this, [this] { platform::guarded(513, [this] { OnTimer(); }); });
 }
@@ -46,7 +48,7 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
         resize(std::max(w, 1), h + kExtraHeight);
         raise();
         m_duration = ms;
-        m_started.start();
+        m_startedMs = platform::SteadyClock::instance().nowMs();
         m_countdown.start();
     });
 }
@@ -55,7 +57,7 @@ QString DlgTempMessage::Text() const { return m_edit->toPlainText(); }
 
 void DlgTempMessage::OnTimer()
 {
-    if (m_started.elapsed() <= m_duration)
+    if (platform::SteadyClock::instance().nowMs() - m_startedMs <= m_duration)
         return;
     m_countdown.stop();
     m_visible = false;

@@ -2,10 +2,11 @@
 // The transient notice window: no caption, sized to its text, closing by
 // itself after its time or at once when the text is clicked. At most one
 // exists; each notice replaces the one before it.
-#include <QElapsedTimer>
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
+
+#include <cstdint>
 
 class QTextEdit;
 
@@ -43,8 +44,8 @@ private:
     void OnTimer();
 
     QTextEdit *m_edit = nullptr;
-    QTimer m_countdown;
-    QElapsedTimer m_started; // a clock change must not stretch a notice
+    QTimer m_countdown{this};
+    std::int64_t m_startedMs = 0; // on the steady clock: a clock change must not stretch a notice
     int m_duration = 0;
     bool m_visible = false;
 };

@@ -59,6 +59,7 @@ public:
 
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/system/WorkCount.h"
 
 template <typename F>
 void RevisionSchedule::ForEachTestItem(const ChapterList &chapters, const Chapter *only, F &&fn)
@@ -72,6 +73,7 @@ void RevisionSchedule::ForEachTestItem(const ChapterList &chapters, const Chapte
             if (!card || card->IsDeleted())
                 continue;
             const int objects = card->ObjectCount();
+            platform::WorkCount::add(std::uint64_t(objects) + 1);
             for (int o = 0; o < objects; ++o) {
                 CardObject *object = card->ObjectAt(o);
                 if (object && object->Kind() == 2 && !object->IsDeleted())

@@ -5,6 +5,7 @@
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/system/Numbers.h"
+#include "platform/system/WorkCount.h"
 
 #include <QDir>
 #include <QFile>
@@ -225,6 +226,7 @@ void SettingsFile::Read(QStringView text, ProgramSettings &s)
 bool SettingsFile::IsComplete(QStringView text)
 {
     const qsizetype last = text.lastIndexOf(QStringLiteral("</%1>").arg(kLastFixedKey));
+    platform::WorkCount::add(std::uint64_t(text.size() - std::max<qsizetype>(last, 0)));
     if (last < 0)
         return false;
     // After the fixed keys only whole recent-file elements may follow.

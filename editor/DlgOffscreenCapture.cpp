@@ -1,6 +1,7 @@
 #include "editor/DlgOffscreenCapture.h"
 
 #include "platform/richedit/RenderRichTextToBitmap.h"
+#include "platform/system/WorkCount.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QGuiApplication>
@@ -78,6 +79,7 @@ bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
         const QRectF box = layout->blockBoundingRect(block);
         const QTextLayout *text = block.layout();
         const int count = text ? text->lineCount() : 0;
+        platform::WorkCount::add(std::uint64_t(count) + 1);
         if (count == 0) {
             end = box.topLeft().toPoint();
             widest = std::max(widest, end.x());

@@ -12,6 +12,7 @@
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
+#include "platform/system/WorkCount.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -327,11 +328,14 @@ int Chapter::BuildTextInto(QString &out)
     keptAfter.reserve(qsizetype(m_kept.size()));
     for (std::size_t k = 0; k < m_kept.size(); ++k)
         keptAfter[m_kept[k].after].push_back(k);
+    platform::WorkCount::add(2 * m_kept.size()); // the index and the last walk
     std::vector<bool> written(m_kept.size(), false);
     const auto writeKeptAfter = [&](const Card *card) {
         const auto found = keptAfter.constFind(card);
+        platform::WorkCount::add(1);
         if (found == keptAfter.constEnd())
             return;
+        platform::WorkCount::add(found.value().size());
         for (std::size_t k : found.value()) {
             out += u"\r\n<Card>";
             out += m_kept[k].body;
@@ -763,6 +767,7 @@ bool Chapter::MoveCard(Card *card, Card *reference, int mode)
 
 bool Chapter::ReorderCards(const std::vector<Card *> &order)
 {
+    platform::WorkCount::add(3 * std::uint64_t(m_cards->GetCount()));
     QSet<const Card *> live;
     std::vector<Card *> deleted;
     for (Card *card : Cards()) {

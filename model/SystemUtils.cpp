@@ -6,6 +6,7 @@
 #include "platform/system/Shell.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/WindowIds.h"
+#include "platform/system/WorkCount.h"
 
 #include <QClipboard>
 #include <QDateTime>
@@ -111,7 +112,8 @@ QStringList fontFolders()
 void removeFileWithRetries(const QString &path, int &count)
 {
     // Only a busy file can come free by waiting; a file this user may not
-    // delete never will, and each wait would hold the window.
+    // delete never will, and each wait would hold the window. The waits are
+    // the work of a delete, and counted as such.
     constexpr int kTries = 3;
     const QByteArray name = QFile::encodeName(path);
     for (int attempt = 1; attempt <= kTries; ++attempt) {
@@ -121,6 +123,7 @@ void removeFileWithRetries(const QString &path, int &count)
         }
         if (errno != EBUSY || attempt == kTries)
             return;
+        platform::WorkCount::add(1);
         QThread::msleep(100);
     }
 }

@@ -1,6 +1,7 @@
 #include "model/TagText.h"
 
 #include "platform/system/Numbers.h"
+#include "platform/system/WorkCount.h"
 
 #include <QByteArray>
 
@@ -119,33 +120,45 @@ qsizetype indexOfUnit(QStringView text, char16_t unit, qsizetype from)
     return near < text.size() ? text.indexOf(QChar(unit), near) : -1;
 }
 
-bool sameUnits(const char16_t *a, QStringView b)
+// Whether the units at `a` are those of `b`; `compared` grows by the units
+// looked at.
+bool sameUnits(const char16_t *a, QStringView b, qsizetype &compared)
 {
     const char16_t *const other = b.utf16();
     for (qsizetype i = 0; i < b.size(); ++i) {
-        if (a[i] != other[i])
+        if (a[i] != other[i]) {
+            compared += i + 1;
             return false;
+        }
     }
+    compared += b.size();
     return true;
 }
 
 // The first "</name>" at or after `from`, or -1. Values are escaped, so every
 // tag starts at a "<", and the search for that one code unit does most of
 // the work. A name holds no "<", so a comparison never runs past the next
-// "<": the whole search stays linear however long the name.
+// "<": the whole search stays linear however long the name. The units it
+// looked at, searched or compared, are counted as work.
 qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name)
 {
     const char16_t *const p = text.utf16();
     const qsizetype last = text.size() - name.size() - 3; // room for "</name>"
+    const qsizetype begin = from;
+    qsizetype compared = 0;
+    const auto counted = [&](qsizetype found) {
+        platform::WorkCount::add(std::uint64_t(std::max<qsizetype>((found < 0 ? text.size() : found) - begin, 0) + compared));
+        return found;
+    };
     while (from <= last) {
         const qsizetype lt = indexOfUnit(text, u'<', from);
         if (lt < 0 || lt > last)
-            return -1;
-        if (p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name))
-            return lt;
+            return counted(-1);
+        if (p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared))
+            return counted(lt);
         from = lt + 1;
     }
-    return -1;
+    return counted(-1);
 }
 
 // The opening tag at or after `start`: the last "<" before the first ">".
@@ -166,12 +179,15 @@ bool findOpeningTag(QStringView text, qsizetype start, qsizetype &lt, qsizetype 
     }
     if (gt < 0) {
         gt = near < text.size() ? text.indexOf(u'>', near) : -1;
-        if (gt < 0)
+        if (gt < 0) {
+            platform::WorkCount::add(std::uint64_t(text.size() - start));
             return false;
+        }
         const qsizetype far = text.sliced(near, gt - near).lastIndexOf(u'<');
         if (far >= 0)
             lastLt = near + far;
     }
+    platform::WorkCount::add(std::uint64_t(gt + 1 - start));
     if (lastLt < 0)
         return false; // a ">" before any "<"
     lt = lastLt;
@@ -223,6 +239,7 @@ QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos)
     if (start < 0 || start >= text.size())
         return QString();
     const qsizetype gt = text.indexOf(u'>', start);
+    platform::WorkCount::add(std::uint64_t((gt < 0 ? text.size() : gt) - start));
     if (gt < 0)
         return QString();
     pos = gt + 1;
@@ -240,6 +257,7 @@ QString XmlGetElement(QStringView text, const QString &tag, qsizetype start, boo
     open.reserve(tag.size() + 2);
     appendOpen(tag, open);
     const qsizetype begin = text.indexOf(open, start);
+    platform::WorkCount::add(std::uint64_t((begin < 0 ? text.size() : begin + open.size()) - start));
     if (begin < 0)
         return QString();
     const qsizetype valueStart = begin + open.size();

@@ -1,6 +1,7 @@
 #include "setup/TipsFile.h"
 
 #include "platform/richedit/CodePage.h"
+#include "platform/system/WorkCount.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -27,6 +28,7 @@ QStringList TipsFile::TipsOf(const QString &text)
     while (start < t.size()) {
         qsizetype end = t.indexOf(u'\n', start);
         end = end < 0 ? t.size() : end + 1; // the line keeps its line feed
+        platform::WorkCount::add(std::uint64_t(end - start));
         for (qsizetype piece = start; piece < end; piece += kPieceChars) {
             const QStringView line = t.mid(piece, std::min<qsizetype>(kPieceChars, end - piece));
             if (isTipLine(line))

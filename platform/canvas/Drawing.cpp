@@ -2,6 +2,7 @@
 
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/PictureFormat.h"
+#include "platform/system/WorkCount.h"
 
 #include <QSet>
 
@@ -27,6 +28,7 @@ void Drawing::reindex() const
 {
     if (!m_indexStale)
         return;
+    platform::WorkCount::add(m_objects.size());
     m_index.clear();
     m_index.reserve(qsizetype(m_objects.size()));
     for (size_t i = 0; i < m_objects.size(); ++i)
@@ -326,6 +328,7 @@ bool Drawing::removeMany(const QList<int> &handles)
     // The objects and the connectors that go with them, found in one walk
     // in drawing order (no lookup per handle into a large drawing).
     const QSet<int> named(handles.begin(), handles.end());
+    platform::WorkCount::add(4 * m_objects.size()); // the walks below
     QSet<int> doomed;
     doomed.reserve(handles.size());
     for (const CanvasObject &o : m_objects)
@@ -525,6 +528,7 @@ std::optional<QList<int>> Drawing::insert(std::vector<CanvasObject> objects, boo
     // Each object lists the connectors that really end on it, once each, in
     // the stored order; a connector the other side forgot to list is added.
     for (CanvasObject &o : objects) {
+        platform::WorkCount::add(1 + std::uint64_t(o.connectors.size()));
         QList<int> links;
         QSet<int> seen;
         for (int stored : o.connectors) {
@@ -544,8 +548,11 @@ std::optional<QList<int>> Drawing::insert(std::vector<CanvasObject> objects, boo
             for (int end : c.connectorEnds)
                 if (CanvasObject *o = byHandle.value(end, nullptr)) {
                     auto it = listed.find(end);
-                    if (it == listed.end())
+                    platform::WorkCount::add(1);
+                    if (it == listed.end()) {
+                        platform::WorkCount::add(std::uint64_t(o->connectors.size()));
                         it = listed.insert(end, QSet<int>(o->connectors.begin(), o->connectors.end()));
+                    }
                     if (!it->contains(c.handle)) {
                         it->insert(c.handle);
                         o->connectors.append(c.handle);

@@ -1,5 +1,7 @@
 #include "platform/docking/DockLayoutStream.h"
 
+#include "platform/system/WorkCount.h"
+
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -143,6 +145,7 @@ public:
     // exist, and no menu contains itself.
     QString finish()
     {
+        platform::WorkCount::add(std::uint64_t(m_menuRefs.size()));
         for (const auto &[band, entry] : std::as_const(m_menuRefs)) {
             m_line = entry.second;
             const qsizetype target = m_bands.value(entry.first, -1);
@@ -339,6 +342,7 @@ private:
             QList<std::pair<qsizetype, qsizetype>> stack{{start, 0}};
             state[start] = 1;
             while (!stack.isEmpty()) {
+                platform::WorkCount::add(1);
                 auto &[band, next] = stack.last();
                 const auto &entries = bands[band].entries;
                 if (next >= entries.size()) {
@@ -425,6 +429,7 @@ std::optional<DockLayout> DockLayoutReader::read(QByteArrayView bytes)
             raw.chop(1);
         if (raw.isEmpty() || raw.startsWith('#'))
             continue;
+        platform::WorkCount::add(1);
         if (++records > kMaxRecords)
             return fail(QStringLiteral("The docking layout holds more than %1 records.").arg(kMaxRecords));
         const QString text = QString::fromUtf8(raw);

@@ -5,6 +5,7 @@
 #include "platform/richedit/RichTextProperty.h"
 #include "platform/richedit/RtfPicture.h"
 #include "platform/system/Clock.h"
+#include "platform/system/WorkCount.h"
 
 #include <QColor>
 #include <QDateTime>
@@ -39,6 +40,13 @@ constexpr qint64 kMaxMergeWork = 8 * 1000 * 1000;
 // Spare rows a table grows by at once: Qt rebuilds a table's grid after
 // every change of its rows, so rows are added in blocks, not one by one.
 constexpr int kMaxRowBlock = 4096;
+
+// Each change of a table's rows or columns costs Qt a rebuild of its grid,
+// counted as work of the size of the table.
+void countGridRebuild(const QTextTable &table)
+{
+    platform::WorkCount::add(std::uint64_t(table.rows()) * std::uint64_t(table.columns()));
+}
 
 enum class Dest {
     Body,        // text goes into the document
@@ -1504,8 +1512,10 @@ void Parser::leaveTable()
     const OpenTable t = std::move(m_tables.back());
     m_tables.pop_back();
     const int used = t.row + 1;
-    if (t.table->rows() > used)
+    if (t.table->rows() > used) {
         t.table->removeRows(used, t.table->rows() - used);
+        countGridRebuild(*t.table);
+    }
     m_cursor.setPosition(t.table->lastPosition() + 1);
     m_needBlock = false;
 }
@@ -1522,8 +1532,10 @@ void Parser::enterRow(OpenTable &t)
     t.needCell = false;
     ++t.row;
     t.col = 0;
-    if (t.row >= t.table->rows())
+    if (t.row >= t.table->rows()) {
         t.table->appendRows(std::clamp(t.table->rows(), 1, kMaxRowBlock));
+        countGridRebuild(*t.table);
+    }
     m_cursor = t.table->cellAt(t.row, 0).firstCursorPosition();
     m_needBlock = false;
 }
@@ -1535,6 +1547,7 @@ void Parser::enterCell(OpenTable &t)
     if (t.col >= t.table->columns()) {
         if (t.table->columns() < kMaxColumns) {
             t.table->appendColumns(1);
+            countGridRebuild(*t.table);
         } else {
             // Beyond the widest table: the rest of the row joins the last cell.
             t.col = t.table->columns() - 1;

@@ -1,6 +1,7 @@
 #pragma once
 // Every reading of the wall clock goes through Clock, so that tests can set the
-// time. Durations that must not be fooled by a clock change use QElapsedTimer.
+// time. Durations that must not be fooled by a clock change use QElapsedTimer,
+// or SteadyClock where a test must set how much time has passed.
 #include <cstdint>
 
 namespace platform {
@@ -38,6 +39,41 @@ public:
 
 private:
     std::int64_t m_ms;
+};
+
+// A clock that only runs forwards, for durations a change of the wall clock
+// must not stretch; tests install a manual one to say how long has passed.
+class SteadyClock
+{
+public:
+    virtual ~SteadyClock();
+    // Milliseconds since some fixed point in the past.
+    virtual std::int64_t nowMs() const = 0;
+
+    // The steady clock in force; the system's unless a test installed another.
+    static SteadyClock &instance();
+    // Installs `clock` (not owned; nullptr restores the system's).
+    static void setInstance(SteadyClock *clock);
+};
+
+class ManualSteadyClock final : public SteadyClock
+{
+public:
+    std::int64_t nowMs() const override { return m_ms; }
+    void advanceMs(std::int64_t ms) { m_ms += ms; }
+
+private:
+    std::int64_t m_ms = 0;
+};
+
+// Installs a steady clock for the lifetime of the scope.
+class ScopedSteadyClock
+{
+public:
+    explicit ScopedSteadyClock(SteadyClock &clock) { SteadyClock::setInstance(&clock); }
+    ~ScopedSteadyClock() { SteadyClock::setInstance(nullptr); }
+    ScopedSteadyClock(const ScopedSteadyClock &) = delete;
+    ScopedSteadyClock &operator=(const ScopedSteadyClock &) = delete;
 };
 
 // Installs a clock for the lifetime of the scope.

@@ -1,5 +1,8 @@
 #include "platform/treelist/TreeListModel.h"
 
+#include "platform/system/WorkCount.h"
+
+
 #include <algorithm>
 #include <iterator>
 #include <unordered_map>
@@ -35,6 +38,7 @@ void TreeListModel::destroyTree(NodePtr top)
         pending.pop_back();
         if (!node)
             continue;
+        platform::WorkCount::add(1);
         for (auto &child : node->children)
             pending.push_back(std::move(child));
         node->children.clear();
@@ -43,8 +47,10 @@ void TreeListModel::destroyTree(NodePtr top)
 
 TreeListModel::Node *TreeListModel::lastDescendant(Node *node)
 {
-    while (!node->children.empty())
+    std::uint64_t steps = 1;
+    for (; !node->children.empty(); ++steps)
         node = node->children.back().get();
+    platform::WorkCount::add(steps);
     return node;
 }
 
@@ -75,6 +81,7 @@ void TreeListModel::ensureFlat() const
         m_flat.push_back(child);
         stack.emplace_back(child, 0);
     }
+    platform::WorkCount::add(m_flat.size());
     m_flatDirty = false;
 }
 
@@ -202,6 +209,7 @@ void TreeListModel::forgetSubtree(Node *node)
 {
     ensureFlat();
     const int last = lastDescendant(node)->flat;
+    platform::WorkCount::add(std::uint64_t(last - node->flat + 1));
     for (int i = node->flat; i <= last; ++i) {
         Node *n = m_flat[std::size_t(i)];
         if (n->selected)
@@ -405,6 +413,7 @@ void TreeListModel::setSelectedFlag(int row, bool selected)
 void TreeListModel::setAllSelectedFlags(bool selected)
 {
     ensureFlat();
+    platform::WorkCount::add(m_flat.size());
     for (Node *node : m_flat)
         node->selected = selected;
     m_selectedCount = selected ? int(m_flat.size()) : 0;
@@ -417,6 +426,7 @@ int TreeListModel::selectedAt(int i) const
         ensureFlat();
         m_selectedRows.clear();
         m_selectedRows.reserve(std::size_t(m_selectedCount));
+        platform::WorkCount::add(m_flat.size());
         for (const Node *node : m_flat)
             if (node->selected)
                 m_selectedRows.push_back(node->flat);
@@ -510,6 +520,7 @@ void TreeListModel::sortTopLevel(int column, bool ascending)
         return column - 1 < n->cells.size() ? QStringView(n->cells[column - 1]) : QStringView();
     };
     auto &rows = m_root->children;
+    platform::WorkCount::add(rows.size());
     std::stable_sort(rows.begin(), rows.end(), [&](const NodePtr &x, const NodePtr &y) {
         const int c = compareText(key(x), key(y));
         return ascending ? c < 0 : c > 0;
@@ -526,10 +537,12 @@ bool TreeListModel::canDropSelectedOn(int target) const
     const Node *node = nodeAt(target);
     if (!node || m_selectedCount == 0)
         return false;
-    for (; node != m_root.get(); node = node->parent)
+    std::uint64_t steps = 0;
+    for (; node != m_root.get(); node = node->parent, ++steps)
         if (node->selected)
-            return false;
-    return true;
+            break;
+    platform::WorkCount::add(steps);
+    return node == m_root.get();
 }
 
 bool TreeListModel::moveSelected(int target, DropMark mark)
@@ -544,6 +557,7 @@ bool TreeListModel::moveSelected(int target, DropMark mark)
     // The moving rows: selected rows not inside another moving row's subtree.
     std::vector<Node *> roots;
     int skipUntil = -1;
+    platform::WorkCount::add(m_flat.size());
     for (Node *node : m_flat) {
         if (node->flat <= skipUntil || !node->selected)
             continue;
@@ -562,6 +576,7 @@ bool TreeListModel::moveSelected(int target, DropMark mark)
     for (Node *parent : parents) {
         std::vector<NodePtr> keep;
         keep.reserve(parent->children.size());
+        platform::WorkCount::add(parent->children.size());
         for (auto &child : parent->children) {
             if (child->moving)
                 byNode.emplace(child.get(), std::move(child));
@@ -601,6 +616,7 @@ TreeListRows TreeListModel::exportRows() const
     ensureFlat();
     TreeListRows rows;
     rows.reserve(m_flat.size());
+    platform::WorkCount::add(m_flat.size());
     for (const Node *node : m_flat) {
         TreeListRow row;
         row.parent = node->parent == m_root.get() ? -1 : node->parent->flat;

@@ -1,5 +1,6 @@
 #include "platform/treelist/TreeListView.h"
 
+#include "platform/system/WorkCount.h"
 #include "platform/treelist/CTList.h"
 #include "platform/treelist/VirtualKeys.h"
 
@@ -134,6 +135,7 @@ void TreeListView::restoreFromModel()
         // layout afterwards keeps this linear in the number of rows.
         scheduleDelayedItemsLayout();
         const std::vector<int> depths = m_model.depths();
+        platform::WorkCount::add(depths.size());
         for (int row = 0; row < int(depths.size()); ++row)
             if (m_model.isExpanded(row) && m_model.childCountOf(row) > 0 && mayExpand(depths[std::size_t(row)]))
                 expand(m_model.indexOfRow(row));

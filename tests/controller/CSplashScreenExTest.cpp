@@ -1,8 +1,9 @@
 #include "controller/CSplashScreenEx.h"
+#include "platform/system/WorkCount.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QMouseEvent>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -15,14 +16,6 @@ QImage bitmap(int w, int h, QRgb fill)
     QImage image(w, h, QImage::Format_RGB32);
     image.fill(fill);
     return image;
-}
-
-void waitMs(int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (t.elapsed() < ms)
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 }
 
 TEST(SplashRegion, FollowsTheNonTransparentRuns)
@@ -45,11 +38,12 @@ TEST(SplashRegion, StaysLinearOnALargeNoisyBitmap)
     for (int y = 0; y < image.height(); ++y)
         for (int x = y % 2; x < image.width(); x += 2)
             image.setPixel(x, y, qRgb(0, 0, 0));
-    QElapsedTimer t;
-    t.start();
+    const platform::WorkCountScope work;
     const QRegion region = CSplashScreenEx::RegionFromBitmap(image, kMagenta);
     EXPECT_EQ(region.rectCount(), 1500000);
-    EXPECT_LT(t.elapsed(), 20000);
+    // The pixels scanned and the runs handed to Qt; a union per run would
+    // be a million times more.
+    EXPECT_LE(work.steps(), 2u * 2000u * 1500u);
 }
 
 TEST(Splash, TimeoutHidesButOnlyHideDestroys)
@@ -63,7 +57,7 @@ TEST(Splash, TimeoutHidesButOnlyHideDestroys)
     EXPECT_EQ(splash->Text(), "Loading layout setting...");
     splash->Show();
     EXPECT_TRUE(splash->isVisible());
-    waitMs(150);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !splash || !splash->isVisible(); }, 20000));
     ASSERT_TRUE(splash);
     EXPECT_FALSE(splash->isVisible());
 

@@ -6,9 +6,9 @@
 #include "model/Chapter.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QHash>
 
 #include <gtest/gtest.h>
@@ -197,28 +197,34 @@ TEST_F(RepairFixture, LargeChaptersAreRepairedInLinearTime)
         sameUid.push_back({7, 0});
         reversed.push_back({i + 1, i + 2 <= kCards ? i + 2 : 0});
     }
-    QElapsedTimer timer;
-    timer.start();
+    // The work of the repairs alone; each card is looked at a few times.
+    std::uint64_t work = 0;
+    const auto repair = [&](Chapter &chapter) {
+        const platform::WorkCountScope counted;
+        const CardTreeRepair::Result result = CardTreeRepair::Repair(chapter);
+        work += counted.steps();
+        return result;
+    };
 
     auto a = makeChapter(orphans);
-    EXPECT_EQ(CardTreeRepair::Repair(*a).orphans, kCards);
+    EXPECT_EQ(repair(*a).orphans, kCards);
     EXPECT_EQ(a->CardAt(0)->Title(), QStringLiteral("0"));
     EXPECT_EQ(a->CardAt(kCards - 1)->Title(), QString::number(kCards - 1));
     EXPECT_TRUE(isSoundTree(*a));
 
     auto b = makeChapter(sameUid);
-    EXPECT_EQ(CardTreeRepair::Repair(*b).renamed, kCards - 1);
+    EXPECT_EQ(repair(*b).renamed, kCards - 1);
     EXPECT_EQ(b->CardAt(kCards - 1)->GetUID(), uidOf(7)); // the last keeps the old UID
     EXPECT_TRUE(isSoundTree(*b));
 
     auto c = makeChapter(reversed);
-    EXPECT_TRUE(CardTreeRepair::Repair(*c).reordered);
+    EXPECT_TRUE(repair(*c).reordered);
     EXPECT_EQ(c->CardAt(0)->Title(), QString::number(kCards - 1));
     EXPECT_EQ(c->CardAt(kCards - 1)->Title(), QStringLiteral("0"));
     EXPECT_TRUE(isSoundTree(*c));
 
-    EXPECT_LT(timer.elapsed(), 20000); // the pass-by-pass repair needs hours here
-    std::printf("repair of 3 x %d cards: %lld ms\n", kCards, (long long)timer.elapsed());
+    // Pass after pass, each from the first card, is 150 million steps.
+    EXPECT_LE(work, 3u * 32u * kCards) << "the repair is not linear in the cards";
 }
 
 TEST_F(RepairFixture, TheControllerSaysWhenItRepairedAChapter)

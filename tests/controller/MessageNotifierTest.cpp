@@ -3,32 +3,24 @@
 #include "controller/MessageNotifier.h"
 #include "controller/ProgramUiServices.h"
 
+#include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSignalSpy>
+#include <QTest>
 #include <QTextEdit>
 #include <QXmlStreamReader>
 
 #include <gtest/gtest.h>
 
 namespace {
-
-// Runs the event loop until `done` holds or `ms` have passed.
-bool waitFor(const std::function<bool()> &done, int ms)
-{
-    QElapsedTimer t;
-    t.start();
-    while (!done() && t.elapsed() < ms)
-        QApplication::processEvents(QEventLoop::AllEvents, 10);
-    return done();
-}
 
 QString readAll(const QString &path)
 {
@@ -83,8 +75,13 @@ TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)
     EXPECT_FALSE(QFile::exists(tray));
 }
 
+// The timer whose ticks end a notice.
+QTimer *countdownOf(DlgTempMessage *notice) { return notice->findChild<QTimer *>(QStringLiteral("countdown")); }
+
 TEST(DlgTempMessage, SizesItselfToItsTextAndClosesAfterItsTime)
 {
+    platform::ManualSteadyClock clock;
+    platform::ScopedSteadyClock installed(clock);
     DlgTempMessage *shortOne = DlgTempMessage::Present(QStringLiteral("Done"), 150, nullptr);
     const QSize small = shortOne->size();
     DlgTempMessage *longOne = DlgTempMessage::Present(
@@ -96,26 +93,36 @@ TEST(DlgTempMessage, SizesItselfToItsTextAndClosesAfterItsTime)
     EXPECT_TRUE(longOne->isVisible());
     EXPECT_FALSE(longOne->isActiveWindow());
 
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(waitFor([&] { return !longOne->IsNoticeVisible(); }, 3000));
-    EXPECT_GE(t.elapsed(), 290);
+    QTimer *countdown = countdownOf(longOne);
+    ASSERT_TRUE(countdown);
+    EXPECT_EQ(countdown->interval(), DlgTempMessage::kTickMs);
+    QSignalSpy ticks(countdown, &QTimer::timeout);
+    // Ticks within its time leave it shown; the first after it hides it.
+    clock.advanceMs(300);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 20000));
+    EXPECT_TRUE(longOne->IsNoticeVisible());
+    EXPECT_TRUE(longOne->isVisible());
+    clock.advanceMs(1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !longOne->IsNoticeVisible(); }, 20000));
     EXPECT_FALSE(longOne->isVisible());
+    EXPECT_FALSE(countdown->isActive());
     DlgTempMessage::CloseCurrent();
     EXPECT_EQ(DlgTempMessage::Current(), nullptr);
 }
 
 TEST(DlgTempMessage, AClickClosesAStayingNoticeOnTheNextTick)
 {
+    platform::ManualSteadyClock clock;
+    platform::ScopedSteadyClock installed(clock);
     DlgTempMessage *notice = DlgTempMessage::Present(QStringLiteral("Stays until clicked"), 99999, nullptr);
     QWidget *text = notice->findChild<QTextEdit *>()->viewport();
     QMouseEvent press(QEvent::MouseButtonPress, QPointF(5, 5), text->mapToGlobal(QPointF(5, 5)), Qt::LeftButton,
                       Qt::LeftButton, Qt::NoModifier);
+    QSignalSpy ticks(countdownOf(notice), &QTimer::timeout);
     QApplication::sendEvent(text, &press);
-    QElapsedTimer t;
-    t.start();
-    ASSERT_TRUE(waitFor([&] { return !notice->IsNoticeVisible(); }, 2000));
-    EXPECT_LT(t.elapsed(), 500);
+    clock.advanceMs(1); // far from its own time
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->IsNoticeVisible(); }, 20000));
+    EXPECT_EQ(ticks.count(), 1);
     DlgTempMessage::CloseCurrent();
 }
 

@@ -10,7 +10,6 @@
 #include "platform/system/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QSet>
 
 #include <gtest/gtest.h>

@@ -3,10 +3,10 @@
 #include "model/SBuffer.h"
 #include "model/TagText.h"
 #include "platform/system/Clock.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QLocale>
 
@@ -294,22 +294,26 @@ TEST(SettingsFile, AKillDuringTheSaveLeavesAWholeFile)
 // its end, and a long tail of elements after the fixed keys.
 TEST(SettingsFile, LargeHostileTextsAreReadInLinearTime)
 {
+    // Each key is searched once through the text: the work grows with the
+    // text's size, eight times the text about eight times the work, where
+    // scanning again from each near match makes it sixty-four times.
+    const auto work = [](qsizetype units) {
+        QString openTags;
+        while (openTags.size() < units)
+            openTags += QStringLiteral("<tStudyToday><MRUFile0><Intervals11>&");
+        QString tail = SettingsFile::Write(ProgramSettings());
+        while (tail.size() < units)
+            tail += QStringLiteral("<MRUFile12>/x</MRUFile12>");
+        const platform::WorkCountScope counted;
+        ProgramSettings s;
+        SettingsFile::Read(openTags, s);
+        EXPECT_FALSE(SettingsFile::IsComplete(openTags));
+        EXPECT_TRUE(SettingsFile::IsComplete(tail));
+        SettingsFile::Read(tail, s);
+        EXPECT_TRUE(s.recentFiles.isEmpty());
+        return double(counted.steps());
+    };
     const qsizetype units = SettingsFile::kMaxBytes / 2;
-    QString openTags;
-    while (openTags.size() < units)
-        openTags += QStringLiteral("<tStudyToday><MRUFile0><Intervals11>&");
-    QString tail = SettingsFile::Write(ProgramSettings());
-    while (tail.size() < units)
-        tail += QStringLiteral("<MRUFile12>/x</MRUFile12>");
-
-    QElapsedTimer timer;
-    timer.start();
-    ProgramSettings s;
-    SettingsFile::Read(openTags, s);
-    EXPECT_FALSE(SettingsFile::IsComplete(openTags));
-    EXPECT_TRUE(SettingsFile::IsComplete(tail));
-    SettingsFile::Read(tail, s);
-    EXPECT_TRUE(s.recentFiles.isEmpty());
-    EXPECT_LT(timer.elapsed(), 20000); // quadratic scanning would take hours
-    std::printf("two reads of %lld code units: %lld ms\n", (long long)units, (long long)timer.elapsed());
+    const double ratio = work(units) / work(units / 8);
+    EXPECT_LT(ratio, 16) << "the key search is not linear in the text";
 }

@@ -1,9 +1,9 @@
 #include "editor/DlgOffscreenCapture.h"
 
 #include "platform/richedit/RenderRichTextToBitmap.h"
+#include "platform/system/WorkCount.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QLocale>
 #include <QTextCursor>
 
@@ -223,11 +223,12 @@ TEST(DlgOffscreenCapture, MeasuringIsOnePassAndStaysWithinThePicture)
     rtf += u'}';
     DlgOffscreenCapture capture{DlgOffscreenCapture::Settings{}};
     auto many = idea(rtf);
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     COLORREF background = 0;
     const QImage picture = capture.RenderIdeaText(many, background);
-    EXPECT_LT(timer.elapsed(), 60000);
+    // The measure visits each paragraph and line once: a walk from the first
+    // line for each line is five billion steps.
+    EXPECT_LE(work.steps(), 8u * 100000u) << "measuring is not one pass";
     EXPECT_EQ(many.bottom, platform::kMaxTextPictureSide) << "clamped to what the picture can hold";
     EXPECT_EQ(picture.deviceIndependentSize().height(), many.bottom) << "the stored size is the picture's";
 

@@ -11,10 +11,10 @@
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingShell.h"
 #include "platform/system/RecordingUiServices.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <unistd.h>
@@ -126,13 +126,12 @@ TEST_F(CardObjectTest, AHugeRecordIsReadInLinearTime)
     for (int i = 0; i < 250000; ++i)
         record += QStringLiteral("<Unknown>%1</Unknown>").arg(i);
     record += QStringLiteral("<UID1>1700000001</UID1><UID2>1001</UID2><Text>last</Text>");
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     const std::unique_ptr<CardObject> object = CardObject::FromRecord(record);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetUID(), (CompUID{1700000001, 1001}));
     EXPECT_EQ(static_cast<Idea *>(object.get())->GetText(), QStringLiteral("last"));
-    EXPECT_LT(timer.elapsed(), 20000) << "the record walk is not linear";
+    EXPECT_LE(work.steps(), 8u * std::uint64_t(record.size())) << "the record walk is not linear";
 }
 
 TEST_F(CardObjectTest, RenewingKeepsTheFirstOldTagname)

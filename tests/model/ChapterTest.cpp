@@ -8,6 +8,7 @@
 #include "model/Idea.h"
 #include "model/SBuffer.h"
 #include "platform/system/RecordingUiServices.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
@@ -19,9 +20,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
-
 #include <csignal>
+#include <cstdio>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -281,10 +281,11 @@ TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
     while (text.size() < units)
         text += QStringLiteral("<x<x<x<x<x<x<x<x");
     writeBytes(path, utf16(text));
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     auto chapter = loaded(path);
-    EXPECT_LT(timer.elapsed(), 10000) << "reading in parts is not linear";
+    // Searching the record again from its start after each part costs some
+    // 150 times the file.
+    EXPECT_LE(work.steps(), 16u * std::uint64_t(units)) << "reading in parts is not linear";
     EXPECT_EQ(chapter->CardCount(), 1);
     EXPECT_EQ(chapter->GetLoadReport().lines(),
               QStringList{QStringLiteral("The end of the file could not be read; it is kept unchanged in the file.")});
@@ -416,54 +417,117 @@ void fillChapter(Chapter &chapter, int cards, int drawingBytes, char fill)
     }
 }
 
-TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldFileWhole)
+// A save killed at any point leaves either the old chapter or the new one,
+// byte for byte, and nothing beside it but the lock. The kills land before
+// the save starts, at several depths of the write, and once every byte is
+// written (while the file is synced and renamed), each several times: a
+// writer that wrote in place would leave a cut or mixed file at one of them.
+TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("killed"));
     Chapter::SetChapterFolder(folder);
     QByteArray before;
     {
         Chapter chapter;
-        fillChapter(chapter, 200, 100000, 'a');
+        fillChapter(chapter, 200, 40000, 'a');
         ASSERT_TRUE(chapter.CreateFileWithName(QStringLiteral("Big")));
         before = readBytes(chapter.GetPath());
     }
     const QString path = folder + QStringLiteral("Big.chp");
-    const pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        Chapter chapter;
-        chapter.SetPath(path);
-        if (!chapter.Load())
-            _exit(2);
+    const auto recolour = [](Chapter &chapter) {
         for (int i = 0; i < chapter.CardCount(); ++i)
             chapter.CardAt(i)->SetBGColor(0x123456);
-        chapter.Save();
-        _exit(0);
+    };
+    // The new version, made the same way in a folder of its own.
+    QByteArray after;
+    {
+        const QString other = testenv::freshFolder(QStringLiteral("killed-new"));
+        writeBytes(other + QStringLiteral("Big.chp"), before);
+        Chapter chapter;
+        chapter.SetPath(other + QStringLiteral("Big.chp"));
+        ASSERT_TRUE(chapter.Load());
+        recolour(chapter);
+        ASSERT_TRUE(chapter.Save());
+        after = readBytes(other + QStringLiteral("Big.chp"));
     }
-    // Kill the child once it has written a good part of the new chapter
-    // (its temporary file has no name, so watch the bytes it writes).
-    bool killedWhileWriting = false;
-    const QString io = QStringLiteral("/proc/%1/io").arg(child);
-    for (int polls = 0; polls < 400000 && !killedWhileWriting; ++polls) {
-        QFile f(io);
-        if (f.open(QIODevice::ReadOnly)) {
-            for (const QByteArray &line : f.readAll().split('\n')) {
-                if (line.startsWith("wchar:") && line.mid(6).trimmed().toLongLong() > before.size() / 4) {
-                    kill(child, SIGKILL);
-                    killedWhileWriting = true;
+    ASSERT_NE(after, before);
+    ASSERT_GT(after.size(), qsizetype(4) << 20) << "too small to be killed part way through";
+    Chapter::SetChapterFolder(folder);
+
+    // Bytes the child has written, from the kernel's count of its writes.
+    const auto written = [](pid_t pid) -> qint64 {
+        QFile f(QStringLiteral("/proc/%1/io").arg(pid));
+        if (!f.open(QIODevice::ReadOnly))
+            return -1;
+        for (const QByteArray &line : f.readAll().split('\n')) {
+            if (line.startsWith("wchar:"))
+                return line.mid(6).trimmed().toLongLong();
+        }
+        return -1;
+    };
+    // Where to kill: before the save (at the child's word that it is about
+    // to save), after a share of the new bytes, or after all of them.
+    const double points[] = {0.0, 0.1, 0.5, 0.9, 1.0};
+    int outcomes[2] = {0, 0}; // old, new
+    for (int round = 0; round < 3; ++round) {
+        for (const double point : points) {
+            SCOPED_TRACE(testing::Message() << "round " << round << ", killed at " << point);
+            writeBytes(path, before);
+            int ready[2];
+            ASSERT_EQ(pipe(ready), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(ready[0]);
+                Chapter chapter;
+                chapter.SetPath(path);
+                if (!chapter.Load())
+                    _exit(2);
+                recolour(chapter);
+                if (::write(ready[1], "s", 1) != 1)
+                    _exit(3);
+                chapter.Save();
+                _exit(0);
+            }
+            ::close(ready[1]);
+            char word = 0;
+            const bool saving = ::read(ready[0], &word, 1) == 1;
+            ::close(ready[0]);
+            if (saving && point > 0.0) {
+                const qint64 start = written(child);
+                const qint64 goal = start + qint64(point * double(after.size()));
+                int status = 0;
+                // Stops when the goal is passed or the child is gone.
+                while (waitpid(child, &status, WNOHANG) == 0) {
+                    const qint64 now = written(child);
+                    if (now < 0 || now >= goal)
+                        break;
+                    usleep(50);
                 }
             }
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            ASSERT_TRUE(saving || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
+                << "the child could not load the chapter";
+
+            const QByteArray now = readBytes(path);
+            const bool old = now == before;
+            ASSERT_TRUE(old || now == after) << "the chapter is neither the old nor the new one: " << now.size()
+                                             << " bytes against " << before.size() << " or " << after.size();
+            ++outcomes[old ? 0 : 1];
+            auto chapter = loaded(path);
+            ASSERT_EQ(chapter->CardCount(), 200);
+            EXPECT_EQ(chapter->CardAt(199)->GetBGColor(), old ? 0xFFFFFFu : 0x123456u);
+            chapter.reset();
+            QStringList others = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+            others.removeAll(QStringLiteral("Big.chp"));
+            others.removeAll(QStringLiteral(".Big.chp.lock"));
+            EXPECT_EQ(others, QStringList()) << "a temporary file was left";
         }
-        if (!killedWhileWriting)
-            usleep(20);
     }
-    int status = 0;
-    waitpid(child, &status, 0);
-    ASSERT_TRUE(killedWhileWriting) << "the child finished before it could be killed";
-    EXPECT_EQ(readBytes(path), before);
-    auto chapter = loaded(path);
-    ASSERT_EQ(chapter->CardCount(), 200);
-    EXPECT_EQ(chapter->CardAt(199)->GetBGColor(), 0xFFFFFFu);
+    // Printed so that a run on a slow machine shows where its kills landed.
+    std::printf("killed saves: %d left the old chapter, %d the new one\n", outcomes[0], outcomes[1]);
 }
 
 struct NamingCase
@@ -948,10 +1012,10 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     writeBytes(path, utf16(text));
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->KeptRecordCount(), kCards);
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     const Chapter::Text saved = chapter->BuildText();
-    EXPECT_LT(timer.elapsed(), 20000) << "saving is not linear in the kept records";
+    // Searching every kept record after each card is 1.6 billion steps.
+    EXPECT_LE(work.steps(), 16u * kCards) << "saving is not linear in the kept records";
     EXPECT_EQ(saved.text.count(u"\r\n<Card>"), 2 * kCards);
     // Each kept record stays right after the card it followed.
     const qsizetype card = saved.text.indexOf(u"<UID1>1700000008</UID1>");

@@ -5,12 +5,12 @@
 #include "platform/system/RecordingUiServices.h"
 #include "platform/system/Registry.h"
 #include "platform/system/WindowIds.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 
 #include <QClipboard>
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QGuiApplication>
 #include <QTimeZone>
@@ -212,10 +212,9 @@ TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
         ASSERT_EQ(chown(QFile::encodeName(own).constData(), testenv::unprivilegedUser(), testenv::unprivilegedUser()), 0);
     const int failed = testenv::asUnprivileged(
         [&] {
-            QElapsedTimer timer;
-            timer.start();
+            const platform::WorkCountScope waits;
             const int deleted = DeleteDirectoryTree(tree);
-            return deleted != 0 ? 1 : timer.elapsed() > 1000 ? 2 : 0;
+            return deleted != 0 ? 1 : waits.steps() != 0 ? 2 : 0;
         },
         own);
     QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner

@@ -1,8 +1,8 @@
 #include "model/SBuffer.h"
 #include "model/TagText.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QRandomGenerator>
 #include <QStringList>
 #include <gtest/gtest.h>
@@ -121,15 +121,15 @@ TEST(TagText, LongNameWithNearMissesStaysLinear)
         text += nearMiss;
     const qsizetype valueEnd = text.size();
     text += u"</"_qs + name + u'>';
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     QStringView tag, value;
     qsizetype next = 0;
     ASSERT_TRUE(XmlNextElement(text, 0, tag, value, next));
     EXPECT_EQ(value.size(), valueEnd - name.size() - 2);
     EXPECT_EQ(next, text.size());
     EXPECT_EQ(XmlGetElement(text, name, 0, false).size(), value.size());
-    EXPECT_LT(timer.elapsed(), 20000) << "the closing-tag search is not linear";
+    // Two searches over the text, each looking at a unit at most about twice.
+    EXPECT_LE(work.steps(), 8u * std::uint64_t(text.size())) << "the closing-tag search is not linear";
 }
 
 // The element walk against the rule it implements, written plainly: the

@@ -6,11 +6,11 @@
 #include "setup/TipsFile.h"
 
 #include "platform/system/AppPaths.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/MemoryTipSettings.h"
 #include "tests/support/TestEnv.h"
 
 #include <QCheckBox>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -108,11 +108,10 @@ TEST(TipsFile, LargeFileIsCappedAndReadInLinearTime)
     const QString folder = testenv::freshFolder(u"bigtips"_qs);
     const QByteArray line = "A tip of some length that repeats\r\n\r\n";
     writeBytes(folder + u"big.tip"_qs, line.repeated(int(2 * TipsFile::kMaxBytes / line.size())));
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     TipsFile file;
     ASSERT_TRUE(file.Load(folder + u"big.tip"_qs));
-    EXPECT_LT(timer.elapsed(), 20000);
+    EXPECT_LE(work.steps(), 4u * std::uint64_t(TipsFile::kMaxBytes)) << "the lines are not read in one pass";
     EXPECT_EQ(file.Count(), (TipsFile::kMaxBytes + line.size() - 1) / line.size());
 }
 

@@ -15,12 +15,12 @@
 #include "platform/docking/DockToolWindow.h"
 #include "platform/system/Clock.h"
 #include "platform/system/RecordingUiServices.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 
-#include <QElapsedTimer>
 #include <QLineEdit>
 #include <QTest>
 
@@ -297,10 +297,12 @@ TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
     Graph::SetUpGraphCanvas(canvas);
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     Graph::RedrawGraphOn(pc, canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
-    EXPECT_LT(timer.elapsed(), 20000);
+    // A few walks over the associations and over the bars drawn; a walk of
+    // all associations per column, or of the drawing per bar, is some 200
+    // million steps.
+    EXPECT_LE(work.steps(), 16u * (kCards * kPerCard + 2000u)) << "drawing the graph is not linear";
     std::int64_t total = 0;
     for (int i = 0; i < 1995; ++i)
         total += std::abs(columns[std::size_t(i)]);
@@ -530,8 +532,8 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     EXPECT_TRUE(expanded->isVisible());
     EXPECT_TRUE(window->graphReaperTimer().isActive());
     expanded->resize(900, 400);
-    QTest::qWait(DlgStudyProgressGraph::kRedrawDelayMs + 100);
-    EXPECT_FALSE(expanded->RedrawPending());
+    // The resize schedules the redraw; it comes after its delay.
+    EXPECT_TRUE(QTest::qWaitFor([&] { return expanded->width() == 900 && !expanded->RedrawPending(); }, 20000));
     EXPECT_TRUE(textObject(expanded->canvas(), QStringLiteral("Select All")));
 
     // A click on a bar of the expanded graph lists it.

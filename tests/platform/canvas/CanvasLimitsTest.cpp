@@ -6,10 +6,10 @@
 #include "platform/canvas/LayeredLayout.h"
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
+#include "platform/system/WorkCount.h"
 
 #include "../../support/TestEnv.h"
 
-#include <QElapsedTimer>
 #include <QFile>
 #include <QPainter>
 
@@ -101,10 +101,10 @@ TEST(CanvasLimits, DeletingALargeSelectionIsOnePass)
     for (int i = 0; i < 40000; i += 2)
         d.setSelected(d.at(i).handle, true);
     const int keep = d.at(1).handle;
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     ASSERT_TRUE(canvas.DeleteObject(kSelection));
-    EXPECT_LT(timer.elapsed(), 3000) << "once 5.6 s optimised";
+    // A walk of the drawing for each object deleted is some 3 billion steps.
+    EXPECT_LE(work.steps(), 16u * 40000u) << "the delete is not one pass";
     EXPECT_EQ(canvas.CountObjects(kCountAll), 20000);
     EXPECT_EQ(d.at(0).handle, keep);
     canvas.SetCurrentHandle(d.at(19999).handle);
@@ -131,14 +131,16 @@ TEST(CanvasLimits, TenObjectsWithNinetyNineThousandConnectorsLoadLinearly)
         objects[size_t((i + 1) % 10)].connectors.append(c.handle);
         objects.push_back(c);
     }
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     ASSERT_TRUE(built.drawing().insert(std::move(objects), true));
     QByteArray bytes;
     ASSERT_TRUE(built.SaveObjects(bytes, kSaveAll, kFormatDrawing));
     CMetaDraw target;
     ASSERT_EQ(target.LoadObjects(bytes, kLoadInsertSelected, kFormatDrawing), 1) << target.LastError().toStdString();
-    EXPECT_LT(timer.elapsed(), 20000) << "once 7.4 s optimised for the load alone";
+    // Objects and connector ends, each looked at a few times by the insert,
+    // the save and the load; a search of a hub's list per connector is 2
+    // billion steps.
+    EXPECT_LE(work.steps(), 16u * (10u + 3u * 99990u)) << "the load is not linear in the connectors";
     target.FindObjectByData("*", "A", 0);
     EXPECT_EQ(target.GetConnectorCount(), 2 * 99990 / 10);
     target.SetCurrentHandle(target.GetConnector(0));

@@ -1,10 +1,10 @@
 #include "platform/docking/DockLayoutStream.h"
+#include "platform/system/WorkCount.h"
 
 #include "tests/support/BuiltInLayout.h"
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 
 #include <gtest/gtest.h>
@@ -195,12 +195,14 @@ TEST(LayoutStream, CapsTotalsAndStaysLinearOnLargeInput)
     big += "tool\tL\tlist\t\t\t\t\n";
     for (int i = 0; i < 20000; ++i)
         big += "item\tL\tk\tK\n";
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     const auto layout = reader.read(big);
     ASSERT_TRUE(layout) << reader.errorString().toStdString();
     EXPECT_EQ(layout->bands.size(), menus);
-    EXPECT_LT(timer.elapsed(), 5000);
+    // Each record read once, each menu and entry walked once in the search
+    // for a menu inside itself; walking the chain again from every menu
+    // would be 800 million steps.
+    EXPECT_LE(work.steps(), 8u * std::uint64_t(2 * menus + 20000));
 
     QByteArray tooMany = kHead;
     for (int i = 0; i <= DockLayoutReader::kMaxRecords; ++i)

@@ -6,10 +6,10 @@
 #include "platform/richedit/RtfReader.h"
 #include "platform/richedit/RtfWriter.h"
 #include "platform/system/Clock.h"
+#include "platform/system/WorkCount.h"
 
 #include <QDateTime>
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QImage>
 #include <QTextCursor>
@@ -211,18 +211,15 @@ TEST(RtfReader, LongTablesReadInLinearTime)
             rtf += QStringLiteral("\\trowd\\cellx1000\\cellx2000\\pard\\intbl a%1\\cell b\\cell\\row\r\n").arg(r);
         return rtf + QStringLiteral("\\pard end\\par}");
     };
-    const auto fastest = [](const QString &rtf) {
-        qint64 best = std::numeric_limits<qint64>::max();
-        for (int i = 0; i < 2; ++i) {
-            QElapsedTimer timer;
-            timer.start();
-            auto doc = RtfReader().read(rtf);
-            best = std::min(best, timer.nsecsElapsed());
-        }
-        return double(best);
+    const auto work = [](const QString &rtf) {
+        const platform::WorkCountScope counted;
+        auto doc = RtfReader().read(rtf);
+        return counted.steps();
     };
     const QString small = table(500), large = table(4000);
-    const double ratio = fastest(large) / fastest(small);
+    const std::uint64_t smallWork = work(small), largeWork = work(large);
+    EXPECT_LE(largeWork, 8u * 2u * 4000u) << "the grid is rebuilt more often than the rows double";
+    const double ratio = double(largeWork) / double(smallWork);
     EXPECT_LT(ratio, 24) << "eight times the rows must cost about eight times as much, not " << ratio;
 
     auto doc = readOk(large);

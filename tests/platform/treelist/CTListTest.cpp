@@ -1,3 +1,4 @@
+#include "platform/system/WorkCount.h"
 #include "platform/treelist/CTList.h"
 #include "platform/treelist/TreeListView.h"
 #include "platform/treelist/VirtualKeys.h"
@@ -5,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
-#include <QElapsedTimer>
 #include <QHeaderView>
 #include <QLineEdit>
 #include <QMimeData>
@@ -575,7 +575,7 @@ TEST(CTListBatching, TheDeepestImportedTreeShows)
 }
 
 // Redraw off: no per-row view work; on: one reset that keeps the flags.
-TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayFast)
+TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayLinear)
 {
     CTList list;
     list.resize(300, 400);
@@ -584,8 +584,9 @@ TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayFast)
     QSignalSpy inserted(&list.model(), &QAbstractItemModel::rowsInserted);
     QSignalSpy resets(&list.model(), &QAbstractItemModel::modelReset);
 
-    QElapsedTimer timer;
-    timer.start();
+    // The work of the list's own walks; Qt's layout of the view is measured
+    // in bench/ (the tree fill beside a plain QTreeView's).
+    const platform::WorkCountScope work;
     list.setRedraw(false);
     list.clear();
     for (int chapter = 0; chapter < 200; ++chapter) {
@@ -601,7 +602,7 @@ TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayFast)
     list.setRedraw(true);
     EXPECT_EQ(resets.count(), resetsBefore + 1);
     QApplication::processEvents();
-    EXPECT_LT(timer.elapsed(), 15000);
+    EXPECT_LE(work.steps(), 32u * 200u * 101u) << "a walk of the rows for each row added, expanded or selected";
 
     ASSERT_EQ(list.rowCount(), 200 * 101);
     EXPECT_EQ(list.selectedCount(), 200);

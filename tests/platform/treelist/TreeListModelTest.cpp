@@ -1,8 +1,9 @@
 #include "TreeListFixture.h"
 
+#include "platform/system/WorkCount.h"
+
 #include <gtest/gtest.h>
 
-#include <QElapsedTimer>
 
 #include <functional>
 
@@ -353,8 +354,7 @@ TEST(TreeListModel, ImportRefusesChainsDeeperThanTheViewCanLayOut)
 TEST(TreeListModel, LargeTreesStayLinear)
 {
     constexpr int kRows = 200000;
-    QElapsedTimer timer;
-    timer.start();
+    const platform::WorkCountScope work;
     {
         TreeListModel m;
         for (int i = 0; i < kRows; ++i)
@@ -382,7 +382,9 @@ TEST(TreeListModel, LargeTreesStayLinear)
         flat.setSelectedFlag(i, i % 2 == 1); // children only: the top-level rows are even
     EXPECT_TRUE(flat.moveSelected(kRows - 2, DropMark::Below));
     EXPECT_EQ(flat.size(), kRows);
-    EXPECT_LT(timer.elapsed(), 20000);
+    // Some twenty walks over all rows in all; one walk per added, selected or
+    // moved row is tens of billions of steps.
+    EXPECT_LE(work.steps(), 64u * kRows) << "a loop over the rows is not linear";
 }
 
 } // namespace
