@@ -296,6 +296,9 @@ void CMathSymbolsDlg::InsertSymbol(int index)
     cursor.insertText(text, format);
     edit.setTextCursor(cursor);
     m_buttons[std::size_t(index)]->setText(text);
+    // Typing goes on in the idea: its window takes the keys back from this
+    // tool window.
+    edit.window()->activateWindow();
     edit.setFocus();
     // Typing goes on in the format from before the symbol.
     edit.setCurrentCharFormat(before);

@@ -9,6 +9,7 @@
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/support/RecordingIdeaEditServices.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
@@ -297,4 +298,20 @@ TEST_F(MathSymbolsToolbar, OverSixteenRowsAWheelNotchScrollsOneRow)
     EXPECT_EQ(bar->Button(16)->geometry().topLeft(), QPoint(0, 0));
     QApplication::sendEvent(bar->Button(16), &down);
     EXPECT_EQ(bar->ScrollPosition(), 1); // held within the range
+}
+
+TEST_F(MathSymbolsToolbar, Screenshots)
+{
+    auto bar = makeBar();
+    bar->show();
+    EXPECT_FALSE(testenv::saveScreenshot(*bar, QStringLiteral("math-symbols-defaults")).isEmpty());
+    std::vector<MathSymbol> twenty = CMathSymbolsInfo::Defaults();
+    for (char16_t c : {u'\u00B1', u'\u00D7', u'\u00F7', u'\u2248', u'\u2260', u'\u2264'})
+        twenty.push_back({QString(QChar(c)), QString(QChar(c)), LogFontW::ofFace(QStringLiteral("Arial"), 14), 0});
+    bar.reset();
+    ASSERT_TRUE(CMathSymbolsInfo::Save(path, twenty));
+    bar = makeBar();
+    bar->show();
+    ASSERT_EQ(bar->Count(), 20);
+    EXPECT_FALSE(testenv::saveScreenshot(*bar, QStringLiteral("math-symbols-20")).isEmpty());
 }
