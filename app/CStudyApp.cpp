@@ -9,6 +9,7 @@
 #include "editor/IdeaTextCapture.h"
 #include "controller/ControllerServices.h"
 #include "controller/ProgramController.h"
+#include "controller/ProgramFolderFiles.h"
 #include "controller/ProgramUiServices.h"
 #include "controller/StartupRules.h"
 #include "controller/TerminationSignals.h"
@@ -100,6 +101,10 @@ int CStudyApp::InitInstance()
                                                                       : QStringLiteral("uninstall")));
         return 2;
     }
+
+    // What an install leaves in the program folder, put back where missing.
+    for (const QString &name : CopyMissingProgramFiles(folder))
+        say(QStringLiteral("\"%1\" could not be put into the program folder.").arg(name));
 
     ProgramController controller(folder);
     DueCardOfferDialog dueCardOffer;

@@ -1,9 +1,8 @@
 #include "controller/CommandExecutor.h"
 
-#include "platform/system/AppPaths.h"
-
 #include "controller/MainWindowTargets.h"
 #include "controller/ProgramController.h"
+#include "controller/ProgramFolderFiles.h"
 #include "controller/RequestQueue.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -258,9 +257,7 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
             // The tutorial chapter is studied like any other and so saved:
             // the learner works on a copy in the program folder, made from the
             // bundled one the first time it is asked for.
-            const QString folder = m_controller.ProgramFolder();
-            platform::AppPaths::ensureWritableCopy(QStringLiteral("Hands_On_Tutorial.chp"), folder);
-            const QString layout = platform::AppPaths::ensureWritableCopy(QStringLiteral("Tutorial_Layout.qlx"), folder);
+            const QString layout = CopyTutorialIfMissing(m_controller.ProgramFolder());
             m_controller.SendRequest(
                 Request(QStringLiteral("LoadAndActivateLayout")).Text(QStringLiteral("FilenameOfLayout"), layout));
         } else if (command == u"HelpFile") {

@@ -952,6 +952,7 @@ bool DlgIdeaEdit::FinishEdit()
         UpdateUndoPoint();
         DeleteUndoPoint();
         m_editing = false;
+        m_services.HideMathSymbols();
 
         // The learner's words are stored before anything can fail in the
         // rendering. An unchanged text stays exactly what it was.
@@ -1096,6 +1097,7 @@ void DlgIdeaEdit::HideEditor()
             m_services.SetUndoRedoTitle(false);
         }
         QPointer<CMetaDraw> canvas = m_canvas;
+        m_services.HideMathSymbols();
         forget();
         moveOffscreen();
         m_open = false;

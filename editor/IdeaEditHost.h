@@ -55,6 +55,8 @@ public:
     virtual void SetUndoRedoTitle(bool on) = 0;
     // "TextEditSymbols": the math symbol tool bar, inserting into `edit`.
     virtual void ShowMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit) = 0;
+    // The edit ended: the tool bar goes out of sight and inserts nowhere.
+    virtual void HideMathSymbols() = 0;
     // Milliseconds on a clock that never steps back (elapsed times of the
     // editor's periods must not be fooled by a change of the wall clock).
     virtual std::int64_t ElapsedMs() const = 0;

@@ -2,11 +2,13 @@
 
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
+#include "editor/CMathSymbolsDlg.h"
 #include "editor/DlgChild.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/PickerPopups.h"
 #include "editor/ProgramIdeaEditServices.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/system/AppPaths.h"
 
 #include <array>
 
@@ -37,6 +39,18 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
     ProgramController &pc = window.Controller();
     m_services = std::make_unique<ProgramIdeaEditServices>(pc, &window);
     m_editor = std::make_unique<DlgIdeaEdit>(*m_services, &window);
+    m_services->SetMathSymbols(
+        [this](DlgIdeaEdit &, platform::CIdeaRichEdit &edit) {
+            if (!m_mathSymbols)
+                m_mathSymbols = new CMathSymbolsDlg(&m_window, platform::AppPaths::programFolder() + QStringLiteral("Symbols.dat"));
+            m_mathSymbols->ShowFor(&edit);
+        },
+        [this] {
+            if (m_mathSymbols) {
+                m_mathSymbols->SetTarget(nullptr);
+                m_mathSymbols->hide();
+            }
+        });
 
     PickerPopups::Sources sources;
     sources.send = [&pc](const QString &request) { pc.SendRequest(request); };
@@ -84,4 +98,7 @@ MainEditorWindows::~MainEditorWindows()
     m_window.RegisterOperation(QStringLiteral("SyncZoomPicker"), {});
     DlgChild::SetIdeaEditor(nullptr);
     m_editor->HideEditor();
+    // The tool bar keeps its set now, while the program folder is still the
+    // one it was read from.
+    delete m_mathSymbols.data();
 }

@@ -4,6 +4,10 @@
 // back before it goes. The pickers fill the docking frame's popups as they
 // are about to show; the dispatcher's "QueueAddedColor" and
 // "SyncZoomPicker" reach them as operations of the main window.
+#include "editor/CMathSymbolsDlg.h"
+
+#include <QPointer>
+
 #include <memory>
 
 class DlgIdeaEdit;
@@ -22,10 +26,14 @@ public:
 
     DlgIdeaEdit &Editor() { return *m_editor; }
     PickerPopups &Pickers() { return *m_pickers; }
+    // The math symbol tool bar, made at the first "TextEditSymbols" (null
+    // before).
+    CMathSymbolsDlg *MathSymbols() const { return m_mathSymbols; }
 
 private:
     DlgMain &m_window;
     std::unique_ptr<ProgramIdeaEditServices> m_services;
     std::unique_ptr<DlgIdeaEdit> m_editor;
     std::unique_ptr<PickerPopups> m_pickers;
+    QPointer<CMathSymbolsDlg> m_mathSymbols; // child of the main window, kept for the run
 };

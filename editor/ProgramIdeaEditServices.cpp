@@ -47,4 +47,10 @@ void ProgramIdeaEditServices::ShowMathSymbols(DlgIdeaEdit &editor, platform::CId
         m_mathSymbols(editor, edit);
 }
 
+void ProgramIdeaEditServices::HideMathSymbols()
+{
+    if (m_hideMathSymbols)
+        m_hideMathSymbols();
+}
+
 std::int64_t ProgramIdeaEditServices::ElapsedMs() const { return m_clock.elapsed(); }

@@ -23,7 +23,11 @@ public:
     ProgramIdeaEditServices(ProgramController &controller, QWidget *mainWindow);
     ~ProgramIdeaEditServices() override;
 
-    void SetMathSymbols(MathSymbols show) { m_mathSymbols = std::move(show); }
+    void SetMathSymbols(MathSymbols show, std::function<void()> hide)
+    {
+        m_mathSymbols = std::move(show);
+        m_hideMathSymbols = std::move(hide);
+    }
 
     void SendRequest(const QString &request) override;
     const InstanceData &Settings() const override;
@@ -34,6 +38,7 @@ public:
     bool UndoRunning() const override;
     void SetUndoRedoTitle(bool on) override;
     void ShowMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit) override;
+    void HideMathSymbols() override;
     std::int64_t ElapsedMs() const override;
 
     static QString UndoRedoTitle() { return QStringLiteral(" - Undo/Redo Mode"); }
@@ -42,5 +47,6 @@ private:
     ProgramController &m_controller;
     QPointer<QWidget> m_mainWindow;
     MathSymbols m_mathSymbols;
+    std::function<void()> m_hideMathSymbols;
     QElapsedTimer m_clock;
 };

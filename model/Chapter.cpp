@@ -14,10 +14,12 @@
 #include "platform/system/UiServices.h"
 #include "platform/system/WorkCount.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QSet>
+#include <QStandardPaths>
 #include <QtEndian>
 
 #include <algorithm>
@@ -151,7 +153,24 @@ Chapter::~Chapter() { DeleteAllCards(); }
 
 std::unique_ptr<Card> Chapter::NewCard() { return std::make_unique<Card>(); }
 
-QString Chapter::NewNamePrompt() const { return g_chapterFolder + kNewNameText; }
+namespace {
+
+// Where a new chapter goes: beside the last one opened or named, else in the
+// learner's documents folder (else home), never wherever the program was
+// started from.
+QString folderForNewChapters()
+{
+    if (!g_chapterFolder.isEmpty())
+        return g_chapterFolder;
+    QString folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
+
+} // namespace
+
+QString Chapter::NewNamePrompt() const { return folderForNewChapters() + kNewNameText; }
 
 void Chapter::DeleteAllCards()
 {
@@ -512,7 +531,7 @@ bool Chapter::CreateFileWithName(const QString &name)
 {
     const QString former = m_path;
     if (m_path.isEmpty()) {
-        m_path = g_chapterFolder + name + u'.' + GetExtension();
+        m_path = folderForNewChapters() + name + u'.' + GetExtension();
     } else {
         const QFileInfo info(m_path);
         m_path = DirOfPath(m_path) + name + (info.suffix().isEmpty() ? QString() : u'.' + info.suffix());

@@ -97,15 +97,31 @@ QString AppPaths::ensureWritableCopy(const QString &relativePath)
 QString AppPaths::ensureWritableCopy(const QString &relativePath, const QString &folder)
 {
     const QString target = folder + relativePath;
-    if (!QFileInfo::exists(target)) {
-        QDir().mkpath(QFileInfo(target).absolutePath());
-        // Through the atomic save: a dangling link in the folder is replaced,
-        // not followed, and the copy is the learner's to rewrite.
-        QFile source(resourceFolder() + relativePath);
-        if (source.open(QIODevice::ReadOnly))
-            saveAtomically(target, source.readAll());
-    }
+    copyResourceIfMissing(relativePath, target);
     return target;
+}
+
+bool AppPaths::copyResourceIfMissing(const QString &resource, const QString &target)
+{
+    const QFileInfo existing(target);
+    if (existing.isSymLink()) {
+        if (existing.exists())
+            return existing.isFile();
+        // A dangling link is dropped, so the copy below lands in the folder
+        // itself and not wherever the link pointed.
+        if (!QFile::remove(target))
+            return false;
+    } else if (existing.exists()) {
+        return existing.isFile();
+    }
+    QFile source(resourceFolder() + resource);
+    if (!QFileInfo(source.fileName()).isFile() || !source.open(QIODevice::ReadOnly))
+        return false;
+    const QByteArray bytes = source.readAll();
+    QDir().mkpath(existing.absolutePath());
+    // The bundled file may be read-only where it is installed; the copy is
+    // the learner's to change, so it gets the usual permissions of a new file.
+    return saveAtomically(target, bytes);
 }
 
 } // namespace platform

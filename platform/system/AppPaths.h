@@ -31,6 +31,13 @@ public:
     static QString ensureWritableCopy(const QString &relativePath);
     // The same into `folder` (ending in "/") in place of the program folder.
     static QString ensureWritableCopy(const QString &relativePath, const QString &folder);
+    // The one copy step of bundled files: copies the resource `resource`
+    // (relative to resourceFolder()) to `target` when nothing usable stands
+    // there. Whatever is at `target` is kept as it is (a learner's own file, a
+    // link to one, a folder or a device); only a symbolic link that leads to
+    // no file is replaced by a regular file, never written through. True when
+    // `target` now holds a file, whoever put it there.
+    static bool copyResourceIfMissing(const QString &resource, const QString &target);
 };
 
 } // namespace platform

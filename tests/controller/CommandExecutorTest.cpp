@@ -4,15 +4,22 @@
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/BuiltInLayout.h"
 #include "tests/support/RecordingMainWindowTargets.h"
+#include "tests/support/TestCardServices.h"
 #include "tests/support/TestEnv.h"
 
+#include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/Drawing.h"
 #include "platform/docking/DockLayoutStream.h"
+#include "platform/system/AppPaths.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
+
+#include <set>
 
 namespace {
 
@@ -143,13 +150,39 @@ TEST_F(ExecutorFixture, ResettingTheChapterAsksFirst)
 
 TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
 {
+    ScopedCardServices cardProgram; // the copy's cards are drawn to schedule them
     commands.Execute(QStringLiteral("HelpTutorial"));
     const QString request = pc.PopRequest();
     EXPECT_EQ(RequestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
     EXPECT_EQ(RequestField(request, QStringLiteral("FilenameOfLayout")),
               pc.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx"));
-    // The bundled tutorial was copied there for the learner to work on, and
-    // a copy already there (with the learner's progress) is kept.
+    // The bundled tutorial was copied there for the learner to work on, its
+    // associations scheduled from now as new ones are (the bundled file
+    // keeps none), and a copy already there (with the learner's progress)
+    // is kept.
+    const auto schedules = [](const QString &path) {
+        Chapter chapter;
+        chapter.SetPath(path);
+        EXPECT_TRUE(chapter.Load()) << path.toStdString();
+        // In the records, and on the drawings the card window reads.
+        std::set<std::uint32_t> out;
+        for (const Card *card : chapter.Cards()) {
+            for (const CardObject *object : card->Objects())
+                if (object->Kind() == CardObject::KindAssoc)
+                    out.insert(static_cast<const Assoc *>(object)->NextTest());
+            platform::CMetaDraw canvas;
+            EXPECT_EQ(canvas.LoadObjects(card->PictureBytes().ToByteArray(), 0, platform::canvas::kFormatDrawing), 1);
+            for (const platform::canvas::CanvasObject &o : canvas.drawing().objects())
+                if (o.isConnector())
+                    out.insert(std::uint32_t(o.value(QStringLiteral("tNextTest")).toInt()));
+        }
+        return out;
+    };
+    EXPECT_EQ(schedules(platform::AppPaths::resourceFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
+              std::set<std::uint32_t>{0});
+    EXPECT_EQ(schedules(pc.ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
+              std::set<std::uint32_t>{kNow + std::uint32_t(services->IntervalMinutes(0)) * 60});
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
     for (const char *name : {"Hands_On_Tutorial.chp", "Tutorial_Layout.qlx"}) {
         QFile copy(pc.ProgramFolder() + QLatin1String(name));
         ASSERT_TRUE(copy.open(QIODevice::ReadWrite)) << name;

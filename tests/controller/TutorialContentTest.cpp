@@ -31,70 +31,118 @@ namespace {
 
 const QString kChapterFile = QStringLiteral("Hands_On_Tutorial.chp");
 const QString kLayoutFile = QStringLiteral("Tutorial_Layout.qlx");
-const QString kWebPage = QStringLiteral("https://www.quillarbor.org/");
 
 QString shipped(const QString &name) { return QStringLiteral(QB_SOURCE_DIR "/resources/") + name; }
 
 // One card of the tour: its title, its parent's title, and its ideas; the
 // first idea is the card's question, and every other idea hangs from the one
-// before it by an association.
+// before it by an association, so a test reveals them in reading order.
 struct TourCard
 {
     const char *title;
     const char *parent;
     QStringList ideas;
-    enum Extra { None, Enhancer, WebLink, TemplateIdea } extra = None;
+    enum Extra { None, Enhancer, Wormhole } extra = None;
+    const char *leadsTo = nullptr; // the card a wormhole beside the last idea opens
 };
 
 const TourCard kTour[] = {
     {"Welcome to Quillarbor", nullptr,
-     {"What is this chapter?", "A short tour you can click through", "Each page of it is a card"}},
-    {"Ideas", "Welcome to Quillarbor",
-     {"What is an idea?", "A box that holds a few words or a picture", "Double click an idea to edit its text"}},
-    {"Associations", "Ideas",
-     {"What joins two ideas?", "An association: the arrow between them",
-      "Every association keeps its own revision schedule"}},
-    {"Enhancers", "Ideas",
-     {"What is an enhancer?", "A line, shape or picture that belongs to an idea"},
+     {"Where do I start?", "Each page of this chapter is a card: read them in the Knowledge Tree's order",
+      "Try each step yourself on the last card, \"Practice here\"",
+      "In about ten minutes these cards fall due: then take your first test",
+      "Click the dark hole beside this idea to jump to the next card"},
+     TourCard::Wormhole, "Making an idea"},
+    {"Making an idea", "Welcome to Quillarbor",
+     {"How do I add an idea?", "Double click an empty spot of the card",
+      "A new box appears there, ready for your words"}},
+    {"Typing into an idea", "Making an idea",
+     {"How do I put words into an idea?", "Just type after the double click: your words replace the prompt",
+      "Click an idea once to change its words later", "Click the empty background when you are done"}},
+    {"Joining two ideas", "Making an idea",
+     {"How do I join two ideas?", "Click one idea, then within a second click the other",
+      "An arrow now leads from the first to the second",
+      "Every arrow is one thing Quillarbor will ask you again"}},
+    {"Moving ideas", "Making an idea",
+     {"How do I move an idea?", "Press on the idea and drag it to its new place", "Its arrows follow it"}},
+    {"Colours and shapes", "Making an idea",
+     {"How do I change an idea's look?", "Click the idea, then Idea > Idea Colour and pick a swatch",
+      "Idea > Idea Shape and Idea > Idea Fill give other shapes and gradients",
+      "Ctrl+Z takes back a change you did not want"}},
+    {"Enhancers", "Making an idea",
+     {"What is an enhancer?", "A line, shape or picture drawn for one idea",
+      "Click the idea, pick Oval on the toolbar and draw around it",
+      "Double click the background to finish drawing"},
      TourCard::Enhancer},
-    {"Hyperlinks", "Ideas",
-     {"Where can a hyperlink lead?", "To a web page, or as a wormhole to another card"},
-     TourCard::WebLink},
-    {"Template ideas", "Ideas",
-     {"How do I reuse a look I like?", "Save an idea as a template idea and draw new ones from it"},
-     TourCard::TemplateIdea},
-    {"Testing yourself", "Welcome to Quillarbor",
-     {"How does test mode work?", "The card is hidden and revealed step by step",
+    {"Links between cards", "Welcome to Quillarbor",
+     {"How do I go from one card to another?", "Click a dark hole beside an idea: it is a wormhole",
+      "It opens the card it leads to, right here, with no browser",
+      "Back (Alt+Left) returns to the card you came from", "Try it: this hole leads to \"Taking a test\""},
+     TourCard::Wormhole, "Taking a test"},
+    {"Taking a test", "Welcome to Quillarbor",
+     {"How do I test myself?", "Press TEST Next Due in the Revision and Testing window",
+      "The card that is due opens with the ideas to recall hidden",
+      "Right click to show the next hidden part, one step at a time",
       "Try to recall each idea before it shows"}},
-    {"Marking what you recalled", "Testing yourself",
-     {"What do my marks do?", "Remembered ideas come back later, forgotten ones sooner"}},
-    {"The Revision and Testing window", "Testing yourself",
-     {"What is due now?", "The window counts what is due and leads you to the next card"}},
-    {"Finding your way", "Welcome to Quillarbor",
-     {"How do I move between cards?", "Use the Knowledge Tree, Back and Forward, and wormholes"}},
-    {"The Knowledge Tree", "Finding your way",
-     {"What does the tree show?", "Every open chapter with its cards; drag rows to reorder them"}},
-    {"Saving and layouts", "Finding your way",
-     {"Is my work kept?", "Chapters are saved automatically every few minutes",
-      "A layout remembers your open chapters and cards"}},
+    {"Marking yourself", "Taking a test",
+     {"How do I mark what I forgot?", "When all is shown, right click each idea you had forgotten",
+      "One right click marks it partly forgotten, a second fully forgotten",
+      "Ideas left unmarked count as remembered and come back later",
+      "Double click the background to finish the test"}},
+    {"The Revision and Testing window", "Taking a test",
+     {"What does the Revision and Testing window tell me?",
+      "No Items to Revise: how many arrows are due now",
+      "Ideas Created and Items Revised: your work today and since the last reset",
+      "Green, Orange and Red: how well you recalled what you revised",
+      "The graph shows when your next tests fall due"}},
+    {"Practice here", "Welcome to Quillarbor",
+     {"What does a plant need?", "Light", "Water"}},
 };
 
-QString rtf(const QString &text)
+// The looks of a card: its question in a rounded box with a gradient, its
+// answers in rounded boxes of one soft colour with an outline to match.
+struct CardLook
 {
-    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 %1}").arg(text);
+    platform::COLORREF questionTop, questionBottom, questionEdge, answerFill, answerEdge;
+};
+constexpr CardLook kLooks[] = {
+    {platform::rgb(0x4a, 0x90, 0xd9), platform::rgb(0xc9, 0xe2, 0xfb), platform::rgb(0x1f, 0x4e, 0x8c),
+     platform::rgb(0xee, 0xf5, 0xfd), platform::rgb(0x6f, 0x9f, 0xd8)},
+    {platform::rgb(0x3c, 0xa8, 0x6b), platform::rgb(0xcf, 0xf0, 0xdc), platform::rgb(0x1e, 0x6b, 0x3f),
+     platform::rgb(0xee, 0xfa, 0xf2), platform::rgb(0x6c, 0xbf, 0x8e)},
+    {platform::rgb(0xf0, 0x9a, 0x3e), platform::rgb(0xfd, 0xe5, 0xc8), platform::rgb(0x9c, 0x55, 0x12),
+     platform::rgb(0xff, 0xf6, 0xec), platform::rgb(0xe3, 0xa4, 0x62)},
+    {platform::rgb(0x8e, 0x6b, 0xc9), platform::rgb(0xe7, 0xdc, 0xf7), platform::rgb(0x4f, 0x32, 0x80),
+     platform::rgb(0xf6, 0xf1, 0xfc), platform::rgb(0xa8, 0x8c, 0xd8)},
+};
+
+QString rtf(const QString &text, bool question)
+{
+    return QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0%1 %2}")
+        .arg(question ? QStringLiteral("\\b\\fs28") : QStringLiteral("\\fs24"), text);
 }
 
+const QString kHolePicture = QStringLiteral(QB_SOURCE_DIR "/resources/program/Hole.bmp");
+
 // Draws one card of the tour on a canvas and stores the drawing in the card,
-// as the card window does.
-void drawCard(Card &card, const TourCard &tour, platform::CMetaDraw *templateCanvas)
+// as the card window does; a wormhole's target is found in `chapter`.
+void drawCard(Card &card, const TourCard &tour, const CardLook &look, const Chapter &chapter,
+              ModelSettings &settings)
 {
     platform::CMetaDraw canvas;
     QList<Idea *> ideas;
     for (int i = 0; i < tour.ideas.size(); ++i) {
-        const QString text = rtf(tour.ideas[i]);
-        const bool fromTemplate = tour.extra == TourCard::TemplateIdea && i == tour.ideas.size() - 1;
-        Idea *idea = card.AddIdea(canvas, QPoint(8060 + 260 * i, 8060 + 140 * (i % 2)), &text, fromTemplate);
+        const bool question = i == 0;
+        settings.IdeaFillStyle = question ? kFillGradient : kFillSolid;
+        settings.IdeaBGFillColor = question ? look.questionTop : look.answerFill;
+        settings.IdeaBGColor = question ? look.questionBottom : look.answerFill;
+        settings.IdeaEdgeColor = question ? look.questionEdge : look.answerEdge;
+        settings.IdeaEdgeWidth = 2;
+        const QString text = rtf(tour.ideas[i], question);
+        const QPoint at = question ? QPoint(8060, 8060) : QPoint(8100 + 40 * (i - 1), 8060 + 75 * i);
+        Idea *idea = card.AddIdea(canvas, at, &text, false);
         ASSERT_NE(idea, nullptr) << tour.title;
+        idea->SetShape(canvas, QStringLiteral("RoundedRectangle"));
         ideas << idea;
         if (i > 0)
             ASSERT_NE(card.AddAssociation(canvas, ideas[i - 1], idea), nullptr) << tour.title;
@@ -105,18 +153,22 @@ void drawCard(Card &card, const TourCard &tour, platform::CMetaDraw *templateCan
         int l = 0, t = 0, r = 0, b = 0;
         canvas.SetCurrentHandle(last.CanvasHandle(1));
         canvas.GetObjectBounds(l, t, r, b);
-        const int handle = canvas.AddObject(kTypeEllipse, l - 30, t - 20, r + 30, b + 20);
+        const int handle = canvas.AddObject(kTypeEllipse, l - 30, t - 18, r + 30, b + 18);
         canvas.SetFillStyle(kFillHollow);
-        canvas.SetLineColor(platform::rgb(0xd0, 0x60, 0x20));
+        canvas.SetLineColor(look.questionEdge);
         canvas.SetLineWidth(3);
         ASSERT_NE(card.AddEnhancer(canvas, handle, last), nullptr);
-    } else if (tour.extra == TourCard::WebLink) {
+    } else if (tour.extra == TourCard::Wormhole) {
+        const Card *target = testchapters::findCard(chapter, QString::fromUtf8(tour.leadsTo));
+        ASSERT_NE(target, nullptr) << tour.leadsTo;
         auto *link = static_cast<Hyperlink *>(card.AddHyperlink(canvas, last));
         ASSERT_NE(link, nullptr);
-        link->SetChapterFileORWebpageName(kWebPage);
-        link->SetCardUID({});
-        link->SetChapterUID({});
-        link->SetWormHoleExitType(0);
+        link->SetCardUID(target->GetUID());
+        link->SetChapterUID(chapter.GetUID());
+        link->SetChapterFileORWebpageName(kChapterFile);
+        // The target card shows from the top left of its question.
+        link->SetPoint(8030, 8030);
+        link->SetWormHoleExitType(2);
     }
     card.SetIdeaPictureType(canvas);
     QByteArray bytes;
@@ -136,39 +188,23 @@ struct TutorialContent : WorkspaceFixture
 TEST_F(TutorialContent, DISABLED_WriteTheShippedFiles)
 {
     ScopedIdeaTextCapture capture;
-    // The template idea: a rounded, sea-green box.
-    platform::CMetaDraw templateCanvas;
-    {
-        Idea model;
-        const QString text = rtf(QStringLiteral("Template"));
-        ASSERT_TRUE(model.CreateOnCanvas(templateCanvas, 8000, 8000, &text, false));
-        templateCanvas.SetCurrentHandle(model.CanvasHandle(1));
-        templateCanvas.SetFillColor(platform::rgb(0xb8, 0xe8, 0xd8));
-    }
-    services->templateCanvas = &templateCanvas;
-    // The hyperlink's icon, a small dark hole.
-    QImage hole(40, 20, QImage::Format_RGB32);
-    hole.fill(Qt::white);
-    {
-        QPainter p(&hole);
-        p.setRenderHint(QPainter::Antialiasing);
-        p.setBrush(QColor(0x20, 0x20, 0x40));
-        p.drawEllipse(QRect(2, 2, 36, 16));
-    }
-    services->settings.HyperlinkWormhole = folder + QStringLiteral("hole.bmp");
-    ASSERT_TRUE(hole.save(services->settings.HyperlinkWormhole, "BMP"));
+    services->settings.HyperlinkWormhole = kHolePicture;
 
     const QString path = folder + kChapterFile;
     Chapter chapter;
     chapter.SetPath(path);
+    // Every card first, so that a wormhole can name a card drawn later.
     for (const TourCard &tour : kTour) {
         auto card = chapter.NewCard();
         card->SetTitle(QString::fromUtf8(tour.title));
-        drawCard(*card, tour, &templateCanvas);
         if (tour.parent)
             card->SetParentUID(testchapters::findCard(chapter, QString::fromUtf8(tour.parent))->GetUID());
         ASSERT_TRUE(chapter.InsertCard(card, nullptr, 2));
     }
+    const ModelSettings plain = services->settings;
+    for (int i = 0; i < chapter.CardCount(); ++i)
+        drawCard(*chapter.CardAt(i), kTour[i], kLooks[i % std::size(kLooks)], chapter, services->settings);
+    services->settings = plain;
     // Nothing is scheduled yet: the learner's own study starts it.
     chapter.UnscheduleAllItems();
     chapter.SetModified(true);
@@ -205,10 +241,10 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
     ASSERT_EQ(chapter.CardCount(), int(std::size(kTour)));
 
     QSet<int> kinds;
-    int templateIdeas = 0, scheduled = 0;
-    bool webLink = false;
+    int scheduled = 0, wormholes = 0;
     for (int i = 0; i < chapter.CardCount(); ++i) {
         Card &card = *chapter.CardAt(i);
+        SCOPED_TRACE(card.Title().toStdString());
         EXPECT_EQ(card.Title(), QString::fromUtf8(kTour[i].title));
         const Card *parent = card.GetParentUID().isNull() ? nullptr : chapter.FindCardByUID(card.GetParentUID());
         EXPECT_EQ(parent ? parent->Title() : QString(), QString::fromUtf8(kTour[i].parent ? kTour[i].parent : ""));
@@ -216,28 +252,57 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
             kinds.insert(object->Kind());
             if (object->Kind() == CardObject::KindAssoc)
                 scheduled += static_cast<Assoc *>(object)->NextTest() != 0;
-            if (object->Kind() == CardObject::KindHyperlink)
-                webLink = webLink || static_cast<Hyperlink *>(object)->GetChapterFileORWebpageName() == kWebPage;
+            if (object->Kind() == CardObject::KindHyperlink) {
+                // A wormhole to a card of this chapter, which the program
+                // follows itself.
+                const auto *link = static_cast<Hyperlink *>(object);
+                const Card *target = chapter.FindCardByUID(link->GetCardUID());
+                ASSERT_NE(target, nullptr);
+                EXPECT_EQ(target->Title(), QString::fromUtf8(kTour[i].leadsTo));
+                EXPECT_EQ(link->GetChapterUID(), chapter.GetUID());
+                ++wormholes;
+            }
         }
         // Every card's drawing and objects agree: the canvas check finds nothing to mend.
         platform::CMetaDraw canvas;
-        ASSERT_TRUE(card.ShowOnCanvas(canvas, 0, true)) << card.Title().toStdString();
-        EXPECT_TRUE(card.CheckErrors(canvas, false)) << card.Title().toStdString();
-        if (kTour[i].extra == TourCard::TemplateIdea) {
-            // Drawn from the template: its sea-green fill, not the plain one.
-            int position = -1;
-            const CardObject *last = nullptr;
-            while (const CardObject *idea = card.NextObjectOfKind(position, CardObject::KindIdea))
-                last = idea;
-            canvas.SetCurrentHandle(last->CanvasHandle(1));
-            templateIdeas += canvas.GetFillColor() == platform::rgb(0xb8, 0xe8, 0xd8);
+        ASSERT_TRUE(card.ShowOnCanvas(canvas, 0, true));
+        EXPECT_TRUE(card.CheckErrors(canvas, false));
+        // Its ideas are rounded boxes; the question has a gradient, the
+        // answers a colour of their own, not the plain white.
+        int position = -1;
+        bool first = true;
+        while (const CardObject *idea = card.NextObjectOfKind(position, CardObject::KindIdea)) {
+            canvas.SetCurrentHandle(idea->CanvasHandle(1));
+            EXPECT_EQ(canvas.GetObjectType(), kTypeRoundedRectangle);
+            EXPECT_EQ(canvas.GetFillStyle(), first ? kFillGradient : kFillSolid);
+            EXPECT_NE(canvas.GetFillColor(), platform::rgb(255, 255, 255));
+            first = false;
         }
     }
     EXPECT_EQ(kinds, (QSet<int>{CardObject::KindIdea, CardObject::KindAssoc, CardObject::KindHyperlink,
                                 CardObject::KindEnhancer}));
-    EXPECT_TRUE(webLink);
-    EXPECT_EQ(templateIdeas, 1);
-    EXPECT_EQ(scheduled, 0); // the learner's own study starts the schedule
+    EXPECT_EQ(wormholes, 2);
+    EXPECT_EQ(scheduled, 0); // scheduled when the learner's copy is made
+}
+
+// What the program reads it writes back unchanged: loading and saving the
+// shipped chapter gives the same bytes.
+TEST_F(TutorialContent, TheChapterSavesBackByteForByte)
+{
+    const QString copy = folder + kChapterFile;
+    ASSERT_TRUE(QFile::copy(shipped(kChapterFile), copy));
+    QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
+    {
+        Chapter chapter;
+        chapter.SetPath(copy);
+        ASSERT_TRUE(chapter.Load()) << chapter.LastError().toStdString();
+        EXPECT_TRUE(chapter.GetLoadReport().isEmpty());
+        ASSERT_TRUE(chapter.Save());
+    }
+    QFile original(shipped(kChapterFile)), saved(copy);
+    ASSERT_TRUE(original.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(original.readAll() == saved.readAll());
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
 }
 
 TEST_F(TutorialContent, TheLayoutOpensTheChapterFromTheProgramFolder)

@@ -123,7 +123,9 @@ TEST_F(IdeaEditor, OpensOverTheShapeAndParksOffScreenAfterTheEdit)
     EXPECT_EQ(canvas.GetObjectData(DlgIdeaEdit::UndoPointDataName()).toString(), DlgIdeaEdit::UndoPointDataValue());
     EXPECT_EQ(XmlGetElement(canvas.GetObjectText(), QStringLiteral("UID"), 0, true), idea->GetCompUID());
 
+    EXPECT_EQ(services.mathSymbolsHidden, 0);
     EXPECT_TRUE(editor.FinishEdit());
+    EXPECT_EQ(services.mathSymbolsHidden, 1) << "the symbol tool bar goes with the edit";
     editor.ParkOffscreen();
     EXPECT_FALSE(editor.IsOpen());
     EXPECT_EQ(editor.EditedIdea(), nullptr);

@@ -18,6 +18,7 @@
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QRegularExpression>
+#include <QStandardPaths>
 
 #include <gtest/gtest.h>
 
@@ -621,6 +622,23 @@ struct NamingCase
     QString answer; // the dialog's answer; empty for cancel
     QString box;    // the box expected, empty for none
 };
+
+// Before any chapter was opened or named, a new one is offered in the
+// learner's documents folder (home where there is none), not in whatever
+// folder the program happened to be started from.
+TEST_F(ChapterTest, ANewChapterIsFirstOfferedInTheDocumentsFolder)
+{
+    Chapter::SetChapterFolder(QString());
+    Chapter chapter;
+    const QFileInfo prompt(chapter.NewNamePrompt());
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString expected = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    EXPECT_TRUE(prompt.isAbsolute()) << prompt.filePath().toStdString();
+    EXPECT_EQ(QDir::cleanPath(prompt.absolutePath()), QDir::cleanPath(expected));
+    const QString folder = testenv::freshFolder(QStringLiteral("offered"));
+    Chapter::SetChapterFolder(folder);
+    EXPECT_EQ(chapter.NewNamePrompt(), folder + QStringLiteral("Type your NEW Chapter Name"));
+}
 
 TEST_F(ChapterTest, NamingRefusalsShowTheirTexts)
 {

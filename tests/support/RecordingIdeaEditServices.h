@@ -21,6 +21,7 @@ public:
     bool UndoRunning() const override { return undoRunning; }
     void SetUndoRedoTitle(bool on) override { titleShowsUndo = on; }
     void ShowMathSymbols(DlgIdeaEdit &, platform::CIdeaRichEdit &) override { ++mathSymbols; }
+    void HideMathSymbols() override { ++mathSymbolsHidden; }
     std::int64_t ElapsedMs() const override { return ms; }
 
     // Requests of one type, in the order sent.
@@ -41,6 +42,7 @@ public:
     bool undoRunning = false;
     bool titleShowsUndo = false;
     int mathSymbols = 0;
+    int mathSymbolsHidden = 0;
     std::int64_t ms = 1000000; // the monotonic clock, moved by the test
 };
 

@@ -1,0 +1,86 @@
+#pragma once
+// The "Math Symbols" tool window: one button per symbol, inserting its
+// characters into the idea being edited, a grip that opens the symbol menu,
+// and the menus to add, change, order and remove symbols. The set lives in
+// "Symbols.dat" in the program folder.
+#include "editor/CMathSymbolsInfo.h"
+#include "editor/MathSymbolsLayout.h"
+#include "platform/richedit/CIdeaRichEdit.h"
+
+#include <QPointer>
+#include <QWidget>
+
+#include <vector>
+
+class QMenu;
+class QMenuBar;
+class QPushButton;
+class QScrollBar;
+
+class CMathSymbolsDlg : public QWidget
+{
+    Q_OBJECT
+public:
+    // A hidden tool window over `parent` (the main window), keeping its set
+    // in the file at `symbolsPath`. Loads the set at once.
+    CMathSymbolsDlg(QWidget *parent, const QString &symbolsPath);
+    // Saves the set (only when its file exists).
+    ~CMathSymbolsDlg() override;
+
+    // The rich edit symbols go into; held weakly, since an edit can end
+    // while one of the toolbar's prompts is open.
+    void SetTarget(platform::CIdeaRichEdit *target);
+    platform::CIdeaRichEdit *Target() const { return m_target; }
+    // Shows the window at the bottom right of its parent.
+    void ShowFor(platform::CIdeaRichEdit *target);
+
+    const std::vector<MathSymbol> &Symbols() const { return m_symbols; }
+    int Count() const { return int(m_symbols.size()); }
+    // Symbol operations; an index outside the set does nothing.
+    void InsertSymbol(int index);
+    void DeleteSymbol(int index);
+    enum class Move { Backward, Forward };
+    void MoveSymbol(int index, Move direction);
+    void ResetToolbar();
+    void GetSymbolFont(int index);
+    // Keeps the set to the file now (also done when the window goes).
+    void SaveSymbols();
+
+    // The symbol menu for symbol `index` (-1: none), parented to this window.
+    QMenu *MakeContextMenu(int index);
+    // Buttons in symbol order; the label can differ from the caption.
+    QPushButton *Button(int index) const;
+    QWidget *Grip() const { return m_grip; }
+    QMenuBar *MenuBar() const { return m_menuBar; }
+    const MathSymbolsLayout &Layout() const { return m_layout; }
+    int ScrollPosition() const;
+
+    static QString ResetQuestion() { return QStringLiteral("Reset Math Symbols toolbar?"); }
+    static QString ToolbarTitle() { return QStringLiteral("Math Symbols Toolbar"); }
+
+protected:
+    void contextMenuEvent(QContextMenuEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void loadSymbols();
+    void rebuildButtons();
+    void layoutButtons(int keep);
+    void scrollTo(int row);
+    void placeAtParentCorner();
+    QPushButton *makeButton(const MathSymbol &symbol);
+    int indexOf(const QObject *button) const;
+    void showMenu(int index, const QPoint &globalPos);
+    bool valid(int index) const { return index >= 0 && index < Count(); }
+
+    QString m_path;
+    std::vector<MathSymbol> m_symbols;
+    std::vector<QPushButton *> m_buttons; // children of m_client
+    QPointer<platform::CIdeaRichEdit> m_target;
+    QMenuBar *m_menuBar = nullptr;
+    QWidget *m_client = nullptr;
+    QWidget *m_grip = nullptr;
+    QScrollBar *m_scroll = nullptr;
+    MathSymbolsLayout m_layout;
+};
