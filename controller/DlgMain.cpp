@@ -27,6 +27,7 @@
 #include <QCloseEvent>
 #include <QDialog>
 #include <QDir>
+#include <QRegularExpression>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontInfo>
@@ -128,16 +129,35 @@ void DlgMain::RegisterOperation(const QString &name, Operation operation)
 
 bool DlgMain::HasOperation(const QString &name) const { return m_operations.count(name) != 0; }
 
-QString DlgMain::NotAvailableText(const QString &name)
+QString DlgMain::NotAvailableText(const QString &caption)
 {
-    return QStringLiteral("\"%1\" is not available in this version.").arg(name);
+    if (caption.isEmpty())
+        return QStringLiteral("This is not available in this version.");
+    return QStringLiteral("%1 is not available in this version.").arg(caption);
+}
+
+QString DlgMain::CommandCaption(const QString &command) const
+{
+    const platform::DockTool *tool = m_dock ? m_dock->tool(command) : nullptr;
+    if (!tool)
+        return {};
+    QString caption = tool->caption();
+    caption.remove(QRegularExpression(QStringLiteral("&(?!&)")));
+    caption.replace(QStringLiteral("&&"), QStringLiteral("&"));
+    while (caption.endsWith(u'.') || caption.endsWith(u'\u2026'))
+        caption.chop(1);
+    return caption.simplified();
 }
 
 bool DlgMain::RunOperation(const QString &name, const QString &argument)
 {
     if (!HasOperation(name)) {
-        if (m_reportedMissing.insert(name).second)
-            m_controller.ShowMessage(NotAvailableText(name), 3000);
+        // The learner's own command says so each time it is chosen; what
+        // the program asks for by itself says so once.
+        if (!m_commandCaption.isEmpty())
+            m_controller.ShowMessage(NotAvailableText(m_commandCaption), 3000);
+        else if (m_reportedMissing.insert(name).second)
+            m_controller.ShowMessage(NotAvailableText(QString()), 3000);
         return false;
     }
     return RunOperationIfPresent(name, argument);
@@ -497,7 +517,16 @@ void DlgMain::RunStartAction()
 
 void DlgMain::ProcessRequests() { m_dispatcher->ProcessRequests(); }
 
-void DlgMain::ExecuteCommand(const QString &command) { m_commands->Execute(command); }
+void DlgMain::ExecuteCommand(const QString &command)
+{
+    struct Restore
+    {
+        QString &caption;
+        QString outer;
+        ~Restore() { caption = outer; }
+    } restore{m_commandCaption, std::exchange(m_commandCaption, CommandCaption(command))};
+    m_commands->Execute(command);
+}
 
 void DlgMain::DoIdleProcessing()
 {

@@ -107,14 +107,21 @@ public:
     using Operation = std::function<bool(const QString &argument)>;
     void RegisterOperation(const QString &name, Operation operation);
     bool HasOperation(const QString &name) const;
-    // Runs the operation. One nobody registered says so once per name
-    // (the learner asked for something this build lacks) and gives false.
+    // Runs the operation. One nobody registered gives false and says so
+    // (the learner asked for something this build lacks): under a menu or
+    // tool bar command every time, by the command's caption; otherwise once
+    // per name, in general words.
     bool RunOperation(const QString &name, const QString &argument = QString());
     // The same, silent when nobody registered it: for what is done only
     // when its window exists.
     bool RunOperationIfPresent(const QString &name, const QString &argument = QString());
-    // The notice for an operation nobody registered.
-    static QString NotAvailableText(const QString &name);
+    // The notice for a command whose window this build lacks, by the
+    // caption the learner chose it by ("Sea&rch..." reads "Search"); an empty
+    // caption gives general words.
+    static QString NotAvailableText(const QString &caption);
+    // The caption of the tool named `command` in the catalogue, without its
+    // mnemonic and dots; empty for a name no tool has.
+    QString CommandCaption(const QString &command) const;
 
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
@@ -241,6 +248,7 @@ private:
     platform::DockFrame *m_dock;
     std::map<QString, Operation> m_operations;
     std::set<QString> m_reportedMissing;
+    QString m_commandCaption; // of the command being executed, for its notices
     std::unique_ptr<DlgMainTargets> m_targets;
     std::unique_ptr<CommandExecutor> m_commands;
     std::unique_ptr<RequestDispatcher> m_dispatcher;

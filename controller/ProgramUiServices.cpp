@@ -71,6 +71,12 @@ platform::MsgResult ProgramUiServices::messageBox(const QString &text, const QSt
 
 void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Present(text, ms, owner()); }
 
+void ProgramUiServices::closeNotice(const QString &text)
+{
+    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->Text() == text)
+        DlgTempMessage::CloseCurrent();
+}
+
 std::optional<QString> ProgramUiServices::promptText(const QString &title, const QString &label,
                                                      const QString &initial)
 {

@@ -18,6 +18,7 @@ public:
     platform::MsgResult messageBox(const QString &text, const QString &title, platform::MsgButtons buttons,
                                    platform::MsgIcon icon, const QString &detail) override;
     void notice(const QString &text, int ms) override;
+    void closeNotice(const QString &text) override;
     std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) override;

@@ -80,12 +80,14 @@ void StudyTimer::Reset(std::uint32_t t)
     m_stats.green = 0;
     m_stats.orange = 0;
     m_stats.red = 0;
+    changed();
 }
 
 void StudyTimer::CountIdeaCreated()
 {
     ++m_stats.ideasToday;
     ++m_stats.ideasReset;
+    changed();
 }
 
 void StudyTimer::AddRevisedItems(int n)
@@ -93,24 +95,28 @@ void StudyTimer::AddRevisedItems(int n)
     m_stats.revisedToday += std::uint32_t(n);
     m_stats.revisedReset += std::uint32_t(n);
     m_stats.green += std::uint32_t(n);
+    changed();
 }
 
 void StudyTimer::ShiftGreenToOrange()
 {
     --m_stats.green;
     ++m_stats.orange;
+    changed();
 }
 
 void StudyTimer::ShiftOrangeToRed()
 {
     --m_stats.orange;
     ++m_stats.red;
+    changed();
 }
 
 void StudyTimer::ShiftRedToGreen()
 {
     --m_stats.red;
     ++m_stats.green;
+    changed();
 }
 
 std::uint32_t StudyTimer::GetBreakSeconds(std::uint32_t t) const
@@ -135,6 +141,7 @@ std::uint32_t StudyTimer::StopRevisionStopwatch()
     const std::uint32_t a = s + (r + m_msToday) / 1000;
     m_stats.revisionSecondsToday += a;
     m_msToday = (r + m_msToday) % 1000;
+    changed();
     return a;
 }
 

@@ -13,6 +13,7 @@
 #include <QPointer>
 #include <QWidget>
 #include <cstdint>
+#include <functional>
 
 class MessageNotifier;
 class RequestQueue;
@@ -50,6 +51,11 @@ public:
     // idle seconds.
     std::uint32_t CheckInactivity(std::uint32_t t);
 
+    // Called after every change of the counters or the revision time, so a
+    // window showing them stays up to date without waiting for its timer;
+    // an empty function stops the calls.
+    void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
+
     const StudyStats &Stats() const { return m_stats; }
     bool InBreak() const { return m_inBreak; }
     std::uint32_t NextBreak() const { return m_nextBreak; }
@@ -58,6 +64,11 @@ private:
     std::int64_t BreakIntervalSeconds() const;
     // The study time `seconds` after the one counted so far.
     std::uint32_t BreakMarkAfter(std::int64_t seconds) const;
+    void changed() const
+    {
+        if (m_changed)
+            m_changed();
+    }
 
     StudyStats &m_stats;
     const InstanceData &m_options;
@@ -74,4 +85,5 @@ private:
     std::uint32_t m_msToday = 0;
     std::uint32_t m_msReset = 0;
     TimeStamp m_stopwatch; // time 0: not running
+    std::function<void()> m_changed;
 };

@@ -301,6 +301,10 @@ public:
     bool ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polyline, bool arrow);
     // `offset` is the click's offset inside the idea, or null.
     bool StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus);
+    // Opens the editor on an idea just made: the idea, its association and
+    // the editor's first undo point are one undo step, so one undo takes the
+    // new idea away again.
+    bool StartEditNewIdea(Idea *idea);
     // The card object of the first selected canvas object (handle above
     // 10), its handle into `handle` when given; otherwise null.
     CardObject *FirstSelectedObject(int *handle = nullptr);
@@ -358,4 +362,7 @@ private:
     std::unique_ptr<IdeaEditHost> m_editorHost;
     QTimer m_tickTimer;
     Glide m_glide;
+    // While set, entering edit text mode keeps the undo step open (a new
+    // idea and its first edit state are one step).
+    bool m_newIdeaStepOpen = false;
 };

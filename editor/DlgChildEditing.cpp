@@ -301,10 +301,13 @@ void DlgChild::OnCanvasDblClick()
 
     if ((!first && !EditorOpen() && mode == ProgramController::Navigation)
         || (mode == ProgramController::EditText && sinceIdeaClick >= kEditTextDblClickMs)) {
+        // The new idea starts a step of its own, which its first edit state
+        // closes (StartEditNewIdea).
+        StartNewUndoStep();
         if (Idea *idea = GetCard()->AddIdea(canvas, point, nullptr, true)) {
             CurrentIdea = idea;
             BringIntoViewAtOnce(idea);
-            StartEditIdeaText(idea, nullptr, false);
+            StartEditNewIdea(idea);
         }
         return;
     }

@@ -346,7 +346,7 @@ void DlgChild::AddIdeaInDirection(const QString &command)
         card.AddAssociation(canvas, source, idea);
     CurrentIdea = idea;
     BringIntoViewAtOnce(idea);
-    StartEditIdeaText(idea, nullptr, false);
+    StartEditNewIdea(idea);
 }
 
 bool DlgChild::GoToNeighbourIdea(const QString &command)
@@ -386,6 +386,14 @@ bool DlgChild::GoToIdea(int handle)
     return true;
 }
 
+bool DlgChild::StartEditNewIdea(Idea *idea)
+{
+    m_newIdeaStepOpen = true;
+    const bool started = StartEditIdeaText(idea, nullptr, false);
+    m_newIdeaStepOpen = false;
+    return started;
+}
+
 bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
 {
     ProgramController &pc = controller();
@@ -400,7 +408,8 @@ bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
     UnselectAll();
     LeaveMode(Navigation);
     pc.SetMode(ProgramController::EditText, 0);
-    StartNewUndoStep();
+    if (!m_newIdeaStepOpen)
+        StartNewUndoStep();
     SetLocalMode(EditText);
     if (!idea && GetCard() && GetCard()->GetFirstObject()
         && GetCard()->GetFirstObject()->Kind() == CardObject::KindIdea)

@@ -258,7 +258,13 @@ void DlgChild::UndoOrRedo(bool redo)
             EventsOff events(canvas);
             stepped = (redo ? canvas.Redo(1) : canvas.Undo(1)) >= 1;
         }
+        // Bringing the window and the editor back into the restored state
+        // touches the canvas (bindings, the reopened editor's picture); with
+        // recording paused that is no new step, so the redo history stays.
+        const int levels = canvas.GetUndoLevels();
+        canvas.SetUndoLevels(0);
         RestoreEditStateAfterUndo();
+        canvas.SetUndoLevels(levels);
     }
     if (!stepped) {
         Notice(redo ? QStringLiteral("\r\n\tError performing 'Redo'\t\t\r\n")

@@ -71,6 +71,17 @@ QString DlgPickColor::DefaultPaletteFile()
     return AppPaths::programFolder() + QStringLiteral("ColorPallete.ocx");
 }
 
+const QList<COLORREF> &DlgPickColor::StarterColors()
+{
+    static const QList<COLORREF> colours = {
+        rgb(255, 255, 255), rgb(240, 255, 240), rgb(255, 250, 205), rgb(255, 228, 196),
+        rgb(255, 220, 225), rgb(232, 224, 255), rgb(220, 236, 255), rgb(214, 245, 245),
+        rgb(200, 200, 200), rgb(245, 150, 30),  rgb(215, 48, 39),   rgb(60, 160, 70),
+        rgb(40, 90, 200),   rgb(128, 64, 170),  rgb(90, 90, 90),    rgb(0, 0, 0),
+    };
+    return colours;
+}
+
 QString DlgPickColor::SettingForPopup(const QString &popupType)
 {
     for (const PopupSetting &p : kPopupSettings)
@@ -167,6 +178,10 @@ void DlgPickColor::BuildDefaultPalette()
         c.PutProperty84(kPaletteFlags);
         c.SetTagname(t.tag);
     }
+    // A palette of nothing but "Recent" leaves the learner no colour to
+    // pick; the starter swatches are written with the first added colour.
+    for (COLORREF colour : StarterColors())
+        addSwatch(colour);
 }
 
 // --- layout
@@ -289,22 +304,29 @@ void DlgPickColor::TakeAddedColors()
 
 void DlgPickColor::AddColorToPalette(COLORREF colour)
 {
-    if (HasSwatch(colour))
+    if (HasSwatch(colour) || !addSwatch(colour))
         return;
     CMetaDraw &c = *m_canvas;
-    if (!c.AddObject(kTypeRectangle, 0, 0, kSwatchSize, kSwatchSize))
-        return;
-    c.SetFillStyle(kFillSolid);
-    c.SetFillColor(colour);
-    c.SetLineColor(0);
-    c.SetLineWidth(0.1f);
-    c.PutProperty84(kPaletteFlags);
     LayoutSwatches();
     // The palette is a convenience: a palette that cannot be written costs
     // the learner nothing but the new swatch next time, so the failure stays
     // quiet. The save itself is atomic, so the old palette survives it.
     if (!m_keepPaletteFile)
         c.SaveObjects(m_paletteFile, kSaveAll, kFormatDrawing);
+}
+
+// A swatch at the grid's origin; the layout puts it in its cell.
+bool DlgPickColor::addSwatch(COLORREF colour)
+{
+    CMetaDraw &c = *m_canvas;
+    if (!c.AddObject(kTypeRectangle, 0, 0, kSwatchSize, kSwatchSize))
+        return false;
+    c.SetFillStyle(kFillSolid);
+    c.SetFillColor(colour);
+    c.SetLineColor(0);
+    c.SetLineWidth(0.1f);
+    c.PutProperty84(kPaletteFlags);
+    return true;
 }
 
 void DlgPickColor::SetDeleteMode(bool on)

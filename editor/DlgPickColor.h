@@ -50,6 +50,10 @@ public:
 
     // "ColorPallete.ocx" in the program folder.
     static QString DefaultPaletteFile();
+    // The swatches of the palette built when no palette file can be read, in
+    // palette order: light fills for ideas first (the default idea fill among
+    // them), then strong colours for lines and text.
+    static const QList<platform::COLORREF> &StarterColors();
     // The setting a colour chosen in the popup `popupType` goes to; empty for
     // a popup that has none.
     static QString SettingForPopup(const QString &popupType);
@@ -91,6 +95,7 @@ private:
     void BuildDefaultPalette();
     void LayoutSwatches();
     void AddColorToPalette(platform::COLORREF colour);
+    bool addSwatch(platform::COLORREF colour);
     void SetDeleteMode(bool on);
     void SetRecentColor(platform::COLORREF colour);
     bool HasSwatch(platform::COLORREF colour) const;

@@ -31,8 +31,21 @@ DlgOffscreenCapture &IdeaTextCapture::capture()
     if (!same) {
         m_capture = std::make_unique<DlgOffscreenCapture>(s);
         m_settings = s;
+        m_rendered.clear();
     }
     return *m_capture;
+}
+
+QString IdeaTextCapture::keyOf(const DlgOffscreenCapture::IdeaLook &look)
+{
+    return QStringLiteral("%1 %2 %3 %4 %5 %6 ")
+               .arg(look.right)
+               .arg(look.bottom)
+               .arg(look.fillColor)
+               .arg(look.fillColor2)
+               .arg(look.fillStyle)
+               .arg(DlgOffscreenCapture::PictureScale())
+        + look.text;
 }
 
 bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
@@ -50,9 +63,19 @@ bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QI
     look.fillColor = shape->attr.fillColor;
     look.fillColor2 = shape->attr.secondFillColor;
     look.fillStyle = shape->attr.fillStyle;
-    picture = capture().RenderIdeaText(look, background);
+    DlgOffscreenCapture &control = capture();
+    const QString key = keyOf(look);
+    if (const Rendered *kept = m_rendered.object(key)) {
+        picture = kept->picture;
+        background = kept->background;
+        idea.SetTextArea(kept->right, kept->bottom);
+        return true;
+    }
+    picture = control.RenderIdeaText(look, background);
     if (picture.isNull())
         return false;
     idea.SetTextArea(look.right, look.bottom);
+    auto rendered = std::make_unique<Rendered>(Rendered{picture, background, look.right, look.bottom});
+    m_rendered.insert(key, rendered.release(), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
     return true;
 }

@@ -5,6 +5,9 @@
 #include "editor/DlgOffscreenCapture.h"
 #include "model/IdeaTextRenderer.h"
 
+#include <QCache>
+#include <QString>
+
 #include <memory>
 
 class IdeaTextCapture final : public IdeaTextRenderer
@@ -19,11 +22,24 @@ public:
                         platform::COLORREF &background) override;
 
 private:
+    // A rendering: the picture, the colour behind it and the measured size.
+    struct Rendered
+    {
+        QImage picture;
+        platform::COLORREF background = 0;
+        int right = 0;
+        int bottom = 0;
+    };
     static DlgOffscreenCapture::Settings currentSettings();
+    static QString keyOf(const DlgOffscreenCapture::IdeaLook &look);
     DlgOffscreenCapture &capture();
 
     std::unique_ptr<DlgOffscreenCapture> m_capture;
     DlgOffscreenCapture::Settings m_settings;
+    // The same text on the same fill at the same size renders the same
+    // picture: opening a card again, or another card with the same ideas,
+    // takes it from here. Costs are kilobytes; cleared with the settings.
+    QCache<QString, Rendered> m_rendered{64 * 1024};
 };
 
 // Installs an IdeaTextCapture for the lifetime of the scope.

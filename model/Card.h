@@ -25,6 +25,7 @@
 #include <cstdint>
 #include <functional>
 #include <memory>
+#include <vector>
 
 class CardObject;
 class Chapter;
@@ -35,6 +36,7 @@ struct UnboundCanvasEntry;
 namespace platform {
 class CMetaDraw;
 }
+struct OwedIdeaTexts;
 
 class Card
 {
@@ -183,6 +185,12 @@ public:
     // After an undo or redo: every object, deleted ones too, is bound to the
     // canvas object carrying its UID text, or marked deleted when none does.
     void BindObjectsToCanvas(platform::CMetaDraw &canvas);
+    // Owes `canvas` the text pictures of the live ideas that RedrawIdeaTexts
+    // with `skipRendered` would render: the canvas has them made when an
+    // idea is first painted (a view makes the rest after its first frame),
+    // and all of them before its drawing is saved, copied for export or
+    // printed, so what it stores is the same.
+    void OweIdeaTexts(platform::CMetaDraw &canvas);
     // Renders every live idea's text picture again; with `skipRendered`,
     // ideas whose picture is already a drawn picture and not measured keep it.
     void RedrawIdeaTexts(platform::CMetaDraw &canvas, bool skipRendered);
@@ -297,6 +305,9 @@ private:
     bool m_modified = false;
     bool m_deleted = false;
     Scratch m_scratch;
+    // What each canvas the card was shown on is still owed; a canvas holds
+    // its entry weakly, so the card may go first.
+    std::vector<std::shared_ptr<OwedIdeaTexts>> m_owedTexts;
 
     static inline std::uint64_t s_treeEpoch = 0;
 };

@@ -106,7 +106,7 @@ bool Card::ShowOnCanvas(CMetaDraw &canvas, int, bool match)
         if (match)
             MatchCanvasObjects(canvas);
         if (!fromCache)
-            RedrawIdeaTexts(canvas, true);
+            OweIdeaTexts(canvas);
         shown = true;
     });
     return shown;
@@ -199,28 +199,141 @@ void Card::BindObjectsToCanvas(CMetaDraw &canvas)
     });
 }
 
-void Card::RedrawIdeaTexts(CMetaDraw &canvas, bool skipRendered)
+// The ideas of one card whose text pictures one canvas is still owed.
+struct OwedIdeaTexts
+{
+    Card *card = nullptr;
+    QList<CompUID> ideas;
+};
+
+namespace {
+
+bool needsTextPicture(const Idea &idea, const CMetaDraw &canvas, bool skipRendered)
+{
+    if (!skipRendered || idea.Right() != 0)
+        return true;
+    const auto *picture = canvas.drawing().find(idea.CanvasHandle(2));
+    return !picture || picture->type != kTypePicture;
+}
+
+bool intersects(const Bounds &a, const Bounds &b)
+{
+    return a.left <= b.right && b.left <= a.right && a.top <= b.bottom && b.top <= a.bottom;
+}
+
+// True when the idea's shape or its picture reaches into `area`.
+bool inArea(const Idea &idea, const CMetaDraw &canvas, const Bounds &area)
+{
+    for (int which : {1, 2}) {
+        const auto *drawn = canvas.drawing().find(idea.CanvasHandle(which));
+        if (drawn && intersects(drawn->bounds, area))
+            return true;
+    }
+    return false;
+}
+
+// Renders the idea's text picture and lays it on the canvas; false when no
+// picture was made.
+bool renderTextPicture(Idea &idea, CMetaDraw &canvas, IdeaTextRenderer *renderer)
+{
+    QImage picture;
+    platform::COLORREF background = 0;
+    return renderer && renderer->RenderIdeaText(idea, canvas, picture, background)
+        && idea.SetTextPicture(canvas, picture, background, false);
+}
+
+// Makes the owed pictures in `area` (all without one), as the showing of the
+// card made them: no undo step, no event, the learner's selection and
+// current object kept. True while some are still owed.
+bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<Bounds> &area)
+{
+    platform::guarded(1201, [&] {
+        EventsOff events(canvas);
+        KeepCurrent current(canvas);
+        const int levels = canvas.GetUndoLevels();
+        canvas.SetUndoLevels(0);
+        const QList<int> selected = canvas.drawing().selection();
+        bool replaced = false;
+        IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
+        const QHash<quint64, CardObject *> live = cardindex::LiveByUid(*owed.card);
+        QList<CompUID> still;
+        for (const CompUID &uid : owed.ideas) {
+            CardObject *object = live.value(cardindex::Key(uid));
+            if (!object || object->Kind() != CardObject::KindIdea)
+                continue;
+            auto &idea = *static_cast<Idea *>(object);
+            if (area && !inArea(idea, canvas, *area)) {
+                still.append(uid);
+                continue;
+            }
+            const int before = idea.CanvasHandle(2);
+            if (renderTextPicture(idea, canvas, renderer) && idea.CanvasHandle(2) != before)
+                replaced = replaced || selected.contains(before);
+        }
+        owed.ideas = still;
+        if (replaced || selected != canvas.drawing().selection()) {
+            canvas.drawing().selectAll(false);
+            for (int handle : selected) {
+                canvas.SetCurrentHandle(handle);
+                if (canvas.GetCurrentHandle() == handle)
+                    canvas.SetSelected(true);
+            }
+        }
+        canvas.SetUndoLevels(levels);
+    });
+    return !owed.ideas.isEmpty();
+}
+
+} // namespace
+
+void Card::OweIdeaTexts(CMetaDraw &canvas)
 {
     platform::guarded(1163, [&] {
         if (ObjectCount() > 3)
             platform::ui().notice(QStringLiteral("Generating Card From Data...."), 9999);
+        auto owed = std::make_shared<OwedIdeaTexts>();
+        owed->card = this;
+        for (CardObject *object : Objects()) {
+            if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
+                continue;
+            if (needsTextPicture(*static_cast<Idea *>(object), canvas, true))
+                owed->ideas.append(object->GetUID());
+        }
+        std::erase_if(m_owedTexts, [](const auto &entry) { return entry.use_count() == 1 || entry->ideas.isEmpty(); });
+        if (!owed->ideas.isEmpty()) {
+            m_owedTexts.push_back(owed);
+            const std::weak_ptr<OwedIdeaTexts> entry = owed;
+            CMetaDraw *on = &canvas;
+            canvas.SetPictureMaker([entry, on](const std::optional<Bounds> &area) {
+                const std::shared_ptr<OwedIdeaTexts> held = entry.lock();
+                return held && makeOwedTexts(*held, *on, area);
+            });
+        }
+        canvas.SetRedraw(true);
+        canvas.Refresh();
+    });
+}
+
+void Card::RedrawIdeaTexts(CMetaDraw &canvas, bool skipRendered)
+{
+    platform::guarded(1163, [&] {
+        const QString generating = QStringLiteral("Generating Card From Data....");
+        const bool announced = ObjectCount() > 3;
+        if (announced)
+            platform::ui().notice(generating, 9999);
         IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
         for (CardObject *object : Objects()) {
             if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
                 continue;
-            auto *idea = static_cast<Idea *>(object);
-            if (skipRendered && idea->Right() == 0) {
-                const auto *picture = canvas.drawing().find(idea->CanvasHandle(2));
-                if (picture && picture->type == kTypePicture)
-                    continue;
-            }
-            QImage picture;
-            platform::COLORREF background = 0;
-            if (renderer && renderer->RenderIdeaText(*idea, canvas, picture, background))
-                idea->SetTextPicture(canvas, picture, background, false);
+            auto &idea = *static_cast<Idea *>(object);
+            if (needsTextPicture(idea, canvas, skipRendered))
+                renderTextPicture(idea, canvas, renderer);
         }
         canvas.SetRedraw(true);
         canvas.Refresh();
+        // The card is shown: the notice has done its work.
+        if (announced)
+            platform::ui().closeNotice(generating);
     });
 }
 

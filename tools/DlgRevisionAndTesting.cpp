@@ -88,12 +88,19 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { OnAutoStepTimer(); });
     connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { OnGraphReaperTimer(); });
     m_inactivityTimer.start(InactivityPeriodMs(m_threshold));
+    // A mark or the end of a test changes the record; the panel follows at
+    // once (after the change has finished), not on the next inactivity tick.
+    m_statsRefresh.setSingleShot(true);
+    m_statsRefresh.setInterval(0);
+    connect(&m_statsRefresh, &QTimer::timeout, this, [this] { RefreshStats(); });
+    m_controller.Timer().SetChangeListener([this] { m_statsRefresh.start(); });
     setMinimumSize(240, 580);
     resize(sizeHint());
 }
 
 DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
+    m_controller.Timer().SetChangeListener({});
     m_graphReaperTimer.stop();
     delete m_expanded.data();
     // The view goes before its canvas.
@@ -499,9 +506,16 @@ void DlgRevisionAndTesting::RefreshStats()
         SetEdit(kIdeasToday, QString::number(s.ideasToday));
         SetEdit(kRevisedReset, QString::number(s.revisedReset));
         SetEdit(kRevisedToday, QString::number(s.revisedToday));
-        SetEdit(kGreen, QString::number(s.green));
-        SetEdit(kOrange, QString::number(s.orange));
-        SetEdit(kRed, QString::number(s.red));
+        // The results are shares of the items revised since the reset.
+        auto percent = [&](std::uint32_t count) {
+            if (s.revisedReset == 0)
+                return QStringLiteral("0");
+            const double share = 100.0 * double(count) / double(s.revisedReset);
+            return QString::number(qRound(std::clamp(share, 0.0, 100.0)));
+        };
+        SetEdit(kGreen, percent(s.green));
+        SetEdit(kOrange, percent(s.orange));
+        SetEdit(kRed, percent(s.red));
         const int due = m_controller.CountDueItems(NowSeconds());
         SetEdit(kDue, QString::number(due));
         if (s.revisionSecondsReset == 0 || s.revisedReset == 0) {

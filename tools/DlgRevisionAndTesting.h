@@ -170,6 +170,7 @@ private:
     QTimer m_inactivityTimer;  // 2394
     QTimer m_autoStepTimer;    // 22382
     QTimer m_graphReaperTimer; // 2933
+    QTimer m_statsRefresh;     // one refresh for a burst of changes of the study record
     std::uint32_t m_threshold = 300;
     platform::COLORREF m_dueColour = 0; // the tint of "TEST Next Due"
 };

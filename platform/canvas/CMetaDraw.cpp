@@ -1,5 +1,7 @@
 #include "platform/canvas/CMetaDraw.h"
 
+#include <QScopedValueRollback>
+
 #include "platform/canvas/CanvasView.h"
 #include "platform/canvas/ClipboardPort.h"
 #include "platform/canvas/DrawingFormat.h"
@@ -14,6 +16,7 @@
 #include <QMimeData>
 #include <QPainter>
 #include <QPrinter>
+#include <QScopedValueRollback>
 
 #include <algorithm>
 #include <climits>
@@ -405,6 +408,7 @@ int CMetaDraw::RunCommand(int code, const QVariant &argument)
     const QList<int> selected = m_drawing->selection();
     if (selected.isEmpty())
         return fail(tr("Nothing is selected."));
+    MakeOwedPictures();
     auto content = std::make_unique<QMimeData>();
     m_drawing->encodePictures(selected);
     content->setData(QLatin1String(kDrawingMimeType), DrawingFormat::write(*m_drawing, selected));
@@ -784,9 +788,28 @@ QList<int> CMetaDraw::savedHandles(int mode) const
     return m_drawing->allHandles();
 }
 
+void CMetaDraw::SetPictureMaker(PictureMaker maker)
+{
+    m_pictureMaker = std::move(maker);
+}
+
+void CMetaDraw::MakeOwedPictures(const std::optional<canvas::Bounds> &area)
+{
+    if (!m_pictureMaker || m_makingPictures)
+        return;
+    QScopedValueRollback<bool> making(m_makingPictures, true);
+    // Kept aside while it runs: the maker may replace itself.
+    PictureMaker maker = std::move(m_pictureMaker);
+    m_pictureMaker = nullptr;
+    const bool owing = maker(area);
+    if (owing && !m_pictureMaker)
+        m_pictureMaker = std::move(maker);
+}
+
 bool CMetaDraw::SaveObjects(QByteArray &destination, int mode, int format)
 {
     m_lastError.clear();
+    MakeOwedPictures();
     const QList<int> handles = savedHandles(mode);
     switch (format) {
     case kFormatDrawing:
@@ -908,6 +931,7 @@ void CMetaDraw::Print(int value)
 {
     if (value != -1 || !m_printer)
         return;
+    MakeOwedPictures();
     const ViewState &v = m_drawing->view();
     Bounds source{v.extentLeft, v.extentTop, v.extentRight, v.extentBottom};
     if (source.width() <= 0 || source.height() <= 0)

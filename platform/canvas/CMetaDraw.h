@@ -105,7 +105,9 @@
 #include <QString>
 #include <QVariant>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
 class QMimeData;
 class QPainter;
@@ -149,6 +151,19 @@ public:
         (this->*signal)(std::forward<Values>(values)...);
         return !alive.isNull();
     }
+
+    // --- pictures made when first needed
+    // The owner's maker of the pictures it still owes the drawing: called
+    // with the drawing area about to be painted, or with no area before the
+    // drawing is saved, copied for export or printed, it makes at least the
+    // pictures in that area and says whether any are still owed. It runs
+    // with the view's repaint notices gathered, never from inside itself.
+    // Replaces any maker before; an empty function removes it.
+    using PictureMaker = std::function<bool(const std::optional<canvas::Bounds> &area)>;
+    void SetPictureMaker(PictureMaker maker);
+    bool OwesPictures() const { return bool(m_pictureMaker); }
+    // Makes the pictures owed in `area`, every one without an area.
+    void MakeOwedPictures(const std::optional<canvas::Bounds> &area = std::nullopt);
 
     // --- view and drawing area (stored without a view)
     float GetScrollX() const;
@@ -365,6 +380,8 @@ private:
     std::unique_ptr<QPainter> m_printPainter; // open from the first page to the end of the job
     QString m_lastError;
     canvas::CanvasView *m_view = nullptr; // set and cleared by the view
+    PictureMaker m_pictureMaker;
+    bool m_makingPictures = false;
 };
 
 } // namespace platform

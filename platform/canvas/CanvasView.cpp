@@ -16,6 +16,7 @@
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
+#include <QTimer>
 #include <QUrl>
 
 #include <algorithm>
@@ -291,6 +292,10 @@ void CanvasView::syncView()
 
 void CanvasView::drawingChanged(const ChangeNotice &notice)
 {
+    if (m_gatheringNotices) {
+        m_gathered.unite(notice);
+        return;
+    }
     if (notice.everything || (notice.kinds & ChangeNotice::kView)) {
         syncView();
         viewport()->update();
@@ -347,22 +352,63 @@ bool CanvasView::viewportEvent(QEvent *event)
 
 // --- painting
 
+// The pictures owed in the area about to be painted are made first; their
+// repaint notices are gathered, as this paint shows them, and only what they
+// changed outside it is asked for again.
+void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
+{
+    if (!m_canvas || !m_canvas->OwesPictures())
+        return;
+    {
+        QScopedValueRollback<bool> gathering(m_gatheringNotices, true);
+        m_gathered = ChangeNotice();
+        m_canvas->MakeOwedPictures(area);
+    }
+    if (m_gathered.everything || (m_gathered.kinds & ChangeNotice::kView)) {
+        syncView();
+        viewport()->update();
+    } else if (!m_gathered.area.isEmpty()) {
+        const QRegion outside = QRegion(windowArea(m_gathered.area)).subtracted(dirty);
+        if (!outside.isEmpty())
+            viewport()->update(outside);
+    }
+    m_gathered = ChangeNotice();
+    // The rest follow once this frame is on screen, before the learner can
+    // change the drawing, so an undo step never holds an unmade picture.
+    if (m_canvas->OwesPictures() && !m_restQueued) {
+        m_restQueued = true;
+        QTimer::singleShot(0, this, [this] {
+            m_restQueued = false;
+            if (m_canvas)
+                m_canvas->MakeOwedPictures();
+        });
+    }
+}
+
 void CanvasView::paintEvent(QPaintEvent *event)
 {
-    QPainter painter(viewport());
     const Drawing *d = drawing();
     if (!d) {
+        QPainter painter(viewport());
         painter.fillRect(event->rect(), palette().color(QPalette::Base));
         return;
     }
-    const ViewState &v = d->view();
     const double z = zoom();
     const QRect dirty = event->rect();
-    RenderOptions options;
-    options.source = {clampedInt(std::floor((dirty.left() + v.scrollX) / z)),
+    auto sourceOf = [&](const ViewState &v) {
+        return Bounds{clampedInt(std::floor((dirty.left() + v.scrollX) / z)),
                       clampedInt(std::floor((dirty.top() + v.scrollY) / z)),
                       clampedInt(std::ceil((dirty.right() + 1 + v.scrollX) / z)),
                       clampedInt(std::ceil((dirty.bottom() + 1 + v.scrollY) / z))};
+    };
+    makeOwedPictures(sourceOf(d->view()), dirty);
+    d = drawing();
+    if (!d)
+        return;
+    QPainter painter(viewport());
+    const ViewState &v = d->view();
+    RenderOptions options;
+    options.source = sourceOf(v);
     options.zoom = z;
     options.pictures = &m_pictures;
     options.backgroundSpan = QRectF(v.scrollX / z, v.scrollY / z, viewport()->width() / z, viewport()->height() / z);

@@ -154,6 +154,7 @@ private:
     QList<QRectF> gripRects(const CanvasObject &object) const;
     QRectF bandRect() const;
     void paintOverlay(QPainter &painter);
+    void makeOwedPictures(const Bounds &area, const QRect &dirty);
 
     QPointer<CMetaDraw> m_canvas;
     PictureCache m_pictures;
@@ -170,6 +171,9 @@ private:
     bool m_nativeWheel = false;
     bool m_syncing = false;
     float m_shownZoom = 0;
+    bool m_gatheringNotices = false; // while owed pictures are made for a paint
+    ChangeNotice m_gathered;
+    bool m_restQueued = false;       // the pictures outside the first frame are queued
 };
 
 } // namespace platform::canvas

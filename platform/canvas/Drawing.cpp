@@ -9,6 +9,7 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <cstdint>
 
 namespace platform::canvas {
 
@@ -515,46 +516,58 @@ std::optional<QList<int>> Drawing::insert(std::vector<CanvasObject> objects, boo
         handles.append(o.handle);
     }
     auto mapped = [&](int stored) { return stored >= kFirstObjectHandle ? remap.value(stored, 0) : 0; };
-    QHash<int, CanvasObject *> byHandle;
-    byHandle.reserve(qsizetype(objects.size()));
+    // The new handles run on from `base`, so a loaded object is found by
+    // position, not through a table that outgrows the cache on large sets.
+    const int base = handles.isEmpty() ? 0 : handles.first();
+    auto loaded = [&](int h) -> CanvasObject * {
+        const qint64 i = qint64(h) - base;
+        return h != 0 && i >= 0 && i < qint64(objects.size()) ? &objects[size_t(i)] : nullptr;
+    };
     for (CanvasObject &o : objects) {
         o.selected = !replace;
         o.opened = false;
         stamp(o);
         o.connectorEnds[0] = o.isConnector() ? mapped(o.connectorEnds[0]) : 0;
         o.connectorEnds[1] = o.isConnector() ? mapped(o.connectorEnds[1]) : 0;
-        byHandle.insert(o.handle, &o);
     }
     // Each object lists the connectors that really end on it, once each, in
     // the stored order; a connector the other side forgot to list is added.
+    // Per connector, which of its two ends list it (bit 0 and bit 1).
+    std::vector<std::uint8_t> listedAt(objects.size(), 0);
+    auto endBits = [](const CanvasObject &c, int handle) {
+        return std::uint8_t((c.connectorEnds[0] == handle ? 1 : 0) | (c.connectorEnds[1] == handle ? 2 : 0));
+    };
     for (CanvasObject &o : objects) {
         platform::WorkCount::add(1 + std::uint64_t(o.connectors.size()));
         QList<int> links;
-        QSet<int> seen;
         for (int stored : o.connectors) {
             const int h = mapped(stored);
-            const CanvasObject *c = byHandle.value(h, nullptr);
-            if (c && c->isConnector() && (c->connectorEnds[0] == o.handle || c->connectorEnds[1] == o.handle)
-                && !seen.contains(h)) {
-                seen.insert(h);
+            const CanvasObject *c = loaded(h);
+            if (!c || !c->isConnector())
+                continue;
+            const std::uint8_t bits = endBits(*c, o.handle);
+            std::uint8_t &listed = listedAt[size_t(h - base)];
+            if (bits != 0 && (listed & bits) == 0) {
+                listed |= bits;
                 links.append(h);
             }
         }
         o.connectors = links;
     }
-    QHash<int, QSet<int>> listed;
+    std::vector<bool> counted(objects.size(), false);
     for (const CanvasObject &c : objects)
         if (c.isConnector())
             for (int end : c.connectorEnds)
-                if (CanvasObject *o = byHandle.value(end, nullptr)) {
-                    auto it = listed.find(end);
+                if (CanvasObject *o = loaded(end)) {
                     platform::WorkCount::add(1);
-                    if (it == listed.end()) {
+                    if (!counted[size_t(end - base)]) {
+                        counted[size_t(end - base)] = true;
                         platform::WorkCount::add(std::uint64_t(o->connectors.size()));
-                        it = listed.insert(end, QSet<int>(o->connectors.begin(), o->connectors.end()));
                     }
-                    if (!it->contains(c.handle)) {
-                        it->insert(c.handle);
+                    const std::uint8_t bits = endBits(c, end);
+                    std::uint8_t &listed = listedAt[size_t(c.handle - base)];
+                    if ((listed & bits) == 0) {
+                        listed |= bits;
                         o->connectors.append(c.handle);
                     }
                 }

@@ -364,14 +364,18 @@ QByteArray Renderer::renderSvg(const Drawing &drawing, const QList<int> &handles
 
 QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
 {
-    if (picture.size() == deviceSize)
+    constexpr QImage::Format kBlended = QImage::Format_ARGB32_Premultiplied;
+    const bool sameSize = picture.size() == deviceSize;
+    if (sameSize && picture.format() == kBlended)
         return picture;
     const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
     if (auto it = m_index.find(key); it != m_index.end()) {
         m_entries.splice(m_entries.begin(), m_entries, *it);
         return m_entries.front().image;
     }
-    QImage image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    // A decoded PNG is straight alpha: converted here once, not in every frame.
+    QImage image = (sameSize ? picture : picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
+                       .convertToFormat(kBlended);
     const qint64 size = image.sizeInBytes();
     if (size > m_limit)
         return image; // too large to keep: drawn once, not cached

@@ -26,8 +26,9 @@ class Drawing;
 class PictureCache {
 public:
     explicit PictureCache(qint64 byteLimit = 64LL * 1024 * 1024) : m_limit(byteLimit) {}
-    // `picture` resampled to `deviceSize` (the picture itself when it is
-    // already that size).
+    // `picture` resampled to `deviceSize`, in the premultiplied format a
+    // frame blends without converting (the picture itself when it is already
+    // both).
     QImage scaled(const QImage &picture, QSize deviceSize);
     void clear();
     qint64 bytes() const { return m_bytes; }

@@ -118,6 +118,13 @@ void QtUiServices::notice(const QString &text, int ms)
     QTimer::singleShot(ms, label, &QWidget::close);
 }
 
+void QtUiServices::closeNotice(const QString &text)
+{
+    for (QWidget *w : QApplication::topLevelWidgets())
+        if (auto *label = qobject_cast<QLabel *>(w); label && label->text() == text)
+            label->close();
+}
+
 std::optional<QString> QtUiServices::promptText(const QString &title, const QString &label, const QString &initial)
 {
     bool ok = false;

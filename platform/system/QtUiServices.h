@@ -17,6 +17,7 @@ public:
     MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
                          const QString &detail) override;
     void notice(const QString &text, int ms) override;
+    void closeNotice(const QString &text) override;
     std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) override;

@@ -41,6 +41,9 @@ public:
                                  const QString &detail = QString()) = 0;
     // A short notice that closes by itself after `ms` milliseconds.
     virtual void notice(const QString &text, int ms) = 0;
+    // Closes the notice showing `text` before its time (the work it
+    // announced is done); any other notice stays.
+    virtual void closeNotice(const QString &text) = 0;
     // A one-line text prompt; nothing when cancelled.
     virtual std::optional<QString> promptText(const QString &title, const QString &label,
                                               const QString &initial = QString()) = 0;

@@ -234,7 +234,9 @@ TEST_F(CardWindowsTest, TrimmingKeepsTheCurrentAndTheMostRecentlyActivatedOthers
     EXPECT_EQ(window->GetDockControl()->documentCount(), 2);
     expectCurrent(card(1));
     // Saving the chapters belongs to the chapter commands, missing here.
-    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgMain::NotAvailableText("SaveChaptersForced")});
+    ASSERT_EQ(ui->noticeTexts().size(), 1);
+    EXPECT_TRUE(ui->noticeTexts().first().endsWith(QStringLiteral(" is not available in this version.")));
+    EXPECT_FALSE(ui->noticeTexts().first().contains(QStringLiteral("SaveChaptersForced")));
 }
 
 TEST_F(CardWindowsTest, QuickSwitchesSpareTheTreesRowPictures)

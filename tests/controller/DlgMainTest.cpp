@@ -218,7 +218,7 @@ TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
 }
 
 // Operations other windows register run by name; one nobody registered
-// says so once, and a registration can be taken back.
+// says so, and a registration can be taken back.
 TEST_F(MainWindowTest, CommandsReachRegisteredOperationsAndMissingOnesSaySoOnce)
 {
     auto window = start(QString());
@@ -226,7 +226,13 @@ TEST_F(MainWindowTest, CommandsReachRegisteredOperationsAndMissingOnesSaySoOnce)
     ui->clear();
     window->ExecuteCommand("FileSave");
     window->ExecuteCommand("FileSave");
-    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgMain::NotAvailableText("SaveAll")});
+    EXPECT_EQ(ui->noticeTexts(), QStringList(2, QStringLiteral("Save All is not available in this version.")))
+        << "by the command's caption, each time it is chosen";
+    ui->clear();
+    EXPECT_FALSE(window->RunOperation("SaveAll"));
+    EXPECT_FALSE(window->RunOperation("SaveAll"));
+    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("This is not available in this version.")})
+        << "asked for by the program itself: once, and in general words";
 
     QStringList ran;
     window->RegisterOperation("SaveAll", [&](const QString &argument) {

@@ -1,3 +1,4 @@
+#include "controller/InstanceData.h"
 #include "editor/CanvasPadView.h"
 #include "editor/DlgPickColor.h"
 #include "editor/DlgPickIdeaWidth.h"
@@ -22,6 +23,8 @@
 #include <QStyleOptionSlider>
 
 #include <gtest/gtest.h>
+
+#include <set>
 
 #include <sys/stat.h>
 
@@ -286,6 +289,17 @@ protected:
         click(picker.view(), QPoint(int((b.left + b.right) / 2 * zoom), int((b.top + b.bottom) / 2 * zoom)));
     }
 
+    // A palette file of the three controls alone, for the cases that count
+    // swatches from none.
+    void writeBarePalette()
+    {
+        auto picker = open();
+        platform::CMetaDraw &c = picker->canvas();
+        while (c.drawing().count() > 3)
+            c.DeleteObject(c.drawing().at(3).handle);
+        ASSERT_TRUE(c.SaveObjects(file, kSaveAll, kFormatDrawing));
+    }
+
     static QString textAt(DlgPickColor &picker, int position)
     {
         return picker.canvas().drawing().at(position - 1).text;
@@ -296,7 +310,8 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
 {
     auto picker = open();
     const Drawing &d = picker->canvas().drawing();
-    ASSERT_EQ(d.count(), 3);
+    const QList<COLORREF> &starters = DlgPickColor::StarterColors();
+    ASSERT_EQ(d.count(), 3 + starters.size());
     EXPECT_EQ(d.at(0).tagName, QStringLiteral("Recent"));
     EXPECT_EQ(d.at(0).bounds, (Bounds{8, 8, 75, 75}));
     EXPECT_EQ(d.at(0).attr.fillColor, 0u);
@@ -309,6 +324,14 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
     EXPECT_EQ(d.at(2).bounds, (Bounds{183, 16, 258, 58}));
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(d.at(i).attr.flags, 7);
+    // Swatches to choose from, among them the fill a new idea starts with.
+    EXPECT_EQ(picker->SwatchColors(), starters);
+    EXPECT_GE(starters.size(), 12);
+    EXPECT_TRUE(starters.contains(COLORREF(InstanceData().IdeaBGFillColor)));
+    EXPECT_EQ(std::set<COLORREF>(starters.begin(), starters.end()).size(), size_t(starters.size()));
+    EXPECT_EQ(d.at(3).bounds, (Bounds{8, 88, 58, 138}));
+    EXPECT_EQ(d.at(3).attr.flags, 7);
+    EXPECT_FLOAT_EQ(d.at(3).attr.lineWidth, 0.1f);
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -316,6 +339,8 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
 // palette's zoom, and at least one.
 TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
 {
+    // Without swatches, so that no scroll bar narrows the view.
+    writeBarePalette();
     // Inside a host, so that no window minimum gets in the way.
     QWidget host;
     host.resize(800, 400);
@@ -337,6 +362,7 @@ TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
 
 TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
 {
+    writeBarePalette();
     {
         auto picker = open(QStringLiteral("fPickerFillColor"), 240);
         const COLORREF colours[] = {rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)};
@@ -367,6 +393,7 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
 
 TEST_F(ColorPicker, AColourAlreadyInThePaletteAddsNothingAndWritesNothing)
 {
+    writeBarePalette();
     auto picker = open();
     picker->QueueAddedColor(rgb(9, 9, 9));
     picker->TakeAddedColors();
@@ -386,6 +413,7 @@ TEST_F(ColorPicker, ASwatchSetsRecentTheSettingOfThePopupAndAsksForTheColour)
         {"fPickerFillColor", "EnhancementFillColor"},
     };
     for (const auto &c : cases) {
+        writeBarePalette();
         sent.requests.clear();
         settings.clear();
         auto picker = open(QString::fromLatin1(c.popup));
@@ -402,6 +430,7 @@ TEST_F(ColorPicker, ASwatchSetsRecentTheSettingOfThePopupAndAsksForTheColour)
 
 TEST_F(ColorPicker, AddAsksForANewColourAndDeleteModeRemovesSwatchesWithoutSaving)
 {
+    writeBarePalette();
     auto picker = open(QStringLiteral("fPickerLineColor"));
     for (COLORREF c : {rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0)})
         picker->QueueAddedColor(c);
@@ -440,8 +469,7 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
 {
     const auto expectDefault = [&](const char *what) {
         auto picker = open();
-        EXPECT_EQ(picker->canvas().drawing().count(), 3) << what;
-        EXPECT_EQ(picker->SwatchColors().size(), 0) << what;
+        EXPECT_EQ(picker->SwatchColors(), DlgPickColor::StarterColors()) << what;
     };
     QFile garbage(file);
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -529,9 +557,9 @@ TEST(ColorPaletteKept, AnUnreadablePaletteIsKeptAsideBeforeANewColourIsSaved)
         QFile k(kept);
         ASSERT_TRUE(k.open(QIODevice::ReadOnly)) << c.name;
         EXPECT_EQ(k.readAll(), c.bytes) << c.name;
-        // The new palette is a palette again, with both colours.
+        // The new palette is a palette again: the starter swatches and both colours.
         DlgPickColor again({}, {}, file);
-        EXPECT_EQ(again.SwatchColors().size(), 2) << c.name;
+        EXPECT_EQ(again.SwatchColors().size(), DlgPickColor::StarterColors().size() + 2) << c.name;
     }
 }
 
@@ -546,7 +574,7 @@ TEST_F(ColorPicker, APaletteThatCannotBeWrittenStillTakesTheColour)
     auto picker = open();
     picker->QueueAddedColor(rgb(7, 7, 7));
     picker->TakeAddedColors();
-    EXPECT_EQ(picker->SwatchColors(), QList<COLORREF>{rgb(7, 7, 7)});
+    EXPECT_EQ(picker->SwatchColors(), DlgPickColor::StarterColors() + QList<COLORREF>{rgb(7, 7, 7)});
     EXPECT_EQ(picker->RecentColor(), rgb(7, 7, 7));
     EXPECT_TRUE(sent.requests.isEmpty()) << "the failure stays quiet";
 }
@@ -554,6 +582,7 @@ TEST_F(ColorPicker, APaletteThatCannotBeWrittenStillTakesTheColour)
 TEST_F(ColorPicker, ALargePaletteLoadsAndLaysOutInOnePass)
 {
     constexpr int kSwatches = 40000;
+    writeBarePalette();
     {
         auto picker = open();
         platform::CMetaDraw &c = picker->canvas();

@@ -5,6 +5,8 @@
 #include "tests/model/CardFixture.h"
 
 #include <QFile>
+#include <QPrinter>
+#include <QTemporaryDir>
 
 #include <sys/stat.h>
 
@@ -73,6 +75,61 @@ TEST_F(CardCanvasTest, ACardReadFromItsRecordShowsItsDrawing)
     bool unbound = true;
     read.SyncFromCanvas(shown, unbound);
     EXPECT_FALSE(unbound);
+}
+
+// A shown card owes its canvas the idea text pictures until they are first
+// painted; saving, exporting and printing make them first, so a card whose
+// ideas were never drawn stores the same bytes as one whose ideas all were.
+TEST_F(CardCanvasTest, IdeaTextsOwedUntilDrawnStoreExportAndPrintTheSame)
+{
+    // Stored as a card window stores it: the text pictures as plain boxes.
+    for (const Idea *shown : {prompt, answer}) {
+        canvas.SetCurrentHandle(shown->CanvasHandle(2));
+        canvas.SetObjectType(kTypeRectangle);
+    }
+    card.SetPictureBytes(drawing());
+    std::unique_ptr<Card> cards[3] = {reloaded(), reloaded(), reloaded()};
+    platform::CMetaDraw drawn, neverDrawn, printed;
+    platform::CMetaDraw *canvases[3] = {&drawn, &neverDrawn, &printed};
+    for (int i = 0; i < 3; ++i) {
+        ASSERT_TRUE(cards[i]->ShowOnCanvas(*canvases[i], 0, true));
+        canvases[i]->SetUndoLevels(30);
+        EXPECT_TRUE(canvases[i]->OwesPictures());
+    }
+
+    // A paint of the prompt's corner makes the prompt's picture alone, with
+    // no undo step and the learner's selection kept.
+    drawn.SetCurrentHandle(drawn.drawing().allHandles().last());
+    drawn.SetSelected(true);
+    const QList<int> selected = drawn.drawing().selection();
+    drawn.MakeOwedPictures(Bounds{0, 0, 5, 5});
+    EXPECT_TRUE(drawn.OwesPictures());
+    EXPECT_EQ(drawn.drawing().find(cards[0]->ObjectAt(0)->CanvasHandle(2))->type, kTypePicture);
+    drawn.MakeOwedPictures(Bounds{-100000, -100000, 100000, 100000});
+    EXPECT_FALSE(drawn.OwesPictures());
+    EXPECT_EQ(drawn.Undo(0), 0);
+    EXPECT_EQ(drawn.drawing().selection(), selected);
+    drawn.drawing().selectAll(false);
+
+    QTemporaryDir folder;
+    QPrinter printer;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(folder.filePath(QStringLiteral("card.pdf")));
+    printed.SetPrinter(&printer);
+    printed.Print(-1);
+    printed.SetPrinter(nullptr);
+    EXPECT_FALSE(printed.OwesPictures());
+
+    for (int format : {kFormatDrawing, kFormatPng}) {
+        QByteArray bytes[3];
+        for (int i = 0; i < 3; ++i) {
+            canvases[i]->SetCurrentHandle(kWholeDrawing);
+            ASSERT_TRUE(canvases[i]->SaveObjects(bytes[i], kSaveAll, format));
+        }
+        EXPECT_EQ(bytes[1], bytes[0]) << "format " << format;
+        EXPECT_EQ(bytes[2], bytes[0]) << "format " << format;
+    }
+    EXPECT_FALSE(neverDrawn.OwesPictures());
 }
 
 TEST_F(CardCanvasTest, ADroppedTemplateCardCountsAsArrived)
@@ -334,6 +391,27 @@ TEST_F(CardCanvasTest, SyncAfterALargePasteStaysLinear)
     bool unbound = false;
     card.SyncFromCanvas(canvas, unbound);
     EXPECT_EQ(card.ObjectCount(), before + 252);
+}
+
+} // namespace
+
+namespace {
+
+// The notice that announces a long rendering goes when the card is shown,
+// not when its time runs out; a small card shows none.
+TEST_F(CardCanvasTest, TheGeneratingNoticeGoesWhenTheTextsAreDrawn)
+{
+    const QString generating = QStringLiteral("Generating Card From Data....");
+    ui->clear();
+    card.RedrawIdeaTexts(canvas, false); // three objects
+    EXPECT_TRUE(ui->noticeTexts().isEmpty());
+    EXPECT_TRUE(ui->closedNotices().isEmpty());
+
+    link(answer, idea(400, 300, QStringLiteral("detail")));
+    ui->clear();
+    card.RedrawIdeaTexts(canvas, false);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{generating});
+    EXPECT_EQ(ui->closedNotices(), QStringList{generating});
 }
 
 } // namespace

@@ -95,6 +95,8 @@ void RecordingUiServices::notice(const QString &text, int ms)
     m_entries.append(e);
 }
 
+void RecordingUiServices::closeNotice(const QString &text) { m_closedNotices.append(text); }
+
 std::optional<QString> RecordingUiServices::promptText(const QString &title, const QString &label, const QString &)
 {
     m_entries.append({Kind::Prompt, title, label});

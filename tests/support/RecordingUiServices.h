@@ -45,11 +45,18 @@ public:
     QString lastBoxTitle() const;
     QString lastBoxDetail() const;
     int boxCount() const { return int(boxTexts().size()); }
-    void clear() { m_entries.clear(); }
+    void clear()
+    {
+        m_entries.clear();
+        m_closedNotices.clear();
+    }
 
     MsgResult messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
                          const QString &detail) override;
     void notice(const QString &text, int ms) override;
+    void closeNotice(const QString &text) override;
+    // The notices closed before their time, in order.
+    const QStringList &closedNotices() const { return m_closedNotices; }
     std::optional<QString> promptText(const QString &title, const QString &label, const QString &initial) override;
     QString openFileName(const QString &title, const QString &folder, const QString &filter) override;
     QStringList openFileNames(const QString &title, const QString &folder, const QString &filter) override;
@@ -66,6 +73,7 @@ private:
 
     QList<Entry> m_entries;
     std::deque<MsgResult> m_answers;
+    QStringList m_closedNotices;
     std::deque<std::optional<QString>> m_texts;
     std::deque<QStringList> m_files;
     std::deque<std::optional<QColor>> m_colours;

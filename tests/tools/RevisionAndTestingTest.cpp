@@ -360,6 +360,8 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
     s.revisionSecondsReset = 0;
     window->RefreshStats();
     EXPECT_EQ(text(DlgRevisionAndTesting::kAverage), QStringLiteral("N/A"));
+    for (int id : {DlgRevisionAndTesting::kGreen, DlgRevisionAndTesting::kOrange, DlgRevisionAndTesting::kRed})
+        EXPECT_EQ(text(id), QStringLiteral("0")) << "no share of nothing revised";
     EXPECT_EQ(text(DlgRevisionAndTesting::kTimeToRevise), QStringLiteral("N/A"));
     EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QString::number(pc.CountDueItems(now)));
     EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QStringLiteral("4"));
@@ -374,12 +376,44 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
     const std::pair<int, const char *> expected[] = {
         {DlgRevisionAndTesting::kStudyReset, "2.50"}, {DlgRevisionAndTesting::kStudyToday, "0.50"},
         {DlgRevisionAndTesting::kIdeasReset, "12"},   {DlgRevisionAndTesting::kIdeasToday, "3"},
-        {DlgRevisionAndTesting::kRevisedReset, "7"},  {DlgRevisionAndTesting::kGreen, "5"},
-        {DlgRevisionAndTesting::kOrange, "1"},        {DlgRevisionAndTesting::kRed, "1"},
+        {DlgRevisionAndTesting::kRevisedReset, "7"},  {DlgRevisionAndTesting::kGreen, "71"},
+        {DlgRevisionAndTesting::kOrange, "14"},       {DlgRevisionAndTesting::kRed, "14"},
         {DlgRevisionAndTesting::kAverage, "14 secs"}, {DlgRevisionAndTesting::kTimeToRevise, "0.02"},
     };
     for (const auto &[id, value] : expected)
         EXPECT_EQ(text(id), QLatin1String(value)) << id;
+}
+
+TEST_F(WindowFixture, TheStatisticsFollowEachMarkWithoutARefresh)
+{
+    StudyTimer &timer = pc.Timer();
+    timer.Reset(std::uint32_t(kNow));
+    QTest::qWait(0);
+    // A test of 40 s revises four items; one is then marked orange, and red.
+    timer.StartRevisionStopwatch();
+    clock.advanceMs(40000);
+    timer.StopRevisionStopwatch();
+    timer.AddRevisedItems(4);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(DlgRevisionAndTesting::kAverage) == u"10 secs"; }, 5000))
+        << text(DlgRevisionAndTesting::kAverage).toStdString();
+    EXPECT_EQ(text(DlgRevisionAndTesting::kGreen), QStringLiteral("100"));
+    timer.ShiftGreenToOrange();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(DlgRevisionAndTesting::kOrange) == u"25"; }, 5000));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kGreen), QStringLiteral("75"));
+    timer.ShiftOrangeToRed();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(DlgRevisionAndTesting::kRed) == u"25"; }, 5000));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kOrange), QStringLiteral("0"));
+    // Taken back: three revised, all green.
+    timer.ShiftRedToGreen();
+    timer.AddRevisedItems(-1);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return text(DlgRevisionAndTesting::kRevisedReset) == u"3"; }, 5000));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kGreen), QStringLiteral("100"));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kAverage), QStringLiteral("13 secs"));
+
+    // A window that has gone is not called any more.
+    window.reset();
+    timer.AddRevisedItems(1);
+    QTest::qWait(0);
 }
 
 TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)

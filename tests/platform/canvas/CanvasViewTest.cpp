@@ -600,3 +600,43 @@ TEST(CanvasViewPrint, EachPrintCallIsAPageWithTheDrawingOnIt)
     }
     EXPECT_EQ(pagesWithBlue, 3);
 }
+
+// Pictures the owner makes when first needed: a paint asks for those in the
+// area it paints, before painting it, and the rest are asked for once the
+// frame is on screen; what they change outside the painted area is painted
+// again, and a maker that has made everything is asked no more.
+TEST(CanvasViewPaint, OwedPicturesAreMadeForThePaintedAreaFirstAndTheRestAfter)
+{
+    ViewFixture f(QSize(200, 100));
+    CMetaDraw &c = *f.canvas;
+    const int near = c.AddObject(kTypeRectangle, 10, 10, 40, 40);
+    const int far = c.AddObject(kTypeRectangle, 1000, 1000, 1040, 1040);
+    QImage red(30, 30, QImage::Format_ARGB32_Premultiplied);
+    red.fill(Qt::red);
+    QList<std::optional<Bounds>> asked;
+    QList<int> owed{near, far};
+    c.SetPictureMaker([&](const std::optional<Bounds> &area) {
+        asked.append(area);
+        for (int handle : QList<int>(owed)) {
+            const Bounds b = c.drawing().find(handle)->bounds;
+            if (area && (b.right < area->left || b.left > area->right || b.bottom < area->top || b.top > area->bottom))
+                continue;
+            c.SetCurrentHandle(handle);
+            c.SetObjectPicture(red);
+            owed.removeOne(handle);
+        }
+        return !owed.isEmpty();
+    });
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.data()));
+    f.view->repaintNow();
+    ASSERT_FALSE(asked.isEmpty());
+    ASSERT_TRUE(asked.first().has_value());
+    EXPECT_EQ(owed, QList<int>{far});
+    EXPECT_EQ(f.view->viewport()->grab().toImage().pixelColor(25, 25), QColor(Qt::red));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return owed.isEmpty(); }, 5000));
+    EXPECT_FALSE(asked.last().has_value());
+    EXPECT_FALSE(c.OwesPictures());
+    const qsizetype calls = asked.size();
+    f.view->repaintNow();
+    EXPECT_EQ(asked.size(), calls);
+}

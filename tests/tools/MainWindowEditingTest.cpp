@@ -1,0 +1,159 @@
+// Editing a card through the whole main window: the colour palette in its
+// popup, the colour it gives an idea and the undo of that change, and
+// new ideas that one undo takes away again.
+#include "editor/CanvasPadView.h"
+#include "editor/DlgIdeaEdit.h"
+#include "editor/DlgPickColor.h"
+#include "editor/PickerPopups.h"
+#include "platform/docking/DockFrame.h"
+#include "tests/tools/ProgramWindowFixture.h"
+
+using namespace platform::canvas;
+using platform::COLORREF;
+
+namespace {
+
+using programwindowtest::ProgramWindowFixture;
+
+class MainWindowEditing : public ProgramWindowFixture
+{
+protected:
+    void colourIsOneUndoStep(bool editing);
+    void newIdeaGoesWithOneUndo(bool byKey);
+    static int ideaCount(const Card &card)
+    {
+        int n = 0;
+        for (const CardObject *o : card.Objects())
+            n += o->Kind() == CardObject::KindIdea && !o->IsDeleted();
+        return n;
+    }
+    // The point of the window's canvas view over an idea's shape.
+    static QPoint pointOver(DlgChild &child, const CardObject &idea)
+    {
+        platform::CMetaDraw &c = child.GetCanvas();
+        const CanvasObject *o = c.drawing().find(idea.CanvasHandle(1));
+        if (!o)
+            return {-1, -1};
+        const Bounds b = o->bounds;
+        return QPoint(c.ToWindowX((b.left + b.right) / 2), c.ToWindowY(b.top + 4));
+    }
+    static COLORREF fillOf(DlgChild &child, const CardObject &idea)
+    {
+        const CanvasObject *o = child.GetCanvas().drawing().find(idea.CanvasHandle(1));
+        return o ? o->attr.fillColor : 0xDEADBEEF;
+    }
+    Idea *ideaWithText(Card &card, const QString &text)
+    {
+        for (CardObject *o : card.Objects())
+            if (o->Kind() == CardObject::KindIdea && !o->IsDeleted() &&
+                static_cast<Idea *>(o)->GetText().contains(text))
+                return static_cast<Idea *>(o);
+        return nullptr;
+    }
+    void openTool(const QString &tool)
+    {
+        platform::DockFrame &frame = *window->GetDockControl();
+        frame.clickTool(frame.tool(tool), frame.mapToGlobal(QPoint(200, 40)));
+        QApplication::processEvents();
+    }
+    // A click on the swatch of `colour` in the palette's own view.
+    bool clickSwatch(DlgPickColor &palette, COLORREF colour)
+    {
+        platform::CMetaDraw &c = palette.canvas();
+        for (const CanvasObject &o : c.drawing().objects())
+            if (o.attr.fillColor == colour && o.tagName.isEmpty()) {
+                const QPoint at(c.ToWindowX((o.bounds.left + o.bounds.right) / 2),
+                                c.ToWindowY((o.bounds.top + o.bounds.bottom) / 2));
+                QWidget *viewport = &palette.view();
+                if (!viewport->rect().contains(at))
+                    return false;
+                QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
+                QApplication::processEvents();
+                return true;
+            }
+        return false;
+    }
+};
+
+// The palette as a learner finds it on a fresh program folder, in the
+// Idea Colour popup: a swatch recolours the idea in front, and one undo gives
+// the old fill back, whether the idea was selected or being edited.
+void MainWindowEditing::colourIsOneUndoStep(bool editing)
+{
+    {
+        DlgChild *child = openCard();
+        ASSERT_TRUE(child);
+        Card &card = *child->GetCard();
+        Idea *answer = ideaWithText(card, QStringLiteral("Paris"));
+        ASSERT_TRUE(answer);
+        const COLORREF before = fillOf(*child, *answer);
+        QWidget *viewport = child->CanvasWidget().viewport();
+        if (editing)
+            ASSERT_TRUE(child->StartEditIdeaText(answer, nullptr, false));
+        else
+            QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOver(*child, *answer));
+        ticks();
+        QWidget *keys = editing ? static_cast<QWidget *>(&this->editing->Editor().RichEdit()) : viewport;
+
+        openTool(QStringLiteral("IdeaEditColorPopup"));
+        DlgPickColor *palette = this->editing->Pickers().ColorPicker();
+        ASSERT_TRUE(palette);
+        ASSERT_GE(palette->SwatchColors().size(), 12) << "swatches to choose from";
+        const COLORREF picked = palette->SwatchColors().at(9);
+        ASSERT_NE(picked, before);
+        ASSERT_TRUE(clickSwatch(*palette, picked)) << "the swatch is in sight";
+        ticks();
+        EXPECT_EQ(fillOf(*child, *answer), picked);
+
+        QTest::keyClick(keys, Qt::Key_Z, Qt::ControlModifier);
+        ticks();
+        EXPECT_EQ(fillOf(*child, *answer), before);
+        EXPECT_EQ(ideaCount(card), 2);
+        EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
+    }
+}
+
+TEST_F(MainWindowEditing, AColourForASelectedIdeaIsOneUndoStep) { colourIsOneUndoStep(false); }
+TEST_F(MainWindowEditing, AColourForTheEditedIdeaIsOneUndoStep) { colourIsOneUndoStep(true); }
+
+// A new idea, made by Ctrl+D from the idea being edited or by a double click
+// on the background, goes again with one Ctrl+Z and comes back with Ctrl+Y.
+void MainWindowEditing::newIdeaGoesWithOneUndo(bool byKey)
+{
+    {
+        DlgChild *child = openCard();
+        ASSERT_TRUE(child);
+        Card &card = *child->GetCard();
+        Idea *answer = ideaWithText(card, QStringLiteral("Paris"));
+        ASSERT_TRUE(answer);
+        QWidget *rich = &editing->Editor().RichEdit();
+        QWidget *viewport = child->CanvasWidget().viewport();
+        if (byKey) {
+            ASSERT_TRUE(child->StartEditIdeaText(answer, nullptr, false));
+            ticks();
+            QTest::keyClick(rich, Qt::Key_D, Qt::ControlModifier);
+        } else {
+            const QPoint empty(child->GetCanvas().ToWindowX(300), child->GetCanvas().ToWindowY(400));
+            QTest::mouseMove(viewport, empty);
+            QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
+        }
+        ticks();
+        ASSERT_EQ(ideaCount(card), 3);
+        ASSERT_TRUE(editing->Editor().IsOpen()) << "the new idea is being edited";
+
+        QTest::keyClick(rich, Qt::Key_Z, Qt::ControlModifier);
+        ticks();
+        EXPECT_EQ(ideaCount(card), 2);
+        EXPECT_FALSE(editing->Editor().IsOpen());
+        window->ExecuteCommand(QStringLiteral("EditRedo"));
+        ticks();
+        EXPECT_EQ(ideaCount(card), 3);
+        EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
+    }
+}
+
+TEST_F(MainWindowEditing, ANewIdeaByCtrlDGoesWithOneUndo) { newIdeaGoesWithOneUndo(true); }
+TEST_F(MainWindowEditing, ANewIdeaByADoubleClickGoesWithOneUndo) { newIdeaGoesWithOneUndo(false); }
+
+
+} // namespace

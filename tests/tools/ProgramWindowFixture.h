@@ -1,0 +1,169 @@
+#pragma once
+// The whole main window as the program builds it (the idea editor and the
+// pickers, the chapters and layouts, the Revision and Testing window), on a
+// chapter file with one card of two joined ideas, opened in its card window.
+// Boxes and notices are recorded; the clock is fixed.
+#include "controller/CChildWnd.h"
+#include "controller/ControllerServices.h"
+#include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "controller/StartupRules.h"
+#include "controller/WorkspaceWindows.h"
+#include "editor/DlgChild.h"
+#include "editor/IdeaTextCapture.h"
+#include "editor/MainEditorWindows.h"
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/Clock.h"
+#include "tests/support/RecordingUiServices.h"
+#include "tests/support/TestModelServices.h"
+#include "controller/PaneRegistry.h"
+#include "tools/DlgRevisionAndTesting.h"
+#include "tools/StudyPanes.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QImage>
+#include <QTest>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <optional>
+
+namespace programwindowtest {
+
+class ProgramWindowFixture : public ::testing::Test
+{
+protected:
+    static constexpr std::int64_t kNow = 1700000000;
+
+    void SetUp() override
+    {
+        folder = platform::AppPaths::programFolder();
+        // Each case starts from the files a fresh program folder holds.
+        for (const char *name : {"mcf.ini", "ColorPallete.ocx", "road.chp", "latestlayout.qlx", "DSLLatest.dsl"})
+            QFile::remove(folder + QLatin1String(name));
+        QImage prompt(40, 10, QImage::Format_RGB32);
+        prompt.fill(Qt::white);
+        prompt.save(folder + QStringLiteral("DefaultNewDataPrompt.bmp"), "BMP");
+        pc.emplace(folder);
+        pc->InstallModelServices();
+        ASSERT_TRUE(pc->LoadInstanceData());
+        pc->Data().SplashScreen = false;
+        renderer.emplace();
+        path = folder + QStringLiteral("road.chp");
+        writeChapter();
+        auto opened = std::make_unique<Chapter>();
+        opened->SetPath(path);
+        ASSERT_TRUE(opened->Load());
+        chapter = pc->AddChapter(std::move(opened));
+        services.emplace(*pc);
+        window.emplace(*services, startup::ReadCommandTail(QString(), folder));
+        editing.emplace(*window);
+        workspace.emplace(*window);
+        pc->SetRequestProcessor([this] { window->OnTimer(); });
+        DlgChild::InstallCardWindowFactory();
+        study_panes::RegisterStudyPanes(window->Panes());
+        window->OnInitDialog();
+        revision = window->Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
+        ASSERT_TRUE(revision);
+        window->resize(1400, 900);
+        window->show();
+        // The idea editor closes when its window loses the focus, so the
+        // main window is the active one, as the learner's is.
+        window->activateWindow();
+        EXPECT_TRUE(QTest::qWaitForWindowActive(&*window));
+        QApplication::processEvents();
+        ui->clear();
+    }
+    void TearDown() override
+    {
+        if (window && !window->IsClosed())
+            window->close();
+        pc->SetRequestProcessor({});
+        CChildWnd::SetCardWindowFactory({});
+        revision = nullptr;
+        workspace.reset();
+        editing.reset();
+        window.reset();
+        services.reset();
+        pc->Shutdown();
+        renderer.reset();
+        pc.reset();
+    }
+
+    // Opens the card through the dispatcher, as the Knowledge Tree does.
+    DlgChild *openCard()
+    {
+        // A command may have closed the chapter: it is opened again.
+        chapter = nullptr;
+        for (const auto &open : pc->Chapters())
+            if (open->GetPath() == path)
+                chapter = open.get();
+        if (!chapter) {
+            auto opened = std::make_unique<Chapter>();
+            opened->SetPath(path);
+            if (!opened->Load())
+                return nullptr;
+            chapter = pc->AddChapter(std::move(opened));
+        }
+        if (chapter->CardCount() == 0)
+            return nullptr;
+        Card *card = chapter->CardAt(0);
+        pc->SendRequest(QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
+                            .arg(card->GetCompUID()));
+        for (int i = 0; i < 5 && !DlgChild::Of(window->CurrentCardWindow()); ++i)
+            window->OnTimer();
+        ticks(5); // what the opening queued after it (the view's centre) is done too
+        return DlgChild::Of(window->CurrentCardWindow());
+    }
+    void ticks(int n = 3)
+    {
+        for (int i = 0; i < n; ++i)
+            window->OnTimer();
+        QApplication::processEvents();
+    }
+
+    platform::ManualClock clock{kNow * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    QString folder, path;
+    std::optional<ProgramController> pc;
+    std::optional<ScopedIdeaTextCapture> renderer;
+    std::optional<ControllerServices> services;
+    std::optional<DlgMain> window;
+    std::optional<MainEditorWindows> editing;
+    std::optional<WorkspaceWindows> workspace;
+    DlgRevisionAndTesting *revision = nullptr; // the pane's, owned by the main window
+    Chapter *chapter = nullptr;
+
+private:
+    void writeChapter()
+    {
+        auto c = std::make_unique<Chapter>();
+        auto card = c->NewCard();
+        platform::CMetaDraw scratch;
+        const QString texts[] = {QStringLiteral("Capital of France?"), QStringLiteral("Paris")};
+        Idea *question = card->AddIdea(scratch, QPoint(120, 120), &texts[0], false);
+        Idea *answer = card->AddIdea(scratch, QPoint(460, 120), &texts[1], false);
+        card->SetFirstObject(question);
+        card->AddAssociation(scratch, question, answer);
+        card->SetTitle(QStringLiteral("France"));
+        card->SetView(0.0f, 0.0f, 1.0f);
+        QByteArray bytes;
+        scratch.SetCurrentHandle(platform::canvas::kWholeDrawing);
+        EXPECT_TRUE(scratch.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
+        card->SetPictureBytes(bytes);
+        EXPECT_TRUE(c->InsertCard(card, nullptr, 2));
+        c->SetPath(path);
+        EXPECT_TRUE(c->ChooseNameAndCreate(true));
+    }
+};
+
+} // namespace programwindowtest
