@@ -124,6 +124,9 @@ int CStudyApp::InitInstance()
     });
     if (!controller.LoadInstanceData())
         return 1; // it has said why
+    // Only the installer and the uninstaller look at the lock; a second
+    // study program runs as before.
+    controller.AcquireSingleInstanceMutex();
     if (endedEarly) {
         controller.Shutdown(); // saves the settings
         say(QStringLiteral("closed"));

@@ -6,6 +6,7 @@
 #include "controller/RequestQueue.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "platform/system/AppPaths.h"
 #include "platform/system/Guard.h"
 #include "model/MakerAddresses.h"
 #include "platform/system/Shell.h"
@@ -53,8 +54,10 @@ const QString kAcknowledgements = QStringLiteral(
 
 const QString CommandExecutor::kHelpFileMissing =
     QStringLiteral("The Windows help file is not available on Linux.");
-const QString CommandExecutor::kFlashMissing =
-    QStringLiteral("The Flash tutorial cannot be shown on Linux; please use Help -> Tutorial.");
+const QString CommandExecutor::kPlayerMissing =
+    QStringLiteral("The tutorial player could not be started. Please use Help -> Tutorial instead.");
+const QString CommandExecutor::kTutorialPage = QStringLiteral("Quillarbor_Tutorial.htm");
+const QString CommandExecutor::kTutorialTitle = QStringLiteral("Quillarbor Tutorial Flash");
 // The maker's site, from the one list of the maker's addresses.
 const QString CommandExecutor::kWebSite = maker::SupportPage();
 
@@ -263,7 +266,13 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
         } else if (command == u"HelpFile") {
             Notice(kHelpFileMissing, 5000);
         } else if (command == u"HelpFlash") {
-            Notice(kFlashMissing, 5000);
+            // The tutorial movie ships as a page, which the player shows.
+            // The arguments go as a list, so blanks in the path need no quotes.
+            const QStringList arguments = {QStringLiteral("-URL:") + platform::AppPaths::resourceFolder() + kTutorialPage,
+                                           QStringLiteral("-Title:") + kTutorialTitle};
+            if (!platform::Shell::instance().startDetached(platform::AppPaths::exe(QStringLiteral("Flickview.exe")),
+                                                           arguments))
+                Notice(kPlayerMissing, 5000);
         } else {
             route = Route::Ignored;
         }

@@ -33,7 +33,11 @@ public:
 
     // Texts the learner sees.
     static const QString kHelpFileMissing;
-    static const QString kFlashMissing;
+    static const QString kPlayerMissing;
+    // The page shown in place of the tutorial movie, in the resource
+    // folder, and the player's title for it.
+    static const QString kTutorialPage;
+    static const QString kTutorialTitle;
     static const QString kWebSite;
 
 private:

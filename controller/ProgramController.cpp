@@ -160,6 +160,10 @@ QStringList ProgramController::RemoveSaveLeftovers() const
     return removed;
 }
 
+const QString ProgramController::kInstanceLockName = QStringLiteral("Quillarbor.instance");
+
+bool ProgramController::AcquireSingleInstanceMutex() { return m_instanceLock.acquire(kInstanceLockName); }
+
 bool ProgramController::LoadInstanceData()
 {
     RemoveSaveLeftovers();

@@ -29,6 +29,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/Registry.h"
+#include "platform/system/SingleInstanceLock.h"
 
 #include <QByteArray>
 #include <QPoint>
@@ -81,6 +82,11 @@ public:
     // Writes mcf.ini atomically into `folder` ("" for the program folder);
     // false after "FailedSaveInstanceData" when that fails.
     bool SaveInstanceData(const QString &folder = QString());
+    // Takes the lock that tells the installer and the uninstaller that a
+    // study program runs, held until this controller ends. False when
+    // another study program holds it (or the lock cannot be made).
+    bool AcquireSingleInstanceMutex();
+    static const QString kInstanceLockName;
     // Saves what must be saved (the settings, when they were read or first
     // written in this run) and lets go of the chapters and windows. Runs once;
     // the destructor calls it when main() did not.
@@ -293,6 +299,7 @@ private:
     QString SettingsPath(const QString &folder) const;
 
     QString m_programFolder;
+    platform::SingleInstanceLock m_instanceLock;
     MessageNotifier m_notifier;
     RequestQueue m_requests;
     ProgramSettings m_settings;

@@ -4,6 +4,7 @@
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/BuiltInLayout.h"
 #include "tests/support/RecordingMainWindowTargets.h"
+#include "tests/support/RecordingShell.h"
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestEnv.h"
 
@@ -122,7 +123,6 @@ TEST_F(ExecutorFixture, CommandsWithoutTheirTargetSaySo)
         {"ToolResetChapterLearningProgress", true, {"Need to have selected a card in the chapter to reset"}, {}},
         {"TemplateCardDefineForNew", false, {}, {"Need to have selected something to make into a template"}},
         {"HelpFile", false, {CommandExecutor::kHelpFileMissing}, {}},
-        {"HelpFlash", false, {CommandExecutor::kFlashMissing}, {}},
     };
     for (const NoticeCase &c : cases) {
         ui->clear();
@@ -191,6 +191,23 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
     }
     commands.Execute(QStringLiteral("HelpTutorial"));
     EXPECT_EQ(QFileInfo(pc.ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")).size(), 0);
+}
+
+TEST_F(ExecutorFixture, FlashTutorialStartsThePlayerOnItsPage)
+{
+    platform::ScopedRecordingShell shell;
+    commands.Execute(QStringLiteral("HelpFlash"));
+    ASSERT_EQ(shell->started().size(), 1);
+    const QString page = platform::AppPaths::resourceFolder() + CommandExecutor::kTutorialPage;
+    EXPECT_EQ(shell->started()[0].program, platform::AppPaths::exe(QStringLiteral("Flickview.exe")));
+    EXPECT_EQ(shell->started()[0].arguments,
+              (QStringList{QStringLiteral("-URL:") + page, QStringLiteral("-Title:Quillarbor Tutorial Flash")}));
+    EXPECT_TRUE(QFileInfo(page).isFile()) << page.toStdString();
+    EXPECT_TRUE(ui->noticeTexts().isEmpty());
+
+    shell->pushResult(false);
+    commands.Execute(QStringLiteral("HelpFlash"));
+    EXPECT_EQ(ui->noticeTexts(), QStringList{CommandExecutor::kPlayerMissing});
 }
 
 TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)

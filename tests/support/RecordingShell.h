@@ -35,18 +35,20 @@ private:
     std::deque<bool> m_results;
 };
 
-// Installs a RecordingShell for the lifetime of the scope.
+// Installs a RecordingShell for the lifetime of the scope, then puts back
+// the one in force before (the test main's, which starts nothing).
 class ScopedRecordingShell
 {
 public:
-    ScopedRecordingShell() { Shell::setInstance(&m_shell); }
-    ~ScopedRecordingShell() { Shell::setInstance(nullptr); }
+    ScopedRecordingShell() : m_before(&Shell::instance()) { Shell::setInstance(&m_shell); }
+    ~ScopedRecordingShell() { Shell::setInstance(m_before); }
     ScopedRecordingShell(const ScopedRecordingShell &) = delete;
     ScopedRecordingShell &operator=(const ScopedRecordingShell &) = delete;
     RecordingShell *operator->() { return &m_shell; }
     RecordingShell &operator*() { return m_shell; }
 
 private:
+    Shell *m_before;
     RecordingShell m_shell;
 };
 

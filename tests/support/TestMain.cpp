@@ -1,3 +1,4 @@
+#include "tests/support/RecordingShell.h"
 #include "tests/support/TestEnv.h"
 
 #include "platform/canvas/PictureFormat.h"
@@ -93,6 +94,12 @@ int main(int argc, char **argv)
     platform::canvas::PictureFormat::initImageReading();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwickvale"));
     QCoreApplication::setApplicationName(QStringLiteral("QuillarborTests"));
+    // No test starts a real program or opens a real document: one started
+    // detached would outlive the test and hold its output open.
+    platform::RecordingShell shell;
+    platform::Shell::setInstance(&shell);
     ::testing::InitGoogleTest(&argc, argv);
-    return RUN_ALL_TESTS();
+    const int result = RUN_ALL_TESTS();
+    platform::Shell::setInstance(nullptr);
+    return result;
 }

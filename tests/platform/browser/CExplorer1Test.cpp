@@ -21,8 +21,13 @@ void writeFile(const QString &path, const QByteArray &bytes)
 class Explorer : public ::testing::Test
 {
 protected:
-    void SetUp() override { Shell::setInstance(&shell); }
-    void TearDown() override { Shell::setInstance(nullptr); }
+    void SetUp() override
+    {
+        before = &Shell::instance();
+        Shell::setInstance(&shell);
+    }
+    void TearDown() override { Shell::setInstance(before); }
+    Shell *before = nullptr;
     RecordingShell shell;
     CExplorer1 view;
 };

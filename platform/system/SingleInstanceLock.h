@@ -1,0 +1,30 @@
+#pragma once
+// The named mutex by which the installer and the uninstaller see whether
+// the study program still runs: a lock file in the user's private runtime
+// folder. The lock lasts while the holder lives, so a killed program frees
+// it; a second holder, in this process or another, is refused.
+#include "platform/system/FileLock.h"
+
+#include <QString>
+
+namespace platform {
+
+class SingleInstanceLock
+{
+public:
+    // The user-private folder (0700) under $XDG_RUNTIME_DIR that holds the
+    // lock, made when missing. Empty when it cannot be made private: a
+    // symbolic link or another user's folder stands there.
+    static QString lockFolder();
+
+    // Takes the lock called `name`; false when another holder has it or the
+    // folder cannot be used. Taking it again while held gives true.
+    bool acquire(const QString &name);
+    void release() { m_lock.unlock(); }
+    bool isHeld() const { return m_lock.isLocked(); }
+
+private:
+    FileLock m_lock;
+};
+
+} // namespace platform

@@ -1,0 +1,94 @@
+#include "setup/DlgInstall3.h"
+
+#include "setup/InstallRules.h"
+
+#include "platform/browser/CExplorer1.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+
+#include <QCheckBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPushButton>
+#include <QUrl>
+#include <QVBoxLayout>
+
+DlgInstall3::DlgInstall3(const QString &distribution, QWidget *parent)
+    : QDialog(parent), m_distribution(distribution), m_banner(new platform::CExplorer1(this)),
+      m_licence(new platform::CExplorer1(this)),
+      m_agree(new QCheckBox(QStringLiteral("I Agree to the Conditions Above"), this))
+{
+    setObjectName(QStringLiteral("145"));
+    setWindowTitle(QStringLiteral("Quillarbor Setup - User Agreement"));
+    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    resize(640, 520);
+    m_banner->setObjectName(QStringLiteral("1021"));
+    m_licence->setObjectName(QStringLiteral("1624"));
+    m_agree->setObjectName(QString::number(kAgreeId));
+    m_banner->setFixedHeight(90);
+    m_banner->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_banner);
+    auto *heading = new QLabel(QStringLiteral("USER AGREEMENT - MUST BE AGREED TO BEFORE CONTINUING"), this);
+    QFont bold = heading->font();
+    bold.setBold(true);
+    heading->setFont(bold);
+    layout->addWidget(heading);
+    layout->addWidget(m_licence, 1);
+    layout->addWidget(m_agree);
+
+    auto *buttons = new QHBoxLayout;
+    auto *back = new QPushButton(QStringLiteral("<<< BACK"), this);
+    auto *finish = new QPushButton(QStringLiteral("FINISH INSTALL"), this);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    back->setObjectName(QString::number(kBackId));
+    finish->setObjectName(QStringLiteral("1"));
+    cancel->setObjectName(QStringLiteral("2"));
+    finish->setDefault(true);
+    buttons->addWidget(back);
+    buttons->addStretch(1);
+    buttons->addWidget(finish);
+    buttons->addWidget(cancel);
+    layout->addLayout(buttons);
+    connect(back, &QPushButton::clicked, this, [this] { platform::guarded(kBackId, [&] { OnBack(); }); });
+    connect(finish, &QPushButton::clicked, this, [this] { platform::guarded(1, [&] { OnFinish(); }); });
+    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+
+    // The banner page is written beside the licence as before, but shown
+    // from its text, so a read-only distribution still shows it.
+    platform::saveAtomically(m_distribution + QStringLiteral("mess.htm"),
+                             installrules::PageBytes(installrules::AgreementBanner()));
+    m_banner->ShowHtml(installrules::AgreementBanner(), QUrl::fromLocalFile(m_distribution));
+    m_licence->Navigate(m_distribution + QStringLiteral("Licence.htm"));
+}
+
+DlgInstall3::~DlgInstall3() = default;
+
+QString DlgInstall3::MustAgreeText()
+{
+    return QStringLiteral("You have to agree to the Disclaimer, otherwise use of the software is not allowed \r\n "
+                          "Please read and agree to the disclaimer or cancel out of setup of Corvanthel.");
+}
+
+int DlgInstall3::exec()
+{
+    m_back = false;
+    return QDialog::exec();
+}
+
+void DlgInstall3::OnFinish()
+{
+    if (!m_agree->isChecked()) {
+        platform::ui().messageBox(MustAgreeText());
+        return;
+    }
+    accept();
+}
+
+void DlgInstall3::OnBack()
+{
+    m_back = true;
+    accept();
+}

@@ -1,0 +1,39 @@
+#pragma once
+// The installer's agreement page: a banner, the licence, the box the
+// learner ticks to agree, and FINISH, BACK and Cancel. FINISH without the
+// tick says why and stays on the page.
+#include <QDialog>
+
+class QCheckBox;
+namespace platform {
+class CExplorer1;
+}
+
+class DlgInstall3 : public QDialog
+{
+    Q_OBJECT
+public:
+    static constexpr int kBackId = 1017;
+    static constexpr int kAgreeId = 1003;
+
+    // `distribution` is the folder (ending in "/") that holds "Licence.htm".
+    explicit DlgInstall3(const QString &distribution, QWidget *parent = nullptr);
+    ~DlgInstall3() override;
+
+    static QString MustAgreeText();
+
+    // True after BACK ended the page; cleared when the page is shown again.
+    bool WentBack() const { return m_back; }
+    void OnFinish();
+    void OnBack();
+    QCheckBox *AgreeBox() const { return m_agree; }
+
+    int exec() override;
+
+private:
+    QString m_distribution;
+    platform::CExplorer1 *m_banner = nullptr;
+    platform::CExplorer1 *m_licence = nullptr;
+    QCheckBox *m_agree = nullptr;
+    bool m_back = false;
+};

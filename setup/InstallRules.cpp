@@ -1,0 +1,151 @@
+#include "setup/InstallRules.h"
+
+#include "platform/system/AppPaths.h"
+
+#include <QFileInfo>
+#include <QStringList>
+
+namespace installrules {
+
+namespace {
+
+const char *const kCopiedKinds[] = {".jpg", ".gif", ".ico", ".htm", ".html", ".exe", ".chp", ".qlx",
+                                    ".chm", ".ocx", ".bmp", ".css", ".dll", ".swf", ".tpl", ".doc"};
+// Our own shipped files add the installer's pictures and the tips.
+const char *const kAddedKinds[] = {".png", ".tip"};
+
+const char *const kPrograms[] = {"Quillarbor.exe", "QuillarborFloater2.exe", "Flickview.exe"};
+
+struct Question
+{
+    const char *name;
+    const char *text;
+};
+const Question kQuestions[] = {
+    {"TempCardDefault.ocx", "Do you want to overwrite your default template card file?\n\nFile:"},
+    {"TempIdeas.ocx", "Do you want to overwrite your template idea file?\n\nFile:"},
+    {"TempIdeasDefault.ocx", "Do you want to overwrite your default template idea file?\n\nFile:"},
+    {"ColorPallete.ocx", "Do you want to overwrite your color pallete file?\n\nFile:"},
+};
+
+bool endsWithKind(const QString &lowered, const char *kind)
+{
+    return lowered.endsWith(QLatin1String(kind));
+}
+
+} // namespace
+
+QByteArray BackgroundPage(int width, int height)
+{
+    const QString tabs = QStringLiteral("\t\t\r\n");
+    QString page = QStringLiteral("<HTML><HEAD></HEAD>") + tabs + QStringLiteral("<HTML><BODY scroll=no>") + tabs +
+                   QStringLiteral("<div style=\"position:absolute;left:777777px;top:0px;z-index:10;\">") + tabs +
+                   QStringLiteral("<h2 align=\"center\" valign=\"top\"><Font color=\"white\">") + QString(35, u' ') +
+                   QStringLiteral("\r\n") +
+                   QStringLiteral("Welcome to the 'Quillarbor Program' <br>---- By the Tarnwickworks Team<br>Setup / "
+                                  "Installation Sequence<BR></h2>") +
+                   tabs + QStringLiteral("</div>") + tabs +
+                   QStringLiteral("<div style=\"position:relative;left:-10px;top:-20px;z-index:-10;\">") + tabs +
+                   QStringLiteral("<IMG src=\"sans22.JPG\" height=\"999999px\" width=\"888888px\"/>") + tabs +
+                   QStringLiteral("</div>") + tabs + QStringLiteral("</body> </html> ");
+    const int left = std::max(0, (width - 500) / 2);
+    page.replace(QStringLiteral("999999"), QString::number(height));
+    page.replace(QStringLiteral("888888"), QString::number(width));
+    page.replace(QStringLiteral("777777"), QString::number(left));
+    return PageBytes(page);
+}
+
+QString FolderPageMessage()
+{
+    return QStringLiteral("<HTML><BODY scroll=no><font size=\"4\">Enter your notes into Quillarbor and then let it "
+                          "organise and keep track of your revision.<br> <br>Revising systematically and letting the "
+                          "computer remember what it is that you don't, will decrease your revision time..</font>"
+                          "<img src=\"ContinuousFeedback.png\" width=\"400\"/></BODY></HTML>");
+}
+
+QString AgreementBanner()
+{
+    return QStringLiteral("<HTML><BODY scroll=no><H3>Since the Tarnwickworks Team hope to make a difference, we need "
+                          "your comments.<br>Please feel free to contact the Tarnwickworks Team at the Website "
+                          "Anytime</H3></BODY></HTML>");
+}
+
+QByteArray PageBytes(const QString &text)
+{
+    QByteArray bytes;
+    bytes.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        bytes.append(char(c.unicode() & 0xff));
+        bytes.append(char(c.unicode() >> 8));
+    }
+    return bytes;
+}
+
+FolderChoice ChooseFolder(const QString &typed)
+{
+    if (typed.size() < kShortestFolder)
+        return {QString(), QStringLiteral("The folder name is too short. Please enter the whole path of the folder.")};
+    // A relative path would land wherever the installer happened to be
+    // started from.
+    if (!typed.startsWith(u'/'))
+        return {QString(), QStringLiteral("Please enter the whole path of the folder, starting with \"/\".")};
+    return {typed.endsWith(u'/') ? typed : typed + u'/', QString()};
+}
+
+bool IsFamilyFolder(const QString &candidate, const QString &familyFolder)
+{
+    return !familyFolder.isEmpty() && candidate == familyFolder;
+}
+
+QString FamilyFolderRefusal()
+{
+    return QStringLiteral("You can't not overwrite the old version of Quillarbor.\r\rPlease select a new directory "
+                          "\r\nor\r\nUninstall the old version first and reinstall this application again.");
+}
+
+bool IsCopiedFile(const QString &name)
+{
+    for (const char *program : kPrograms)
+        if (name == QFileInfo(platform::AppPaths::exe(QLatin1String(program))).fileName())
+            return true;
+    const QString lowered = name.toLower();
+    if (lowered.size() < 3 || !lowered.contains(u'.'))
+        return false;
+    for (const char *kind : kCopiedKinds)
+        if (endsWithKind(lowered, kind))
+            return true;
+    for (const char *kind : kAddedKinds)
+        if (endsWithKind(lowered, kind))
+            return true;
+    return false;
+}
+
+QStringList AddedKinds()
+{
+    QStringList kinds;
+    for (const char *kind : kAddedKinds)
+        kinds << QLatin1String(kind);
+    return kinds;
+}
+
+std::optional<QString> OverwriteQuestion(const QString &name)
+{
+    for (const Question &q : kQuestions)
+        if (name.compare(QLatin1String(q.name), Qt::CaseInsensitive) == 0)
+            return QString::fromLatin1(q.text);
+    if (name.right(3).compare(QLatin1String("tpl"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("Do you want to overwrite your template card file?\n\nFile:");
+    return std::nullopt;
+}
+
+std::optional<QString> DowngradeRefusal(int installedVersion)
+{
+    if (installedVersion <= kThisVersion)
+        return std::nullopt;
+    return QStringLiteral("You have installed Quillarbor version %1. \n\r\n\rThis version is %2.\n\r\n\rInstallation "
+                          "of earlier version of Quillarbor is not allowed.")
+        .arg(installedVersion)
+        .arg(kThisVersion);
+}
+
+} // namespace installrules

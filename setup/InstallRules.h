@@ -1,0 +1,58 @@
+#pragma once
+// The installer's decisions that need no window: the pages it writes, the
+// rule for the folder the learner types, which files of the distribution it
+// copies and which ones it asks about, and the version gate. Each is a pure
+// function, so the wizard only shows what these decide.
+#include <QByteArray>
+#include <QString>
+
+#include <optional>
+
+namespace installrules {
+
+// The version this program installs as.
+constexpr int kThisVersion = 3007;
+// A previous install at least this new has its settings carried over.
+constexpr int kOldestCarriedVersion = 3000;
+// Folder texts shorter than this are refused.
+constexpr int kShortestFolder = 7;
+
+// The background page "bg.htm" for a screen of `width` x `height` pixels:
+// UTF-16LE code units, no byte-order mark, no terminator.
+QByteArray BackgroundPage(int width, int height);
+// The one-line pages "mess.htm" of the folder page and of the agreement
+// page's banner, as text.
+QString FolderPageMessage();
+QString AgreementBanner();
+// A text as the installer's pages are stored: UTF-16LE, no byte-order mark.
+QByteArray PageBytes(const QString &text);
+
+// What the folder page makes of the learner's text: the folder with one
+// "/" at its end, or the notice that refuses it.
+struct FolderChoice
+{
+    QString folder;  // empty when refused
+    QString refusal; // the notice, empty when accepted
+};
+FolderChoice ChooseFolder(const QString &typed);
+// The older family's folder may not be installed over; compared exactly,
+// letter case included.
+bool IsFamilyFolder(const QString &candidate, const QString &familyFolder);
+QString FamilyFolderRefusal();
+
+// True for a file of the distribution that belongs in the install: the
+// installer's sixteen kinds, the kinds our own shipped files add, and the
+// three programs (which carry no extension here).
+bool IsCopiedFile(const QString &name);
+// The kinds our shipped files add beyond the sixteen, for the record.
+QStringList AddedKinds();
+// The question asked before an existing learner's file of this name is
+// overwritten, or nothing for a file that is replaced without asking. The
+// target's full path follows the question directly.
+std::optional<QString> OverwriteQuestion(const QString &name);
+
+// The refusal when the installed version is newer than this one; nothing
+// when the install may go on.
+std::optional<QString> DowngradeRefusal(int installedVersion);
+
+} // namespace installrules

@@ -1,0 +1,103 @@
+#include "setup/InstallRules.h"
+
+#include <gtest/gtest.h>
+
+using namespace installrules;
+
+namespace {
+
+QString fromUtf16le(const QByteArray &bytes)
+{
+    return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
+}
+
+} // namespace
+
+TEST(InstallRules, BackgroundPageByteForByte)
+{
+    const QByteArray page = BackgroundPage(1280, 1024);
+    ASSERT_EQ(page.size() % 2, 0);
+    const QString expected = u"<HTML><HEAD></HEAD>\t\t\r\n"
+                             "<HTML><BODY scroll=no>\t\t\r\n"
+                             "<div style=\"position:absolute;left:390px;top:0px;z-index:10;\">\t\t\r\n"
+                             "<h2 align=\"center\" valign=\"top\"><Font color=\"white\">                                   \r\n"
+                             "Welcome to the 'Quillarbor Program' <br>---- By the Tarnwickworks Team<br>Setup / "
+                             "Installation Sequence<BR></h2>\t\t\r\n"
+                             "</div>\t\t\r\n"
+                             "<div style=\"position:relative;left:-10px;top:-20px;z-index:-10;\">\t\t\r\n"
+                             "<IMG src=\"sans22.JPG\" height=\"1024px\" width=\"1280px\"/>\t\t\r\n"
+                             "</div>\t\t\r\n"
+                             "</body> </html> "_qs;
+    EXPECT_EQ(fromUtf16le(page), expected);
+    EXPECT_EQ(page, PageBytes(expected)); // no byte-order mark, no terminator
+    EXPECT_EQ(page.left(2), QByteArray("<\0", 2));
+
+    EXPECT_TRUE(fromUtf16le(BackgroundPage(400, 300)).contains(u"left:0px;top:0px"_qs));
+    EXPECT_TRUE(fromUtf16le(BackgroundPage(501, 300)).contains(u"left:0px;top:0px"_qs));
+    EXPECT_TRUE(fromUtf16le(BackgroundPage(503, 300)).contains(u"left:1px;top:0px"_qs));
+}
+
+TEST(InstallRules, PageMessagesAsTheWizardWritesThem)
+{
+    EXPECT_TRUE(FolderPageMessage().startsWith(u"<HTML><BODY scroll=no><font size=\"4\">Enter your notes"_qs));
+    EXPECT_TRUE(FolderPageMessage().endsWith(u"<img src=\"ContinuousFeedback.png\" width=\"400\"/></BODY></HTML>"_qs));
+    EXPECT_EQ(AgreementBanner(),
+              u"<HTML><BODY scroll=no><H3>Since the Tarnwickworks Team hope to make a difference, we need your "
+              "comments.<br>Please feel free to contact the Tarnwickworks Team at the Website Anytime</H3></BODY></HTML>"_qs);
+}
+
+TEST(InstallRules, FolderTextsBecomeAFolderOrARefusal)
+{
+    const QList<std::pair<const char *, const char *>> cases = {
+        {"/ab/cd", ""},          // 6 characters: too short
+        {"/ab/cde", "/ab/cde/"}, // the slash is added
+        {"/opt/Quill/", "/opt/Quill/"},
+        {"ab/cdef/", ""}, // relative
+        {"", ""},
+    };
+    for (const auto &[typed, folder] : cases) {
+        const FolderChoice choice = ChooseFolder(QString::fromUtf8(typed));
+        EXPECT_EQ(choice.folder, QString::fromUtf8(folder)) << typed;
+        EXPECT_EQ(choice.refusal.isEmpty(), !choice.folder.isEmpty()) << typed;
+    }
+    EXPECT_TRUE(IsFamilyFolder(u"/opt/Corv/"_qs, u"/opt/Corv/"_qs));
+    EXPECT_FALSE(IsFamilyFolder(u"/opt/corv/"_qs, u"/opt/Corv/"_qs));
+    EXPECT_FALSE(IsFamilyFolder(u"/opt/Corv/"_qs, QString()));
+}
+
+TEST(InstallRules, CopyFilterAndItsQuestions)
+{
+    const QList<std::pair<const char *, bool>> copied = {
+        {"A.JPG", true},       {"page.html", true},     {"Licence.htm", true},  {"ContinuousFeedback.png", true},
+        {"Tips.tip", true},    {"Quillarbor", true},    {"Flickview", true},    {"QuillarborFloater2", true},
+        {"readme.txt", false}, {"x.jp", false},         {"notes", false},       {"quillarbor", false},
+        {".gif", true},        {"gif", false},          {"bg.htm.bak", false},
+    };
+    for (const auto &[name, expected] : copied)
+        EXPECT_EQ(IsCopiedFile(QString::fromUtf8(name)), expected) << name;
+
+    const QList<std::pair<const char *, const char *>> questions = {
+        {"TempIdeas.ocx", "Do you want to overwrite your template idea file?\n\nFile:"},
+        {"tempcarddefault.OCX", "Do you want to overwrite your default template card file?\n\nFile:"},
+        {"TempIdeasDefault.ocx", "Do you want to overwrite your default template idea file?\n\nFile:"},
+        {"ColorPallete.ocx", "Do you want to overwrite your color pallete file?\n\nFile:"},
+        {"Biology.TPL", "Do you want to overwrite your template card file?\n\nFile:"},
+        {"Quillarbor", nullptr},
+        {"Other.ocx", nullptr},
+    };
+    for (const auto &[name, question] : questions) {
+        const std::optional<QString> asked = OverwriteQuestion(QString::fromUtf8(name));
+        EXPECT_EQ(asked.has_value(), question != nullptr) << name;
+        if (question && asked)
+            EXPECT_EQ(*asked, QString::fromUtf8(question)) << name;
+    }
+}
+
+TEST(InstallRules, OnlyANewerInstalledVersionStopsTheInstall)
+{
+    EXPECT_EQ(DowngradeRefusal(3008),
+              u"You have installed Quillarbor version 3008. \n\r\n\rThis version is 3007.\n\r\n\rInstallation of "
+              "earlier version of Quillarbor is not allowed."_qs);
+    for (int version : {0, 3000, 3007})
+        EXPECT_FALSE(DowngradeRefusal(version).has_value()) << version;
+}

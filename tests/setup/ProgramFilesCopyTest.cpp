@@ -1,0 +1,129 @@
+#include "setup/ProgramFilesCopy.h"
+
+#include "tests/support/RecordingUiServices.h"
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+using platform::MsgResult;
+
+void write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions mode = {})
+{
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
+    file.write(bytes);
+    file.close();
+    if (mode)
+        QFile::setPermissions(path, mode);
+}
+
+QByteArray read(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+constexpr QFileDevice::Permissions kProgram = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
+                                              QFileDevice::ExeOwner | QFileDevice::ReadGroup |
+                                              QFileDevice::ExeGroup | QFileDevice::ReadOther | QFileDevice::ExeOther;
+
+struct ProgramFilesCopy : ::testing::Test
+{
+    platform::ScopedRecordingUi ui;
+    QString from = testenv::freshFolder(u"distribution with blanks"_qs);
+    QString to = testenv::freshFolder(u"installed"_qs);
+
+    void SetUp() override
+    {
+        write(from + u"A.JPG"_qs, "jpeg");
+        write(from + u"page.html"_qs, "<p>page</p>");
+        write(from + u"readme.txt"_qs, "not ours");
+        write(from + u"notes"_qs, "no dot");
+        write(from + u"Quillarbor"_qs, "#!program", kProgram);
+        write(from + u"TempIdeas.ocx"_qs, "new ideas");
+        write(from + u"Open.tpl"_qs, "new templates", kProgram | QFileDevice::WriteOther);
+        QFile::link(from + u"page.html"_qs, from + u"linked.htm"_qs);
+    }
+};
+
+} // namespace
+
+TEST_F(ProgramFilesCopy, CopiesTheProgramFilesInNameOrderKeepingTheirModes)
+{
+    QStringList copied;
+    ASSERT_TRUE(installcopy::CopyProgramFiles(from, to, &copied));
+    EXPECT_EQ(copied, (QStringList{u"A.JPG"_qs, u"Open.tpl"_qs, u"Quillarbor"_qs, u"TempIdeas.ocx"_qs, u"page.html"_qs}));
+    EXPECT_EQ(read(to + u"page.html"_qs), "<p>page</p>");
+    EXPECT_EQ(read(to + u"Quillarbor"_qs), "#!program");
+    EXPECT_TRUE(QFileInfo(to + u"Quillarbor"_qs).isExecutable());
+    EXPECT_FALSE(QFileInfo(to + u"Open.tpl"_qs).permissions().testFlag(QFileDevice::WriteOther));
+    for (const char *left : {"readme.txt", "notes", "linked.htm"})
+        EXPECT_FALSE(QFileInfo::exists(to + QLatin1String(left))) << left;
+    EXPECT_EQ(ui->boxCount(), 0);
+    EXPECT_EQ(ui->progressValues().last(), 5);
+}
+
+TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
+{
+    write(to + u"TempIdeas.ocx"_qs, "my ideas");
+    write(to + u"Quillarbor"_qs, "old program", kProgram);
+    ui->pushAnswer(MsgResult::No);
+    ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(ui->boxTexts(),
+              QStringList{u"Do you want to overwrite your template idea file?\n\nFile:"_qs + to + u"TempIdeas.ocx"_qs});
+    EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
+    EXPECT_EQ(read(to + u"Quillarbor"_qs), "#!program");
+
+    ui->clear();
+    ui->pushAnswer(MsgResult::Yes);
+    ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "new ideas");
+}
+
+TEST_F(ProgramFilesCopy, AFailedCopyStopsNamingTheFileAndLeavesEveryCopiedFileWhole)
+{
+    // "Quillarbor" cannot be written: a folder of that name stands there.
+    ASSERT_TRUE(QDir().mkpath(to + u"Quillarbor"_qs));
+    QStringList copied;
+    EXPECT_FALSE(installcopy::CopyProgramFiles(from, to, &copied));
+    EXPECT_EQ(copied, (QStringList{u"A.JPG"_qs, u"Open.tpl"_qs}));
+    ASSERT_EQ(ui->boxCount(), 1);
+    EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
+    EXPECT_TRUE(ui->lastBoxDetail().startsWith(to + u"Quillarbor"_qs));
+    EXPECT_EQ(read(to + u"A.JPG"_qs), "jpeg");
+    EXPECT_FALSE(QFileInfo::exists(to + u"page.html"_qs));
+    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+}
+
+TEST_F(ProgramFilesCopy, AnUnreadableFileStopsTheCopyWithItsName)
+{
+    const QString locked = from + u"B.htm"_qs;
+    write(locked, "locked", QFileDevice::WriteOwner);
+    const QString target = to;
+    const QString source = from;
+    const QString own = testenv::freshFolder(u"unprivileged"_qs);
+    // Root reads anything: the copy runs as nobody, who owns the install
+    // folder but may not read the locked file.
+    if (geteuid() == 0)
+        for (const QString &folder : {to, own})
+            ASSERT_EQ(chown(QFile::encodeName(folder).constData(), testenv::unprivilegedUser(),
+                            testenv::unprivilegedUser()),
+                      0);
+    const int result = testenv::asUnprivileged(
+        [&] {
+            platform::ScopedRecordingUi inner;
+            const bool ok = installcopy::CopyProgramFiles(source, target);
+            return !ok && inner->lastBoxText() == installcopy::ReadFailure() && inner->lastBoxDetail() == locked &&
+                           QFileInfo::exists(target + u"A.JPG"_qs) && !QFileInfo::exists(target + u"B.htm"_qs)
+                       ? 0
+                       : 1;
+        },
+        own);
+    EXPECT_EQ(result, 0);
+}
