@@ -1,6 +1,8 @@
 #include "app/CStudyApp.h"
 
 #include "controller/CChildWnd.h"
+#include "controller/CapturedCardImport.h"
+#include "controller/ChapterCardImportTarget.h"
 #include "controller/DlgMain.h"
 #include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
@@ -13,8 +15,10 @@
 #include "controller/TerminationSignals.h"
 #include "editor/DlgChild.h"
 #include "editor/MainEditorWindows.h"
+#include "model/CapturedCardFile.h"
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
+#include "platform/system/ProgramMessages.h"
 #include "platform/system/UiServices.h"
 #include "setup/DlgAbout.h"
 #include "setup/DlgAskIfStartTutorial.h"
@@ -154,6 +158,27 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.SetStartActions(std::move(actions));
+    // The capture tool's cards and the messages of the user's other programs.
+    ChapterCardImportTarget captureTarget(controller, workspace.Chapters(), workspace,
+                                          [&window]() -> platform::CMetaDraw * {
+                                              const int index = window.GetActiveCardWindowIndex();
+                                              const QList<CChildWnd *> hosts = window.GetCardWindowList();
+                                              if (index < 0 || index >= hosts.size())
+                                                  return nullptr;
+                                              DlgChild *child = DlgChild::Of(hosts[index]);
+                                              return child ? &child->GetCanvas() : nullptr;
+                                          });
+    CapturedCardImport capturedCards(controller, captureTarget, capturedcard::handOverPath());
+    DlgMain::CaptureLink captureLink;
+    captureLink.importCapturedCards = [&capturedCards] { capturedCards.Run(); };
+    captureLink.currentChapterPath = [&workspace] { return workspace.Chapters().CurrentChapterPath(); };
+    window.SetCaptureLink(std::move(captureLink));
+    platform::ProgramMessages messages;
+    QString messagesError;
+    if (messages.listen(QStringLiteral("Quillarbor"), &messagesError))
+        window.ListenForMessages(messages);
+    else
+        say(QStringLiteral("no program messages: ") + messagesError);
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();

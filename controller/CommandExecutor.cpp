@@ -75,7 +75,7 @@ CommandExecutor::Route CommandExecutor::Execute(const QString &command)
     if (command.startsWith(u"Help"))
         return OnHelpCommand(command);
     if (command == u"ToolPickwell") {
-        m_targets.Run(QStringLiteral("CaptureTool"));
+        m_targets.StartCaptureTool();
         return Route::MainWindow;
     }
     // Reloading the default layout starts from no open chapters.

@@ -288,8 +288,9 @@ void DlgMain::RunStartupGreeting()
     const bool tutorial = m_controller.ShowTutorialAtStartupTF();
     if (!tutorial && !m_closed && m_greeting.tipOfTheDay)
         m_greeting.tipOfTheDay();
-    // Captured cards waiting in the hand-over file are taken in here once
-    // the capture tool's link exists.
+    // Cards the capture tool left while the program was not running.
+    if (!m_closed)
+        ImportCapturedCards();
     if (tutorial && !m_closed) {
         if (m_greeting.askIfStartTutorial)
             m_greeting.askIfStartTutorial();

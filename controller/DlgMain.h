@@ -40,6 +40,7 @@ class PaneRegistry;
 class ProgramController;
 class RequestDispatcher;
 namespace platform {
+class ProgramMessages;
 class DockDocument;
 class DockFrame;
 struct DockEvent;
@@ -152,6 +153,34 @@ public:
     // path, as for a close by the learner.
     void OnQueryEndSession();
 
+    // What the program's messages and the capture tool's link need of the
+    // windows the composition root makes; each may be empty.
+    struct CaptureLink
+    {
+        std::function<void()> importCapturedCards; // the captured-card import
+        std::function<QString()> currentChapterPath; // the active card window's chapter
+    };
+    void SetCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
+    // Answers the named messages of the user's other programs through
+    // `messages`, which outlives this window's use of it.
+    void ListenForMessages(platform::ProgramMessages &messages);
+    // Starts the capture tool for the current chapter; without one a notice
+    // asks for a chapter first.
+    void StartCaptureTool();
+    // Takes in the cards the capture tool left, outside any request run.
+    void ImportCapturedCards();
+    // The message handlers.
+    void OnAnotherCopyRunning();
+    void OnActivateMessage();
+    void OnActivateTestMessage();
+    void OnNewChapterMessage();
+    void OnOptionsMessage();
+    void OnStartCaptureToolMessage();
+    // The texts and names of the messages.
+    static const QString kPleaseSelectChapter;
+    static const QString kCaptureToolProgram;
+    static const QString kMarkerFile;
+
     // True once the close path ran (also when the session ended during start-up).
     bool IsClosed() const { return m_closed; }
     CCardHistory &History() { return m_history; }
@@ -243,6 +272,10 @@ private:
     void WaitAtLeast(int ms);
     void ScheduleBreak();
     void RunStartupGreeting();
+    // Runs `work` now, or once no request run is under way (a message that
+    // arrives inside a box of a request waits for its end).
+    void RunOutsideRequests(std::function<void()> work);
+    void QueueCommand(const QString &command);
 
     MainWindowServices &m_controller;
     platform::DockFrame *m_dock;
@@ -256,6 +289,7 @@ private:
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;
+    CaptureLink m_captureLink;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;

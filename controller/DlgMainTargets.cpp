@@ -305,6 +305,8 @@ std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
     return platform::fromQColor(chosen);
 }
 
+void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
+
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {
     return m_window.RunOperation(operation, argument);

@@ -72,6 +72,7 @@ public:
     void SelectComboItem(const QString &tool, int item) override;
     std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) override;
 
+    void StartCaptureTool() override;
     bool Run(const QString &operation, const QString &argument = QString()) override;
 
 private:

@@ -79,13 +79,16 @@ public:
     // when the learner cancels.
     virtual std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) = 0;
 
+    // Starts the capture tool for the current chapter (a notice without one).
+    virtual void StartCaptureTool() = 0;
+
     // --- the main window's own operations
     // A named operation of the main window or of a window it opens: "SaveAll",
     // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",
     // "SaveActiveChapter", "AddCardAsChild", "AddCardAfter", "AddCardBefore",
     // "ShowLayoutLibrary", "SaveLayoutAs", "ExportCenter", "PrintCenter",
     // "Search", "MemoryToolbox", "StudyTips", "Options", "About",
-    // "CaptureTool", "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
+    // "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
     // "Uninstall", "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",
     // "DestroyLibrary", "EditorOptions", "TemplateIdeas", "TemplateCards",
     // "LoadAndActivateLayout", "ActivateDockWindow", "HidePopup" (false when

@@ -2,6 +2,8 @@
 
 #include "platform/system/Guard.h"
 
+#include <algorithm>
+
 #include <QApplication>
 #include <QEnterEvent>
 #include <QFontMetrics>
@@ -85,6 +87,24 @@ int CHoverButton::SetColor(int index, COLORREF colour, bool repaint)
     if (index < 0 || index >= kColorCount)
         return kColorBadIndex;
     m_colors[index] = colour;
+    if (repaint)
+        update();
+    return kColorOk;
+}
+
+int CHoverButton::OffsetColor(int index, int amount, bool repaint)
+{
+    if (index < 0 || index >= kColorCount)
+        return kColorBadIndex;
+    if (amount < -255 || amount > 255)
+        return kColorBadAmount;
+    const COLORREF colour = m_colors[index];
+    const int channels[3] = {int(colour & 0xff), int((colour >> 8) & 0xff), int((colour >> 16) & 0xff)};
+    int shift = amount;
+    for (const int c : channels)
+        shift = amount > 0 ? std::min(shift, 255 - c) : std::max(shift, -c);
+    m_colors[index] = COLORREF(channels[0] + shift) | (COLORREF(channels[1] + shift) << 8)
+                      | (COLORREF(channels[2] + shift) << 16);
     if (repaint)
         update();
     return kColorOk;

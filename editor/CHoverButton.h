@@ -24,7 +24,7 @@ public:
         kColorCount = 6,
     };
     // SetColor's answers.
-    enum : int { kColorOk = 0, kColorBadIndex = 3 };
+    enum : int { kColorOk = 0, kColorBadIndex = 3, kColorBadAmount = 5 };
     // SetIcon's answers.
     enum : int { kIconOk = 0, kIconUnreadable = 1 };
     // The second icon as a grey copy of the first.
@@ -43,6 +43,11 @@ public:
     // Stores colour `index` (0 to 5) and repaints when asked; kColorBadIndex
     // and nothing stored for any other index.
     int SetColor(int index, platform::COLORREF colour, bool repaint = true);
+    // Lightens (amount above 0) or darkens colour `index` by shifting its
+    // three channels alike, by no more than keeps each inside 0 to 255, so
+    // the hue stays. kColorBadIndex outside 0 to 5, kColorBadAmount outside
+    // -255 to 255; nothing changes then.
+    int OffsetColor(int index, int amount, bool repaint = true);
     // Colour `index`, or 0 outside 0 to 5.
     platform::COLORREF GetColor(int index) const;
 

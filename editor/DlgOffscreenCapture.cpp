@@ -64,6 +64,17 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     return platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
 }
 
+void DlgOffscreenCapture::SetRtfAndMeasure(const QString &rtf, int &width, int &height)
+{
+    width = 0;
+    height = 0;
+    m_control->SetRtf(rtf);
+    if (!MeasureText(width, height)) {
+        width = 0;
+        height = 0;
+    }
+}
+
 bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
 {
     QTextDocument *doc = m_control->document();

@@ -50,6 +50,9 @@ public:
     // in twips / 14, each at most the picture's side limit. False when there
     // is nothing to measure. One pass over the lines.
     bool MeasureText(int &width, int &height) const;
+    // Puts `rtf` into the control and measures it as MeasureText does; the
+    // sizes stay 0 when there is nothing to measure.
+    void SetRtfAndMeasure(const QString &rtf, int &width, int &height);
     // Device pixels per 96-DPI pixel of text pictures: at least 2, or the
     // screen's ratio when that is higher.
     static double PictureScale();

@@ -80,7 +80,7 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         {"ViewSomethingElse", false, true, Route::Ignored, {}},
         {"HelpAbout", false, false, Route::Help, {"Run About"}},
         {"HelpNoSuchPage", false, true, Route::Ignored, {}},
-        {"ToolPickwell", false, false, Route::MainWindow, {"Run CaptureTool"}},
+        {"ToolPickwell", false, false, Route::MainWindow, {"StartCaptureTool"}},
         {"Preferences", false, false, Route::MainWindow, {"Run Options"}},
         {"EditUndo", true, true, Route::CardWindow, {"CardWindow EditUndo"}},
         {"EditRedo", true, true, Route::CardWindow, {"CardWindow EditRedo"}},

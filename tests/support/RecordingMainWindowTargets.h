@@ -91,6 +91,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool OfferTestModeOnOpen(const QString &) override { return offerAccepted; }
     bool IdeaEditorOpen() const override { return editorOpen; }
     void IdeaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
+    void StartCaptureTool() override { log(QStringLiteral("StartCaptureTool")); }
     bool Run(const QString &operation, const QString &argument) override
     {
         log(argument.isEmpty() ? QStringLiteral("Run ") + operation

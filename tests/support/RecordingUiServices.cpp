@@ -76,6 +76,8 @@ MsgResult RecordingUiServices::messageBox(const QString &text, const QString &ti
     entry.detail = detail;
     entry.progressOpen = m_progressOpen;
     m_entries.append(entry);
+    if (m_whileBox)
+        m_whileBox();
     if (!m_answers.empty()) {
         const MsgResult r = m_answers.front();
         m_answers.pop_front();

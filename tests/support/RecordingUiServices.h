@@ -6,6 +6,7 @@
 
 #include <QList>
 #include <deque>
+#include <functional>
 
 namespace platform {
 
@@ -38,6 +39,8 @@ public:
     void pushColour(std::optional<QColor> colour) { m_colours.push_back(colour); }
     // After this, the progress dialogs report "cancelled" once `value` is reached.
     void cancelProgressAt(int value) { m_cancelAt = value; }
+    // Runs while each box is up, as the events a box's own loop delivers.
+    void whileBoxShows(std::function<void()> events) { m_whileBox = std::move(events); }
 
     const QList<Entry> &entries() const { return m_entries; }
     // The texts of the boxes shown, in order.
@@ -82,6 +85,7 @@ private:
     QList<int> m_progressValues;
     int m_cancelAt = -1;
     int m_progressOpen = 0;
+    std::function<void()> m_whileBox;
     friend class RecordingProgress;
 };
 

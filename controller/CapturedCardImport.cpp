@@ -1,0 +1,183 @@
+#include "controller/CapturedCardImport.h"
+
+#include "controller/ProgramController.h"
+#include "model/CapturedCard.h"
+#include "model/CapturedCardFile.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+
+#include <sys/stat.h>
+#include <QFile>
+#include <vector>
+
+namespace {
+
+constexpr int kPlaceImport = 1189;
+constexpr int kNoticeMs = 5000;
+constexpr int kUndoLevels = 30;
+// A claim file left by a crash, then what waits in the hand-over file.
+constexpr int kClaimsPerRun = 2;
+
+bool isRegularFile(const QString &path)
+{
+    struct stat info;
+    return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
+}
+
+// Puts the canvas back into its editing state however the filling ends.
+class QuietCanvas
+{
+public:
+    explicit QuietCanvas(platform::CMetaDraw &canvas)
+        : m_canvas(canvas)
+    {
+        m_canvas.SetEventMask(0);
+        m_canvas.SetRedraw(false);
+    }
+    ~QuietCanvas()
+    {
+        m_canvas.SetEventMask(-1);
+        m_canvas.SetRedraw(true);
+        m_canvas.SetUndoLevels(kUndoLevels);
+    }
+
+private:
+    platform::CMetaDraw &m_canvas;
+};
+
+} // namespace
+
+const QString CapturedCardImport::kOpenFailed = QStringLiteral("Fail to open chapter. Skip operation.");
+
+QString CapturedCardImport::OpenQuestion(const QString &path)
+{
+    return QStringLiteral("Do you want to open chapter '") + path + QStringLiteral("' to add the new card from Pickwell?");
+}
+
+QString CapturedCardImport::MissingChapterNotice(const QString &path)
+{
+    return QStringLiteral("A card from Pickwell was left out: its chapter %1 no longer exists.").arg(path);
+}
+
+QString CapturedCardImport::SetAsideNotice(const QString &keptAs)
+{
+    return QStringLiteral("Cards from Pickwell could not be read. They are kept in %1.").arg(keptAs);
+}
+
+CapturedCardImport::CapturedCardImport(ProgramController &controller, CapturedCardTarget &target, QString handOverPath)
+    : m_controller(controller)
+    , m_target(target)
+    , m_path(std::move(handOverPath))
+{
+}
+
+Chapter *CapturedCardImport::FindOpenChapter(const ProgramController &controller, const QString &path)
+{
+    if (Chapter *exact = controller.FindChapterByPath(path))
+        return exact;
+    if (path.isEmpty())
+        return nullptr;
+    for (const auto &chapter : controller.Chapters())
+        if (chapter->GetPath().compare(path, Qt::CaseInsensitive) == 0)
+            return chapter.get();
+    return nullptr;
+}
+
+void CapturedCardImport::Run()
+{
+    if (m_running) {
+        m_again = true;
+        return;
+    }
+    m_running = true;
+    do {
+        m_again = false;
+        importWaiting();
+    } while (m_again);
+    m_running = false;
+}
+
+void CapturedCardImport::importWaiting()
+{
+    for (int round = 0; round < kClaimsPerRun; ++round) {
+        capturedcard::Claim claim = capturedcard::claim(m_path);
+        if (claim.state == capturedcard::Claim::State::SetAside) {
+            if (!claim.keptAs.isEmpty())
+                platform::ui().notice(SetAsideNotice(claim.keptAs), kNoticeMs);
+            continue;
+        }
+        if (claim.state != capturedcard::Claim::State::Claimed)
+            return;
+        const CapturedCardParse parsed = capturedcard::parse(claim.bytes);
+        claim.bytes.clear();
+        if (!parsed.damaged.isEmpty()) {
+            const QString kept = capturedcard::keepDamagedRecords(m_path, parsed.damaged);
+            if (!kept.isEmpty())
+                platform::ui().notice(SetAsideNotice(kept), kNoticeMs);
+        }
+        QByteArray unused;
+        for (const CapturedCardPlan &plan : parsed.cards) {
+            Outcome outcome = Outcome::Unused;
+            platform::guarded(kPlaceImport, [&] { outcome = importCard(plan); });
+            if (outcome == Outcome::Unused)
+                unused += plan.fileBytes;
+        }
+        capturedcard::finishClaim(m_path, unused);
+        if (!unused.isEmpty())
+            return; // they wait for the next message or start
+    }
+}
+
+CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan)
+{
+    Chapter *chapter = FindOpenChapter(m_controller, plan.chapterPath);
+    if (!chapter) {
+        if (!isRegularFile(plan.chapterPath)) {
+            platform::ui().notice(MissingChapterNotice(plan.chapterPath), kNoticeMs);
+            return Outcome::Dropped;
+        }
+        if (platform::ui().messageBox(OpenQuestion(plan.chapterPath), QString(), platform::MsgButtons::YesNo)
+            != platform::MsgResult::Yes)
+            return Outcome::Dropped;
+        m_target.OpenChapter(plan.chapterPath);
+        chapter = FindOpenChapter(m_controller, plan.chapterPath);
+        if (!chapter) {
+            platform::ui().messageBox(kOpenFailed);
+            return Outcome::Unused;
+        }
+    }
+    if (chapter->GetPath().compare(m_target.CurrentChapterPath(), Qt::CaseInsensitive) != 0) {
+        if (chapter->CardCount() == 0)
+            return Outcome::Unused;
+        Card *last = chapter->CardAt(chapter->CardCount() - 1);
+        if (!last || !m_target.SelectOnlyCardInTree(*chapter, *last))
+            return Outcome::Unused;
+    }
+    Card *card = m_target.AddCardAfter();
+    if (!card)
+        return Outcome::Unused;
+    platform::CMetaDraw *canvas = m_target.ActiveCanvas();
+    if (!canvas)
+        return Outcome::Unused;
+    placeIdeas(*card, *canvas, plan);
+    return Outcome::Made;
+}
+
+void CapturedCardImport::placeIdeas(Card &card, platform::CMetaDraw &canvas, const CapturedCardPlan &plan)
+{
+    QuietCanvas quiet(canvas);
+    std::vector<Idea *> ideas(plan.rtfs.size(), nullptr);
+    for (size_t i = 0; i < plan.rtfs.size(); ++i) {
+        ideas[i] = card.AddIdea(canvas, plan.positions[i], &plan.rtfs[i], false);
+        if (i == 0 && ideas[i])
+            card.SetFirstObject(ideas[i]);
+    }
+    for (const auto &[parent, child] : plan.associations)
+        if (ideas[size_t(parent)] && ideas[size_t(child)])
+            card.AddAssociation(canvas, ideas[size_t(parent)], ideas[size_t(child)]);
+    card.RedrawIdeaTexts(canvas, true);
+}

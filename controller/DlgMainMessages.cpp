@@ -1,0 +1,163 @@
+// The main window's answers to the named messages of the user's other
+// programs, and its side of the capture tool's link.
+#include "controller/DlgMain.h"
+
+#include "controller/MainWindowServices.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "model/Assoc.h"
+#include "platform/system/AppPaths.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Clock.h"
+#include "platform/system/Guard.h"
+#include "platform/system/ProgramMessages.h"
+#include "platform/system/Shell.h"
+
+#include <QTimer>
+
+namespace {
+
+constexpr int kPlaceAnotherCopy = 603;
+constexpr int kPlaceImportCapturedCards = 1189;
+constexpr int kPlaceActivateTest = 1202;
+constexpr int kPlaceNewChapterMessage = 1203;
+constexpr int kPlaceOptionsOrCaptureTool = 1204;
+constexpr int kNoticeMs = 5000;
+// How often a message that came during a request run looks again.
+constexpr int kOutsideRequestsRetryMs = 50;
+
+} // namespace
+
+const QString DlgMain::kPleaseSelectChapter =
+    QStringLiteral("\r\n\r\n\tPlease select a chapter for Pickwell to add data to...\t\t\t\r\n\r\n");
+const QString DlgMain::kCaptureToolProgram = QStringLiteral("QuillarborFloater2.exe");
+const QString DlgMain::kMarkerFile = QStringLiteral("CheckMultiple.txt");
+
+void DlgMain::ListenForMessages(platform::ProgramMessages &messages)
+{
+    const struct
+    {
+        const char *name;
+        void (DlgMain::*handler)();
+    } table[] = {
+        {"ISANOTHERCOPYOFQUILLARBORRUNNING", &DlgMain::OnAnotherCopyRunning},
+        {"ADD_FLOAT_CARD_TO_CHAPTER_2", &DlgMain::ImportCapturedCards},
+        {"ActiveQuillarbor", &DlgMain::OnActivateMessage},
+        {"ActiveTestQuillarbor", &DlgMain::OnActivateTestMessage},
+        {"NewChapterQuillarbor", &DlgMain::OnNewChapterMessage},
+        {"OptionsQuillarbor", &DlgMain::OnOptionsMessage},
+        {"OpenPickwellForQuillarbor", &DlgMain::OnStartCaptureToolMessage},
+        // "ReadXMLFromQuillarbor" is known to the other programs but has no
+        // answer here: like any unknown name it changes nothing.
+    };
+    QPointer<DlgMain> self(this);
+    for (const auto &entry : table) {
+        const auto handler = entry.handler;
+        messages.setHandler(QString::fromLatin1(entry.name), [self, handler] {
+            if (self && !self->m_closed)
+                (self.data()->*handler)();
+        });
+    }
+}
+
+void DlgMain::RunOutsideRequests(std::function<void()> work)
+{
+    if (m_closed)
+        return;
+    if (!m_controller.Controller().IsDispatching()) {
+        work();
+        return;
+    }
+    QTimer::singleShot(kOutsideRequestsRetryMs, this, [this, work = std::move(work)]() mutable {
+        RunOutsideRequests(std::move(work));
+    });
+}
+
+void DlgMain::QueueCommand(const QString &command)
+{
+    m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), command));
+    m_controller.Controller().ProcessRequestsSoon();
+}
+
+void DlgMain::StartCaptureTool()
+{
+    platform::guarded(kPlaceOptionsOrCaptureTool, [&] {
+        const QString chapter = m_captureLink.currentChapterPath ? m_captureLink.currentChapterPath() : QString();
+        if (chapter.isEmpty()) {
+            m_controller.ShowMessage(kPleaseSelectChapter, kNoticeMs);
+            return;
+        }
+        // The path goes as one argument, as it is: no command line is built.
+        if (!platform::Shell::instance().startDetached(platform::AppPaths::exe(kCaptureToolProgram), {chapter}))
+            m_controller.ShowMessageBoxes(QStringLiteral("Pickwell could not be started."), QString());
+    });
+}
+
+void DlgMain::ImportCapturedCards()
+{
+    RunOutsideRequests([this] {
+        platform::guarded(kPlaceImportCapturedCards, [&] {
+            if (m_captureLink.importCapturedCards)
+                m_captureLink.importCapturedCards();
+        });
+    });
+}
+
+void DlgMain::OnAnotherCopyRunning()
+{
+    platform::guarded(kPlaceAnotherCopy, [&] {
+        const QString text = QStringLiteral("Copies running");
+        const QByteArray bytes(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
+        if (!platform::saveAtomically(m_controller.ProgramFolder() + kMarkerFile, bytes))
+            return;
+        // The window's own close path, which saves and stays open when a
+        // save fails.
+        RunOutsideRequests([this] { close(); });
+    });
+}
+
+void DlgMain::OnActivateMessage()
+{
+    raise();
+    activateWindow();
+}
+
+void DlgMain::OnActivateTestMessage()
+{
+    platform::guarded(kPlaceActivateTest, [&] {
+        // The last choice stands; no new one is made for a message.
+        const DueItem &due = m_controller.Controller().NextDue();
+        if (!due.assoc)
+            return;
+        const auto now = std::uint32_t(platform::Clock::instance().nowSeconds());
+        if (!(due.assoc->NextTest() < now))
+            return;
+        OnActivateMessage();
+        RunOutsideRequests([this] {
+            if (m_startActions.testNextDue)
+                m_startActions.testNextDue();
+        });
+    });
+}
+
+void DlgMain::OnNewChapterMessage()
+{
+    platform::guarded(kPlaceNewChapterMessage, [&] {
+        OnActivateMessage();
+        QueueCommand(QStringLiteral("FileNewChapter"));
+    });
+}
+
+void DlgMain::OnOptionsMessage()
+{
+    platform::guarded(kPlaceOptionsOrCaptureTool, [&] {
+        OnActivateMessage();
+        QueueCommand(QStringLiteral("Preferences"));
+    });
+}
+
+void DlgMain::OnStartCaptureToolMessage()
+{
+    OnActivateMessage();
+    StartCaptureTool();
+}
