@@ -5,12 +5,16 @@
 #include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/SystemUtils.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 #include "platform/treelist/CTList.h"
 #include "controller/KnowledgeTreePane.h"
 
+#include <QDir>
+#include <QFileInfo>
 #include <QSet>
+#include <QStandardPaths>
 
 namespace {
 
@@ -70,7 +74,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             paths << *commandTail;
             commandTail->clear();
         } else {
-            paths = platform::ui().openFileNames(QStringLiteral("Open"), m_controller.Settings().WorkingDirectory,
+            paths = platform::ui().openFileNames(QStringLiteral("Open"), OpenDialogFolder(),
                                                  QStringLiteral("Quillarbor Chapter Files (*.chp)"));
             if (paths.isEmpty())
                 return;
@@ -78,6 +82,10 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             if (replaceAll && !CloseAll())
                 return;
         }
+        // Failures are reported once the progress box has gone: a box over it
+        // would leave "Loading" standing at its last value while the learner
+        // reads why a chapter did not open.
+        QStringList failures;
         {
             auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
                                                     QStringLiteral("Press Cancel to Abort Loading"),
@@ -89,7 +97,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
                 auto chapter = std::make_unique<Chapter>();
                 chapter->SetPath(path);
                 if (!chapter->Load())
-                    Boxes(QStringLiteral("Failed to open the chapter '%1': %2").arg(path, chapter->LastError()));
+                    failures << QStringLiteral("Failed to open the chapter '%1': %2").arg(path, chapter->LastError());
                 else if (CheckDuplicateIds(*chapter)) {
                     m_controller.AddChapter(std::move(chapter));
                     m_layouts.AddRecentFileTool(path, false);
@@ -99,6 +107,8 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
                     progress->setValue(value);
             }
         }
+        for (const QString &failure : failures)
+            Boxes(failure);
         if (KnowledgeTreePane *tree = m_windows.KnowledgeTree(false)) {
             tree->Fill();
             if (m_controller.Chapters().size() == 1)
@@ -106,6 +116,21 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
         }
         m_windows.RefreshRevisionAndTesting();
     });
+}
+
+QString ChapterCommands::OpenDialogFolder() const
+{
+    Chapter *chapter = nullptr;
+    Card *card = nullptr;
+    ActiveChapterAndCard(chapter, card);
+    QString folder = chapter ? DirOfPath(chapter->GetPath()) : QString();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = Chapter::ChapterFolder();
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (folder.isEmpty() || !QFileInfo(folder).isDir())
+        folder = QDir::homePath();
+    return folder;
 }
 
 bool ChapterCommands::CheckDuplicateIds(Chapter &chapter)

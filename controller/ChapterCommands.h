@@ -34,6 +34,10 @@ public:
     // closing everything when `replaceAll` (a cancelled dialog closes
     // nothing). A chapter that does not load is left out after its box.
     void OpenChapters(bool replaceAll, QString *commandTail = nullptr);
+    // Where the Open dialog starts: the folder of the active card's chapter,
+    // else of the chapter last opened or named, else the learner's documents
+    // folder (home where there is none).
+    QString OpenDialogFolder() const;
     // A new chapter, named by the learner, with its first card in text
     // editing; false when cancelled or the file cannot be made.
     bool NewChapter();

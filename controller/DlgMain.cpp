@@ -342,13 +342,16 @@ void DlgMain::RestoreWorkspace()
                 LoadDefaultLayout();
                 startup::WinRect saved = m_controller.MainWindowRect();
                 FitRectToDesktop(saved);
-                if (!m_commandTail.isEmpty())
-                    m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileOpen"));
                 break;
             } else {
                 break;
             }
         }
+        // Whatever the first layout, a file named on the command line is opened
+        // (or reported when it is no chapter) on the first tick after the
+        // window shows, not left until the learner first uses File > Open.
+        if (!m_commandTail.isEmpty())
+            m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileOpen"));
         m_dock->recalcLayout();
     });
 }

@@ -5,6 +5,8 @@
 #include "platform/system/RichTextMeasure.h"
 
 #include <QCloseEvent>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTextEdit>
 
 namespace {
@@ -46,11 +48,34 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
         int h = 0;
         platform::MeasureRichEditText(w, h, m_edit);
         resize(std::max(w, 1), h + kExtraHeight);
+        PlaceOverOwner();
         raise();
         m_duration = ms;
         m_startedMs = platform::SteadyClock::instance().nowMs();
         m_countdown.start();
     });
+}
+
+// Centred over the owner's window, so the notice is read where the learner
+// works, not over the menus at the screen's corner; without an owner, centred
+// on the screen. It never leaves the screen it is on.
+void DlgTempMessage::PlaceOverOwner()
+{
+    QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
+    QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    const QRect area = screen ? screen->availableGeometry() : QRect();
+    const QRect over = anchor ? anchor->frameGeometry() : area;
+    if (over.isEmpty())
+        return;
+    QRect placed(QPoint(), size());
+    placed.moveCenter(over.center());
+    if (!area.isEmpty()) {
+        placed.moveRight(std::min(placed.right(), area.right()));
+        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
+        placed.moveLeft(std::max(placed.left(), area.left()));
+        placed.moveTop(std::max(placed.top(), area.top()));
+    }
+    move(placed.topLeft());
 }
 
 QString DlgTempMessage::Text() const { return m_edit->toPlainText(); }

@@ -42,6 +42,7 @@ protected:
 
 private:
     void OnTimer();
+    void PlaceOverOwner();
 
     QTextEdit *m_edit = nullptr;
     QTimer m_countdown{this};

@@ -4,6 +4,8 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
+#include <QStandardPaths>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -237,6 +239,63 @@ TEST_F(ChapterCommandsTest, FileOpenClosesFirstOnlyWhenChaptersWereChosen)
     ui->clear();
     commands.OpenChapters(false);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Events Occuring... Busy")});
+}
+
+// The loading progress box is gone before a chapter that failed is reported,
+// and each failure is reported once, after the chapters that did load.
+TEST_F(ChapterCommandsTest, LoadingFailuresAreReportedAfterTheProgressBoxCloses)
+{
+    write(QStringLiteral("Art"), {QStringLiteral("B")});
+    QFile bad(pathOf(QStringLiteral("Bad")));
+    ASSERT_TRUE(bad.open(QIODevice::WriteOnly));
+    bad.write("no chapter");
+    bad.close();
+    ui->pushFiles({pathOf(QStringLiteral("Bad")), pathOf(QStringLiteral("Art")), folder + QStringLiteral("missing.chp")});
+    commands.OpenChapters(false);
+    EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Art"))});
+    QStringList reported;
+    for (const auto &e : ui->entries())
+        if (e.kind == platform::RecordingUiServices::Kind::Box) {
+            reported << e.text.section(u'\'', 1, 1);
+            EXPECT_EQ(e.progressOpen, 0) << e.text.toStdString();
+        }
+    EXPECT_EQ(reported, (QStringList{pathOf(QStringLiteral("Bad")), folder + QStringLiteral("missing.chp")}));
+}
+
+// The Open dialog starts where the learner's chapters are: beside the active
+// card's chapter, else the chapter last opened, else the documents folder;
+// never in the folder the program was started from.
+TEST_F(ChapterCommandsTest, TheOpenDialogStartsBesideTheCurrentChapter)
+{
+    const auto lastFolder = [&] {
+        for (qsizetype i = ui->entries().size() - 1; i >= 0; --i)
+            if (ui->entries()[i].kind == platform::RecordingUiServices::Kind::OpenFiles)
+                return QDir::cleanPath(ui->entries()[i].folder);
+        return QString();
+    };
+    pc.Settings().WorkingDirectory = home;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString learners = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    write(QStringLiteral("Maths"), {QStringLiteral("A")});
+    const QString other = testenv::freshFolder(QStringLiteral("elsewhere"));
+    testchapters::create(other + QStringLiteral("Art.chp"), {QStringLiteral("B")});
+    Chapter::SetChapterFolder(QString()); // nothing opened or named yet
+
+    ui->pushFiles({pathOf(QStringLiteral("Maths"))});
+    commands.OpenChapters(false);
+    EXPECT_EQ(lastFolder(), QDir::cleanPath(learners));
+
+    ui->pushFiles({other + QStringLiteral("Art.chp")});
+    commands.OpenChapters(false);
+    EXPECT_EQ(lastFolder(), QDir::cleanPath(folder));
+    ASSERT_EQ(pc.Chapters().size(), 2u);
+
+    for (const auto &[card, expected] : {std::pair{"A", folder}, std::pair{"B", other}}) {
+        windows.active = uidOf(QString::fromLatin1(card));
+        ASSERT_FALSE(windows.active.isEmpty()) << card;
+        commands.OpenChapters(false);
+        EXPECT_EQ(lastFolder(), QDir::cleanPath(expected)) << card;
+    }
 }
 
 TEST_F(ChapterCommandsTest, SaveAsNeedsARecognisableCardAndRenamesTheChapterRow)

@@ -127,6 +127,21 @@ TEST_F(MainWindowTest, FirstLayoutFollowsTheCommandTail)
     }
 }
 
+// A file named on the command line that is no chapter and no layout is
+// handed to FileOpen at start-up (which reports it), also when the latest
+// layout loads, not kept until the learner first opens a chapter.
+TEST_F(MainWindowTest, AnyFileOnTheCommandLineIsOpenedAtStartup)
+{
+    QFile(folder + "latestlayout.qlx").open(QIODevice::WriteOnly);
+    for (const int option : {kLayoutBlank, kLayoutLatest}) {
+        ui->clear();
+        pc.startupLoadOption = option;
+        auto window = start("/n/My Notes/notes.txt");
+        EXPECT_EQ(drain(pc), QStringList{"<RequestType>DoCommand</RequestType><Cmd>FileOpen</Cmd>"}) << option;
+        EXPECT_EQ(window->CommandTail(), "/n/My Notes/notes.txt") << option;
+    }
+}
+
 TEST_F(MainWindowTest, StartupLoadOptionChoosesTheFirstLayout)
 {
     QFile(folder + "latestlayout.qlx").open(QIODevice::WriteOnly);

@@ -9,10 +9,12 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QGuiApplication>
 #include <QLabel>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QScreen>
 #include <QSignalSpy>
 #include <QTest>
 #include <QTextEdit>
@@ -179,4 +181,48 @@ TEST(ProgramUiServices, ProgressShowsInThePleaseWaitWindow)
     EXPECT_FALSE(progress->wasCanceled());
     dialog->CancelButton()->click();
     EXPECT_TRUE(progress->wasCanceled());
+}
+
+// A notice is read where the learner works: centred over its owner's window
+// (a widget inside it counts as the window), on the screen without an owner,
+// and never pushed off the screen by an owner near its edge.
+TEST(DlgTempMessage, ShowsCentredOverTheWindowThatOwnsIt)
+{
+    QScreen *screen = QGuiApplication::primaryScreen();
+    ASSERT_TRUE(screen);
+    const QRect area = screen->availableGeometry();
+    QWidget window;
+    auto *inner = new QWidget(&window);
+    inner->setGeometry(10, 10, 50, 50);
+    const QString text = QStringLiteral("Search is not available in this version.");
+    const struct
+    {
+        const char *name;
+        QRect window; // empty: no owner
+        bool fromInner;
+    } cases[] = {
+        {"owner window", QRect(area.x() + 120, area.y() + 90, 420, 300), false},
+        {"widget inside it", QRect(area.x() + 60, area.y() + 140, 380, 260), true},
+        {"no owner", QRect(), false},
+    };
+    for (const auto &c : cases) {
+        QWidget *owner = nullptr;
+        if (!c.window.isEmpty()) {
+            window.setGeometry(c.window);
+            window.show();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.name;
+            owner = c.fromInner ? inner : &window;
+        }
+        DlgTempMessage *notice = DlgTempMessage::Present(text, 99999, owner);
+        const QPoint expected = owner ? window.frameGeometry().center() : area.center();
+        const QPoint got = notice->frameGeometry().center();
+        EXPECT_LE((got - expected).manhattanLength(), 2) << c.name << " at " << got.x() << "," << got.y();
+        EXPECT_TRUE(area.contains(notice->frameGeometry())) << c.name;
+        DlgTempMessage::CloseCurrent();
+    }
+    // An owner at the screen's corner: the notice stays whole on the screen.
+    window.setGeometry(area.right() - 60, area.bottom() - 40, 50, 30);
+    DlgTempMessage *notice = DlgTempMessage::Present(text, 99999, &window);
+    EXPECT_TRUE(area.contains(notice->frameGeometry()));
+    DlgTempMessage::CloseCurrent();
 }

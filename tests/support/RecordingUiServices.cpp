@@ -5,7 +5,8 @@ namespace platform {
 class RecordingProgress final : public Progress
 {
 public:
-    explicit RecordingProgress(RecordingUiServices &owner) : m_owner(owner) {}
+    explicit RecordingProgress(RecordingUiServices &owner) : m_owner(owner) { ++m_owner.m_progressOpen; }
+    ~RecordingProgress() override { --m_owner.m_progressOpen; }
     void setRange(int, int) override {}
     void setValue(int value) override
     {
@@ -73,6 +74,7 @@ MsgResult RecordingUiServices::messageBox(const QString &text, const QString &ti
 {
     Entry entry{Kind::Box, title, text, buttons, icon};
     entry.detail = detail;
+    entry.progressOpen = m_progressOpen;
     m_entries.append(entry);
     if (m_whileBox)
         m_whileBox();
@@ -128,15 +130,17 @@ std::optional<QColor> RecordingUiServices::chooseColour(const QColor &initial)
     return c;
 }
 
-QString RecordingUiServices::openFileName(const QString &title, const QString &, const QString &filter)
+QString RecordingUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
     m_entries.append({Kind::OpenFile, title, filter});
+    m_entries.last().folder = folder;
     return nextFile();
 }
 
-QStringList RecordingUiServices::openFileNames(const QString &title, const QString &, const QString &filter)
+QStringList RecordingUiServices::openFileNames(const QString &title, const QString &folder, const QString &filter)
 {
     m_entries.append({Kind::OpenFiles, title, filter});
+    m_entries.last().folder = folder;
     if (m_files.empty())
         return {};
     QStringList f = m_files.front();

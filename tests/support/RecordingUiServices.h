@@ -23,6 +23,8 @@ public:
         MsgIcon icon = MsgIcon::None;
         int ms = 0;
         QString detail; // a box's detail text
+        QString folder; // the folder a file dialog starts in
+        int progressOpen = 0; // progress dialogs still shown when a box came
     };
 
     RecordingUiServices();
@@ -82,6 +84,7 @@ private:
     std::deque<std::optional<QColor>> m_colours;
     QList<int> m_progressValues;
     int m_cancelAt = -1;
+    int m_progressOpen = 0;
     std::function<void()> m_whileBox;
     friend class RecordingProgress;
 };
