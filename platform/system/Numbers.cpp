@@ -113,35 +113,32 @@ static std::optional<std::string> numberAscii(QStringView text, const char *allo
     return ascii;
 }
 
-std::optional<std::int64_t> parseWholeInt(QStringView text)
+// The whole text as one number of type T: only the characters a number may
+// hold, a leading "+" allowed, nothing left over, no overflow.
+template <typename T, typename... Format>
+static std::optional<T> parseWhole(QStringView text, const char *allowed, Format... format)
 {
-    const std::optional<std::string> ascii = numberAscii(trimmed(text), "+-");
+    const std::optional<std::string> ascii = numberAscii(trimmed(text), allowed);
     if (!ascii)
         return std::nullopt;
     const char *first = ascii->data();
     const char *last = first + ascii->size();
     if (*first == '+')
         ++first;
-    std::int64_t value = 0;
-    const auto result = std::from_chars(first, last, value);
+    T value = 0;
+    const auto result = std::from_chars(first, last, value, format...);
     if (result.ec != std::errc() || result.ptr != last)
         return std::nullopt;
     return value;
 }
 
+std::optional<std::int64_t> parseWholeInt(QStringView text) { return parseWhole<std::int64_t>(text, "+-"); }
+
 std::optional<double> parseWholeFinite(QStringView text)
 {
     // No letters but the exponent's: "nan" and "inf" never get as far.
-    const std::optional<std::string> ascii = numberAscii(trimmed(text), "+-.eE");
-    if (!ascii)
-        return std::nullopt;
-    const char *first = ascii->data();
-    const char *last = first + ascii->size();
-    if (*first == '+')
-        ++first;
-    double value = 0;
-    const auto result = std::from_chars(first, last, value, std::chars_format::general);
-    if (result.ec != std::errc() || result.ptr != last || !std::isfinite(value))
+    const std::optional<double> value = parseWhole<double>(text, "+-.eE", std::chars_format::general);
+    if (!value || !std::isfinite(*value))
         return std::nullopt;
     return value;
 }

@@ -9,21 +9,13 @@
 #include "tests/controller/WorkspaceFixture.h"
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestIdeaTextRenderer.h"
+#include "tests/support/CapturedRecords.h"
 
 #include <QFile>
 
 namespace {
 
-CapturedIdeaRecord idea(int id, int parent, int x, int y, const QString &rtf)
-{
-    CapturedIdeaRecord r;
-    r.ideaId = id;
-    r.parentId = parent;
-    r.xPos = x;
-    r.yPos = y;
-    r.rtf = rtf;
-    return r;
-}
+using capturedtest::idea;
 
 QByteArray record(const QString &chapter, std::vector<CapturedIdeaRecord> ideas, int maxCx = 0, int maxCy = 0)
 {

@@ -1,6 +1,7 @@
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/CapturedRecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -11,16 +12,7 @@
 
 namespace {
 
-CapturedIdeaRecord idea(int id, int parent, int x, int y, const QString &rtf)
-{
-    CapturedIdeaRecord r;
-    r.ideaId = id;
-    r.parentId = parent;
-    r.xPos = x;
-    r.yPos = y;
-    r.rtf = rtf;
-    return r;
-}
+using capturedtest::idea;
 
 CapturedCardRecord card(const QString &chapter, std::vector<CapturedIdeaRecord> ideas, int maxCx = 0, int maxCy = 0)
 {
