@@ -110,7 +110,7 @@ bool CommandExecutor::RunMainWindowCommand(const QString &command)
     else if (command == u"ToolResetChapterLearningProgress")
         ResetChapterLearning();
     else if (command == u"ToolUninstall") {
-        if (m_targets.Run(QStringLiteral("Uninstall")))
+        if (m_targets.StartUninstall())
             m_targets.Run(QStringLiteral("CloseMainWindow"));
     } else if (command == u"ToolRepairCard")
         RepairCard();

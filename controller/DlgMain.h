@@ -161,6 +161,10 @@ public:
         std::function<QString()> currentChapterPath; // the active card window's chapter
     };
     void SetCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
+    // The uninstaller's first stage, which lives above this floor; without
+    // one "ToolUninstall" does nothing.
+    void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
+    bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -290,6 +294,7 @@ private:
     CCardHistory m_history;
     StartActions m_startActions;
     CaptureLink m_captureLink;
+    std::function<bool()> m_uninstaller;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;

@@ -307,6 +307,8 @@ std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
 
 void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
 
+bool DlgMainTargets::StartUninstall() { return m_window.StartUninstall(); }
+
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {
     return m_window.RunOperation(operation, argument);

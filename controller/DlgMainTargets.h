@@ -73,6 +73,7 @@ public:
     std::optional<std::uint32_t> ChooseColour(std::uint32_t initial) override;
 
     void StartCaptureTool() override;
+    bool StartUninstall() override;
     bool Run(const QString &operation, const QString &argument = QString()) override;
 
 private:

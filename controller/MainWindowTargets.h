@@ -81,6 +81,9 @@ public:
 
     // Starts the capture tool for the current chapter (a notice without one).
     virtual void StartCaptureTool() = 0;
+    // The uninstaller's first stage; true when its copy was started and the
+    // program should close so that the copy can remove it.
+    virtual bool StartUninstall() = 0;
 
     // --- the main window's own operations
     // A named operation of the main window or of a window it opens: "SaveAll",
@@ -89,7 +92,7 @@ public:
     // "ShowLayoutLibrary", "SaveLayoutAs", "ExportCenter", "PrintCenter",
     // "Search", "MemoryToolbox", "StudyTips", "Options", "About",
     // "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
-    // "Uninstall", "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",
+    // "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",
     // "DestroyLibrary", "EditorOptions", "TemplateIdeas", "TemplateCards",
     // "LoadAndActivateLayout", "ActivateDockWindow", "HidePopup" (false when
     // there is no such popup), "OpenRecentFile", "FileBack", "FileForward", "CanvasesAfterTemplateDrop",

@@ -82,6 +82,14 @@ public:
     // Writes mcf.ini atomically into `folder` ("" for the program folder);
     // false after "FailedSaveInstanceData" when that fails.
     bool SaveInstanceData(const QString &folder = QString());
+    // The installer's carry-over: reads the "mcf.ini" of an earlier install
+    // in `folder` over the settings, without a box, a save or a change of the
+    // program folder. False when there was nothing usable to read; the
+    // settings then stay as they were. The exit save stays off either way.
+    bool CarryOverInstanceData(const QString &folder);
+    // The version an "mcf.ini" in `folder` was written by; 0 when there is no
+    // such file or it cannot be read.
+    static int InstanceDataVersionIn(const QString &folder);
     // Takes the lock that tells the installer and the uninstaller that a
     // study program runs, held until this controller ends. False when
     // another study program holds it (or the lock cannot be made).

@@ -72,10 +72,10 @@ QString DlgInstall3::MustAgreeText()
                           "Please read and agree to the disclaimer or cancel out of setup of Corvanthel.");
 }
 
-int DlgInstall3::exec()
+void DlgInstall3::showEvent(QShowEvent *event)
 {
     m_back = false;
-    return QDialog::exec();
+    QDialog::showEvent(event);
 }
 
 void DlgInstall3::OnFinish()

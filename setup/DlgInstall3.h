@@ -28,7 +28,10 @@ public:
     void OnBack();
     QCheckBox *AgreeBox() const { return m_agree; }
 
-    int exec() override;
+protected:
+    // A page shown again starts without its back flag.
+    void showEvent(QShowEvent *event) override;
+
 
 private:
     QString m_distribution;

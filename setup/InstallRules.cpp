@@ -2,6 +2,7 @@
 
 #include "platform/system/AppPaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -146,6 +147,47 @@ std::optional<QString> DowngradeRefusal(int installedVersion)
                           "of earlier version of Quillarbor is not allowed.")
         .arg(installedVersion)
         .arg(kThisVersion);
+}
+
+QString InstalledProgramName() { return QStringLiteral("Quillarbor"); }
+
+QString ProgramTitle() { return QStringLiteral("Quillarbor V3"); }
+
+namespace {
+
+// A folder as one spelling: absolute, clean, ending in "/".
+QString sameSpelling(const QString &folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString clean = QDir::cleanPath(folder);
+    if (!clean.endsWith(u'/'))
+        clean += u'/';
+    return clean;
+}
+
+} // namespace
+
+bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName)
+{
+    return sameSpelling(folder) != sameSpelling(homeDir)
+           && fileName.compare(InstalledProgramName(), Qt::CaseInsensitive) != 0;
+}
+
+std::optional<QString> UninstallFolderRefusal(const QString &folder, const QString &home, bool holdsProgram,
+                                              bool isLink)
+{
+    const QString clean = sameSpelling(folder);
+    const QString refusal =
+        QStringLiteral("The folder recorded for Quillarbor, \"%1\", is not a Quillarbor program folder that can be "
+                       "removed safely, so nothing was deleted.\n\nUninstall cancelled")
+            .arg(folder);
+    if (clean.isEmpty() || !clean.startsWith(u'/') || clean == u"/" || clean == sameSpelling(home)
+        || sameSpelling(home).startsWith(clean))
+        return refusal;
+    if (isLink || !holdsProgram)
+        return refusal;
+    return std::nullopt;
 }
 
 } // namespace installrules

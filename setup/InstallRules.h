@@ -55,4 +55,21 @@ std::optional<QString> OverwriteQuestion(const QString &name);
 // when the install may go on.
 std::optional<QString> DowngradeRefusal(int installedVersion);
 
+// The installed study program's file name in the install folder.
+QString InstalledProgramName();
+// The title of the menu entries and of the uninstall entry.
+QString ProgramTitle();
+
+// True when a study program started with "uninstall" is the uninstaller's
+// own copy (the second stage): it runs from a folder (ending in "/") other
+// than the recorded HomeDir and is not called "Quillarbor" in any case.
+bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName);
+
+// What the second stage makes of the recorded HomeDir before it deletes
+// anything. `home` is the user's home folder; `holdsProgram` whether the
+// folder holds the installed program; `isLink` whether the folder itself is
+// a symbolic link. Nothing when the folder may be removed, else the box.
+std::optional<QString> UninstallFolderRefusal(const QString &folder, const QString &home, bool holdsProgram,
+                                              bool isLink);
+
 } // namespace installrules

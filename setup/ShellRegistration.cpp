@@ -447,12 +447,21 @@ bool UnregisterFileType(const QString &extension, const QString &typeName)
     return true;
 }
 
+QString UninstallCommand(const QString &programFolder)
+{
+    // Quoted as QProcess::splitCommand reads it back (a quote inside is
+    // written three times), so a folder with blanks stays one word.
+    QString program = WithFolderSeparator(programFolder) + QStringLiteral("Quillarbor");
+    program.replace(u'"', QStringLiteral("\"\"\""));
+    return u'"' + program + QStringLiteral("\" Uninstall");
+}
+
 bool RegisterUninstallEntry(const QString &programFolder)
 {
     const QString folder = WithFolderSeparator(programFolder);
     const bool ok =
         platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
-                                        folder + QStringLiteral("Quillarbor Uninstall"))
+                                        UninstallCommand(folder))
         && platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("DisplayName"),
                                            kMenuName);
     if (!ok)

@@ -28,6 +28,9 @@ bool UnregisterFileType(const QString &extension, const QString &typeName);
 // Records the uninstall command and name of the program in the registry
 // stand-in. False with a box on failure.
 bool RegisterUninstallEntry(const QString &programFolder);
+// The stored uninstall command: the quoted program of `programFolder` and
+// the word "Uninstall", as QProcess::splitCommand reads it back.
+QString UninstallCommand(const QString &programFolder);
 // Removes that entry, and its settings file when nothing else is left in it.
 bool RemoveUninstallEntry();
 

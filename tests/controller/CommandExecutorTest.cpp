@@ -214,7 +214,11 @@ TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)
 {
     windows.runSucceeds = false;
     commands.Execute(QStringLiteral("ToolUninstall"));
-    EXPECT_EQ(windows.calls, QStringList{"Run Uninstall"});
+    EXPECT_EQ(windows.calls, QStringList{"StartUninstall"});
+    windows.calls.clear();
+    windows.runSucceeds = true;
+    commands.Execute(QStringLiteral("ToolUninstall"));
+    EXPECT_EQ(windows.calls, (QStringList{"StartUninstall", "Run CloseMainWindow"}));
 }
 
 } // namespace

@@ -154,7 +154,12 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
                                 u"64x64/mimetypes/application-x-quillarbor-chapterfile.png"_qs})
         EXPECT_TRUE(QFileInfo::exists(icons + icon)) << icon.toStdString();
     EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
-              std::optional<QString>(installed.folder + u"Quillarbor Uninstall"_qs));
+              std::optional<QString>(UninstallCommand(installed.folder)));
+    // The folder holds blanks: the stored command is quoted, so it reads back as the program and its word.
+    EXPECT_EQ(QProcess::splitCommand(UninstallCommand(installed.folder)),
+              (QStringList{installed.folder + u"Quillarbor"_qs, u"Uninstall"_qs}));
+    EXPECT_EQ(QProcess::splitCommand(UninstallCommand(u"/opt/say \"hi\"/"_qs)),
+              (QStringList{u"/opt/say \"hi\"/Quillarbor"_qs, u"Uninstall"_qs}));
 
     // The uninstaller's calls.
     EXPECT_TRUE(CreateShortcuts(installed.program, u"deleting"_qs, true, true, false));

@@ -92,6 +92,11 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool IdeaEditorOpen() const override { return editorOpen; }
     void IdeaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
     void StartCaptureTool() override { log(QStringLiteral("StartCaptureTool")); }
+    bool StartUninstall() override
+    {
+        log(QStringLiteral("StartUninstall"));
+        return runSucceeds;
+    }
     bool Run(const QString &operation, const QString &argument) override
     {
         log(argument.isEmpty() ? QStringLiteral("Run ") + operation
