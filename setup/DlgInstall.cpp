@@ -108,7 +108,9 @@ bool DlgInstall::WriteBackgroundPage()
     // Written for the record; shown from its text, so a read-only
     // distribution still shows it.
     platform::saveAtomically(m_distribution + QStringLiteral("bg.htm"), page);
-    m_background->ShowHtml(fromPageBytes(page), QUrl::fromLocalFile(m_distribution));
+    // The view reads sizes without a unit only: the picture fills the screen.
+    m_background->ShowHtml(fromPageBytes(page).replace(QStringLiteral("px\""), QStringLiteral("\"")),
+                           QUrl::fromLocalFile(m_distribution));
     return true;
 }
 

@@ -39,12 +39,13 @@ DlgInstall2::DlgInstall2(const QString &distribution, const QString &familyFolde
     setObjectName(QStringLiteral("144"));
     setWindowTitle(QStringLiteral("Quillarbor Setup - Program Folder"));
     setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(820, 420);
+    resize(900, 520);
     m_message->setObjectName(QStringLiteral("1623"));
     m_folder->setObjectName(QString::number(kFolderId));
     m_startMenuBox->setObjectName(QString::number(kStartMenuId));
     m_desktopBox->setObjectName(QString::number(kDesktopId));
-    m_message->setMinimumWidth(430);
+    // The page's picture is 400 pixels wide.
+    m_message->setMinimumSize(450, 380);
     m_message->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
 
     auto *columns = new QHBoxLayout;
@@ -82,7 +83,10 @@ DlgInstall2::DlgInstall2(const QString &distribution, const QString &familyFolde
     // read-only distribution still shows it.
     platform::saveAtomically(m_distribution + QStringLiteral("mess.htm"),
                              installrules::PageBytes(installrules::FolderPageMessage()));
-    m_message->ShowHtml(installrules::FolderPageMessage(), QUrl::fromLocalFile(m_distribution));
+    // The picture in a block of its own: inline, the view would stretch the
+    // text's lines to its height.
+    m_message->ShowHtml(installrules::FolderPageMessage().replace(QStringLiteral("<img"), QStringLiteral("<p><img")),
+                        QUrl::fromLocalFile(m_distribution));
     m_folder->setText(platform::AppPaths::defaultProgramFolder());
     m_startMenuBox->setChecked(true);
     m_desktopBox->setChecked(true);

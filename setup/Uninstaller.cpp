@@ -18,6 +18,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTimer>
 
 #include <cstdlib>
@@ -77,6 +78,22 @@ QString makePrivateFolder()
     if (!mkdtemp(pattern.data()))
         return QString();
     return QFile::decodeName(pattern) + u'/';
+}
+
+// The registry stand-in keeps the program's keys in a file of its own;
+// with the keys gone the file goes, and its folder when that is empty.
+void removeEmptyRecordFile()
+{
+    QString path;
+    bool empty = false;
+    {
+        const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnwickvale"),
+                             QStringLiteral("Quillarbor"));
+        path = file.fileName();
+        empty = file.allKeys().isEmpty();
+    }
+    if (empty && QFile::remove(path))
+        QDir().rmdir(QFileInfo(path).absolutePath());
 }
 
 } // namespace
@@ -214,12 +231,18 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
         inform(QStringLiteral("Failed to remove old directory - unable to uninstall"));
         return false;
     }
+    // The vendor's folder the installer made above the default folder goes
+    // too when nothing else is in it.
+    const QFileInfo vendor(QFileInfo(plain).absolutePath());
+    if (vendor.fileName() == u"Tarnwickvale")
+        QDir().rmdir(vendor.absoluteFilePath());
 
     inform(QStringLiteral("Deleting Registry Entries"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, QStringLiteral("Software\\Tarnwickvale\\Quillarbor"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::CurrentUser, QStringLiteral("Software\\Tarnwickvale\\Quillarbor"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, UninstallKey());
     RemoveUninstallEntry();
+    removeEmptyRecordFile();
 
     inform(QStringLiteral("Deleting Desktop and StartMenu Items"));
     CreateShortcuts(program, QStringLiteral("deleting"), true, true, false);

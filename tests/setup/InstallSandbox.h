@@ -130,7 +130,8 @@ struct Sandbox : ::testing::Test
         platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
     }
 
-    QString installFolder() const { return home + u"Quillarbor Study/"_qs; }
+    // Beside the default folder, with a blank in its name.
+    QString installFolder() const { return home + u".local/share/Tarnwickvale/Quillarbor Study/"_qs; }
     QString applications() const { return home + u".local/share/applications/"_qs; }
     QString desktopLauncher() const { return home + u"Desktop/"_qs + MenuEntryId(); }
 
