@@ -1,11 +1,11 @@
 #include "setup/DlgInstall2.h"
 
 #include "setup/InstallRules.h"
+#include "setup/WizardButtons.h"
 
 #include "platform/browser/CExplorer1.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
-#include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 
 #include <QCheckBox>
@@ -15,7 +15,6 @@
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -59,25 +58,10 @@ DlgInstall2::DlgInstall2(const QString &distribution, const QString &familyFolde
     right->addStretch(1);
     columns->addLayout(right, 1);
 
-    auto *buttons = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("<<< BACK"), this);
-    auto *next = new QPushButton(QStringLiteral("NEXT >>>"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    back->setObjectName(QString::number(kBackId));
-    next->setObjectName(QStringLiteral("1"));
-    cancel->setObjectName(QStringLiteral("2"));
-    next->setDefault(true);
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    buttons->addWidget(next);
-    buttons->addWidget(cancel);
-
     auto *layout = new QVBoxLayout(this);
     layout->addLayout(columns, 1);
-    layout->addLayout(buttons);
-    connect(back, &QPushButton::clicked, this, [this] { platform::guarded(kBackId, [&] { OnBack(); }); });
-    connect(next, &QPushButton::clicked, this, [this] { platform::guarded(1, [&] { OnNext(); }); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(installpages::wizardButtons(*this, QStringLiteral("NEXT >>>"), [this] { OnNext(); },
+                                                  [this] { OnBack(); }));
 
     // Written beside the picture as before, but shown from its text, so a
     // read-only distribution still shows it.

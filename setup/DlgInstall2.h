@@ -3,6 +3,8 @@
 // folder to install into, and whether to add menu entries and a desktop
 // launcher. NEXT checks the folder, makes it when missing and ends the page;
 // a folder it refuses keeps the learner on the page with a box saying why.
+#include "setup/WizardButtons.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -18,7 +20,7 @@ public:
     static constexpr int kFolderId = 1019;
     static constexpr int kStartMenuId = 1022;
     static constexpr int kDesktopId = 1004;
-    static constexpr int kBackId = 1017;
+    static constexpr int kBackId = installpages::kBackId;
 
     // `distribution` is the folder (ending in "/") that holds the page's
     // picture; `familyFolder` the older family's folder, which may not be

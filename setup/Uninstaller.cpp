@@ -18,7 +18,6 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QSettings>
 #include <QTimer>
 
 #include <cstdlib>
@@ -78,22 +77,6 @@ QString makePrivateFolder()
     if (!mkdtemp(pattern.data()))
         return QString();
     return QFile::decodeName(pattern) + u'/';
-}
-
-// The registry stand-in keeps the program's keys in a file of its own;
-// with the keys gone the file goes, and its folder when that is empty.
-void removeEmptyRecordFile()
-{
-    QString path;
-    bool empty = false;
-    {
-        const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Tarnwickvale"),
-                             QStringLiteral("Quillarbor"));
-        path = file.fileName();
-        empty = file.allKeys().isEmpty();
-    }
-    if (empty && QFile::remove(path))
-        QDir().rmdir(QFileInfo(path).absolutePath());
 }
 
 } // namespace
@@ -242,7 +225,7 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     ProgramController::RegDeleteKeyRecursive(platform::Hive::CurrentUser, QStringLiteral("Software\\Tarnwickvale\\Quillarbor"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, UninstallKey());
     RemoveUninstallEntry();
-    removeEmptyRecordFile();
+    RemoveRecordFileIfEmpty(QStringLiteral("Tarnwickvale"), QStringLiteral("Quillarbor"));
 
     inform(QStringLiteral("Deleting Desktop and StartMenu Items"));
     CreateShortcuts(program, QStringLiteral("deleting"), true, true, false);

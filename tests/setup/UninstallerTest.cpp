@@ -143,10 +143,14 @@ TEST_F(Uninstaller, TheSecondStageSaysSoWhenTheProgramDoesNotEnd)
     ASSERT_TRUE(running.acquire(ProgramController::kInstanceLockName));
     const QStringList before = installed();
     quick.lockWaitMs = 200;
-    ProgramController copy(copyFolder);
-    EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+    {
+        ProgramController copy(copyFolder);
+        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+    }
     EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::StillRunningText()});
     EXPECT_EQ(installed(), before);
+    // The copy stays for another try, and its run saved no settings beside it.
+    EXPECT_EQ(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden), QStringList{u"UnInstall"_qs});
 }
 
 TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
