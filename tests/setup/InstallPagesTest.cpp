@@ -20,7 +20,8 @@ namespace {
 QString distributionWithLicence()
 {
     const QString folder = testenv::freshFolder(u"distribution"_qs);
-    EXPECT_TRUE(QFile::copy(platform::AppPaths::resourceFolder() + u"Licence.htm"_qs, folder + u"Licence.htm"_qs));
+    for (const QString &name : {u"Licence.htm"_qs, u"ContinuousFeedback.png"_qs, u"sans22.JPG"_qs})
+        EXPECT_TRUE(QFile::copy(platform::AppPaths::resourceFolder() + name, folder + name)) << name.toStdString();
     return folder;
 }
 
