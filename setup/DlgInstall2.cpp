@@ -114,6 +114,10 @@ void DlgInstall2::OnNext()
         platform::ui().messageBox(choice.refusal);
         return;
     }
+    if (const std::optional<QString> refusal = installrules::SystemFolderRefusal(choice.folder, QDir::homePath())) {
+        platform::ui().messageBox(*refusal);
+        return;
+    }
     if (!PrepareInstallFolder(choice.folder))
         return;
     if (installrules::IsFamilyFolder(choice.folder, m_familyFolder)) {

@@ -98,6 +98,25 @@ bool IsFamilyFolder(const QString &candidate, const QString &familyFolder)
     return !familyFolder.isEmpty() && candidate == familyFolder;
 }
 
+std::optional<QString> SystemFolderRefusal(const QString &folder, const QString &home)
+{
+    static const char *const kSystemTrees[] = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
+                                               "/opt", "/proc", "/run", "/sbin", "/srv", "/sys", "/usr", "/var"};
+    const auto withSlash = [](const QString &path) {
+        const QString clean = QDir::cleanPath(path);
+        return clean.endsWith(u'/') ? clean : clean + u'/';
+    };
+    const QString clean = withSlash(folder);
+    bool system = clean == u"/" || clean == withSlash(home);
+    for (const char *tree : kSystemTrees)
+        system = system || clean.startsWith(QLatin1String(tree) + u'/');
+    if (!system)
+        return std::nullopt;
+    return QStringLiteral("Quillarbor is installed for you alone, into a folder of your own, not into \"%1\". Please "
+                          "choose a folder inside your home folder.")
+        .arg(folder);
+}
+
 QString FamilyFolderRefusal()
 {
     return QStringLiteral("You can't not overwrite the old version of Quillarbor.\r\rPlease select a new directory "

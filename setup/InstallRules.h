@@ -38,6 +38,10 @@ FolderChoice ChooseFolder(const QString &typed);
 // The older family's folder may not be installed over; compared exactly,
 // letter case included.
 bool IsFamilyFolder(const QString &candidate, const QString &familyFolder);
+// The install belongs to the user: a folder (ending in "/") in the system's
+// own trees (/usr, /etc, /opt and the like), the root or the home folder
+// itself is refused with this notice; nothing for any other folder.
+std::optional<QString> SystemFolderRefusal(const QString &folder, const QString &home);
 QString FamilyFolderRefusal();
 
 // True for a file of the distribution that belongs in the install: the

@@ -91,6 +91,8 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
     } cases[] = {
         {u"/ab/c"_qs, false},           // too short
         {u"relative/folder"_qs, false}, // not a whole path
+        {u"/usr/local/quillarbor"_qs, false}, // the system's
+        {QDir::homePath() + u'/', false},     // the home folder itself
         {root + u"link"_qs, false},     // a link out of the folder
         {family, false},                // the older family's folder, exactly
         {root + u"family"_qs, true},    // another letter case is another folder

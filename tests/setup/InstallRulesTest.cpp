@@ -136,3 +136,16 @@ TEST(InstallRules, TheUninstallerRemovesOnlyAFolderHoldingTheProgram)
               u"The folder recorded for Quillarbor, \"/\", is not a Quillarbor program folder that can be removed "
               "safely, so nothing was deleted.\n\nUninstall cancelled"_qs);
 }
+
+TEST(InstallRules, TheInstallGoesIntoAFolderOfTheUsersOwn)
+{
+    const QString home = u"/home/learner"_qs;
+    for (const char *folder : {"/", "/usr/", "/usr/local/Quill/", "/etc/q/", "/opt/Quillarbor/", "/var/lib/q/",
+                               "/home/learner/", "/home/learner/./"})
+        EXPECT_TRUE(SystemFolderRefusal(QLatin1String(folder), home).has_value()) << folder;
+    for (const char *folder : {"/home/learner/Q/", "/ab/cde/", "/usrdata/q/", "/media/stick/Quillarbor/"})
+        EXPECT_FALSE(SystemFolderRefusal(QLatin1String(folder), home).has_value()) << folder;
+    EXPECT_EQ(*SystemFolderRefusal(u"/usr/q/"_qs, home),
+              u"Quillarbor is installed for you alone, into a folder of your own, not into \"/usr/q/\". Please choose "
+              "a folder inside your home folder."_qs);
+}
