@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -64,12 +65,14 @@ protected:
         ASSERT_TRUE(opened->Load());
         chapter = pc->AddChapter(std::move(opened));
         services.emplace(*pc);
-        window.emplace(*services, startup::ReadCommandTail(QString(), folder));
+        window.emplace(*services, startup::ReadCommandTail(commandTail, folder));
         editing.emplace(*window);
         workspace.emplace(*window);
         pc->SetRequestProcessor([this] { window->OnTimer(); });
         DlgChild::InstallCardWindowFactory();
         study_panes::RegisterStudyPanes(window->Panes());
+        if (beforeInit)
+            beforeInit();
         window->OnInitDialog();
         revision = window->Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
         ASSERT_TRUE(revision);
@@ -129,6 +132,11 @@ protected:
             window->OnTimer();
         QApplication::processEvents();
     }
+
+    // What a case sets before SetUp: the command line and what is done
+    // just before the window's start-up.
+    QString commandTail;
+    std::function<void()> beforeInit;
 
     platform::ManualClock clock{kNow * 1000};
     platform::ScopedClock scopedClock{clock};

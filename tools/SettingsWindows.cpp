@@ -1,0 +1,67 @@
+#include "tools/SettingsWindows.h"
+
+#include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "platform/system/Guard.h"
+#include "tools/DlgLibrary.h"
+#include "tools/DlgOptionsSheet.h"
+
+namespace {
+
+constexpr int kPlaceOptions = 399;
+constexpr int kPlaceLibrary = 33;
+
+const QString kOptions = QStringLiteral("Options");
+const QString kDestroyLibrary = QStringLiteral("DestroyLibrary");
+
+} // namespace
+
+SettingsWindows::SettingsWindows(DlgMain &window) : m_window(window), m_controller(window.Controller())
+{
+    m_controller.SetOptionsSheet(this);
+    m_window.SetLayoutLibrary(this);
+    m_window.RegisterOperation(kOptions, [this](const QString &page) {
+        return m_controller.ShowOptionsSheet(page != u"0");
+    });
+    m_window.RegisterOperation(kDestroyLibrary, [this](const QString &) {
+        DestroyLibrary();
+        return true;
+    });
+}
+
+SettingsWindows::~SettingsWindows()
+{
+    DestroyLibrary();
+    m_window.RegisterOperation(kOptions, {});
+    m_window.RegisterOperation(kDestroyLibrary, {});
+    if (m_window.Library() == this)
+        m_window.SetLayoutLibrary(nullptr);
+    m_controller.SetOptionsSheet(nullptr);
+}
+
+void SettingsWindows::ShowOptionsSheet(bool startOnGeneral)
+{
+    platform::guarded(kPlaceOptions, [&] {
+        DlgOptionsSheet sheet(m_controller, startOnGeneral, &m_window);
+        sheet.exec();
+    });
+}
+
+void SettingsWindows::ShowLibrary()
+{
+    platform::guarded(kPlaceLibrary, [&] {
+        if (!m_library)
+            m_library = new DlgLibrary(m_controller, &m_window);
+        m_library->showNormal();
+        m_library->raise();
+        m_library->ImportNewLayoutFiles();
+    });
+}
+
+void SettingsWindows::ImportNewLayoutFiles()
+{
+    if (m_library)
+        m_library->ImportNewLayoutFiles();
+}
+
+void SettingsWindows::DestroyLibrary() { delete m_library.data(); }
