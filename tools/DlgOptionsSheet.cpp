@@ -316,6 +316,7 @@ void CPropTime::FillIntervalTable()
         m_list->setColumns(4);
         const std::pair<int, const char *> headers[] = {{1, "Interval Index"}, {2, "Time Hours"}, {3, "Mins"}};
         const int widths[] = {700, 1400, 700};
+        m_list->setColumnWidthTwips(0, 300); // the tree column holds nothing here
         const QFontMetrics metrics(m_list->header()->font());
         for (const auto &[column, text] : headers) {
             const QString caption = QString::fromLatin1(text);

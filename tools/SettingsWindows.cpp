@@ -6,6 +6,8 @@
 #include "tools/DlgLibrary.h"
 #include "tools/DlgOptionsSheet.h"
 
+#include <QRect>
+
 namespace {
 
 constexpr int kPlaceOptions = 399;
@@ -50,8 +52,13 @@ void SettingsWindows::ShowOptionsSheet(bool startOnGeneral)
 void SettingsWindows::ShowLibrary()
 {
     platform::guarded(kPlaceLibrary, [&] {
-        if (!m_library)
+        if (!m_library) {
             m_library = new DlgLibrary(m_controller, &m_window);
+            // First shown in the middle of the main window, over its work area.
+            QRect place(QPoint(0, 0), m_library->size());
+            place.moveCenter(m_window.geometry().center());
+            m_library->move(place.topLeft());
+        }
         m_library->showNormal();
         m_library->raise();
         m_library->ImportNewLayoutFiles();
@@ -65,3 +72,7 @@ void SettingsWindows::ImportNewLayoutFiles()
 }
 
 void SettingsWindows::DestroyLibrary() { delete m_library.data(); }
+
+bool SettingsWindows::IsLibraryOpen() const { return !m_library.isNull(); }
+
+DlgLibrary *SettingsWindows::Library() const { return m_library.data(); }

@@ -28,9 +28,9 @@ public:
     void ShowLibrary() override;
     void ImportNewLayoutFiles() override;
     void DestroyLibrary() override;
-    bool IsLibraryOpen() const override { return !m_library.isNull(); }
+    bool IsLibraryOpen() const override;
     // The open library, or null.
-    DlgLibrary *Library() const { return m_library.data(); }
+    DlgLibrary *Library() const;
 
 private:
     DlgMain &m_window;

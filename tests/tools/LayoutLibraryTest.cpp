@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTest>
 #include <QTreeView>
@@ -269,7 +270,7 @@ TEST_F(LayoutLibraryTest, DoubleClickOpensExactlyOneRowsLayout)
 
     list.selectAll();
     ui->clear();
-    emit list.rowDoubleClicked();
+    Q_EMIT list.rowDoubleClicked();
     EXPECT_TRUE(pc.PopRequest().isEmpty());
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
 

@@ -1,7 +1,9 @@
 #include "controller/ProgramController.h"
 #include "controller/SettingsFile.h"
 #include "platform/treelist/CTList.h"
+#include "editor/CImageButton.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 #include "tests/tools/ProgramWindowFixture.h"
 #include "tools/DlgOptionsSheet.h"
@@ -11,6 +13,7 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QFile>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QTabWidget>
 #include <QTest>
@@ -197,18 +200,18 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
 
     // Refused edits leave the row and the table as they were.
     const auto before = pc.Settings().intervals;
-    const interval_cells::Cells row4 = interval_cells::split(before[4]);
     struct Refused
     {
-        int column;
+        int row, column;
         const char *text;
     };
-    for (const Refused r : {Refused{2, "-1"}, Refused{3, "abc"}, Refused{2, "1.5"}, Refused{3, "5&"}, Refused{2, "<1"},
-                            Refused{2, "0"}, Refused{2, "200000"}}) {
+    for (const Refused r : {Refused{4, 2, "-1"}, Refused{4, 3, "abc"}, Refused{4, 2, "1.5"}, Refused{4, 3, "5&"},
+                            Refused{4, 2, "<1"}, Refused{0, 3, "0"}, Refused{4, 2, "200000"}}) {
         SCOPED_TRACE(r.text);
-        editInterval(time, 4, r.column, QString::fromLatin1(r.text));
+        const interval_cells::Cells cells = interval_cells::split(before[std::size_t(r.row)]);
+        editInterval(time, r.row, r.column, QString::fromLatin1(r.text));
         EXPECT_EQ(pc.Settings().intervals, before);
-        EXPECT_EQ(list.cellText(4, r.column), r.column == 2 ? row4.hours : row4.minutes);
+        EXPECT_EQ(list.cellText(r.row, r.column), r.column == 2 ? cells.hours : cells.minutes);
     }
     EXPECT_TRUE(ui->noticeTexts().contains(CPropTime::kIntervalRefused));
 
