@@ -277,7 +277,7 @@ CPropTime::CPropTime(ProgramController &controller, QWidget *parent)
             [this] { platform::guarded(kPlaceOptions, [&] { Explain(); }); });
     connect(m_list, &platform::CTList::keyPressed, this, &CPropTime::OnKey);
     connect(m_list, &platform::CTList::editAccepting, this, &CPropTime::OnEditAccepting);
-    connect(m_list, &platform::CTList::editCommitted, this, [this] { OnEditCommitted(); });
+    connect(m_list, &platform::CTList::editCommitted, this, [this](int row, int) { OnEditCommitted(row); });
 
     m_list->setExtendedSelection(false);
     FillIntervalTable();
@@ -388,11 +388,13 @@ void CPropTime::OnEditAccepting(int row, int column, const QString &text, bool &
     });
 }
 
-void CPropTime::OnEditCommitted()
+void CPropTime::OnEditCommitted(int row)
 {
     platform::guarded(kPlaceIntervals, [&] {
         ReadIntervalTable();
         FillIntervalTable();
+        // The learner goes on with the row just edited.
+        m_list->setSelected(row, true);
     });
 }
 

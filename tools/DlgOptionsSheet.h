@@ -155,7 +155,7 @@ public:
 private:
     void OnKey(int virtualKey, int shiftState, bool &consumed);
     void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
-    void OnEditCommitted();
+    void OnEditCommitted(int row);
 
     platform::CTList *m_list;
     std::map<int, QAbstractButton *> m_buttons;

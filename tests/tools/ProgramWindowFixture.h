@@ -48,8 +48,7 @@ protected:
     {
         folder = platform::AppPaths::programFolder();
         // Each case starts from the files a fresh program folder holds.
-        for (const char *name : {"mcf.ini", "ColorPallete.ocx", "road.chp", "latestlayout.qlx", "DSLLatest.dsl"})
-            QFile::remove(folder + QLatin1String(name));
+        removeOwnFiles();
         QImage prompt(40, 10, QImage::Format_RGB32);
         prompt.fill(Qt::white);
         prompt.save(folder + QStringLiteral("DefaultNewDataPrompt.bmp"), "BMP");
@@ -99,6 +98,14 @@ protected:
         pc->Shutdown();
         renderer.reset();
         pc.reset();
+        // Nor does a case leave its layouts to the tests after it.
+        removeOwnFiles();
+    }
+    void removeOwnFiles()
+    {
+        for (const char *name : {"mcf.ini", "ColorPallete.ocx", "road.chp", "latestlayout.qlx", "DSLLatest.dsl",
+                                 "LLTree.ini", "NewLLFiles.ini"})
+            QFile::remove(folder + QLatin1String(name));
     }
 
     // Opens the card through the dispatcher, as the Knowledge Tree does.
