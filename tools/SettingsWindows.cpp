@@ -7,6 +7,9 @@
 #include "tools/DlgOptionsSheet.h"
 
 #include <QRect>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace {
 
@@ -54,9 +57,14 @@ void SettingsWindows::ShowLibrary()
     platform::guarded(kPlaceLibrary, [&] {
         if (!m_library) {
             m_library = new DlgLibrary(m_controller, &m_window);
-            // First shown in the middle of the main window, over its work area.
+            // First shown in the middle of the main window (of the screen while
+            // the main window is still being placed), whole on the screen.
+            const QScreen *screen = m_window.screen();
+            const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
             QRect place(QPoint(0, 0), m_library->size());
-            place.moveCenter(m_window.geometry().center());
+            place.moveCenter(m_window.isVisible() ? m_window.geometry().center() : desk.center());
+            place.moveLeft(std::max(desk.left(), std::min(place.left(), desk.right() - place.width())));
+            place.moveTop(std::max(desk.top(), std::min(place.top(), desk.bottom() - place.height())));
             m_library->move(place.topLeft());
         }
         m_library->showNormal();
