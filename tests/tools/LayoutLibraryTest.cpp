@@ -208,6 +208,21 @@ TEST_F(LayoutLibraryTest, AnImportCutShortAnywhereLosesAndDoublesNothing)
     }
 }
 
+TEST_F(LayoutLibraryTest, AClaimThatCannotBeReadIsKeptAsideAndNewLayoutsStillCome)
+{
+    {
+        QFile claim(claimPath());
+        ASSERT_TRUE(claim.open(QIODevice::WriteOnly));
+        ASSERT_TRUE(claim.resize(layout_library::kMaxEntriesBytes + 2));
+    }
+    const QString saved = saveLayout(QStringLiteral("Morning"));
+    auto library = open();
+    EXPECT_EQ(paths(*library), QStringList{saved});
+    EXPECT_TRUE(QFileInfo::exists(claimPath() + QStringLiteral(".damaged")));
+    EXPECT_FALSE(QFileInfo::exists(claimPath()));
+    EXPECT_FALSE(QFileInfo::exists(entriesPath()));
+}
+
 TEST_F(LayoutLibraryTest, DeleteAndRenameAreSavedAndKeepTheLayoutFiles)
 {
     const QString first = saveLayout(QStringLiteral("Morning"));
