@@ -51,7 +51,7 @@ void ProgramModelServices::SendRequest(const QString &request) { m_controller.Se
 
 // The card rules ask from inside the dispatcher (a due card's offer) or from
 // a window's handler; either way the run waits until that has returned.
-void ProgramModelServices::ProcessRequestsNow() { m_controller.ProcessRequestsSoon(); }
+void ProgramModelServices::ProcessRequestsSoon() { m_controller.ProcessRequestsSoon(); }
 
 int ProgramModelServices::Mode() const { return m_controller.GetMode(); }
 

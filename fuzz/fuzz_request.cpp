@@ -20,7 +20,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool first = true;
     while (!queue.IsEmpty()) {
         const QString request = queue.Pop();
-        if (request.isEmpty() || (!first && !request.startsWith(u"<RequestType>")))
+        if (request.isEmpty() || (!first && !request.startsWith(Request::kOpening)))
             std::abort();
         RequestTypeOf(request);
         RequestField(request, QStringLiteral("CompUIDOfCard"));

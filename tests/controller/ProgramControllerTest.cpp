@@ -261,7 +261,7 @@ TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
     // From inside an event handler, or from the card rules: one run, after
     // the handler returned.
     pc.ProcessRequestsSoon();
-    ProgramModelServices(pc).ProcessRequestsNow();
+    ProgramModelServices(pc).ProcessRequestsSoon();
     EXPECT_TRUE(ran.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});

@@ -370,6 +370,21 @@ TEST_F(IdeaEditor, ShortcutKeysQueueOneCommandPerKeystroke)
     EXPECT_EQ(services.requests, QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>ChildNewIdeaMore</Cmd>")});
 }
 
+// The rich edit's own menu hands undo, redo and the options back to the
+// program, which queues them in the texts the dispatcher reads.
+TEST_F(IdeaEditor, TheTextMenusUndoRedoAndOptionsQueueTheirRequests)
+{
+    Idea *idea = addIdea(QStringLiteral("Menu"));
+    ASSERT_TRUE(start(*idea));
+    services.requests.clear();
+    for (int id : {platform::CRichOleCallback::ID_EDIT_UNDO, platform::CRichOleCallback::ID_EDIT_REDO,
+                   platform::CRichOleCallback::ID_EDITOR_OPTIONS})
+        EXPECT_TRUE(editor.OleCallback().OnCommand(id));
+    EXPECT_EQ(services.requests, (QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>"),
+                                              QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>"),
+                                              QStringLiteral("<RequestType>OpenEditorOptions</RequestType>")}));
+}
+
 TEST_F(IdeaEditor, JustifyingNeedsManualModeAndAWidthOfZeroGoesBackToAuto)
 {
     Idea *idea = addIdea(QStringLiteral("Align me"));
