@@ -7,7 +7,7 @@
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
-#include "model/TagText.h"
+#include "model/Request.h"
 #include "model/TimeStamp.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
@@ -15,10 +15,9 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <functional>
-
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
 #include <utility>
 

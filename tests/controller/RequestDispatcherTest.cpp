@@ -75,6 +75,10 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
          "<Top>40</Top>",
          true, {"ScrollCanvasTo 12.5 40"}},
         {"<RequestType>RadarClicked</RequestType><OperationType>HideRadar</OperationType>", true, {}},
+        // Fields are found by their names first, in any order.
+        {"<RequestType>RadarClicked</RequestType><Top>40</Top><Left>12.5</Left>"
+         "<OperationType>Relocation</OperationType>",
+         true, {"ScrollCanvasTo 12.5 40"}},
         {"<RequestType>FinishTestModeChanges</RequestType>", false, {"FinishTestModeChanges"}},
         {"<RequestType>OpenEditorOptions</RequestType>", false, {"Run EditorOptions"}},
         {"<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>", false, {"Run SaveAll"}},
