@@ -53,7 +53,7 @@ std::uint32_t lastActivated(const CChildWnd *host)
 void DlgMain::SetCurrentPointer(CChildWnd *window)
 {
     m_currentCardWindow = window;
-    Controller().State().currentCardWindow = CardWindowTargets::Of(window) ? window->CardWindow() : nullptr;
+    Controller().SetCurrentCardWindow(CardWindowTargets::Of(window) ? window->CardWindow() : nullptr);
 }
 
 CChildWnd *DlgMain::CurrentCardWindow() const { return m_currentCardWindow.data(); }
@@ -343,7 +343,7 @@ void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
         if (EventsSuppressed())
             return;
         ProgramController &pc = Controller();
-        pc.State().treeFocus = false;
+        pc.SetTreeFocus(false);
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;

@@ -343,7 +343,7 @@ void RequestDispatcher::SelectCombo(const QString &tool, int item)
     m_targets.SelectComboItem(tool, item);
 }
 
-void RequestDispatcher::NoteComboChange() { NowStamp(m_controller.State().comboChangeTime); }
+void RequestDispatcher::NoteComboChange() { m_controller.NoteComboChange(); }
 
 void RequestDispatcher::UpdateTextFontFace(const QString &face)
 {

@@ -120,7 +120,7 @@ bool DlgChild::ShowCardDrawing()
     canvas.SetUndoLevels(30);
     // A fresh history: nothing before the card was shown can be undone.
     const ProgramController *pc = ProgramController::Get();
-    if (!pc || !pc->State().UndoRunning) {
+    if (!pc || !pc->UndoRunning()) {
         canvas.SetUndoRecording(false);
         canvas.SetUndoRecording(true);
     }
@@ -285,7 +285,7 @@ bool DlgChild::LeaveMode(int newMode)
 bool DlgChild::IsCurrentCardWindow() const
 {
     const ProgramController *pc = ProgramController::Get();
-    return pc && pc->State().currentCardWindow.data() == this;
+    return pc && pc->CurrentCardWindow() == this;
 }
 
 // ---------------------------------------------------------------- the tick

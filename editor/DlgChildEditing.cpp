@@ -88,8 +88,8 @@ void DlgChild::OnCanvasMouseDown(int button, int, int, int)
 void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
 {
     platform::CanvasBatch batch(GetCanvas());
-    ProgramController::Shared &shared = controller().State();
-    if (shared.TemplateDropPending && !shared.TemplateDragActive && GetCard()) {
+    ProgramController &pc = controller();
+    if (pc.TemplateDropWaiting() && GetCard()) {
         platform::CMetaDraw &canvas = GetCanvas();
         canvas.SetUndoLevels(0);
         bool unboundFound = false;
@@ -98,11 +98,11 @@ void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
         else
             MessageBox(QStringLiteral("Failed Synchronise With Card"));
         if (unboundFound) {
-            shared.TemplateDropPending = false;
+            pc.ForgetTemplateDrop();
             canvas.SetUndoLevels(kUndoLevels);
             StartNewUndoStep();
-        } else if (ElapsedMs(shared.TemplateDropTime) > kDropExpiryMs) {
-            shared.TemplateDropPending = false;
+        } else if (ElapsedMs(pc.TemplateDropTime()) > kDropExpiryMs) {
+            pc.ForgetTemplateDrop();
             setWindowTitle(QStringLiteral("Drop Expired"));
         }
         canvas.SetUndoLevels(kUndoLevels);

@@ -35,7 +35,7 @@ constexpr float kMarkerLineWidth = 1.8f;
 constexpr int kArrowEndStyle = 5;
 constexpr int kArrowEndOption = 2;
 
-bool undoRunning() { return DlgChild::controller().State().UndoRunning; }
+bool undoRunning() { return DlgChild::controller().UndoRunning(); }
 
 bool undoableMode(int mode)
 {
@@ -85,8 +85,8 @@ private:
 class UndoRunningScope
 {
 public:
-    UndoRunningScope() { DlgChild::controller().State().UndoRunning = true; }
-    ~UndoRunningScope() { DlgChild::controller().State().UndoRunning = false; }
+    UndoRunningScope() { DlgChild::controller().SetUndoRunning(true); }
+    ~UndoRunningScope() { DlgChild::controller().SetUndoRunning(false); }
     UndoRunningScope(const UndoRunningScope &) = delete;
     UndoRunningScope &operator=(const UndoRunningScope &) = delete;
 };

@@ -49,7 +49,7 @@ void DlgChild::StartTestMode()
 {
     ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
-    const bool forced = pc.State().ForcedTesting;
+    const bool forced = pc.ForcedTesting();
     pc.Timer().StartRevisionStopwatch();
     pc.SetMode(ProgramController::Testing, forced ? kSubmodeForced : kSubmodeDue);
     if (pc.Data().ShowPracticeAnswerBox)
@@ -66,7 +66,7 @@ void DlgChild::StartTestMode()
             canvas.SetUndoRecording(true);
         Card &card = *m_card;
         card.HideAllObjects(canvas);
-        pc.State().testTime = NowSeconds();
+        pc.SetTestTime(NowSeconds());
         if (!forced)
             card.ApplyTestingRule2();
         card.PrepareTestLinks(canvas);
@@ -130,7 +130,7 @@ void DlgChild::CheckTestPass()
     if (!alive || !m_card)
         return;
     if (!finished) {
-        if (!pc.State().ForcedTesting)
+        if (!pc.ForcedTesting())
             m_card->UpdateRevealState();
         return;
     }

@@ -431,7 +431,7 @@ void DlgKnowledgeTree::OnKey(int virtualKey, int, bool &consumed)
 void DlgKnowledgeTree::OnMousePressed(int, int, int, int)
 {
     // Tells the card-adding commands that the learner works in the tree.
-    m_controller.State().treeFocus = true;
+    m_controller.SetTreeFocus(true);
 }
 
 void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)

@@ -295,7 +295,7 @@ QString DlgRevisionAndTesting::CurrentCardUid() const
 {
     if (m_hooks.currentCardUid)
         return m_hooks.currentCardUid();
-    const auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data());
+    const auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow());
     return window && window->GetCard() ? window->GetCard()->GetCompUID() : QString();
 }
 
@@ -305,7 +305,7 @@ void DlgRevisionAndTesting::LeaveCardMode()
         m_hooks.leaveCardMode();
         return;
     }
-    if (auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data()))
+    if (auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow()))
         window->LeaveMode(DlgChild::Navigation);
 }
 
@@ -323,7 +323,7 @@ void DlgRevisionAndTesting::OnTestNextDue()
         QueueActivateDock();
         int submode = 0;
         const int mode = m_controller.GetMode(&submode);
-        m_controller.State().ForcedTesting = false;
+        m_controller.SetForcedTesting(false);
         if (mode == kModeTesting && submode == kSubmodeDueTest) {
             Notice(QStringLiteral("Please finish reviewing this card before moving on to next."), 3000);
             return;
@@ -369,7 +369,7 @@ void DlgRevisionAndTesting::OnForceStartTest()
             return;
         }
         SetTestModeButtons(true);
-        m_controller.State().ForcedTesting = true;
+        m_controller.SetForcedTesting(true);
         const QString card = CurrentCardUid();
         if (card.isEmpty()) {
             ui().message(QStringLiteral("No Card Focused on to force test - quitting."));

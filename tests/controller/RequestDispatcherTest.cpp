@@ -131,10 +131,10 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
     };
     for (const WindowCase &c : cases) {
         windows.calls.clear();
-        pc.State().comboChangeTime = TimeStamp{};
+        pc.ForgetComboChange();
         run(QString::fromUtf8(c.request));
         EXPECT_EQ(windows.calls, c.calls) << c.request;
-        EXPECT_EQ(ElapsedMs(pc.State().comboChangeTime) == 0, !c.calls.isEmpty()) << c.request;
+        EXPECT_EQ(ElapsedMs(pc.ComboChangeTime()) == 0, !c.calls.isEmpty()) << c.request;
     }
 }
 
