@@ -180,11 +180,8 @@ public:
     HandleList Selection;
     HandleList MenuSelection;
     int ChangeState = ChangeIdle;
-    TimeStamp LastEvent1Time;
-    QPoint TestClickPoint;
     CardObject *MenuObject = nullptr;
     TimeStamp ActivatedTime;         // set by the main window when this window becomes current
-    std::uint32_t LastActivatedSeconds = 0; // the main window's last activation (NowSeconds)
     void StampActivatedTime() override;
     std::uint32_t LastActivated() const override { return LastActivatedSeconds; }
     void SetLastActivated(std::uint32_t seconds) override { LastActivatedSeconds = seconds; }
@@ -288,7 +285,6 @@ public:
     // stays reachable while it is open (tests pick its items).
     void ShowPopupMenu(int menuId, const QPoint &at);
     QMenu *PopupMenu() const { return m_popupMenu.data(); }
-    QPointer<QMenu> m_popupMenu;
     // Delete Multiple's walk: the card objects of the menu selection, or
     // false (nothing to delete) when a selected canvas object has none.
     bool CollectMenuSelectionObjects(QList<CardObject *> &objects);
@@ -359,6 +355,12 @@ private:
     // DlgChildSync.cpp
     void LinePointsChanged(int handle);
     void RefitArrowsWithLastStep();
+
+    // Scratch state that only the window's own handlers read.
+    TimeStamp LastEvent1Time;
+    QPoint TestClickPoint;
+    std::uint32_t LastActivatedSeconds = 0; // the main window's last activation (NowSeconds)
+    QPointer<QMenu> m_popupMenu;            // the popup shown last, while it is open
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window
