@@ -11,7 +11,7 @@
 
 class Card;
 class Chapter;
-class DlgChild;
+class CardWindowTargets;
 class DlgMain;
 class RevisionPane;
 
@@ -78,8 +78,8 @@ public:
 
 private:
     RevisionPane *Revision() const;
-    void FinishEditTextAndSelect(DlgChild &child);
-    void RepairCard(DlgChild &child);
+    void FinishEditTextAndSelect(CardWindowTargets &child);
+    void RepairCard(CardWindowTargets &child);
     // The live card of that UID (and its chapter), or null.
     Card *FindCard(const QString &cardUid, Chapter **chapter = nullptr) const;
 

@@ -128,6 +128,18 @@ ProgramController::ProgramController(const QString &programFolder)
     g_controller = this;
 }
 
+void ProgramController::NoteTemplateDrop()
+{
+    m_templateDropPending = true;
+    NowStamp(m_templateDropTime);
+}
+
+void ProgramController::SetDefaultCanvases(platform::CMetaDraw *card, platform::CMetaDraw *idea)
+{
+    m_defaultCardCanvas = card;
+    m_defaultIdeaCanvas = idea;
+}
+
 ProgramController::~ProgramController()
 {
     Shutdown();

@@ -35,7 +35,7 @@ public:
     platform::CMetaDraw *TemplateIdeaCanvas() override;
 
     void SendRequest(const QString &request) override;
-    void ProcessRequestsNow() override;
+    void ProcessRequestsSoon() override;
     int Mode() const override;
     std::uint32_t TestTime() const override;
     bool ForcedTesting() const override;

@@ -23,13 +23,6 @@ namespace {
 
 constexpr int kSecondFillWhite = 0xFFFFFF;
 
-ProgramController &controller()
-{
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
-
 Bounds boundsOf(platform::CMetaDraw &canvas, int handle)
 {
     Bounds b;

@@ -11,6 +11,7 @@
 #include "model/ComplexEnhancer.h"
 #include "model/Hyperlink.h"
 #include "model/PtrList.h"
+#include "model/Request.h"
 #include "model/SystemUtils.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -27,13 +28,6 @@ namespace {
 constexpr int kPlaceMenuCommand = 4700;
 constexpr int kMaxDeleteWalk = 1000;
 constexpr int kAddAssociationGraceMs = 10000;
-
-ProgramController &controller()
-{
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
 
 struct MenuItem
 {
@@ -434,7 +428,7 @@ void DlgChild::OnChangeBackground()
 
 void DlgChild::OnPrintCard()
 {
-    controller().SendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>FilePrint</Cmd>"));
+    controller().SendRequest(Request::Command(u"FilePrint"));
 }
 
 void DlgChild::OnCentreOnFirstIdea()

@@ -29,7 +29,7 @@ constexpr std::array<ColourSetting, 4> kColourSettings{{
 
 DlgChild *currentCardWindow(ProgramController &pc)
 {
-    return qobject_cast<DlgChild *>(pc.State().currentCardWindow.data());
+    return qobject_cast<DlgChild *>(pc.CurrentCardWindow());
 }
 
 } // namespace

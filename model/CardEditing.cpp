@@ -15,6 +15,7 @@
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
+#include "model/Request.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/system/Guard.h"
@@ -147,8 +148,7 @@ bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
                 if (platform::ui().askYesNo(QStringLiteral("Would you like to delete this card?"),
                                             QStringLiteral("Delete fully?")))
                     CardServices::Program().SendRequest(
-                        QStringLiteral("<RequestType>DeleteCard</RequestType><UIDOfCard>%1</UIDOfCard>")
-                            .arg(GetCompUID()));
+                        Request(u"DeleteCard").Text(QStringLiteral("UIDOfCard"), GetCompUID()));
                 return;
             }
         }

@@ -120,7 +120,7 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     connect(m_tree, &CTList::rowsDropped, this, [this] { platform::guarded(kPlaceReorder, [&] { ReorderFromRows(); }); });
     connect(m_search, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
-            m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileSearch"));
+            m_controller.SendRequest(Request::Command(u"FileSearch"));
         });
     });
     connect(m_review, &QPushButton::clicked, this, [this] {
@@ -374,7 +374,7 @@ void DlgKnowledgeTree::RunCommand(int command)
         // placed relative to it.
         ActivateSelected();
         m_controller.ProcessRequestsNow();
-        m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), QStringView(name)));
+        m_controller.SendRequest(Request::Command(QStringView(name)));
     });
 }
 
@@ -431,7 +431,7 @@ void DlgKnowledgeTree::OnKey(int virtualKey, int, bool &consumed)
 void DlgKnowledgeTree::OnMousePressed(int, int, int, int)
 {
     // Tells the card-adding commands that the learner works in the tree.
-    m_controller.State().treeFocus = true;
+    m_controller.SetTreeFocus(true);
 }
 
 void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)

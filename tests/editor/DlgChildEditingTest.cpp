@@ -687,15 +687,13 @@ TEST_F(CardEditing, NewIdeaCommandsGoToAJoinedNeighbourOrTreatMoreAsDown)
 
 TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
 {
-    ProgramController::Shared &shared = pc.State();
-    shared.TemplateDropPending = true;
-    shared.TemplateDragActive = false;
-    NowStamp(shared.TemplateDropTime);
+    pc.NoteTemplateDrop();
+    pc.SetTemplateDragActive(false);
     window().OnCanvasMouseMove(0, 0, 10, 10);
-    EXPECT_TRUE(shared.TemplateDropPending);
+    EXPECT_TRUE(pc.TemplateDropPending());
     clock.advanceMs(1000);
     window().OnCanvasMouseMove(0, 0, 12, 14);
-    EXPECT_FALSE(shared.TemplateDropPending);
+    EXPECT_FALSE(pc.TemplateDropPending());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Expired"));
     EXPECT_EQ(window().LastMousePosition, QPoint(12, 14));
     EXPECT_EQ(canvas().GetUndoLevels(), 30);
