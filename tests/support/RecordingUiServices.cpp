@@ -130,6 +130,16 @@ std::optional<QColor> RecordingUiServices::chooseColour(const QColor &initial)
     return c;
 }
 
+std::optional<QFont> RecordingUiServices::chooseFont(const QFont &initial)
+{
+    m_entries.append({Kind::Font, QString(), initial.family()});
+    if (m_fonts.empty())
+        return std::nullopt;
+    auto f = m_fonts.front();
+    m_fonts.pop_front();
+    return f;
+}
+
 QString RecordingUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
     m_entries.append({Kind::OpenFile, title, filter});
