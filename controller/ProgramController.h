@@ -295,6 +295,12 @@ public:
     Shared &State() { return m_shared; }
     const Shared &State() const { return m_shared; }
 
+    // The voice recorder's window, which the program's windows install: it
+    // gives the WAV file to add to a card, empty for none. With none
+    // installed a card gets no sound.
+    void SetSoundRecorderWindow(std::function<QString()> run) { m_soundRecorderWindow = std::move(run); }
+    QString RunSoundRecorderWindow() const { return m_soundRecorderWindow ? m_soundRecorderWindow() : QString(); }
+
 private:
     QString SettingsPath(const QString &folder) const;
 
@@ -325,6 +331,7 @@ private:
     bool m_settingsWritable = true; // false when "mcf.ini" is no file of ours to replace
     bool m_shutDown = false;
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
+    std::function<QString()> m_soundRecorderWindow;
     ModelServices m_servicesBefore;                         // put back at shutdown
     CardServices m_cardServicesBefore;                      // put back at shutdown
     // What the card services ask; it passes the question on to the
