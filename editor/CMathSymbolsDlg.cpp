@@ -13,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextCursor>
@@ -220,6 +221,24 @@ void CMathSymbolsDlg::layoutButtons(int keep)
     }
     setFixedSize(client.width(), menu + client.height());
     scrollTo(m_layout.scrollPos);
+    keepOnScreen();
+}
+
+// A toolbar that grew at the screen's edge moves back onto it, so that the
+// new symbols and the grip stay in reach.
+void CMathSymbolsDlg::keepOnScreen()
+{
+    if (!isVisible())
+        return;
+    const QScreen *on = screen();
+    if (!on)
+        return;
+    const QRect area = on->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 void CMathSymbolsDlg::scrollTo(int row)

@@ -76,6 +76,7 @@ private:
     void layoutButtons(int keep);
     void scrollTo(int row);
     void placeAtParentCorner();
+    void keepOnScreen();
     // Runs `dialog` modally with the main window disabled meanwhile.
     int runModal(QDialog &dialog);
     void insertNewSymbol(int position, const MathSymbol &symbol);

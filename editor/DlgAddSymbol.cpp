@@ -10,6 +10,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -372,7 +373,11 @@ DlgAddSymbol::DlgAddSymbol(QWidget *parent, const LogFontW &preset, char16_t ini
     m_grid->SetPage(std::uint32_t(initialCode >> 8));
     m_grid->Select((initialCode >> 4) & 0xF, initialCode & 0xF);
     if (!preset.faceName.isEmpty()) {
-        const int at = m_fonts->findText(preset.faceName, Qt::MatchExactly);
+        int at = m_fonts->findText(preset.faceName, Qt::MatchExactly);
+        // A face the desktop only stands in for ("Arial" here is usually
+        // Liberation Sans) opens on the face that stands in.
+        if (at < 0)
+            at = m_fonts->findText(QFontInfo(preset.toFont()).family(), Qt::MatchExactly);
         if (at >= 0)
             m_fonts->setCurrentIndex(at);
     }

@@ -50,6 +50,9 @@ DlgRecordSound::DlgRecordSound(QWidget *parent, platform::VoiceDevice &device, c
     m_elapsed->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     m_status = new QLabel(this);
     m_status->setWordWrap(true);
+    // Room for the longest status, so the dialog never cuts one off.
+    m_status->setMinimumHeight(2 * m_status->fontMetrics().lineSpacing() + 4);
+    m_status->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     m_save = new QPushButton(QStringLiteral("Save Voice Recording"), this);
     m_load = new QPushButton(QStringLiteral("Load Sound From File"), this);
     // Enter ends the dialog with no sound, as the recorder's window did:
@@ -72,7 +75,7 @@ DlgRecordSound::DlgRecordSound(QWidget *parent, platform::VoiceDevice &device, c
     outer->addLayout(recorder);
     outer->addWidget(m_status);
     outer->addLayout(actions);
-    setMinimumWidth(380);
+    setMinimumWidth(440);
 
     auto guardedClick = [this](QPushButton *button, int place, void (DlgRecordSound::*run)()) {
         connect(button, &QPushButton::clicked, this, [this, place, run] { platform::guarded(place, [&] { (this->*run)(); }); });
@@ -127,7 +130,7 @@ void DlgRecordSound::updateControls()
     m_record->setEnabled(input && !m_writer && !m_playing);
     m_stop->setEnabled(m_writer || m_playing);
     m_play->setEnabled(m_recorded && !m_writer && !m_playing);
-    m_save->setEnabled(!m_writer);
+    m_save->setEnabled(m_writer || m_recorded);
     m_elapsed->setText(ElapsedText());
 }
 

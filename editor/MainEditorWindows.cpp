@@ -56,7 +56,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 
     pc.SetSoundRecorderWindow([this, &pc] {
         platform::QtVoiceDevice device;
-        DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Data().WorkingDirectory);
+        DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Settings().WorkingDirectory);
         return dialog.exec() == QDialog::Accepted ? dialog.GetPath() : QString();
     });
 

@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTimer>
 
@@ -360,6 +361,22 @@ TEST_F(ToolbarAdding, AddAdvancedAndAddSymbolInsertWhereAskedAndModifyChangesOne
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     ASSERT_EQ(CMathSymbolsInfo::Read(file.readAll(), back), CMathSymbolsInfo::ReadResult::Read);
     EXPECT_EQ(back, bar.Symbols());
+}
+
+TEST_F(ToolbarAdding, AToolbarThatGrowsAtTheScreensEdgeStaysOnTheScreen)
+{
+    CMathSymbolsDlg bar(&mainWindow, path);
+    bar.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&bar));
+    const QRect area = bar.screen()->availableGeometry();
+    bar.move(area.right() + 1 - bar.frameGeometry().width(), area.top() + 40);
+    whenModal<CMathSymbolsAddDlg>([](CMathSymbolsAddDlg &dialog) {
+        dialog.CaptionEdit()->setText(QStringLiteral("dx"));
+        dialog.accept();
+    });
+    bar.AddSymbol(-1, true);
+    EXPECT_TRUE(area.contains(bar.frameGeometry())) << bar.frameGeometry().x() << " " << bar.frameGeometry().width();
+    EXPECT_EQ(bar.frameGeometry().right(), area.right());
 }
 
 TEST_F(ToolbarAdding, Screenshots)

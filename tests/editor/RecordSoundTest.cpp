@@ -130,6 +130,7 @@ TEST_F(RecordSound, TheCloseBoxEnterAndAFailedSaveLeaveNothingBehindAndGiveNoPat
     {
         // Nothing recorded yet.
         DlgRecordSound dialog(nullptr, device, folder, folder);
+        EXPECT_FALSE(dialog.SaveButton()->isEnabled());
         EXPECT_FALSE(dialog.SaveRecording());
         EXPECT_EQ(ui->lastBoxText(),
                   QStringLiteral("Nothing has been recorded yet. Press Record first, or load a WAV file."));
