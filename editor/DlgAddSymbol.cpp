@@ -298,6 +298,12 @@ CFontCombo::Mark CFontCombo::MarkOf(int index) const
     if (known.isValid())
         return Mark(known.toInt());
     const QString face = itemText(index);
+    // Kept for the run, so that the map opens again without reading a file.
+    static QHash<QString, Mark> kept;
+    if (const auto found = kept.constFind(face); found != kept.constEnd()) {
+        const_cast<CFontCombo *>(this)->setItemData(index, int(*found), kMarkRole);
+        return *found;
+    }
     Mark mark = NoMark;
     if (QFontDatabase::isScalable(face)) {
         mark = TrueType;
@@ -305,6 +311,7 @@ CFontCombo::Mark CFontCombo::MarkOf(int index) const
         if (!file.isEmpty() && !file.endsWith(u".fon", Qt::CaseInsensitive) && HasDsigTableInFile(file))
             mark = Signed;
     }
+    kept.insert(face, mark);
     const_cast<CFontCombo *>(this)->setItemData(index, int(mark), kMarkRole);
     return mark;
 }
