@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QFontInfo>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -170,7 +171,11 @@ void CMathSymbolsAddDlg::PickCharacter()
 
 void CMathSymbolsAddDlg::PickFont()
 {
-    const std::optional<QFont> chosen = platform::ui().chooseFont(m_font.toFont());
+    // The dialog lists the installed faces only: it opens on the face that
+    // stands in for one the desktop lacks.
+    QFont initial = m_font.toFont();
+    initial.setFamily(QFontInfo(initial).family());
+    const std::optional<QFont> chosen = platform::ui().chooseFont(initial);
     if (!chosen)
         return;
     LogFontW font = LogFontW::fromFont(*chosen);

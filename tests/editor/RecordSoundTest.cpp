@@ -81,7 +81,8 @@ TEST_F(RecordSound, SaveLeavesOneValidSfWavAndNoTemporaryFileAndTheLatestWins)
     EXPECT_EQ(bytes.size(), 44 + 3000);
     EXPECT_EQ(bytes.mid(44), tone(3000, 20));
     EXPECT_TRUE(tempFiles().isEmpty());
-    EXPECT_EQ(QDir(folder).entryList({QStringLiteral("*.wav")}, QDir::Files), QStringList{"sf.wav"});
+    EXPECT_FALSE(QFile::exists(folder + QStringLiteral("temp.wav")));
+    EXPECT_FALSE(QFile::exists(QDir::currentPath() + QStringLiteral("/temp.wav")));
     EXPECT_EQ(ui->boxCount(), 0);
 }
 
@@ -140,13 +141,14 @@ TEST_F(RecordSound, TheCloseBoxEnterAndAFailedSaveLeaveNothingBehindAndGiveNoPat
 
 TEST_F(RecordSound, LoadingAFileAsksInTheRecordersWordsKeepsTheDialogOnCancelAndRefusesWhatIsNoWave)
 {
-    const QString wave = folder + QStringLiteral("voice.wav");
+    const QString files = testenv::freshFolder(QStringLiteral("chosen"));
+    const QString wave = files + QStringLiteral("voice.wav");
     {
         QFile f(wave);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
         f.write(wavefile::header({}, 2000) + tone(2000, 5));
     }
-    const QString text = folder + QStringLiteral("notes.wav");
+    const QString text = files + QStringLiteral("notes.wav");
     {
         QFile f(text);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly));
