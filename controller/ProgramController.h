@@ -329,6 +329,12 @@ public:
     QWidget *CurrentCardWindow() const { return m_currentCardWindow.data(); }
     void SetCurrentCardWindow(QWidget *window) { m_currentCardWindow = window; }
 
+    // The voice recorder's window, which the program's windows install: it
+    // gives the WAV file to add to a card, empty for none. With none
+    // installed a card gets no sound.
+    void SetSoundRecorderWindow(std::function<QString()> run) { m_soundRecorderWindow = std::move(run); }
+    QString RunSoundRecorderWindow() const { return m_soundRecorderWindow ? m_soundRecorderWindow() : QString(); }
+
 private:
     QString SettingsPath(const QString &folder) const;
 
@@ -371,6 +377,7 @@ private:
     bool m_settingsWritable = true; // false when "mcf.ini" is no file of ours to replace
     bool m_shutDown = false;
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
+    std::function<QString()> m_soundRecorderWindow;
     ModelServices m_servicesBefore;                         // put back at shutdown
     CardServices m_cardServicesBefore;                      // put back at shutdown
     // What the card services ask; it passes the question on to the

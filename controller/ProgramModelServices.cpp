@@ -47,6 +47,8 @@ platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
     return m_controller.DefaultIdeaCanvas();
 }
 
+QString ProgramModelServices::RecordOrChooseWave() { return m_controller.RunSoundRecorderWindow(); }
+
 void ProgramModelServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
 
 // The card rules ask from inside the dispatcher (a due card's offer) or from

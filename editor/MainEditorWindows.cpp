@@ -3,6 +3,8 @@
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
 #include "editor/CMathSymbolsDlg.h"
+#include "editor/DlgRecordSound.h"
+#include "platform/system/VoiceDevice.h"
 #include "editor/DlgChild.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/PickerPopups.h"
@@ -52,6 +54,12 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
             }
         });
 
+    pc.SetSoundRecorderWindow([this, &pc] {
+        platform::QtVoiceDevice device;
+        DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Settings().WorkingDirectory);
+        return dialog.exec() == QDialog::Accepted ? dialog.GetPath() : QString();
+    });
+
     PickerPopups::Sources sources;
     sources.send = [&pc](const QString &request) { pc.SendRequest(request); };
     sources.writeSetting = [&pc](const QString &key, platform::COLORREF colour) {
@@ -94,6 +102,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 
 MainEditorWindows::~MainEditorWindows()
 {
+    m_window.Controller().SetSoundRecorderWindow({});
     m_window.RegisterOperation(QStringLiteral("QueueAddedColor"), {});
     m_window.RegisterOperation(QStringLiteral("SyncZoomPicker"), {});
     DlgChild::SetIdeaEditor(nullptr);

@@ -15,6 +15,7 @@
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
+#include "model/ModelServices.h"
 #include "model/Request.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -118,6 +119,22 @@ CardObject *Card::AddHyperlink(CMetaDraw &canvas, CardObject &parent)
         auto link = std::make_unique<Hyperlink>();
         if (link->DrawWormhole(canvas, parent))
             added = AddObject(std::move(link));
+    });
+    return added;
+}
+
+CardObject *Card::AddSound(CMetaDraw &canvas, CardObject &parent, const QString &fileType)
+{
+    CardObject *added = nullptr;
+    platform::guarded(1179, [&] {
+        if (fileType.compare(u".wav", Qt::CaseInsensitive) != 0)
+            return;
+        const QString path = ModelServices::Recorder().RecordOrChooseWave();
+        if (path.isEmpty() || parent.IsDeleted())
+            return;
+        auto sound = std::make_unique<ComplexEnhancer>();
+        if (sound->CreateFromFile(canvas, parent, ComplexEnhancer::kMajorTypeSound, path))
+            added = AddObject(std::move(sound));
     });
     return added;
 }
