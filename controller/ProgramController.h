@@ -43,6 +43,7 @@
 
 class CardObject;
 class ProgramModelServices;
+class StudyResults;
 
 class ProgramController
 {
@@ -239,6 +240,10 @@ public:
     // owned; null takes it away). The program installs it; a card asking
     // for the offer while none is installed is a fault (std::logic_error).
     void SetDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
+    // Results and Operations and the search box (not owned; null takes them
+    // away); null while none is installed.
+    void SetStudyResults(StudyResults *results) { m_studyResults = results; }
+    StudyResults *Results() const { return m_studyResults; }
 
     // --- small system operations
     // Makes the folder (blanks at both ends and one trailing separator
@@ -335,4 +340,5 @@ private:
         DueCardChoice Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes) override;
     };
     DueCardOfferSlot m_dueCardOffer;
+    StudyResults *m_studyResults = nullptr;
 };
