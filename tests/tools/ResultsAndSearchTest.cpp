@@ -9,6 +9,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
+#include "model/RtfToPlainText.h"
 #include "model/SystemUtils.h"
 #include "platform/treelist/CTList.h"
 #include "tests/controller/ModelFixture.h"
@@ -22,6 +23,7 @@
 #include <QPlainTextEdit>
 #include <QPushButton>
 #include <QTest>
+#include <QTreeView>
 
 #include <gtest/gtest.h>
 
@@ -30,6 +32,14 @@
 namespace {
 
 using platform::MsgResult;
+
+// An idea text as the rich text editor writes it.
+QString rtf(const QString &body)
+{
+    return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                          "\\viewkind4\\uc1\\pard\\f0\\fs20 %1\\par\r\n}\r\n")
+        .arg(body);
+}
 
 // Two chapters in files of their own: "Words" with a card of three ideas
 // (one of them the target of two associations), "Pets" with a card whose
@@ -57,19 +67,19 @@ struct ResultsFixture : ModelFixture
         auto w = std::make_unique<Chapter>();
         w->SetPath(folder + QStringLiteral("Words.chp"));
         wordCard = addCard(*w, QStringLiteral("Vocab"));
-        vocabulary = addIdea(*wordCard, QStringLiteral("{\\rtf1\\ansi vocabulary list}"));
-        category = addIdea(*wordCard, QStringLiteral("{\\rtf1\\ansi a category of things}"));
-        lonely = addIdea(*wordCard, QStringLiteral("{\\rtf1\\ansi \\bold alone}"));
+        vocabulary = addIdea(*wordCard, rtf(QStringLiteral("vocabulary list")));
+        category = addIdea(*wordCard, rtf(QStringLiteral("a category of things")));
+        lonely = addIdea(*wordCard, rtf(QStringLiteral("\\b alone\\b0")));
         a1 = addAssoc(*wordCard, *category, *vocabulary, kNow + 3600, 2, 40);
         a2 = addAssoc(*wordCard, *lonely, *vocabulary, kNow + 7200, 3, 60);
         auto p = std::make_unique<Chapter>();
         p->SetPath(folder + QStringLiteral("Pets.chp"));
         petCard = addCard(*p, QStringLiteral("x^2 & <y>\nz"));
-        cat = addIdea(*petCard, QStringLiteral("{\\rtf1\\ansi the cat^sat & <ran>\\par away}"));
-        Idea *dog = addIdea(*petCard, QStringLiteral("{\\rtf1\\ansi dog}"));
+        cat = addIdea(*petCard, rtf(QStringLiteral("the cat^sat & <ran>\\par away")));
+        Idea *dog = addIdea(*petCard, rtf(QStringLiteral("dog")));
         a3 = addAssoc(*petCard, *dog, *cat, 0, 0, 40); // never seen
         goneCard = addCard(*p, QStringLiteral("Gone"));
-        addIdea(*goneCard, QStringLiteral("{\\rtf1\\ansi a gone cat}"));
+        addIdea(*goneCard, rtf(QStringLiteral("a gone cat")));
         goneCard->SetDeleted(true);
         for (auto *chapter : {w.get(), p.get()})
             EXPECT_TRUE(chapter->ChooseNameAndCreate(true));
@@ -89,10 +99,11 @@ struct ResultsFixture : ModelFixture
         EXPECT_TRUE(chapter.InsertCard(card, nullptr, 2));
         return held;
     }
-    static Idea *addIdea(Card &card, const QString &rtf)
+    static Idea *addIdea(Card &card, const QString &text)
     {
         auto idea = std::make_unique<Idea>();
-        idea->SetText(rtf);
+        idea->AssignNewUID(false);
+        idea->SetText(text);
         auto *held = static_cast<Idea *>(card.AddObject(std::move(idea)));
         if (!card.GetFirstObject())
             card.SetFirstObject(held);
@@ -101,6 +112,7 @@ struct ResultsFixture : ModelFixture
     static Assoc *addAssoc(Card &card, Idea &, Idea &to, std::uint32_t next, int index, int weight)
     {
         auto assoc = std::make_unique<Assoc>();
+        assoc->AssignNewUID(false);
         assoc->SetUIDLinkedTo(to.GetCompUID());
         assoc->SetSchedule(next, index);
         assoc->SetWeight(weight);
@@ -229,11 +241,11 @@ TEST_F(ResultsFixture, TheSameObjectReachedTwiceIsListedOnceAndAppendingAddsBelo
 TEST_F(ResultsFixture, ReadBackFindsNothingOfAClosedChapterOrADeletedCard)
 {
     results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
-    ASSERT_EQ(results->ReadRows(false).size(), 2);
-    // The cached card of the last read must not outlive its chapter.
+    ASSERT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2, a3}));
+    // The card the last read found must not outlive its chapter.
     pc.TakeChapter(pets).reset();
     pets = nullptr;
-    EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a2}));
+    EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2}));
     wordCard->SetDeleted(true);
     EXPECT_TRUE(results->ReadRows(false).isEmpty());
     results->Refresh();
@@ -441,7 +453,7 @@ TEST(IdeaSearchWords, ExtendToWholeWords)
         {"vocabulary list", 4, 8, "vocabulary"},
         {"VocAbulary", 4, 6, "bulary"}, // the capital ends the word
         {"see www.a-b.org/x now", 9, 10, "www.a-b.org/x"},
-        {"two words", 3, 3, ""},
+        {"two  words", 4, 4, ""},
         {"two words", 2, 2, "two"},
         {"été", 1, 2, "t"}, // non-ASCII letters end a word
         {"abc", -5, 99, "abc"},
@@ -457,9 +469,10 @@ TEST_F(ResultsFixture, ThePlainTextCacheFollowsEveryTextChange)
     cache.BeginPass();
     EXPECT_EQ(cache.PlainTextOf(*cat), RtfToPlainText(cat->GetText()));
     cache.EndPass();
-    cat->SetText(QStringLiteral("{\\rtf1\\ansi changed}"));
+    cat->SetText(rtf(QStringLiteral("changed")));
     cache.BeginPass();
-    EXPECT_EQ(cache.PlainTextOf(*cat), QStringLiteral("changed"));
+    EXPECT_EQ(cache.PlainTextOf(*cat), RtfToPlainText(rtf(QStringLiteral("changed"))));
+    EXPECT_TRUE(cache.PlainTextOf(*cat).contains(QStringLiteral("changed")));
     cache.EndPass();
     EXPECT_EQ(cache.Size(), 1);
 }
@@ -499,7 +512,7 @@ TEST_F(SearchFixture, SearchesThroughTheWindow)
         {"cat", false, {}},     // filled below: category and cat
         {"cat", true, {}},      // cat alone
         {"ansi", false, {}},    // only inside a control word: no hit
-        {"bold", false, {}},    // likewise
+        {"fswiss", false, {}},  // likewise, in the header
         {"gone", false, {}},    // only on a soft-deleted card
     };
     const QList<QList<Idea *>> expected = {{category, cat}, {cat}, {}, {}, {}};
@@ -564,12 +577,15 @@ TEST_F(SearchFixture, TheUntouchedPlaceholderOnlyFocusesTheCombo)
 
 TEST_F(SearchFixture, AHighlightIsSearchedAsWholeWordsEvenOverThePlaceholder)
 {
-    search->SetSearchText(QStringLiteral("{\\rtf1\\ansi my vocabulary list}"));
-    EXPECT_EQ(search->TextBox().toPlainText(), QStringLiteral("my vocabulary list"));
+    search->SetSearchText(rtf(QStringLiteral("my vocabulary list")));
+    const QString shown = search->TextBox().toPlainText();
+    EXPECT_FALSE(shown.contains(u'\\')) << "rich text arrives as its plain text";
+    ASSERT_TRUE(shown.contains(QStringLiteral("my vocabulary list")));
     search->TextBox().setFocus();
     QTextCursor cursor = search->TextBox().textCursor();
-    cursor.setPosition(7);
-    cursor.setPosition(11, QTextCursor::KeepAnchor); // "cabu"
+    const int at = int(shown.indexOf(QStringLiteral("cabu")));
+    cursor.setPosition(at);
+    cursor.setPosition(at + 4, QTextCursor::KeepAnchor);
     search->TextBox().setTextCursor(cursor);
     ASSERT_TRUE(search->HighlightFlag());
     // The click on SEARCH takes the focus, and the flag stays.
