@@ -12,6 +12,8 @@
 #include "tools/ResultRows.h"
 
 #include <QCheckBox>
+#include <QFontMetrics>
+#include <QHeaderView>
 #include <QPushButton>
 #include <QResizeEvent>
 
@@ -112,7 +114,7 @@ DlgResultsAndOperations::DlgResultsAndOperations(ProgramController &controller, 
             consumed = true;
         }
     });
-    resize(980, 430);
+    resize(1100, 430);
     SetUpColumns();
 }
 
@@ -175,13 +177,52 @@ void DlgResultsAndOperations::SetUpColumns()
 
 void DlgResultsAndOperations::ApplyWidths()
 {
-    const double unit = double(m_list->viewport()->width()) * 1400.0 * 0.001422;
-    m_list->setColumnWidthTwips(0, 300);
+    // The list's own width: its viewport is laid out only once it shows.
+    const double unit = double(m_list->width()) * 1400.0 * 0.001422;
+    constexpr double kTwipsPerPixel = 15.0;
+    constexpr double kSpacerTwips = 300;
+    double twips[results::kColumnCount];
     for (int c = 1; c < results::kColumnCount; ++c)
-        m_list->setColumnWidthTwips(c, unit);
-    m_list->setColumnWidthTwips(results::kIdeaText, unit * 1.8);
-    m_list->setColumnWidthTwips(results::kNextTestDue, unit * 1.2);
-    m_list->setColumnWidthTwips(results::kWeight, unit / 3);
+        twips[c] = unit;
+    twips[results::kIdeaText] = unit * 1.8;
+    twips[results::kNextTestDue] = unit * 1.2;
+    twips[results::kWeight] = unit / 3;
+    // The shown columns fit the list, and none is narrower than its
+    // caption, so nothing is cut short at the window's size.
+    const QFontMetrics metrics(m_list->header()->font());
+    double least[results::kColumnCount] = {};
+    for (int c = 1; c < results::kColumnCount; ++c) {
+        if (results::IsHiddenColumn(c))
+            continue;
+        int caption = 0;
+        for (const QString &line : results::Headers()[c - 1].split(u'\n'))
+            caption = std::max(caption, metrics.horizontalAdvance(line.trimmed()));
+        least[c] = (caption + 18) * kTwipsPerPixel;
+    }
+    // Columns held at their caption's width leave the rest to the others,
+    // which share it in their proportions.
+    double room = (m_list->width() - 24) * kTwipsPerPixel - kSpacerTwips;
+    bool held[results::kColumnCount] = {};
+    double scale = 1.0;
+    for (int pass = 0; pass < results::kColumnCount; ++pass) {
+        double free = 0, fixed = 0;
+        for (int c = 1; c < results::kColumnCount; ++c) {
+            if (results::IsHiddenColumn(c))
+                continue;
+            (held[c] ? fixed : free) += held[c] ? least[c] : twips[c];
+        }
+        scale = free > 0 && free > room - fixed ? std::max(room - fixed, 0.0) / free : 1.0;
+        bool changed = false;
+        for (int c = 1; c < results::kColumnCount; ++c) {
+            if (!results::IsHiddenColumn(c) && !held[c] && twips[c] * scale < least[c])
+                held[c] = changed = true;
+        }
+        if (!changed)
+            break;
+    }
+    m_list->setColumnWidthTwips(0, kSpacerTwips);
+    for (int c = 1; c < results::kColumnCount; ++c)
+        m_list->setColumnWidthTwips(c, held[c] ? least[c] : twips[c] * scale);
 }
 
 void DlgResultsAndOperations::AddRows(const QList<CardObject *> &objects)

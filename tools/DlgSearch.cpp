@@ -82,6 +82,12 @@ void DlgSearch::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
     if (!m_shownOnce) {
         m_shownOnce = true;
+        // High over the main window, so that Results, which opens just
+        // below the box, finds room on the screen.
+        if (const QWidget *owner = parentWidget()) {
+            const QRect area = owner->window()->frameGeometry();
+            move(area.left() + (area.width() - width()) / 2, area.top() + 60);
+        }
         FocusTerms();
         m_highlight = false;
     }

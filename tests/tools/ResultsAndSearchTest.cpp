@@ -88,7 +88,7 @@ struct ResultsFixture : ModelFixture
         DlgResultsAndOperations::Hooks hooks;
         hooks.askShift = [this] { return shiftAnswer; };
         results = std::make_unique<DlgResultsAndOperations>(pc, std::move(hooks));
-        results->resize(980, 430);
+        results->resize(1100, 430);
     }
 
     static Card *addCard(Chapter &chapter, const QString &title)
@@ -540,7 +540,7 @@ TEST_F(SearchFixture, HitsShowResultsJustBelowTheBox)
     ASSERT_TRUE(results->isVisible());
     const QRect box = search->frameGeometry();
     EXPECT_EQ(results->frameGeometry().topLeft(), QPoint(box.left(), box.top() + box.height() - 10));
-    EXPECT_EQ(results->size(), QSize(980, 430)) << "shown without resizing";
+    EXPECT_EQ(results->size(), QSize(1100, 430)) << "shown without resizing";
     EXPECT_EQ(listedIdeas(), QStringList{vocabulary->GetCompUID()});
     EXPECT_TRUE(search->Terms().hasFocus() || search->Terms().lineEdit()->hasFocus() || !qApp->focusWidget());
 }
