@@ -22,6 +22,7 @@ namespace {
 constexpr int kPlaceSearch = 134;
 constexpr int kResultsOverlap = 10; // Results stands this far over the box's bottom edge
 constexpr int kNilMs = 1000;
+constexpr int kTopOffset = 110; // below the main window's tool bars
 
 } // namespace
 
@@ -86,7 +87,7 @@ void DlgSearch::showEvent(QShowEvent *event)
         // below the box, finds room on the screen.
         if (const QWidget *owner = parentWidget()) {
             const QRect area = owner->window()->frameGeometry();
-            move(area.left() + (area.width() - width()) / 2, area.top() + 60);
+            move(area.left() + (area.width() - width()) / 2, area.top() + kTopOffset);
         }
         FocusTerms();
         m_highlight = false;
