@@ -29,6 +29,7 @@
 #include "tools/DlgTestTimes.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/ResultsAndSearch.h"
+#include "tools/SettingsWindows.h"
 #include "tools/StudyPanes.h"
 
 #include <QFileInfo>
@@ -141,6 +142,7 @@ int CStudyApp::InitInstance()
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ResultsAndSearch resultsAndSearch(window); // Results and Operations and the search box
+    SettingsWindows settingsWindows(window); // the options sheet and the Layout Library
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.
@@ -158,6 +160,7 @@ int CStudyApp::InitInstance()
     study_panes::RegisterStudyPanes(window.Panes());
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
+    actions.showOptions = [&settingsWindows] { settingsWindows.ShowOptionsSheet(true); };
     actions.testNextDue = [&window] {
         if (auto *revision = window.Panes().Host<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName))
             revision->OnTestNextDue();

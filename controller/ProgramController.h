@@ -42,6 +42,7 @@
 #include <memory>
 
 class CardObject;
+class OptionsSheet;
 class ProgramModelServices;
 class StudyResults;
 
@@ -244,6 +245,12 @@ public:
     // away); null while none is installed.
     void SetStudyResults(StudyResults *results) { m_studyResults = results; }
     StudyResults *Results() const { return m_studyResults; }
+    // The options sheet (not owned; null takes it away), installed by the
+    // program. ShowOptionsSheet runs it on its General page or, with
+    // `startOnGeneral` false, on Testing Options; false when none is
+    // installed.
+    void SetOptionsSheet(OptionsSheet *sheet) { m_optionsSheet = sheet; }
+    bool ShowOptionsSheet(bool startOnGeneral);
 
     // --- small system operations
     // Makes the folder (blanks at both ends and one trailing separator
@@ -341,4 +348,5 @@ private:
     };
     DueCardOfferSlot m_dueCardOffer;
     StudyResults *m_studyResults = nullptr;
+    OptionsSheet *m_optionsSheet = nullptr;
 };

@@ -35,7 +35,7 @@ DlgResultsAndOperations &ResultsAndSearch::Results()
     if (!m_results) {
         DlgResultsAndOperations::Hooks hooks;
         // The options sheet's Testing Options page.
-        hooks.showTestingOptions = [this] { m_window.RunOperation(QStringLiteral("Options"), QStringLiteral("0")); };
+        hooks.showTestingOptions = [this] { m_controller.ShowOptionsSheet(false); };
         m_results = std::make_unique<DlgResultsAndOperations>(m_controller, std::move(hooks), &m_window);
     }
     return *m_results;
