@@ -32,6 +32,7 @@
 #include "setup/ProgramTipSettings.h"
 #include "tools/DlgTestTimes.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/ResultsAndSearch.h"
 #include "tools/SettingsWindows.h"
 #include "tools/StudyPanes.h"
 
@@ -173,6 +174,7 @@ int CStudyApp::InitInstance()
     registerHelpWindows(window);
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
+    ResultsAndSearch resultsAndSearch(window); // Results and Operations and the search box
     SettingsWindows settingsWindows(window); // the options sheet and the Layout Library
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never

@@ -16,6 +16,7 @@
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
+#include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/UiServices.h"
 
@@ -287,6 +288,12 @@ void DlgMainTargets::IdeaEditorCommand(const QString &command)
 {
     if (IdeaEditorTargets *editor = m_window.IdeaEditor(); editor && editor->IsOpen())
         editor->OnEditorCommand(command);
+}
+
+QString DlgMainTargets::IdeaEditorText() const
+{
+    DlgIdeaEdit *editor = m_window.IdeaEditor();
+    return editor && editor->IsOpen() ? editor->RichEdit().PlainText() : QString();
 }
 
 QStringList DlgMainTargets::FontNames() const { return m_window.FontNames(); }

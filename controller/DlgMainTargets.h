@@ -67,6 +67,7 @@ public:
 
     bool IdeaEditorOpen() const override;
     void IdeaEditorCommand(const QString &command) override;
+    QString IdeaEditorText() const override;
 
     QStringList FontNames() const override;
     void SelectComboItem(const QString &tool, int item) override;

@@ -69,6 +69,8 @@ public:
     // --- the idea text editor
     virtual bool IdeaEditorOpen() const = 0;
     virtual void IdeaEditorCommand(const QString &command) = 0;
+    // The plain text being edited; empty when the editor is not open.
+    virtual QString IdeaEditorText() const = 0;
 
     // --- the main window's tool bar
     // The faces of the font combo, in its order.

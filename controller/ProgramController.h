@@ -44,6 +44,7 @@
 class CardObject;
 class OptionsSheet;
 class ProgramModelServices;
+class StudyResults;
 
 class ProgramController
 {
@@ -248,6 +249,10 @@ public:
     // owned; null takes it away). The program installs it; a card asking
     // for the offer while none is installed is a fault (std::logic_error).
     void SetDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
+    // Results and Operations and the search box (not owned; null takes them
+    // away); null while none is installed.
+    void SetStudyResults(StudyResults *results) { m_studyResults = results; }
+    StudyResults *Results() const { return m_studyResults; }
     // The options sheet (not owned; null takes it away), installed by the
     // program. ShowOptionsSheet runs it on its General page or, with
     // `startOnGeneral` false, on Testing Options; false when none is
@@ -388,5 +393,6 @@ private:
         DueCardChoice Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes) override;
     };
     DueCardOfferSlot m_dueCardOffer;
+    StudyResults *m_studyResults = nullptr;
     OptionsSheet *m_optionsSheet = nullptr;
 };

@@ -4,6 +4,7 @@
 #include "editor/DlgChild.h"
 
 #include "controller/ProgramController.h"
+#include "controller/StudyResults.h"
 #include "editor/DlgClipboard.h"
 #include "editor/DlgDetailsHyperlink.h"
 #include "model/Card.h"
@@ -400,11 +401,39 @@ void DlgChild::OnViewHyperlinkDetails()
     details.exec();
 }
 
-// The Results and Operations window is not part of this program yet; its
-// three commands wait for it.
-void DlgChild::OnViewAssocDetails() {}
-void DlgChild::OnOperateOnCardData() {}
-void DlgChild::OnAnalyzeCard() {}
+namespace {
+
+// The card's live objects of `kind` (or just `only`), each told its card and
+// chapter, listed in Results and Operations.
+void listInResults(Card *card, int kind, CardObject *only = nullptr)
+{
+    ProgramController *pc = ProgramController::Get();
+    StudyResults *results = pc ? pc->Results() : nullptr;
+    Chapter *chapter = card && pc ? pc->FindChapterOfCard(card) : nullptr;
+    if (!results || !chapter)
+        return;
+    QList<CardObject *> objects;
+    for (CardObject *object : card->Objects()) {
+        if (!object || object->IsDeleted() || object->Kind() != kind || (only && object != only))
+            continue;
+        object->scratch().owningCard = card;
+        object->scratch().owningChapter = chapter;
+        objects << object;
+    }
+    results->ShowResults(objects);
+}
+
+} // namespace
+
+void DlgChild::OnViewAssocDetails()
+{
+    if (MenuObject && MenuObject->Kind() == CardObject::KindAssoc)
+        listInResults(GetCard(), CardObject::KindAssoc, MenuObject);
+}
+
+void DlgChild::OnOperateOnCardData() { listInResults(GetCard(), CardObject::KindIdea); }
+
+void DlgChild::OnAnalyzeCard() { listInResults(GetCard(), CardObject::KindAssoc); }
 
 void DlgChild::OnChangeBackground()
 {
