@@ -33,6 +33,7 @@ class Chapter;
 class DlgChild;
 class CSplashScreenEx;
 class CommandExecutor;
+class OutputCentres;
 class DlgIdeaEdit;
 class DlgMainTargets;
 class MainWindowServices;
@@ -161,6 +162,10 @@ public:
         std::function<QString()> currentChapterPath; // the active card window's chapter
     };
     void SetCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
+    // The Export and Print Centers (not owned; nullptr: none), which the
+    // composition root makes and keeps alive while it is set.
+    void SetCentres(OutputCentres *centres) { m_centres = centres; }
+    OutputCentres *Centres() const { return m_centres; }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -290,6 +295,7 @@ private:
     CCardHistory m_history;
     StartActions m_startActions;
     CaptureLink m_captureLink;
+    OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;

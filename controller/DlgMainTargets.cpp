@@ -2,6 +2,7 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/OutputCentres.h"
 #include "controller/PaneRegistry.h"
 #include "controller/RevisionPane.h"
 #include "controller/ProgramController.h"
@@ -306,6 +307,18 @@ std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
 }
 
 void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
+
+void DlgMainTargets::ShowExportCenter()
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowExportCenter();
+}
+
+void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowPrintCenter(cardUid);
+}
 
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {

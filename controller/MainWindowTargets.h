@@ -82,6 +82,11 @@ public:
     // Starts the capture tool for the current chapter (a notice without one).
     virtual void StartCaptureTool() = 0;
 
+    // --- the Export Center and the Print Center (nothing when not made)
+    virtual void ShowExportCenter() = 0;
+    // For the chapter of the card `cardUid`; empty: no chapter.
+    virtual void ShowPrintCenter(const QString &cardUid) = 0;
+
     // --- the main window's own operations
     // A named operation of the main window or of a window it opens: "SaveAll",
     // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",

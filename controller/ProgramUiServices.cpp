@@ -91,6 +91,8 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
 
 std::optional<QColor> ProgramUiServices::chooseColour(const QColor &initial) { return m_qt.chooseColour(initial); }
 
+bool ProgramUiServices::choosePrinter(QPrinter &printer) { return m_qt.choosePrinter(printer); }
+
 QString ProgramUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
     return m_qt.openFileName(title, folder, filter);
