@@ -95,6 +95,8 @@ bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, in
     const int fw = std::max(1, int(w * scale)), fh = std::max(1, int(h * scale));
     const int x = left + (right - left - fw) / 2, y = top + (bottom - top - fh) / 2;
     to.SetObjectBounds(x, y, x + fw, y + fh);
+    to.SetCurrentHandle(kSelection);
+    to.SetSelected(false); // shown, not edited: no grips
     return true;
 }
 

@@ -88,11 +88,12 @@ DlgExportCenter::DlgExportCenter(ProgramController &controller, exportpages::Pag
 
     chapterCombo = new QComboBox(this);
     chapterCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    chapterCombo->setMinimumContentsLength(28);
+    chapterCombo->setMinimumContentsLength(40);
     cardCombo = new QComboBox(this);
     cardCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
-    cardCombo->setMinimumContentsLength(28);
+    cardCombo->setMinimumContentsLength(40);
     destination = new QLineEdit(this);
+    destination->setMinimumWidth(destination->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
     browseButton = new QPushButton(QStringLiteral("..."), this);
     browseButton->setToolTip(QStringLiteral("Choose where the pages go"));
     exportCardButton = new QPushButton(QStringLiteral("Export Card"), this);

@@ -4,6 +4,8 @@
 #include "tests/tools/OutputCentresFixture.h"
 
 #include "model/SystemUtils.h"
+#include "platform/browser/CExplorer1.h"
+#include "tests/support/Screenshots.h"
 #include "tests/support/RecordingShell.h"
 #include "tools/CardPictures.h"
 #include "tools/DlgExportCenter.h"
@@ -14,6 +16,7 @@
 #include <QFile>
 #include <QImage>
 #include <QLineEdit>
+#include <QTextDocument>
 #include <QUrl>
 
 #include <gtest/gtest.h>
@@ -350,6 +353,33 @@ TEST_F(ExportCenter, TheFileDialogStartsInTheLastExportFolder)
     EXPECT_EQ(dialog->destination->text(), QStringLiteral("/c/Bio.htm"));
     ASSERT_GE(ui->entries().size(), 2);
     EXPECT_EQ(ui->entries().last().folder, out + QStringLiteral("Bio.htm"));
+}
+
+// The pages read in the program's own HTML view: the picture shows, and the
+// next link leads to the next card's page.
+TEST_F(ExportCenter, ExportedPagesShowAndLinkInTheHtmlView)
+{
+    const QString out = testenv::freshFolder(QStringLiteral("view")) + QStringLiteral("shown #1/");
+    ASSERT_TRUE(QDir().mkpath(out));
+    add(QStringLiteral("/c/Shown.chp"), {QStringLiteral("Cells"), QStringLiteral("Organs")})
+        .CardAt(0)
+        ->SetTitle(QStringLiteral("Cells & <tissues>"));
+    open();
+    dialog->resize(dialog->sizeHint());
+    testenv::saveScreenshot(*dialog, QStringLiteral("export-center"));
+    dialog->destination->setText(out + QStringLiteral("Bio notes.htm"));
+    dialog->ExportChapter();
+
+    platform::CExplorer1 view;
+    view.resize(700, 500);
+    ASSERT_TRUE(view.Navigate(out + QStringLiteral("Bio notes_1.htm")));
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Card:Cells & <tissues>")));
+    const QVariant picture = view.document()->resource(QTextDocument::ImageResource,
+                                                       view.source().resolved(QUrl(QStringLiteral("Bio%20notes_1.jpg"))));
+    EXPECT_TRUE(picture.isValid());
+    testenv::saveScreenshot(view, QStringLiteral("export-page-in-html-view"));
+    view.setSource(view.source().resolved(QUrl(QStringLiteral("Bio%20notes_2.htm"))));
+    EXPECT_TRUE(view.toPlainText().contains(QStringLiteral("Card:Organs")));
 }
 
 } // namespace

@@ -2,6 +2,7 @@
 // out and printed to PDF one page per sheet.
 #include "tests/tools/OutputCentresFixture.h"
 
+#include "tests/support/Screenshots.h"
 #include "tools/DlgPrintCenter.h"
 #include "tools/OutputCentreWindows.h"
 #include "tools/PrintLayout.h"
@@ -130,6 +131,8 @@ TEST_F(PrintCenter, PrintSinglePagePrintsThePageShown)
 {
     add(QStringLiteral("/c/Five.chp"), titles(5));
     dialog().ShowForChapter(QStringLiteral("/c/Five.chp"), 1, 6);
+    EXPECT_EQ(dialog().Preview().CountObjects(platform::canvas::kCountAll), 5);
+    testenv::saveScreenshot(dialog(), QStringLiteral("print-center-six-per-page"));
     EXPECT_TRUE(dialog().singlePage->isChecked());
     EXPECT_EQ(dialog().CardsPerPage(), 6);
     const QString pdf = testenv::freshFolder(QStringLiteral("pdf")) + QStringLiteral("one.pdf");
