@@ -91,7 +91,7 @@ public:
     // A named operation of the main window or of a window it opens: "SaveAll",
     // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",
     // "SaveActiveChapter", "AddCardAsChild", "AddCardAfter", "AddCardBefore",
-    // "ShowLayoutLibrary", "SaveLayoutAs", "ExportCenter", "PrintCenter",
+    // "ShowLayoutLibrary", "SaveLayoutAs",
     // "Search", "MemoryToolbox", "StudyTips", "Options", "About",
     // "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
     // "Uninstall", "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",

@@ -31,6 +31,7 @@ constexpr int kPlaceExport = 1203;
 constexpr int kPreviewSide = 400;
 constexpr int kPreviewMargin = 20;
 constexpr int kUidRole = Qt::UserRole;
+constexpr int kNoticeMs = 4000;
 
 QString g_lastExportFolder; // the program-wide last folder of "..."
 
@@ -281,13 +282,13 @@ void DlgExportCenter::ExportCard()
         return;
     Chapter *chapter = chosenChapter();
     if (!chapter) {
-        platform::ui().message(kChapterClosed);
+        platform::ui().notice(kChapterClosed, kNoticeMs);
         RefreshChapters();
         return;
     }
     Card *card = chosenCard(*chapter);
     if (!card) {
-        platform::ui().message(kCardGone);
+        platform::ui().notice(kCardGone, kNoticeMs);
         OnChapterChanged();
         return;
     }
@@ -321,7 +322,7 @@ void DlgExportCenter::ExportChapter()
         return;
     Chapter *chapter = chosenChapter();
     if (!chapter) {
-        platform::ui().message(kChapterClosed);
+        platform::ui().notice(kChapterClosed, kNoticeMs);
         RefreshChapters();
         return;
     }

@@ -259,6 +259,15 @@ TEST_F(ExportCenter, DeletedCardsAreNeitherListedNorExported)
     EXPECT_TRUE(near(centreColour(out + QStringLiteral("B_2.jpg")), qcolourOf(2)));
     EXPECT_TRUE(readBytes(out + QStringLiteral("B_3.htm")).contains("Card:<u>d</u>"));
     EXPECT_FALSE(readBytes(out + QStringLiteral("B_3.htm")).contains("Next Card"));
+
+    // A card deleted while the list names it is reported, not exported.
+    const QString later = testenv::freshFolder(QStringLiteral("later"));
+    dialog->cardCombo->setCurrentIndex(2);
+    chapter.CardAt(3)->SetDeleted(true);
+    dialog->destination->setText(later + QStringLiteral("D.htm"));
+    dialog->ExportCard();
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgExportCenter::kCardGone});
+    EXPECT_TRUE(QDir(later).entryList(QDir::Files).isEmpty());
 }
 
 TEST_F(ExportCenter, ACardTooLargeForOnePictureIsScaledDownToFit)
@@ -323,7 +332,8 @@ TEST_F(ExportCenter, AChapterClosedWhileListedIsReportedAndNothingIsWritten)
     dialog->ExportChapter();
     dialog->destination->setText(out + QStringLiteral("B.htm"));
     dialog->ExportCard(); // the list is empty now: nothing happens
-    EXPECT_EQ(ui->boxTexts(), QStringList{DlgExportCenter::kChapterClosed});
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgExportCenter::kChapterClosed});
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
     EXPECT_TRUE(QDir(out).entryList(QDir::Files).isEmpty());
     EXPECT_EQ(dialog->chapterCombo->count(), 0);
 }
