@@ -34,6 +34,7 @@ class CardWindowTargets;
 class CSplashScreenEx;
 class CommandExecutor;
 class IdeaEditorTargets;
+class OutputCentres;
 class DlgMainTargets;
 class LayoutLibrary;
 class MainWindowServices;
@@ -174,6 +175,10 @@ public:
     // one "ToolUninstall" does nothing.
     void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
     bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
+    // The Export and Print Centers (not owned; nullptr: none), which the
+    // composition root makes and keeps alive while it is set.
+    void SetCentres(OutputCentres *centres) { m_centres = centres; }
+    OutputCentres *Centres() const { return m_centres; }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -305,6 +310,7 @@ private:
     LayoutLibrary *m_library = nullptr;
     CaptureLink m_captureLink;
     std::function<bool()> m_uninstaller;
+    OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;

@@ -4,6 +4,7 @@
 #include "controller/CardWindowTargets.h"
 #include "controller/DlgMain.h"
 #include "controller/IdeaEditorTargets.h"
+#include "controller/OutputCentres.h"
 #include "controller/PaneRegistry.h"
 #include "controller/RevisionPane.h"
 #include "controller/ProgramController.h"
@@ -292,8 +293,8 @@ void DlgMainTargets::IdeaEditorCommand(const QString &command)
 
 QString DlgMainTargets::IdeaEditorText() const
 {
-    DlgIdeaEdit *editor = m_window.IdeaEditor();
-    return editor && editor->IsOpen() ? editor->RichEdit().PlainText() : QString();
+    const IdeaEditorTargets *editor = m_window.IdeaEditor();
+    return editor ? editor->EditedPlainText() : QString();
 }
 
 QStringList DlgMainTargets::FontNames() const { return m_window.FontNames(); }
@@ -315,6 +316,17 @@ std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
 void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
 
 bool DlgMainTargets::StartUninstall() { return m_window.StartUninstall(); }
+void DlgMainTargets::ShowExportCenter()
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowExportCenter();
+}
+
+void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowPrintCenter(cardUid);
+}
 
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {

@@ -92,6 +92,8 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
 std::optional<QColor> ProgramUiServices::chooseColour(const QColor &initial) { return m_qt.chooseColour(initial); }
 std::optional<QFont> ProgramUiServices::chooseFont(const QFont &initial) { return m_qt.chooseFont(initial); }
 
+bool ProgramUiServices::choosePrinter(QPrinter &printer) { return m_qt.choosePrinter(printer); }
+
 QString ProgramUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
     return m_qt.openFileName(title, folder, filter);
