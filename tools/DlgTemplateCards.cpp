@@ -271,6 +271,7 @@ void DlgTemplateCards::DoCommand(const QString &request)
         const bool added = AddEntry(*child);
         if (added && type == kForNew)
             MakeSelectedDefault();
+        m_list->drawing().selectAll(false);
         platform::ui().closeNotice(kProcessingNotice);
     });
 }
@@ -376,6 +377,8 @@ void DlgTemplateCards::DeleteCurrentEntry()
     const Bounds gone = object->bounds;
     platform::CanvasBatch batch(*m_list);
     d.beginGesture();
+    // The entry the learner pressed Delete on, alone.
+    d.selectAll(false);
     d.setSelected(current, true);
     QList<int> below;
     for (const CanvasObject &other : d.objects())

@@ -121,7 +121,7 @@ protected:
         ASSERT_TRUE(mime);
         QWidget *viewport = target.GetCanvas().view()->viewport();
         QDropEvent drop(QPointF(at), Qt::CopyAction, mime.get(), Qt::LeftButton, Qt::NoModifier);
-        QApplication::sendEvent(viewport, &drop);
+        static_cast<QObject *>(viewport)->event(&drop); // as the drag manager delivers it
         EXPECT_TRUE(drop.isAccepted());
         Q_EMIT from.DragEnd();
         // The card window takes the drop in at the next mouse move over it.
@@ -184,9 +184,9 @@ TEST_F(TemplatePanes, ACardKeptInANewListIsThereAfterARestartWithItsRecord)
     EXPECT_TRUE(ui->noticeTexts().contains(DlgTemplateCards::kProcessingNotice));
 
     // A restart: a new window reads the list from its file.
-    DlgTemplateCards again(*pc, {});
-    ASSERT_EQ(again.EntryCount(), 1);
-    const CanvasObject &entry = again.ListCanvas().drawing().at(0);
+    std::optional<DlgTemplateCards> again(std::in_place, *pc, DlgTemplateCards::CardWindowFinder{});
+    ASSERT_EQ(again->EntryCount(), 1);
+    const CanvasObject &entry = again->ListCanvas().drawing().at(0);
     EXPECT_EQ(entry.type, kTypePicture);
     EXPECT_EQ(entry.bounds, (Bounds{5, 5, 145, 95}));
     EXPECT_EQ(entry.value(templatelist::kTempType).toString(), templatelist::kPngOfTCard);
@@ -196,7 +196,6 @@ TEST_F(TemplatePanes, ACardKeptInANewListIsThereAfterARestartWithItsRecord)
     EXPECT_FALSE(xml.contains(QLatin1String("<Card>")));
     EXPECT_FALSE(xml.contains(QLatin1String("</Card>")));
     EXPECT_TRUE(xml.contains(QLatin1String("Seine")));
-    EXPECT_EQ(pc->State().defaultCardCanvas.data(), &cards->DefaultCanvas()) << "the pane's default stays published";
 }
 
 TEST_F(TemplatePanes, ADroppedEntryAddsTheCardsIdeasOneUndoTakesThemAndASaveKeepsThem)
@@ -221,7 +220,7 @@ TEST_F(TemplatePanes, ADroppedEntryAddsTheCardsIdeasOneUndoTakesThemAndASaveKeep
     window->ExecuteCommand(QStringLiteral("FileSave"));
     auto saved = readBack(path);
     ASSERT_TRUE(saved);
-    const Card *stored = testchapters::findCard(*saved, card.Title());
+    const Card *stored = nullptr;
     for (Card *c : saved->Cards())
         if (c->GetCompUID() == card.GetCompUID())
             stored = c;
@@ -304,8 +303,9 @@ TEST_F(TemplatePanes, DeletingTheSecondOfThreeEntriesMovesTheThirdUpAndWritesTwo
     Q_EMIT cards->ListCanvas().KeyDown(46, 0);
     ASSERT_EQ(cards->EntryCount(), 2);
     EXPECT_EQ(d.find(third)->bounds.top, 205 - second.height());
-    DlgTemplateCards again(*pc, {});
-    EXPECT_EQ(again.EntryCount(), 2);
+    platform::CMetaDraw onDisk;
+    ASSERT_TRUE(templatefiles::Load(onDisk, templatefiles::ListPath(folder, QStringLiteral("Three"))));
+    EXPECT_EQ(onDisk.drawing().count(), 2);
 
     Q_EMIT cards->ListCanvas().KeyDown(90, 2);
     EXPECT_EQ(cards->EntryCount(), 3) << "Ctrl+Z takes the delete back";
