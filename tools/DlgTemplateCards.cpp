@@ -17,6 +17,7 @@
 
 #include <QComboBox>
 #include <QPointer>
+#include <QCursor>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 
@@ -34,8 +35,8 @@ constexpr int kNoticeMs = 9999999;
 constexpr int kKeyDelete = 46;
 constexpr int kKeyZ = 90;
 constexpr int kShiftControl = 2;
-constexpr int kDefaultWidth = 152;
-constexpr int kDefaultHeight = 102;
+constexpr int kDefaultWidth = 164;
+constexpr int kDefaultHeight = 112;
 
 const QString kForList = QStringLiteral("TemplateCardDefineForList");
 const QString kForNew = QStringLiteral("TemplateCardDefineForNew");
@@ -125,8 +126,10 @@ void DlgTemplateCards::SetUpCanvases()
     d.SetUndoLevels(10);
     d.SetExtentLeft(0);
     d.SetExtentTop(0);
-    d.SetExtentRight(75);
-    d.SetExtentBottom(50);
+    // The whole 150 x 100 picture shows in the corner: the view maps its
+    // extents onto itself.
+    d.SetExtentRight(150);
+    d.SetExtentBottom(100);
     d.SetDrawingWidth(150.0f);
     d.SetDrawingHeight(100.0f);
     d.PutProperty33(2);
@@ -408,8 +411,14 @@ void DlgTemplateCards::OnDragEnd()
     });
 }
 
-// A drop that came back onto the template window is nobody's.
-void DlgTemplateCards::OnListMouseMove() { templatefiles::ForgetReturnedDrop(m_controller); }
+// A drop that came back onto the template window is nobody's. The move
+// the drag's end leaves with the view it started from does not count: the
+// pointer is over the card window then.
+void DlgTemplateCards::OnListMouseMove()
+{
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        templatefiles::ForgetReturnedDrop(m_controller);
+}
 
 // --- layout
 

@@ -14,6 +14,7 @@
 #include "platform/system/UiServices.h"
 #include "tools/TemplateFiles.h"
 
+#include <QCursor>
 #include <QResizeEvent>
 
 using namespace platform::canvas;
@@ -284,7 +285,12 @@ void DlgTemplateIdeas::OnDragEnd()
     });
 }
 
-void DlgTemplateIdeas::OnMouseMove() { templatefiles::ForgetReturnedDrop(m_controller); }
+// As the Template Cards window: only a move really over this window.
+void DlgTemplateIdeas::OnMouseMove()
+{
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        templatefiles::ForgetReturnedDrop(m_controller);
+}
 
 // --- layout
 
