@@ -19,7 +19,10 @@
 
 #include <gtest/gtest.h>
 
+#include <csignal>
 #include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace {
 
@@ -151,6 +154,68 @@ TEST(TemplateDrawings, ManyObjectsAreCappedInOnePass)
     EXPECT_EQ(canvas.drawing().count(), templatelist::kMaxObjects);
     EXPECT_FALSE(templatelist::Read(canvas, QByteArray("not a drawing")));
     EXPECT_EQ(canvas.drawing().count(), 0);
+}
+
+// A template file is rewritten after every change (an entry added or
+// deleted, a default set or cleared) by the one writer: a process killed
+// while it writes, or right after, leaves the old file or the new one whole,
+// and after the write returned always the new one.
+TEST(TemplateDrawings, AKillDuringOrAfterAChangeLeavesTheFileWhole)
+{
+    QTemporaryDir dir;
+    ASSERT_TRUE(dir.isValid());
+    const QString path = dir.path() + QStringLiteral("/Kill.tpl");
+    const QString record(20000, u'r'); // a few MiB in all: long enough to be caught part way
+    auto listOf = [&](int entries) {
+        auto canvas = std::make_unique<platform::CMetaDraw>();
+        for (int n = 0; n < entries; ++n) {
+            canvas->AddObject(kTypeRectangle, 5, 100 * n + 5, 145, 100 * n + 95);
+            canvas->SetObjectData(templatelist::kTempType, templatelist::kPngOfTCard);
+            canvas->SetObjectData(templatelist::kCardXml, record);
+        }
+        return canvas;
+    };
+    // (entries before, entries after): an add, a delete, a default set, a default cleared.
+    const std::pair<int, int> changes[] = {{120, 121}, {121, 120}, {0, 1}, {1, 0}};
+    for (const auto &[before, after] : changes) {
+        for (int delayUs : {-1, 0, 300, 3000, 30000}) {
+            SCOPED_TRACE(testing::Message() << before << " -> " << after << ", killed at " << delayUs);
+            ASSERT_TRUE(templatefiles::Save(*listOf(before), path));
+            auto changed = listOf(after);
+            int done[2];
+            ASSERT_EQ(pipe(done), 0);
+            const pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                ::close(done[0]);
+                const bool saved = templatefiles::Save(*changed, path);
+                // Killed right after the change returned (-1), or wherever the kill finds it.
+                if (::write(done[1], saved ? "s" : "f", 1) != 1)
+                    _exit(3);
+                pause();
+                _exit(0);
+            }
+            ::close(done[1]);
+            char word = 0;
+            if (delayUs >= 0)
+                usleep(useconds_t(delayUs));
+            else
+                ASSERT_EQ(::read(done[0], &word, 1), 1);
+            kill(child, SIGKILL);
+            int status = 0;
+            waitpid(child, &status, 0);
+            if (delayUs < 0)
+                EXPECT_EQ(word, 's');
+            ::close(done[0]);
+            platform::CMetaDraw read;
+            ASSERT_TRUE(templatefiles::Load(read, path)) << "the file is damaged";
+            const int count = read.drawing().count();
+            EXPECT_TRUE(count == before || count == after) << count;
+            if (delayUs < 0)
+                EXPECT_EQ(count, after) << "the change is in the file once the write returned";
+            EXPECT_FALSE(QFileInfo::exists(path + QStringLiteral(".damaged")));
+        }
+    }
 }
 
 TEST(TemplateIdeaColumn, RestackingStandsTheShapesInOneColumnByTheirTops)
