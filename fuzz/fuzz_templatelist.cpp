@@ -22,6 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
 {
     static TestModelServices services;
     static const ModelServices installed = ModelServices::Install(services.All());
+    (void)installed;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     platform::CMetaDraw list;
     if (!templatelist::Read(list, bytes))
