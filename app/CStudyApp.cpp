@@ -28,6 +28,7 @@
 #include "setup/ProgramTipSettings.h"
 #include "tools/DlgTestTimes.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/SettingsWindows.h"
 #include "tools/StudyPanes.h"
 
 #include <QFileInfo>
@@ -139,6 +140,7 @@ int CStudyApp::InitInstance()
     registerHelpWindows(window);
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
+    SettingsWindows settingsWindows(window); // the options sheet and the Layout Library
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.
@@ -156,6 +158,7 @@ int CStudyApp::InitInstance()
     study_panes::RegisterStudyPanes(window.Panes());
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
+    actions.showOptions = [&settingsWindows] { settingsWindows.ShowOptionsSheet(true); };
     actions.testNextDue = [&window] {
         if (auto *revision = window.Panes().Host<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName))
             revision->OnTestNextDue();

@@ -7,6 +7,7 @@
 #include "controller/CSplashScreenEx.h"
 #include "controller/CommandExecutor.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/LayoutLibrary.h"
 #include "controller/MainWindowServices.h"
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
@@ -64,6 +65,7 @@ constexpr int kPlaceCreateTextCombos = 596;
 constexpr int kPlaceOnToolWindowClosed = 597;
 constexpr int kPlaceDestroyKnowledgeTreeDock = 601;
 constexpr int kPlaceViewCommand = 600;
+constexpr int kPlaceShowLayoutLibrary = 33;
 
 constexpr int kSplashBitmap = 424;
 constexpr int kTipsResource = 4;
@@ -432,8 +434,13 @@ bool DlgMain::LoadLayoutFile(const QString &path)
 
 bool DlgMain::ShowLayoutLibrary()
 {
-    // The Layout Library window comes with the workspace layouts.
-    return false;
+    if (!m_library)
+        return false;
+    return platform::guarded(kPlaceShowLayoutLibrary, [&] {
+        LeaveModeOf(CurrentChild());
+        m_controller.SetMode(kNavigationMode);
+        m_library->ShowLibrary();
+    });
 }
 
 void DlgMain::CreateMainChildren()
@@ -680,6 +687,8 @@ bool DlgMain::OnClose()
         // No card window outlives the close: the chapters go after it.
         CloseAllCardWindows();
         DestroyDocks();
+        if (m_library)
+            m_library->DestroyLibrary();
         // A dialog of this window still open (the start-up greeting, when
         // the session ends over it) ends with it, so its modal loop returns.
         for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))

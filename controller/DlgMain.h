@@ -35,6 +35,7 @@ class CSplashScreenEx;
 class CommandExecutor;
 class DlgIdeaEdit;
 class DlgMainTargets;
+class LayoutLibrary;
 class MainWindowServices;
 class PaneRegistry;
 class ProgramController;
@@ -153,7 +154,15 @@ public:
     void LoadDefaultLayout();
     // False only when there is no file at `path`.
     bool LoadLayoutFile(const QString &path);
+    // The current card window leaves its mode, then the Layout Library shows
+    // (made when not open) and takes in the layouts saved since it last
+    // looked. False when the program installed no library.
     bool ShowLayoutLibrary();
+    // The Layout Library (not owned; null takes it away), installed by the
+    // program before OnInitDialog; it must stay until the window closes or
+    // is taken away. Null when none is installed.
+    void SetLayoutLibrary(LayoutLibrary *library) { m_library = library; }
+    LayoutLibrary *Library() const { return m_library; }
     // False when the learner keeps the workspace open (a chapter stays unsaved).
     bool SaveLatestLayout();
     void DestroyDocks();
@@ -299,6 +308,7 @@ private:
     QTimer m_timer;
     CCardHistory m_history;
     StartActions m_startActions;
+    LayoutLibrary *m_library = nullptr;
     CaptureLink m_captureLink;
     StartupGreeting m_greeting;
     QString m_commandTail;

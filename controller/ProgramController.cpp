@@ -1,6 +1,7 @@
 #include "controller/ProgramController.h"
 
 #include "controller/CardTreeRepair.h"
+#include "controller/OptionsSheet.h"
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
 #include "model/Card.h"
@@ -790,6 +791,14 @@ DueCardChoice ProgramController::DueCardOfferSlot::Ask(std::int32_t days, std::i
     if (!offer)
         throw std::logic_error("no due-card offer is installed");
     return offer->Ask(days, hours, minutes);
+}
+
+bool ProgramController::ShowOptionsSheet(bool startOnGeneral)
+{
+    if (!m_optionsSheet)
+        return false;
+    m_optionsSheet->ShowOptionsSheet(startOnGeneral);
+    return true;
 }
 
 bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile)

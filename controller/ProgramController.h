@@ -42,6 +42,7 @@
 #include <memory>
 
 class CardObject;
+class OptionsSheet;
 class ProgramModelServices;
 
 class ProgramController
@@ -246,6 +247,12 @@ public:
     // owned; null takes it away). The program installs it; a card asking
     // for the offer while none is installed is a fault (std::logic_error).
     void SetDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
+    // The options sheet (not owned; null takes it away), installed by the
+    // program. ShowOptionsSheet runs it on its General page or, with
+    // `startOnGeneral` false, on Testing Options; false when none is
+    // installed.
+    void SetOptionsSheet(OptionsSheet *sheet) { m_optionsSheet = sheet; }
+    bool ShowOptionsSheet(bool startOnGeneral);
 
     // --- small system operations
     // Makes the folder (blanks at both ends and one trailing separator
@@ -342,4 +349,5 @@ private:
         DueCardChoice Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes) override;
     };
     DueCardOfferSlot m_dueCardOffer;
+    OptionsSheet *m_optionsSheet = nullptr;
 };

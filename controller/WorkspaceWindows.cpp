@@ -4,6 +4,7 @@
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
 #include "controller/KnowledgeTreePane.h"
+#include "controller/LayoutLibrary.h"
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
@@ -76,7 +77,14 @@ void WorkspaceWindows::RegisterOperations()
         [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kAfter, true); });
     add(QStringLiteral("AddCardBefore"),
         [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kBefore, true); });
-    add(QStringLiteral("SaveLayoutAs"), [this](const QString &) { return m_layouts.SaveLayoutAs(); });
+    add(QStringLiteral("SaveLayoutAs"), [this](const QString &) {
+        if (!m_layouts.SaveLayoutAs())
+            return false;
+        // An open Layout Library lists the new layout at once.
+        if (LayoutLibrary *library = m_window.Library())
+            library->ImportNewLayoutFiles();
+        return true;
+    });
     add(QStringLiteral("LoadAndActivateLayout"), [this](const QString &path) { return LoadAndActivateLayout(path); });
     add(QStringLiteral("OpenRecentFile"), [this](const QString &) { return OpenRecentFile(); });
     // The main window's start and close paths.
