@@ -350,6 +350,32 @@ TEST_F(TemplatePanes, NewTemplateIdeasGoOnTopAndTheColumnMovesDown)
     EXPECT_EQ(d.find(bottomHandle)->bounds.left, 10);
 }
 
+TEST_F(TemplatePanes, ATemplateIdeaDroppedOnACardBecomesOneOfItsIdeas)
+{
+    DlgChild *child = openCard();
+    ASSERT_TRUE(child);
+    Card &card = *child->GetCard();
+    selectIdea(*child, *ideasOf(card).last());
+    window->ExecuteCommand(QStringLiteral("TemplateIdeaDefineForList"));
+    auto &d = ideas->ListCanvas().drawing();
+    ASSERT_EQ(d.count(), 2);
+    const int before = countKind(card, CardObject::KindIdea);
+    QSet<QString> uids;
+    for (const CardObject *idea : ideasOf(card))
+        uids.insert(idea->GetCompUID());
+    d.setSelected(d.at(0).handle, true);
+    d.setSelected(d.at(1).handle, true);
+    dropSelectionOnto(ideas->ListCanvas(), *ideas->ListView(), *child, QPoint(600, 450));
+    EXPECT_EQ(countKind(card, CardObject::KindIdea), before + 1);
+    for (const CardObject *idea : ideasOf(card))
+        uids.insert(idea->GetCompUID());
+    EXPECT_EQ(uids.size(), before + 1) << "the dropped idea has an identity of its own";
+    EXPECT_EQ(d.count(), 2) << "the template stays in the column";
+    window->ExecuteCommand(QStringLiteral("EditUndo"));
+    ticks();
+    EXPECT_EQ(countKind(card, CardObject::KindIdea), before);
+}
+
 TEST_F(TemplatePanes, ClickingOneHalfOfATemplateIdeaSelectsBoth)
 {
     DlgChild *child = openCard();
