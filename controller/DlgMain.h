@@ -45,6 +45,7 @@ namespace platform {
 class ProgramMessages;
 class DockDocument;
 class DockFrame;
+class DockToolWindow;
 struct DockEvent;
 } // namespace platform
 
@@ -142,7 +143,15 @@ public:
     bool CheckRecentCrash();
     // Clamps `saved` to the desktop, moves the window there and shows it.
     void FitRectToDesktop(startup::WinRect &saved);
+    // The idea editor's companions: the docked panes and the text combos.
     void CreateMainChildren();
+    // Every registered pane, made or shown again.
+    void CreateStudyDocks();
+    // The font and size combos of the tool bar, their items the commands.
+    void CreateTextCombos();
+    // The learner closed the Knowledge Tree: its window goes, and the next
+    // mode change or layout load makes it again.
+    void DestroyKnowledgeTreeDock();
     void LoadDefaultLayout();
     // False only when there is no file at `path`.
     bool LoadLayoutFile(const QString &path);
@@ -285,6 +294,7 @@ private:
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
     void OnToolClick(const QString &toolName);
+    void OnToolWindowClosed(platform::DockToolWindow *window);
     void RunStartAction();
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);

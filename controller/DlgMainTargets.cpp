@@ -7,6 +7,7 @@
 #include "controller/OutputCentres.h"
 #include "controller/PaneRegistry.h"
 #include "controller/RevisionPane.h"
+#include "controller/TemplatePane.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "model/Card.h"
@@ -330,5 +331,16 @@ void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
 
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {
+    // The template panes are reached by their typed interface; the pane is
+    // made when a layout never showed it.
+    for (const QString &key : {TemplatePane::kCardsKey, TemplatePane::kIdeasKey}) {
+        if (QString(key).remove(u' ') != operation)
+            continue;
+        auto *pane = dynamic_cast<TemplatePane *>(m_window.Panes().Host(key));
+        if (!pane)
+            return m_window.RunOperation(operation, argument);
+        pane->DoCommand(argument);
+        return true;
+    }
     return m_window.RunOperation(operation, argument);
 }

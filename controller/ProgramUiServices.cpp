@@ -73,7 +73,7 @@ void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Pr
 
 void ProgramUiServices::closeNotice(const QString &text)
 {
-    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->Text() == text)
+    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->GivenText() == text)
         DlgTempMessage::CloseCurrent();
 }
 
