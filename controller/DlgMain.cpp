@@ -1,5 +1,4 @@
 #include "controller/DlgMain.h"
-#include "editor/DlgChild.h"
 #include "controller/WorkspaceLayouts.h"
 
 #include "controller/CChildWnd.h"
@@ -12,7 +11,7 @@
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgIdeaEdit.h"
+#include "controller/IdeaEditorTargets.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
@@ -117,7 +116,7 @@ ProgramController &DlgMain::Controller() const { return m_controller.Controller(
 
 
 // The one idea editor is the card windows' own; the main window only asks.
-DlgIdeaEdit *DlgMain::IdeaEditor() const { return DlgChild::IdeaEditor(); }
+IdeaEditorTargets *DlgMain::IdeaEditor() const { return IdeaEditorTargets::Installed(); }
 
 // --- Named operations ---
 
@@ -353,7 +352,7 @@ void DlgMain::RestoreWorkspace()
         // (or reported when it is no chapter) on the first tick after the
         // window shows, not left until the learner first uses File > Open.
         if (!m_commandTail.isEmpty())
-            m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileOpen"));
+            m_controller.SendRequest(Request::Command(u"FileOpen"));
         m_dock->recalcLayout();
     });
 }

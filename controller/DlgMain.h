@@ -30,10 +30,10 @@
 class Card;
 class CChildWnd;
 class Chapter;
-class DlgChild;
+class CardWindowTargets;
 class CSplashScreenEx;
 class CommandExecutor;
-class DlgIdeaEdit;
+class IdeaEditorTargets;
 class DlgMainTargets;
 class LayoutLibrary;
 class MainWindowServices;
@@ -127,7 +127,7 @@ public:
 
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
-    DlgIdeaEdit *IdeaEditor() const;
+    IdeaEditorTargets *IdeaEditor() const;
 
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }
@@ -170,6 +170,10 @@ public:
         std::function<QString()> currentChapterPath; // the active card window's chapter
     };
     void SetCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
+    // The uninstaller's first stage, which lives above this floor; without
+    // one "ToolUninstall" does nothing.
+    void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
+    bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -206,7 +210,7 @@ public:
     // ===================================================================
     // Card windows (DlgMainCardWindows.cpp)
     // ===================================================================
-    // Each open card has one card window: a CChildWnd host owning a DlgChild,
+    // Each open card has one card window: a CChildWnd host owning a card window,
     // shown as a document window keyed by the card's composite UID. The list
     // owns the hosts; a host is released when its document window closes, its
     // card is deleted, trimming closes it or the workspace closes. While the
@@ -300,6 +304,7 @@ private:
     StartActions m_startActions;
     LayoutLibrary *m_library = nullptr;
     CaptureLink m_captureLink;
+    std::function<bool()> m_uninstaller;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;
@@ -314,9 +319,9 @@ private:
     // The one place the current card window changes: this window's and the
     // controller's pointer together.
     void SetCurrentPointer(CChildWnd *window);
-    DlgChild *CurrentChild() const;
+    CardWindowTargets *CurrentChild() const;
     // The window leaves its mode; the program's mode becomes 1 unless it is 6.
-    static void LeaveModeOf(DlgChild *child);
+    static void LeaveModeOf(CardWindowTargets *child);
     // Steps 3 to 5 of OpenCardAt on the current window.
     void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
     // Every card window's canvas takes drops from the template windows

@@ -128,6 +128,18 @@ ProgramController::ProgramController(const QString &programFolder)
     g_controller = this;
 }
 
+void ProgramController::NoteTemplateDrop()
+{
+    m_templateDropPending = true;
+    NowStamp(m_templateDropTime);
+}
+
+void ProgramController::SetDefaultCanvases(platform::CMetaDraw *card, platform::CMetaDraw *idea)
+{
+    m_defaultCardCanvas = card;
+    m_defaultIdeaCanvas = idea;
+}
+
 ProgramController::~ProgramController()
 {
     Shutdown();
@@ -226,6 +238,26 @@ bool ProgramController::SaveInstanceData(const QString &folder)
         return false;
     }
     return true;
+}
+
+bool ProgramController::CarryOverInstanceData(const QString &folder)
+{
+    const SettingsFile::Status status = SettingsFile::Load(SettingsPath(folder), m_settings);
+    const bool read = status == SettingsFile::Status::Loaded || status == SettingsFile::Status::Mended;
+    if (read)
+        m_uids.setCounter(m_settings.InstanceObjectCounter);
+    return read;
+}
+
+int ProgramController::InstanceDataVersionIn(const QString &folder)
+{
+    if (folder.isEmpty())
+        return 0;
+    ProgramSettings scratch;
+    const SettingsFile::Status status = SettingsFile::Load(withSlash(folder) + SettingsFile::FileName(), scratch);
+    if (status != SettingsFile::Status::Loaded && status != SettingsFile::Status::Mended)
+        return 0;
+    return std::max(0, int(scratch.version));
 }
 
 void ProgramController::Shutdown()

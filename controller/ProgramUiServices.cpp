@@ -90,6 +90,7 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
 }
 
 std::optional<QColor> ProgramUiServices::chooseColour(const QColor &initial) { return m_qt.chooseColour(initial); }
+std::optional<QFont> ProgramUiServices::chooseFont(const QFont &initial) { return m_qt.chooseFont(initial); }
 
 QString ProgramUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {

@@ -127,10 +127,10 @@ std::unique_ptr<QMenu> CRichOleCallback::GetContextMenu(int selType, bool overOb
     return menu;
 }
 
-void CRichOleCallback::send(const QString &request) const
+void CRichOleCallback::send(ProgramCommand command) const
 {
     if (m_sink)
-        m_sink(request);
+        m_sink(command);
 }
 
 void CRichOleCallback::toggleOffset(bool raise)
@@ -183,7 +183,8 @@ bool CRichOleCallback::OnCommand(int id)
     case ID_EDITOR_OPTIONS:
         if (m_ownUndo)
             return false;
-        send(QStringLiteral("<RequestType>OpenEditorOptions</RequestType>")); return true;
+        send(ProgramCommand::EditorOptions);
+        return true;
     case ID_EDIT_CLEAR: m_control->textCursor().removeSelectedText(); return true;
     case ID_EDIT_COPY: m_control->copy(); return true;
     case ID_EDIT_CUT: m_control->cut(); return true;
@@ -194,13 +195,15 @@ bool CRichOleCallback::OnCommand(int id)
             m_control->undo();
             return true;
         }
-        send(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>")); return true;
+        send(ProgramCommand::EditUndo);
+        return true;
     case ID_EDIT_REDO:
         if (m_ownUndo) {
             m_control->redo();
             return true;
         }
-        send(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>")); return true;
+        send(ProgramCommand::EditRedo);
+        return true;
     default: return false;
     }
 }

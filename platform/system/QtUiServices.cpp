@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
@@ -139,6 +140,15 @@ std::optional<QColor> QtUiServices::chooseColour(const QColor &initial)
 {
     const QColor chosen = QColorDialog::getColor(initial, owner());
     if (!chosen.isValid())
+        return std::nullopt;
+    return chosen;
+}
+
+std::optional<QFont> QtUiServices::chooseFont(const QFont &initial)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, owner());
+    if (!ok)
         return std::nullopt;
     return chosen;
 }

@@ -4,6 +4,7 @@
 // real dialogs; the tests' RecordingUiServices records the texts and answers
 // from a script, so tests can check the program's exact words.
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <memory>
@@ -58,6 +59,9 @@ public:
     // The colour dialog; nothing when cancelled (also where no dialog can be
     // shown).
     virtual std::optional<QColor> chooseColour(const QColor &initial);
+    // The font dialog (faces, size, effects); nothing when cancelled (also
+    // where no dialog can be shown).
+    virtual std::optional<QFont> chooseFont(const QFont &initial);
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }

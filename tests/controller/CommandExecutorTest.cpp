@@ -106,6 +106,30 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
     }
 }
 
+// The search box gets the text being edited, for highlighting, and only
+// while an idea's text is edited.
+TEST_F(ExecutorFixture, SearchTakesTheEditedTextWhileATextIsEdited)
+{
+    windows.editorText = QStringLiteral("a text being typed");
+    const struct
+    {
+        int mode;
+        bool editorOpen;
+        const char *call;
+    } cases[] = {
+        {ProgramController::EditText, true, "Run Search a text being typed"},
+        {ProgramController::EditText, false, "Run Search"},
+        {ProgramController::Navigation, true, "Run Search"},
+    };
+    for (const auto &c : cases) {
+        windows.calls.clear();
+        pc.SetMode(c.mode, 0);
+        windows.editorOpen = c.editorOpen;
+        EXPECT_EQ(commands.Execute(QStringLiteral("FileSearch")), Route::File);
+        EXPECT_EQ(windows.calls, QStringList{QString::fromLatin1(c.call)}) << c.mode << c.editorOpen;
+    }
+}
+
 struct NoticeCase
 {
     const char *command;
@@ -214,7 +238,11 @@ TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)
 {
     windows.runSucceeds = false;
     commands.Execute(QStringLiteral("ToolUninstall"));
-    EXPECT_EQ(windows.calls, QStringList{"Run Uninstall"});
+    EXPECT_EQ(windows.calls, QStringList{"StartUninstall"});
+    windows.calls.clear();
+    windows.runSucceeds = true;
+    commands.Execute(QStringLiteral("ToolUninstall"));
+    EXPECT_EQ(windows.calls, (QStringList{"StartUninstall", "Run CloseMainWindow"}));
 }
 
 } // namespace

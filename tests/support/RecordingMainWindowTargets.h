@@ -12,6 +12,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     QString currentCard;          // the current card window's card; empty for none
     QSet<QString> openWindows;    // cards that have a window
     bool editorOpen = false;
+    QString editorText; // what IdeaEditorText gives while editorOpen
     bool rowDeletable = true;
     bool forcePressed = false;
     bool offerAccepted = false;
@@ -91,7 +92,13 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool OfferTestModeOnOpen(const QString &) override { return offerAccepted; }
     bool IdeaEditorOpen() const override { return editorOpen; }
     void IdeaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
+    QString IdeaEditorText() const override { return editorOpen ? editorText : QString(); }
     void StartCaptureTool() override { log(QStringLiteral("StartCaptureTool")); }
+    bool StartUninstall() override
+    {
+        log(QStringLiteral("StartUninstall"));
+        return runSucceeds;
+    }
     bool Run(const QString &operation, const QString &argument) override
     {
         log(argument.isEmpty() ? QStringLiteral("Run ") + operation

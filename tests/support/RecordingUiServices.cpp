@@ -120,14 +120,32 @@ QString RecordingUiServices::nextFile()
     return t.value_or(QString());
 }
 
+namespace {
+
+// The next scripted answer of a dialog that can be cancelled: none scripted
+// is a cancel.
+template <typename T>
+std::optional<T> takeScripted(std::deque<std::optional<T>> &answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<T> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 std::optional<QColor> RecordingUiServices::chooseColour(const QColor &initial)
 {
     m_entries.append({Kind::Colour, QString(), initial.name()});
-    if (m_colours.empty())
-        return std::nullopt;
-    auto c = m_colours.front();
-    m_colours.pop_front();
-    return c;
+    return takeScripted(m_colours);
+}
+
+std::optional<QFont> RecordingUiServices::chooseFont(const QFont &initial)
+{
+    m_entries.append({Kind::Font, QString(), initial.family()});
+    return takeScripted(m_fonts);
 }
 
 QString RecordingUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
