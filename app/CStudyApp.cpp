@@ -31,6 +31,7 @@
 #include "setup/DlgTipOfTheDay.h"
 #include "setup/ProgramTipSettings.h"
 #include "tools/DlgTestTimes.h"
+#include "tools/OutputCentreWindows.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/ResultsAndSearch.h"
 #include "tools/SettingsWindows.h"
@@ -199,6 +200,13 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.SetStartActions(std::move(actions));
+    OutputCentreWindows centres(controller); // the Export and Print Centers
+    window.SetCentres(&centres);
+    struct UnsetCentres
+    {
+        DlgMain &window;
+        ~UnsetCentres() { window.SetCentres(nullptr); }
+    } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
     ChapterCardImportTarget captureTarget(controller, workspace.Chapters(), workspace,
                                           [&window]() -> platform::CMetaDraw * {

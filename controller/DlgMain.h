@@ -34,6 +34,7 @@ class CardWindowTargets;
 class CSplashScreenEx;
 class CommandExecutor;
 class IdeaEditorTargets;
+class OutputCentres;
 class DlgMainTargets;
 class LayoutLibrary;
 class MainWindowServices;
@@ -44,6 +45,7 @@ namespace platform {
 class ProgramMessages;
 class DockDocument;
 class DockFrame;
+class DockToolWindow;
 struct DockEvent;
 } // namespace platform
 
@@ -141,7 +143,15 @@ public:
     bool CheckRecentCrash();
     // Clamps `saved` to the desktop, moves the window there and shows it.
     void FitRectToDesktop(startup::WinRect &saved);
+    // The idea editor's companions: the docked panes and the text combos.
     void CreateMainChildren();
+    // Every registered pane, made or shown again.
+    void CreateStudyDocks();
+    // The font and size combos of the tool bar, their items the commands.
+    void CreateTextCombos();
+    // The learner closed the Knowledge Tree: its window goes, and the next
+    // mode change or layout load makes it again.
+    void DestroyKnowledgeTreeDock();
     void LoadDefaultLayout();
     // False only when there is no file at `path`.
     bool LoadLayoutFile(const QString &path);
@@ -174,6 +184,10 @@ public:
     // one "ToolUninstall" does nothing.
     void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
     bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
+    // The Export and Print Centers (not owned; nullptr: none), which the
+    // composition root makes and keeps alive while it is set.
+    void SetCentres(OutputCentres *centres) { m_centres = centres; }
+    OutputCentres *Centres() const { return m_centres; }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -280,6 +294,7 @@ private:
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
     void OnToolClick(const QString &toolName);
+    void OnToolWindowClosed(platform::DockToolWindow *window);
     void RunStartAction();
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
@@ -305,6 +320,7 @@ private:
     LayoutLibrary *m_library = nullptr;
     CaptureLink m_captureLink;
     std::function<bool()> m_uninstaller;
+    OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;

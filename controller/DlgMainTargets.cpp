@@ -4,8 +4,10 @@
 #include "controller/CardWindowTargets.h"
 #include "controller/DlgMain.h"
 #include "controller/IdeaEditorTargets.h"
+#include "controller/OutputCentres.h"
 #include "controller/PaneRegistry.h"
 #include "controller/RevisionPane.h"
+#include "controller/TemplatePane.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "model/Card.h"
@@ -292,8 +294,8 @@ void DlgMainTargets::IdeaEditorCommand(const QString &command)
 
 QString DlgMainTargets::IdeaEditorText() const
 {
-    DlgIdeaEdit *editor = m_window.IdeaEditor();
-    return editor && editor->IsOpen() ? editor->RichEdit().PlainText() : QString();
+    const IdeaEditorTargets *editor = m_window.IdeaEditor();
+    return editor ? editor->EditedPlainText() : QString();
 }
 
 QStringList DlgMainTargets::FontNames() const { return m_window.FontNames(); }
@@ -315,8 +317,30 @@ std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
 void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
 
 bool DlgMainTargets::StartUninstall() { return m_window.StartUninstall(); }
+void DlgMainTargets::ShowExportCenter()
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowExportCenter();
+}
+
+void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowPrintCenter(cardUid);
+}
 
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {
+    // The template panes are reached by their typed interface; the pane is
+    // made when a layout never showed it.
+    for (const QString &key : {TemplatePane::kCardsKey, TemplatePane::kIdeasKey}) {
+        if (QString(key).remove(u' ') != operation)
+            continue;
+        auto *pane = dynamic_cast<TemplatePane *>(m_window.Panes().Host(key));
+        if (!pane)
+            return m_window.RunOperation(operation, argument);
+        pane->DoCommand(argument);
+        return true;
+    }
     return m_window.RunOperation(operation, argument);
 }

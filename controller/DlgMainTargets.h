@@ -53,6 +53,9 @@ public:
     void OpenCardAt(const QString &cardUid, std::optional<QPoint> at, bool test, const QString &reference) override;
     void PushHistory(const QString &cardUid) override;
 
+    void ShowExportCenter() override;
+    void ShowPrintCenter(const QString &cardUid) override;
+
     bool DeleteCardRow(const QString &cardUid) override;
     void SetRowText(const QString &uid, const QString &text) override;
     void UpdateTreePerMode() override;

@@ -21,6 +21,8 @@ public:
     // Ends the edit at once, so it borrows no card or canvas any more.
     virtual void HideEditor() = 0;
     virtual void OnEditorCommand(const QString &command) = 0;
+    // The edited text as plain text (empty when no edit is open).
+    virtual QString EditedPlainText() const = 0;
 
     // The program's idea editor, or null (also once `lifetime`, the object
     // that owns it, is destroyed). Not owned.

@@ -244,6 +244,13 @@ public:
     // `at`. Nothing to paste is no failure; a damaged copy gives false after
     // "Failed Paste of Clipboard".
     bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
+    // The same two steps without the clipboard, for windows that move
+    // objects between their own canvases and must keep what the learner
+    // copied: the selection's bytes (empty when nothing is selected; false
+    // when they could not be made), and bytes inserted selected with their
+    // top-left at `at` (false when they cannot be read).
+    bool CopySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out);
+    bool PasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at);
     QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
     // The window that offers a test when a card with due items opens (not
     // owned; null takes it away). The program installs it; a card asking

@@ -18,6 +18,8 @@
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
+
+#include <QDockWidget>
 #include "platform/system/Guard.h"
 
 #include <QPointer>
@@ -99,8 +101,14 @@ void WorkspaceWindows::RegisterOperations()
         return tree && tree->SetRowText(tree->RowOfUid(uid), RequestField(argument, QStringLiteral("Text")));
     });
     add(DlgMainTargets::kUpdateTreePerMode, [this](const QString &) {
-        if (KnowledgeTreePane *tree = KnowledgeTree(false))
+        // A tree the learner closed comes back, filled, with the next mode.
+        const bool closed = KnowledgeTree(false) == nullptr;
+        if (KnowledgeTreePane *tree = KnowledgeTree(true)) {
             tree->ApplyModeBackground();
+            if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
+                closed && pane && pane->dockWidget())
+                pane->dockWidget()->show();
+        }
         return true;
     });
     add(DlgMainTargets::kMarkCurrentRow, [this](const QString &argument) {

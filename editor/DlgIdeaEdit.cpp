@@ -1152,3 +1152,5 @@ void DlgIdeaEdit::ExtendContextMenu(QMenu &menu)
     insertAt(13, separator());
     insertAt(14, widthMode->menuAction());
 }
+
+QString DlgIdeaEdit::EditedPlainText() const { return IsOpen() ? m_edit->PlainText() : QString(); }

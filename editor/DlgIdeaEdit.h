@@ -107,6 +107,7 @@ public:
     // A text or format command while the editor is open; any other name does
     // nothing. Runs as one canvas batch and one undo step.
     void OnEditorCommand(const QString &command) override;
+    QString EditedPlainText() const override;
     // Selects all text, aligns it left and lets the width follow the text.
     void SwitchToAutoResize();
 

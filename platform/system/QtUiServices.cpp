@@ -8,6 +8,8 @@
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -151,6 +153,16 @@ std::optional<QFont> QtUiServices::chooseFont(const QFont &initial)
     if (!ok)
         return std::nullopt;
     return chosen;
+}
+
+bool QtUiServices::choosePrinter(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, owner());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString QtUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)

@@ -25,6 +25,7 @@ public:
     QString folderName(const QString &title, const QString &folder) override;
     std::optional<QColor> chooseColour(const QColor &initial) override;
     std::optional<QFont> chooseFont(const QFont &initial) override;
+    bool choosePrinter(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
 
 private:

@@ -11,6 +11,7 @@ UiServices::~UiServices() = default;
 
 std::optional<QColor> UiServices::chooseColour(const QColor &) { return std::nullopt; }
 std::optional<QFont> UiServices::chooseFont(const QFont &) { return std::nullopt; }
+bool UiServices::choosePrinter(QPrinter &) { return false; }
 
 namespace {
 

@@ -11,6 +11,8 @@
 #include <optional>
 #include <stdexcept>
 
+class QPrinter;
+
 namespace platform {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
@@ -62,6 +64,10 @@ public:
     // The font dialog (faces, size, effects); nothing when cancelled (also
     // where no dialog can be shown).
     virtual std::optional<QFont> chooseFont(const QFont &initial);
+    // The print dialog for `printer` (no selection, no page range, no print
+    // to file); the learner's choice is set on `printer`. False when
+    // cancelled (also where no dialog can be shown).
+    virtual bool choosePrinter(QPrinter &printer);
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }

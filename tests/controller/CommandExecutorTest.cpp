@@ -71,7 +71,10 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         {"ViewReloadDefault", false, false, Route::File, {"Run CloseAll"}},
         {"FileOpen", false, false, Route::File, {"Run OpenChapters"}},
         {"FileOpenAdditional", false, false, Route::File, {"Run OpenAdditionalChapters"}},
-        {"FileExport", false, true, Route::File, {"Run SaveAll", "Run ExportCenter"}},
+        {"FileExport", false, true, Route::File, {"Run SaveAll", "ShowExportCenter"}},
+        // The Print Center starts at the current card window's card, or at no chapter.
+        {"FilePrint", false, true, Route::File, {"Run SaveAll", "ShowPrintCenter 1-2"}},
+        {"FilePrint", false, false, Route::File, {"Run SaveAll", "ShowPrintCenter "}},
         {"FileBack", false, false, Route::File, {"Run FileBack"}},
         {"FileMemoryToolbox", false, false, Route::MainWindow, {"Run MemoryToolbox"}},
         {"FileMemoryTool", false, false, Route::File, {"Run MemoryToolbox"}},
@@ -232,6 +235,18 @@ TEST_F(ExecutorFixture, FlashTutorialStartsThePlayerOnItsPage)
     shell->pushResult(false);
     commands.Execute(QStringLiteral("HelpFlash"));
     EXPECT_EQ(ui->noticeTexts(), QStringList{CommandExecutor::kPlayerMissing});
+}
+
+// A Save All the learner gave up (they were told why) opens neither centre.
+TEST_F(ExecutorFixture, ExportAndPrintStopWhenSaveAllFails)
+{
+    windows.runSucceeds = false;
+    windows.currentCard = QStringLiteral("1-2");
+    for (const char *command : {"FileExport", "FilePrint"}) {
+        windows.calls.clear();
+        EXPECT_EQ(commands.Execute(QString::fromLatin1(command)), Route::File) << command;
+        EXPECT_EQ(windows.calls, QStringList{"Run SaveAll"}) << command;
+    }
 }
 
 TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)

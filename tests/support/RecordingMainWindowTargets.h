@@ -40,6 +40,8 @@ struct RecordingMainWindowTargets final : MainWindowTargets
         log(QStringLiteral("ApplyLineWidth %1%2").arg(width).arg(toNewObjects ? u" new" : u""));
         return currentCard.isEmpty() ? Selected::Nothing : selected;
     }
+    void ShowExportCenter() override { log(QStringLiteral("ShowExportCenter")); }
+    void ShowPrintCenter(const QString &uid) override { log(QStringLiteral("ShowPrintCenter ") + uid); }
     QStringList FontNames() const override { return fontNames; }
     void SelectComboItem(const QString &tool, int item) override
     {

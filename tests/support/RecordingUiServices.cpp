@@ -1,5 +1,7 @@
 #include "tests/support/RecordingUiServices.h"
 
+#include <QPrinter>
+
 namespace platform {
 
 class RecordingProgress final : public Progress
@@ -148,6 +150,20 @@ std::optional<QFont> RecordingUiServices::chooseFont(const QFont &initial)
     return takeScripted(m_fonts);
 }
 
+bool RecordingUiServices::choosePrinter(QPrinter &printer)
+{
+    m_entries.append({Kind::Printer, QString(), QString()});
+    if (m_printers.empty())
+        return false;
+    const std::optional<QString> path = m_printers.front();
+    m_printers.pop_front();
+    if (!path)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*path);
+    return true;
+}
+
 QString RecordingUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
     m_entries.append({Kind::OpenFile, title, filter});
@@ -166,9 +182,10 @@ QStringList RecordingUiServices::openFileNames(const QString &title, const QStri
     return f;
 }
 
-QString RecordingUiServices::saveFileName(const QString &title, const QString &, const QString &filter)
+QString RecordingUiServices::saveFileName(const QString &title, const QString &folder, const QString &filter)
 {
     m_entries.append({Kind::SaveFile, title, filter});
+    m_entries.last().folder = folder;
     return nextFile();
 }
 
