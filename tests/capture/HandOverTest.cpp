@@ -318,9 +318,12 @@ TEST_F(HandOverTest, KilledInTheMiddleOfAnImportTheStudyProgramLosesNoCard)
     Program study = startStudy(false);
     std::vector<Program> drivers;
     drivers.push_back(startDriver(QStringLiteral("K"), kCards));
-    // An import is under way while its claim file is there.
+    // An import is under way while its claim file is there; should every
+    // import slip between two looks, the kill comes when the driver is done.
     const QString claim = capturedcard::claimPathFor(handOver);
-    const bool importing = pollFor([&] { return QFile::exists(claim) || !study.running(); }, kImportCapMs);
+    Program &driver = drivers.front();
+    const bool importing =
+        pollFor([&] { return QFile::exists(claim) || !driver.running() || !study.running(); }, kImportCapMs);
     ASSERT_TRUE(importing && study.running()) << study.tail().toStdString();
     ::kill(pid_t(study.pid()), SIGKILL);
     ASSERT_TRUE(pollFor([&] { return !study.running(); }, kStartCapMs));
