@@ -1,12 +1,15 @@
 #include "capture/DlgPickwell.h"
+#include "capture/PickwellLayout.h"
 
 #include "editor/CHoverButton.h"
 #include "editor/DlgOffscreenCapture.h"
 #include "model/CapturedCardFile.h"
+#include "model/SystemUtils.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/richedit/CRichOleCallback.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Guard.h"
@@ -14,9 +17,12 @@
 #include "platform/system/UiServices.h"
 
 #include <QCloseEvent>
+#include <QContextMenuEvent>
+#include <QMenu>
 #include <QFileInfo>
 #include <QMouseEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 
 namespace {
 
@@ -27,6 +33,8 @@ constexpr int kStripHeight = 28;
 constexpr int kMargin = 5;
 constexpr int kDefaultWidth = 640;
 constexpr int kDefaultHeight = 260;
+// How far the Add Card column reaches in from the right edge.
+constexpr int kColumnWidth = 100;
 
 struct ButtonSpec {
     int id;
@@ -61,6 +69,24 @@ const QString DlgPickwell::kFailAddChild = QStringLiteral("Fail to add child tex
 const QString DlgPickwell::kReallyExit = QStringLiteral("Do you really want to exit?");
 const QString DlgPickwell::kCardNotSaved = QStringLiteral(
     "The card could not be saved for Quillarbor, so it stays here. Try Add Card again in a moment.");
+const QString DlgPickwell::kHelpTitle = QStringLiteral("Help Information");
+const QString DlgPickwell::kHelpText = QStringLiteral(
+    "This Quillarbor 'Pickwell' Tool is designed to be used to efficiently capture data from the web and other "
+    "programs.\r\n\r\nYou are advised to use the tool in the following way....\t\r\n1. Open up Internet Explorer and "
+    "go to the material you wish to make notes from.\r\n2. Put your left hand on 'Ctrl-C' ready to copy material that "
+    "is of interest.\r\n3. Put your right hand on your mouse.\r\n4. Highlight text items that you wish to make your "
+    "'Question or Prompt'.\r\n5. Ctrl-C to copy.\r\n6. Click once on 'Paste' in the dialog (or serial or parallel "
+    "paste to paste to a next textbox).\r\n7. Click on the symbolic next textbox, when you are happy with what you "
+    "have pasted into the first one.\r\n8. Continue to copy to the symbolic boxes to the left, until you are "
+    "finished.\r\n9. Click 'Add to Card' to record your entries to disk, ready for Quillarbor to later process "
+    "them.\r\n10. When you next open Quillarbor, you will find the program processes the new data.\r\n11. If "
+    "Quillarbor is open at the time, it will do it realtime in the background.\r\n");
+const QString DlgPickwell::kAboutItem = QStringLiteral("&About QuillarborFloater2...");
+const QString DlgPickwell::kAboutTitle = QStringLiteral("About Pickwell");
+const QString DlgPickwell::kAboutText =
+    QStringLiteral("Quillarbor 'Pickwell' Version 1.0\n\nGathers copied text into new cards for Quillarbor.");
+const QString DlgPickwell::kOnTopEnabled = QStringLiteral("Always On Top - Enabled");
+const QString DlgPickwell::kOnTopDisabled = QStringLiteral("Always On Top - Disabled");
 
 DlgPickwell::DlgPickwell(const QString &chapterPath, const QString &handOverPath, QWidget *parent)
     : QDialog(parent)
@@ -72,7 +98,17 @@ DlgPickwell::DlgPickwell(const QString &chapterPath, const QString &handOverPath
     setWindowTitle(kTitle);
     m_view = new platform::canvas::CanvasView(m_canvas.get(), this);
     m_editor = new platform::CIdeaRichEdit(this);
+    // The editor's own menu: undo and redo on the editor itself; a
+    // right-button drag in it moves the window.
+    m_editorMenu = std::make_unique<platform::CRichOleCallback>(m_editor);
+    m_editorMenu->SetOwnUndo(true);
+    m_editor->SetOleCallback(m_editorMenu.get());
+    m_editor->SetDragMove(true);
+    m_editor->SetUndoEnabled(true);
     buildButtons();
+    // Set on and toggled once, as the window always starts: not on top.
+    m_onTop = true;
+    OnAlwaysOnTop();
     m_canvas->SetExtentLeft(0);
     m_canvas->SetExtentTop(0);
     m_canvas->SetExtentRight(6000);
@@ -200,6 +236,7 @@ void DlgPickwell::buildButtons()
             platform::guarded(kPlacePickwell, [&] {
                 switch (id) {
                 case 1000: OnOpenChapter(); break;
+                case 1001: OnHelp(); break;
                 case 1002: OnPaste(); break;
                 case 1003: OnSerial(); break;
                 case 1004: OnParallel(); break;
@@ -208,6 +245,7 @@ void DlgPickwell::buildButtons()
                 case 1007: m_rolledUp ? RollDown() : RollUp(); break;
                 case 1008: showMinimized(); break;
                 case 1011: OnAddCard(); break;
+                case 1012: OnAlwaysOnTop(); break;
                 default: break;
                 }
             });
@@ -229,8 +267,8 @@ void DlgPickwell::resizeEvent(QResizeEvent *event)
     layoutControls();
 }
 
-// The strip of buttons along the top; below it the canvas takes a third of
-// the width left of the Add Card column, the editor the rest.
+// The strip of buttons along the top; below it the canvas, the editor and the
+// Add Card column (pickwellLayout).
 void DlgPickwell::layoutControls()
 {
     int x = kMargin;
@@ -241,17 +279,13 @@ void DlgPickwell::layoutControls()
         button->setGeometry(x, kMargin, w, kStripHeight);
         x += w + 2;
     }
-    const int top = kMargin + kStripHeight + kMargin;
-    const int height = std::max(20, this->height() - top - kMargin);
-    const int addWidth = 90;
-    const int addLeft = width() - kMargin - addWidth;
+    const PickwellLayout layout = pickwellLayout(rect(), kMargin + kStripHeight, kColumnWidth);
     if (CHoverButton *add = Button(1011))
-        add->setGeometry(addLeft, top, addWidth, height);
-    const int w = (addLeft - 3 * kMargin) / 3;
-    m_view->setGeometry(kMargin, top, w, height);
-    m_editor->setGeometry(2 * kMargin + w, top, addLeft - 3 * kMargin - w, height);
-    m_canvas->SetViewWidth(float(w * 20));
-    m_canvas->SetViewHeight(float(w * 20));
+        add->setGeometry(layout.addCard);
+    m_view->setGeometry(layout.canvas);
+    m_editor->setGeometry(layout.editor);
+    m_canvas->SetViewWidth(float(layout.canvas.width() * 20));
+    m_canvas->SetViewHeight(float(layout.canvas.width() * 20));
 }
 
 void DlgPickwell::setChapter(const QString &path)
@@ -287,6 +321,8 @@ void DlgPickwell::SelectIdea(int box)
     else
         m_editor->SetRtf(rtf);
     m_loading = false;
+    // Undo stays within the box being edited.
+    m_editor->document()->clearUndoRedoStacks();
     m_view->update();
 }
 
@@ -321,6 +357,55 @@ void DlgPickwell::OnOpenChapter()
 }
 
 void DlgPickwell::OnPaste() { focusAndPaste(); }
+
+void DlgPickwell::OnHelp()
+{
+    platform::ui().messageBox(kHelpText, kHelpTitle, platform::MsgButtons::Ok, platform::MsgIcon::Information);
+}
+
+void DlgPickwell::OnAbout() { platform::ui().messageBox(kAboutText, kAboutTitle); }
+
+void DlgPickwell::OnAlwaysOnTop()
+{
+    m_onTop = !m_onTop;
+    if (CHoverButton *toggle = Button(1012)) {
+        if (const auto icon = ModuleResource(m_onTop ? kIconOnTop : kIconNotOnTop, QStringLiteral("ICON"))) {
+            QPixmap pixmap;
+            if (pixmap.loadFromData(*icon))
+                toggle->SetIcon(pixmap);
+        }
+        toggle->SetTooltipText(m_onTop ? kOnTopEnabled : kOnTopDisabled);
+    }
+    // Changing the flag hides a shown window; it comes back where it was.
+    const bool shown = isVisible();
+    setWindowFlag(Qt::WindowStaysOnTopHint, m_onTop);
+    if (shown)
+        show();
+}
+
+std::unique_ptr<QMenu> DlgPickwell::StripMenu()
+{
+    auto menu = std::make_unique<QMenu>(this);
+    QAction *about = menu->addAction(kAboutItem);
+    connect(about, &QAction::triggered, this, [this] { platform::guarded(kPlacePickwell, [&] { OnAbout(); }); });
+    return menu;
+}
+
+std::unique_ptr<QMenu> DlgPickwell::EditorMenu()
+{
+    const QTextCursor selection = m_editor->textCursor();
+    const int type = selection.hasSelection() ? platform::CRichOleCallback::SEL_TEXT : platform::CRichOleCallback::SEL_EMPTY;
+    return m_editorMenu->GetContextMenu(type, false, selection);
+}
+
+void DlgPickwell::contextMenuEvent(QContextMenuEvent *event)
+{
+    // Over the strip of buttons (the buttons pass the event on to here).
+    if (event->pos().y() > kMargin + kStripHeight)
+        return;
+    event->accept();
+    platform::guarded(kPlacePickwell, [&] { StripMenu()->exec(event->globalPos()); });
+}
 
 void DlgPickwell::OnSerial()
 {

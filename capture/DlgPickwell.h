@@ -14,8 +14,10 @@
 
 class CHoverButton;
 class DlgOffscreenCapture;
+class QMenu;
 namespace platform {
 class CIdeaRichEdit;
+class CRichOleCallback;
 class CMetaDraw;
 namespace canvas {
 class CanvasView;
@@ -33,6 +35,16 @@ public:
     static const QString kFailAddChild;
     static const QString kReallyExit;
     static const QString kCardNotSaved;
+    static const QString kHelpTitle;
+    static const QString kHelpText;
+    static const QString kAboutItem;
+    static const QString kAboutTitle;
+    static const QString kAboutText;
+    static const QString kOnTopEnabled;
+    static const QString kOnTopDisabled;
+    // The icons of the always-on-top toggle, off and on.
+    static constexpr int kIconNotOnTop = 132;
+    static constexpr int kIconOnTop = 133;
 
     // `chapterPath` as the command line gave it (may be empty); the hand-over
     // file is `handOverPath`.
@@ -47,7 +59,15 @@ public:
     void OnFillInBlank();
     void OnDeleteText();
     void OnAddCard();
+    void OnHelp();
+    void OnAbout();
+    void OnAlwaysOnTop();
+    bool IsAlwaysOnTop() const { return m_onTop; }
     void SelectIdea(int box);
+    // The menu of the strip of buttons; the caller owns it.
+    std::unique_ptr<QMenu> StripMenu();
+    // The editor's own menu for what is selected now; the caller owns it.
+    std::unique_ptr<QMenu> EditorMenu();
 
     // The roll-up: two seconds after the start the window shrinks to its
     // button strip; the pointer over it or the program becoming active
@@ -74,6 +94,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
+    void contextMenuEvent(QContextMenuEvent *event) override;
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
@@ -88,6 +109,7 @@ private:
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     std::unique_ptr<PickwellTree> m_tree;
     std::unique_ptr<DlgOffscreenCapture> m_measure;
+    std::unique_ptr<platform::CRichOleCallback> m_editorMenu;
     platform::canvas::CanvasView *m_view = nullptr;
     platform::CIdeaRichEdit *m_editor = nullptr;
     QList<QPair<int, CHoverButton *>> m_buttons;
@@ -96,6 +118,7 @@ private:
     int m_root = 0;
     int m_selected = 0;
     bool m_loading = false;
+    bool m_onTop = false;
     // The roll-up state.
     QTimer *m_rollTimer = nullptr;
     bool m_rolledUp = false;

@@ -12,6 +12,7 @@
 
 #include <sys/stat.h>
 #include <QFile>
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -120,19 +121,27 @@ void CapturedCardImport::importWaiting()
                 platform::ui().notice(SetAsideNotice(kept), kNoticeMs);
         }
         QByteArray unused;
+        std::vector<Chapter *> changed;
         for (const CapturedCardPlan &plan : parsed.cards) {
             Outcome outcome = Outcome::Unused;
-            platform::guarded(kPlaceImport, [&] { outcome = importCard(plan); });
+            Chapter *madeIn = nullptr;
+            platform::guarded(kPlaceImport, [&] { outcome = importCard(plan, madeIn); });
             if (outcome == Outcome::Unused)
                 unused += plan.fileBytes;
+            if (madeIn && std::find(changed.begin(), changed.end(), madeIn) == changed.end())
+                changed.push_back(madeIn);
         }
+        // The new cards reach their files before the claim that holds them
+        // goes; a chapter that cannot be saved keeps them open in the program.
+        for (Chapter *chapter : changed)
+            platform::guarded(kPlaceImport, [&] { m_target.SaveChapter(*chapter); });
         capturedcard::finishClaim(m_path, unused);
         if (!unused.isEmpty())
             return; // they wait for the next message or start
     }
 }
 
-CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan)
+CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan, Chapter *&madeIn)
 {
     Chapter *chapter = FindOpenChapter(m_controller, plan.chapterPath);
     if (!chapter) {
@@ -164,6 +173,7 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
     if (!canvas)
         return Outcome::Unused;
     placeIdeas(*card, *canvas, plan);
+    madeIn = chapter;
     return Outcome::Made;
 }
 

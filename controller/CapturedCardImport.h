@@ -7,7 +7,9 @@
 // Cards are never lost on the way: the waiting records are claimed (see
 // capturedcard::claim), and every record that did not become a card goes back
 // into the hand-over file, except after the learner's No or when its chapter
-// file no longer exists, which a notice then names. An import asked for while
+// file no longer exists, which a notice then names. The chapters that got
+// cards are saved before the claim ends, so a program killed at any moment
+// loses no card (one killed between the two may take a claim's cards twice). An import asked for while
 // one runs (a message inside the Yes/No box) runs right after it.
 #include <QString>
 
@@ -37,6 +39,9 @@ public:
     virtual Card *AddCardAfter() = 0;
     // The canvas of the active card window; null without one.
     virtual platform::CMetaDraw *ActiveCanvas() = 0;
+    // Writes `chapter` to its file with what the card windows hold; false
+    // when that failed (which has been said).
+    virtual bool SaveChapter(Chapter &chapter) = 0;
 };
 
 class CapturedCardImport
@@ -61,7 +66,7 @@ public:
 private:
     enum class Outcome { Made, Dropped, Unused };
     void importWaiting();
-    Outcome importCard(const CapturedCardPlan &plan);
+    Outcome importCard(const CapturedCardPlan &plan, Chapter *&madeIn);
     void placeIdeas(Card &card, platform::CMetaDraw &canvas, const CapturedCardPlan &plan);
 
     ProgramController &m_controller;

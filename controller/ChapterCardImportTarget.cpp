@@ -54,3 +54,9 @@ Card *ChapterCardImportTarget::AddCardAfter()
 }
 
 platform::CMetaDraw *ChapterCardImportTarget::ActiveCanvas() { return m_activeCanvas ? m_activeCanvas() : nullptr; }
+
+bool ChapterCardImportTarget::SaveChapter(Chapter &chapter)
+{
+    m_windows.CommitAll(); // the card windows' drawings into their cards
+    return chapter.Save();
+}

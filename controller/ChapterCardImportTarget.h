@@ -21,6 +21,7 @@ public:
     bool SelectOnlyCardInTree(Chapter &chapter, Card &card) override;
     Card *AddCardAfter() override;
     platform::CMetaDraw *ActiveCanvas() override;
+    bool SaveChapter(Chapter &chapter) override;
 
 private:
     ProgramController &m_controller;

@@ -55,6 +55,7 @@ public:
     // nothing.
     void SetTooltipText(const QString &text, bool activate = true);
     bool IsTooltipActive() const { return m_tipActive; }
+    const QString &TooltipText() const { return m_tipText; }
 
     // Loads the icons from files or Qt resources (an empty second name: no
     // second icon) and hands them to SetIcon; kIconUnreadable, with every

@@ -17,6 +17,7 @@
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
+#include <QWindow>
 #include <QTextList>
 
 #include <algorithm>
@@ -587,9 +588,19 @@ void CIdeaRichEdit::mouseMoveEvent(QMouseEvent *event)
     const QPoint point = event->globalPosition().toPoint();
     if (point == m_lastDrag)
         return;
+    const bool first = !m_moved;
     m_moved = true;
-    if (QWidget *parent = parentWidget())
-        parent->move(parent->pos() + (point - m_lastDrag));
+    QWidget *parent = parentWidget();
+    if (!parent)
+        return;
+    // A top-level window is best moved by the window system, which knows
+    // its frame and the screen edges; where it cannot (no window manager,
+    // offscreen) the window follows the pointer itself.
+    if (first && parent->isWindow() && parent->windowHandle() && parent->windowHandle()->startSystemMove()) {
+        m_dragging = false;
+        return;
+    }
+    parent->move(parent->pos() + (point - m_lastDrag));
     m_lastDrag = point;
 }
 

@@ -5,6 +5,7 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QMenu>
+#include <QTextDocument>
 
 #include <cmath>
 
@@ -73,8 +74,12 @@ std::unique_ptr<QMenu> CRichOleCallback::GetContextMenu(int selType, bool overOb
         QObject::connect(action, &QAction::triggered, [this, id] { OnCommand(id); });
         return action;
     };
-    item(*menu, QStringLiteral("&Undo"), ID_EDIT_UNDO);
-    item(*menu, QStringLiteral("&Redo"), ID_EDIT_REDO);
+    QAction *undo = item(*menu, QStringLiteral("&Undo"), ID_EDIT_UNDO);
+    QAction *redo = item(*menu, QStringLiteral("&Redo"), ID_EDIT_REDO);
+    if (m_ownUndo) {
+        undo->setEnabled(m_control->document()->isUndoAvailable());
+        redo->setEnabled(m_control->document()->isRedoAvailable());
+    }
     menu->addSeparator();
 
     QMenu *font = menu->addMenu(QStringLiteral("&Font"));
@@ -175,14 +180,30 @@ bool CRichOleCallback::OnCommand(int id)
     case ID_SUBSCRIPT: toggleOffset(false); return true;
     case ID_INSERT_OBJECT: InsertObject(); return true;
     case ID_CONVERT: return true; // nothing to convert: objects are pictures here
-    case ID_EDITOR_OPTIONS: send(ProgramCommand::EditorOptions); return true;
+    case ID_EDITOR_OPTIONS:
+        if (m_ownUndo)
+            return false;
+        send(ProgramCommand::EditorOptions);
+        return true;
     case ID_EDIT_CLEAR: m_control->textCursor().removeSelectedText(); return true;
     case ID_EDIT_COPY: m_control->copy(); return true;
     case ID_EDIT_CUT: m_control->cut(); return true;
     case ID_EDIT_PASTE: m_control->paste(); return true;
     case ID_EDIT_SELECT_ALL: m_control->selectAll(); return true;
-    case ID_EDIT_UNDO: send(ProgramCommand::EditUndo); return true;
-    case ID_EDIT_REDO: send(ProgramCommand::EditRedo); return true;
+    case ID_EDIT_UNDO:
+        if (m_ownUndo) {
+            m_control->undo();
+            return true;
+        }
+        send(ProgramCommand::EditUndo);
+        return true;
+    case ID_EDIT_REDO:
+        if (m_ownUndo) {
+            m_control->redo();
+            return true;
+        }
+        send(ProgramCommand::EditRedo);
+        return true;
     default: return false;
     }
 }

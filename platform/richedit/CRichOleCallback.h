@@ -72,6 +72,10 @@ public:
     void SetCommandSink(CommandSink sink) { m_sink = std::move(sink); }
     void SetFontDialog(FontDialog dialog) { m_fontDialog = std::move(dialog); }
     void SetColorDialog(ColorDialog dialog) { m_colorDialog = std::move(dialog); }
+    // Undo and redo act on the control itself, greyed when it has nothing to
+    // undo or redo, and the editor options are not offered a command: the
+    // capture tool has no program queue behind its editor.
+    void SetOwnUndo(bool on) { m_ownUndo = on; }
     CIdeaRichEdit *Control() const { return m_control; }
 
     // The context menu for the selection; the caller owns it. Nothing when
@@ -95,6 +99,7 @@ private:
     CommandSink m_sink;
     FontDialog m_fontDialog;
     ColorDialog m_colorDialog;
+    bool m_ownUndo = false;
 };
 
 } // namespace platform

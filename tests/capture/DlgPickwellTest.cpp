@@ -10,6 +10,9 @@
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QMenu>
+#include <QMimeData>
 #include <QFile>
 #include <QMouseEvent>
 #include <QTest>
@@ -162,4 +165,125 @@ TEST(DlgPickwellRollUp, RollsUpAfterTwoSecondsAndDownOnThePointerUnlessTyping)
     clock.advanceMs(2100);
     window.OnRollTick();
     EXPECT_TRUE(window.IsRolledUp());
+}
+
+TEST_F(DlgPickwellTest, HelpAboutAndAlwaysOnTopSayWhatTheyAre)
+{
+    click(1001);
+    ASSERT_EQ(ui->entries().size(), 1);
+    EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Help Information"));
+    EXPECT_EQ(ui->entries().back().icon, platform::MsgIcon::Information);
+    const QString help = ui->boxTexts().constFirst();
+    EXPECT_TRUE(help.startsWith(QStringLiteral("This Quillarbor 'Pickwell' Tool is designed")));
+    EXPECT_TRUE(help.contains(QStringLiteral("5. Ctrl-C to copy.\r\n6. Click once on 'Paste'")));
+    EXPECT_TRUE(help.endsWith(QStringLiteral("realtime in the background.\r\n")));
+
+    // The strip's menu holds the About item, which opens the About box.
+    std::unique_ptr<QMenu> menu = window.StripMenu();
+    ASSERT_EQ(menu->actions().size(), 1);
+    EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&About QuillarborFloater2..."));
+    ui->clear();
+    menu->actions()[0]->trigger();
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgPickwell::kAboutText});
+
+    // The window starts not on top; the toggle says so and changes its icon.
+    CHoverButton *toggle = window.Button(1012);
+    EXPECT_FALSE(window.IsAlwaysOnTop());
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(toggle->TooltipText(), QStringLiteral("Always On Top - Disabled"));
+    ASSERT_FALSE(toggle->FirstIcon().isNull());
+    const QImage offIcon = toggle->FirstIcon().toImage();
+    click(1012);
+    EXPECT_TRUE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_TRUE(window.isVisible());
+    EXPECT_EQ(toggle->TooltipText(), QStringLiteral("Always On Top - Enabled"));
+    EXPECT_NE(toggle->FirstIcon().toImage(), offIcon);
+    click(1012);
+    EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
+    EXPECT_EQ(toggle->TooltipText(), QStringLiteral("Always On Top - Disabled"));
+}
+
+TEST_F(DlgPickwellTest, TheEditorUndoesItsOwnTypingAndGreysWhatItCannotDo)
+{
+    const auto action = [](QMenu &menu, const QString &text) -> QAction * {
+        for (QAction *a : menu.actions())
+            if (a->text() == text)
+                return a;
+        return nullptr;
+    };
+    {
+        auto menu = window.EditorMenu();
+        ASSERT_TRUE(action(*menu, "&Undo") && action(*menu, "&Redo"));
+        EXPECT_FALSE(action(*menu, "&Undo")->isEnabled());
+        EXPECT_FALSE(action(*menu, "&Redo")->isEnabled());
+    }
+    type(QStringLiteral("Osmosis"));
+    {
+        auto menu = window.EditorMenu();
+        ASSERT_TRUE(action(*menu, "&Undo")->isEnabled());
+        action(*menu, "&Undo")->trigger();
+    }
+    EXPECT_TRUE(window.Editor().toPlainText().isEmpty());
+    EXPECT_TRUE(window.Tree().Rtf(window.Root()).isEmpty()); // the box follows the editor
+    {
+        auto menu = window.EditorMenu();
+        EXPECT_FALSE(action(*menu, "&Undo")->isEnabled());
+        ASSERT_TRUE(action(*menu, "&Redo")->isEnabled());
+        action(*menu, "&Redo")->trigger();
+    }
+    EXPECT_EQ(window.Editor().toPlainText(), QStringLiteral("Osmosis"));
+    // Another box's text is not undone into this one.
+    window.SelectIdea(window.Tree().Number(window.Root(), "Child"));
+    window.SelectIdea(window.Root());
+    auto menu = window.EditorMenu();
+    EXPECT_FALSE(action(*menu, "&Undo")->isEnabled());
+}
+
+TEST_F(DlgPickwellTest, ARightButtonDragInTheEditorMovesTheWindow)
+{
+    window.move(100, 100);
+    QApplication::processEvents();
+    const QPoint before = window.pos();
+    QWidget *viewport = window.Editor().viewport();
+    const QPoint at(20, 10);
+    const auto send = [&](QEvent::Type type, QPoint local, Qt::MouseButton button, Qt::MouseButtons buttons) {
+        QMouseEvent e(type, QPointF(local), viewport->mapToGlobal(QPointF(local)), button, buttons, Qt::NoModifier);
+        QApplication::sendEvent(viewport, &e);
+    };
+    send(QEvent::MouseButtonPress, at, Qt::RightButton, Qt::RightButton);
+    const QPoint global = viewport->mapToGlobal(at);
+    // Moves given in screen terms, as the pointer goes while the window follows.
+    for (const QPoint step : {QPoint(10, 5), QPoint(30, 20)}) {
+        const QPoint local = viewport->mapFromGlobal(global + step);
+        send(QEvent::MouseMove, local, Qt::NoButton, Qt::RightButton);
+    }
+    send(QEvent::MouseButtonRelease, viewport->mapFromGlobal(global + QPoint(30, 20)), Qt::RightButton, Qt::NoButton);
+    EXPECT_EQ(window.pos(), before + QPoint(30, 20));
+    EXPECT_TRUE(window.Editor().MovedByDrag()); // and no menu after the drag
+}
+
+TEST_F(DlgPickwellTest, PasteTakesRtfThenHtmlThenPlainTextAndStoresRtf)
+{
+    const struct {
+        const char *what;
+        bool rtf, html;
+        QString shown;
+    } cases[] = {
+        {"all three", true, true, QStringLiteral("from rtf")},
+        {"html and text", false, true, QStringLiteral("from html")},
+        {"text only", false, false, QStringLiteral("from text")},
+    };
+    for (const auto &c : cases) {
+        window.OnDeleteText();
+        auto *data = new QMimeData;
+        if (c.rtf)
+            data->setData(QStringLiteral("text/rtf"), QByteArray("{\\rtf1\\ansi {\\b from rtf}}"));
+        if (c.html)
+            data->setHtml(QStringLiteral("<p>from <i>html</i></p>"));
+        data->setText(QStringLiteral("from text"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        click(1002);
+        EXPECT_EQ(window.Editor().toPlainText(), c.shown) << c.what;
+        EXPECT_TRUE(window.Tree().Rtf(window.Root()).startsWith(QStringLiteral("{\\rtf"))) << c.what;
+    }
 }
