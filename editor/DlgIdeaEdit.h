@@ -132,6 +132,8 @@ public:
     void OnTimerTick();
     // The shortcut keys of the rich edit; true when the key was taken.
     bool FilterKey(QKeyEvent *event);
+    // True for the keys FilterKey takes (it acts on none).
+    bool TakesKey(const QKeyEvent &event) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
