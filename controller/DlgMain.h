@@ -266,6 +266,9 @@ private:
     bool Back(bool back);
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
+    // The window inside the frame place the start-up chose.
+    void PlaceInsideFrame();
+    void OnFramePlacement();
     void OnToolClick(const QString &toolName);
     void RunStartAction();
     void ShowSplashText(const QString &text);
@@ -287,6 +290,11 @@ private:
     std::unique_ptr<RequestDispatcher> m_dispatcher;
     QStringList m_fontNames;
     QTimer m_timer;
+    // Waits for the window manager's frame extents after the first showing.
+    QTimer m_framePlacement;
+    static constexpr int kFramePlacementMs = 50, kFramePlacementTries = 40;
+    int m_framePlacementTries = 0;
+    QRect m_framePlace, m_placedInside;
     CCardHistory m_history;
     StartActions m_startActions;
     CaptureLink m_captureLink;

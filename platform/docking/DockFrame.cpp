@@ -339,6 +339,8 @@ void DockFrame::buildBands(const DockLayout &layout)
             continue;
         auto *menu = new QMenu(band.caption, this);
         menu->setObjectName(band.name);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { greyUnusable(menu, true); });
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] { greyUnusable(menu, false); });
         menus.insert(band.name, menu);
         m_menus.append(menu);
     }
@@ -431,6 +433,15 @@ void DockFrame::buildBands(const DockLayout &layout)
         }
         }
     }
+}
+
+void DockFrame::greyUnusable(QMenu *menu, bool greyed)
+{
+    if (!menu || !m_usable)
+        return;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && tool(a->objectName()))
+            a->setEnabled(!greyed || m_usable(a->objectName()));
 }
 
 // The items of a combo or list tool as a menu, rebuilt each time it opens.

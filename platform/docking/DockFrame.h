@@ -14,6 +14,7 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
@@ -68,6 +69,15 @@ public:
     // Runs a tool as if the learner chose it: a popup tool opens its popup at
     // `globalPos`, any other raises ToolClick.
     void clickTool(DockTool *tool, const QPoint &globalPos);
+    // Tells whether the program can use a tool in its present state. A menu
+    // asks it for each of its items as it opens and shows those it cannot
+    // use greyed until it closes; tool bars are never greyed. Without one
+    // every item can be chosen.
+    using ToolUsable = std::function<bool(const QString &toolName)>;
+    void setToolUsable(ToolUsable usable) { m_usable = std::move(usable); }
+    // Greys the items of `menu` the program cannot use now (as its opening
+    // does); `greyed` false gives every item back.
+    void greyUnusable(QMenu *menu, bool greyed);
 
     // --- Documents ---
     // A new document window, shown and made active; `host` may be null.
@@ -123,6 +133,7 @@ private:
     QPointer<DockDocument> m_active;
     int m_documentMode = kDocumentsTabbed;
     bool m_applying = false;
+    ToolUsable m_usable;
 };
 
 } // namespace platform
