@@ -88,6 +88,7 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
+    m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
     m_history.Init();
@@ -624,10 +625,9 @@ void DlgMain::OnToolClick(const QString &toolName)
 {
     QString command = toolName.left(1024);
     if (command.contains(QLatin1String("Combo"))) {
-        // The program's own combo changes raise no click; a click soon
-        // after one is the learner's echo of it and is passed over.
-        if (m_controller.MsSinceComboChange() <= 1999)
-            return;
+        // The docking frame raises no click when the program selects a
+        // combo's item (the editor reporting its font), so every click is
+        // the learner's own choice and is never taken for an echo.
         const platform::DockTool *combo = m_dock->tool(toolName);
         command = combo ? combo->selectedKey() : QString();
         if (command.isEmpty())

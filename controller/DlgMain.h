@@ -13,6 +13,7 @@
 // Revision and Testing window, the idea editor, the help windows, ...) are
 // registered by name.
 #include "controller/CCardHistory.h"
+#include "controller/MenuUsability.h"
 #include "controller/StartupRules.h"
 #include "model/TimeStamp.h"
 
@@ -313,6 +314,9 @@ private:
     // controller's pointer together.
     void SetCurrentPointer(CChildWnd *window);
     DlgChild *CurrentChild() const;
+    std::size_t CardWindowsKept() const;
+    // What the menus grey by (MenuUsability).
+    MenuState CurrentMenuState() const;
     // The window leaves its mode; the program's mode becomes 1 unless it is 6.
     static void LeaveModeOf(DlgChild *child);
     // Steps 3 to 5 of OpenCardAt on the current window.

@@ -13,6 +13,7 @@
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Guard.h"
 
 #include <algorithm>
@@ -297,6 +298,35 @@ void DlgMain::CloseAllCardWindows()
     m_dock->closeAllDocuments();
 }
 
+std::size_t DlgMain::CardWindowsKept() const
+{
+    return std::size_t(std::max<std::uint32_t>(kMinWindowsKept,
+                                               Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+}
+
+MenuState DlgMain::CurrentMenuState() const
+{
+    MenuState s;
+    s.canGoBack = m_history.CurrentIndex() > 0;
+    s.canGoForward = m_history.CurrentIndex() + 1 < m_history.Count();
+    const DlgIdeaEdit *editor = IdeaEditor();
+    s.editorOpen = editor && editor->IsOpen();
+    if (s.editorOpen) {
+        platform::CIdeaRichEdit &text = const_cast<DlgIdeaEdit *>(editor)->RichEdit();
+        s.textSelected = text.textCursor().hasSelection();
+        s.alignedLeft = text.GetParaFormat().wAlignment == platform::PFA_LEFT;
+    }
+    if (DlgChild *child = CurrentChild()) {
+        s.cardWindow = true;
+        platform::CMetaDraw &canvas = child->GetCanvas();
+        canvas.SetCurrentHandle(platform::canvas::kSelection);
+        s.objectsSelected = canvas.CountObjects(platform::canvas::kCountSelected) > 0;
+    }
+    s.cardWindows = int(m_cardWindows.size());
+    s.cardWindowsKept = int(CardWindowsKept());
+    return s;
+}
+
 void DlgMain::TrimCardWindows()
 {
     platform::guarded(kPlaceTrim, [&] {
@@ -304,8 +334,7 @@ void DlgMain::TrimCardWindows()
         Controller().SetMode(ProgramController::Navigation, 0);
         RunOperation(QStringLiteral("SaveChaptersForced"));
         Controller().Notifier().CloseMessage();
-        const std::size_t keep = std::size_t(std::max<std::uint32_t>(
-            kMinWindowsKept, Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+        const std::size_t keep = CardWindowsKept();
         Suppressed suppressed(m_eventsSuppressed);
         while (m_cardWindows.size() > keep) {
             // The least recently activated window other than the current one.

@@ -456,7 +456,11 @@ QMenu *DockFrame::itemMenu(DockTool *t, QWidget *parent)
             const DockToolItemDef item = *t->itemAt(i);
             QAction *a = menu->addAction(item.caption);
             a->setData(item.key);
-            connect(a, &QAction::triggered, this, [this, t, i] {
+            // The item in force is ticked, as the combo shows it selected.
+            a->setCheckable(true);
+            a->setChecked(i == t->selectedIndex());
+            connect(a, &QAction::triggered, this, [this, t, i, a] {
+                a->setChecked(true); // choosing the ticked item again keeps its tick
                 t->select(i);
                 raise({DockEventId::ToolClick, t});
             });
@@ -465,6 +469,11 @@ QMenu *DockFrame::itemMenu(DockTool *t, QWidget *parent)
     };
     rebuild();
     connect(t, &DockTool::itemsChanged, menu, rebuild);
+    connect(t, &DockTool::selectionChanged, menu, [t, menu] {
+        const QList<QAction *> items = menu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setChecked(i + 1 == t->selectedIndex());
+    });
     return menu;
 }
 

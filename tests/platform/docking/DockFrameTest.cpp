@@ -282,3 +282,47 @@ TEST_F(DockFrameTest, MenuCommandsRaiseToolClickWithTheirNames)
 }
 
 } // namespace
+
+namespace {
+
+// An open menu greys what the program says it cannot use now and gives it
+// back when it closes; the item lists of combos tick the item in force.
+TEST_F(DockFrameTest, OpenMenusGreyUnusableItemsAndTickTheChosenItem)
+{
+    QStringList unusable{QStringLiteral("FileForward")};
+    frame.setToolUsable([&](const QString &tool) { return !unusable.contains(tool); });
+    QMenu *file = frame.findChild<QMenu *>("FileMenu");
+    ASSERT_TRUE(file);
+    QAction *forward = frame.tool("FileForward")->action();
+    QAction *back = frame.tool("FileBack")->action();
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(forward->isEnabled());
+    EXPECT_TRUE(back->isEnabled());
+    Q_EMIT file->aboutToHide();
+    EXPECT_TRUE(forward->isEnabled()) << "tool bars and keys keep the command";
+    unusable.clear();
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(forward->isEnabled()) << "asked afresh each time";
+
+    DockTool *size = frame.tool("TextEditSizeCombo");
+    for (int s : {8, 10, 12})
+        size->addItem("TextSize" + QString::number(s), QString::number(s));
+    size->select(2);
+    QMenu *sizes = nullptr;
+    for (QMenu *m : frame.findChildren<QMenu *>("TextEditSizeCombo"))
+        sizes = m;
+    ASSERT_TRUE(sizes);
+    const auto ticked = [&] {
+        QString out;
+        for (QAction *a : sizes->actions())
+            out += a->isChecked() ? u'x' : u'-';
+        return out;
+    };
+    EXPECT_EQ(ticked(), "-x-");
+    sizes->actions()[1]->trigger(); // the ticked one again
+    EXPECT_EQ(ticked(), "-x-");
+    size->select(3);
+    EXPECT_EQ(ticked(), "--x");
+}
+
+} // namespace
