@@ -409,6 +409,7 @@ void DlgMain::FitRectToDesktop(startup::WinRect &saved)
     m_framePlace = QRect(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
     PlaceInsideFrame();
     show();
+    m_dock->restoreDockSizes();
     m_framePlacementTries = 0;
     m_framePlacement.start();
 }
@@ -418,6 +419,7 @@ void DlgMain::PlaceInsideFrame()
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_placedInside = m_framePlace.marginsRemoved(frame);
     setGeometry(m_placedInside);
+    m_dock->restoreDockSizes();
 }
 
 void DlgMain::OnFramePlacement()

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +117,7 @@ DockFrame::~DockFrame()
         delete doc;
     m_popups.clear();
     m_toolWindows.clear();
+    m_dockSizes.clear();
     clearBands();
     m_tools.clear();
 }
@@ -187,9 +189,13 @@ void DockFrame::applyLayout(const DockLayout &layout)
         } else {
             m_main->addDockWidget(dockArea(def.area), dock);
         }
-        if (def.size > 0 && def.area != DockArea::Floating) {
+        // A tab behind another may never have been laid out: its group
+        // keeps the size of the window it was tabbed with.
+        if (def.size > 0 && def.area != DockArea::Floating && !tabWith) {
             const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
-            m_main->resizeDocks({dock}, {def.size}, vertical ? Qt::Horizontal : Qt::Vertical);
+            const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
+            m_main->resizeDocks({dock}, {def.size}, across);
+            m_dockSizes.append({QPointer<QDockWidget>(dock), def.size, across});
         }
         dock->setVisible(def.visible);
         window->setHostedObject(windowHosts.value(def.name));
@@ -433,6 +439,18 @@ void DockFrame::buildBands(const DockLayout &layout)
         }
         }
     }
+}
+
+void DockFrame::restoreDockSizes()
+{
+    const auto apply = [sizes = m_dockSizes, main = QPointer<QMainWindow>(m_main)] {
+        for (const DockSize &d : sizes)
+            if (main && d.dock && !d.dock->isFloating() && d.dock->isVisible())
+                main->resizeDocks({d.dock.data()}, {d.size}, d.across);
+    };
+    apply();
+    // The window lays itself out on the next turn of the event loop.
+    QTimer::singleShot(0, this, apply);
 }
 
 void DockFrame::greyUnusable(QMenu *menu, bool greyed)

@@ -19,6 +19,7 @@
 #include <optional>
 #include <vector>
 
+class QDockWidget;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -59,6 +60,10 @@ public:
     bool saveLayoutFile(const QString &path, QString *error = nullptr) const;
     // Lays the windows out again after a change of size or arrangement.
     void recalcLayout();
+    // Gives the docked tool windows again the sizes the last layout stored.
+    // Until the main window is shown at its own size it shares the room out
+    // by its minimums, so the program calls this once it has placed it.
+    void restoreDockSizes();
 
     // --- Tools, tool windows, popups (null when the name is not in the layout) ---
     DockTool *tool(const QString &name) const;
@@ -134,6 +139,13 @@ private:
     int m_documentMode = kDocumentsTabbed;
     bool m_applying = false;
     ToolUsable m_usable;
+    struct DockSize
+    {
+        QPointer<QDockWidget> dock;
+        int size;
+        Qt::Orientation across;
+    };
+    QList<DockSize> m_dockSizes;
 };
 
 } // namespace platform

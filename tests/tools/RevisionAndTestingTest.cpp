@@ -23,6 +23,7 @@
 #include "tests/support/TestModelServices.h"
 #include "tools/StudyPanes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -634,6 +635,35 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
     EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
 
     window.close();
+}
+
+} // namespace
+
+namespace {
+
+// At its narrowest, the statistics labels wrap onto more lines and the
+// window asks for the height they take: no label lies over another, none
+// is cut short.
+TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrow)
+{
+    for (const int width : {DlgRevisionAndTesting::kMinimumWidth, 300, 420}) {
+        window->resize(width, DlgRevisionAndTesting::kMinimumHeight);
+        QApplication::processEvents();
+        QList<QLabel *> labels;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                labels << l;
+        ASSERT_GT(labels.size(), 10);
+        for (QLabel *l : labels) {
+            const QRect at(l->mapTo(&*window, QPoint(0, 0)), l->size());
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << width << " " << l->text().toStdString();
+            EXPECT_LE(at.bottom(), window->height()) << width << " " << l->text().toStdString();
+            for (QLabel *other : labels)
+                if (other != l)
+                    EXPECT_FALSE(at.intersects(QRect(other->mapTo(&*window, QPoint(0, 0)), other->size())))
+                        << width << ": " << l->text().toStdString() << " / " << other->text().toStdString();
+        }
+    }
 }
 
 } // namespace

@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -323,6 +325,37 @@ TEST_F(DockFrameTest, OpenMenusGreyUnusableItemsAndTickTheChosenItem)
     EXPECT_EQ(ticked(), "-x-");
     size->select(3);
     EXPECT_EQ(ticked(), "--x");
+}
+
+} // namespace
+
+namespace {
+
+// A restart gives the docked windows the widths they were saved with, also
+// when a tab behind another was saved with the width it never had on screen.
+TEST_F(DockFrameTest, DockedWindowsComeBackWithTheirSavedWidths)
+{
+    DockLayout layout = frame.captureLayout();
+    for (DockToolWindowDef &w : layout.toolWindows) {
+        if (w.area != DockArea::Right)
+            continue;
+        w.size = w.tabWith.isEmpty() ? 330 : 100;
+        w.visible = true;
+    }
+    DockFrame restarted;
+    restarted.applyLayout(layout);
+    restarted.resize(1400, 900);
+    restarted.show();
+    restarted.restoreDockSizes();
+    QList<QDockWidget *> right;
+    for (DockToolWindow *w : restarted.toolWindows())
+        if (restarted.mainWindow()->dockWidgetArea(w->dockWidget()) == Qt::RightDockWidgetArea)
+            right << w->dockWidget();
+    ASSERT_FALSE(right.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right.first()->width() == 330; }, 5000)) << right.first()->width();
+    for (QDockWidget *d : right)
+        if (d->isVisible() && !d->visibleRegion().isEmpty())
+            EXPECT_EQ(d->width(), 330) << d->windowTitle().toStdString();
 }
 
 } // namespace
