@@ -86,6 +86,7 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     layout->addWidget(m_dock);
     m_dock->setObjectName(QStringLiteral("DockControl1002"));
     connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
+    connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::RefillTextCombos);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
     m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
@@ -467,6 +468,15 @@ void DlgMain::CreateMainChildren()
     platform::guarded(kPlaceCreateMainChildren, [&] {
         // The study docks: every registered pane, made or re-hosted.
         m_panes->HostAll();
+        RefillTextCombos();
+    });
+}
+
+// The font and size boxes list this desktop's faces and the sizes, whatever
+// items the layout's stream held, and show what new idea texts get.
+void DlgMain::RefillTextCombos()
+{
+    platform::guarded(kPlaceCreateMainChildren, [&] {
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
             QStringList &faces = m_fontNames;
             faces.clear();

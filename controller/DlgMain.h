@@ -267,6 +267,7 @@ private:
     bool Back(bool back);
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
+    void RefillTextCombos();
     // The window inside the frame place the start-up chose.
     void PlaceInsideFrame();
     void OnFramePlacement();

@@ -221,6 +221,7 @@ void DockFrame::applyLayout(const DockLayout &layout)
         addDocument(def.key, def.caption, nullptr);
     if (DockDocument *active = findDocument(layout.activeDocument))
         active->activate();
+    Q_EMIT layoutApplied();
 }
 
 DockLayout DockFrame::captureLayout() const

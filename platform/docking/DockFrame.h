@@ -103,6 +103,8 @@ public:
 
 Q_SIGNALS:
     void dockEvent(const platform::DockEvent &event);
+    // A layout replaced the tools, with the items its stream held.
+    void layoutApplied();
 
 private:
     friend class DockToolWindow;
