@@ -23,13 +23,21 @@
 #include "setup/DlgAbout.h"
 #include "setup/DlgAskIfStartTutorial.h"
 #include "setup/DlgEditorOptions.h"
+#include "setup/DlgInstall.h"
+#include "setup/InstallRules.h"
+#include "setup/Uninstaller.h"
+#include "model/FolderAccess.h"
 #include "setup/DlgMemoryToolbox.h"
 #include "setup/DlgTipOfTheDay.h"
 #include "setup/ProgramTipSettings.h"
 #include "tools/DlgTestTimes.h"
+#include "tools/OutputCentreWindows.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/ResultsAndSearch.h"
+#include "tools/SettingsWindows.h"
 #include "tools/StudyPanes.h"
 
+#include <QCoreApplication>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
@@ -79,6 +87,34 @@ void registerHelpWindows(DlgMain &window)
 
 CStudyApp::CStudyApp(const QStringList &arguments) : m_arguments(arguments) {}
 
+int CStudyApp::RunInstaller()
+{
+    // The distribution is the folder this program was started from. Its
+    // controller only carries settings over and writes them into the new
+    // folder: no settings are read here, so none are saved here at exit.
+    const QString distribution = QCoreApplication::applicationDirPath() + u'/';
+    ProgramController controller(distribution);
+    const bool installed = InstallEntry(controller, distribution);
+    say(installed ? QStringLiteral("installed") : QStringLiteral("not installed"));
+    return installed ? 0 : 1;
+}
+
+int CStudyApp::RunUninstaller()
+{
+    const QFileInfo self(QCoreApplication::applicationFilePath());
+    const QString folder = self.absolutePath() + u'/';
+    if (installrules::IsUninstallCopy(folder, GetHomeDirFromRegistry(installrules::kThisVersion), self.fileName())) {
+        // The copy: its controller lives in its own private folder, which
+        // it never writes.
+        ProgramController controller(folder);
+        const bool removed = uninstall::SecondStage(controller, self.absoluteFilePath());
+        say(removed ? QStringLiteral("uninstalled") : QStringLiteral("not uninstalled"));
+        return removed ? 0 : 1;
+    }
+    ProgramController controller(platform::AppPaths::programFolder());
+    return uninstall::FirstStage(controller) ? 0 : 1;
+}
+
 CStudyApp::~CStudyApp() = default;
 
 int CStudyApp::InitInstance()
@@ -91,16 +127,16 @@ int CStudyApp::InitInstance()
         ~RestoreUi() { platform::UiServices::setInstance(nullptr); }
     } restoreUi;
 
-    const QString folder = platform::AppPaths::programFolder();
-    const startup::CommandLine command =
-        startup::ReadCommandTail(startup::CommandTail(m_arguments.mid(1)), folder);
-    if (command.action != startup::CommandAction::Run) {
-        // The installer and the uninstaller are not part of this build yet.
-        say(QStringLiteral("\"%1\" is not available in this build.")
-                .arg(command.action == startup::CommandAction::Install ? QStringLiteral("install")
-                                                                      : QStringLiteral("uninstall")));
-        return 2;
+    const QString tail = startup::CommandTail(m_arguments.mid(1));
+    // The installer and the uninstaller run before anything of the program
+    // folder is made or read: neither has one of its own yet.
+    switch (startup::ReadCommandTail(tail, QString()).action) {
+    case startup::CommandAction::Install: return RunInstaller();
+    case startup::CommandAction::Uninstall: return RunUninstaller();
+    case startup::CommandAction::Run: break;
     }
+    const QString folder = platform::AppPaths::programFolder();
+    const startup::CommandLine command = startup::ReadCommandTail(tail, folder);
 
     // What an install leaves in the program folder, put back where missing.
     for (const QString &name : CopyMissingProgramFiles(folder))
@@ -139,6 +175,8 @@ int CStudyApp::InitInstance()
     registerHelpWindows(window);
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
+    ResultsAndSearch resultsAndSearch(window); // Results and Operations and the search box
+    SettingsWindows settingsWindows(window); // the options sheet and the Layout Library
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.
@@ -156,11 +194,19 @@ int CStudyApp::InitInstance()
     study_panes::RegisterStudyPanes(window.Panes());
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
+    actions.showOptions = [&settingsWindows] { settingsWindows.ShowOptionsSheet(true); };
     actions.testNextDue = [&window] {
         if (auto *revision = window.Panes().Host<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName))
             revision->OnTestNextDue();
     };
     window.SetStartActions(std::move(actions));
+    OutputCentreWindows centres(controller); // the Export and Print Centers
+    window.SetCentres(&centres);
+    struct UnsetCentres
+    {
+        DlgMain &window;
+        ~UnsetCentres() { window.SetCentres(nullptr); }
+    } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
     ChapterCardImportTarget captureTarget(controller, workspace.Chapters(), workspace,
                                           [&window]() -> platform::CMetaDraw * {
@@ -176,6 +222,7 @@ int CStudyApp::InitInstance()
     captureLink.importCapturedCards = [&capturedCards] { capturedCards.Run(); };
     captureLink.currentChapterPath = [&workspace] { return workspace.Chapters().CurrentChapterPath(); };
     window.SetCaptureLink(std::move(captureLink));
+    window.SetUninstaller([&controller] { return uninstall::FirstStage(controller); });
     platform::ProgramMessages messages;
     QString messagesError;
     if (messages.listen(QStringLiteral("Quillarbor"), &messagesError))

@@ -18,5 +18,12 @@ public:
     int InitInstance();
 
 private:
+    // "install": the installer from the folder of this program; 0 when it
+    // installed everything.
+    int RunInstaller();
+    // "uninstall": the first stage in the installed program, the second in
+    // the uninstaller's copy; 0 when its stage succeeded.
+    int RunUninstaller();
+
     QStringList m_arguments;
 };

@@ -1,17 +1,18 @@
 #include "controller/DlgMain.h"
-#include "editor/DlgChild.h"
 #include "controller/WorkspaceLayouts.h"
+#include "controller/WorkspaceWindows.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
 #include "controller/CommandExecutor.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/LayoutLibrary.h"
 #include "controller/MainWindowServices.h"
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgIdeaEdit.h"
+#include "controller/IdeaEditorTargets.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
@@ -59,7 +60,12 @@ constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
 constexpr int kPlaceCreateMainChildren = 612;
 constexpr int kPlaceActivateDockWindow = 398;
+constexpr int kPlaceCreateStudyDocks = 107;
+constexpr int kPlaceCreateTextCombos = 596;
+constexpr int kPlaceOnToolWindowClosed = 597;
+constexpr int kPlaceDestroyKnowledgeTreeDock = 601;
 constexpr int kPlaceViewCommand = 600;
+constexpr int kPlaceShowLayoutLibrary = 33;
 
 constexpr int kSplashBitmap = 424;
 constexpr int kTipsResource = 4;
@@ -86,7 +92,7 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     layout->addWidget(m_dock);
     m_dock->setObjectName(QStringLiteral("DockControl1002"));
     connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
-    connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::RefillTextCombos);
+    connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::CreateTextCombos);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
     m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
@@ -121,7 +127,7 @@ ProgramController &DlgMain::Controller() const { return m_controller.Controller(
 
 
 // The one idea editor is the card windows' own; the main window only asks.
-DlgIdeaEdit *DlgMain::IdeaEditor() const { return DlgChild::IdeaEditor(); }
+IdeaEditorTargets *DlgMain::IdeaEditor() const { return IdeaEditorTargets::Installed(); }
 
 // --- Named operations ---
 
@@ -357,7 +363,7 @@ void DlgMain::RestoreWorkspace()
         // (or reported when it is no chapter) on the first tick after the
         // window shows, not left until the learner first uses File > Open.
         if (!m_commandTail.isEmpty())
-            m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileOpen"));
+            m_controller.SendRequest(Request::Command(u"FileOpen"));
         m_dock->recalcLayout();
     });
 }
@@ -459,24 +465,34 @@ bool DlgMain::LoadLayoutFile(const QString &path)
 
 bool DlgMain::ShowLayoutLibrary()
 {
-    // The Layout Library window comes with the workspace layouts.
-    return false;
+    if (!m_library)
+        return false;
+    return platform::guarded(kPlaceShowLayoutLibrary, [&] {
+        LeaveModeOf(CurrentChild());
+        m_controller.SetMode(kNavigationMode);
+        m_library->ShowLibrary();
+    });
 }
 
 void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
-        // The study docks: every registered pane, made or re-hosted.
-        m_panes->HostAll();
-        RefillTextCombos();
+        CreateStudyDocks();
+        CreateTextCombos();
     });
 }
 
-// The font and size boxes list this desktop's faces and the sizes, whatever
-// items the layout's stream held, and show what new idea texts get.
-void DlgMain::RefillTextCombos()
+void DlgMain::CreateStudyDocks()
 {
-    platform::guarded(kPlaceCreateMainChildren, [&] {
+    platform::guarded(kPlaceCreateStudyDocks, [&] { m_panes->HostAll(); });
+}
+
+// The font and size boxes list this desktop's faces and the sizes, whatever
+// items a layout's stream held, and show what new idea texts get; they are
+// filled again after every layout load.
+void DlgMain::CreateTextCombos()
+{
+    platform::guarded(kPlaceCreateTextCombos, [&] {
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
             QStringList &faces = m_fontNames;
             faces.clear();
@@ -497,6 +513,11 @@ void DlgMain::RefillTextCombos()
             sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }
     });
+}
+
+void DlgMain::DestroyKnowledgeTreeDock()
+{
+    platform::guarded(kPlaceDestroyKnowledgeTreeDock, [&] { m_panes->Release(WorkspaceWindows::kKnowledgeTreePane); });
 }
 
 // --- The main timer ---
@@ -628,6 +649,9 @@ void DlgMain::OnDockEvent(const platform::DockEvent &event)
     case DockEventId::DocumentClosed:
         OnCardWindowClosed(qobject_cast<platform::DockDocument *>(event.window));
         break;
+    case DockEventId::ToolWindowClosed:
+        OnToolWindowClosed(qobject_cast<platform::DockToolWindow *>(event.window));
+        break;
     default:
         break;
     }
@@ -646,6 +670,15 @@ void DlgMain::OnToolClick(const QString &toolName)
             return;
     }
     ExecuteCommand(command);
+}
+
+// The tool window is told by its caption, as the learner sees it.
+void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
+{
+    platform::guarded(kPlaceOnToolWindowClosed, [&] {
+        if (window && window->caption() == u"Knowledge Tree")
+            DestroyKnowledgeTreeDock();
+    });
 }
 
 // --- Closing ---
@@ -683,6 +716,8 @@ bool DlgMain::OnClose()
         // No card window outlives the close: the chapters go after it.
         CloseAllCardWindows();
         DestroyDocks();
+        if (m_library)
+            m_library->DestroyLibrary();
         // A dialog of this window still open (the start-up greeting, when
         // the session ends over it) ends with it, so its modal loop returns.
         for (QDialog *dialog : findChildren<QDialog *>(Qt::FindDirectChildrenOnly))

@@ -31,11 +31,13 @@
 class Card;
 class CChildWnd;
 class Chapter;
-class DlgChild;
+class CardWindowTargets;
 class CSplashScreenEx;
 class CommandExecutor;
-class DlgIdeaEdit;
+class IdeaEditorTargets;
+class OutputCentres;
 class DlgMainTargets;
+class LayoutLibrary;
 class MainWindowServices;
 class PaneRegistry;
 class ProgramController;
@@ -44,6 +46,7 @@ namespace platform {
 class ProgramMessages;
 class DockDocument;
 class DockFrame;
+class DockToolWindow;
 struct DockEvent;
 } // namespace platform
 
@@ -127,7 +130,7 @@ public:
 
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
-    DlgIdeaEdit *IdeaEditor() const;
+    IdeaEditorTargets *IdeaEditor() const;
 
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }
@@ -141,11 +144,27 @@ public:
     bool CheckRecentCrash();
     // Clamps `saved` to the desktop, moves the window there and shows it.
     void FitRectToDesktop(startup::WinRect &saved);
+    // The idea editor's companions: the docked panes and the text combos.
     void CreateMainChildren();
+    // Every registered pane, made or shown again.
+    void CreateStudyDocks();
+    // The font and size combos of the tool bar, their items the commands.
+    void CreateTextCombos();
+    // The learner closed the Knowledge Tree: its window goes, and the next
+    // mode change or layout load makes it again.
+    void DestroyKnowledgeTreeDock();
     void LoadDefaultLayout();
     // False only when there is no file at `path`.
     bool LoadLayoutFile(const QString &path);
+    // The current card window leaves its mode, then the Layout Library shows
+    // (made when not open) and takes in the layouts saved since it last
+    // looked. False when the program installed no library.
     bool ShowLayoutLibrary();
+    // The Layout Library (not owned; null takes it away), installed by the
+    // program before OnInitDialog; it must stay until the window closes or
+    // is taken away. Null when none is installed.
+    void SetLayoutLibrary(LayoutLibrary *library) { m_library = library; }
+    LayoutLibrary *Library() const { return m_library; }
     // False when the learner keeps the workspace open (a chapter stays unsaved).
     bool SaveLatestLayout();
     void DestroyDocks();
@@ -162,6 +181,14 @@ public:
         std::function<QString()> currentChapterPath; // the active card window's chapter
     };
     void SetCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
+    // The uninstaller's first stage, which lives above this floor; without
+    // one "ToolUninstall" does nothing.
+    void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
+    bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
+    // The Export and Print Centers (not owned; nullptr: none), which the
+    // composition root makes and keeps alive while it is set.
+    void SetCentres(OutputCentres *centres) { m_centres = centres; }
+    OutputCentres *Centres() const { return m_centres; }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -198,7 +225,7 @@ public:
     // ===================================================================
     // Card windows (DlgMainCardWindows.cpp)
     // ===================================================================
-    // Each open card has one card window: a CChildWnd host owning a DlgChild,
+    // Each open card has one card window: a CChildWnd host owning a card window,
     // shown as a document window keyed by the card's composite UID. The list
     // owns the hosts; a host is released when its document window closes, its
     // card is deleted, trimming closes it or the workspace closes. While the
@@ -267,11 +294,11 @@ private:
     bool Back(bool back);
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
-    void RefillTextCombos();
     // The window inside the frame place the start-up chose.
     void PlaceInsideFrame();
     void OnFramePlacement();
     void OnToolClick(const QString &toolName);
+    void OnToolWindowClosed(platform::DockToolWindow *window);
     void RunStartAction();
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
@@ -299,7 +326,10 @@ private:
     QRect m_framePlace, m_placedInside;
     CCardHistory m_history;
     StartActions m_startActions;
+    LayoutLibrary *m_library = nullptr;
     CaptureLink m_captureLink;
+    std::function<bool()> m_uninstaller;
+    OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;
@@ -314,12 +344,12 @@ private:
     // The one place the current card window changes: this window's and the
     // controller's pointer together.
     void SetCurrentPointer(CChildWnd *window);
-    DlgChild *CurrentChild() const;
+    CardWindowTargets *CurrentChild() const;
     std::size_t CardWindowsKept() const;
     // What the menus grey by (MenuUsability).
     MenuState CurrentMenuState() const;
     // The window leaves its mode; the program's mode becomes 1 unless it is 6.
-    static void LeaveModeOf(DlgChild *child);
+    static void LeaveModeOf(CardWindowTargets *child);
     // Steps 3 to 5 of OpenCardAt on the current window.
     void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
     // Every card window's canvas takes drops from the template windows

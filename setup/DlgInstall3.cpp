@@ -1,16 +1,14 @@
 #include "setup/DlgInstall3.h"
 
 #include "setup/InstallRules.h"
+#include "setup/WizardButtons.h"
 
 #include "platform/browser/CExplorer1.h"
 #include "platform/system/AtomicFile.h"
-#include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 
 #include <QCheckBox>
-#include <QHBoxLayout>
 #include <QLabel>
-#include <QPushButton>
 #include <QUrl>
 #include <QVBoxLayout>
 
@@ -39,22 +37,8 @@ DlgInstall3::DlgInstall3(const QString &distribution, QWidget *parent)
     layout->addWidget(m_licence, 1);
     layout->addWidget(m_agree);
 
-    auto *buttons = new QHBoxLayout;
-    auto *back = new QPushButton(QStringLiteral("<<< BACK"), this);
-    auto *finish = new QPushButton(QStringLiteral("FINISH INSTALL"), this);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    back->setObjectName(QString::number(kBackId));
-    finish->setObjectName(QStringLiteral("1"));
-    cancel->setObjectName(QStringLiteral("2"));
-    finish->setDefault(true);
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    buttons->addWidget(finish);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
-    connect(back, &QPushButton::clicked, this, [this] { platform::guarded(kBackId, [&] { OnBack(); }); });
-    connect(finish, &QPushButton::clicked, this, [this] { platform::guarded(1, [&] { OnFinish(); }); });
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    layout->addLayout(installpages::wizardButtons(*this, QStringLiteral("FINISH INSTALL"), [this] { OnFinish(); },
+                                                  [this] { OnBack(); }));
 
     // The banner page is written beside the licence as before, but shown
     // from its text, so a read-only distribution still shows it.
@@ -72,10 +56,10 @@ QString DlgInstall3::MustAgreeText()
                           "Please read and agree to the disclaimer or cancel out of setup of Corvanthel.");
 }
 
-int DlgInstall3::exec()
+void DlgInstall3::showEvent(QShowEvent *event)
 {
     m_back = false;
-    return QDialog::exec();
+    QDialog::showEvent(event);
 }
 
 void DlgInstall3::OnFinish()

@@ -2,6 +2,8 @@
 // The installer's agreement page: a banner, the licence, the box the
 // learner ticks to agree, and FINISH, BACK and Cancel. FINISH without the
 // tick says why and stays on the page.
+#include "setup/WizardButtons.h"
+
 #include <QDialog>
 
 class QCheckBox;
@@ -13,7 +15,7 @@ class DlgInstall3 : public QDialog
 {
     Q_OBJECT
 public:
-    static constexpr int kBackId = 1017;
+    static constexpr int kBackId = installpages::kBackId;
     static constexpr int kAgreeId = 1003;
 
     // `distribution` is the folder (ending in "/") that holds "Licence.htm".
@@ -28,7 +30,10 @@ public:
     void OnBack();
     QCheckBox *AgreeBox() const { return m_agree; }
 
-    int exec() override;
+protected:
+    // A page shown again starts without its back flag.
+    void showEvent(QShowEvent *event) override;
+
 
 private:
     QString m_distribution;

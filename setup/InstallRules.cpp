@@ -2,6 +2,7 @@
 
 #include "platform/system/AppPaths.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QStringList>
 
@@ -97,6 +98,25 @@ bool IsFamilyFolder(const QString &candidate, const QString &familyFolder)
     return !familyFolder.isEmpty() && candidate == familyFolder;
 }
 
+std::optional<QString> SystemFolderRefusal(const QString &folder, const QString &home)
+{
+    static const char *const kSystemTrees[] = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
+                                               "/opt", "/proc", "/run", "/sbin", "/srv", "/sys", "/usr", "/var"};
+    const auto withSlash = [](const QString &path) {
+        const QString clean = QDir::cleanPath(path);
+        return clean.endsWith(u'/') ? clean : clean + u'/';
+    };
+    const QString clean = withSlash(folder);
+    bool system = clean == u"/" || clean == withSlash(home);
+    for (const char *tree : kSystemTrees)
+        system = system || clean.startsWith(QLatin1String(tree) + u'/');
+    if (!system)
+        return std::nullopt;
+    return QStringLiteral("Quillarbor is installed for you alone, into a folder of your own, not into \"%1\". Please "
+                          "choose a folder inside your home folder.")
+        .arg(folder);
+}
+
 QString FamilyFolderRefusal()
 {
     return QStringLiteral("You can't not overwrite the old version of Quillarbor.\r\rPlease select a new directory "
@@ -146,6 +166,47 @@ std::optional<QString> DowngradeRefusal(int installedVersion)
                           "of earlier version of Quillarbor is not allowed.")
         .arg(installedVersion)
         .arg(kThisVersion);
+}
+
+QString InstalledProgramName() { return QStringLiteral("Quillarbor"); }
+
+QString ProgramTitle() { return QStringLiteral("Quillarbor V3"); }
+
+namespace {
+
+// A folder as one spelling: absolute, clean, ending in "/".
+QString sameSpelling(const QString &folder)
+{
+    if (folder.isEmpty())
+        return folder;
+    QString clean = QDir::cleanPath(folder);
+    if (!clean.endsWith(u'/'))
+        clean += u'/';
+    return clean;
+}
+
+} // namespace
+
+bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName)
+{
+    return sameSpelling(folder) != sameSpelling(homeDir)
+           && fileName.compare(InstalledProgramName(), Qt::CaseInsensitive) != 0;
+}
+
+std::optional<QString> UninstallFolderRefusal(const QString &folder, const QString &home, bool holdsProgram,
+                                              bool isLink)
+{
+    const QString clean = sameSpelling(folder);
+    const QString refusal =
+        QStringLiteral("The folder recorded for Quillarbor, \"%1\", is not a Quillarbor program folder that can be "
+                       "removed safely, so nothing was deleted.\n\nUninstall cancelled")
+            .arg(folder);
+    if (clean.isEmpty() || !clean.startsWith(u'/') || clean == u"/" || clean == sameSpelling(home)
+        || sameSpelling(home).startsWith(clean))
+        return refusal;
+    if (isLink || !holdsProgram)
+        return refusal;
+    return std::nullopt;
 }
 
 } // namespace installrules

@@ -38,6 +38,10 @@ FolderChoice ChooseFolder(const QString &typed);
 // The older family's folder may not be installed over; compared exactly,
 // letter case included.
 bool IsFamilyFolder(const QString &candidate, const QString &familyFolder);
+// The install belongs to the user: a folder (ending in "/") in the system's
+// own trees (/usr, /etc, /opt and the like), the root or the home folder
+// itself is refused with this notice; nothing for any other folder.
+std::optional<QString> SystemFolderRefusal(const QString &folder, const QString &home);
 QString FamilyFolderRefusal();
 
 // True for a file of the distribution that belongs in the install: the
@@ -54,5 +58,22 @@ std::optional<QString> OverwriteQuestion(const QString &name);
 // The refusal when the installed version is newer than this one; nothing
 // when the install may go on.
 std::optional<QString> DowngradeRefusal(int installedVersion);
+
+// The installed study program's file name in the install folder.
+QString InstalledProgramName();
+// The title of the menu entries and of the uninstall entry.
+QString ProgramTitle();
+
+// True when a study program started with "uninstall" is the uninstaller's
+// own copy (the second stage): it runs from a folder (ending in "/") other
+// than the recorded HomeDir and is not called "Quillarbor" in any case.
+bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName);
+
+// What the second stage makes of the recorded HomeDir before it deletes
+// anything. `home` is the user's home folder; `holdsProgram` whether the
+// folder holds the installed program; `isLink` whether the folder itself is
+// a symbolic link. Nothing when the folder may be removed, else the box.
+std::optional<QString> UninstallFolderRefusal(const QString &folder, const QString &home, bool holdsProgram,
+                                              bool isLink);
 
 } // namespace installrules

@@ -66,8 +66,12 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
         QStringLiteral("Installing Quillarbor"), QStringLiteral("Copying the program files..."), int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
         const QFileInfo &source = files[i];
-        if (progress)
+        if (progress) {
             progress->setValue(i);
+            // The learner stopped it: what was copied stays whole.
+            if (progress->wasCanceled())
+                return false;
+        }
         QByteArray bytes;
         if (!readWhole(source, bytes)) {
             stop(ReadFailure(), source.absoluteFilePath());

@@ -21,7 +21,8 @@ QString WriteFailure();
 // devices and folders of the distribution are not copied. An existing
 // learner's file is replaced only when the learner says Yes to its
 // question. Stops with a box naming the file at the first file that cannot
-// be read or written, and gives false. `copied` (when given) gets the names
+// be read or written, and gives false; false too when the learner cancels
+// the progress box. `copied` (when given) gets the names
 // written, in order.
 bool CopyProgramFiles(const QString &distribution, const QString &installFolder, QStringList *copied = nullptr);
 

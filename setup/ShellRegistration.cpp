@@ -447,12 +447,21 @@ bool UnregisterFileType(const QString &extension, const QString &typeName)
     return true;
 }
 
+QString UninstallCommand(const QString &programFolder)
+{
+    // Quoted as QProcess::splitCommand reads it back (a quote inside is
+    // written three times), so a folder with blanks stays one word.
+    QString program = WithFolderSeparator(programFolder) + QStringLiteral("Quillarbor");
+    program.replace(u'"', QStringLiteral("\"\"\""));
+    return u'"' + program + QStringLiteral("\" Uninstall");
+}
+
 bool RegisterUninstallEntry(const QString &programFolder)
 {
     const QString folder = WithFolderSeparator(programFolder);
     const bool ok =
         platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
-                                        folder + QStringLiteral("Quillarbor Uninstall"))
+                                        UninstallCommand(folder))
         && platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("DisplayName"),
                                            kMenuName);
     if (!ok)
@@ -463,21 +472,22 @@ bool RegisterUninstallEntry(const QString &programFolder)
 bool RemoveUninstallEntry()
 {
     platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
-    // The stand-in keeps "Software\Microsoft\Windows" in a file of its own;
-    // when the entry was all it held, the file goes too.
+    // The stand-in keeps "Software\Microsoft\Windows" in a file of its own.
+    RemoveRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
+    return true;
+}
+
+void RemoveRecordFileIfEmpty(const QString &organisation, const QString &application)
+{
     QString path;
     bool empty = false;
     {
-        const QSettings file(QSettings::IniFormat, QSettings::UserScope, QStringLiteral("Microsoft"),
-                             QStringLiteral("Windows"));
+        const QSettings file(QSettings::IniFormat, QSettings::UserScope, organisation, application);
         path = file.fileName();
         empty = file.allKeys().isEmpty();
     }
-    if (empty) {
-        QFile::remove(path);
+    if (empty && QFile::remove(path))
         removeEmptyFolders(QFileInfo(path).absolutePath(), configHome());
-    }
-    return true;
 }
 
 bool RegisterOcxs(const QString &, bool) { return true; }

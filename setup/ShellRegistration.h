@@ -28,8 +28,14 @@ bool UnregisterFileType(const QString &extension, const QString &typeName);
 // Records the uninstall command and name of the program in the registry
 // stand-in. False with a box on failure.
 bool RegisterUninstallEntry(const QString &programFolder);
+// The stored uninstall command: the quoted program of `programFolder` and
+// the word "Uninstall", as QProcess::splitCommand reads it back.
+QString UninstallCommand(const QString &programFolder);
 // Removes that entry, and its settings file when nothing else is left in it.
 bool RemoveUninstallEntry();
+// The registry stand-in keeps each organisation/application in a file of
+// its own: that file goes, with its folder when empty, once no key is left.
+void RemoveRecordFileIfEmpty(const QString &organisation, const QString &application);
 
 // The controls are part of the program on Linux: nothing to register. True.
 bool RegisterOcxs(const QString &folder, bool registerFlag);

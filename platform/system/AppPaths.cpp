@@ -52,7 +52,12 @@ QString AppPaths::programFolder()
         if (QFileInfo(path).isAbsolute())
             return ensureFolder(withSlash(path));
     }
-    return ensureFolder(withSlash(QDir::homePath() + QStringLiteral("/.local/share/Tarnwickvale/Quillarbor")));
+    return ensureFolder(defaultProgramFolder());
+}
+
+QString AppPaths::defaultProgramFolder()
+{
+    return withSlash(QDir::homePath() + QStringLiteral("/.local/share/Tarnwickvale/Quillarbor"));
 }
 
 QString AppPaths::tempFolder() { return ensureFolder(programFolder() + QStringLiteral("temp/")); }

@@ -12,6 +12,9 @@ public:
     // else the HomeDir the installer recorded, else
     // ~/.local/share/Tarnwickvale/Quillarbor/. Made when missing.
     static QString programFolder();
+    // ~/.local/share/Tarnwickvale/Quillarbor/ as an absolute path: the folder
+    // without a recorded one, and the installer's first proposal. Not made.
+    static QString defaultProgramFolder();
     // programFolder() + "temp/", made when missing.
     static QString tempFolder();
     // The read-only bundled files, ending in "/": the install's share folder,

@@ -45,10 +45,20 @@ bool FileLock::tryLock(const QString &path, QString *error)
     // Open-file-description locks conflict between two opens in one process as
     // well as between processes, unlike classic POSIX record locks.
     for (int attempt = 0; attempt < 5; ++attempt) {
-        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+        // Never through a link, and O_NONBLOCK so that a FIFO in the lock
+        // file's place cannot hold us up; only a regular file can be the lock.
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC | O_NONBLOCK, 0600);
         if (fd < 0) {
             if (error)
-                *error = QString::fromLocal8Bit(std::strerror(errno));
+                *error = errno == ELOOP ? QStringLiteral("The lock file is not a regular file.")
+                                        : QString::fromLocal8Bit(std::strerror(errno));
+            return false;
+        }
+        struct stat opened {};
+        if (::fstat(fd, &opened) != 0 || !S_ISREG(opened.st_mode)) {
+            ::close(fd);
+            if (error)
+                *error = QStringLiteral("The lock file is not a regular file.");
             return false;
         }
         struct flock fl {};
@@ -65,7 +75,7 @@ bool FileLock::tryLock(const QString &path, QString *error)
         // The holder before us may have removed the lock file after we opened
         // it; then our lock is on a file nobody else sees, so start again.
         struct stat held {}, current {};
-        if (::fstat(fd, &held) == 0 && ::stat(name.constData(), &current) == 0
+        if (::fstat(fd, &held) == 0 && ::lstat(name.constData(), &current) == 0
             && held.st_ino == current.st_ino && held.st_dev == current.st_dev) {
             m_fd = fd;
             m_path = path;

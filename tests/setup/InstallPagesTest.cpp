@@ -1,3 +1,4 @@
+#include "setup/DlgInstall2.h"
 #include "setup/DlgInstall3.h"
 #include "setup/InstallRules.h"
 
@@ -8,6 +9,8 @@
 #include "tests/support/TestEnv.h"
 
 #include <QCheckBox>
+#include <QDir>
+#include <QLineEdit>
 #include <QFile>
 #include <QPushButton>
 #include <gtest/gtest.h>
@@ -17,7 +20,8 @@ namespace {
 QString distributionWithLicence()
 {
     const QString folder = testenv::freshFolder(u"distribution"_qs);
-    EXPECT_TRUE(QFile::copy(platform::AppPaths::resourceFolder() + u"Licence.htm"_qs, folder + u"Licence.htm"_qs));
+    for (const QString &name : {u"Licence.htm"_qs, u"ContinuousFeedback.png"_qs, u"sans22.JPG"_qs})
+        EXPECT_TRUE(QFile::copy(platform::AppPaths::resourceFolder() + name, folder + name)) << name.toStdString();
     return folder;
 }
 
@@ -56,4 +60,65 @@ TEST(InstallAgreementPage, FinishNeedsTheTickAndBackSaysSo)
     button(page, "1017")->click();
     EXPECT_TRUE(page.WentBack());
     EXPECT_EQ(ui->boxCount(), 1);
+}
+
+TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurOwn)
+{
+    platform::ScopedRecordingUi ui;
+    const QString distribution = distributionWithLicence();
+    const QString root = testenv::freshFolder(u"folders"_qs);
+    const QString family = root + u"Family/"_qs;
+    DlgInstall2 page(distribution, family);
+    page.show();
+    EXPECT_EQ(page.FolderEdit()->text(), platform::AppPaths::defaultProgramFolder());
+    EXPECT_TRUE(page.FolderEdit()->text().startsWith(QDir::homePath() + u"/.local/share/Tarnwickvale/Quillarbor"_qs));
+    EXPECT_TRUE(page.StartMenuBox()->isChecked());
+    EXPECT_TRUE(page.DesktopBox()->isChecked());
+    QFile mess(distribution + u"mess.htm"_qs);
+    ASSERT_TRUE(mess.open(QIODevice::ReadOnly));
+    EXPECT_EQ(mess.readAll(), installrules::PageBytes(installrules::FolderPageMessage()));
+    EXPECT_FALSE(testenv::saveScreenshot(page, u"install-folder"_qs).isEmpty());
+
+    const QString outside = testenv::freshFolder(u"outside"_qs);
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(outside), root + u"link"_qs));
+    ASSERT_TRUE(QDir().mkpath(root + u"shared"_qs));
+    QFile::setPermissions(root + u"shared"_qs, QFileDevice::Permissions(0x7777));
+    ASSERT_TRUE(QDir().mkpath(family));
+    const struct
+    {
+        QString typed;
+        bool accepted;
+    } cases[] = {
+        {u"/ab/c"_qs, false},           // too short
+        {u"relative/folder"_qs, false}, // not a whole path
+        {u"/usr/local/quillarbor"_qs, false}, // the system's
+        {QDir::homePath() + u'/', false},     // the home folder itself
+        {root + u"link"_qs, false},     // a link out of the folder
+        {family, false},                // the older family's folder, exactly
+        {root + u"family"_qs, true},    // another letter case is another folder
+        {root + u"new/deeper"_qs, true},
+        {root + u"shared/"_qs, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.typed.toStdString());
+        ui->clear();
+        page.show();
+        page.setResult(QDialog::Rejected);
+        page.FolderEdit()->setText(c.typed);
+        page.DesktopBox()->setChecked(false);
+        page.findChild<QPushButton *>(u"1"_qs)->click();
+        EXPECT_EQ(page.result() == QDialog::Accepted, c.accepted);
+        EXPECT_EQ(ui->boxCount(), c.accepted ? 0 : 1);
+        if (!c.accepted)
+            continue;
+        const QString folder = c.typed.endsWith(u'/') ? c.typed : c.typed + u'/';
+        EXPECT_EQ(page.InstallFolder(), folder);
+        EXPECT_FALSE(page.DesktopShortcut());
+        EXPECT_TRUE(page.StartMenuShortcuts());
+        // Readable by all, writable by its owner only.
+        EXPECT_EQ(QFileInfo(folder).permissions() & QFileDevice::Permissions(0x7777),
+                  QFileDevice::Permissions(0x7555) | QFileDevice::WriteUser);
+    }
+    EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_EQ(ui->boxTexts(), QStringList()); // the last case's
 }

@@ -101,3 +101,51 @@ TEST(InstallRules, OnlyANewerInstalledVersionStopsTheInstall)
     for (int version : {0, 3000, 3007})
         EXPECT_FALSE(DowngradeRefusal(version).has_value()) << version;
 }
+
+TEST(InstallRules, TheUninstallCopyIsTheProgramOutsideItsFolderUnderAnotherName)
+{
+    const struct
+    {
+        const char *folder, *homeDir, *file;
+        bool copy;
+    } cases[] = {
+        {"/tmp/quillarbor-uninstall-x/", "/home/u/Q/", "UnInstall", true},
+        {"/tmp/quillarbor-uninstall-x", "/home/u/Q/", "UnInstall", true},
+        {"/home/u/Q/", "/home/u/Q/", "UnInstall", false}, // run from the install folder
+        {"/home/u/Q", "/home/u/Q/", "Quillarbor2", false},
+        {"/opt/build/", "/home/u/Q/", "Quillarbor", false}, // the program itself, wherever it is
+        {"/opt/build/", "/home/u/Q/", "QUILLARBOR", false},
+        {"/opt/build/", "", "UnInstall", true},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(IsUninstallCopy(QLatin1String(c.folder), QLatin1String(c.homeDir), QLatin1String(c.file)), c.copy)
+            << c.folder << " " << c.homeDir << " " << c.file;
+}
+
+TEST(InstallRules, TheUninstallerRemovesOnlyAFolderHoldingTheProgram)
+{
+    const QString home = u"/home/learner"_qs;
+    for (const char *folder : {"", "/", "relative/folder/", "/home/learner", "/home/learner/", "/home/", "/home",
+                               "/home/learner/../"})
+        EXPECT_TRUE(UninstallFolderRefusal(QLatin1String(folder), home, true, false).has_value()) << folder;
+    EXPECT_TRUE(UninstallFolderRefusal(u"/home/learner/Q/"_qs, home, false, false).has_value()); // no program
+    EXPECT_TRUE(UninstallFolderRefusal(u"/home/learner/Q/"_qs, home, true, true).has_value());   // a link
+    EXPECT_FALSE(UninstallFolderRefusal(u"/home/learner/Q/"_qs, home, true, false).has_value());
+    EXPECT_FALSE(UninstallFolderRefusal(u"/opt/quill"_qs, home, true, false).has_value());
+    EXPECT_EQ(*UninstallFolderRefusal(u"/"_qs, home, true, false),
+              u"The folder recorded for Quillarbor, \"/\", is not a Quillarbor program folder that can be removed "
+              "safely, so nothing was deleted.\n\nUninstall cancelled"_qs);
+}
+
+TEST(InstallRules, TheInstallGoesIntoAFolderOfTheUsersOwn)
+{
+    const QString home = u"/home/learner"_qs;
+    for (const char *folder : {"/", "/usr/", "/usr/local/Quill/", "/etc/q/", "/opt/Quillarbor/", "/var/lib/q/",
+                               "/home/learner/", "/home/learner/./"})
+        EXPECT_TRUE(SystemFolderRefusal(QLatin1String(folder), home).has_value()) << folder;
+    for (const char *folder : {"/home/learner/Q/", "/ab/cde/", "/usrdata/q/", "/media/stick/Quillarbor/"})
+        EXPECT_FALSE(SystemFolderRefusal(QLatin1String(folder), home).has_value()) << folder;
+    EXPECT_EQ(*SystemFolderRefusal(u"/usr/q/"_qs, home),
+              u"Quillarbor is installed for you alone, into a folder of your own, not into \"/usr/q/\". Please choose "
+              "a folder inside your home folder."_qs);
+}

@@ -127,3 +127,14 @@ TEST_F(ProgramFilesCopy, AnUnreadableFileStopsTheCopyWithItsName)
         own);
     EXPECT_EQ(result, 0);
 }
+
+TEST_F(ProgramFilesCopy, CancelInTheProgressBoxStopsTheCopyWithEveryCopiedFileWhole)
+{
+    ui->cancelProgressAt(2);
+    QStringList copied;
+    EXPECT_FALSE(installcopy::CopyProgramFiles(from, to, &copied));
+    EXPECT_EQ(copied, (QStringList{u"A.JPG"_qs, u"Open.tpl"_qs}));
+    EXPECT_EQ(read(to + u"Open.tpl"_qs), "new templates");
+    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(ui->boxCount(), 0);
+}

@@ -1,6 +1,7 @@
 #include "setup/DesktopEntry.h"
 #include "setup/MimeAppsList.h"
 #include "setup/ShellRegistration.h"
+#include "tests/setup/InstallSandbox.h"
 
 #include "tests/support/RecordingUiServices.h"
 #include "platform/system/Registry.h"
@@ -15,22 +16,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// Every file and folder under the test's home, with its bytes' size: what an
-// install followed by its removal must leave as it found.
-QStringList snapshotOfHome()
-{
-    const QString home = QDir::homePath();
-    QStringList entries;
-    QDirIterator it(home, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
-                    QDirIterator::Subdirectories);
-    while (it.hasNext()) {
-        const QString path = it.next();
-        entries << path.mid(home.size()) + u' ' + QString::number(QFileInfo(path).size());
-    }
-    entries.sort();
-    return entries;
-}
 
 QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'; }
 QString applications() { return dataHome() + u"applications/"_qs; }
@@ -47,20 +32,6 @@ void writeBytes(const QString &path, const QByteArray &bytes)
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write(bytes);
-}
-
-// desktop-file-validate's verdict: empty when the entry is accepted.
-std::string validationErrors(const QString &path)
-{
-    QProcess p;
-    p.setProcessChannelMode(QProcess::MergedChannels);
-    p.start(u"desktop-file-validate"_qs, {path});
-    if (!p.waitForFinished(30000))
-        return "desktop-file-validate did not finish";
-    const QString out = QString::fromUtf8(p.readAll());
-    if (p.exitCode() != 0 || out.contains(u"error:"_qs))
-        return out.isEmpty() ? "exit code " + std::to_string(p.exitCode()) : out.toStdString();
-    return std::string();
 }
 
 // An installed program folder with its icons, outside the home.
@@ -105,7 +76,7 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
     platform::ScopedRecordingUi ui;
     const InstalledProgram installed(u"install"_qs);
     ensureDesktopFolder();
-    const QStringList before = snapshotOfHome();
+    const QStringList before = installtest::snapshot(QDir::homePath());
 
     EXPECT_TRUE(CreateShortcuts(installed.program, u"Quillarbor V3"_qs, true, true, true));
     EXPECT_TRUE(RegisterUninstallEntry(installed.folder));
@@ -125,7 +96,7 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
             << applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs);
     for (const QString &entry : entries) {
         ASSERT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
-        EXPECT_EQ(validationErrors(entry), std::string()) << entry.toStdString();
+        EXPECT_EQ(installtest::validationErrors(entry), std::string()) << entry.toStdString();
     }
     EXPECT_TRUE(QFileInfo(DesktopLauncherPath()).isExecutable());
     const QString handler = QString::fromUtf8(readAll(applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
@@ -154,14 +125,19 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
                                 u"64x64/mimetypes/application-x-quillarbor-chapterfile.png"_qs})
         EXPECT_TRUE(QFileInfo::exists(icons + icon)) << icon.toStdString();
     EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
-              std::optional<QString>(installed.folder + u"Quillarbor Uninstall"_qs));
+              std::optional<QString>(UninstallCommand(installed.folder)));
+    // The folder holds blanks: the stored command is quoted, so it reads back as the program and its word.
+    EXPECT_EQ(QProcess::splitCommand(UninstallCommand(installed.folder)),
+              (QStringList{installed.folder + u"Quillarbor"_qs, u"Uninstall"_qs}));
+    EXPECT_EQ(QProcess::splitCommand(UninstallCommand(u"/opt/say \"hi\"/"_qs)),
+              (QStringList{u"/opt/say \"hi\"/Quillarbor"_qs, u"Uninstall"_qs}));
 
     // The uninstaller's calls.
     EXPECT_TRUE(CreateShortcuts(installed.program, u"deleting"_qs, true, true, false));
     EXPECT_TRUE(UnregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
     EXPECT_TRUE(UnregisterFileType(u".qlx"_qs, u"Quillarbor_Layout"_qs));
     EXPECT_TRUE(RemoveUninstallEntry());
-    EXPECT_EQ(snapshotOfHome(), before);
+    EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
 }
 
 // Removing our last MIME type leaves what others keep in the MIME folder.
@@ -183,14 +159,14 @@ TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
 {
     const InstalledProgram installed(u"flags"_qs);
     ensureDesktopFolder();
-    const QStringList before = snapshotOfHome();
+    const QStringList before = installtest::snapshot(QDir::homePath());
 
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, true);
     EXPECT_TRUE(QFileInfo::exists(DesktopLauncherPath()));
     for (const QString &id : menuEntries())
         EXPECT_FALSE(QFileInfo::exists(applications() + id)) << id.toStdString();
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, false);
-    EXPECT_EQ(snapshotOfHome(), before);
+    EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
 
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, true, false, true);
     EXPECT_FALSE(QFileInfo::exists(DesktopLauncherPath()));
@@ -199,12 +175,12 @@ TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
     const QString menu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                          + u"/menus/applications-merged/tarnwickvale-quillarbor-v3.menu"_qs;
     EXPECT_TRUE(readAll(menu).contains("<Name>Quillarbor V3</Name>"));
-    EXPECT_EQ(validationErrors(dataHome() + u"desktop-directories/tarnwickvale-quillarbor-v3.directory"_qs), std::string());
+    EXPECT_EQ(installtest::validationErrors(dataHome() + u"desktop-directories/tarnwickvale-quillarbor-v3.directory"_qs), std::string());
     // Deleting the launcher only keeps the menu; deleting both leaves nothing.
     CreateShortcuts(installed.program, u"deleting"_qs, false, true, false);
     EXPECT_TRUE(QFileInfo::exists(applications() + MenuEntryId()));
     CreateShortcuts(installed.program, u"deleting"_qs, true, true, false);
-    EXPECT_EQ(snapshotOfHome(), before);
+    EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
 
     // Without a desktop folder there is no desktop to put a launcher on.
     const QString desktopFolder = QStandardPaths::writableLocation(QStandardPaths::DesktopLocation);
@@ -237,7 +213,7 @@ TEST(ShellRegistration, DesktopEntryQuoting)
     entry.setList(u"MimeType"_qs, {u"application/x-a"_qs});
     const QString path = testenv::freshFolder(u"entry"_qs) + u"odd.desktop"_qs;
     ASSERT_TRUE(entry.save(path));
-    EXPECT_EQ(validationErrors(path), std::string());
+    EXPECT_EQ(installtest::validationErrors(path), std::string());
     EXPECT_TRUE(readAll(path).contains("\nExec=\"/opt/a b/\\\\$x\\\\\\\\y%%\" Tutorial_Layout.qlx \"it's\" %f\n"))
         << readAll(path).toStdString();
 }
@@ -255,13 +231,13 @@ TEST(ShellRegistration, FailuresShowTheirBoxes)
     EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to register file type command 5"_qs});
 
     // A file where the package folder belongs.
-    const QStringList before = snapshotOfHome();
+    const QStringList before = installtest::snapshot(QDir::homePath());
     writeBytes(dataHome() + u"mime/packages"_qs, "not a folder");
     ui->clear();
     EXPECT_FALSE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
     EXPECT_EQ(ui->boxTexts(), QStringList{u"Failed to register file type (error82)"_qs});
     QDir(dataHome() + u"mime"_qs).removeRecursively();
-    EXPECT_EQ(snapshotOfHome(), before);
+    EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
     EXPECT_TRUE(RegisterOcxs(u"/opt/q/"_qs, true));
 }
 

@@ -33,6 +33,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -47,8 +48,7 @@ protected:
     {
         folder = platform::AppPaths::programFolder();
         // Each case starts from the files a fresh program folder holds.
-        for (const char *name : {"mcf.ini", "ColorPallete.ocx", "road.chp", "latestlayout.qlx", "DSLLatest.dsl"})
-            QFile::remove(folder + QLatin1String(name));
+        removeOwnFiles();
         QImage prompt(40, 10, QImage::Format_RGB32);
         prompt.fill(Qt::white);
         prompt.save(folder + QStringLiteral("DefaultNewDataPrompt.bmp"), "BMP");
@@ -64,12 +64,14 @@ protected:
         ASSERT_TRUE(opened->Load());
         chapter = pc->AddChapter(std::move(opened));
         services.emplace(*pc);
-        window.emplace(*services, startup::ReadCommandTail(QString(), folder));
+        window.emplace(*services, startup::ReadCommandTail(commandTail, folder));
         editing.emplace(*window);
         workspace.emplace(*window);
         pc->SetRequestProcessor([this] { window->OnTimer(); });
         DlgChild::InstallCardWindowFactory();
         study_panes::RegisterStudyPanes(window->Panes());
+        if (beforeInit)
+            beforeInit();
         window->OnInitDialog();
         revision = window->Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
         ASSERT_TRUE(revision);
@@ -96,6 +98,14 @@ protected:
         pc->Shutdown();
         renderer.reset();
         pc.reset();
+        // Nor does a case leave its layouts to the tests after it.
+        removeOwnFiles();
+    }
+    void removeOwnFiles()
+    {
+        for (const char *name : {"mcf.ini", "ColorPallete.ocx", "road.chp", "latestlayout.qlx", "DSLLatest.dsl",
+                                 "LLTree.ini", "NewLLFiles.ini"})
+            QFile::remove(folder + QLatin1String(name));
     }
 
     // Opens the card through the dispatcher, as the Knowledge Tree does.
@@ -130,6 +140,11 @@ protected:
         QApplication::processEvents();
     }
 
+    // What a case sets before SetUp: the command line and what is done
+    // just before the window's start-up.
+    QString commandTail;
+    std::function<void()> beforeInit;
+
     platform::ManualClock clock{kNow * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
@@ -143,6 +158,9 @@ protected:
     DlgRevisionAndTesting *revision = nullptr; // the pane's, owned by the main window
     Chapter *chapter = nullptr;
 
+    // Texts of further ideas on the card, each joined from the question.
+    virtual QStringList moreIdeaTexts() const { return {}; }
+
 private:
     void writeChapter()
     {
@@ -154,6 +172,11 @@ private:
         Idea *answer = card->AddIdea(scratch, QPoint(460, 120), &texts[1], false);
         card->SetFirstObject(question);
         card->AddAssociation(scratch, question, answer);
+        const QStringList more = moreIdeaTexts();
+        for (qsizetype i = 0; i < more.size(); ++i) {
+            Idea *idea = card->AddIdea(scratch, QPoint(460, 300 + 160 * int(i)), &more[i], false);
+            card->AddAssociation(scratch, question, idea);
+        }
         card->SetTitle(QStringLiteral("France"));
         card->SetView(0.0f, 0.0f, 1.0f);
         QByteArray bytes;

@@ -6,6 +6,8 @@
 #include <QFile>
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -149,4 +151,35 @@ TEST(FileLock, SecondLockFailsInThisAndAnotherProcess)
     EXPECT_TRUE(second.tryLock(path));
     second.unlock();
     EXPECT_FALSE(QFile::exists(FileLock::lockFileFor(path)));
+}
+
+TEST(FileLock, ALinkOrAFifoInTheLockFilesPlaceIsRefusedAtOnce)
+{
+    const QString folder = testenv::freshFolder("lockodd");
+    const QString path = folder + "chapter.chp";
+    ASSERT_TRUE(saveAtomically(path, QByteArray("x")));
+    const QString lockFile = FileLock::lockFileFor(path);
+    const QString outside = testenv::freshFolder("lockoutside") + "target";
+
+    struct Case { const char *what; std::function<bool()> make; };
+    const Case cases[] = {
+        {"link to a missing file", [&] { return QFile::link(outside, lockFile); }},
+        {"link to an existing file", [&] { return saveAtomically(outside, "keep") && QFile::link(outside, lockFile); }},
+        {"fifo", [&] { return ::mkfifo(QFile::encodeName(lockFile).constData(), 0600) == 0; }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        QFile::remove(lockFile);
+        QFile::remove(outside);
+        ASSERT_TRUE(c.make());
+        const bool outsideBefore = QFile::exists(outside);
+        FileLock lock;
+        QString error;
+        EXPECT_FALSE(lock.tryLock(path, &error)); // returns: a FIFO did not block the open
+        EXPECT_EQ(error, "The lock file is not a regular file.");
+        EXPECT_EQ(QFile::exists(outside), outsideBefore);
+        if (outsideBefore)
+            EXPECT_EQ(readAll(outside), "keep");
+    }
+    QFile::remove(lockFile);
 }

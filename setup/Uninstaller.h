@@ -1,0 +1,44 @@
+#pragma once
+// The uninstaller, in two stages, because a running program should not
+// remove the folder it runs from. The first stage (from the running program
+// or from "Quillarbor Uninstall") copies the program into a private
+// temporary folder and starts that copy with "UnInstall". The copy, the
+// second stage, waits for every study program to end, then removes the
+// install folder, the HomeDir record, the menu and desktop entries and the
+// file types, and finally its own copy.
+#include <QString>
+
+class ProgramController;
+
+namespace uninstall {
+
+// How long the stages wait; tests shorten them.
+struct Timing
+{
+    int lockWaitMs = 30000;    // for the study programs to end
+    int lockPollMs = 250;
+    int deleteWindowMs = 7000; // for the old program file to go
+    int retryPauseMs = 1000;
+    int locateTries = 4;       // for the copy to be seen
+    int locatePauseMs = 500;
+};
+
+// The first stage. True when the copy was started; false after the
+// learner's No (nothing changed) or a box saying what failed.
+bool FirstStage(ProgramController &controller, const Timing &timing = {});
+// The second stage, run by the copy at `ownCopy`. True when everything was
+// removed (the copy and its private folder included); false when it stopped
+// early, after a box, with nothing deleted unless the box says otherwise.
+bool SecondStage(ProgramController &controller, const QString &ownCopy, const Timing &timing = {});
+
+// The texts of the stages.
+QString FirstQuestion(const QString &folder);
+QString SecondQuestion(const QString &folder);
+QString CautionTitle();
+QString StillRunningText();
+QString NothingRecordedText();
+QString CancelledText();
+// How the name of the copy's private temporary folder begins.
+QString CopyFolderPrefix();
+
+} // namespace uninstall

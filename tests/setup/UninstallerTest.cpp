@@ -1,0 +1,197 @@
+#include "tests/setup/InstallSandbox.h"
+
+#include "platform/system/SingleInstanceLock.h"
+#include "setup/InstallRules.h"
+#include "setup/MimeAppsList.h"
+#include "setup/Uninstaller.h"
+
+#include <QTimer>
+
+using namespace installtest;
+using platform::MsgResult;
+
+namespace {
+
+struct Uninstaller : Sandbox
+{
+    QString copyFolder;
+    QString ownCopy;
+    QStringList homeBefore;
+    uninstall::Timing quick;
+    qsizetype startedByInstall = 0;
+
+    void SetUp() override
+    {
+        Sandbox::SetUp();
+        homeBefore = snapshot(home);
+        ASSERT_TRUE(install());
+        ui->clear();
+        startedByInstall = shell->started().size(); // the tutorial player
+        copyFolder = testenv::freshFolder(uninstall::CopyFolderPrefix() + u"test"_qs);
+        ownCopy = copyFolder + u"UnInstall"_qs;
+        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        quick.lockWaitMs = 30000;
+        quick.lockPollMs = 20;
+        quick.retryPauseMs = 10;
+        quick.locatePauseMs = 10;
+    }
+
+    std::optional<QString> homeDir() const
+    {
+        return platform::Registry::readString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
+                                              u"HomeDir"_qs);
+    }
+
+    // Everything the install left: its files, the user's folders and the records.
+    QStringList installed() const
+    {
+        QStringList all = snapshot(home);
+        all << homeDir().value_or(u"<no HomeDir>"_qs)
+            << platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs)
+                   .value_or(u"<no uninstall entry>"_qs);
+        return all;
+    }
+};
+
+void answerAll(platform::RecordingUiServices &ui, std::initializer_list<MsgResult> answers)
+{
+    for (const MsgResult answer : answers)
+        ui.pushAnswer(answer);
+}
+
+} // namespace
+
+TEST_F(Uninstaller, NoAtAnyOfTheFourQuestionsLeavesEverythingInPlace)
+{
+    const QStringList before = installed();
+    // Two questions in each stage: No at the first, or Yes and then No.
+    for (int question = 0; question < 4; ++question) {
+        SCOPED_TRACE(question);
+        ui->clear();
+        if (question % 2 == 1)
+            ui->pushAnswer(MsgResult::Yes);
+        ui->pushAnswer(MsgResult::No);
+        ProgramController controller(installFolder());
+        if (question < 2) {
+            EXPECT_FALSE(uninstall::FirstStage(controller, quick));
+            EXPECT_EQ(ui->boxCount(), question % 2 + 1);
+            EXPECT_EQ(ui->lastBoxTitle(), uninstall::CautionTitle());
+            EXPECT_EQ(shell->started().size(), startedByInstall);
+        } else {
+            EXPECT_FALSE(uninstall::SecondStage(controller, ownCopy, quick));
+            EXPECT_EQ(ui->boxCount(), question % 2 + 2);
+            EXPECT_EQ(ui->lastBoxText(), uninstall::CancelledText());
+        }
+        EXPECT_EQ(installed(), before);
+        EXPECT_TRUE(QFileInfo::exists(ownCopy));
+    }
+}
+
+TEST_F(Uninstaller, TheFirstStageStartsAPrivateCopyOfTheProgram)
+{
+    answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+    ProgramController controller(installFolder());
+    ASSERT_TRUE(uninstall::FirstStage(controller, quick));
+    EXPECT_TRUE(ui->boxTexts()[0].startsWith(u"Are you sure you wish to fully Uninstall Quillarbor ?"_qs));
+    EXPECT_TRUE(ui->boxTexts()[0].contains(u"If you wish to use Quillarbor again you will have to re-install it from scratch."_qs));
+    EXPECT_EQ(ui->boxTexts()[1], u"CAUTION... CAUTION !!\n\n"_qs + ui->boxTexts()[0]);
+    EXPECT_EQ(ui->lastBoxTitle(), u"Please wait"_qs);
+    ASSERT_EQ(shell->started().size(), startedByInstall + 1);
+    const QString copy = shell->started().last().program;
+    EXPECT_EQ(shell->started().last().arguments, QStringList{u"UnInstall"_qs});
+    EXPECT_EQ(QFileInfo(copy).fileName(), u"UnInstall"_qs);
+    EXPECT_EQ(readAll(copy), readAll(installFolder() + u"Quillarbor"_qs));
+    EXPECT_TRUE(QFileInfo(copy).isExecutable());
+    const QFileInfo folder(QFileInfo(copy).absolutePath());
+    EXPECT_TRUE(folder.fileName().startsWith(uninstall::CopyFolderPrefix()));
+    EXPECT_EQ(folder.permissions() & QFileDevice::Permissions(0x7777), QFileDevice::Permissions(0x7700)); // 0700
+    EXPECT_TRUE(installrules::IsUninstallCopy(folder.absoluteFilePath() + u'/', installFolder(), u"UnInstall"_qs));
+    QFile::remove(copy);
+    QDir().rmdir(folder.absoluteFilePath());
+}
+
+TEST_F(Uninstaller, TheSecondStageWaitsForTheRunningProgramThenRemovesEverything)
+{
+    // The program that asked for the removal still runs for a moment.
+    auto running = std::make_unique<platform::SingleInstanceLock>();
+    ASSERT_TRUE(running->acquire(ProgramController::kInstanceLockName));
+    QTimer::singleShot(200, [&running] { running.reset(); });
+    answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+    ProgramController copy(copyFolder);
+    ASSERT_TRUE(uninstall::SecondStage(copy, ownCopy, quick));
+    EXPECT_EQ(running, nullptr); // it had to wait
+
+    EXPECT_EQ(ui->boxTexts(), (QStringList{uninstall::SecondQuestion(installFolder()),
+                                           u"CAUTION... CAUTION !!\n\n"_qs + uninstall::SecondQuestion(installFolder()),
+                                           u"Deleting old executable - '"_qs + installFolder() + u"Quillarbor'"_qs,
+                                           u"Deleting Registry Entries"_qs, u"Deleting Desktop and StartMenu Items"_qs,
+                                           u"Deleting deletion program - Finished Quillarbor Uninstall"_qs}));
+    EXPECT_FALSE(QFileInfo::exists(installFolder()));
+    EXPECT_FALSE(homeDir());
+    EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs));
+    EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs).isEmpty());
+    EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs).isEmpty());
+    EXPECT_FALSE(QFileInfo::exists(ownCopy));
+    EXPECT_FALSE(QFileInfo::exists(copyFolder));
+    // Every entry, file type, icon and generated cache is gone: the home is as before the install.
+    EXPECT_EQ(snapshot(home), homeBefore);
+}
+
+TEST_F(Uninstaller, TheSecondStageSaysSoWhenTheProgramDoesNotEnd)
+{
+    platform::SingleInstanceLock running;
+    ASSERT_TRUE(running.acquire(ProgramController::kInstanceLockName));
+    const QStringList before = installed();
+    quick.lockWaitMs = 200;
+    {
+        ProgramController copy(copyFolder);
+        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+    }
+    EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::StillRunningText()});
+    EXPECT_EQ(installed(), before);
+    // The copy stays for another try, and its run saved no settings beside it.
+    EXPECT_EQ(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden), QStringList{u"UnInstall"_qs});
+}
+
+TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
+{
+    const QString elsewhere = testenv::freshFolder(u"not the program"_qs);
+    writeFile(elsewhere + u"notes.chp"_qs, "a learner's chapter");
+    const QString link = testenv::freshFolder(u"links"_qs) + u"to the install"_qs;
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(installFolder()), link));
+    const QStringList before = installed();
+    for (const QString &recorded : {u"/"_qs, home, QDir::cleanPath(home), elsewhere, link + u'/', u"relative/"_qs,
+                                    home + u"../"_qs}) {
+        SCOPED_TRACE(recorded.toStdString());
+        platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
+                                        recorded);
+        ui->clear();
+        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+        ProgramController copy(copyFolder);
+        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        ASSERT_EQ(ui->boxCount(), 1);
+        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, home, false, false));
+        EXPECT_EQ(readAll(elsewhere + u"notes.chp"_qs), "a learner's chapter");
+    }
+    platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
+                                    installFolder());
+    EXPECT_EQ(installed(), before);
+
+    // No HomeDir at all: nothing to remove.
+    platform::Registry::deleteValue(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs);
+    ui->clear();
+    ProgramController copy(copyFolder);
+    EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+    EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::NothingRecordedText()});
+    EXPECT_TRUE(QFileInfo(installFolder() + u"Quillarbor"_qs).isFile());
+}
+
+TEST_F(Uninstaller, ASecondStudyProgramFindsTheLockHeldUntilTheFirstEnds)
+{
+    auto first = std::make_unique<ProgramController>(installFolder());
+    ProgramController second(installFolder());
+    EXPECT_TRUE(first->AcquireSingleInstanceMutex());
+    EXPECT_FALSE(second.AcquireSingleInstanceMutex());
+    first.reset();
+    EXPECT_TRUE(second.AcquireSingleInstanceMutex());
+}

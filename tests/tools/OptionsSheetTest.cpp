@@ -1,0 +1,356 @@
+#include "controller/ProgramController.h"
+#include "controller/SettingsFile.h"
+#include "platform/treelist/CTList.h"
+#include "editor/CImageButton.h"
+#include "tests/support/RecordingUiServices.h"
+#include "tests/support/Screenshots.h"
+#include "tests/support/TestEnv.h"
+#include "tests/tools/ProgramWindowFixture.h"
+#include "tools/DlgOptionsSheet.h"
+#include "tools/SettingsWindows.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QTabWidget>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+namespace {
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct OptionsSheetTest : ::testing::Test
+{
+    OptionsSheetTest()
+    {
+        pc.InstallModelServices();
+        EXPECT_TRUE(pc.LoadInstanceData());
+    }
+    ~OptionsSheetTest() override { pc.Shutdown(); }
+
+    QString settingsPath() const { return home + SettingsFile::FileName(); }
+    // The settings as the file holds them now.
+    ProgramSettings saved() const
+    {
+        ProgramSettings s;
+        EXPECT_EQ(SettingsFile::Load(settingsPath(), s), SettingsFile::Status::Loaded);
+        return s;
+    }
+    // Types into a row's cell of the interval list as the learner does: a
+    // click on the cell, a key that starts the edit, the text, Enter.
+    void editInterval(CPropTime &page, int row, int column, const QString &text)
+    {
+        platform::CTList &list = page.List();
+        list.clearSelection();
+        list.setSelected(row, true);
+        QTreeView *view = list.view();
+        const QModelIndex index = view->model()->index(row, column);
+        const QRect cell = view->visualRect(index);
+        QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(view, Qt::Key_A); // a key that types starts the edit
+        ASSERT_TRUE(list.isEditing());
+        list.editor()->setText(text);
+        QTest::keyClick(list.editor(), Qt::Key_Return);
+    }
+
+    QString home = testenv::freshFolder(QStringLiteral("options"));
+    platform::ScopedRecordingUi ui;
+    ProgramController pc{home};
+};
+
+TEST(IntervalCellsTest, SplitAndJoinKeepWholeMinutesInRange)
+{
+    const interval_cells::Cells big = interval_cells::split(10000000);
+    EXPECT_EQ(big.hours, QStringLiteral("166666"));
+    EXPECT_EQ(big.minutes, QStringLiteral("40"));
+    EXPECT_EQ(interval_cells::join(u"166666", u"40").value_or(-1), 10000000);
+    EXPECT_EQ(interval_cells::join(u"2", u"5").value_or(-1), 125);
+    EXPECT_EQ(interval_cells::join(u"0", u"75").value_or(-1), 75);
+    EXPECT_EQ(interval_cells::join(u" 1 ", u"0").value_or(-1), 60);
+    for (const auto &[h, m] : std::initializer_list<std::pair<const char16_t *, const char16_t *>>{
+             {u"0", u"0"}, {u"-1", u"30"}, {u"1", u"-5"}, {u"abc", u"0"}, {u"", u"10"}, {u"1.5", u"0"},
+             {u"+1", u"0"}, {u"166666", u"41"}, {u"99999999999999999999", u"0"}, {u"35791394", u"0"}}) {
+        SCOPED_TRACE(QString::fromUtf16(h).toStdString() + "/" + QString::fromUtf16(m).toStdString());
+        EXPECT_FALSE(interval_cells::join(h, m).has_value());
+    }
+}
+
+TEST_F(OptionsSheetTest, EditPageStoresItsRulesOnOk)
+{
+    struct Case
+    {
+        const char *childWindows;
+        bool check1629, check1653;
+        const char *fastAssociation;
+        std::uint32_t storedWindows;
+        bool storedReview;
+        std::uint32_t storedFast;
+    };
+    const Case cases[] = {
+        {"0", true, false, "250", 2, false, 250},
+        {"1", false, true, "abc", 2, true, 0},
+        {"-3", true, true, "12x", std::uint32_t(-3), true, 12},
+        {"7", false, false, "", 7, false, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.childWindows);
+        DlgOptionsSheet sheet(pc, true);
+        auto &edit = sheet.Page<CPropEdit>();
+        edit.lineEdit(CPropEdit::kChildWindows)->setText(QString::fromLatin1(c.childWindows));
+        edit.lineEdit(CPropEdit::kFastAssociation)->setText(QString::fromLatin1(c.fastAssociation));
+        edit.checkBox(CPropEdit::kReviewOptions)->setChecked(c.check1629);
+        edit.checkBox(CPropEdit::kReviewOverdue)->setChecked(c.check1653);
+        sheet.accept();
+        EXPECT_EQ(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(pc.Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime, c.storedWindows);
+        EXPECT_EQ(pc.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF, c.storedReview);
+        EXPECT_EQ(pc.Data().FastAssociation, c.storedFast);
+        EXPECT_EQ(saved().data.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF, c.storedReview);
+    }
+    EXPECT_EQ(ui->boxCount(), 0);
+}
+
+TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
+{
+    const QByteArray before = readBytes(settingsPath());
+    struct Case
+    {
+        const char *text;
+        QString box;
+    };
+    for (const Case &c : {Case{"0", CPropEdit::kAutoSaveRange}, Case{"-5", CPropEdit::kAutoSaveRange},
+                          Case{"2000", CPropEdit::kAutoSaveRange}, Case{"ten", CPropEdit::kNotAnInteger},
+                          Case{"", CPropEdit::kNotAnInteger}}) {
+        SCOPED_TRACE(c.text);
+        ui->clear();
+        DlgOptionsSheet sheet(pc, true);
+        sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates)->setChecked(true);
+        sheet.Page<CPropEdit>().lineEdit(CPropEdit::kAutoSave)->setText(QString::fromLatin1(c.text));
+        sheet.accept();
+        EXPECT_NE(sheet.result(), QDialog::Accepted);
+        EXPECT_EQ(ui->boxTexts(), QStringList{c.box});
+        EXPECT_EQ(sheet.Tabs().currentIndex(), int(DlgOptionsSheet::kEdit));
+        // Nothing is stored, not even the pages before it.
+        EXPECT_FALSE(pc.Settings().AmericanDatesTF);
+        EXPECT_EQ(pc.Data().tStandardBackupInMins, 5);
+    }
+    EXPECT_EQ(readBytes(settingsPath()), before);
+    DlgOptionsSheet sheet(pc, true);
+    sheet.Page<CPropEdit>().lineEdit(CPropEdit::kAutoSave)->setText(QStringLiteral("15"));
+    sheet.accept();
+    EXPECT_EQ(sheet.result(), QDialog::Accepted);
+    EXPECT_EQ(saved().data.tStandardBackupInMins, 15);
+    EXPECT_EQ(CPropEdit::kAutoSaveRange,
+              QStringLiteral("Please enter a number of minutes between 1 and 1440 for the Frequency of Auto Save."));
+}
+
+TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
+{
+    pc.Settings().StartupLoadOption = 7; // none of the three: none checked
+    DlgOptionsSheet sheet(pc, false);
+    EXPECT_EQ(sheet.Tabs().currentIndex(), int(DlgOptionsSheet::kTesting));
+    EXPECT_EQ(sheet.Tabs().tabText(DlgOptionsSheet::kTesting), QStringLiteral("Testing Options"));
+    auto &startup = sheet.Page<CPropStartup>();
+    EXPECT_FALSE(startup.radio(CPropStartup::kKeepBlank)->isChecked());
+    startup.checkBox(CPropStartup::kSplash)->setChecked(false);
+    auto &time = sheet.Page<CPropTime>();
+    time.lineEdit(CPropTime::kBreaks)->setText(QStringLiteral("45"));
+    time.checkBox(CPropTime::kPracticeAnswer)->setChecked(true);
+    sheet.accept();
+    EXPECT_EQ(pc.Settings().StartupLoadOption, 7); // none checked keeps it
+    EXPECT_FALSE(pc.Data().SplashScreen);
+    EXPECT_EQ(pc.Data().TimeBreakIntervalsInMins, 45u);
+    EXPECT_TRUE(pc.Data().ShowPracticeAnswerBox);
+
+    DlgOptionsSheet again(pc, true);
+    again.Page<CPropStartup>().radio(CPropStartup::kLibrary)->setChecked(true);
+    again.accept();
+    EXPECT_EQ(saved().StartupLoadOption, 2);
+}
+
+TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
+{
+    pc.Settings().intervals[11] = 10000000;
+    auto sheet = std::make_unique<DlgOptionsSheet>(pc, false);
+    sheet->show();
+    auto &time = sheet->Page<CPropTime>();
+    platform::CTList &list = time.List();
+    ASSERT_EQ(list.rowCount(), 12);
+    EXPECT_EQ(list.headerText(2), QStringLiteral("Time Hours"));
+    EXPECT_EQ(list.cellText(11, 2), QStringLiteral("166666"));
+    EXPECT_EQ(list.cellText(11, 3), QStringLiteral("40"));
+
+    // The third row, to 2 hours and 5 minutes.
+    editInterval(time, 2, 2, QStringLiteral("2"));
+    editInterval(time, 2, 3, QStringLiteral("5"));
+    EXPECT_EQ(pc.Settings().intervals[2], 125);
+    EXPECT_EQ(list.cellText(2, 2), QStringLiteral("2"));
+    EXPECT_EQ(list.cellText(2, 3), QStringLiteral("5"));
+
+    // Refused edits leave the row and the table as they were.
+    const auto before = pc.Settings().intervals;
+    struct Refused
+    {
+        int row, column;
+        const char *text;
+    };
+    for (const Refused r : {Refused{4, 2, "-1"}, Refused{4, 3, "abc"}, Refused{4, 2, "1.5"}, Refused{4, 3, "5&"},
+                            Refused{4, 2, "<1"}, Refused{0, 3, "0"}, Refused{4, 2, "200000"}}) {
+        SCOPED_TRACE(r.text);
+        const interval_cells::Cells cells = interval_cells::split(before[std::size_t(r.row)]);
+        editInterval(time, r.row, r.column, QString::fromLatin1(r.text));
+        EXPECT_EQ(pc.Settings().intervals, before);
+        EXPECT_EQ(list.cellText(r.row, r.column), r.column == 2 ? cells.hours : cells.minutes);
+    }
+    EXPECT_TRUE(ui->noticeTexts().contains(CPropTime::kIntervalRefused));
+
+    // Delete removes nothing.
+    ui->clear();
+    list.clearSelection();
+    list.setSelected(5, true);
+    QTest::keyClick(list.view(), Qt::Key_Delete);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{CPropTime::kCannotDelete});
+    EXPECT_EQ(list.rowCount(), 12);
+
+    sheet->reject();
+    sheet.reset();
+    EXPECT_EQ(pc.Settings().intervals[2], 125);
+    // Cancel writes no file; the table reaches it with the next save.
+    EXPECT_NE(saved().intervals[2], 125);
+
+    DlgOptionsSheet reset(pc, false);
+    reset.Page<CPropTime>().button(CPropTime::kResetIntervals)->click();
+    EXPECT_EQ(pc.Settings().intervals, DefaultIntervals());
+    EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(DefaultIntervals()[2] / 60));
+}
+
+// The keys of the sheet, through its own modal loop.
+TEST_F(OptionsSheetTest, EnterIsOkAndEscapeIsCancel)
+{
+    const QByteArray before = readBytes(settingsPath());
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
+        DlgOptionsSheet sheet(pc, true);
+        QTimer::singleShot(0, &sheet, [&] {
+            sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates)->setChecked(true);
+            QTest::keyClick(sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates), key);
+        });
+        const int result = sheet.exec();
+        if (key == Qt::Key_Escape) {
+            EXPECT_EQ(result, QDialog::Rejected);
+            EXPECT_FALSE(pc.Settings().AmericanDatesTF);
+            EXPECT_EQ(readBytes(settingsPath()), before);
+        } else {
+            EXPECT_EQ(result, QDialog::Accepted);
+            EXPECT_TRUE(saved().AmericanDatesTF);
+        }
+    }
+}
+
+TEST_F(OptionsSheetTest, ScreenshotOfTheTestingOptionsPage)
+{
+    DlgOptionsSheet sheet(pc, false);
+    sheet.show();
+    QApplication::processEvents();
+    // At its own size every heading and every interval shows whole.
+    const platform::CTList &list = sheet.Page<CPropTime>().List();
+    EXPECT_GE(list.viewport()->height(), list.rowRect(11, platform::CTList::RowPart::Item).bottom());
+    const QFontMetrics metrics(list.header()->font());
+    for (int column = 1; column <= 3; ++column)
+        EXPECT_GT(list.view()->columnWidth(column), metrics.horizontalAdvance(list.headerText(column)));
+    EXPECT_FALSE(testenv::saveScreenshot(sheet, QStringLiteral("options-testing")).isEmpty());
+}
+
+// --- who opens which page, in the running program
+
+class OptionsCallersTest : public programwindowtest::ProgramWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        if (!beforeInit)
+            beforeInit = [this] { settings.emplace(*window); };
+        // Whatever opens the sheet, it is seen and closed from inside its loop.
+        closer.setInterval(10);
+        QObject::connect(&closer, &QTimer::timeout, [this] {
+            if (auto *sheet = qobject_cast<DlgOptionsSheet *>(QApplication::activeModalWidget())) {
+                pagesSeen << sheet->Tabs().currentIndex();
+                sheet->reject();
+            }
+        });
+        closer.start();
+        ProgramWindowFixture::SetUp();
+    }
+    void TearDown() override
+    {
+        closer.stop();
+        if (window && !window->IsClosed())
+            window->close();
+        settings.reset();
+        ProgramWindowFixture::TearDown();
+    }
+    // Runs `open` and gives the page the sheet it opened showed (-1: none).
+    int pageOpenedBy(const std::function<void()> &open)
+    {
+        pagesSeen.clear();
+        open();
+        return pagesSeen.size() == 1 ? pagesSeen[0] : -1;
+    }
+    QTimer closer;
+    QList<int> pagesSeen;
+    std::optional<SettingsWindows> settings;
+};
+
+TEST_F(OptionsCallersTest, EachCallerOpensItsOwnPage)
+{
+    EXPECT_EQ(pageOpenedBy([&] { window->ExecuteCommand(QStringLiteral("Preferences")); }),
+              int(DlgOptionsSheet::kGeneral));
+    EXPECT_EQ(pageOpenedBy([&] { revision->Button(DlgRevisionAndTesting::kTestingOptions)->click(); }),
+              int(DlgOptionsSheet::kTesting));
+    EXPECT_EQ(pageOpenedBy([&] { pc->ShowOptionsSheet(false); }), int(DlgOptionsSheet::kTesting));
+    EXPECT_EQ(pageOpenedBy([&] {
+                  window->OnOptionsMessage();
+                  ticks(2);
+              }),
+              int(DlgOptionsSheet::kGeneral));
+    for (const QString &text : ui->noticeTexts())
+        EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
+}
+
+class StartModeOptionsTest : public OptionsCallersTest
+{
+protected:
+    void SetUp() override
+    {
+        commandTail = QStringLiteral("-C:UserPreferences");
+        beforeInit = [this] {
+            settings.emplace(*window);
+            DlgMain::StartActions actions;
+            actions.showOptions = [this] { settings->ShowOptionsSheet(true); };
+            window->SetStartActions(std::move(actions));
+        };
+        OptionsCallersTest::SetUp();
+    }
+};
+
+TEST_F(StartModeOptionsTest, StartModeTwoOpensTheGeneralPageOnce)
+{
+    // The first tick may have come while the window was being shown.
+    ticks(1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !pagesSeen.isEmpty(); }, 10000));
+    EXPECT_EQ(pagesSeen, QList<int>{int(DlgOptionsSheet::kGeneral)});
+    EXPECT_EQ(window->StartMode(), int(startup::kStartNone));
+    EXPECT_EQ(pageOpenedBy([&] { ticks(3); }), -1);
+}
+
+} // namespace

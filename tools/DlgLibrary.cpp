@@ -1,0 +1,195 @@
+#include "tools/DlgLibrary.h"
+
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "model/SystemUtils.h"
+#include "platform/system/DamagedFile.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "platform/treelist/CTList.h"
+#include "platform/treelist/VirtualKeys.h"
+#include "tools/LayoutLibraryEntries.h"
+#include "tools/TreeListRowFile.h"
+
+#include <QCloseEvent>
+#include <QFile>
+#include <QFileInfo>
+#include <QSet>
+#include <QVBoxLayout>
+
+namespace {
+
+constexpr int kPlaceSetupList = 220;
+constexpr int kPlaceAddRow = 397;
+constexpr int kPlaceEvent = 221;
+constexpr int kOpeningMs = 2000;
+
+} // namespace
+
+const QString DlgLibrary::kCaption = QStringLiteral("Layout Library");
+const QString DlgLibrary::kDeleteQuestion = QStringLiteral("Delete Layout?");
+const QString DlgLibrary::kOpeningNotice = QStringLiteral("Opening Layout");
+const QString DlgLibrary::kListUnreadable =
+    QStringLiteral("The list of the Layout Library could not be read, so it starts empty. Your layout files are "
+                   "not affected.");
+
+DlgLibrary::DlgLibrary(ProgramController &controller, QWidget *parent)
+    : QWidget(parent, Qt::Tool), m_controller(controller), m_list(new platform::CTList(this))
+{
+    setObjectName(QStringLiteral("DlgLibrary"));
+    setWindowTitle(kCaption);
+    m_list->setObjectName(QStringLiteral("list%1").arg(kListId));
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->addWidget(m_list);
+    connect(m_list, &platform::CTList::keyPressed, this, &DlgLibrary::OnKey);
+    connect(m_list, &platform::CTList::editAccepting, this, &DlgLibrary::OnEditAccepting);
+    connect(m_list, &platform::CTList::editCommitted, this, [this] { SaveRows(); });
+    connect(m_list, &platform::CTList::rowDoubleClicked, this, &DlgLibrary::OnDoubleClick);
+    SetupList();
+    LoadRows();
+    resize(sizeHint());
+}
+
+DlgLibrary::~DlgLibrary()
+{
+    platform::guarded(kPlaceEvent, [&] { SaveRows(); });
+}
+
+QString DlgLibrary::RowFilePath() const { return m_controller.ProgramFolder() + QStringLiteral("LLTree.ini"); }
+
+QString DlgLibrary::EntriesPath() const { return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
+
+// The columns' widths and a row or two of paths.
+QSize DlgLibrary::sizeHint() const { return QSize(720, 280); }
+
+void DlgLibrary::SetupList()
+{
+    platform::guarded(kPlaceSetupList, [&] {
+        m_list->clear();
+        m_list->setColumns(3);
+        m_list->setHeader(1, QStringLiteral("Name"));
+        m_list->setHeader(2, QStringLiteral("Full Filename"));
+        m_list->setColumnWidthTwips(0, 300);
+        m_list->setColumnWidthTwips(1, 2500);
+        m_list->setColumnWidthTwips(2, 7000);
+    });
+}
+
+// A list that cannot be read is kept aside before the next save replaces it.
+bool DlgLibrary::LoadRows()
+{
+    const QString path = RowFilePath();
+    if (QFileInfo::exists(path)) {
+        QString error;
+        if (!TreeListRowFile::load(*m_list, path, &error)) {
+            QString detail = QStringLiteral("File: %1\n%2").arg(path, error);
+            const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
+            if (!kept.isEmpty())
+                detail += QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
+            m_controller.Notifier().ShowMessageWithDetail(kListUnreadable, detail);
+        }
+    }
+    m_list->setRedraw(true);
+    return true;
+}
+
+bool DlgLibrary::SaveRows() { return TreeListRowFile::save(*m_list, RowFilePath()); }
+
+void DlgLibrary::AddLayoutRow(const QString &path)
+{
+    platform::guarded(kPlaceAddRow, [&] {
+        // Cells go in as they are: a path may hold any character.
+        m_list->addRow(QStringList{FileTitleOfPath(path), path});
+    });
+}
+
+void DlgLibrary::ImportNewLayoutFiles()
+{
+    platform::guarded(kPlaceEvent, [&] {
+        const QString claim = layout_library::claimPath(EntriesPath());
+        // What an import cut short left: its rows may be listed already.
+        if (QFileInfo::exists(claim) && !ImportClaim(claim, true))
+            return;
+        if (layout_library::claimEntries(EntriesPath()))
+            ImportClaim(claim, false);
+    });
+}
+
+bool DlgLibrary::ImportClaim(const QString &claim, bool skipListed)
+{
+    QString error;
+    const auto entries = layout_library::readEntriesFile(claim, &error);
+    if (!entries) {
+        // Unusable: kept aside for the learner, out of the way of the next claim.
+        const QString kept = platform::keepDamagedFile(claim, platform::KeepDamaged::Move);
+        return !kept.isEmpty();
+    }
+    QSet<QString> listed;
+    if (skipListed)
+        for (int row = 0; row < m_list->rowCount(); ++row)
+            listed.insert(m_list->cellText(row, 2));
+    m_list->setRedraw(false);
+    for (const QString &path : entries->paths) {
+        if (m_list->rowCount() >= int(TreeListRowFile::kMaxRows))
+            break; // the row file could not hold more
+        if (skipListed) {
+            if (listed.contains(path))
+                continue;
+            listed.insert(path);
+        }
+        AddLayoutRow(path);
+    }
+    m_list->setRedraw(true);
+    if (!SaveRows())
+        return false;
+    QFile::remove(claim);
+    return true;
+}
+
+void DlgLibrary::closeEvent(QCloseEvent *event)
+{
+    platform::guarded(kPlaceEvent, [&] { m_controller.SendRequest(Request(u"DestroyLibrary")); });
+    QWidget::closeEvent(event);
+}
+
+void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
+{
+    platform::guarded(kPlaceEvent, [&] {
+        if (m_list->selectedCount() != 1 || m_list->isEditing())
+            return;
+        const int row = m_list->selectedRow(0);
+        namespace vk = platform::vk;
+        if (virtualKey == vk::Delete) {
+            consumed = true;
+            const auto answer = platform::ui().messageBox(kDeleteQuestion, QString(), platform::MsgButtons::YesNo,
+                                                          platform::MsgIcon::Question);
+            if (answer == platform::MsgResult::Yes && m_list->removeRow(row))
+                SaveRows(); // the layout file itself stays
+            return;
+        }
+        if (!vk::startsEdit(virtualKey))
+            return;
+        consumed = true;
+        m_list->beginEdit(row, 1);
+    });
+}
+
+void DlgLibrary::OnEditAccepting(int, int column, const QString &text, bool &cancel)
+{
+    // Only the label is the learner's to change, and never into text that
+    // tag-text escaping would change.
+    if (column != 1 || text.contains(u'&') || text.contains(u'<'))
+        cancel = true;
+}
+
+void DlgLibrary::OnDoubleClick()
+{
+    platform::guarded(kPlaceEvent, [&] {
+        if (m_list->selectedCount() != 1)
+            return;
+        const QString path = m_list->cellText(m_list->selectedRow(0), 2);
+        m_controller.Notifier().ShowMessage(kOpeningNotice, QString(), 0, kOpeningMs, 0, this);
+        m_controller.SendRequest(Request(u"LoadAndActivateLayout").Text(QStringLiteral("FilenameOfLayout"), path));
+    });
+}

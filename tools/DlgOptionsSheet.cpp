@@ -1,0 +1,454 @@
+#include "tools/DlgOptionsSheet.h"
+
+#include "controller/ProgramController.h"
+#include "platform/system/Guard.h"
+#include "platform/system/Numbers.h"
+#include "platform/system/UiServices.h"
+#include "platform/treelist/CTList.h"
+#include "platform/treelist/VirtualKeys.h"
+
+#include <QButtonGroup>
+#include <QCheckBox>
+#include <QFontMetrics>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QTabWidget>
+#include <QTreeView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+
+namespace {
+
+constexpr int kPlaceIntervals = 397;
+constexpr int kPlaceOptions = 399;
+constexpr int kIntervalRows = 12;
+constexpr int kCannotDeleteMs = 1000;
+constexpr int kIntervalRefusedMs = 3000;
+constexpr int kExplainMs = 99999;
+
+// What a text box's "%d" reads back as: a decimal prefix, 0 for no number.
+std::int32_t decimal(const QLineEdit *edit) { return platform::num::parseInt(edit->text()); }
+
+} // namespace
+
+// --- the interval cells
+
+namespace interval_cells {
+
+Cells split(std::int32_t minutes) { return {QString::number(minutes / 60), QString::number(minutes % 60)}; }
+
+std::optional<std::int32_t> join(QStringView hours, QStringView minutes)
+{
+    const auto whole = [](QStringView text) -> std::optional<std::int64_t> {
+        const QStringView t = text.trimmed();
+        // Digits only: no sign, so "-5" and "+5" are refused alike.
+        if (t.isEmpty() || t.size() > 12 || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
+            return std::nullopt;
+        return platform::num::parseWholeInt(t);
+    };
+    const auto h = whole(hours), m = whole(minutes);
+    if (!h || !m)
+        return std::nullopt;
+    const std::int64_t total = *h * 60 + *m;
+    if (total < kMinMinutes || total > kMaxMinutes)
+        return std::nullopt;
+    return std::int32_t(total);
+}
+
+} // namespace interval_cells
+
+// --- pages
+
+OptionsPage::OptionsPage(ProgramController &controller, QWidget *parent) : QWidget(parent), m_controller(controller) {}
+
+QCheckBox *OptionsPage::addCheck(int id, const QString &caption)
+{
+    auto *box = new QCheckBox(caption, this);
+    box->setObjectName(QStringLiteral("check%1").arg(id));
+    m_checks[id] = box;
+    return box;
+}
+
+QLineEdit *OptionsPage::addEdit(int id)
+{
+    auto *edit = new QLineEdit(this);
+    edit->setObjectName(QStringLiteral("edit%1").arg(id));
+    edit->setMaximumWidth(120);
+    m_edits[id] = edit;
+    return edit;
+}
+
+CPropGeneral::CPropGeneral(ProgramController &controller, QWidget *parent) : OptionsPage(controller, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(addCheck(kAmericanDates, QStringLiteral("American Style Date Format")));
+    layout->addStretch();
+    load();
+}
+
+void CPropGeneral::load() { checkBox(kAmericanDates)->setChecked(m_controller.Settings().AmericanDatesTF); }
+
+void CPropGeneral::store() { m_controller.Settings().AmericanDatesTF = checkBox(kAmericanDates)->isChecked(); }
+
+CPropStartup::CPropStartup(ProgramController &controller, QWidget *parent)
+    : OptionsPage(controller, parent), m_startup(new QButtonGroup(this))
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(addCheck(kShowTips, QStringLiteral("Show Tips at Startup")));
+    layout->addWidget(addCheck(kSplash, QStringLiteral("Show flashscreen of logo at startup")));
+    auto *label = new QLabel(QStringLiteral("When Quillarbor starts:"), this);
+    layout->addSpacing(8);
+    layout->addWidget(label);
+    const std::pair<int, const char *> radios[] = {
+        {kKeepBlank, "Keep Blank"}, {kLastLayout, "Load Last Open Layout"}, {kLibrary, "Load Layout Library"}};
+    for (const auto &[id, caption] : radios) {
+        auto *radio = new QRadioButton(QString::fromLatin1(caption), this);
+        radio->setObjectName(QStringLiteral("radio%1").arg(id));
+        m_startup->addButton(radio, id);
+        layout->addWidget(radio);
+    }
+    layout->addStretch();
+    load();
+}
+
+QAbstractButton *CPropStartup::radio(int id) const { return m_startup->button(id); }
+
+void CPropStartup::load()
+{
+    const InstanceData &d = m_controller.Data();
+    checkBox(kShowTips)->setChecked(d.ShowTipsAtStartup);
+    checkBox(kSplash)->setChecked(d.SplashScreen);
+    const int ids[] = {kKeepBlank, kLastLayout, kLibrary};
+    const int option = m_controller.Settings().StartupLoadOption;
+    if (option >= 0 && option < 3)
+        m_startup->button(ids[option])->setChecked(true);
+}
+
+void CPropStartup::store()
+{
+    InstanceData &d = m_controller.Data();
+    d.ShowTipsAtStartup = checkBox(kShowTips)->isChecked();
+    d.SplashScreen = checkBox(kSplash)->isChecked();
+    // None checked keeps the option as it was.
+    switch (m_startup->checkedId()) {
+    case kKeepBlank: m_controller.Settings().StartupLoadOption = 0; break;
+    case kLastLayout: m_controller.Settings().StartupLoadOption = 1; break;
+    case kLibrary: m_controller.Settings().StartupLoadOption = 2; break;
+    default: break;
+    }
+}
+
+const QString CPropEdit::kNotAnInteger = QStringLiteral("Please enter an integer.");
+const QString CPropEdit::kAutoSaveRange =
+    QStringLiteral("Please enter a number of minutes between %1 and %2 for the Frequency of Auto Save.")
+        .arg(kMinAutoSave)
+        .arg(kMaxAutoSave);
+
+CPropEdit::CPropEdit(ProgramController &controller, QWidget *parent) : OptionsPage(controller, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Fast Association Time (milliseconds):"), addEdit(kFastAssociation));
+    form->addRow(QStringLiteral("Frequency of Auto Save (minutes):"), addEdit(kAutoSave));
+    form->addRow(QStringLiteral("Number of Child windows before start Automatic Close in idle time."),
+                 addEdit(kChildWindows));
+    layout->addLayout(form);
+    layout->addSpacing(6);
+    const std::pair<int, const char *> checks[] = {
+        {kAutoJoin, "Automatically Join Last Idea to new Idea"},
+        {kInvisibleConnects, "Auto Add Invisible Connects"},
+        {kCheckAllLinks, "Check All Links Before Closing Card"},
+        {kReviewOptions, "Check Options on trying to view a card due for testing"},
+        {kReturnTriggers, "Enter/Return Triggers new Idea (Ctrl M) when Editing Idea"},
+        {kResizableEdge, "Edit Text Mode Text has resizeable edge"},
+        {kReviewOverdue, "Review Options before you view a card that is actually overdue for testing"},
+    };
+    for (const auto &[id, caption] : checks)
+        layout->addWidget(addCheck(id, QString::fromLatin1(caption)));
+    layout->addStretch();
+    load();
+}
+
+void CPropEdit::load()
+{
+    const InstanceData &d = m_controller.Data();
+    lineEdit(kFastAssociation)->setText(QString::number(std::int32_t(d.FastAssociation)));
+    lineEdit(kAutoSave)->setText(QString::number(d.tStandardBackupInMins));
+    lineEdit(kChildWindows)->setText(QString::number(std::int32_t(d.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime)));
+    checkBox(kAutoJoin)->setChecked(d.AutoJoin);
+    checkBox(kInvisibleConnects)->setChecked(d.AutoAddInvisibleConnects);
+    checkBox(kCheckAllLinks)->setChecked(d.CheckAllLinked);
+    checkBox(kReviewOptions)->setChecked(d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
+    checkBox(kReturnTriggers)->setChecked(d.ReturnTriggersCtrlMTF);
+    checkBox(kResizableEdge)->setChecked(d.ResizableEdgeToEditTextTF);
+    checkBox(kReviewOverdue)->setChecked(d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
+}
+
+// The auto-save period must be a whole number of minutes the timer can use:
+// 0 or less would save without pause.
+bool CPropEdit::check()
+{
+    QLineEdit *box = lineEdit(kAutoSave);
+    const auto value = platform::num::parseWholeInt(box->text());
+    QString problem;
+    if (!value)
+        problem = kNotAnInteger;
+    else if (*value < kMinAutoSave || *value > kMaxAutoSave)
+        problem = kAutoSaveRange;
+    if (problem.isEmpty())
+        return true;
+    // The page shows before the box that speaks of it.
+    if (auto *tabs = qobject_cast<QTabWidget *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+        tabs->setCurrentWidget(this);
+    platform::ui().messageBox(problem, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    box->setFocus();
+    box->selectAll();
+    return false;
+}
+
+void CPropEdit::store()
+{
+    InstanceData &d = m_controller.Data();
+    // Text that is no number gives 0.
+    d.FastAssociation = std::uint32_t(decimal(lineEdit(kFastAssociation)));
+    d.AutoJoin = checkBox(kAutoJoin)->isChecked();
+    d.AutoAddInvisibleConnects = checkBox(kInvisibleConnects)->isChecked();
+    d.CheckAllLinked = checkBox(kCheckAllLinks)->isChecked();
+    // Both boxes show one setting; the second one written is the one kept.
+    d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = checkBox(kReviewOptions)->isChecked();
+    if (const auto minutes = platform::num::parseWholeInt(lineEdit(kAutoSave)->text()))
+        d.tStandardBackupInMins = std::int32_t(std::clamp<std::int64_t>(*minutes, kMinAutoSave, kMaxAutoSave));
+    d.ReturnTriggersCtrlMTF = checkBox(kReturnTriggers)->isChecked();
+    d.ResizableEdgeToEditTextTF = checkBox(kResizableEdge)->isChecked();
+    d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = checkBox(kReviewOverdue)->isChecked();
+    // Fewer than two windows would close the one being worked in. The test
+    // is unsigned, as the setting is: a negative count is left as typed.
+    std::uint32_t windows = std::uint32_t(decimal(lineEdit(kChildWindows)));
+    if (windows == 0 || windows == 1)
+        windows = 2;
+    d.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime = windows;
+}
+
+const QString CPropTime::kExplainText = QStringLiteral(
+    "\nFor more information on this topic see 'Testing' in the full help file.\n\nInterval Index refers to the "
+    "number of times a user has achieved a 'correct' \nrecollection of an item in excess of the number of times it "
+    "has been 'forgotten'.\n\nThe more times a user has correctly recalled an item, the less frequently it is "
+    "tested.\n\nThe 'interval' is the time between tests for a given piece of information... \nfor example, if it "
+    "has only been recalled once correctly, then the interval might be 80 minutes...\ni.e. 80 minutes after the item "
+    "was tested, it is presented for re-testing.\n\nAs you can see, each 'Interval Index' has different times for "
+    "revision.\n\nIf you would like to alter them, please edit the table to reflect your desired intervals.\n\n");
+const QString CPropTime::kCannotDelete = QStringLiteral("Cannot delete");
+const QString CPropTime::kIntervalRefused =
+    QStringLiteral("An interval is whole hours and minutes, from 1 minute up to 166666 hours and 40 minutes.");
+
+CPropTime::CPropTime(ProgramController &controller, QWidget *parent)
+    : OptionsPage(controller, parent), m_list(new platform::CTList(this))
+{
+    m_list->setObjectName(QStringLiteral("list%1").arg(kIntervals));
+    auto *layout = new QVBoxLayout(this);
+    auto *form = new QFormLayout;
+    form->addRow(QStringLiteral("Time Between Breaks (minutes):"), addEdit(kBreaks));
+    layout->addLayout(form);
+    layout->addWidget(addCheck(kPracticeAnswer, QStringLiteral("Show PracticeAnswer Box")));
+    layout->addWidget(new QLabel(QStringLiteral("Review intervals (select a row and type to change it):"), this));
+    layout->addWidget(m_list, 1);
+    auto *buttons = new QHBoxLayout;
+    const std::pair<int, const char *> captions[] = {{kResetIntervals, "Reset To Default Intervals"},
+                                                     {kExplain, "Explain this...."}};
+    for (const auto &[id, caption] : captions) {
+        auto *button = new QPushButton(QString::fromLatin1(caption), this);
+        button->setObjectName(QStringLiteral("button%1").arg(id));
+        button->setAutoDefault(false);
+        m_buttons[id] = button;
+        buttons->addWidget(button);
+    }
+    buttons->addStretch();
+    layout->addLayout(buttons);
+
+    connect(m_buttons[kResetIntervals], &QAbstractButton::clicked, this,
+            [this] { platform::guarded(kPlaceOptions, [&] { ResetDefaultIntervals(); }); });
+    connect(m_buttons[kExplain], &QAbstractButton::clicked, this,
+            [this] { platform::guarded(kPlaceOptions, [&] { Explain(); }); });
+    connect(m_list, &platform::CTList::keyPressed, this, &CPropTime::OnKey);
+    connect(m_list, &platform::CTList::editAccepting, this, &CPropTime::OnEditAccepting);
+    connect(m_list, &platform::CTList::editCommitted, this, [this](int row, int) { OnEditCommitted(row); });
+
+    m_list->setExtendedSelection(false);
+    FillIntervalTable();
+    // Every interval shows without scrolling.
+    const int rowHeight = std::max(m_list->view()->sizeHintForRow(0), fontMetrics().height() + 4);
+    m_list->setMinimumHeight(m_list->header()->sizeHint().height() + kIntervalRows * rowHeight + 8);
+    load();
+}
+
+CPropTime::~CPropTime()
+{
+    platform::guarded(kPlaceOptions, [&] { ReadIntervalTable(); });
+}
+
+QAbstractButton *CPropTime::button(int id) const { return m_buttons.at(id); }
+
+void CPropTime::load()
+{
+    const InstanceData &d = m_controller.Data();
+    lineEdit(kBreaks)->setText(QString::number(std::int32_t(d.TimeBreakIntervalsInMins)));
+    checkBox(kPracticeAnswer)->setChecked(d.ShowPracticeAnswerBox);
+}
+
+void CPropTime::store()
+{
+    InstanceData &d = m_controller.Data();
+    d.TimeBreakIntervalsInMins = std::uint32_t(decimal(lineEdit(kBreaks)));
+    d.ShowPracticeAnswerBox = checkBox(kPracticeAnswer)->isChecked();
+}
+
+void CPropTime::FillIntervalTable()
+{
+    platform::guarded(kPlaceIntervals, [&] {
+        m_list->setRedraw(false);
+        m_list->clear();
+        m_list->setColumns(4);
+        const std::pair<int, const char *> headers[] = {{1, "Interval Index"}, {2, "Time Hours"}, {3, "Mins"}};
+        const int widths[] = {700, 1400, 700};
+        m_list->setColumnWidthTwips(0, 300); // the tree column holds nothing here
+        const QFontMetrics metrics(m_list->header()->font());
+        for (const auto &[column, text] : headers) {
+            const QString caption = QString::fromLatin1(text);
+            m_list->setHeader(column, caption);
+            // Never narrower than its heading, so no heading is cut off.
+            const double headingTwips = (metrics.horizontalAdvance(caption) + 24) * 15.0;
+            m_list->setColumnWidthTwips(column, std::max<double>(widths[column - 1], headingTwips));
+        }
+        const auto &table = m_controller.Settings().intervals;
+        for (int i = 0; i < kIntervalRows; ++i) {
+            const interval_cells::Cells cells = interval_cells::split(table[std::size_t(i)]);
+            m_list->addRow(QStringList{QString::number(i), cells.hours, cells.minutes});
+        }
+        m_list->setRedraw(true);
+    });
+}
+
+void CPropTime::ReadIntervalTable()
+{
+    auto &table = m_controller.Settings().intervals;
+    for (int i = 0; i < kIntervalRows && i < m_list->rowCount(); ++i)
+        if (const auto minutes = interval_cells::join(m_list->cellText(i, 2), m_list->cellText(i, 3)))
+            table[std::size_t(i)] = *minutes;
+}
+
+void CPropTime::ResetDefaultIntervals()
+{
+    m_controller.Settings().intervals = DefaultIntervals();
+    FillIntervalTable();
+}
+
+void CPropTime::Explain() { m_controller.Notifier().ShowMessage(kExplainText, QString(), 0, kExplainMs); }
+
+void CPropTime::OnKey(int virtualKey, int, bool &consumed)
+{
+    platform::guarded(kPlaceIntervals, [&] {
+        if (m_list->selectedCount() != 1 || m_list->isEditing())
+            return;
+        namespace vk = platform::vk;
+        if (virtualKey == vk::Delete) {
+            m_controller.Notifier().ShowMessage(kCannotDelete, QString(), 0, kCannotDeleteMs, 0, m_list);
+            consumed = true;
+            return;
+        }
+        if (!vk::startsEdit(virtualKey))
+            return;
+        consumed = true;
+        // Only the hours and the minutes take an edit.
+        const int column = m_list->currentColumn() == 3 ? 3 : 2;
+        m_list->beginEdit(m_list->selectedRow(0), column);
+    });
+}
+
+void CPropTime::OnEditAccepting(int row, int column, const QString &text, bool &cancel)
+{
+    platform::guarded(kPlaceIntervals, [&] {
+        // Text that tag-text escaping would change is refused, as is any
+        // value that is no interval: the row keeps what it had.
+        if (text.contains(u'&') || text.contains(u'<') || (column != 2 && column != 3)) {
+            cancel = true;
+            return;
+        }
+        const QString hours = column == 2 ? text : m_list->cellText(row, 2);
+        const QString minutes = column == 3 ? text : m_list->cellText(row, 3);
+        if (!interval_cells::join(hours, minutes)) {
+            cancel = true;
+            m_controller.Notifier().ShowMessage(kIntervalRefused, QString(), 0, kIntervalRefusedMs, 0, m_list);
+        }
+    });
+}
+
+void CPropTime::OnEditCommitted(int row)
+{
+    platform::guarded(kPlaceIntervals, [&] {
+        ReadIntervalTable();
+        FillIntervalTable();
+        // The learner goes on with the row just edited.
+        m_list->setSelected(row, true);
+    });
+}
+
+// --- the sheet
+
+DlgOptionsSheet::DlgOptionsSheet(ProgramController &controller, bool startOnGeneral, QWidget *parent)
+    : QDialog(parent), m_controller(controller), m_tabs(new QTabWidget(this))
+{
+    setObjectName(QStringLiteral("DlgOptionsSheet"));
+    setWindowTitle(QStringLiteral("Options"));
+    m_tabs->setObjectName(QStringLiteral("tabs"));
+    m_tabs->addTab(new CPropGeneral(controller), QStringLiteral("General"));
+    m_tabs->addTab(new CPropStartup(controller), QStringLiteral("Startup"));
+    m_tabs->addTab(new CPropEdit(controller), QStringLiteral("Edit"));
+    m_tabs->addTab(new CPropTime(controller), QStringLiteral("Testing Options"));
+    m_tabs->setCurrentIndex(startOnGeneral ? kGeneral : kTesting);
+
+    auto *ok = new QPushButton(QStringLiteral("OK"), this);
+    ok->setObjectName(QStringLiteral("button1"));
+    ok->setDefault(true);
+    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
+    cancel->setObjectName(QStringLiteral("button2"));
+    cancel->setAutoDefault(false);
+    auto *buttons = new QHBoxLayout;
+    buttons->addStretch();
+    buttons->addWidget(ok);
+    buttons->addWidget(cancel);
+    auto *layout = new QVBoxLayout(this);
+    layout->addWidget(m_tabs);
+    layout->addLayout(buttons);
+    connect(ok, &QPushButton::clicked, this, &DlgOptionsSheet::accept);
+    connect(cancel, &QPushButton::clicked, this, &DlgOptionsSheet::reject);
+}
+
+DlgOptionsSheet::~DlgOptionsSheet() = default;
+
+OptionsPage &DlgOptionsSheet::PageAt(int page) const { return *static_cast<OptionsPage *>(m_tabs->widget(page)); }
+
+void DlgOptionsSheet::accept()
+{
+    bool stored = false;
+    platform::guarded(kPlaceOptions, [&] {
+        for (int i = kGeneral; i <= kTesting; ++i) {
+            if (!PageAt(i).check()) {
+                m_tabs->setCurrentIndex(i);
+                return;
+            }
+        }
+        for (int i = kGeneral; i <= kTesting; ++i)
+            PageAt(i).store();
+        stored = true;
+    });
+    if (!stored)
+        return;
+    m_controller.SaveInstanceData();
+    QDialog::accept();
+}
