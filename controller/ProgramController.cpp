@@ -134,12 +134,6 @@ void ProgramController::NoteTemplateDrop()
     NowStamp(m_templateDropTime);
 }
 
-void ProgramController::SetDefaultCanvases(platform::CMetaDraw *card, platform::CMetaDraw *idea)
-{
-    m_defaultCardCanvas = card;
-    m_defaultIdeaCanvas = idea;
-}
-
 ProgramController::~ProgramController()
 {
     Shutdown();

@@ -336,7 +336,8 @@ public:
     // windows; null when there is none (not owned).
     platform::CMetaDraw *DefaultCardCanvas() const { return m_defaultCardCanvas.data(); }
     platform::CMetaDraw *DefaultIdeaCanvas() const { return m_defaultIdeaCanvas.data(); }
-    void SetDefaultCanvases(platform::CMetaDraw *card, platform::CMetaDraw *idea);
+    void SetDefaultCardCanvas(platform::CMetaDraw *card) { m_defaultCardCanvas = card; }
+    void SetDefaultIdeaCanvas(platform::CMetaDraw *idea) { m_defaultIdeaCanvas = idea; }
     // The current card window, set by the main window; null without one.
     QWidget *CurrentCardWindow() const { return m_currentCardWindow.data(); }
     void SetCurrentCardWindow(QWidget *window) { m_currentCardWindow = window; }

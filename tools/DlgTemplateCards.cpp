@@ -95,7 +95,7 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
     connect(m_list.get(), &CMetaDraw::MouseMove, this, &DlgTemplateCards::OnListMouseMove);
     connect(m_default.get(), &CMetaDraw::MouseMove, this, &DlgTemplateCards::OnListMouseMove);
 
-    m_controller.State().defaultCardCanvas = m_default.get();
+    m_controller.SetDefaultCardCanvas(m_default.get());
     FillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     setMinimumSize(200, 260);
@@ -104,8 +104,8 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
 
 DlgTemplateCards::~DlgTemplateCards()
 {
-    if (m_controller.State().defaultCardCanvas == m_default.get())
-        m_controller.State().defaultCardCanvas = nullptr;
+    if (m_controller.DefaultCardCanvas() == m_default.get())
+        m_controller.SetDefaultCardCanvas(nullptr);
     // The views go before their canvases.
     delete m_defaultView;
     delete m_listView;

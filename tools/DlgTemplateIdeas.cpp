@@ -77,15 +77,15 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
     connect(m_list.get(), &CMetaDraw::DragEnd, this, &DlgTemplateIdeas::OnDragEnd);
     connect(m_list.get(), &CMetaDraw::MouseMove, this, &DlgTemplateIdeas::OnMouseMove);
 
-    m_controller.State().defaultIdeaCanvas = m_default.get();
+    m_controller.SetDefaultIdeaCanvas(m_default.get());
     setMinimumSize(200, 200);
     resize(sizeHint());
 }
 
 DlgTemplateIdeas::~DlgTemplateIdeas()
 {
-    if (m_controller.State().defaultIdeaCanvas == m_default.get())
-        m_controller.State().defaultIdeaCanvas = nullptr;
+    if (m_controller.DefaultIdeaCanvas() == m_default.get())
+        m_controller.SetDefaultIdeaCanvas(nullptr);
     delete m_listView;
     delete m_defaultView;
 }

@@ -109,25 +109,24 @@ QList<Move> Restack(QList<Slot> slots)
 
 void BeginDrag(ProgramController &controller)
 {
-    ProgramController::Shared &shared = controller.State();
-    shared.TemplateDropPending = true;
-    shared.TemplateDragActive = true;
+    controller.NoteTemplateDrop();
+    controller.SetTemplateDragActive(true);
     controller.SendRequest(Request(u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce"));
 }
 
 void EndDrag(ProgramController &controller)
 {
-    ProgramController::Shared &shared = controller.State();
-    shared.TemplateDragActive = false;
-    NowStamp(shared.TemplateDropTime);
+    const bool pending = controller.TemplateDropPending();
+    controller.SetTemplateDragActive(false);
+    if (pending)
+        controller.NoteTemplateDrop(); // the drop's time counts from here
     controller.SendRequest(Request(u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce"));
 }
 
 void ForgetReturnedDrop(ProgramController &controller)
 {
-    ProgramController::Shared &shared = controller.State();
-    if (!shared.TemplateDragActive && shared.TemplateDropPending)
-        shared.TemplateDropPending = false;
+    if (controller.TemplateDropWaiting())
+        controller.ForgetTemplateDrop();
 }
 
 } // namespace templatefiles

@@ -163,7 +163,7 @@ struct StudyPanesTest : ::testing::Test
             ASSERT_TRUE(pane && made) << key.toStdString();
             EXPECT_TRUE(pane->hostedObject() && pane->hostedObject()->hWnd() == made) << key.toStdString();
         }
-        EXPECT_TRUE(pc->State().defaultCardCanvas && pc->State().defaultIdeaCanvas);
+        EXPECT_TRUE(pc->DefaultCardCanvas() && pc->DefaultIdeaCanvas());
         EXPECT_EQ(revision->Edit(DlgRevisionAndTesting::kDue)->text(), QStringLiteral("1")); // one card due
 
         const Card *card = testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Spain"));
