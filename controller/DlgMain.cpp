@@ -661,9 +661,10 @@ void DlgMain::OnToolClick(const QString &toolName)
 {
     QString command = toolName.left(1024);
     if (command.contains(QLatin1String("Combo"))) {
-        // The docking frame raises no click when the program selects a
-        // combo's item (the editor reporting its font), so every click is
-        // the learner's own choice and is never taken for an echo.
+        // The program's own combo changes raise no click; a click soon
+        // after one is the learner's echo of it and is passed over.
+        if (m_controller.MsSinceComboChange() <= 1999)
+            return;
         const platform::DockTool *combo = m_dock->tool(toolName);
         command = combo ? combo->selectedKey() : QString();
         if (command.isEmpty())

@@ -173,6 +173,9 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
             greyedItems << item.path;
             continue;
         }
+        // The learner's pause before a choice: a combo's item chosen at once
+        // after the editor showed its font would be taken for the echo.
+        clock.advanceMs(2000);
         action->trigger();
         QTest::qWait(30);
         ticks();
@@ -197,8 +200,9 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
                   << "\ngreyed:\n  " << greyedItems.join(QStringLiteral("\n  ")).toStdString() << "\n";
     // Nothing does nothing: what cannot work in this state (no card ahead,
     // no text selected, one card window, a left-aligned text) is greyed.
-    // The Layout Library comes with the workspace layouts' own window.
+    // The Layout Library and the uninstaller come with windows of their own.
     silent.removeAll(QStringLiteral("File > Layout Library"));
+    silent.removeAll(QStringLiteral("Tools > Uninstall Quillarbor"));
     EXPECT_TRUE(silent.isEmpty()) << "items that did nothing:\n  " << silent.join(QStringLiteral("\n  ")).toStdString();
     // (Cut took the whole text the editor opened with, so Copy finds none.)
     EXPECT_EQ(greyedItems.join(u'|').toStdString(),
