@@ -29,6 +29,7 @@
 #include <QDialog>
 #include <QDir>
 #include <QRegularExpression>
+#include <QWindow>
 #include <QEventLoop>
 #include <QFile>
 #include <QFontInfo>
@@ -91,8 +92,12 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     layout->addWidget(m_dock);
     m_dock->setObjectName(QStringLiteral("DockControl1002"));
     connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
+    connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::CreateTextCombos);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
+    m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
+    m_framePlacement.setInterval(kFramePlacementMs);
+    connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
     m_history.Init();
     m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller.Controller(), *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
@@ -104,6 +109,7 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
 DlgMain::~DlgMain()
 {
     m_timer.stop();
+    m_framePlacement.stop();
     // The card windows go before the docking frame that shows them.
     ++m_eventsSuppressed;
     SetCurrentPointer(nullptr);
@@ -404,8 +410,34 @@ void DlgMain::FitRectToDesktop(startup::WinRect &saved)
         startup::FitRectToDesktop(local, {0, 0, avail.width(), avail.height()}, avail.width(), avail.height());
     saved = {fitted.left + avail.x(), fitted.top + avail.y(), fitted.right + avail.x(), fitted.bottom + avail.y()};
     m_controller.SetMainWindowRect(saved);
-    setGeometry(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
+    // The rectangle is the whole window with its frame, as it was stored.
+    // The desktop's window manager gives the frame's extents only once the
+    // window is shown, so the window is placed again when they are known.
+    m_framePlace = QRect(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
+    PlaceInsideFrame();
     show();
+    m_dock->restoreDockSizes();
+    m_framePlacementTries = 0;
+    m_framePlacement.start();
+}
+
+void DlgMain::PlaceInsideFrame()
+{
+    const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
+    m_placedInside = m_framePlace.marginsRemoved(frame);
+    setGeometry(m_placedInside);
+    m_dock->restoreDockSizes();
+}
+
+void DlgMain::OnFramePlacement()
+{
+    // Once the window was moved or sized by anyone else, that place stands.
+    const bool elsewhere = geometry() != m_placedInside;
+    const bool framed = windowHandle() && !windowHandle()->frameMargins().isNull();
+    if (framed && !elsewhere)
+        PlaceInsideFrame();
+    if (framed || elsewhere || ++m_framePlacementTries >= kFramePlacementTries)
+        m_framePlacement.stop();
 }
 
 void DlgMain::LoadDefaultLayout() { WorkspaceLayouts::LoadBuiltInLayout(*m_dock, Controller()); }
@@ -455,6 +487,9 @@ void DlgMain::CreateStudyDocks()
     platform::guarded(kPlaceCreateStudyDocks, [&] { m_panes->HostAll(); });
 }
 
+// The font and size boxes list this desktop's faces and the sizes, whatever
+// items a layout's stream held, and show what new idea texts get; they are
+// filled again after every layout load.
 void DlgMain::CreateTextCombos()
 {
     platform::guarded(kPlaceCreateTextCombos, [&] {
@@ -467,11 +502,7 @@ void DlgMain::CreateTextCombos()
                 fonts->addItem(QStringLiteral("TextFontFace") + face, face);
             // Show the face of new idea texts until the idea editor reports another.
             // A face this desktop lacks ("Arial") shows as the face it gets instead.
-            const QString face = m_controller.NewIdeaFontFace();
-            qsizetype at = faces.indexOf(face);
-            if (at < 0)
-                at = faces.indexOf(QFontInfo(QFont(face)).family());
-            fonts->select(int(at) + 1);
+            fonts->select(int(platform::CIdeaRichEdit::IndexOfFace(faces, m_controller.NewIdeaFontFace())) + 1);
         }
         if (platform::DockTool *sizes = m_dock->tool(QStringLiteral("TextEditSizeCombo"))) {
             sizes->clearItems();

@@ -13,6 +13,7 @@
 // Revision and Testing window, the idea editor, the help windows, ...) are
 // registered by name.
 #include "controller/CCardHistory.h"
+#include "controller/MenuUsability.h"
 #include "controller/StartupRules.h"
 #include "model/TimeStamp.h"
 
@@ -293,6 +294,9 @@ private:
     bool Back(bool back);
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
+    // The window inside the frame place the start-up chose.
+    void PlaceInsideFrame();
+    void OnFramePlacement();
     void OnToolClick(const QString &toolName);
     void OnToolWindowClosed(platform::DockToolWindow *window);
     void RunStartAction();
@@ -315,6 +319,11 @@ private:
     std::unique_ptr<RequestDispatcher> m_dispatcher;
     QStringList m_fontNames;
     QTimer m_timer;
+    // Waits for the window manager's frame extents after the first showing.
+    QTimer m_framePlacement;
+    static constexpr int kFramePlacementMs = 50, kFramePlacementTries = 40;
+    int m_framePlacementTries = 0;
+    QRect m_framePlace, m_placedInside;
     CCardHistory m_history;
     StartActions m_startActions;
     LayoutLibrary *m_library = nullptr;
@@ -336,6 +345,9 @@ private:
     // controller's pointer together.
     void SetCurrentPointer(CChildWnd *window);
     CardWindowTargets *CurrentChild() const;
+    std::size_t CardWindowsKept() const;
+    // What the menus grey by (MenuUsability).
+    MenuState CurrentMenuState() const;
     // The window leaves its mode; the program's mode becomes 1 unless it is 6.
     static void LeaveModeOf(CardWindowTargets *child);
     // Steps 3 to 5 of OpenCardAt on the current window.

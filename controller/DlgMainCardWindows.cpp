@@ -307,6 +307,32 @@ void DlgMain::CloseAllCardWindows()
     m_dock->closeAllDocuments();
 }
 
+std::size_t DlgMain::CardWindowsKept() const
+{
+    return std::size_t(std::max<std::uint32_t>(kMinWindowsKept,
+                                               Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+}
+
+MenuState DlgMain::CurrentMenuState() const
+{
+    MenuState s;
+    s.canGoBack = m_history.CurrentIndex() > 0;
+    s.canGoForward = m_history.CurrentIndex() + 1 < m_history.Count();
+    const IdeaEditorTargets *editor = IdeaEditor();
+    s.editorOpen = editor && editor->IsOpen();
+    s.textSelected = s.editorOpen && editor->HasSelectedText();
+    s.alignedLeft = s.editorOpen && editor->IsAlignedLeft();
+    if (CardWindowTargets *child = CurrentChild()) {
+        s.cardWindow = true;
+        platform::CMetaDraw &canvas = child->GetCanvas();
+        canvas.SetCurrentHandle(platform::canvas::kSelection);
+        s.objectsSelected = canvas.CountObjects(platform::canvas::kCountSelected) > 0;
+    }
+    s.cardWindows = int(m_cardWindows.size());
+    s.cardWindowsKept = int(CardWindowsKept());
+    return s;
+}
+
 void DlgMain::TrimCardWindows()
 {
     platform::guarded(kPlaceTrim, [&] {
@@ -314,8 +340,7 @@ void DlgMain::TrimCardWindows()
         Controller().SetMode(ProgramController::Navigation, 0);
         RunOperation(QStringLiteral("SaveChaptersForced"));
         Controller().Notifier().CloseMessage();
-        const std::size_t keep = std::size_t(std::max<std::uint32_t>(
-            kMinWindowsKept, Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+        const std::size_t keep = CardWindowsKept();
         Suppressed suppressed(m_eventsSuppressed);
         while (m_cardWindows.size() > keep) {
             // The least recently activated window other than the current one.

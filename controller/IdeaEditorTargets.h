@@ -23,6 +23,10 @@ public:
     virtual void OnEditorCommand(const QString &command) = 0;
     // The edited text as plain text (empty when no edit is open).
     virtual QString EditedPlainText() const = 0;
+    // For the menus: whether text is selected in the open edit, and whether
+    // its paragraphs there are aligned left already.
+    virtual bool HasSelectedText() const = 0;
+    virtual bool IsAlignedLeft() const = 0;
 
     // The program's idea editor, or null (also once `lifetime`, the object
     // that owns it, is destroyed). Not owned.

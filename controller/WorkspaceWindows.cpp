@@ -23,6 +23,7 @@
 #include "platform/system/Guard.h"
 
 #include <QPointer>
+#include <QWindow>
 
 #include <functional>
 
@@ -280,8 +281,11 @@ startup::WinRect WorkspaceWindows::MainWindowRect() const
         const ProgramSettings &s = m_controller.Settings();
         return {s.qwrLeft, s.qwrTop, s.qwrRight, s.qwrBottom};
     }
-    const QRect place = m_window.isMaximized() || m_window.isMinimized() ? m_window.normalGeometry()
-                                                                         : m_window.geometry();
+    // The whole window with its frame, as the start-up places it again.
+    const QMargins frame = m_window.windowHandle() ? m_window.windowHandle()->frameMargins() : QMargins();
+    const QRect place = (m_window.isMaximized() || m_window.isMinimized() ? m_window.normalGeometry()
+                                                                          : m_window.geometry())
+                            .marginsAdded(frame);
     return {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
 }
 

@@ -57,6 +57,7 @@ public:
     QWidget *EditSurface() override { return m_window.CanvasWidget().viewport(); }
     void EditorActivated(Idea &idea) override { m_window.CurrentIdea = &idea; }
     void SetLocalMode(int mode) override { m_window.SetLocalMode(mode); }
+    void RunViewCommand(const QString &command) override { m_window.OnFrameCommand(command); }
 
 private:
     DlgChild &m_window;
@@ -73,6 +74,7 @@ DlgChild::DlgChild(QWidget *parent)
     setObjectName(QStringLiteral("DlgChild"));
     m_view = new CanvasView(m_canvas.get(), this);
     m_view->setGeometry(rect());
+    m_view->setOwnKeys(&DlgChild::IsCanvasShortcut);
     ConnectCanvasEvents();
     m_tickTimer.setSingleShot(true);
     m_tickTimer.setTimerType(Qt::CoarseTimer);

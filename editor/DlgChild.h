@@ -234,6 +234,8 @@ public:
     void OnCanvasClick();
     void OnCanvasDblClick();
     void OnCanvasKeyDown(int key, int shift);
+    // The Ctrl keys OnCanvasKeyDown answers: the card's own before the menus'.
+    static bool IsCanvasShortcut(int key, int shift);
     void OnCanvasFileDrop(int x, int y, const QString &fileName);
     void OnCanvasEvent1();
     // The wheel over the canvas: delta in eighths of a degree (120 a notch).

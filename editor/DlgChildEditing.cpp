@@ -19,6 +19,8 @@
 #include <QApplication>
 #include <QString>
 
+#include <string_view>
+
 using namespace platform::canvas;
 
 namespace {
@@ -405,6 +407,12 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
     case 'F': pc.SendRequest(Request::Command(u"FileSearch")); break;
     default: break;
     }
+}
+
+bool DlgChild::IsCanvasShortcut(int key, int shift)
+{
+    return shift == kShiftCtrl && key > 0 && key < 128 &&
+           std::string_view("ACXVZOSNF").find(char(key)) != std::string_view::npos;
 }
 
 // ------------------------------------------------------------- drops, wheel

@@ -205,6 +205,9 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
     });
     m_edit->SetOleCallback(m_callback.get());
     m_edit->SetKeyFilter([this](QKeyEvent *event) { return FilterKey(event); });
+    // The editor's keys are its own, not the main window's menu shortcuts:
+    // Ctrl+D goes through the editor, which finishes the text first.
+    m_edit->SetOwnKeys([this](const QKeyEvent *event) { return TakesKey(*event); });
     m_edit->SetMouseFilter([this](QMouseEvent *) {
         platform::guarded(kPlaceFilter, [&] {
             if (m_host && m_idea)
@@ -782,26 +785,31 @@ bool DlgIdeaEdit::FilterKey(QKeyEvent *event)
 {
     bool taken = false;
     platform::guarded(kPlaceFilter, [&] {
-        const int key = event->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        if (enter && m_services.Settings().ReturnTriggersCtrlMTF && !(event->modifiers() & Qt::ControlModifier)) {
-            taken = true;
-            if (!event->isAutoRepeat())
-                m_services.SendRequest(Request::Command(u"ChildNewIdeaMore"));
-            return;
-        }
-        if (!(event->modifiers() & Qt::ControlModifier))
-            return;
-        const bool known = key == Qt::Key_F || std::any_of(kShortcuts.begin(), kShortcuts.end(),
-                                                           [key](const Shortcut &s) { return s.key == key; });
-        if (!known)
+        if (!TakesKey(*event))
             return;
         taken = true;
-        if (!event->isAutoRepeat())
-            queueShortcut(key);
+        if (event->isAutoRepeat())
+            return;
+        if (event->modifiers() & Qt::ControlModifier)
+            queueShortcut(event->key());
+        else
+            m_services.SendRequest(Request::Command(u"ChildNewIdeaMore"));
     });
     return taken;
 }
+
+bool DlgIdeaEdit::TakesKey(const QKeyEvent &event) const
+{
+    const int key = event.key();
+    if (!(event.modifiers() & Qt::ControlModifier))
+        return (key == Qt::Key_Return || key == Qt::Key_Enter) && m_services.Settings().ReturnTriggersCtrlMTF;
+    return key == Qt::Key_F ||
+           std::any_of(kShortcuts.begin(), kShortcuts.end(), [key](const Shortcut &s) { return s.key == key; });
+}
+
+bool DlgIdeaEdit::HasSelectedText() const { return m_open && m_edit->textCursor().hasSelection(); }
+
+bool DlgIdeaEdit::IsAlignedLeft() const { return m_open && m_edit->GetParaFormat().wAlignment == platform::PFA_LEFT; }
 
 // ---- commands
 
@@ -912,6 +920,10 @@ void DlgIdeaEdit::runCommand(const QString &c)
         m_edit->cut();
     } else if (c == u"EditPaste") {
         m_edit->paste();
+    } else if (c == u"EditAutoArrange" || c == u"EditCentreViewOnFirst" || c.startsWith(u"EditZoom")) {
+        // The card's view, not the text: its window runs them.
+        if (m_host)
+            m_host->RunViewCommand(c);
     }
 }
 

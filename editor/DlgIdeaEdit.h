@@ -107,6 +107,8 @@ public:
     // A text or format command while the editor is open; any other name does
     // nothing. Runs as one canvas batch and one undo step.
     void OnEditorCommand(const QString &command) override;
+    bool HasSelectedText() const override;
+    bool IsAlignedLeft() const override;
     QString EditedPlainText() const override;
     // Selects all text, aligns it left and lets the width follow the text.
     void SwitchToAutoResize();
@@ -134,6 +136,8 @@ public:
     void OnTimerTick();
     // The shortcut keys of the rich edit; true when the key was taken.
     bool FilterKey(QKeyEvent *event);
+    // True for the keys FilterKey takes (it acts on none).
+    bool TakesKey(const QKeyEvent &event) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

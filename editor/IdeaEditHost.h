@@ -9,6 +9,7 @@
 
 class DlgIdeaEdit;
 class Idea;
+class QString;
 class QWidget;
 struct InstanceData;
 
@@ -29,6 +30,9 @@ public:
     // The window's own copy of the mode ("IdeaEditDefineThisAsTemplate"
     // drops back to navigation).
     virtual void SetLocalMode(int mode) = 0;
+    // A command of the card's view (zoom, centring, Auto Arrange) chosen
+    // while the text is edited: the window finishes the edit and runs it.
+    virtual void RunViewCommand(const QString &command) = 0;
 };
 
 class IdeaEditServices

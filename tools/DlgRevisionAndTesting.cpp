@@ -93,7 +93,7 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     m_statsRefresh.setInterval(0);
     connect(&m_statsRefresh, &QTimer::timeout, this, [this] { RefreshStats(); });
     m_controller.Timer().SetChangeListener([this] { m_statsRefresh.start(); });
-    setMinimumSize(240, 580);
+    setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(sizeHint());
 }
 
@@ -148,7 +148,7 @@ void DlgRevisionAndTesting::BuildButtons()
     grid->setSpacing(4);
     CImageButton *testNext = AddButton(kTestNextDue, QStringLiteral("TEST Next Due"), false);
     CImageButton *force = AddButton(kForceStartTest, QStringLiteral("Force Start Test"), true);
-    CImageButton *autoComplete = AddButton(kAutoComplete, QStringLiteral("Auto  Complete"), true);
+    CImageButton *autoComplete = AddButton(kAutoComplete, QStringLiteral("Auto\nComplete"), true);
     CImageButton *refresh = AddButton(kRefresh, QStringLiteral("Refresh \r\n(Graph and Info)"), false);
     CImageButton *reset = AddButton(kResetTimer, QStringLiteral("Reset Timer \r\n(Stats / Info)"), false);
     CImageButton *options = AddButton(kTestingOptions, QStringLiteral("Testing Info\nand Options"), false);
@@ -253,7 +253,13 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
     m_buttonPanel->layout()->activate();
     BuildButtonImages();
     m_view->setGeometry(0, kGraphTop, width(), kGraphHeight);
-    m_statsPanel->setGeometry(0, kGraphTop + kGraphHeight, width(), std::max(height() - kGraphTop - kGraphHeight, 0));
+    // The statistics labels wrap at narrow widths; the window asks for the
+    // height they then need, so no two rows lie over each other.
+    QLayout *stats = m_statsPanel->layout();
+    const int statsHeight = stats->hasHeightForWidth() ? stats->totalHeightForWidth(width()) : stats->minimumSize().height();
+    setMinimumHeight(std::max(kMinimumHeight, kGraphTop + kGraphHeight + statsHeight));
+    m_statsPanel->setGeometry(0, kGraphTop + kGraphHeight, width(),
+                              std::max(height() - kGraphTop - kGraphHeight, statsHeight));
 }
 
 CImageButton *DlgRevisionAndTesting::Button(int id) const

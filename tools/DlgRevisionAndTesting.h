@@ -70,6 +70,7 @@ public:
     static constexpr int kGraphReaperMs = 1000;
     static constexpr int kGraphTop = 150;
     static constexpr int kGraphHeight = 110;
+    static constexpr int kMinimumWidth = 240, kMinimumHeight = 580;
 
     // What the window asks of the windows around it. Without the first two
     // it asks the controller's current card window; the others do nothing

@@ -25,8 +25,12 @@ constexpr int kPlaceBucket = 194;
 constexpr int kPlaceGraph = 195;
 constexpr float kCanvasSize = 2000.0f;
 constexpr int kLeftMargin = 15;
-constexpr int kAxisBelowBottom = 55;
-constexpr int kRoomAboveBars = 65 - kAxisBelowBottom; // with the axis room: 65 px not for bars
+// 65 px of the graph's height are not for bars: the dates below the axis
+// and, above the bars, the row of the labels along the top ("No Unseen = N",
+// "Select All"), which no bar and no line reaches into.
+constexpr int kLabelRowBottom = 20;
+constexpr int kAxisBelowBottom = 65 - kLabelRowBottom;
+constexpr int kRoomAboveBars = kLabelRowBottom;
 constexpr int kColumnPixels = 15;
 constexpr int kMinColumns = 20;
 constexpr int kBarFlags = kFlagClickable | kFlagKept;
@@ -202,7 +206,8 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     canvas.AddObject(kTypeLine, kLeftMargin, base, right - kLeftMargin, base);
     canvas.SetCurrentHandle(kAttributeSet3);
     canvas.SetLineWidth(2.0f);
-    canvas.AddObject(kTypeLine, nowX, 5, nowX, base);
+    if (nowX >= 0)
+        canvas.AddObject(kTypeLine, nowX, kLabelRowBottom, nowX, base);
 
     if (addTextAt(canvas, QPoint(5, 0), QStringLiteral("No Unseen = %1").arg(f.unseen), 10.0f))
         canvas.SetTagname(kSelectUnseen);

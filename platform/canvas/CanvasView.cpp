@@ -333,6 +333,19 @@ void CanvasView::repaintNow()
     viewport()->repaint();
 }
 
+bool CanvasView::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_ownKeys) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const int code = windowsKeyCode(key->key(), key->modifiers());
+        if (code && m_ownKeys(code, shiftState(key->modifiers()))) {
+            event->accept();
+            return true;
+        }
+    }
+    return QAbstractScrollArea::event(event);
+}
+
 bool CanvasView::viewportEvent(QEvent *event)
 {
     switch (event->type()) {

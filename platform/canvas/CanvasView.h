@@ -32,6 +32,7 @@
 #include <QAbstractScrollArea>
 #include <QPointer>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -70,12 +71,18 @@ public:
     // Paints now, not at the next turn of the event loop (Refresh).
     void repaintNow();
 
+    // Keys (Windows key code and shift state, as KeyDown raises them) the
+    // program answers on the canvas before its window's menus do, even
+    // where a menu item carries the same shortcut. None by default.
+    void setOwnKeys(std::function<bool(int code, int shift)> own) { m_ownKeys = std::move(own); }
+
 Q_SIGNALS:
     // The wheel turned over the view: delta in eighths of a degree (120 a
     // notch), the shift state and the window point as the mouse events give them.
     void wheelTurned(int delta, int shift, int x, int y);
 
 protected:
+    bool event(QEvent *event) override;
     bool viewportEvent(QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
@@ -169,6 +176,7 @@ private:
     QPoint m_textAt;
     int m_textHandle = 0;         // the text object being edited, 0 for a new one
     bool m_nativeWheel = false;
+    std::function<bool(int, int)> m_ownKeys;
     bool m_syncing = false;
     float m_shownZoom = 0;
     bool m_gatheringNotices = false; // while owed pictures are made for a paint

@@ -17,6 +17,7 @@
 #include <QMdiSubWindow>
 #include <QMenu>
 #include <QMenuBar>
+#include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
 #include <QVBoxLayout>
@@ -116,6 +117,7 @@ DockFrame::~DockFrame()
         delete doc;
     m_popups.clear();
     m_toolWindows.clear();
+    m_dockSizes.clear();
     clearBands();
     m_tools.clear();
 }
@@ -187,9 +189,13 @@ void DockFrame::applyLayout(const DockLayout &layout)
         } else {
             m_main->addDockWidget(dockArea(def.area), dock);
         }
-        if (def.size > 0 && def.area != DockArea::Floating) {
+        // A tab behind another may never have been laid out: its group
+        // keeps the size of the window it was tabbed with.
+        if (def.size > 0 && def.area != DockArea::Floating && !tabWith) {
             const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
-            m_main->resizeDocks({dock}, {def.size}, vertical ? Qt::Horizontal : Qt::Vertical);
+            const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
+            m_main->resizeDocks({dock}, {def.size}, across);
+            m_dockSizes.append({QPointer<QDockWidget>(dock), def.size, across});
         }
         dock->setVisible(def.visible);
         window->setHostedObject(windowHosts.value(def.name));
@@ -215,6 +221,7 @@ void DockFrame::applyLayout(const DockLayout &layout)
         addDocument(def.key, def.caption, nullptr);
     if (DockDocument *active = findDocument(layout.activeDocument))
         active->activate();
+    Q_EMIT layoutApplied();
 }
 
 DockLayout DockFrame::captureLayout() const
@@ -339,6 +346,8 @@ void DockFrame::buildBands(const DockLayout &layout)
             continue;
         auto *menu = new QMenu(band.caption, this);
         menu->setObjectName(band.name);
+        connect(menu, &QMenu::aboutToShow, this, [this, menu] { greyUnusable(menu, true); });
+        connect(menu, &QMenu::aboutToHide, this, [this, menu] { greyUnusable(menu, false); });
         menus.insert(band.name, menu);
         m_menus.append(menu);
     }
@@ -433,6 +442,27 @@ void DockFrame::buildBands(const DockLayout &layout)
     }
 }
 
+void DockFrame::restoreDockSizes()
+{
+    const auto apply = [sizes = m_dockSizes, main = QPointer<QMainWindow>(m_main)] {
+        for (const DockSize &d : sizes)
+            if (main && d.dock && !d.dock->isFloating() && d.dock->isVisible())
+                main->resizeDocks({d.dock.data()}, {d.size}, d.across);
+    };
+    apply();
+    // The window lays itself out on the next turn of the event loop.
+    QTimer::singleShot(0, this, apply);
+}
+
+void DockFrame::greyUnusable(QMenu *menu, bool greyed)
+{
+    if (!menu || !m_usable)
+        return;
+    for (QAction *a : menu->actions())
+        if (!a->isSeparator() && !a->menu() && !a->objectName().isEmpty() && tool(a->objectName()))
+            a->setEnabled(!greyed || m_usable(a->objectName()));
+}
+
 // The items of a combo or list tool as a menu, rebuilt each time it opens.
 // Choosing one selects it and clicks the tool.
 QMenu *DockFrame::itemMenu(DockTool *t, QWidget *parent)
@@ -445,7 +475,11 @@ QMenu *DockFrame::itemMenu(DockTool *t, QWidget *parent)
             const DockToolItemDef item = *t->itemAt(i);
             QAction *a = menu->addAction(item.caption);
             a->setData(item.key);
-            connect(a, &QAction::triggered, this, [this, t, i] {
+            // The item in force is ticked, as the combo shows it selected.
+            a->setCheckable(true);
+            a->setChecked(i == t->selectedIndex());
+            connect(a, &QAction::triggered, this, [this, t, i, a] {
+                a->setChecked(true); // choosing the ticked item again keeps its tick
                 t->select(i);
                 raise({DockEventId::ToolClick, t});
             });
@@ -454,6 +488,11 @@ QMenu *DockFrame::itemMenu(DockTool *t, QWidget *parent)
     };
     rebuild();
     connect(t, &DockTool::itemsChanged, menu, rebuild);
+    connect(t, &DockTool::selectionChanged, menu, [t, menu] {
+        const QList<QAction *> items = menu->actions();
+        for (int i = 0; i < items.size(); ++i)
+            items[i]->setChecked(i + 1 == t->selectedIndex());
+    });
     return menu;
 }
 

@@ -14,10 +14,12 @@
 #include <QList>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QDockWidget;
 class QMainWindow;
 class QMdiArea;
 class QMdiSubWindow;
@@ -58,6 +60,10 @@ public:
     bool saveLayoutFile(const QString &path, QString *error = nullptr) const;
     // Lays the windows out again after a change of size or arrangement.
     void recalcLayout();
+    // Gives the docked tool windows again the sizes the last layout stored.
+    // Until the main window is shown at its own size it shares the room out
+    // by its minimums, so the program calls this once it has placed it.
+    void restoreDockSizes();
 
     // --- Tools, tool windows, popups (null when the name is not in the layout) ---
     DockTool *tool(const QString &name) const;
@@ -68,6 +74,15 @@ public:
     // Runs a tool as if the learner chose it: a popup tool opens its popup at
     // `globalPos`, any other raises ToolClick.
     void clickTool(DockTool *tool, const QPoint &globalPos);
+    // Tells whether the program can use a tool in its present state. A menu
+    // asks it for each of its items as it opens and shows those it cannot
+    // use greyed until it closes; tool bars are never greyed. Without one
+    // every item can be chosen.
+    using ToolUsable = std::function<bool(const QString &toolName)>;
+    void setToolUsable(ToolUsable usable) { m_usable = std::move(usable); }
+    // Greys the items of `menu` the program cannot use now (as its opening
+    // does); `greyed` false gives every item back.
+    void greyUnusable(QMenu *menu, bool greyed);
 
     // --- Documents ---
     // A new document window, shown and made active; `host` may be null.
@@ -88,6 +103,8 @@ public:
 
 Q_SIGNALS:
     void dockEvent(const platform::DockEvent &event);
+    // A layout replaced the tools, with the items its stream held.
+    void layoutApplied();
 
 private:
     friend class DockToolWindow;
@@ -123,6 +140,14 @@ private:
     QPointer<DockDocument> m_active;
     int m_documentMode = kDocumentsTabbed;
     bool m_applying = false;
+    ToolUsable m_usable;
+    struct DockSize
+    {
+        QPointer<QDockWidget> dock;
+        int size;
+        Qt::Orientation across;
+    };
+    QList<DockSize> m_dockSizes;
 };
 
 } // namespace platform

@@ -12,8 +12,10 @@
 #include <QBuffer>
 #include <QContextMenuEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QMenu>
 #include <QMimeData>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextDocumentFragment>
 #include <QTextLayout>
@@ -236,9 +238,31 @@ void CIdeaRichEdit::ApplyFontToAll(const QString &face, int points, COLORREF col
 
 void CIdeaRichEdit::ListTrueTypeFonts(QStringList &fonts)
 {
+    QSet<QString> listed(fonts.begin(), fonts.end());
     for (const QString &family : QFontDatabase::families())
-        if (QFontDatabase::isSmoothlyScalable(family) && !QFontDatabase::isPrivateFamily(family))
-            fonts.append(family);
+        if (QFontDatabase::isSmoothlyScalable(family) && !QFontDatabase::isPrivateFamily(family)) {
+            const QString face = PlainFaceName(family);
+            if (!listed.contains(face)) {
+                listed.insert(face);
+                fonts.append(face);
+            }
+        }
+}
+
+QString CIdeaRichEdit::PlainFaceName(const QString &family)
+{
+    const qsizetype open = family.lastIndexOf(QStringLiteral(" ["));
+    return open > 0 && family.endsWith(u']') ? family.left(open) : family;
+}
+
+qsizetype CIdeaRichEdit::IndexOfFace(const QStringList &faces, const QString &face)
+{
+    if (face.isEmpty())
+        return -1;
+    qsizetype at = faces.indexOf(face);
+    if (at < 0)
+        at = faces.indexOf(PlainFaceName(QFontInfo(QFont(face)).family()));
+    return at;
 }
 
 // ---- paragraphs
@@ -556,6 +580,15 @@ QVariant CIdeaRichEdit::loadResource(int, const QUrl &)
 }
 
 // ---- keys, mouse and the context menu
+
+bool CIdeaRichEdit::event(QEvent *event)
+{
+    if (event->type() == QEvent::ShortcutOverride && m_ownKeys && m_ownKeys(static_cast<QKeyEvent *>(event))) {
+        event->accept();
+        return true;
+    }
+    return QTextEdit::event(event);
+}
 
 void CIdeaRichEdit::keyPressEvent(QKeyEvent *event)
 {

@@ -48,8 +48,16 @@ public:
     void SetFontFace(const QString &face);
     QString GetFontFace() const;
     void ApplyFontToAll(const QString &face, int points, COLORREF colour);
-    // Outline (scalable) font families; `fonts` is appended to.
+    // Outline (scalable) font families by the names a learner knows them
+    // by, each once; `fonts` is appended to.
     static void ListTrueTypeFonts(QStringList &fonts);
+    // The family without the foundry Qt adds when two foundries ship it
+    // ("C059 [UKWN]" is "C059").
+    static QString PlainFaceName(const QString &family);
+    // Where `face` stands in `faces`: as written, or else as the face this
+    // desktop shows in its place ("Arial" as "Liberation Sans"); -1 when
+    // neither is listed.
+    static qsizetype IndexOfFace(const QStringList &faces, const QString &face);
 
     // Paragraph formats of the selected paragraphs.
     ParaFormat GetParaFormat() const;
@@ -88,6 +96,10 @@ public:
     CRichOleCallback *OleCallback() const { return m_callback; }
     // Asked first for every key press and mouse press; true eats the event.
     void SetKeyFilter(std::function<bool(QKeyEvent *)> filter) { m_keyFilter = std::move(filter); }
+    // Keys the control answers itself before the window's menus do: a key
+    // this says yes to reaches the key filter even where a menu item of the
+    // window carries it as its shortcut.
+    void SetOwnKeys(std::function<bool(const QKeyEvent *)> own) { m_ownKeys = std::move(own); }
     void SetMouseFilter(std::function<bool(QMouseEvent *)> filter) { m_mouseFilter = std::move(filter); }
 
     // The clipboard formats this control takes: RTF, HTML, text and images.
@@ -104,6 +116,7 @@ protected:
     void insertFromMimeData(const QMimeData *source) override;
     QMimeData *createMimeDataFromSelection() const override;
     QVariant loadResource(int type, const QUrl &name) override;
+    bool event(QEvent *event) override;
     void keyPressEvent(QKeyEvent *event) override;
     void mousePressEvent(QMouseEvent *event) override;
     void mouseMoveEvent(QMouseEvent *event) override;
@@ -125,6 +138,7 @@ private:
     COLORREF m_background = 0xFFFFFF;
     CRichOleCallback *m_callback = nullptr;
     std::function<bool(QKeyEvent *)> m_keyFilter;
+    std::function<bool(const QKeyEvent *)> m_ownKeys;
     std::function<bool(QMouseEvent *)> m_mouseFilter;
 };
 

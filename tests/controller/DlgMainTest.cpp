@@ -73,6 +73,28 @@ struct MainWindowTest : ::testing::Test
     }
 };
 
+// A layout stream brings its own tools, with whatever items its combos had
+// (none in a shipped layout): the font and size boxes are filled again from
+// this desktop and show what new idea texts get.
+TEST_F(MainWindowTest, FontAndSizeBoxesAreFilledAgainAfterALayoutLoads)
+{
+    auto window = start(QString());
+    platform::DockFrame *dock = window->GetDockControl();
+    platform::DockLayout layout = dock->captureLayout();
+    for (platform::DockToolDef &tool : layout.tools)
+        if (tool.name == u"TextEditFontCombo" || tool.name == u"TextEditSizeCombo") {
+            tool.items.clear();
+            tool.selected = 0;
+        }
+    dock->applyLayout(layout);
+    const platform::DockTool *fonts = dock->tool("TextEditFontCombo");
+    ASSERT_TRUE(fonts);
+    EXPECT_GT(fonts->itemCount(), 0);
+    EXPECT_GT(fonts->selectedIndex(), 0) << "a face is shown, never a blank box";
+    EXPECT_FALSE(fonts->selectedKey().contains(u'[')) << fonts->selectedKey().toStdString();
+    EXPECT_EQ(dock->tool("TextEditSizeCombo")->selectedKey(), "TextSize16");
+}
+
 TEST_F(MainWindowTest, StartsWithTheBuiltInLayoutAndArmsTheTimer)
 {
     auto window = start(QString());

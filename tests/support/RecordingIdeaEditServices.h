@@ -53,9 +53,11 @@ public:
     QWidget *EditSurface() override { return m_surface; }
     void EditorActivated(Idea &) override { ++activations; }
     void SetLocalMode(int mode) override { localMode = mode; }
+    void RunViewCommand(const QString &command) override { viewCommands << command; }
 
     int activations = 0;
     int localMode = 0;
+    QStringList viewCommands;
 
 private:
     QPointer<QWidget> m_surface;

@@ -6,6 +6,7 @@
 #include "editor/DlgIdeaEdit.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/richedit/CIdeaRichEdit.h"
+#include "tests/support/RecordingShell.h"
 #include "tests/tools/ProgramWindowFixture.h"
 
 #include <QAction>
@@ -25,6 +26,7 @@ struct Item
     QString path;    // "File > New Chapter"
     QString caption; // "New Chapter"
     QAction *action;
+    QMenu *menu; // the menu it is in
 };
 
 void collect(QMenu *menu, const QString &path, QList<Item> &out)
@@ -41,7 +43,7 @@ void collect(QMenu *menu, const QString &path, QList<Item> &out)
         if (a->menu())
             collect(a->menu(), here, out);
         else
-            out.append({here, caption, a});
+            out.append({here, caption, a, menu});
     }
 }
 
@@ -54,7 +56,8 @@ protected:
     {
         QStringList parts;
         parts << QString::number(window->GetCardWindowList().size()) << QString::number(pc->Chapters().size())
-              << QString::number(pc->GetMode());
+              << QString::number(pc->GetMode()) << QString::number(window->GetDockControl()->documentMode())
+              << QString::number(shell->opened().size() + shell->started().size());
         for (QWidget *w : QApplication::topLevelWidgets())
             if (w->isVisible())
                 parts << QString::fromLatin1(w->metaObject()->className()) + w->windowTitle();
@@ -64,8 +67,9 @@ protected:
             parts << QString::number(child->GetCanvas().GetZoom()) << QString::number(child->GetLocalMode())
                   << QString::number(child->GetCanvas().GetScrollX()) << QString::number(child->GetCanvas().GetScrollY());
             for (const platform::canvas::CanvasObject &o : child->GetCanvas().drawing().objects())
-                parts << QStringLiteral("%1:%2,%3,%4,%5/%6/%7/%8/%9/%10")
+                parts << QStringLiteral("%1:%2,%3,%4,%5/%6/%7/%8/%9/%10/%11")
                              .arg(o.handle)
+                             .arg(o.type)
                              .arg(o.bounds.left)
                              .arg(o.bounds.top)
                              .arg(o.bounds.right)
@@ -77,10 +81,17 @@ protected:
                              .arg(o.selected);
         }
         DlgIdeaEdit &editor = editing->Editor();
-        parts << QString::number(editor.IsOpen()) << editor.RichEdit().toHtml()
-              << QString::number(editor.RichEdit().textCursor().position());
+        // What the next typed letter gets, too: a format chosen with no text
+        // selected applies there.
+        const QTextCursor caret = editor.RichEdit().textCursor();
+        parts << QString::number(editor.IsOpen()) << editor.RichEdit().toHtml() << QString::number(caret.position())
+              << QString::number(int(caret.blockFormat().alignment()));
+        const QMap<int, QVariant> typed = editor.RichEdit().currentCharFormat().properties();
+        for (auto p = typed.begin(); p != typed.end(); ++p)
+            parts << QString::number(p.key()) + u'=' + p.value().toString();
         return parts.join(u'|');
     }
+    platform::ScopedRecordingShell shell;
 };
 
 TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
@@ -116,7 +127,7 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
     closer.start(20);
 
     const QRegularExpression internalName(QStringLiteral("\\b[a-z]+[A-Z][A-Za-z]*\\b|\\b[A-Z][a-z]+[A-Z][A-Za-z]+\\b"));
-    QStringList silent, named;
+    QStringList silent, named, greyedItems;
     for (const Item &item : items) {
         if (!openCard()) {
             ADD_FAILURE() << "no card window before " << item.path.toStdString();
@@ -140,18 +151,37 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
         const QString before = workspace();
         const int modalBefore = modalSeen;
         QAction *action = nullptr;
+        QMenu *menu = nullptr;
         for (const Item &now : menuItems())
-            if (now.path == item.path)
+            if (now.path == item.path) {
                 action = now.action;
+                menu = now.menu;
+            }
         if (!action) {
             ADD_FAILURE() << "the menus lost " << item.path.toStdString();
             continue;
         }
+        // The item as the learner finds it in its open menu: greyed where the
+        // program cannot use it now, ticked where it is already so.
+        if (menu)
+            Q_EMIT menu->aboutToShow();
+        const bool greyed = !action->isEnabled();
+        const bool ticked = action->isCheckable() && action->isChecked();
+        if (menu)
+            Q_EMIT menu->aboutToHide();
+        if (greyed) {
+            greyedItems << item.path;
+            continue;
+        }
+        // The learner's pause before a choice: a combo's item chosen at once
+        // after the editor showed its font would be taken for the echo.
+        clock.advanceMs(2000);
         action->trigger();
         QTest::qWait(30);
         ticks();
         const QStringList said = ui->noticeTexts() + ui->boxTexts();
-        const bool worked = modalSeen != modalBefore || !ui->entries().isEmpty() || workspace() != before;
+        const bool worked =
+            ticked || modalSeen != modalBefore || !ui->entries().isEmpty() || workspace() != before;
         if (!worked)
             silent << item.path;
         for (const QString &text : said) {
@@ -167,7 +197,16 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
     }
     if (qEnvironmentVariableIsSet("QB_MENU_REPORT"))
         std::cout << "items with nothing to show in this state:\n  " << silent.join(QStringLiteral("\n  ")).toStdString()
-                  << "\n";
+                  << "\ngreyed:\n  " << greyedItems.join(QStringLiteral("\n  ")).toStdString() << "\n";
+    // Nothing does nothing: what cannot work in this state (no card ahead,
+    // no text selected, one card window, a left-aligned text) is greyed.
+    // The Layout Library and the uninstaller come with windows of their own.
+    silent.removeAll(QStringLiteral("File > Layout Library"));
+    silent.removeAll(QStringLiteral("Tools > Uninstall Quillarbor"));
+    EXPECT_TRUE(silent.isEmpty()) << "items that did nothing:\n  " << silent.join(QStringLiteral("\n  ")).toStdString();
+    // (Cut took the whole text the editor opened with, so Copy finds none.)
+    EXPECT_EQ(greyedItems.join(u'|').toStdString(),
+              "File > Forward|Edit > Copy|View > Close Excess Card Windows|Text > Align Left");
     // Whatever the state, these answer the learner.
     for (const char *path : {"Tools > Preferences", "File > Search", "Tools > Capture Tool", "File > Print",
                              "File > Export as Web Pages", "Help > About Quillarbor"})

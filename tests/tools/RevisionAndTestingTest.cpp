@@ -23,6 +23,7 @@
 #include "tests/support/TestModelServices.h"
 #include "tools/StudyPanes.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QTest>
 
@@ -634,6 +635,74 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
     EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
 
     window.close();
+}
+
+} // namespace
+
+namespace {
+
+// At its narrowest, the statistics labels wrap onto more lines and the
+// window asks for the height they take: no label lies over another, none
+// is cut short.
+TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrow)
+{
+    for (const int width : {DlgRevisionAndTesting::kMinimumWidth, 300, 420}) {
+        window->resize(width, DlgRevisionAndTesting::kMinimumHeight);
+        QApplication::processEvents();
+        QList<QLabel *> labels;
+        for (QLabel *l : window->findChildren<QLabel *>())
+            if (l->isVisible() && !l->text().isEmpty())
+                labels << l;
+        ASSERT_GT(labels.size(), 10);
+        for (QLabel *l : labels) {
+            const QRect at(l->mapTo(&*window, QPoint(0, 0)), l->size());
+            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << width << " " << l->text().toStdString();
+            EXPECT_LE(at.bottom(), window->height()) << width << " " << l->text().toStdString();
+            for (QLabel *other : labels)
+                if (other != l)
+                    EXPECT_FALSE(at.intersects(QRect(other->mapTo(&*window, QPoint(0, 0)), other->size())))
+                        << width << ": " << l->text().toStdString() << " / " << other->text().toStdString();
+        }
+    }
+}
+
+} // namespace
+
+namespace {
+
+// The labels along the top stay clear of the bars and of the line at now,
+// also when the tallest bar stands under them at the left.
+TEST_F(RevisionFixture, TheTopLabelsStayClearOfTheBarsAndTheNowLine)
+{
+    Chapter &chapter = addChapter();
+    Card *card = addCard(chapter, {});
+    const std::uint32_t now = std::uint32_t(kNow);
+    for (int i = 0; i < 60; ++i) {
+        auto assoc = std::make_unique<Assoc>();
+        assoc->AssignNewUID(false);
+        assoc->SetNextTest(i < 50 ? now - 10 : now + 3 * kDay);
+        card->AddObject(std::move(assoc));
+    }
+    Graph::Columns columns{};
+    platform::CMetaDraw canvas;
+    Graph::SetUpGraphCanvas(canvas);
+    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    std::vector<QRect> labels;
+    for (const CanvasObject &o : canvas.drawing().objects())
+        if (o.type == platform::canvas::kTypeText && (o.text.startsWith(u"No Unseen") || o.text == u"Select All"))
+            labels.push_back(QRect(QPoint(o.bounds.left, o.bounds.top), QPoint(o.bounds.right, o.bounds.bottom)));
+    ASSERT_EQ(labels.size(), 2u);
+    int checked = 0;
+    for (const CanvasObject &o : canvas.drawing().objects()) {
+        if (o.type != platform::canvas::kTypeRectangle && o.type != platform::canvas::kTypeLine)
+            continue;
+        const QRect shape(QPoint(std::min(o.bounds.left, o.bounds.right), std::min(o.bounds.top, o.bounds.bottom)),
+                          QPoint(std::max(o.bounds.left, o.bounds.right), std::max(o.bounds.top, o.bounds.bottom)));
+        ++checked;
+        for (const QRect &label : labels)
+            EXPECT_FALSE(shape.intersects(label)) << o.type << " at " << shape.top() << " under a label to " << label.bottom();
+    }
+    EXPECT_GT(checked, 3);
 }
 
 } // namespace

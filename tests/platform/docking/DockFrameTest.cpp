@@ -10,11 +10,13 @@
 
 #include <QApplication>
 #include <QComboBox>
+#include <QDockWidget>
 #include <QFile>
 #include <QLabel>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QTest>
 #include <QToolButton>
 
 #include <gtest/gtest.h>
@@ -279,6 +281,81 @@ TEST_F(DockFrameTest, MenuCommandsRaiseToolClickWithTheirNames)
     menu->actions()[1]->trigger();
     EXPECT_EQ(takeEvents(), "1:MRUFileList1");
     EXPECT_EQ(recent->selectedKey(), "/n/b.chp");
+}
+
+} // namespace
+
+namespace {
+
+// An open menu greys what the program says it cannot use now and gives it
+// back when it closes; the item lists of combos tick the item in force.
+TEST_F(DockFrameTest, OpenMenusGreyUnusableItemsAndTickTheChosenItem)
+{
+    QStringList unusable{QStringLiteral("FileForward")};
+    frame.setToolUsable([&](const QString &tool) { return !unusable.contains(tool); });
+    QMenu *file = frame.findChild<QMenu *>("FileMenu");
+    ASSERT_TRUE(file);
+    QAction *forward = frame.tool("FileForward")->action();
+    QAction *back = frame.tool("FileBack")->action();
+    Q_EMIT file->aboutToShow();
+    EXPECT_FALSE(forward->isEnabled());
+    EXPECT_TRUE(back->isEnabled());
+    Q_EMIT file->aboutToHide();
+    EXPECT_TRUE(forward->isEnabled()) << "tool bars and keys keep the command";
+    unusable.clear();
+    Q_EMIT file->aboutToShow();
+    EXPECT_TRUE(forward->isEnabled()) << "asked afresh each time";
+
+    DockTool *size = frame.tool("TextEditSizeCombo");
+    for (int s : {8, 10, 12})
+        size->addItem("TextSize" + QString::number(s), QString::number(s));
+    size->select(2);
+    QMenu *sizes = nullptr;
+    for (QMenu *m : frame.findChildren<QMenu *>("TextEditSizeCombo"))
+        sizes = m;
+    ASSERT_TRUE(sizes);
+    const auto ticked = [&] {
+        QString out;
+        for (QAction *a : sizes->actions())
+            out += a->isChecked() ? u'x' : u'-';
+        return out;
+    };
+    EXPECT_EQ(ticked(), "-x-");
+    sizes->actions()[1]->trigger(); // the ticked one again
+    EXPECT_EQ(ticked(), "-x-");
+    size->select(3);
+    EXPECT_EQ(ticked(), "--x");
+}
+
+} // namespace
+
+namespace {
+
+// A restart gives the docked windows the widths they were saved with, also
+// when a tab behind another was saved with the width it never had on screen.
+TEST_F(DockFrameTest, DockedWindowsComeBackWithTheirSavedWidths)
+{
+    DockLayout layout = frame.captureLayout();
+    for (DockToolWindowDef &w : layout.toolWindows) {
+        if (w.area != DockArea::Right)
+            continue;
+        w.size = w.tabWith.isEmpty() ? 330 : 100;
+        w.visible = true;
+    }
+    DockFrame restarted;
+    restarted.applyLayout(layout);
+    restarted.resize(1400, 900);
+    restarted.show();
+    restarted.restoreDockSizes();
+    QList<QDockWidget *> right;
+    for (DockToolWindow *w : restarted.toolWindows())
+        if (restarted.mainWindow()->dockWidgetArea(w->dockWidget()) == Qt::RightDockWidgetArea)
+            right << w->dockWidget();
+    ASSERT_FALSE(right.isEmpty());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return right.first()->width() == 330; }, 5000)) << right.first()->width();
+    for (QDockWidget *d : right)
+        if (d->isVisible() && !d->visibleRegion().isEmpty())
+            EXPECT_EQ(d->width(), 330) << d->windowTitle().toStdString();
 }
 
 } // namespace

@@ -15,6 +15,7 @@
 #include <QImage>
 #include <QMimeData>
 #include <QMouseEvent>
+#include <QSet>
 #include <QTextBlock>
 #include <QTextCursor>
 
@@ -305,4 +306,27 @@ TEST(CIdeaRichEdit, ListsScalableFonts)
     QStringList fonts;
     CIdeaRichEdit::ListTrueTypeFonts(fonts);
     EXPECT_TRUE(fonts.contains(QStringLiteral("Liberation Sans"))) << qPrintable(fonts.join(u','));
+}
+
+// The font box lists each face once, by the name the learner knows, and
+// finds a face this desktop lacks under the face it shows instead.
+TEST(CIdeaRichEdit, FontFacesAreListedPlainAndFoundByTheirStandIns)
+{
+    QStringList fonts;
+    CIdeaRichEdit::ListTrueTypeFonts(fonts);
+    for (const QString &face : fonts)
+        EXPECT_FALSE(face.contains(QStringLiteral(" ["))) << qPrintable(face);
+    EXPECT_EQ(QSet<QString>(fonts.begin(), fonts.end()).size(), fonts.size());
+
+    const struct
+    {
+        const char *family, *plain;
+    } names[] = {{"C059 [UKWN]", "C059"}, {"Liberation Sans", "Liberation Sans"}, {"Odd [Name] Here", "Odd [Name] Here"}};
+    for (const auto &n : names)
+        EXPECT_EQ(CIdeaRichEdit::PlainFaceName(QString::fromLatin1(n.family)), QString::fromLatin1(n.plain));
+
+    const QStringList faces{QStringLiteral("DejaVu Sans"), QStringLiteral("Liberation Sans")};
+    EXPECT_EQ(CIdeaRichEdit::IndexOfFace(faces, QStringLiteral("Liberation Sans")), 1);
+    EXPECT_EQ(CIdeaRichEdit::IndexOfFace(faces, QStringLiteral("Arial")), 1) << "metric-compatible stand-in";
+    EXPECT_EQ(CIdeaRichEdit::IndexOfFace(faces, QString()), -1);
 }
