@@ -31,7 +31,9 @@
 #include "setup/DlgTipOfTheDay.h"
 #include "setup/ProgramTipSettings.h"
 #include "tools/DlgTestTimes.h"
+#include "tools/OutputCentreWindows.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/ResultsAndSearch.h"
 #include "tools/SettingsWindows.h"
 #include "tools/StudyPanes.h"
 
@@ -173,6 +175,7 @@ int CStudyApp::InitInstance()
     registerHelpWindows(window);
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
+    ResultsAndSearch resultsAndSearch(window); // Results and Operations and the search box
     SettingsWindows settingsWindows(window); // the options sheet and the Layout Library
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
@@ -197,6 +200,13 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.SetStartActions(std::move(actions));
+    OutputCentreWindows centres(controller); // the Export and Print Centers
+    window.SetCentres(&centres);
+    struct UnsetCentres
+    {
+        DlgMain &window;
+        ~UnsetCentres() { window.SetCentres(nullptr); }
+    } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
     ChapterCardImportTarget captureTarget(controller, workspace.Chapters(), workspace,
                                           [&window]() -> platform::CMetaDraw * {

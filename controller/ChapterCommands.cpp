@@ -65,7 +65,7 @@ void ChapterCommands::ActiveChapterAndCard(Chapter *&chapter, Card *&card) const
 void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
 {
     platform::guarded(kPlaceOpenChapters, [&] {
-        if (m_controller.State().busy) {
+        if (m_controller.IsBusy()) {
             Boxes(QStringLiteral("Events Occuring... Busy"));
             return;
         }
@@ -200,7 +200,7 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
             chapter = m_controller.Chapters().back().get();
             if (tree && tree->RowOfUid(chapter->GetCompUID()) < 0)
                 tree->AddChapterRow(*chapter);
-        } else if (tree && m_controller.State().treeFocus) {
+        } else if (tree && m_controller.TreeHasFocus()) {
             const platform::CTList &list = tree->List();
             if (list.selectedCount() != 1) {
                 Notice(QStringLiteral("Please Select 1 card ONLY to Add new card relative To"), 3000);

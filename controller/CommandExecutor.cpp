@@ -182,11 +182,20 @@ CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
             }
         }
         if (command == u"FileExport" || command == u"FilePrint") {
-            m_targets.Run(QStringLiteral("SaveAll"));
-            m_targets.Run(command == u"FileExport" ? QStringLiteral("ExportCenter") : QStringLiteral("PrintCenter"));
             route = Route::File;
+            // A chapter the learner chose not to save (or that could not be
+            // saved, which they were told) is not exported from its file.
+            if (!m_targets.Run(QStringLiteral("SaveAll")))
+                return;
+            if (command == u"FileExport")
+                m_targets.ShowExportCenter();
+            else
+                m_targets.ShowPrintCenter(m_targets.CurrentCardUid());
         } else if (command == u"FileSearch") {
-            m_targets.Run(QStringLiteral("Search"));
+            // While an idea's text is edited, that text goes into the box
+            // for highlighting.
+            const bool editing = m_controller.GetMode() == ProgramController::EditText && m_targets.IdeaEditorOpen();
+            m_targets.Run(QStringLiteral("Search"), editing ? m_targets.IdeaEditorText() : QString());
             route = Route::File;
         } else if (command == u"FileBack" || command == u"FileForward") {
             m_targets.Run(command);

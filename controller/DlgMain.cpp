@@ -1,6 +1,6 @@
 #include "controller/DlgMain.h"
-#include "editor/DlgChild.h"
 #include "controller/WorkspaceLayouts.h"
+#include "controller/WorkspaceWindows.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
@@ -12,7 +12,7 @@
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgIdeaEdit.h"
+#include "controller/IdeaEditorTargets.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
@@ -59,6 +59,10 @@ constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
 constexpr int kPlaceCreateMainChildren = 612;
 constexpr int kPlaceActivateDockWindow = 398;
+constexpr int kPlaceCreateStudyDocks = 107;
+constexpr int kPlaceCreateTextCombos = 596;
+constexpr int kPlaceOnToolWindowClosed = 597;
+constexpr int kPlaceDestroyKnowledgeTreeDock = 601;
 constexpr int kPlaceViewCommand = 600;
 constexpr int kPlaceShowLayoutLibrary = 33;
 
@@ -117,7 +121,7 @@ ProgramController &DlgMain::Controller() const { return m_controller.Controller(
 
 
 // The one idea editor is the card windows' own; the main window only asks.
-DlgIdeaEdit *DlgMain::IdeaEditor() const { return DlgChild::IdeaEditor(); }
+IdeaEditorTargets *DlgMain::IdeaEditor() const { return IdeaEditorTargets::Installed(); }
 
 // --- Named operations ---
 
@@ -353,7 +357,7 @@ void DlgMain::RestoreWorkspace()
         // (or reported when it is no chapter) on the first tick after the
         // window shows, not left until the learner first uses File > Open.
         if (!m_commandTail.isEmpty())
-            m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileOpen"));
+            m_controller.SendRequest(Request::Command(u"FileOpen"));
         m_dock->recalcLayout();
     });
 }
@@ -441,8 +445,19 @@ bool DlgMain::ShowLayoutLibrary()
 void DlgMain::CreateMainChildren()
 {
     platform::guarded(kPlaceCreateMainChildren, [&] {
-        // The study docks: every registered pane, made or re-hosted.
-        m_panes->HostAll();
+        CreateStudyDocks();
+        CreateTextCombos();
+    });
+}
+
+void DlgMain::CreateStudyDocks()
+{
+    platform::guarded(kPlaceCreateStudyDocks, [&] { m_panes->HostAll(); });
+}
+
+void DlgMain::CreateTextCombos()
+{
+    platform::guarded(kPlaceCreateTextCombos, [&] {
         if (platform::DockTool *fonts = m_dock->tool(QStringLiteral("TextEditFontCombo"))) {
             QStringList &faces = m_fontNames;
             faces.clear();
@@ -467,6 +482,11 @@ void DlgMain::CreateMainChildren()
             sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }
     });
+}
+
+void DlgMain::DestroyKnowledgeTreeDock()
+{
+    platform::guarded(kPlaceDestroyKnowledgeTreeDock, [&] { m_panes->Release(WorkspaceWindows::kKnowledgeTreePane); });
 }
 
 // --- The main timer ---
@@ -598,6 +618,9 @@ void DlgMain::OnDockEvent(const platform::DockEvent &event)
     case DockEventId::DocumentClosed:
         OnCardWindowClosed(qobject_cast<platform::DockDocument *>(event.window));
         break;
+    case DockEventId::ToolWindowClosed:
+        OnToolWindowClosed(qobject_cast<platform::DockToolWindow *>(event.window));
+        break;
     default:
         break;
     }
@@ -617,6 +640,15 @@ void DlgMain::OnToolClick(const QString &toolName)
             return;
     }
     ExecuteCommand(command);
+}
+
+// The tool window is told by its caption, as the learner sees it.
+void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
+{
+    platform::guarded(kPlaceOnToolWindowClosed, [&] {
+        if (window && window->caption() == u"Knowledge Tree")
+            DestroyKnowledgeTreeDock();
+    });
 }
 
 // --- Closing ---

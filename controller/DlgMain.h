@@ -30,10 +30,11 @@
 class Card;
 class CChildWnd;
 class Chapter;
-class DlgChild;
+class CardWindowTargets;
 class CSplashScreenEx;
 class CommandExecutor;
-class DlgIdeaEdit;
+class IdeaEditorTargets;
+class OutputCentres;
 class DlgMainTargets;
 class LayoutLibrary;
 class MainWindowServices;
@@ -44,6 +45,7 @@ namespace platform {
 class ProgramMessages;
 class DockDocument;
 class DockFrame;
+class DockToolWindow;
 struct DockEvent;
 } // namespace platform
 
@@ -127,7 +129,7 @@ public:
 
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
-    DlgIdeaEdit *IdeaEditor() const;
+    IdeaEditorTargets *IdeaEditor() const;
 
     // The faces of the font combo, in its order.
     const QStringList &FontNames() const { return m_fontNames; }
@@ -141,7 +143,15 @@ public:
     bool CheckRecentCrash();
     // Clamps `saved` to the desktop, moves the window there and shows it.
     void FitRectToDesktop(startup::WinRect &saved);
+    // The idea editor's companions: the docked panes and the text combos.
     void CreateMainChildren();
+    // Every registered pane, made or shown again.
+    void CreateStudyDocks();
+    // The font and size combos of the tool bar, their items the commands.
+    void CreateTextCombos();
+    // The learner closed the Knowledge Tree: its window goes, and the next
+    // mode change or layout load makes it again.
+    void DestroyKnowledgeTreeDock();
     void LoadDefaultLayout();
     // False only when there is no file at `path`.
     bool LoadLayoutFile(const QString &path);
@@ -174,6 +184,10 @@ public:
     // one "ToolUninstall" does nothing.
     void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
     bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
+    // The Export and Print Centers (not owned; nullptr: none), which the
+    // composition root makes and keeps alive while it is set.
+    void SetCentres(OutputCentres *centres) { m_centres = centres; }
+    OutputCentres *Centres() const { return m_centres; }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
     void ListenForMessages(platform::ProgramMessages &messages);
@@ -210,7 +224,7 @@ public:
     // ===================================================================
     // Card windows (DlgMainCardWindows.cpp)
     // ===================================================================
-    // Each open card has one card window: a CChildWnd host owning a DlgChild,
+    // Each open card has one card window: a CChildWnd host owning a card window,
     // shown as a document window keyed by the card's composite UID. The list
     // owns the hosts; a host is released when its document window closes, its
     // card is deleted, trimming closes it or the workspace closes. While the
@@ -280,6 +294,7 @@ private:
     bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
     void OnToolClick(const QString &toolName);
+    void OnToolWindowClosed(platform::DockToolWindow *window);
     void RunStartAction();
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
@@ -305,6 +320,7 @@ private:
     LayoutLibrary *m_library = nullptr;
     CaptureLink m_captureLink;
     std::function<bool()> m_uninstaller;
+    OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
     int m_startMode;
@@ -319,9 +335,9 @@ private:
     // The one place the current card window changes: this window's and the
     // controller's pointer together.
     void SetCurrentPointer(CChildWnd *window);
-    DlgChild *CurrentChild() const;
+    CardWindowTargets *CurrentChild() const;
     // The window leaves its mode; the program's mode becomes 1 unless it is 6.
-    static void LeaveModeOf(DlgChild *child);
+    static void LeaveModeOf(CardWindowTargets *child);
     // Steps 3 to 5 of OpenCardAt on the current window.
     void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
     // Every card window's canvas takes drops from the template windows

@@ -2,12 +2,12 @@
 // and trimming them, the document-window events, the history entries and the
 // current card window.
 #include "controller/CChildWnd.h"
+#include "controller/CardWindowTargets.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/IdeaEditorTargets.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgChild.h"
-#include "editor/DlgIdeaEdit.h"
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -37,9 +37,15 @@ struct Suppressed
     int &m_depth;
 };
 
-QString cardKey(const DlgChild *child)
+QString cardKey(const CardWindowTargets *child)
 {
     return child && child->GetCard() ? child->GetCard()->GetCompUID() : QString();
+}
+
+std::uint32_t lastActivated(const CChildWnd *host)
+{
+    const CardWindowTargets *child = CardWindowTargets::Of(host);
+    return child ? child->LastActivated() : 0;
 }
 
 } // namespace
@@ -47,14 +53,14 @@ QString cardKey(const DlgChild *child)
 void DlgMain::SetCurrentPointer(CChildWnd *window)
 {
     m_currentCardWindow = window;
-    Controller().State().currentCardWindow = DlgChild::Of(window);
+    Controller().SetCurrentCardWindow(CardWindowTargets::Of(window) ? window->CardWindow() : nullptr);
 }
 
 CChildWnd *DlgMain::CurrentCardWindow() const { return m_currentCardWindow.data(); }
 
-DlgChild *DlgMain::CurrentChild() const { return DlgChild::Of(m_currentCardWindow.data()); }
+CardWindowTargets *DlgMain::CurrentChild() const { return CardWindowTargets::Of(m_currentCardWindow.data()); }
 
-void DlgMain::LeaveModeOf(DlgChild *child)
+void DlgMain::LeaveModeOf(CardWindowTargets *child)
 {
     if (child)
         child->LeaveMode(ProgramController::Navigation);
@@ -72,7 +78,7 @@ QList<CChildWnd *> DlgMain::GetCardWindowList() const
 void DlgMain::SetTemplateDragModes(bool dragging)
 {
     for (const CardWindowEntry &entry : m_cardWindows) {
-        platform::CMetaDraw &canvas = DlgChild::Of(entry.host.get())->GetCanvas();
+        platform::CMetaDraw &canvas = CardWindowTargets::Of(entry.host.get())->GetCanvas();
         canvas.SetDragMode(dragging ? 1 : 0);
         canvas.SetDropMode(dragging ? 2 : 0);
         canvas.PutProperty33(2);
@@ -85,8 +91,12 @@ bool DlgMain::OpenCardWindow(Card *card)
         return false;
     bool opened = false;
     platform::guarded(kPlaceOpenCardWindow, [&] {
-        auto host = std::make_unique<CChildWnd>(std::make_unique<DlgChild>());
-        DlgChild *child = DlgChild::Of(host.get());
+        // The host makes its card window with the factory the program
+        // installed; without one no card can be shown.
+        auto host = std::make_unique<CChildWnd>();
+        CardWindowTargets *child = CardWindowTargets::Of(host.get());
+        if (!child)
+            return;
         child->SetCard(card);
         child->InitCanvas();
         LeaveModeOf(CurrentChild());
@@ -119,7 +129,7 @@ bool DlgMain::OpenCardAt(Chapter *, Card *card, const QPoint *point, bool startT
     platform::guarded(kPlaceOpenCardAt, [&] {
         if (!OpenCardWindow(card) || GetActiveCardWindowIndex() < 0)
             return;
-        DlgChild *child = CurrentChild();
+        CardWindowTargets *child = CurrentChild();
         if (!child)
             return;
         // Shows the drawing with a fresh undo history of 30 levels.
@@ -132,7 +142,7 @@ bool DlgMain::OpenCardAt(Chapter *, Card *card, const QPoint *point, bool startT
 
 void DlgMain::PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo)
 {
-    DlgChild *child = CurrentChild();
+    CardWindowTargets *child = CurrentChild();
     if (!child)
         return;
     platform::CMetaDraw &canvas = child->GetCanvas();
@@ -140,7 +150,7 @@ void DlgMain::PositionCurrentCard(const QPoint *point, bool startTesting, const 
     canvas.SetRedraw(false);
     // In define-hyperlink mode the card can be the wormhole's target.
     if (Controller().GetMode() == ProgramController::DefineHyperlink && !startTesting)
-        child->SetLocalMode(DlgChild::DefineLink);
+        child->SetLocalMode(CardWindowTargets::DefineLink);
     if (point) {
         QPoint at = *point;
         child->ScrollToPoint(&at, refersTo);
@@ -170,7 +180,7 @@ bool DlgMain::CenterCardOnPoint(Card *card, const QPoint *point, bool startTesti
 int DlgMain::FindCardWindowByName(const QString &key, CChildWnd **out) const
 {
     for (std::size_t i = 0; i < m_cardWindows.size(); ++i) {
-        if (cardKey(DlgChild::Of(m_cardWindows[i].host.get())) == key && !key.isEmpty()) {
+        if (cardKey(CardWindowTargets::Of(m_cardWindows[i].host.get())) == key && !key.isEmpty()) {
             if (out)
                 *out = m_cardWindows[i].host.get();
             return int(i);
@@ -210,7 +220,7 @@ bool DlgMain::GetActiveChapterAndCard(Chapter **chapter, Card **card, int *index
     const int at = GetActiveCardWindowIndex();
     if (index)
         *index = at;
-    Card *shown = at < 0 ? nullptr : DlgChild::Of(m_cardWindows[std::size_t(at)].host.get())->GetCard();
+    Card *shown = at < 0 ? nullptr : CardWindowTargets::Of(m_cardWindows[std::size_t(at)].host.get())->GetCard();
     if (card)
         *card = shown;
     if (chapter)
@@ -226,7 +236,7 @@ bool DlgMain::SetCurrentCardWindow(CChildWnd *window, bool refresh)
             SetCurrentPointer(window);
         else if (GetActiveCardWindowIndex() < 0)
             return;
-        DlgChild *child = CurrentChild();
+        CardWindowTargets *child = CurrentChild();
         if (!child)
             return;
         // The tree and the zoom picker follow when they are there.
@@ -235,7 +245,7 @@ bool DlgMain::SetCurrentCardWindow(CChildWnd *window, bool refresh)
                                   .Text(QStringLiteral("CompUID"), cardKey(child))
                                   .Int(QStringLiteral("Refresh"), refresh ? 1 : 0));
         RunOperationIfPresent(QStringLiteral("SyncZoomPicker"));
-        NowStamp(child->ActivatedTime);
+        child->StampActivatedTime();
         done = true;
     });
     return done;
@@ -258,8 +268,8 @@ void DlgMain::ReleaseCardWindow(std::size_t index)
         SetCurrentPointer(nullptr);
     // The idea editor borrows the card and canvas of its edit: it lets go
     // before they do.
-    const DlgChild *child = DlgChild::Of(host.get());
-    if (DlgIdeaEdit *editor = IdeaEditor(); editor && child && editor->EditedCanvas() == &child->GetCanvas())
+    const CardWindowTargets *child = CardWindowTargets::Of(host.get());
+    if (IdeaEditorTargets *editor = IdeaEditor(); editor && child && editor->EditedCanvas() == &child->GetCanvas())
         editor->HideEditor();
 }
 
@@ -313,9 +323,8 @@ void DlgMain::TrimCardWindows()
             for (std::size_t i = 0; i < m_cardWindows.size(); ++i) {
                 if (m_cardWindows[i].host.get() == m_currentCardWindow)
                     continue;
-                const std::uint32_t seconds = DlgChild::Of(m_cardWindows[i].host.get())->LastActivatedSeconds;
-                if (oldest == m_cardWindows.size() ||
-                    seconds < DlgChild::Of(m_cardWindows[oldest].host.get())->LastActivatedSeconds)
+                const std::uint32_t seconds = lastActivated(m_cardWindows[i].host.get());
+                if (oldest == m_cardWindows.size() || seconds < lastActivated(m_cardWindows[oldest].host.get()))
                     oldest = i;
             }
             if (oldest == m_cardWindows.size())
@@ -334,28 +343,28 @@ void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
         if (EventsSuppressed())
             return;
         ProgramController &pc = Controller();
-        pc.State().treeFocus = false;
+        pc.SetTreeFocus(false);
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;
         CChildWnd *window = m_cardWindows[std::size_t(index)].host.get();
-        if (DlgChild *current = CurrentChild()) {
+        if (CardWindowTargets *current = CurrentChild()) {
             pc.FindNextDueItem();
             LeaveModeOf(current);
             if (pc.GetMode() == ProgramController::DefineHyperlink)
-                DlgChild::Of(window)->SetLocalMode(DlgChild::DefineLink);
+                CardWindowTargets::Of(window)->SetLocalMode(CardWindowTargets::DefineLink);
         }
         // Passing quickly from one window to the next spares the tree's row pictures.
         const bool refresh = m_lastDeactivation.time == 0 ||
                              ElapsedMs(m_lastDeactivation) >= kRefreshAfterDeactivationMs;
         SetCurrentCardWindow(window, refresh);
-        DlgChild *child = CurrentChild();
+        CardWindowTargets *child = CurrentChild();
         if (!child || !child->GetCard())
             return;
         if (!std::exchange(m_skipNextHistoryEntry, false))
             m_targets->PushHistory(child->GetCard()->GetCompUID());
         child->GetCard()->ScheduleNewItems();
-        child->LastActivatedSeconds = NowSeconds();
+        child->SetLastActivated(NowSeconds());
     });
 }
 
@@ -368,7 +377,7 @@ void DlgMain::OnCardWindowDeactivated(platform::DockDocument *document)
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;
-        DlgChild *child = DlgChild::Of(m_cardWindows[std::size_t(index)].host.get());
+        CardWindowTargets *child = CardWindowTargets::Of(m_cardWindows[std::size_t(index)].host.get());
         LeaveModeOf(child);
         if (child->GetCard() && child->GetCard()->IsModified())
             child->CommitDrawingToCard();

@@ -75,7 +75,7 @@ void DlgMain::RunOutsideRequests(std::function<void()> work)
 
 void DlgMain::QueueCommand(const QString &command)
 {
-    m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), command));
+    m_controller.SendRequest(Request::Command(command));
     m_controller.Controller().ProcessRequestsSoon();
 }
 

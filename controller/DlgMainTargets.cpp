@@ -1,13 +1,15 @@
 #include "controller/DlgMainTargets.h"
 
 #include "controller/CChildWnd.h"
+#include "controller/CardWindowTargets.h"
 #include "controller/DlgMain.h"
+#include "controller/IdeaEditorTargets.h"
+#include "controller/OutputCentres.h"
 #include "controller/PaneRegistry.h"
 #include "controller/RevisionPane.h"
+#include "controller/TemplatePane.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgChild.h"
-#include "editor/DlgIdeaEdit.h"
 #include "model/Card.h"
 #include "model/CardObject.h"
 #include "model/CompUID.h"
@@ -16,6 +18,7 @@
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
+#include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/UiServices.h"
 
@@ -36,25 +39,25 @@ QString pair(const QString &operation, const QString &uid, const QString &text)
 
 namespace {
 
-DlgChild *current(const DlgMain &window) { return DlgChild::Of(window.CurrentCardWindow()); }
+CardWindowTargets *current(const DlgMain &window) { return CardWindowTargets::Of(window.CurrentCardWindow()); }
 
 } // namespace
 
 QString DlgMainTargets::CurrentCardUid() const
 {
-    const DlgChild *child = current(m_window);
+    const CardWindowTargets *child = current(m_window);
     return child && child->GetCard() ? child->GetCard()->GetCompUID() : QString();
 }
 
 void DlgMainTargets::LeaveMode()
 {
-    if (DlgChild *child = current(m_window))
+    if (CardWindowTargets *child = current(m_window))
         child->LeaveMode(ProgramController::Navigation);
 }
 
 void DlgMainTargets::CardWindowCommand(const QString &command)
 {
-    DlgChild *child = current(m_window);
+    CardWindowTargets *child = current(m_window);
     if (!child)
         return;
     if (command == u"FinishEditTextAndSelect")
@@ -67,9 +70,9 @@ void DlgMainTargets::CardWindowCommand(const QString &command)
 
 // Before a template is made of an idea being edited: its text goes back into
 // the idea, and the idea is the only selected object.
-void DlgMainTargets::FinishEditTextAndSelect(DlgChild &child)
+void DlgMainTargets::FinishEditTextAndSelect(CardWindowTargets &child)
 {
-    CardObject *idea = child.CurrentIdea;
+    CardObject *idea = child.EditedIdea();
     child.FinishEditText();
     if (!idea || idea->IsDeleted())
         return;
@@ -86,7 +89,7 @@ void DlgMainTargets::FinishEditTextAndSelect(DlgChild &child)
     canvas.SetCurrentHandle(previous);
 }
 
-void DlgMainTargets::RepairCard(DlgChild &child)
+void DlgMainTargets::RepairCard(CardWindowTargets &child)
 {
     Card *card = child.GetCard();
     if (!card)
@@ -105,19 +108,19 @@ void DlgMainTargets::RepairCard(DlgChild &child)
 
 void DlgMainTargets::TestModeStep()
 {
-    if (DlgChild *child = current(m_window))
+    if (CardWindowTargets *child = current(m_window))
         child->TestModeStep();
 }
 
 void DlgMainTargets::StartTestMode()
 {
-    if (DlgChild *child = current(m_window))
+    if (CardWindowTargets *child = current(m_window))
         child->StartTestMode();
 }
 
 void DlgMainTargets::ScrollCanvasTo(double x, double y)
 {
-    if (DlgChild *child = current(m_window)) {
+    if (CardWindowTargets *child = current(m_window)) {
         child->GetCanvas().SetScrollX(float(x));
         child->GetCanvas().SetScrollY(float(y));
     }
@@ -125,7 +128,7 @@ void DlgMainTargets::ScrollCanvasTo(double x, double y)
 
 void DlgMainTargets::GlideToObject(const QString &objectUid)
 {
-    DlgChild *child = current(m_window);
+    CardWindowTargets *child = current(m_window);
     CompUID uid;
     if (!child || !child->GetCard() || !ParseCompUID(objectUid, uid))
         return;
@@ -135,13 +138,13 @@ void DlgMainTargets::GlideToObject(const QString &objectUid)
 
 void DlgMainTargets::RedrawCanvas()
 {
-    if (DlgChild *child = current(m_window))
+    if (CardWindowTargets *child = current(m_window))
         child->GetCanvas().SetRedraw(true);
 }
 
 MainWindowTargets::Selected DlgMainTargets::ApplyLineWidth(double width, bool toNewObjects)
 {
-    DlgChild *child = current(m_window);
+    CardWindowTargets *child = current(m_window);
     if (!child)
         return Selected::Nothing;
     child->ApplyDrawingDefaults(true, true, false, false);
@@ -150,7 +153,7 @@ MainWindowTargets::Selected DlgMainTargets::ApplyLineWidth(double width, bool to
     {
         platform::CanvasBatch batch(canvas);
         const int previous = canvas.GetCurrentHandle();
-        DlgChild::HandleList list;
+        CardWindowTargets::HandleList list;
         child->SaveSelection(&list);
         const CardObject *only = list.Count() == 1 ? child->FirstSelectedObject() : nullptr;
         if (only && only->Kind() == CardObject::KindAssoc)
@@ -279,14 +282,20 @@ bool DlgMainTargets::OfferTestModeOnOpen(const QString &cardUid)
 
 bool DlgMainTargets::IdeaEditorOpen() const
 {
-    const DlgIdeaEdit *editor = m_window.IdeaEditor();
+    const IdeaEditorTargets *editor = m_window.IdeaEditor();
     return editor && editor->IsOpen();
 }
 
 void DlgMainTargets::IdeaEditorCommand(const QString &command)
 {
-    if (DlgIdeaEdit *editor = m_window.IdeaEditor(); editor && editor->IsOpen())
+    if (IdeaEditorTargets *editor = m_window.IdeaEditor(); editor && editor->IsOpen())
         editor->OnEditorCommand(command);
+}
+
+QString DlgMainTargets::IdeaEditorText() const
+{
+    const IdeaEditorTargets *editor = m_window.IdeaEditor();
+    return editor ? editor->EditedPlainText() : QString();
 }
 
 QStringList DlgMainTargets::FontNames() const { return m_window.FontNames(); }
@@ -308,8 +317,30 @@ std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
 void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
 
 bool DlgMainTargets::StartUninstall() { return m_window.StartUninstall(); }
+void DlgMainTargets::ShowExportCenter()
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowExportCenter();
+}
+
+void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
+{
+    if (OutputCentres *centres = m_window.Centres())
+        centres->ShowPrintCenter(cardUid);
+}
 
 bool DlgMainTargets::Run(const QString &operation, const QString &argument)
 {
+    // The template panes are reached by their typed interface; the pane is
+    // made when a layout never showed it.
+    for (const QString &key : {TemplatePane::kCardsKey, TemplatePane::kIdeasKey}) {
+        if (QString(key).remove(u' ') != operation)
+            continue;
+        auto *pane = dynamic_cast<TemplatePane *>(m_window.Panes().Host(key));
+        if (!pane)
+            return m_window.RunOperation(operation, argument);
+        pane->DoCommand(argument);
+        return true;
+    }
     return m_window.RunOperation(operation, argument);
 }

@@ -11,7 +11,7 @@
 
 class Card;
 class Chapter;
-class DlgChild;
+class CardWindowTargets;
 class DlgMain;
 class RevisionPane;
 
@@ -53,6 +53,9 @@ public:
     void OpenCardAt(const QString &cardUid, std::optional<QPoint> at, bool test, const QString &reference) override;
     void PushHistory(const QString &cardUid) override;
 
+    void ShowExportCenter() override;
+    void ShowPrintCenter(const QString &cardUid) override;
+
     bool DeleteCardRow(const QString &cardUid) override;
     void SetRowText(const QString &uid, const QString &text) override;
     void UpdateTreePerMode() override;
@@ -67,6 +70,7 @@ public:
 
     bool IdeaEditorOpen() const override;
     void IdeaEditorCommand(const QString &command) override;
+    QString IdeaEditorText() const override;
 
     QStringList FontNames() const override;
     void SelectComboItem(const QString &tool, int item) override;
@@ -78,8 +82,8 @@ public:
 
 private:
     RevisionPane *Revision() const;
-    void FinishEditTextAndSelect(DlgChild &child);
-    void RepairCard(DlgChild &child);
+    void FinishEditTextAndSelect(CardWindowTargets &child);
+    void RepairCard(CardWindowTargets &child);
     // The live card of that UID (and its chapter), or null.
     Card *FindCard(const QString &cardUid, Chapter **chapter = nullptr) const;
 

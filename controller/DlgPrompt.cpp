@@ -4,10 +4,15 @@
 
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLayout>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QVBoxLayout>
+
+namespace {
+constexpr int kPromptWidth = 420;
+}
 
 DlgPrompt::DlgPrompt(QWidget *parent) : QDialog(parent)
 {
@@ -56,6 +61,12 @@ void DlgPrompt::OnInitDialog()
     else
         platform::ui().message(QStringLiteral("default error 65"));
     setWindowTitle(caption);
+    // The text arrives after the first layout: a wrapped prompt of several
+    // lines gets a readable width and the height it needs, none of it cut.
+    m_prompt->setMinimumWidth(kPromptWidth);
+    if (QLayout *box = layout())
+        box->setSizeConstraint(QLayout::SetMinimumSize);
+    adjustSize();
     m_edit->setFocus();
 }
 

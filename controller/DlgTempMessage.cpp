@@ -41,6 +41,7 @@ DlgTempMessage::~DlgTempMessage() = default;
 
 void DlgTempMessage::ShowTempText(const QString &text, int ms)
 {
+    m_given = text;
     platform::guarded(518, [&] {
         m_visible = true;
         m_edit->setPlainText(text);

@@ -25,6 +25,8 @@ public:
     void ShowTempText(const QString &text, int ms);
     bool IsNoticeVisible() const { return m_visible; }
     QString Text() const;
+    // The text exactly as it was given (the window shows "\r" as a line end).
+    const QString &GivenText() const { return m_given; }
     int Duration() const { return m_duration; }
 
     // Closes the current notice window, if any, and shows a new one owned by
@@ -45,6 +47,7 @@ private:
     void PlaceOverOwner();
 
     QTextEdit *m_edit = nullptr;
+    QString m_given;
     QTimer m_countdown{this};
     std::int64_t m_startedMs = 0; // on the steady clock: a clock change must not stretch a notice
     int m_duration = 0;

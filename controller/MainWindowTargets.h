@@ -69,6 +69,8 @@ public:
     // --- the idea text editor
     virtual bool IdeaEditorOpen() const = 0;
     virtual void IdeaEditorCommand(const QString &command) = 0;
+    // The plain text being edited; empty when the editor is not open.
+    virtual QString IdeaEditorText() const = 0;
 
     // --- the main window's tool bar
     // The faces of the font combo, in its order.
@@ -85,11 +87,16 @@ public:
     // program should close so that the copy can remove it.
     virtual bool StartUninstall() = 0;
 
+    // --- the Export Center and the Print Center (nothing when not made)
+    virtual void ShowExportCenter() = 0;
+    // For the chapter of the card `cardUid`; empty: no chapter.
+    virtual void ShowPrintCenter(const QString &cardUid) = 0;
+
     // --- the main window's own operations
     // A named operation of the main window or of a window it opens: "SaveAll",
     // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",
     // "SaveActiveChapter", "AddCardAsChild", "AddCardAfter", "AddCardBefore",
-    // "ShowLayoutLibrary", "SaveLayoutAs", "ExportCenter", "PrintCenter",
+    // "ShowLayoutLibrary", "SaveLayoutAs",
     // "Search", "MemoryToolbox", "StudyTips", "Options", "About",
     // "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
     // "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",

@@ -83,6 +83,18 @@ void PaneRegistry::UnhostAll()
             pane->setHostedObject(nullptr);
 }
 
+void PaneRegistry::Release(const QString &key)
+{
+    Entry *entry = find(key);
+    if (!entry || !entry->window)
+        return;
+    if (platform::DockToolWindow *pane = m_frame.toolWindow(key); pane && pane->hostedObject() == entry->host.get())
+        pane->setHostedObject(nullptr);
+    entry->host->DetachDialog();
+    entry->host.reset();
+    entry->window.reset();
+}
+
 QWidget *PaneRegistry::Window(const QString &key) const
 {
     const Entry *entry = find(key);

@@ -6,8 +6,9 @@
 // made, hosted, unhosted and re-created the same way through it: at start,
 // after Close All and the reload of the built-in arrangement, after a layout
 // load, and when a closed tool window is asked for again. A pane's window
-// is made once and lives as long as the main window; a layout that lacks
-// its tool window only leaves it unshown.
+// is made once and lives as long as the main window unless it is released
+// (the Knowledge Tree, when the learner closes its tool window); a layout
+// that lacks its tool window only leaves it unshown.
 //
 // Adding a docked pane:
 //  1. Write the window as a QWidget whose constructor takes what it needs
@@ -73,6 +74,9 @@ public:
     void HostAll();
     // Every pane gives its window back; the windows live on, unshown.
     void UnhostAll();
+    // The pane's window is taken out of its tool window and freed; the next
+    // Host makes a fresh one. Nothing happens for a key never made.
+    void Release(const QString &key);
 
     // The pane's window, or null while it is not made.
     QWidget *Window(const QString &key) const;

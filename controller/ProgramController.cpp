@@ -128,6 +128,12 @@ ProgramController::ProgramController(const QString &programFolder)
     g_controller = this;
 }
 
+void ProgramController::NoteTemplateDrop()
+{
+    m_templateDropPending = true;
+    NowStamp(m_templateDropTime);
+}
+
 ProgramController::~ProgramController()
 {
     Shutdown();
@@ -762,6 +768,26 @@ bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card
         }
         system->clear();
     }
+    QByteArray bytes;
+    bool ok = CopySelectedObjects(canvas, card, bytes);
+    if (ok && !bytes.isEmpty()) {
+        if (toFile) {
+            QString error;
+            ok = platform::saveAtomically(ClipboardFile(), bytes, &error);
+        } else {
+            m_clipboardBytes = bytes;
+        }
+    }
+    if (!ok) {
+        m_notifier.ShowMessageBoxes(QStringLiteral("Clipboard write error"));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramController::CopySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out)
+{
+    out.clear();
     bool ok = false;
     const bool finished = platform::guarded(130, [&] {
         std::optional<CopyStateGuard> state;
@@ -781,20 +807,9 @@ bool ProgramController::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card
             ok = true;
             return;
         }
-        if (toFile) {
-            ok = canvas.SaveObjects(ClipboardFile(), platform::canvas::kSaveSelected, platform::canvas::kFormatDrawing);
-        } else {
-            QByteArray bytes;
-            ok = canvas.SaveObjects(bytes, platform::canvas::kSaveSelected, platform::canvas::kFormatDrawing);
-            if (ok)
-                m_clipboardBytes = bytes;
-        }
+        ok = canvas.SaveObjects(out, platform::canvas::kSaveSelected, platform::canvas::kFormatDrawing);
     });
-    if (!finished || !ok) {
-        m_notifier.ShowMessageBoxes(QStringLiteral("Clipboard write error"));
-        return false;
-    }
-    return true;
+    return finished && ok;
 }
 
 DueCardChoice ProgramController::DueCardOfferSlot::Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes)
@@ -815,20 +830,39 @@ bool ProgramController::ShowOptionsSheet(bool startOnGeneral)
 bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile)
 {
     bool ok = true;
+    QByteArray bytes;
     const bool finished = platform::guarded(306, [&] {
-        canvas.SetCurrentHandle(kSelectionHandle);
         if (fromFile) {
             const QFileInfo file(ClipboardFile());
             if (!file.exists())
                 return;
             // Never read through a pipe or a folder of that name.
-            ok = file.isFile() && file.size() <= kMaxClipboardBytes &&
-                 canvas.LoadObjects(ClipboardFile(), platform::canvas::kLoadInsertSelected,
-                                    platform::canvas::kFormatDrawing) != 0;
-        } else if (!m_clipboardBytes.isEmpty()) {
-            ok = canvas.LoadObjects(m_clipboardBytes, platform::canvas::kLoadInsertSelected,
-                                    platform::canvas::kFormatDrawing) != 0;
+            ok = file.isFile() && file.size() <= kMaxClipboardBytes;
+            QFile in(ClipboardFile());
+            if (ok && in.open(QIODevice::ReadOnly))
+                bytes = in.readAll();
+            ok = ok && !bytes.isEmpty();
+        } else {
+            bytes = m_clipboardBytes;
         }
+    });
+    if (finished && ok && !bytes.isEmpty())
+        ok = PasteObjects(canvas, bytes, at);
+    if (!finished || !ok) {
+        m_notifier.ShowMessageBoxes(QStringLiteral("Failed Paste of Clipboard"));
+        return false;
+    }
+    return true;
+}
+
+bool ProgramController::PasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at)
+{
+    bool ok = true;
+    const bool finished = platform::guarded(306, [&] {
+        canvas.SetCurrentHandle(kSelectionHandle);
+        if (bytes.isEmpty())
+            return;
+        ok = canvas.LoadObjects(bytes, platform::canvas::kLoadInsertSelected, platform::canvas::kFormatDrawing) != 0;
         if (!ok || canvas.CountObjects(2) <= 0)
             return;
         canvas.SetCurrentHandle(kSelectionHandle);
@@ -841,11 +875,7 @@ bool ProgramController::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, c
         canvas.MoveSelection(dx, dy, 4096);
         canvas.SetCurrentHandle(kSelectionHandle);
     });
-    if (!finished || !ok) {
-        m_notifier.ShowMessageBoxes(QStringLiteral("Failed Paste of Clipboard"));
-        return false;
-    }
-    return true;
+    return finished && ok;
 }
 
 // ---- small system operations ----

@@ -44,6 +44,7 @@
 class CardObject;
 class OptionsSheet;
 class ProgramModelServices;
+class StudyResults;
 
 class ProgramController
 {
@@ -243,11 +244,22 @@ public:
     // `at`. Nothing to paste is no failure; a damaged copy gives false after
     // "Failed Paste of Clipboard".
     bool PasteObjectsFromClipboard(platform::CMetaDraw &canvas, const QPoint &at, bool fromFile);
+    // The same two steps without the clipboard, for windows that move
+    // objects between their own canvases and must keep what the learner
+    // copied: the selection's bytes (empty when nothing is selected; false
+    // when they could not be made), and bytes inserted selected with their
+    // top-left at `at` (false when they cannot be read).
+    bool CopySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out);
+    bool PasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at);
     QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
     // The window that offers a test when a card with due items opens (not
     // owned; null takes it away). The program installs it; a card asking
     // for the offer while none is installed is a fault (std::logic_error).
     void SetDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
+    // Results and Operations and the search box (not owned; null takes them
+    // away); null while none is installed.
+    void SetStudyResults(StudyResults *results) { m_studyResults = results; }
+    StudyResults *Results() const { return m_studyResults; }
     // The options sheet (not owned; null takes it away), installed by the
     // program. ShowOptionsSheet runs it on its General page or, with
     // `startOnGeneral` false, on Testing Options; false when none is
@@ -289,26 +301,52 @@ public:
     // chapter. Every chapter is marked modified. O(rows + cards).
     bool ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows);
 
-    // State that the windows share.
-    struct Shared
-    {
-        std::uint32_t testTime = 0;
-        bool ForcedTesting = false;
-        bool TemplateDragActive = false;
-        bool TemplateDropPending = false;
-        TimeStamp TemplateDropTime;
-        bool holdRedraw = false;
-        bool treeFocus = false;
-        bool busy = false;
-        bool UndoRunning = false;
-        TimeStamp comboChangeTime;
-        // Set by the template windows and the main window; not owned.
-        QPointer<platform::CMetaDraw> defaultCardCanvas;
-        QPointer<platform::CMetaDraw> defaultIdeaCanvas;
-        QPointer<QWidget> currentCardWindow;
-    };
-    Shared &State() { return m_shared; }
-    const Shared &State() const { return m_shared; }
+    // --- state the windows share, each part behind its owner's operations
+    // The second the current test pass began (the test time of its items).
+    std::uint32_t TestTime() const { return m_testTime; }
+    void SetTestTime(std::uint32_t seconds) { m_testTime = seconds; }
+    // True while a test runs because "Force Start Test" asked for it.
+    bool ForcedTesting() const { return m_forcedTesting; }
+    void SetForcedTesting(bool forced) { m_forcedTesting = forced; }
+    // A template dropped on a card: the card window takes it on its next
+    // mouse move once no template drag is running; it expires otherwise.
+    void NoteTemplateDrop();
+    void SetTemplateDragActive(bool active) { m_templateDragActive = active; }
+    bool TemplateDropWaiting() const { return m_templateDropPending && !m_templateDragActive; }
+    bool TemplateDropPending() const { return m_templateDropPending; }
+    const TimeStamp &TemplateDropTime() const { return m_templateDropTime; }
+    void ForgetTemplateDrop() { m_templateDropPending = false; }
+    // Card redraws held back while several changes are made.
+    bool HoldRedraw() const { return m_holdRedraw; }
+    void SetHoldRedraw(bool hold) { m_holdRedraw = hold; }
+    // True when the Knowledge Tree had the focus last (not a card window).
+    bool TreeHasFocus() const { return m_treeFocus; }
+    void SetTreeFocus(bool focus) { m_treeFocus = focus; }
+    // True while a long operation runs that chapter commands must not cross.
+    bool IsBusy() const { return m_busy; }
+    void SetBusy(bool busy) { m_busy = busy; }
+    // True while a canvas undo or redo step is replayed.
+    bool UndoRunning() const { return m_undoRunning; }
+    void SetUndoRunning(bool running) { m_undoRunning = running; }
+    // The tool bar's combos were set by the program (not the learner) then.
+    void NoteComboChange() { NowStamp(m_comboChangeTime); }
+    void ForgetComboChange() { m_comboChangeTime = TimeStamp{}; }
+    const TimeStamp &ComboChangeTime() const { return m_comboChangeTime; }
+    // The drawings new cards and new ideas start from, set by the template
+    // windows; null when there is none (not owned).
+    platform::CMetaDraw *DefaultCardCanvas() const { return m_defaultCardCanvas.data(); }
+    platform::CMetaDraw *DefaultIdeaCanvas() const { return m_defaultIdeaCanvas.data(); }
+    void SetDefaultCardCanvas(platform::CMetaDraw *card) { m_defaultCardCanvas = card; }
+    void SetDefaultIdeaCanvas(platform::CMetaDraw *idea) { m_defaultIdeaCanvas = idea; }
+    // The current card window, set by the main window; null without one.
+    QWidget *CurrentCardWindow() const { return m_currentCardWindow.data(); }
+    void SetCurrentCardWindow(QWidget *window) { m_currentCardWindow = window; }
+
+    // The voice recorder's window, which the program's windows install: it
+    // gives the WAV file to add to a card, empty for none. With none
+    // installed a card gets no sound.
+    void SetSoundRecorderWindow(std::function<QString()> run) { m_soundRecorderWindow = std::move(run); }
+    QString RunSoundRecorderWindow() const { return m_soundRecorderWindow ? m_soundRecorderWindow() : QString(); }
 
 private:
     QString SettingsPath(const QString &folder) const;
@@ -324,7 +362,19 @@ private:
     int m_mode = Navigation;
     int m_submode = 0;
     QPointer<QWidget> m_mainWindow;
-    Shared m_shared;
+    std::uint32_t m_testTime = 0;
+    bool m_forcedTesting = false;
+    bool m_templateDragActive = false;
+    bool m_templateDropPending = false;
+    TimeStamp m_templateDropTime;
+    bool m_holdRedraw = false;
+    bool m_treeFocus = false;
+    bool m_busy = false;
+    bool m_undoRunning = false;
+    TimeStamp m_comboChangeTime;
+    QPointer<platform::CMetaDraw> m_defaultCardCanvas;
+    QPointer<platform::CMetaDraw> m_defaultIdeaCanvas;
+    QPointer<QWidget> m_currentCardWindow;
     ChapterList m_chapters;
     QByteArray m_clipboardBytes;
     std::function<void()> m_processRequests;
@@ -340,6 +390,7 @@ private:
     bool m_settingsWritable = true; // false when "mcf.ini" is no file of ours to replace
     bool m_shutDown = false;
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
+    std::function<QString()> m_soundRecorderWindow;
     ModelServices m_servicesBefore;                         // put back at shutdown
     CardServices m_cardServicesBefore;                      // put back at shutdown
     // What the card services ask; it passes the question on to the
@@ -350,5 +401,6 @@ private:
         DueCardChoice Ask(std::int32_t days, std::int32_t hours, std::int32_t minutes) override;
     };
     DueCardOfferSlot m_dueCardOffer;
+    StudyResults *m_studyResults = nullptr;
     OptionsSheet *m_optionsSheet = nullptr;
 };

@@ -44,28 +44,30 @@ void ProgramModelServices::Stop() { m_player.Stop(); }
 
 platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
 {
-    return m_controller.State().defaultIdeaCanvas.data();
+    return m_controller.DefaultIdeaCanvas();
 }
+
+QString ProgramModelServices::RecordOrChooseWave() { return m_controller.RunSoundRecorderWindow(); }
 
 void ProgramModelServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
 
 // The card rules ask from inside the dispatcher (a due card's offer) or from
 // a window's handler; either way the run waits until that has returned.
-void ProgramModelServices::ProcessRequestsNow() { m_controller.ProcessRequestsSoon(); }
+void ProgramModelServices::ProcessRequestsSoon() { m_controller.ProcessRequestsSoon(); }
 
 int ProgramModelServices::Mode() const { return m_controller.GetMode(); }
 
-std::uint32_t ProgramModelServices::TestTime() const { return m_controller.State().testTime; }
+std::uint32_t ProgramModelServices::TestTime() const { return m_controller.TestTime(); }
 
-bool ProgramModelServices::ForcedTesting() const { return m_controller.State().ForcedTesting; }
+bool ProgramModelServices::ForcedTesting() const { return m_controller.ForcedTesting(); }
 
-void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.State().ForcedTesting = forced; }
+void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.SetForcedTesting(forced); }
 
-bool ProgramModelServices::HoldRedraw() const { return m_controller.State().holdRedraw; }
+bool ProgramModelServices::HoldRedraw() const { return m_controller.HoldRedraw(); }
 
 platform::CMetaDraw *ProgramModelServices::DefaultTemplateCardCanvas()
 {
-    return m_controller.State().defaultCardCanvas.data();
+    return m_controller.DefaultCardCanvas();
 }
 
 void ProgramModelServices::SetReviewBeforeOpeningDueCard(bool ask)

@@ -18,6 +18,7 @@ class ProgramModelServices final : public UidService,
                                    public ChapterRepair,
                                    public SoundService,
                                    public TemplateIdeaSource,
+                                   public SoundRecorder,
                                    public CardProgram,
                                    public StudyStatistics
 {
@@ -33,9 +34,11 @@ public:
     bool PlayAsync(const QString &path) override;
     void Stop() override;
     platform::CMetaDraw *TemplateIdeaCanvas() override;
+    // The recorder window the program installed on the controller.
+    QString RecordOrChooseWave() override;
 
     void SendRequest(const QString &request) override;
-    void ProcessRequestsNow() override;
+    void ProcessRequestsSoon() override;
     int Mode() const override;
     std::uint32_t TestTime() const override;
     bool ForcedTesting() const override;
@@ -50,7 +53,7 @@ public:
     void ShiftOrangeToRed() override;
     void ShiftRedToGreen() override;
 
-    ModelServices All() { return ModelServices{this, this, this, this, this, this}; }
+    ModelServices All() { return ModelServices{this, this, this, this, this, this, this}; }
     // `offer` is not owned and must outlive the installed set.
     CardServices Card(DueCardOffer *offer) { return CardServices{this, this, offer}; }
 

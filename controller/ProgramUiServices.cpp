@@ -73,7 +73,7 @@ void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Pr
 
 void ProgramUiServices::closeNotice(const QString &text)
 {
-    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->Text() == text)
+    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->GivenText() == text)
         DlgTempMessage::CloseCurrent();
 }
 
@@ -90,6 +90,9 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
 }
 
 std::optional<QColor> ProgramUiServices::chooseColour(const QColor &initial) { return m_qt.chooseColour(initial); }
+std::optional<QFont> ProgramUiServices::chooseFont(const QFont &initial) { return m_qt.chooseFont(initial); }
+
+bool ProgramUiServices::choosePrinter(QPrinter &printer) { return m_qt.choosePrinter(printer); }
 
 QString ProgramUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {

@@ -25,6 +25,8 @@ public:
     QString saveFileName(const QString &title, const QString &folder, const QString &filter) override;
     QString folderName(const QString &title, const QString &folder) override;
     std::optional<QColor> chooseColour(const QColor &initial) override;
+    std::optional<QFont> chooseFont(const QFont &initial) override;
+    bool choosePrinter(QPrinter &printer) override;
     std::unique_ptr<platform::Progress> progress(const QString &title, const QString &text, int maximum) override;
 
 private:

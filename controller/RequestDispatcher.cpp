@@ -7,7 +7,7 @@
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
-#include "model/TagText.h"
+#include "model/Request.h"
 #include "model/TimeStamp.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
@@ -17,7 +17,9 @@
 
 #include <algorithm>
 #include <array>
+#include <functional>
 #include <optional>
+#include <utility>
 
 namespace {
 
@@ -31,10 +33,96 @@ constexpr int kPlaceRequest = 564;
 struct RequestDispatcher::Row
 {
     const char16_t *type;
-    void (RequestDispatcher::*handle)(const Fields &);
+    std::function<void(RequestDispatcher &, const RequestReader &)> handle;
     int place;
     bool goOnAfterException; // the queue keeps moving after a failure here
 };
+
+namespace {
+
+// How a handler's parameter is read from the field named `tag`, which its
+// row lists at `position`:
+// - a text or a number: the field of that name; a sender that named it
+//   otherwise still reaches it at its place in the row's order;
+// - an optional text: only a field of that name after the first field, the
+//   last one when there are several;
+// - a flag: whether a field of that name follows the first field;
+// - an optional point: the field of that name after the first field as x and
+//   the field after it, whatever its tag, as y.
+template <typename T>
+struct FieldReader;
+
+template <>
+struct FieldReader<QString>
+{
+    static QString read(const RequestReader &r, QStringView tag, qsizetype position)
+    {
+        const qsizetype at = r.IndexOf(tag);
+        return r.ValueAt(at >= 0 ? at : position);
+    }
+};
+
+template <>
+struct FieldReader<std::int32_t>
+{
+    static std::int32_t read(const RequestReader &r, QStringView tag, qsizetype position)
+    {
+        return platform::num::parseInt(FieldReader<QString>::read(r, tag, position));
+    }
+};
+
+template <>
+struct FieldReader<double>
+{
+    static double read(const RequestReader &r, QStringView tag, qsizetype position)
+    {
+        return platform::num::parseDouble(FieldReader<QString>::read(r, tag, position));
+    }
+};
+
+template <>
+struct FieldReader<std::optional<QString>>
+{
+    static std::optional<QString> read(const RequestReader &r, QStringView tag, qsizetype)
+    {
+        const qsizetype at = r.LastIndexOf(tag, 1);
+        return at < 0 ? std::nullopt : std::optional<QString>(r.ValueAt(at));
+    }
+};
+
+template <>
+struct FieldReader<bool>
+{
+    static bool read(const RequestReader &r, QStringView tag, qsizetype) { return r.IndexOf(tag, 1) >= 0; }
+};
+
+template <>
+struct FieldReader<std::optional<QPoint>>
+{
+    static std::optional<QPoint> read(const RequestReader &r, QStringView tag, qsizetype)
+    {
+        const qsizetype at = r.LastIndexOf(tag, 1);
+        if (at < 0)
+            return std::nullopt;
+        return QPoint(platform::num::parseInt(r.ValueAt(at)), platform::num::parseInt(r.ValueAt(at + 1)));
+    }
+};
+
+} // namespace
+
+template <typename... Args>
+RequestDispatcher::Row RequestDispatcher::Bind(const char16_t *type, void (RequestDispatcher::*handle)(Args...),
+                                               std::array<const char16_t *, sizeof...(Args)> fields, int place,
+                                               bool goOnAfterException)
+{
+    auto run = [handle, fields](RequestDispatcher &dispatcher, const RequestReader &request) {
+        [&]<std::size_t... I>(std::index_sequence<I...>) {
+            (dispatcher.*handle)(
+                FieldReader<std::decay_t<Args>>::read(request, QStringView(fields[I]), qsizetype(I))...);
+        }(std::index_sequence_for<Args...>{});
+    };
+    return Row{type, std::move(run), place, goOnAfterException};
+}
 
 const QString RequestDispatcher::kBackupNotice =
     QStringLiteral("\r\n             Auto Backup -- Saving All As Needed....                 \r\n");
@@ -48,52 +136,51 @@ const QString RequestDispatcher::kDeleteFailed = QStringLiteral("\r\n\t\tDelete 
 // In dispatch order.
 const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
 {
-    static const std::array<Row, 32> rows{{
-        {u"ChangeIdeaWidth", &RequestDispatcher::ChangeIdeaWidth, kPlaceRequest, false},
-        {u"TurnOffAutoShowModeIfActive", &RequestDispatcher::TurnOffAutoShow, kPlaceRequest, false},
-        {u"AutomaticStepAuto", &RequestDispatcher::AutomaticStep, kPlaceRequest, false},
-        {u"DelayedStartTesting", &RequestDispatcher::DelayedStartTesting, kPlaceRequest, false},
-        {u"ChangeRevisionAndTestingToTestMode", &RequestDispatcher::ToTestMode, kPlaceRequest, false},
-        {u"ReviewDueForTestingColors", &RequestDispatcher::ReviewColours, kPlaceReviewColours, true},
-        {u"NotifyTimeForStandardBackup", &RequestDispatcher::StandardBackup, kPlaceBackup, true},
-        {u"ActivateDockWindow", &RequestDispatcher::ActivateDockWindow, kPlaceRequest, false},
-        {u"LoadAndActivateLayout", &RequestDispatcher::LoadAndActivateLayout, 110, false},
-        {u"DoIdleProcessing", &RequestDispatcher::DoIdleProcessing, kPlaceRequest, false},
-        {u"ShowPracticeAnswerBox", &RequestDispatcher::ShowPracticeAnswerBox, 96, false},
-        {u"DestroyLibrary", &RequestDispatcher::DestroyLibrary, kPlaceRequest, false},
-        {u"DeleteCard", &RequestDispatcher::DeleteCard, 105, false},
-        {u"RadarClicked", &RequestDispatcher::RadarClicked, kPlaceRequest, false},
-        {u"UpdateTextFontFace", &RequestDispatcher::UpdateTextFontFace, kPlaceRequest, false},
-        {u"UpdateTextSize", &RequestDispatcher::UpdateTextSize, kPlaceRequest, false},
-        {u"UpdateIdeaData", &RequestDispatcher::UpdateIdeaData, kPlaceRequest, false},
-        {u"FinishTestModeChanges", &RequestDispatcher::FinishTestModeChanges, kPlaceRequest, false},
-        {u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce", &RequestDispatcher::TemplateDropped,
-         kPlaceRequest, false},
-        {u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce", &RequestDispatcher::TemplateDragging,
-         kPlaceRequest, false},
-        {u"StartAnExampleChapter", &RequestDispatcher::StartAnExampleChapter, kPlaceRequest, false},
-        {u"OpenEditorOptions", &RequestDispatcher::OpenEditorOptions, kPlaceRequest, false},
-        {u"DoCommand", &RequestDispatcher::DoCommand, 109, false},
-        {u"TemplateIdeaDefineForNew", &RequestDispatcher::Nothing, kPlaceRequest, false},
-        {u"UpdateCardTitleFromFirstText", &RequestDispatcher::UpdateCardTitle, kPlaceRequest, false},
-        {u"UpdateKnowledgeTreePerMode", &RequestDispatcher::UpdateTreePerMode, kPlaceRequest, false},
-        {u"Color", &RequestDispatcher::Color, kPlaceRequest, false},
-        {u"AddColor", &RequestDispatcher::AddColor, kPlaceRequest, false},
-        {u"ChangeLineWidth", &RequestDispatcher::ChangeLineWidth, kPlaceRequest, false},
-        {u"CtrlD", &RequestDispatcher::Nothing, kPlaceRequest, false},
-        {u"Zoom", &RequestDispatcher::Zoom, kPlaceRequest, false},
+    using D = RequestDispatcher;
+    constexpr bool goOn = true;
+    static const std::array<Row, 34> rows{{
+        Bind(u"ChangeIdeaWidth", &D::ChangeIdeaWidth, {u"W"}, kPlaceRequest, false),
+        Bind(u"TurnOffAutoShowModeIfActive", &D::TurnOffAutoShow, {}, kPlaceRequest, false),
+        Bind(u"AutomaticStepAuto", &D::AutomaticStep, {}, kPlaceRequest, false),
+        Bind(u"DelayedStartTesting", &D::DelayedStartTesting, {}, kPlaceRequest, false),
+        Bind(u"ChangeRevisionAndTestingToTestMode", &D::ToTestMode, {}, kPlaceRequest, false),
+        Bind(u"ReviewDueForTestingColors", &D::ReviewColours, {}, kPlaceReviewColours, goOn),
+        Bind(u"NotifyTimeForStandardBackup", &D::StandardBackup, {}, kPlaceBackup, goOn),
+        Bind(u"ActivateDockWindow", &D::ActivateDockWindow, {u"NameOfDockWindow"}, kPlaceRequest, false),
+        Bind(u"LoadAndActivateLayout", &D::LoadAndActivateLayout, {u"FilenameOfLayout"}, 110, false),
+        Bind(u"DoIdleProcessing", &D::DoIdleProcessing, {}, kPlaceRequest, false),
+        Bind(u"ShowPracticeAnswerBox", &D::ShowPracticeAnswerBox, {}, 96, false),
+        Bind(u"DestroyLibrary", &D::DestroyLibrary, {}, kPlaceRequest, false),
+        Bind(u"DeleteCard", &D::DeleteCard, {u"UIDOfCard"}, 105, false),
+        Bind(u"RadarClicked", &D::RadarClicked, {u"OperationType", u"Left", u"Top"}, kPlaceRequest, false),
+        Bind(u"UpdateTextFontFace", &D::UpdateTextFontFace, {u"F"}, kPlaceRequest, false),
+        Bind(u"UpdateTextSize", &D::UpdateTextSize, {u"S"}, kPlaceRequest, false),
+        Bind(u"UpdateIdeaData", &D::UpdateIdeaData, {u"OT", u"FS"}, kPlaceRequest, false),
+        Bind(u"FinishTestModeChanges", &D::FinishTestModeChanges, {}, kPlaceRequest, false),
+        Bind(u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce", &D::TemplateDropped, {}, kPlaceRequest,
+             false),
+        Bind(u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce", &D::TemplateDragging, {}, kPlaceRequest,
+             false),
+        Bind(u"StartAnExampleChapter", &D::StartAnExampleChapter, {}, kPlaceRequest, false),
+        Bind(u"OpenEditorOptions", &D::OpenEditorOptions, {}, kPlaceRequest, false),
+        Bind(u"DoCommand", &D::DoCommand, {u"Cmd"}, 109, false),
+        Bind(u"TemplateIdeaDefineForNew", &D::Nothing, {}, kPlaceRequest, false),
+        Bind(u"UpdateCardTitleFromFirstText", &D::UpdateCardTitle, {u"CompUIDOfCard"}, kPlaceRequest, false),
+        Bind(u"UpdateKnowledgeTreePerMode", &D::UpdateTreePerMode, {}, kPlaceRequest, false),
+        Bind(u"Color", &D::Color, {u"ColorPopupType"}, kPlaceRequest, false),
+        Bind(u"AddColor", &D::AddColor, {u"ColorReferringTo"}, kPlaceRequest, false),
+        Bind(u"ChangeLineWidth", &D::ChangeLineWidth, {u"W"}, kPlaceRequest, false),
+        Bind(u"CtrlD", &D::Nothing, {}, kPlaceRequest, false),
+        Bind(u"Zoom", &D::Zoom, {u"Z"}, kPlaceRequest, false),
         // ActivateChildHyperlinkMode carried a card's address and has no
         // sender; it is dropped like any unknown type.
-        {u"UpdateZoomFactor", &RequestDispatcher::UpdateZoomFactor, kPlaceRequest, false},
-    }};
-    static const std::array<Row, 2> cardRows{{
-        {u"ActivateCard", &RequestDispatcher::ActivateCard, 240, false},
-        {u"ChangeTitle", &RequestDispatcher::ChangeTitle, kPlaceRequest, false},
+        Bind(u"UpdateZoomFactor", &D::UpdateZoomFactor, {}, kPlaceRequest, false),
+        // The card requests come after every other.
+        Bind(u"ActivateCard", &D::ActivateCard, {u"CompUIDOfCard", u"CompUIDOfIdea", u"StartTesting", u"X", u"RefersTo"},
+             240, false),
+        Bind(u"ChangeTitle", &D::ChangeTitle, {u"CompUIDOfElement", u"NewName"}, kPlaceRequest, false),
     }};
     for (const Row &row : rows)
-        if (type == QStringView(row.type))
-            return &row;
-    for (const Row &row : cardRows)
         if (type == QStringView(row.type))
             return &row;
     return nullptr;
@@ -124,19 +211,11 @@ void RequestDispatcher::ProcessRequests()
 
 bool RequestDispatcher::Dispatch(const QString &request)
 {
-    Fields fields;
-    QString tag, value;
-    qsizetype pos = 0, next = 0;
-    if (!XmlNextElement(request, pos, tag, value, next, true))
-        return false;
-    const Row *row = FindRow(value);
+    const RequestReader reader(request);
+    const Row *row = FindRow(reader.Type());
     if (!row)
         return false;
-    for (pos = next; XmlNextElement(request, pos, tag, value, next, true); pos = next) {
-        fields.tags << tag;
-        fields.values << value;
-    }
-    (this->*row->handle)(fields);
+    row->handle(*this, reader);
     return true;
 }
 
@@ -145,31 +224,30 @@ void RequestDispatcher::Notice(const QString &text, int ms)
     m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
 }
 
-void RequestDispatcher::ChangeIdeaWidth(const Fields &f)
+void RequestDispatcher::ChangeIdeaWidth(std::int32_t width)
 {
     if (m_targets.CurrentCardUid().isEmpty())
         return;
-    const auto width = std::int16_t(platform::num::parseInt(f.at(0)));
-    m_commands.Execute(QStringLiteral("IdeaEditSetIdeaWidth") + QString::number(width));
+    m_commands.Execute(QStringLiteral("IdeaEditSetIdeaWidth") + QString::number(std::int16_t(width)));
 }
 
-void RequestDispatcher::TurnOffAutoShow(const Fields &) { m_targets.StopAutoShow(); }
+void RequestDispatcher::TurnOffAutoShow() { m_targets.StopAutoShow(); }
 
-void RequestDispatcher::AutomaticStep(const Fields &)
+void RequestDispatcher::AutomaticStep()
 {
     if (!m_targets.CurrentCardUid().isEmpty())
         m_targets.TestModeStep();
 }
 
-void RequestDispatcher::DelayedStartTesting(const Fields &)
+void RequestDispatcher::DelayedStartTesting()
 {
     if (!m_targets.CurrentCardUid().isEmpty())
         m_targets.StartTestMode();
 }
 
-void RequestDispatcher::ToTestMode(const Fields &) { m_targets.SetTestModeButtons(true); }
+void RequestDispatcher::ToTestMode() { m_targets.SetTestModeButtons(true); }
 
-void RequestDispatcher::ReviewColours(const Fields &)
+void RequestDispatcher::ReviewColours()
 {
     // The buttons repaint only when the colour really changed.
     const std::uint32_t colour = m_controller.NextDueColour();
@@ -179,7 +257,7 @@ void RequestDispatcher::ReviewColours(const Fields &)
     m_lastReviewColour = colour;
 }
 
-void RequestDispatcher::StandardBackup(const Fields &)
+void RequestDispatcher::StandardBackup()
 {
     Notice(kBackupNotice, 99999);
     m_targets.LeaveMode();
@@ -187,17 +265,16 @@ void RequestDispatcher::StandardBackup(const Fields &)
     m_targets.Run(QStringLiteral("SaveChaptersForced"));
 }
 
-void RequestDispatcher::ActivateDockWindow(const Fields &f)
+void RequestDispatcher::ActivateDockWindow(const QString &name)
 {
-    const QString name = f.at(0);
     m_targets.Run(QStringLiteral("ActivateDockWindow"), name);
     if (name == u"Revision and Testing")
         m_targets.RefreshRevisionAndTesting();
 }
 
-void RequestDispatcher::LoadAndActivateLayout(const Fields &f)
+void RequestDispatcher::LoadAndActivateLayout(const QString &layout)
 {
-    QString path = f.at(0);
+    QString path = layout;
     // The tutorial's layout always comes from this program's own folder.
     if (path.contains(u"Tutorial_Layout.qlx"))
         path = m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
@@ -210,15 +287,15 @@ void RequestDispatcher::LoadAndActivateLayout(const Fields &f)
     m_controller.Notifier().CloseMessage();
 }
 
-void RequestDispatcher::DoIdleProcessing(const Fields &) { m_targets.Run(QStringLiteral("DoIdleProcessing")); }
+void RequestDispatcher::DoIdleProcessing() { m_targets.Run(QStringLiteral("DoIdleProcessing")); }
 
-void RequestDispatcher::ShowPracticeAnswerBox(const Fields &) { m_targets.Run(QStringLiteral("ShowPracticeAnswerBox")); }
+void RequestDispatcher::ShowPracticeAnswerBox() { m_targets.Run(QStringLiteral("ShowPracticeAnswerBox")); }
 
-void RequestDispatcher::DestroyLibrary(const Fields &) { m_targets.Run(QStringLiteral("DestroyLibrary")); }
+void RequestDispatcher::DestroyLibrary() { m_targets.Run(QStringLiteral("DestroyLibrary")); }
 
-void RequestDispatcher::DeleteCard(const Fields &f)
+void RequestDispatcher::DeleteCard(const QString &uid)
 {
-    const bool deleted = RemoveCard(f.at(0));
+    const bool deleted = RemoveCard(uid);
     Notice(deleted ? kDeleted : kDeleteFailed, 1000);
     m_controller.FindNextDueItem();
 }
@@ -252,10 +329,10 @@ bool RequestDispatcher::RemoveCard(const QString &uid)
     return true;
 }
 
-void RequestDispatcher::RadarClicked(const Fields &f)
+void RequestDispatcher::RadarClicked(const QString &operation, double left, double top)
 {
-    if (f.at(0) == u"Relocation")
-        m_targets.ScrollCanvasTo(platform::num::parseDouble(f.at(1)), platform::num::parseDouble(f.at(2)));
+    if (operation == u"Relocation")
+        m_targets.ScrollCanvasTo(left, top);
 }
 
 // The tool bar follows the idea editor. The change time keeps the combos'
@@ -266,29 +343,26 @@ void RequestDispatcher::SelectCombo(const QString &tool, int item)
     m_targets.SelectComboItem(tool, item);
 }
 
-void RequestDispatcher::NoteComboChange() { NowStamp(m_controller.State().comboChangeTime); }
+void RequestDispatcher::NoteComboChange() { m_controller.NoteComboChange(); }
 
-void RequestDispatcher::UpdateTextFontFace(const Fields &f)
+void RequestDispatcher::UpdateTextFontFace(const QString &face)
 {
     // An absent face selects the first item, as a face at position 0 does.
-    const qsizetype at = m_targets.FontNames().indexOf(f.at(0));
+    const qsizetype at = m_targets.FontNames().indexOf(face);
     SelectCombo(QStringLiteral("TextEditFontCombo"), int(std::max<qsizetype>(at, 0)) + 1);
 }
 
-void RequestDispatcher::UpdateTextSize(const Fields &f)
+void RequestDispatcher::UpdateTextSize(std::int32_t size)
 {
-    const std::int32_t size = platform::num::parseInt(f.at(0));
     const auto found = std::find(kTextSizes.begin(), kTextSizes.end(), size);
     const int at = found == kTextSizes.end() ? 0 : int(found - kTextSizes.begin());
     SelectCombo(QStringLiteral("TextEditSizeCombo"), at + 1);
     NoteComboChange();
 }
 
-void RequestDispatcher::UpdateIdeaData(const Fields &f)
+void RequestDispatcher::UpdateIdeaData(std::int32_t shape, std::int32_t fill)
 {
     // Shapes 2, 3, 4 and fill styles 0, 1, 9 have items; others leave the combo.
-    const std::int32_t shape = platform::num::parseInt(f.at(0));
-    const std::int32_t fill = platform::num::parseInt(f.at(1));
     if (shape >= 2 && shape <= 4)
         SelectCombo(QStringLiteral("IdeaEditShapeCombo"), shape - 1);
     const int fillItem = fill == 0 ? 1 : fill == 1 ? 3 : fill == 9 ? 2 : 0;
@@ -296,21 +370,21 @@ void RequestDispatcher::UpdateIdeaData(const Fields &f)
         SelectCombo(QStringLiteral("IdeaEditFillStyleCombo"), fillItem);
 }
 
-void RequestDispatcher::FinishTestModeChanges(const Fields &) { m_targets.FinishTestModeChanges(); }
+void RequestDispatcher::FinishTestModeChanges() { m_targets.FinishTestModeChanges(); }
 
 // Every card window's canvas takes drops from the template windows, or gives
 // them back their normal drag and drop.
-void RequestDispatcher::TemplateDropped(const Fields &) { m_targets.Run(QStringLiteral("CanvasesAfterTemplateDrop")); }
+void RequestDispatcher::TemplateDropped() { m_targets.Run(QStringLiteral("CanvasesAfterTemplateDrop")); }
 
-void RequestDispatcher::TemplateDragging(const Fields &)
+void RequestDispatcher::TemplateDragging()
 {
     m_targets.LeaveMode();
     m_targets.Run(QStringLiteral("CanvasesForTemplateDrag"));
 }
 
-void RequestDispatcher::UpdateZoomFactor(const Fields &) { m_targets.Run(QStringLiteral("SyncZoomPicker")); }
+void RequestDispatcher::UpdateZoomFactor() { m_targets.Run(QStringLiteral("SyncZoomPicker")); }
 
-void RequestDispatcher::StartAnExampleChapter(const Fields &)
+void RequestDispatcher::StartAnExampleChapter()
 {
     const std::size_t before = m_controller.Chapters().size();
     m_targets.Run(QStringLiteral("NewChapter"));
@@ -319,18 +393,18 @@ void RequestDispatcher::StartAnExampleChapter(const Fields &)
         chapters.back()->SetModified(true);
 }
 
-void RequestDispatcher::OpenEditorOptions(const Fields &) { m_targets.Run(QStringLiteral("EditorOptions")); }
+void RequestDispatcher::OpenEditorOptions() { m_targets.Run(QStringLiteral("EditorOptions")); }
 
-void RequestDispatcher::DoCommand(const Fields &f) { m_commands.Execute(f.at(0)); }
+void RequestDispatcher::DoCommand(const QString &command) { m_commands.Execute(command); }
 
-void RequestDispatcher::Nothing(const Fields &) {}
+void RequestDispatcher::Nothing() {}
 
-void RequestDispatcher::UpdateCardTitle(const Fields &f)
+void RequestDispatcher::UpdateCardTitle(const QString &uid)
 {
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (m_controller.FindElementByCompUid(f.at(0), &card, &chapter, false) && card)
-        RetitleCard(f.at(0), card->DisplayTitle());
+    if (m_controller.FindElementByCompUid(uid, &card, &chapter, false) && card)
+        RetitleCard(uid, card->DisplayTitle());
 }
 
 void RequestDispatcher::RetitleCard(const QString &uid, const QString &title)
@@ -339,18 +413,17 @@ void RequestDispatcher::RetitleCard(const QString &uid, const QString &title)
     m_targets.RetitleCardWindow(uid, title);
 }
 
-void RequestDispatcher::UpdateTreePerMode(const Fields &) { m_targets.UpdateTreePerMode(); }
+void RequestDispatcher::UpdateTreePerMode() { m_targets.UpdateTreePerMode(); }
 
-void RequestDispatcher::Color(const Fields &f)
+void RequestDispatcher::Color(const QString &popup)
 {
-    if (m_targets.Run(QStringLiteral("HidePopup"), f.at(0)))
-        m_commands.Execute(f.at(0));
+    if (m_targets.Run(QStringLiteral("HidePopup"), popup))
+        m_commands.Execute(popup);
 }
 
-void RequestDispatcher::AddColor(const Fields &f)
+void RequestDispatcher::AddColor(const QString &popup)
 {
     // The chosen colour is kept as TextFontColor whichever popup asked.
-    const QString popup = f.at(0);
     m_targets.Run(QStringLiteral("HidePopup"), popup);
     InstanceData &data = m_controller.Data();
     const auto colour = m_targets.ChooseColour(std::uint32_t(data.TextFontColor));
@@ -361,9 +434,8 @@ void RequestDispatcher::AddColor(const Fields &f)
     m_commands.Execute(popup);
 }
 
-void RequestDispatcher::ChangeLineWidth(const Fields &f)
+void RequestDispatcher::ChangeLineWidth(double width)
 {
-    const double width = platform::num::parseDouble(f.at(0));
     InstanceData &data = m_controller.Data();
     data.EnhancementLineWidth = float(width);
     // In idea enhancement the width is the enhancement's alone.
@@ -385,28 +457,12 @@ void RequestDispatcher::ChangeLineWidth(const Fields &f)
     }
 }
 
-void RequestDispatcher::Zoom(const Fields &f) { m_commands.Execute(QStringLiteral("EditZoom") + f.at(0)); }
+void RequestDispatcher::Zoom(const QString &percent) { m_commands.Execute(QStringLiteral("EditZoom") + percent); }
 
-void RequestDispatcher::ActivateCard(const Fields &f)
+void RequestDispatcher::ActivateCard(const QString &uid, const std::optional<QString> &ideaUid, bool startTesting,
+                                     std::optional<QPoint> at, const std::optional<QString> &refersTo)
 {
-    const QString uid = f.at(0);
-    QString ideaUid;
-    QString reference = QStringLiteral("CenterOnThisPoint");
-    bool startTesting = false;
-    std::optional<QPoint> at;
-    for (int i = 1; i < f.tags.size(); ++i) {
-        const QString &tag = f.tags[i];
-        if (tag == u"CompUIDOfIdea")
-            ideaUid = f.values[i];
-        else if (tag == u"StartTesting")
-            startTesting = true;
-        else if (tag == u"X") {
-            // The element after X is y, whatever its tag.
-            at = QPoint(platform::num::parseInt(f.values[i]), platform::num::parseInt(f.at(i + 1)));
-            ++i;
-        } else if (tag == u"RefersTo")
-            reference = f.values[i];
-    }
+    const QString reference = refersTo.value_or(QStringLiteral("CenterOnThisPoint"));
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (!m_controller.FindElementByCompUid(uid, &card, &chapter, false)) {
@@ -432,16 +488,14 @@ void RequestDispatcher::ActivateCard(const Fields &f)
         Notice(QStringLiteral("Opening Card"), 1000);
         m_targets.OpenCardAt(uid, at, startTesting, reference);
     }
-    if (!ideaUid.isEmpty())
-        m_targets.GlideToObject(ideaUid);
+    if (ideaUid && !ideaUid->isEmpty())
+        m_targets.GlideToObject(*ideaUid);
     if (redraw)
         m_targets.RedrawCanvas();
 }
 
-void RequestDispatcher::ChangeTitle(const Fields &f)
+void RequestDispatcher::ChangeTitle(const QString &uid, const QString &name)
 {
-    const QString uid = f.at(0);
-    const QString name = f.at(1);
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (!m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !chapter)

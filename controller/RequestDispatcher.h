@@ -2,15 +2,17 @@
 // Takes requests off the program controller's queue and carries them out: at
 // most 100 a call, so a flood of requests never holds the user interface;
 // the rest wait for the next tick. Types are matched exactly; an unknown one
-// is dropped. Fields are read by position after the type (their tags are
-// not looked at), except ActivateCard's optional fields, which go by tag.
-// Cards travel as composite UID texts, so a request for a card that is gone
-// finds nothing and does nothing.
+// is dropped. Each type's row names the fields its handler takes; a field is
+// found by its name, or else at its place in that order, as the requests of
+// older senders were read. Cards travel as composite UID texts, so a request
+// for a card that is gone finds nothing and does nothing.
+#include <QPoint>
 #include <QString>
 #include <QStringList>
 
 #include <array>
 #include <cstdint>
+#include <optional>
 
 class CommandExecutor;
 class MainWindowTargets;
@@ -40,49 +42,49 @@ public:
     static const QString kDeleteFailed;
 
 private:
-    // The elements after the type, in order.
-    struct Fields
-    {
-        QStringList tags, values;
-        // The n-th value (from 0); empty when there are fewer.
-        QString at(int n) const { return values.value(n); }
-    };
     struct Row;
     static const Row *FindRow(const QString &type);
+    // A row whose handler takes the fields named in `fields`, one a
+    // parameter in the same order, each read as its parameter's type (see
+    // RequestDispatcher.cpp).
+    template <typename... Args>
+    static Row Bind(const char16_t *type, void (RequestDispatcher::*handle)(Args...),
+                    std::array<const char16_t *, sizeof...(Args)> fields, int place, bool goOnAfterException);
 
-    void ChangeIdeaWidth(const Fields &f);
-    void TurnOffAutoShow(const Fields &f);
-    void AutomaticStep(const Fields &f);
-    void DelayedStartTesting(const Fields &f);
-    void ToTestMode(const Fields &f);
-    void ReviewColours(const Fields &f);
-    void StandardBackup(const Fields &f);
-    void ActivateDockWindow(const Fields &f);
-    void LoadAndActivateLayout(const Fields &f);
-    void DoIdleProcessing(const Fields &f);
-    void ShowPracticeAnswerBox(const Fields &f);
-    void DestroyLibrary(const Fields &f);
-    void DeleteCard(const Fields &f);
-    void RadarClicked(const Fields &f);
-    void UpdateTextFontFace(const Fields &f);
-    void UpdateTextSize(const Fields &f);
-    void UpdateIdeaData(const Fields &f);
-    void FinishTestModeChanges(const Fields &f);
-    void TemplateDropped(const Fields &f);
-    void TemplateDragging(const Fields &f);
-    void UpdateZoomFactor(const Fields &f);
-    void StartAnExampleChapter(const Fields &f);
-    void OpenEditorOptions(const Fields &f);
-    void DoCommand(const Fields &f);
-    void Nothing(const Fields &f);
-    void UpdateCardTitle(const Fields &f);
-    void UpdateTreePerMode(const Fields &f);
-    void Zoom(const Fields &f);
-    void Color(const Fields &f);
-    void AddColor(const Fields &f);
-    void ChangeLineWidth(const Fields &f);
-    void ActivateCard(const Fields &f);
-    void ChangeTitle(const Fields &f);
+    void ChangeIdeaWidth(std::int32_t width);
+    void TurnOffAutoShow();
+    void AutomaticStep();
+    void DelayedStartTesting();
+    void ToTestMode();
+    void ReviewColours();
+    void StandardBackup();
+    void ActivateDockWindow(const QString &name);
+    void LoadAndActivateLayout(const QString &layout);
+    void DoIdleProcessing();
+    void ShowPracticeAnswerBox();
+    void DestroyLibrary();
+    void DeleteCard(const QString &uid);
+    void RadarClicked(const QString &operation, double left, double top);
+    void UpdateTextFontFace(const QString &face);
+    void UpdateTextSize(std::int32_t size);
+    void UpdateIdeaData(std::int32_t shape, std::int32_t fill);
+    void FinishTestModeChanges();
+    void TemplateDropped();
+    void TemplateDragging();
+    void UpdateZoomFactor();
+    void StartAnExampleChapter();
+    void OpenEditorOptions();
+    void DoCommand(const QString &command);
+    void Nothing();
+    void UpdateCardTitle(const QString &uid);
+    void UpdateTreePerMode();
+    void Zoom(const QString &percent);
+    void Color(const QString &popup);
+    void AddColor(const QString &popup);
+    void ChangeLineWidth(double width);
+    void ActivateCard(const QString &uid, const std::optional<QString> &ideaUid, bool startTesting,
+                      std::optional<QPoint> at, const std::optional<QString> &refersTo);
+    void ChangeTitle(const QString &uid, const QString &name);
 
     bool RemoveCard(const QString &uid);
     void RetitleCard(const QString &uid, const QString &title);

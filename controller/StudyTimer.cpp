@@ -151,7 +151,7 @@ void StudyTimer::CheckBreakDue()
         return;
     m_nextBreak = BreakMarkAfter(BreakIntervalSeconds() + 300);
     m_notifier.ShowMessage(BreakDueText(), QString(), 0, 99999);
-    m_requests.Send(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileStudyTips"));
+    m_requests.Send(Request::Command(u"FileStudyTips"));
 }
 
 void StudyTimer::NoteActivity(std::uint32_t t, QWidget *focus)

@@ -1,6 +1,7 @@
 #include "controller/WorkspaceWindows.h"
 
 #include "controller/CChildWnd.h"
+#include "controller/CardWindowTargets.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
 #include "controller/KnowledgeTreePane.h"
@@ -8,7 +9,6 @@
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgChild.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
@@ -18,6 +18,8 @@
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
+
+#include <QDockWidget>
 #include "platform/system/Guard.h"
 
 #include <QPointer>
@@ -29,7 +31,7 @@ namespace {
 constexpr int kPlaceDefaultContent = 2;
 constexpr int kUndoLevels = 30;
 
-DlgChild *childOf(CChildWnd *host) { return DlgChild::Of(host); }
+CardWindowTargets *childOf(CChildWnd *host) { return CardWindowTargets::Of(host); }
 
 } // namespace
 
@@ -99,8 +101,14 @@ void WorkspaceWindows::RegisterOperations()
         return tree && tree->SetRowText(tree->RowOfUid(uid), RequestField(argument, QStringLiteral("Text")));
     });
     add(DlgMainTargets::kUpdateTreePerMode, [this](const QString &) {
-        if (KnowledgeTreePane *tree = KnowledgeTree(false))
+        // A tree the learner closed comes back, filled, with the next mode.
+        const bool closed = KnowledgeTree(false) == nullptr;
+        if (KnowledgeTreePane *tree = KnowledgeTree(true)) {
             tree->ApplyModeBackground();
+            if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
+                closed && pane && pane->dockWidget())
+                pane->dockWidget()->show();
+        }
         return true;
     });
     add(DlgMainTargets::kMarkCurrentRow, [this](const QString &argument) {
@@ -167,7 +175,7 @@ void WorkspaceWindows::LeaveMode() { m_targets->LeaveMode(); }
 void WorkspaceWindows::CommitAll()
 {
     for (CChildWnd *host : m_window.GetCardWindowList())
-        if (DlgChild *child = childOf(host); child && child->GetCard() && child->GetCard()->IsModified())
+        if (CardWindowTargets *child = childOf(host); child && child->GetCard() && child->GetCard()->IsModified())
             child->CommitDrawingToCard();
 }
 
@@ -177,7 +185,7 @@ QStringList WorkspaceWindows::OpenCardUids() const
 {
     QStringList uids;
     for (CChildWnd *host : m_window.GetCardWindowList())
-        if (const DlgChild *child = childOf(host); child && child->GetCard())
+        if (const CardWindowTargets *child = childOf(host); child && child->GetCard())
             uids << child->GetCard()->GetCompUID();
     return uids;
 }
@@ -200,7 +208,7 @@ bool WorkspaceWindows::StartWithDefaultContent(const QString &cardUid)
     bool started = false;
     platform::guarded(kPlaceDefaultContent, [&] {
         CChildWnd *host = m_window.CurrentCardWindow();
-        DlgChild *child = childOf(host);
+        CardWindowTargets *child = childOf(host);
         if (!child || !child->GetCard() || child->GetCard()->GetCompUID() != cardUid)
             return;
         Card &card = *child->GetCard();

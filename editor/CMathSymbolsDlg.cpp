@@ -1,5 +1,8 @@
 #include "editor/CMathSymbolsDlg.h"
 
+#include "editor/CMathSymbolsAddDlg.h"
+#include "editor/DlgAddSymbol.h"
+
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/richedit/FormatQuery.h"
 #include "platform/system/Guard.h"
@@ -10,6 +13,7 @@
 #include <QMenuBar>
 #include <QPainter>
 #include <QPushButton>
+#include <QScreen>
 #include <QScrollBar>
 #include <QStyle>
 #include <QTextCursor>
@@ -24,8 +28,13 @@ namespace {
 // Places reported when a symbol command fails, by the command's id.
 constexpr int kPlaceInsert = 5011;
 constexpr int kPlaceGrip = 5012;
+constexpr int kPlaceAddAdvanced = 5013;
+constexpr int kPlaceAddCharacters = 5014;
 constexpr int kPlaceDelete = 5015;
 constexpr int kPlaceMenu = 5021;
+
+// The character map opens on the mathematical operators.
+constexpr char16_t kFirstMapCode = 0x2200;
 
 constexpr int kDpi = 96; // stored sizes are pinned to 96 DPI
 constexpr int kTwipsPerInch = 1440;
@@ -103,9 +112,10 @@ CMathSymbolsDlg::CMathSymbolsDlg(QWidget *parent, const QString &symbolsPath)
     m_menuBar->setNativeMenuBar(false);
     QAction *addCharacters = m_menuBar->addAction(QStringLiteral("&Add Characters"));
     QAction *addAdvanced = m_menuBar->addAction(QStringLiteral("&Add Advanced"));
-    // Adding goes through the character map and the Add Math Symbol dialog.
-    addCharacters->setEnabled(false);
-    addAdvanced->setEnabled(false);
+    connect(addCharacters, &QAction::triggered, this,
+            [this] { platform::guarded(kPlaceAddCharacters, [this] { AddSymbol(-1, false); }); });
+    connect(addAdvanced, &QAction::triggered, this,
+            [this] { platform::guarded(kPlaceAddAdvanced, [this] { AddSymbol(-1, true); }); });
     m_client = new QWidget(this);
     m_client->installEventFilter(this);
     m_scroll = new QScrollBar(Qt::Vertical, this);
@@ -211,6 +221,24 @@ void CMathSymbolsDlg::layoutButtons(int keep)
     }
     setFixedSize(client.width(), menu + client.height());
     scrollTo(m_layout.scrollPos);
+    keepOnScreen();
+}
+
+// A toolbar that grew at the screen's edge moves back onto it, so that the
+// new symbols and the grip stay in reach.
+void CMathSymbolsDlg::keepOnScreen()
+{
+    if (!isVisible())
+        return;
+    const QScreen *on = screen();
+    if (!on)
+        return;
+    const QRect area = on->availableGeometry();
+    const QRect frame = frameGeometry();
+    const int x = std::max(area.left(), std::min(frame.left(), area.right() + 1 - frame.width()));
+    const int y = std::max(area.top(), std::min(frame.top(), area.bottom() + 1 - frame.height()));
+    if (x != frame.left() || y != frame.top())
+        move(pos() + QPoint(x - frame.left(), y - frame.top()));
 }
 
 void CMathSymbolsDlg::scrollTo(int row)
@@ -338,6 +366,63 @@ void CMathSymbolsDlg::ResetToolbar()
     rebuildButtons();
 }
 
+int CMathSymbolsDlg::runModal(QDialog &dialog)
+{
+    QWidget *owner = parentWidget();
+    const bool wasEnabled = owner && owner->isEnabled();
+    if (owner)
+        owner->setEnabled(false);
+    // This tool window is a child of the owner: it stays usable as the
+    // dialog's parent while the owner is off.
+    setEnabled(true);
+    const int result = dialog.exec();
+    if (owner)
+        owner->setEnabled(wasEnabled);
+    return result;
+}
+
+void CMathSymbolsDlg::insertNewSymbol(int position, const MathSymbol &symbol)
+{
+    const int at = position < 0 || position > Count() ? Count() : position;
+    m_symbols.insert(m_symbols.begin() + at, symbol);
+    m_buttons.insert(m_buttons.begin() + at, makeButton(symbol));
+    layoutButtons(at);
+    if (m_target) {
+        m_target->window()->activateWindow();
+        m_target->setFocus();
+    }
+}
+
+void CMathSymbolsDlg::AddSymbol(int position, bool advanced)
+{
+    if (advanced) {
+        CMathSymbolsAddDlg dialog(this, QString(), QString(), 0, nullptr);
+        if (runModal(dialog) == QDialog::Accepted)
+            insertNewSymbol(position, dialog.GetSymbol());
+        return;
+    }
+    DlgAddSymbol map(this, LogFontW::ofFace(QStringLiteral("Arial"), 14), kFirstMapCode);
+    if (runModal(map) != QDialog::Accepted)
+        return;
+    const QString character(QChar(map.GetCharCode()));
+    insertNewSymbol(position, {character, character, map.GetLogFont(), 0});
+}
+
+void CMathSymbolsDlg::ModifySymbol(int index)
+{
+    if (!valid(index))
+        return;
+    const MathSymbol old = m_symbols[std::size_t(index)];
+    CMathSymbolsAddDlg dialog(this, old.characters, old.caption, old.offset, &old.font);
+    if (runModal(dialog) != QDialog::Accepted || !valid(index))
+        return;
+    const MathSymbol changed = dialog.GetSymbol();
+    m_symbols[std::size_t(index)] = changed;
+    QPushButton *button = m_buttons[std::size_t(index)];
+    button->setText(changed.caption);
+    button->setFont(changed.font.toFont());
+}
+
 void CMathSymbolsDlg::GetSymbolFont(int index)
 {
     if (!valid(index))
@@ -359,11 +444,11 @@ QMenu *CMathSymbolsDlg::MakeContextMenu(int index)
             connect(action, &QAction::triggered, this,
                     [run = std::move(run)] { platform::guarded(kPlaceMenu, run); });
     };
-    // Adding and changing go through the character map and the Add Math
-    // Symbol dialog.
-    add(QStringLiteral("&Add Symbol..."), false, {});
-    add(QStringLiteral("&Add Advanced..."), false, {});
-    add(QStringLiteral("&Modify..."), false, {});
+    // From a symbol's menu a new symbol goes in before it.
+    const int before = symbol ? index : -1;
+    add(QStringLiteral("&Add Symbol..."), true, [this, before] { AddSymbol(before, false); });
+    add(QStringLiteral("&Add Advanced..."), true, [this, before] { AddSymbol(before, true); });
+    add(QStringLiteral("&Modify..."), symbol, [this, index] { ModifySymbol(index); });
     add(QStringLiteral("&Delete"), symbol, [this, index] { DeleteSymbol(index); });
     menu->addSeparator();
     add(QStringLiteral("&Get Symbol Font..."), symbol, [this, index] { GetSymbolFont(index); });

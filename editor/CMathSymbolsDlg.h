@@ -12,6 +12,7 @@
 
 #include <vector>
 
+class QDialog;
 class QMenu;
 class QMenuBar;
 class QPushButton;
@@ -42,6 +43,12 @@ public:
     enum class Move { Backward, Forward };
     void MoveSymbol(int index, Move direction);
     void ResetToolbar();
+    // Adds a symbol before `position` (-1: at the end), from the character
+    // map or, with `advanced`, from the Add Math Symbol dialog; nothing when
+    // the learner cancels.
+    void AddSymbol(int position, bool advanced);
+    // Changes symbol `index` through the Add Math Symbol dialog.
+    void ModifySymbol(int index);
     void GetSymbolFont(int index);
     // Keeps the set to the file now (also done when the window goes).
     void SaveSymbols();
@@ -69,6 +76,10 @@ private:
     void layoutButtons(int keep);
     void scrollTo(int row);
     void placeAtParentCorner();
+    void keepOnScreen();
+    // Runs `dialog` modally with the main window disabled meanwhile.
+    int runModal(QDialog &dialog);
+    void insertNewSymbol(int position, const MathSymbol &symbol);
     QPushButton *makeButton(const MathSymbol &symbol);
     int indexOf(const QObject *button) const;
     void showMenu(int index, const QPoint &globalPos);

@@ -10,6 +10,7 @@
 #include "model/CardObject.h"
 #include "model/Idea.h"
 #include "model/PtrList.h"
+#include "model/Request.h"
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -47,18 +48,6 @@ enum Place : int {
 
 constexpr int kPendingEnhancerStep = 50;
 constexpr int kCanvasSize = 20000;
-const QString kRequestTypeTag = QStringLiteral("<RequestType>");
-
-ProgramController &controller()
-{
-    // The card window only exists inside the running program (or a test
-    // that made one): a missing controller is a programming error.
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
-
-QPointer<DlgIdeaEdit> g_ideaEditor;
 
 // What the idea text editor asks of the card window it edits in.
 class CardWindowEditHost final : public IdeaEditHost
@@ -95,8 +84,8 @@ DlgChild::~DlgChild()
 {
     m_tickTimer.stop();
     // An edit open here must not outlive the canvas and card it borrows.
-    if (g_ideaEditor && g_ideaEditor->EditedCanvas() == m_canvas.get())
-        g_ideaEditor->HideEditor();
+    if (IdeaEditorTargets *editor = IdeaEditorTargets::Installed(); editor && editor->EditedCanvas() == m_canvas.get())
+        editor->HideEditor();
     // The view goes before its canvas, so nothing paints a half-gone window.
     delete m_view;
     m_view = nullptr;
@@ -131,7 +120,7 @@ bool DlgChild::ShowCardDrawing()
     canvas.SetUndoLevels(30);
     // A fresh history: nothing before the card was shown can be undone.
     const ProgramController *pc = ProgramController::Get();
-    if (!pc || !pc->State().UndoRunning) {
+    if (!pc || !pc->UndoRunning()) {
         canvas.SetUndoRecording(false);
         canvas.SetUndoRecording(true);
     }
@@ -140,9 +129,20 @@ bool DlgChild::ShowCardDrawing()
     return shown;
 }
 
-void DlgChild::SetIdeaEditor(DlgIdeaEdit *editor) { g_ideaEditor = editor; }
+void DlgChild::SetIdeaEditor(DlgIdeaEdit *editor) { IdeaEditorTargets::Install(editor, editor); }
 
-DlgIdeaEdit *DlgChild::IdeaEditor() { return g_ideaEditor.data(); }
+DlgIdeaEdit *DlgChild::IdeaEditor() { return dynamic_cast<DlgIdeaEdit *>(IdeaEditorTargets::Installed()); }
+
+ProgramController &DlgChild::controller()
+{
+    // The card window only exists inside the running program (or a test
+    // that made one): a missing controller is a programming error.
+    ProgramController *pc = ProgramController::Get();
+    Q_ASSERT(pc);
+    return *pc;
+}
+
+void DlgChild::StampActivatedTime() { NowStamp(ActivatedTime); }
 
 void DlgChild::ResetPendingEnhancers() { PendingEnhancers = std::make_unique<PtrList>(kPendingEnhancerStep); }
 
@@ -285,7 +285,7 @@ bool DlgChild::LeaveMode(int newMode)
 bool DlgChild::IsCurrentCardWindow() const
 {
     const ProgramController *pc = ProgramController::Get();
-    return pc && pc->State().currentCardWindow.data() == this;
+    return pc && pc->CurrentCardWindow() == this;
 }
 
 // ---------------------------------------------------------------- the tick
@@ -354,8 +354,8 @@ QString DlgChild::PopRequest()
             m_queueHead = 0;
             return;
         }
-        const qsizetype first = RequestQueue.indexOf(kRequestTypeTag, m_queueHead);
-        const qsizetype second = first < 0 ? -1 : RequestQueue.indexOf(kRequestTypeTag, first + 1);
+        const qsizetype first = RequestQueue.indexOf(Request::kOpening, m_queueHead);
+        const qsizetype second = first < 0 ? -1 : RequestQueue.indexOf(Request::kOpening, first + 1);
         const qsizetype end = second < 0 ? size : second;
         request = RequestQueue.mid(m_queueHead, end - m_queueHead);
         m_queueHead = end;

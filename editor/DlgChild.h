@@ -20,6 +20,7 @@
 //   DlgChildMenus.cpp     popup menus and object commands
 //   DlgChildFrame.cpp     frame commands, drawing tools and new ideas
 //   DlgChildTestMode.cpp  test mode
+#include "controller/CardWindowTargets.h"
 #include "model/TimeStamp.h"
 
 #include <QList>
@@ -39,6 +40,7 @@ class DlgIdeaEdit;
 class Hyperlink;
 class Idea;
 class IdeaEditHost;
+class ProgramController;
 class PtrList;
 namespace platform {
 class CMetaDraw;
@@ -47,7 +49,7 @@ class CanvasView;
 }
 } // namespace platform
 
-class DlgChild : public QWidget
+class DlgChild : public QWidget, public CardWindowTargets
 {
     Q_OBJECT
 public:
@@ -62,18 +64,13 @@ public:
     static constexpr int kGlideStep = 100;
     static constexpr int kGlideJump = 10000;
 
-    // The local modes (the program's modes, plus 5 wormhole view).
-    enum LocalModes { Navigation = 1, Testing = 2, EditText = 3, Enhancement = 4, WormholeView = 5, DefineLink = 6 };
+    // The local modes are CardWindowTargets::LocalModes.
     // ChangeState values while a change event is handled.
     enum ChangeStates { ChangeIdle = -1, ChangeHandling = 10, ChangeOpening = 20, ChangeMoved = 50,
                         ChangePoints = 60 };
 
-    // A saved selection: canvas handles above 10, at most kMaxSavedHandles.
-    struct HandleList
-    {
-        QList<int> handles;
-        int Count() const { return int(handles.size()); }
-    };
+    // A saved selection (CardWindowTargets::HandleList) holds at most
+    // kMaxSavedHandles.
 
     // The glide of the view towards a drawing point.
     struct Glide
@@ -108,34 +105,34 @@ public:
     // Loads the card's drawing into the canvas (Card::ShowOnCanvas with
     // binding), sets undo levels 30 with a fresh history and switches events
     // and redraw on. False when the card has no drawing to show.
-    bool ShowCardDrawing();
+    bool ShowCardDrawing() override;
 
-    platform::CMetaDraw &GetCanvas() { return *m_canvas; }
-    const platform::CMetaDraw &GetCanvas() const { return *m_canvas; }
+    platform::CMetaDraw &GetCanvas() override { return *m_canvas; }
+    const platform::CMetaDraw &GetCanvas() const override { return *m_canvas; }
     // The canvas's view (the widget filling this window).
     platform::canvas::CanvasView &CanvasWidget() { return *m_view; }
-    Card *GetCard() const { return m_card; }
+    Card *GetCard() const override { return m_card; }
     // Sets the card shown, nothing else.
-    void SetCard(Card *card) { m_card = card; }
+    void SetCard(Card *card) override { m_card = card; }
     // The card canvas set-up; call it after SetCard and before the drawing is
     // loaded.
-    void InitCanvas();
+    void InitCanvas() override;
 
     int GetLocalMode() const { return LocalMode; }
     // Sets the drawing tool and property 31 for `mode`, then the local mode.
     // The global mode is the caller's business.
-    bool SetLocalMode(int mode);
+    bool SetLocalMode(int mode) override;
     // Finishes the local mode (test, edit text, enhancement, link
     // definition), goes to local mode 1 and, when newMode is not 0 and the
     // global mode is not 6, sets the global mode to (newMode, 0).
-    bool LeaveMode(int newMode);
+    bool LeaveMode(int newMode) override;
     // True when this window is the controller's current card window.
     bool IsCurrentCardWindow() const;
 
     // The own request queue (texts in the request queue's form).
     void QueueRequest(const QString &text);
     // The next request, or an empty text; leading text before the first
-    // "<RequestType>" goes with the first request.
+    // request's opening (Request::kOpening) goes with the first request.
     QString PopRequest();
     bool QueueIsEmpty() const;
 
@@ -144,12 +141,12 @@ public:
     // canvas is never changed. On a failure the card keeps its previous
     // bytes and cache name, the box says which step failed, and the result
     // is false.
-    bool CommitDrawingToCard();
+    bool CommitDrawingToCard() override;
 
     // `how` is "CenterOnThisPoint" or "TopLeft"; other texts change nothing.
     // A null point gives false. "TopLeft" writes the scaled values back.
-    bool ScrollToPoint(QPoint *point, const QString &how);
-    void StartGlideToObject(CardObject *object);
+    bool ScrollToPoint(QPoint *point, const QString &how) override;
+    void StartGlideToObject(CardObject *object) override;
     // Starts a glide that brings the object just inside the view, when it is
     // partly outside and no larger than the view.
     void GlideIfOutsideView(CardObject *object);
@@ -158,7 +155,7 @@ public:
     void GlideStep();
     Glide &GlideState() { return m_glide; }
 
-    void SaveSelection(HandleList *list = nullptr);
+    void SaveSelection(HandleList *list = nullptr) override;
     void RestoreSelection(HandleList *list = nullptr);
     // CurrentIdea when set and live (a deleted one is cleared), else the
     // card's first object, else null.
@@ -183,11 +180,12 @@ public:
     HandleList Selection;
     HandleList MenuSelection;
     int ChangeState = ChangeIdle;
-    TimeStamp LastEvent1Time;
-    QPoint TestClickPoint;
     CardObject *MenuObject = nullptr;
     TimeStamp ActivatedTime;         // set by the main window when this window becomes current
-    std::uint32_t LastActivatedSeconds = 0; // the main window's last activation (NowSeconds)
+    void StampActivatedTime() override;
+    std::uint32_t LastActivated() const override { return LastActivatedSeconds; }
+    void SetLastActivated(std::uint32_t seconds) override { LastActivatedSeconds = seconds; }
+    CardObject *EditedIdea() const override { return CurrentIdea; }
     TimeStamp ArrowKeyMoveTime;      // empty when no refit is pending
 
     // A fresh empty list of pending enhancers (the old one is freed).
@@ -198,6 +196,10 @@ public:
     static DlgIdeaEdit *IdeaEditor();
     // What the idea text editor needs of this window while it edits here.
     IdeaEditHost &EditorHost() { return *m_editorHost; }
+
+    // The running program's controller, for every part of the card window
+    // (a card window exists only inside a program or a test that made one).
+    static ProgramController &controller();
 
     // A transient notice for `ms` milliseconds, and a plain message box; both
     // through the controller's notifier, so tests read the exact texts.
@@ -239,7 +241,7 @@ public:
     // The drag notices of the canvas; bound to empty handlers.
     void OnCanvasDragBegin();
     void OnCanvasDragEnd();
-    bool FinishEditText();
+    bool FinishEditText() override;
     bool FinishLinkDefinition();
     bool FinishEnhancement();
     void DefineLinkAt(int exitType);
@@ -283,7 +285,6 @@ public:
     // stays reachable while it is open (tests pick its items).
     void ShowPopupMenu(int menuId, const QPoint &at);
     QMenu *PopupMenu() const { return m_popupMenu.data(); }
-    QPointer<QMenu> m_popupMenu;
     // Delete Multiple's walk: the card objects of the menu selection, or
     // false (nothing to delete) when a selected canvas object has none.
     bool CollectMenuSelectionObjects(QList<CardObject *> &objects);
@@ -292,22 +293,22 @@ public:
     // ===================================================================
     // Frame commands, drawing tools and new ideas (DlgChildFrame.cpp)
     // ===================================================================
-    bool OnFrameCommand(const QString &command);
+    bool OnFrameCommand(const QString &command) override;
     void OnEditCommand(const QString &command);
     void OnEnhancerCommand(const QString &command);
     void AddIdeaInDirection(const QString &command);
     bool GoToNeighbourIdea(const QString &command);
     bool GoToIdea(int handle);
-    bool ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polyline, bool arrow);
+    bool ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polyline, bool arrow) override;
     // `offset` is the click's offset inside the idea, or null.
-    bool StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus);
+    bool StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus) override;
     // Opens the editor on an idea just made: the idea, its association and
     // the editor's first undo point are one undo step, so one undo takes the
     // new idea away again.
     bool StartEditNewIdea(Idea *idea);
     // The card object of the first selected canvas object (handle above
     // 10), its handle into `handle` when given; otherwise null.
-    CardObject *FirstSelectedObject(int *handle = nullptr);
+    CardObject *FirstSelectedObject(int *handle = nullptr) override;
     // Auto Arrange of the card's ideas, with its notice when asked.
     void AutoArrange(bool showNotice);
     // A glide that brings the object into view, done in one step.
@@ -318,9 +319,9 @@ public:
     // ===================================================================
     // Test mode (DlgChildTestMode.cpp)
     // ===================================================================
-    void StartTestMode();
+    void StartTestMode() override;
     // Reveals the next item near TestClickPoint; `point` is not used.
-    void TestModeStep(QPoint point = QPoint());
+    void TestModeStep(QPoint point = QPoint()) override;
     // Handler of ObjectClicked (the clicked object is current).
     void OnCanvasTestStep(int handle, int position);
     // Ends the test once: false when the window is not in test mode.
@@ -354,6 +355,12 @@ private:
     // DlgChildSync.cpp
     void LinePointsChanged(int handle);
     void RefitArrowsWithLastStep();
+
+    // Scratch state that only the window's own handlers read.
+    TimeStamp LastEvent1Time;
+    QPoint TestClickPoint;
+    std::uint32_t LastActivatedSeconds = 0; // the main window's last activation (NowSeconds)
+    QPointer<QMenu> m_popupMenu;            // the popup shown last, while it is open
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr; // child widget, owned by this window

@@ -12,6 +12,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/PtrList.h"
+#include "model/Request.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 
@@ -41,13 +42,6 @@ enum Menu : int {
     kMenuBackground = 151, kMenuIdea = 153, kMenuEnhancer = 154, kMenuAssoc = 155, kMenuSound = 156,
     kMenuHyperlink = 161, kMenuMultiple = 163, kMenuWormholeExit = 387,
 };
-
-ProgramController &controller()
-{
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
 
 CompUID s_definingHyperlink;
 
@@ -94,8 +88,8 @@ void DlgChild::OnCanvasMouseDown(int button, int, int, int)
 void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
 {
     platform::CanvasBatch batch(GetCanvas());
-    ProgramController::Shared &shared = controller().State();
-    if (shared.TemplateDropPending && !shared.TemplateDragActive && GetCard()) {
+    ProgramController &pc = controller();
+    if (pc.TemplateDropWaiting() && GetCard()) {
         platform::CMetaDraw &canvas = GetCanvas();
         canvas.SetUndoLevels(0);
         bool unboundFound = false;
@@ -104,11 +98,11 @@ void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
         else
             MessageBox(QStringLiteral("Failed Synchronise With Card"));
         if (unboundFound) {
-            shared.TemplateDropPending = false;
+            pc.ForgetTemplateDrop();
             canvas.SetUndoLevels(kUndoLevels);
             StartNewUndoStep();
-        } else if (ElapsedMs(shared.TemplateDropTime) > kDropExpiryMs) {
-            shared.TemplateDropPending = false;
+        } else if (ElapsedMs(pc.TemplateDropTime()) > kDropExpiryMs) {
+            pc.ForgetTemplateDrop();
             setWindowTitle(QStringLiteral("Drop Expired"));
         }
         canvas.SetUndoLevels(kUndoLevels);
@@ -352,7 +346,7 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
         canvas.PutProperty176(true);
         // The canvas clamps the zoom, so repeated keys cannot reach 0.
         canvas.SetZoom(reset ? 1.0f : canvas.GetZoom() * factor);
-        pc.SendRequest(QStringLiteral("<RequestType>UpdateZoomFactor</RequestType>"));
+        pc.SendRequest(Request(u"UpdateZoomFactor"));
     };
     const auto arrow = [&](int dx, int dy, float factor, bool reset, bool vertical, int scroll) {
         if (selected > 0)
@@ -404,11 +398,11 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
         break;
     case 'Z': OnFrameCommand(QStringLiteral("EditUndo")); break;
     case 'O': AutoArrange(true); break;
-    case 'S': pc.SendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>")); break;
+    case 'S': pc.SendRequest(Request::Command(u"FileSave")); break;
     case 'N':
-        pc.SendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>FileNewCardAfter</Cmd>"));
+        pc.SendRequest(Request::Command(u"FileNewCardAfter"));
         break;
-    case 'F': pc.SendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>FileSearch</Cmd>")); break;
+    case 'F': pc.SendRequest(Request::Command(u"FileSearch")); break;
     default: break;
     }
 }

@@ -23,13 +23,6 @@ namespace {
 
 constexpr int kSecondFillWhite = 0xFFFFFF;
 
-ProgramController &controller()
-{
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
-
 Bounds boundsOf(platform::CMetaDraw &canvas, int handle)
 {
     Bounds b;
@@ -155,7 +148,9 @@ void DlgChild::OnEnhancerCommand(const QString &command)
             return;
         }
         LeaveMode(Navigation);
-        // The sound recorder is not part of this program yet.
+        // The frame command opened this undo step; the sound is all of it.
+        if (GetCard())
+            GetCard()->AddSound(canvas, *parent, QStringLiteral(".wav"));
         return;
     }
     if (command == u"IdeaEnhancersHyperlink") {

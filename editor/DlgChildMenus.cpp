@@ -4,6 +4,7 @@
 #include "editor/DlgChild.h"
 
 #include "controller/ProgramController.h"
+#include "controller/StudyResults.h"
 #include "editor/DlgClipboard.h"
 #include "editor/DlgDetailsHyperlink.h"
 #include "model/Card.h"
@@ -11,6 +12,7 @@
 #include "model/ComplexEnhancer.h"
 #include "model/Hyperlink.h"
 #include "model/PtrList.h"
+#include "model/Request.h"
 #include "model/SystemUtils.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -27,13 +29,6 @@ namespace {
 constexpr int kPlaceMenuCommand = 4700;
 constexpr int kMaxDeleteWalk = 1000;
 constexpr int kAddAssociationGraceMs = 10000;
-
-ProgramController &controller()
-{
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
 
 struct MenuItem
 {
@@ -406,11 +401,39 @@ void DlgChild::OnViewHyperlinkDetails()
     details.exec();
 }
 
-// The Results and Operations window is not part of this program yet; its
-// three commands wait for it.
-void DlgChild::OnViewAssocDetails() {}
-void DlgChild::OnOperateOnCardData() {}
-void DlgChild::OnAnalyzeCard() {}
+namespace {
+
+// The card's live objects of `kind` (or just `only`), each told its card and
+// chapter, listed in Results and Operations.
+void listInResults(Card *card, int kind, CardObject *only = nullptr)
+{
+    ProgramController *pc = ProgramController::Get();
+    StudyResults *results = pc ? pc->Results() : nullptr;
+    Chapter *chapter = card && pc ? pc->FindChapterOfCard(card) : nullptr;
+    if (!results || !chapter)
+        return;
+    QList<CardObject *> objects;
+    for (CardObject *object : card->Objects()) {
+        if (!object || object->IsDeleted() || object->Kind() != kind || (only && object != only))
+            continue;
+        object->scratch().owningCard = card;
+        object->scratch().owningChapter = chapter;
+        objects << object;
+    }
+    results->ShowResults(objects);
+}
+
+} // namespace
+
+void DlgChild::OnViewAssocDetails()
+{
+    if (MenuObject && MenuObject->Kind() == CardObject::KindAssoc)
+        listInResults(GetCard(), CardObject::KindAssoc, MenuObject);
+}
+
+void DlgChild::OnOperateOnCardData() { listInResults(GetCard(), CardObject::KindIdea); }
+
+void DlgChild::OnAnalyzeCard() { listInResults(GetCard(), CardObject::KindAssoc); }
 
 void DlgChild::OnChangeBackground()
 {
@@ -434,7 +457,7 @@ void DlgChild::OnChangeBackground()
 
 void DlgChild::OnPrintCard()
 {
-    controller().SendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>FilePrint</Cmd>"));
+    controller().SendRequest(Request::Command(u"FilePrint"));
 }
 
 void DlgChild::OnCentreOnFirstIdea()

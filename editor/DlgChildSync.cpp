@@ -35,9 +35,7 @@ constexpr float kMarkerLineWidth = 1.8f;
 constexpr int kArrowEndStyle = 5;
 constexpr int kArrowEndOption = 2;
 
-ProgramController &controller() { return *ProgramController::Get(); }
-
-bool undoRunning() { return controller().State().UndoRunning; }
+bool undoRunning() { return DlgChild::controller().UndoRunning(); }
 
 bool undoableMode(int mode)
 {
@@ -87,8 +85,8 @@ private:
 class UndoRunningScope
 {
 public:
-    UndoRunningScope() { controller().State().UndoRunning = true; }
-    ~UndoRunningScope() { controller().State().UndoRunning = false; }
+    UndoRunningScope() { DlgChild::controller().SetUndoRunning(true); }
+    ~UndoRunningScope() { DlgChild::controller().SetUndoRunning(false); }
     UndoRunningScope(const UndoRunningScope &) = delete;
     UndoRunningScope &operator=(const UndoRunningScope &) = delete;
 };
@@ -270,7 +268,7 @@ void DlgChild::UndoOrRedo(bool redo)
         Notice(redo ? QStringLiteral("\r\n\tError performing 'Redo'\t\t\r\n")
                     : QStringLiteral("\r\n\tError performing 'undo'\t\t\r\n"),
                2000);
-        pc.SendRequest(Request(QStringLiteral("DoCommand")).Text(QStringLiteral("Cmd"), u"ToolRepairCard"));
+        pc.SendRequest(Request::Command(u"ToolRepairCard"));
     }
 }
 

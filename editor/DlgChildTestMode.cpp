@@ -16,6 +16,7 @@
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Idea.h"
+#include "model/Request.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -30,15 +31,6 @@ constexpr int kSubmodeDue = 20;
 constexpr int kSubmodeForced = 21;
 constexpr int kSubmodeMarking = 22;
 
-ProgramController &program()
-{
-    ProgramController *pc = ProgramController::Get();
-    Q_ASSERT(pc);
-    return *pc;
-}
-
-QString request(const char16_t *type) { return QStringLiteral("<RequestType>%1</RequestType>").arg(QStringView(type)); }
-
 } // namespace
 
 const QString DlgChild::kFinishedShowingCardText = QStringLiteral(
@@ -50,18 +42,18 @@ const QString DlgChild::kFinishedShowingInformationText = QStringLiteral(
 bool DlgChild::IsMarkingSubmode()
 {
     int submode = 0;
-    return program().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
+    return controller().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
 }
 
 void DlgChild::StartTestMode()
 {
-    ProgramController &pc = program();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
-    const bool forced = pc.State().ForcedTesting;
+    const bool forced = pc.ForcedTesting();
     pc.Timer().StartRevisionStopwatch();
     pc.SetMode(ProgramController::Testing, forced ? kSubmodeForced : kSubmodeDue);
     if (pc.Data().ShowPracticeAnswerBox)
-        pc.SendRequest(request(u"ShowPracticeAnswerBox"));
+        pc.SendRequest(Request(u"ShowPracticeAnswerBox"));
     pc.Timer().NoteActivity(NowSeconds(), this);
     SetLocalMode(Testing);
     if (!m_card)
@@ -74,7 +66,7 @@ void DlgChild::StartTestMode()
             canvas.SetUndoRecording(true);
         Card &card = *m_card;
         card.HideAllObjects(canvas);
-        pc.State().testTime = NowSeconds();
+        pc.SetTestTime(NowSeconds());
         if (!forced)
             card.ApplyTestingRule2();
         card.PrepareTestLinks(canvas);
@@ -97,7 +89,7 @@ void DlgChild::OnCanvasTestStep(int handle, int)
     }
     QPointer<DlgChild> alive(this);
     CardObject *object = m_card->FindObjectByDrawNumber(handle, false);
-    if (program().GetMode() != ProgramController::Testing || IsMarkingSubmode()) {
+    if (controller().GetMode() != ProgramController::Testing || IsMarkingSubmode()) {
         Notice(kFinishedShowingCardText, 4000);
     } else {
         if (object && object->Kind() == CardObject::KindIdea)
@@ -131,14 +123,14 @@ void DlgChild::TestModeStep(QPoint)
 
 void DlgChild::CheckTestPass()
 {
-    ProgramController &pc = program();
+    ProgramController &pc = controller();
     QPointer<DlgChild> alive(this);
     // The check may show a box, whose loop runs the main timer.
     const bool finished = m_card->CheckTestPassFinished();
     if (!alive || !m_card)
         return;
     if (!finished) {
-        if (!pc.State().ForcedTesting)
+        if (!pc.ForcedTesting())
             m_card->UpdateRevealState();
         return;
     }
@@ -147,7 +139,7 @@ void DlgChild::CheckTestPass()
     Notice(kFinishedShowingInformationText, 4000);
     m_card->AdvanceTestedItems();
     pc.FindNextDueItem();
-    pc.SendRequest(request(u"TurnOffAutoShowModeIfActive"));
+    pc.SendRequest(Request(u"TurnOffAutoShowModeIfActive"));
     pc.ProcessRequestsSoon();
 }
 
@@ -168,7 +160,7 @@ bool DlgChild::FinishTestMode()
     // come here, and the main window must hear of the end only once.
     if (LocalMode != Testing)
         return false;
-    ProgramController &pc = program();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     {
         platform::CanvasBatch batch(canvas);
@@ -179,7 +171,7 @@ bool DlgChild::FinishTestMode()
             m_card->ShowAllObjects(canvas);
         pc.FindNextDueItem();
         canvas.PutProperty37(false);
-        pc.SendRequest(request(u"FinishTestModeChanges"));
+        pc.SendRequest(Request(u"FinishTestModeChanges"));
         pc.ProcessRequestsSoon();
         pc.Timer().StopRevisionStopwatch();
         StartNewUndoStep();

@@ -1,6 +1,7 @@
 #include "editor/DlgClipboard.h"
 
 #include "controller/ProgramController.h"
+#include "editor/OffscreenCanvas.h"
 #include "platform/canvas/CanvasBatch.h"
 
 #include <QCloseEvent>
@@ -8,9 +9,6 @@
 
 using namespace platform::canvas;
 
-namespace {
-constexpr int kDrawingSize = 20000;
-}
 
 DlgClipboard::DlgClipboard(QWidget *parent) : QDialog(parent)
 {
@@ -30,21 +28,12 @@ DlgClipboard &DlgClipboard::Shared(QWidget &window)
 
 void DlgClipboard::InitCanvas()
 {
-    m_canvas.SetDrawTool(kToolPointer);
-    m_canvas.PutProperty21(0);
+    offscreen::setUpCanvas(m_canvas);
     m_canvas.SetScrollX(0);
     m_canvas.SetScrollY(0);
-    m_canvas.SetDrawingWidth(kDrawingSize);
-    m_canvas.SetDrawingHeight(kDrawingSize);
-    m_canvas.SetZoom(1.0f);
-    m_canvas.SetExtentLeft(0);
-    m_canvas.SetExtentTop(0);
-    m_canvas.SetExtentRight(kDrawingSize);
-    m_canvas.SetExtentBottom(kDrawingSize);
     m_canvas.SetUndoLevels(0);
     m_canvas.PutProperty33(2);
     m_canvas.SetUndoRecording(true);
-    m_canvas.SetEventMask(kEventMaskNone);
 }
 
 bool DlgClipboard::PasteFromSystemClipboard()

@@ -75,11 +75,6 @@ int editorSide(std::int64_t pixels)
     return int(std::clamp<std::int64_t>(pixels, 0, platform::kMaxTextPictureSide));
 }
 
-QString doCommand(const QString &command)
-{
-    return Request(u"DoCommand").Text(QStringLiteral("Cmd"), command);
-}
-
 // The first `count` characters, never ending inside a surrogate pair.
 QString leadingCharacters(const QString &text, int count)
 {
@@ -197,7 +192,14 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
     m_grip->hide();
 
     m_callback = std::make_unique<platform::CRichOleCallback>(m_edit);
-    m_callback->SetRequestSink([this](const QString &request) { m_services.SendRequest(request); });
+    m_callback->SetCommandSink([this](platform::CRichOleCallback::ProgramCommand command) {
+        using Command = platform::CRichOleCallback::ProgramCommand;
+        switch (command) {
+        case Command::EditUndo: m_services.SendRequest(Request::Command(u"EditUndo")); break;
+        case Command::EditRedo: m_services.SendRequest(Request::Command(u"EditRedo")); break;
+        case Command::EditorOptions: m_services.SendRequest(Request(u"OpenEditorOptions")); break;
+        }
+    });
     m_callback->SetMenuExtender([this](platform::CRichOleCallback &, int, bool, const QTextCursor &, QMenu &menu) {
         platform::guarded(kPlaceMenu, [&] { ExtendContextMenu(menu); });
     });
@@ -769,9 +771,9 @@ void DlgIdeaEdit::queueShortcut(int key)
     }
     for (const Shortcut &s : kShortcuts)
         if (s.key == key && s.command)
-            m_services.SendRequest(doCommand(QString::fromLatin1(s.command)));
+            m_services.SendRequest(Request::Command(QString::fromLatin1(s.command)));
     if (key == Qt::Key_F)
-        m_services.SendRequest(doCommand(QString::fromLatin1(kSearchCommand)));
+        m_services.SendRequest(Request::Command(QString::fromLatin1(kSearchCommand)));
 }
 
 // One command per keystroke: the press acts, the auto-repeats of a key held
@@ -785,7 +787,7 @@ bool DlgIdeaEdit::FilterKey(QKeyEvent *event)
         if (enter && m_services.Settings().ReturnTriggersCtrlMTF && !(event->modifiers() & Qt::ControlModifier)) {
             taken = true;
             if (!event->isAutoRepeat())
-                m_services.SendRequest(doCommand(QStringLiteral("ChildNewIdeaMore")));
+                m_services.SendRequest(Request::Command(u"ChildNewIdeaMore"));
             return;
         }
         if (!(event->modifiers() & Qt::ControlModifier))
@@ -931,7 +933,7 @@ void DlgIdeaEdit::defineAsTemplate()
             canvas->SetSelected(true);
     }
     canvas->SetEventMask(kEventMaskAll);
-    m_services.SendRequest(doCommand(QStringLiteral("IdeaEditDefineThisAsTemplate")));
+    m_services.SendRequest(Request::Command(u"IdeaEditDefineThisAsTemplate"));
 }
 
 // ---- finishing
@@ -1150,3 +1152,5 @@ void DlgIdeaEdit::ExtendContextMenu(QMenu &menu)
     insertAt(13, separator());
     insertAt(14, widthMode->menuAction());
 }
+
+QString DlgIdeaEdit::EditedPlainText() const { return IsOpen() ? m_edit->PlainText() : QString(); }

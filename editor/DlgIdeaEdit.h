@@ -18,6 +18,7 @@
 // Idea, card, canvas and host are borrowed for the edit and forgotten when
 // it ends; the card window must end or hide the edit (FinishEdit,
 // HideEditor) before any of them goes away.
+#include "controller/IdeaEditorTargets.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/ColorRef.h"
 
@@ -46,7 +47,7 @@ class CMetaDraw;
 class CRichOleCallback;
 } // namespace platform
 
-class DlgIdeaEdit : public QWidget
+class DlgIdeaEdit : public QWidget, public IdeaEditorTargets
 {
     Q_OBJECT
 public:
@@ -102,21 +103,22 @@ public:
     void ParkOffscreen();
     // Abandons the edit without writing anything back (an undo or redo step
     // left the edited idea).
-    void HideEditor();
+    void HideEditor() override;
     // A text or format command while the editor is open; any other name does
     // nothing. Runs as one canvas batch and one undo step.
-    void OnEditorCommand(const QString &command);
+    void OnEditorCommand(const QString &command) override;
+    QString EditedPlainText() const override;
     // Selects all text, aligns it left and lets the width follow the text.
     void SwitchToAutoResize();
 
     // --- read by the card window and the main window
-    bool IsOpen() const { return m_open; }
+    bool IsOpen() const override { return m_open; }
     // The editor window's width in pixels (the idea width picker shows it).
     int EditorWidth() const { return width(); }
     // The edit's idea, card and canvas; null when no edit is open.
     Idea *EditedIdea() const { return m_idea; }
     Card *EditedCard() const { return m_card; }
-    platform::CMetaDraw *EditedCanvas() const { return m_canvas; }
+    platform::CMetaDraw *EditedCanvas() const override { return m_canvas; }
     int UndoPointHandle() const { return m_undoPoint; }
     bool AutoResize() const { return m_autoResize; }
     bool Restoring() const { return m_restoring; }

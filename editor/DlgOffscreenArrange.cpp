@@ -1,6 +1,7 @@
 #include "editor/DlgOffscreenArrange.h"
 
 #include "controller/ProgramController.h"
+#include "editor/OffscreenCanvas.h"
 #include "model/Card.h"
 #include "model/CardObject.h"
 
@@ -8,7 +9,6 @@ using namespace platform::canvas;
 
 namespace {
 
-constexpr int kDrawingSize = 20000;
 constexpr int kArrangeStyle = 5;
 constexpr int kSpacing = 100;
 
@@ -32,16 +32,7 @@ DlgOffscreenArrange::~DlgOffscreenArrange() = default;
 
 void DlgOffscreenArrange::OnInitDialog()
 {
-    m_canvas.SetDrawTool(kToolPointer);
-    m_canvas.PutProperty21(0);
-    m_canvas.SetDrawingWidth(kDrawingSize);
-    m_canvas.SetDrawingHeight(kDrawingSize);
-    m_canvas.SetZoom(1.0f);
-    m_canvas.SetExtentLeft(0);
-    m_canvas.SetExtentTop(0);
-    m_canvas.SetExtentRight(kDrawingSize);
-    m_canvas.SetExtentBottom(kDrawingSize);
-    m_canvas.SetEventMask(kEventMaskNone);
+    offscreen::setUpCanvas(m_canvas);
 }
 
 bool DlgOffscreenArrange::CopyIdeasToCanvas()

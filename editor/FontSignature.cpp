@@ -1,5 +1,7 @@
 #include "editor/FontSignature.h"
 
+#include <QFile>
+#include <QFileInfo>
 #include <QtEndian>
 
 bool HasDsigTable(const QByteArray &bytes)
@@ -20,4 +22,17 @@ bool HasDsigTable(const QByteArray &bytes)
             return true;
     }
     return false;
+}
+
+bool HasDsigTableInFile(const QString &path)
+{
+    QFile file(path);
+    if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))
+        return false;
+    QByteArray bytes = file.read(12);
+    if (bytes.size() < 12)
+        return false;
+    const int tables = qFromBigEndian<quint16>(reinterpret_cast<const unsigned char *>(bytes.constData()) + 4);
+    bytes += file.read(qint64(tables) * 16);
+    return HasDsigTable(bytes);
 }

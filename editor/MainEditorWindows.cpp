@@ -3,6 +3,8 @@
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
 #include "editor/CMathSymbolsDlg.h"
+#include "editor/DlgRecordSound.h"
+#include "platform/system/VoiceDevice.h"
 #include "editor/DlgChild.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/PickerPopups.h"
@@ -29,7 +31,7 @@ constexpr std::array<ColourSetting, 4> kColourSettings{{
 
 DlgChild *currentCardWindow(ProgramController &pc)
 {
-    return qobject_cast<DlgChild *>(pc.State().currentCardWindow.data());
+    return qobject_cast<DlgChild *>(pc.CurrentCardWindow());
 }
 
 } // namespace
@@ -51,6 +53,12 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
                 m_mathSymbols->hide();
             }
         });
+
+    pc.SetSoundRecorderWindow([this, &pc] {
+        platform::QtVoiceDevice device;
+        DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Settings().WorkingDirectory);
+        return dialog.exec() == QDialog::Accepted ? dialog.GetPath() : QString();
+    });
 
     PickerPopups::Sources sources;
     sources.send = [&pc](const QString &request) { pc.SendRequest(request); };
@@ -94,6 +102,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 
 MainEditorWindows::~MainEditorWindows()
 {
+    m_window.Controller().SetSoundRecorderWindow({});
     m_window.RegisterOperation(QStringLiteral("QueueAddedColor"), {});
     m_window.RegisterOperation(QStringLiteral("SyncZoomPicker"), {});
     DlgChild::SetIdeaEditor(nullptr);

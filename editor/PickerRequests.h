@@ -6,7 +6,7 @@
 
 #include <functional>
 
-// Takes one complete request text ("<RequestType>...</RequestType>...").
+// Takes one complete request text, as Request builds it.
 using RequestSender = std::function<void(const QString &request)>;
 
 namespace PickerRequests {
@@ -16,16 +16,15 @@ namespace PickerRequests {
 constexpr int kMinZoomPercent = 1;
 constexpr int kMaxZoomPercent = 200;
 
-// "<RequestType>Color</RequestType><ColorPopupType>popup</ColorPopupType>"
+// "Color" with the popup in "ColorPopupType".
 QString Color(const QString &popupType);
-// "<RequestType>AddColor</RequestType><ColorReferringTo>popup</ColorReferringTo>"
+// "AddColor" with the popup in "ColorReferringTo".
 QString AddColor(const QString &popupType);
-// "<RequestType>ChangeIdeaWidth</RequestType><W>%d</W>" (0: automatic size)
+// "ChangeIdeaWidth" with "W" as "%d" (0: automatic size).
 QString ChangeIdeaWidth(int width);
-// "<RequestType>ChangeLineWidth</RequestType><W>%f</W>"
+// "ChangeLineWidth" with "W" as "%f".
 QString ChangeLineWidth(float width);
-// "<RequestType>Zoom</RequestType><Z>%d</Z>", the percentage raised to the
-// floor above.
+// "Zoom" with "Z" as "%d", the percentage raised to the floor above.
 QString Zoom(int percent);
 
 } // namespace PickerRequests

@@ -26,7 +26,7 @@ void ProgramIdeaEditServices::ShowNotice(const QString &text, int ms)
 
 void ProgramIdeaEditServices::NoteActivity() { m_controller.Timer().NoteActivity(NowSeconds()); }
 
-bool ProgramIdeaEditServices::UndoRunning() const { return m_controller.State().UndoRunning; }
+bool ProgramIdeaEditServices::UndoRunning() const { return m_controller.UndoRunning(); }
 
 void ProgramIdeaEditServices::SetUndoRedoTitle(bool on)
 {

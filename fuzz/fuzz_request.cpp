@@ -1,5 +1,6 @@
 // Request parsing over any queue text: the pops give back exactly what was
-// sent, in order, and a field built from any text reads back unchanged.
+// sent, in order, the reader takes any of them, and a field built from any
+// text reads back unchanged.
 #include "FuzzText.h"
 #include "controller/RequestQueue.h"
 
@@ -20,11 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     bool first = true;
     while (!queue.IsEmpty()) {
         const QString request = queue.Pop();
-        if (request.isEmpty() || (!first && !request.startsWith(u"<RequestType>")))
+        if (request.isEmpty() || (!first && !request.startsWith(Request::kOpening)))
             std::abort();
         RequestTypeOf(request);
         RequestField(request, QStringLiteral("CompUIDOfCard"));
         RequestInt(request, QStringLiteral("X"));
+        // The reader takes each element once: never more fields than units.
+        const RequestReader reader(request);
+        if (reader.Count() > request.size())
+            std::abort();
+        reader.Int(u"X");
+        reader.LastIndexOf(u"RefersTo", 1);
         joined += request;
         first = false;
     }
@@ -36,6 +43,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QString request = queue.Pop();
     if (!queue.IsEmpty() || RequestField(request, QStringLiteral("Title")) != text ||
         RequestInt(request, QStringLiteral("X")) != 7 || RequestTypeOf(request) != u"UpdateCardTitle")
+        std::abort();
+    const RequestReader reader(request);
+    if (reader.Type() != u"UpdateCardTitle" || reader.Count() != 2 || reader.Text(u"Title") != text ||
+        reader.Int(u"X") != 7)
         std::abort();
     return 0;
 }

@@ -258,6 +258,11 @@ public:
     Assoc *AddAssociation(platform::CMetaDraw &canvas, CardObject *from, CardObject *to);
     CardObject *AddEnhancer(platform::CMetaDraw &canvas, int handle, CardObject &parent);
     CardObject *AddHyperlink(platform::CMetaDraw &canvas, CardObject &parent);
+    // A sound beside `parent`: for ".wav" the recorder gives a file (a new
+    // recording or one the learner chose), embedded at once as a
+    // ComplexEnhancer. Null when the learner added nothing, the file was
+    // refused, or `fileType` is any other type.
+    CardObject *AddSound(platform::CMetaDraw &canvas, CardObject &parent, const QString &fileType);
     // False when the deletion was refused (the only idea); nothing is then lost.
     bool DeleteObjectWithRules(platform::CMetaDraw &canvas, CardObject &object);
     bool CreateDefaultContent(platform::CMetaDraw &canvas);

@@ -12,6 +12,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/IdeaTextRenderer.h"
+#include "model/Request.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -721,7 +722,6 @@ void Card::OpenClickedObject(CMetaDraw &canvas, const std::function<void(const Q
     platform::guarded(1174, [&] {
         const int atEntry = canvas.GetCurrentHandle();
         KeepCurrent current(canvas);
-        const QString request = QStringLiteral("<RequestType>OpenObject</RequestType><ON>%1</ON>");
         for (int handle : canvas.drawing().selection()) {
             CardObject *object = FindObjectByDrawNumber(handle, false);
             if (!object)
@@ -743,7 +743,7 @@ void Card::OpenClickedObject(CMetaDraw &canvas, const std::function<void(const Q
                     }
                 }
                 select(nearEnd ? handle2 : handle1, false);
-                queue(request.arg(nearEnd ? handle1 : handle2));
+                queue(Request(u"OpenObject").Int(QStringLiteral("ON"), nearEnd ? handle1 : handle2));
             } else if (isDrawnHandle(other)) {
                 select(other, true);
             }

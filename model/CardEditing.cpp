@@ -15,6 +15,8 @@
 #include "model/Enhancer.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
+#include "model/ModelServices.h"
+#include "model/Request.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/system/Guard.h"
@@ -121,6 +123,22 @@ CardObject *Card::AddHyperlink(CMetaDraw &canvas, CardObject &parent)
     return added;
 }
 
+CardObject *Card::AddSound(CMetaDraw &canvas, CardObject &parent, const QString &fileType)
+{
+    CardObject *added = nullptr;
+    platform::guarded(1179, [&] {
+        if (fileType.compare(u".wav", Qt::CaseInsensitive) != 0)
+            return;
+        const QString path = ModelServices::Recorder().RecordOrChooseWave();
+        if (path.isEmpty() || parent.IsDeleted())
+            return;
+        auto sound = std::make_unique<ComplexEnhancer>();
+        if (sound->CreateFromFile(canvas, parent, ComplexEnhancer::kMajorTypeSound, path))
+            added = AddObject(std::move(sound));
+    });
+    return added;
+}
+
 bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
 {
     if (object.IsDeleted())
@@ -147,8 +165,7 @@ bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
                 if (platform::ui().askYesNo(QStringLiteral("Would you like to delete this card?"),
                                             QStringLiteral("Delete fully?")))
                     CardServices::Program().SendRequest(
-                        QStringLiteral("<RequestType>DeleteCard</RequestType><UIDOfCard>%1</UIDOfCard>")
-                            .arg(GetCompUID()));
+                        Request(u"DeleteCard").Text(QStringLiteral("UIDOfCard"), GetCompUID()));
                 return;
             }
         }

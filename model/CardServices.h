@@ -26,7 +26,7 @@ public:
     virtual void SendRequest(const QString &request) = 0;
     // Has the queued requests run as soon as the handler on the stack has
     // returned (never inside the dispatcher or a window's event).
-    virtual void ProcessRequestsNow() = 0;
+    virtual void ProcessRequestsSoon() = 0;
     // The program's mode (kModeNavigation, editing, testing).
     virtual int Mode() const = 0;
     // The time the current test pass counts from, in seconds since 1970.

@@ -10,6 +10,7 @@
 #include "model/CardServices.h"
 #include "model/Idea.h"
 #include "model/ModelServices.h"
+#include "model/Request.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Guard.h"
@@ -486,8 +487,8 @@ bool Card::OfferTestModeOnOpen()
         const std::int32_t minutes = smallest ? smallest->GetIntervalMinutes() : 0;
         const DueCardChoice choice = CardServices::DueOffer().Ask(minutes / 1440, (minutes % 1440) / 60, minutes % 60);
         if (choice.result == DueCardChoice::TestNow) {
-            program.SendRequest(QStringLiteral("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>"));
-            program.ProcessRequestsNow();
+            program.SendRequest(Request(u"ChangeRevisionAndTestingToTestMode"));
+            program.ProcessRequestsSoon();
             program.SetForcedTesting(false);
             testNow = true;
         } else if (choice.result == DueCardChoice::Delay) {

@@ -1,4 +1,5 @@
 #include "model/Hyperlink.h"
+#include "model/Request.h"
 
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
@@ -74,11 +75,12 @@ QString Hyperlink::FollowRequest() const
 {
     if (!IsWormhole())
         return QString();
-    QString request = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>")
-        + FormatCompUID(m_cardUID) + QStringLiteral("</CompUIDOfCard><X>") + platform::num::fromInt(m_ptX)
-        + QStringLiteral("</X><Y>") + platform::num::fromInt(m_ptY) + QStringLiteral("</Y>");
+    Request request(u"ActivateCard");
+    request.Text(QStringLiteral("CompUIDOfCard"), FormatCompUID(m_cardUID))
+        .Int(QStringLiteral("X"), m_ptX)
+        .Int(QStringLiteral("Y"), m_ptY);
     if (m_exitType == 2)
-        request += QStringLiteral("<RefersTo>TopLeft</RefersTo>");
+        request.Text(QStringLiteral("RefersTo"), u"TopLeft");
     return request;
 }
 

@@ -14,6 +14,7 @@ SettingsService::~SettingsService() = default;
 ChapterRepair::~ChapterRepair() = default;
 SoundService::~SoundService() = default;
 TemplateIdeaSource::~TemplateIdeaSource() = default;
+SoundRecorder::~SoundRecorder() = default;
 
 MissingModelService::MissingModelService(const char *service)
     : std::logic_error(std::string("The card model needs the ") + service
@@ -38,3 +39,4 @@ SettingsService &ModelServices::Settings() { return RequiredService(g_services.s
 ChapterRepair &ModelServices::Repair() { return RequiredService(g_services.repair, "chapter repair"); }
 SoundService &ModelServices::Sound() { return RequiredService(g_services.sound, "sound"); }
 TemplateIdeaSource &ModelServices::TemplateIdeas() { return RequiredService(g_services.templateIdeas, "template idea"); }
+SoundRecorder &ModelServices::Recorder() { return RequiredService(g_services.recorder, "sound recorder"); }

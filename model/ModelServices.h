@@ -1,7 +1,7 @@
 #pragma once
 // What the card model needs from the program around it, as small typed
 // services: new UIDs, the revision interval table, the settings it reads, the
-// chapter repair, the sound player and the template idea. The program
+// chapter repair, the sound player and recorder, and the template idea. The program
 // controller implements them and main() installs them once at start with
 // ModelServices::Install; tests install the doubles of tests/support.
 //
@@ -97,6 +97,17 @@ public:
     virtual void Stop() = 0;
 };
 
+// Records a voice note, or lets the learner pick a WAV file, for a new sound
+// on a card.
+class SoundRecorder
+{
+public:
+    virtual ~SoundRecorder();
+    // The path of the WAV file to add, or empty when the learner added none
+    // (closed the recorder, or a save failed and was reported).
+    virtual QString RecordOrChooseWave() = 0;
+};
+
 // The default template idea of the Template Ideas window.
 class TemplateIdeaSource
 {
@@ -133,6 +144,7 @@ struct ModelServices
     ChapterRepair *repair = nullptr;
     SoundService *sound = nullptr;
     TemplateIdeaSource *templateIdeas = nullptr;
+    SoundRecorder *recorder = nullptr;
 
     // Replaces the whole set; gives the set it replaced.
     static ModelServices Install(const ModelServices &services);
@@ -145,6 +157,7 @@ struct ModelServices
     static ChapterRepair &Repair();
     static SoundService &Sound();
     static TemplateIdeaSource &TemplateIdeas();
+    static SoundRecorder &Recorder();
 };
 
 // Shorthands for the model's own use.

@@ -1,5 +1,6 @@
 #include "setup/DlgAskIfStartTutorial.h"
 
+#include "model/Request.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
@@ -73,13 +74,13 @@ bool DlgAskIfStartTutorial::WritePage(const QString &path)
 void DlgAskIfStartTutorial::OnFlashTutorial()
 {
     if (m_sendRequest)
-        m_sendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>HelpFlash</Cmd>"));
+        m_sendRequest(Request::Command(u"HelpFlash"));
     accept();
 }
 
 void DlgAskIfStartTutorial::OnHandsOnTutorial()
 {
     if (m_sendRequest)
-        m_sendRequest(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>HelpTutorial</Cmd>"));
+        m_sendRequest(Request::Command(u"HelpTutorial"));
     accept();
 }

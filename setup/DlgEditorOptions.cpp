@@ -1,5 +1,6 @@
 #include "setup/DlgEditorOptions.h"
 
+#include "model/Request.h"
 #include "platform/system/Guard.h"
 
 #include <QHBoxLayout>
@@ -37,6 +38,6 @@ DlgEditorOptions::DlgEditorOptions(RequestSender sendRequest, QWidget *parent)
 void DlgEditorOptions::OnStartExampleChapter()
 {
     if (m_sendRequest)
-        m_sendRequest(QStringLiteral("<RequestType>StartAnExampleChapter</RequestType>"));
+        m_sendRequest(Request(u"StartAnExampleChapter"));
     accept();
 }

@@ -1,6 +1,6 @@
 #pragma once
 // How a help window hands a request to the main window: a tag-text request
-// ("<RequestType>DoCommand</RequestType><Cmd>FileStudyTips</Cmd>") given to
+// (built with Request, e.g. Request::Command(u"FileStudyTips")) given to
 // the program controller's queue, taken off on a later main-timer tick.
 #include <QString>
 #include <functional>

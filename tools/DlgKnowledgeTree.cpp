@@ -2,7 +2,9 @@
 
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
+#include "controller/StudyResults.h"
 #include "editor/CImageButton.h"
+#include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/ColorRef.h"
@@ -15,6 +17,7 @@
 #include <QMenu>
 #include <QPainter>
 #include <QPaintEvent>
+#include <QPushButton>
 #include <QSet>
 
 #include <algorithm>
@@ -91,7 +94,8 @@ const QString DlgKnowledgeTree::kOpenOneNotice = QStringLiteral("Please double c
 DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_tree(new platform::CTList(this)),
       m_review(new CImageButton(QStringLiteral("Revision Testing"), this)),
-      m_search(new CImageButton(QStringLiteral("Search"), this))
+      m_search(new CImageButton(QStringLiteral("Search"), this)),
+      m_earlierTests(new QPushButton(QStringLiteral("tNextTest"), this))
 {
     setObjectName(QStringLiteral("KnowledgeTree"));
     m_pictures = {picture(kChapterPicture), picture(kCardPicture), picture(kSecondStatePicture),
@@ -100,6 +104,10 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     m_tree->setDragMoveEnabled(true);
     m_review->setObjectName(QStringLiteral("Button1040"));
     m_search->setObjectName(QStringLiteral("Button1008"));
+    m_earlierTests->setObjectName(QStringLiteral("Button%1").arg(kEarlierTestsButton));
+    m_earlierTests->hide();
+    connect(m_earlierTests, &QPushButton::clicked, this,
+            [this] { platform::guarded(kPlaceEvent, [&] { BringTestsForward(); }); });
     m_search->SetTooltipText(QStringLiteral("Search Opened Chapters..."));
     m_review->SetTooltipText(QStringLiteral("Review your study progress...."));
     m_search->setGeometry(6, 8, 90, 40);
@@ -120,7 +128,7 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     connect(m_tree, &CTList::rowsDropped, this, [this] { platform::guarded(kPlaceReorder, [&] { ReorderFromRows(); }); });
     connect(m_search, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
-            m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileSearch"));
+            m_controller.SendRequest(Request::Command(u"FileSearch"));
         });
     });
     connect(m_review, &QPushButton::clicked, this, [this] {
@@ -352,6 +360,43 @@ void DlgKnowledgeTree::ActivateSelected()
     m_controller.SendRequest(Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), m_tree->rowData(row)));
 }
 
+void DlgKnowledgeTree::OpenSelectedInResults()
+{
+    QList<CardObject *> ideas;
+    for (int i = 0, n = m_tree->selectedCount(); i < n; ++i) {
+        const int row = m_tree->selectedRow(i);
+        Card *card = nullptr;
+        Chapter *chapter = nullptr;
+        if (IsChapterRow(row) || !m_controller.FindElementByCompUid(m_tree->rowData(row), &card, &chapter, false) ||
+            !card || !chapter)
+            continue;
+        for (CardObject *object : card->Objects()) {
+            if (!object || object->IsDeleted() || object->Kind() != CardObject::KindIdea)
+                continue;
+            object->scratch().owningCard = card;
+            object->scratch().owningChapter = chapter;
+            ideas << object;
+        }
+    }
+    if (StudyResults *results = m_controller.Results())
+        results->ShowResults(ideas);
+}
+
+void DlgKnowledgeTree::BringTestsForward()
+{
+    for (const auto &chapter : m_controller.Chapters()) {
+        for (Card *card : chapter->Cards()) {
+            for (CardObject *object : card->Objects()) {
+                if (object->Kind() != CardObject::KindAssoc)
+                    continue;
+                auto *assoc = static_cast<Assoc *>(object);
+                if (assoc->NextTest() != 0)
+                    assoc->SetNextTest(std::max(assoc->NextTest(), kEarlierTestsSeconds + 1) - kEarlierTestsSeconds);
+            }
+        }
+    }
+}
+
 void DlgKnowledgeTree::RunCommand(int command)
 {
     platform::guarded(kPlaceEvent, [&] {
@@ -368,13 +413,14 @@ void DlgKnowledgeTree::RunCommand(int command)
             else
                 m_tree->beginEdit(row);
             return;
+        case kOpenInResults: OpenSelectedInResults(); return;
         default: return;
         }
         // The selected card becomes the current one before the new card is
         // placed relative to it.
         ActivateSelected();
         m_controller.ProcessRequestsNow();
-        m_controller.SendRequest(Request(u"DoCommand").Text(QStringLiteral("Cmd"), QStringView(name)));
+        m_controller.SendRequest(Request::Command(QStringView(name)));
     });
 }
 
@@ -431,7 +477,7 @@ void DlgKnowledgeTree::OnKey(int virtualKey, int, bool &consumed)
 void DlgKnowledgeTree::OnMousePressed(int, int, int, int)
 {
     // Tells the card-adding commands that the learner works in the tree.
-    m_controller.State().treeFocus = true;
+    m_controller.SetTreeFocus(true);
 }
 
 void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)
@@ -443,7 +489,9 @@ void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)
         const std::pair<int, QString> items[] = {{kInsertBefore, QStringLiteral("Insert Before")},
                                                  {kInsertChild, QStringLiteral("Insert Child")},
                                                  {kInsertAfter, QStringLiteral("Insert After")},
-                                                 {kEditTitle, QStringLiteral("Edit Title")}};
+                                                 {kEditTitle, QStringLiteral("Edit Title")},
+                                                 {kOpenInResults,
+                                                  QStringLiteral("Open Highlighted Cards in Results and Operations")}};
         for (const auto &[id, text] : items)
             menu.addAction(text)->setData(id);
         const QPoint at = m_tree->viewport()->mapToGlobal(QPoint(x + 5, y + 5));

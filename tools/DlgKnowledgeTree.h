@@ -24,6 +24,7 @@
 class Card;
 class Chapter;
 class CImageButton;
+class QPushButton;
 class ProgramController;
 namespace platform {
 class CTList;
@@ -40,7 +41,16 @@ public:
 
     // Row pictures: KnowledgeTreePane::Picture.
     // Popup commands.
-    enum Command { kInsertBefore = 283, kInsertAfter = 284, kInsertChild = 285, kEditTitle = 280 };
+    enum Command {
+        kInsertBefore = 283,
+        kInsertAfter = 284,
+        kInsertChild = 285,
+        kEditTitle = 280,
+        kOpenInResults = 32783,
+    };
+    // The hidden button that brings every association ten minutes forward.
+    static constexpr int kEarlierTestsButton = 1003;
+    static constexpr std::uint32_t kEarlierTestsSeconds = 600;
 
     // Texts the learner sees.
     static const QString kChapterNameMessage;
@@ -93,6 +103,13 @@ public:
     // Rebuilds the chapters' card order from the rows, at once when dragged
     // rows land; a refused order refills the tree from the chapters.
     void ReorderFromRows();
+    // Every idea of the selected cards, listed in Results and Operations.
+    void OpenSelectedInResults();
+    // Every association of the open chapters (deleted ones too) falls due
+    // kEarlierTestsSeconds sooner; never-seen ones stay unseen, and none
+    // moves before the clock's first second.
+    void BringTestsForward();
+    QPushButton *EarlierTestsButton() const { return m_earlierTests; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -118,5 +135,6 @@ private:
     bool m_modeBackground = false;
     CImageButton *m_review; // child, "Revision Testing" (1040)
     CImageButton *m_search; // child, "Search" (1008)
+    QPushButton *m_earlierTests; // child, hidden, "tNextTest" (1003)
     QTimer m_autoSave;
 };

@@ -5,6 +5,7 @@
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
+#include "model/Request.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasView.h"
@@ -46,8 +47,6 @@ constexpr int kModeNavigation = ProgramController::Navigation;
 constexpr int kSubmodeDueTest = 20;
 constexpr int kSubmodeMarking = 22;
 constexpr COLORREF kTimeToReviseBackground = 0xF0F0FF;
-
-QString request(const char16_t *type) { return QStringLiteral("<RequestType>%1</RequestType>").arg(QStringView(type)); }
 
 } // namespace
 
@@ -273,16 +272,16 @@ QLineEdit *DlgRevisionAndTesting::Edit(int id) const
 
 void DlgRevisionAndTesting::QueueActivateDock()
 {
-    m_controller.SendRequest(request(u"ActivateDockWindow") +
-                             QStringLiteral("<NameOfDockWindow>%1</NameOfDockWindow>").arg(kDockName));
+    m_controller.SendRequest(Request(u"ActivateDockWindow").Text(QStringLiteral("NameOfDockWindow"), kDockName));
 }
 
 void DlgRevisionAndTesting::QueueActivateCard(const QString &cardUid, const QString &startTesting)
 {
-    QString text = request(u"ActivateCard") + QStringLiteral("<CompUIDOfCard>%1</CompUIDOfCard>").arg(cardUid);
+    Request request(u"ActivateCard");
+    request.Text(QStringLiteral("CompUIDOfCard"), cardUid);
     if (!startTesting.isEmpty())
-        text += QStringLiteral("<StartTesting>%1</StartTesting>").arg(startTesting);
-    m_controller.SendRequest(text);
+        request.Text(QStringLiteral("StartTesting"), startTesting);
+    m_controller.SendRequest(request);
 }
 
 void DlgRevisionAndTesting::Notice(const QString &text, int ms)
@@ -296,7 +295,7 @@ QString DlgRevisionAndTesting::CurrentCardUid() const
 {
     if (m_hooks.currentCardUid)
         return m_hooks.currentCardUid();
-    const auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data());
+    const auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow());
     return window && window->GetCard() ? window->GetCard()->GetCompUID() : QString();
 }
 
@@ -306,7 +305,7 @@ void DlgRevisionAndTesting::LeaveCardMode()
         m_hooks.leaveCardMode();
         return;
     }
-    if (auto *window = qobject_cast<DlgChild *>(m_controller.State().currentCardWindow.data()))
+    if (auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow()))
         window->LeaveMode(DlgChild::Navigation);
 }
 
@@ -324,7 +323,7 @@ void DlgRevisionAndTesting::OnTestNextDue()
         QueueActivateDock();
         int submode = 0;
         const int mode = m_controller.GetMode(&submode);
-        m_controller.State().ForcedTesting = false;
+        m_controller.SetForcedTesting(false);
         if (mode == kModeTesting && submode == kSubmodeDueTest) {
             Notice(QStringLiteral("Please finish reviewing this card before moving on to next."), 3000);
             return;
@@ -370,7 +369,7 @@ void DlgRevisionAndTesting::OnForceStartTest()
             return;
         }
         SetTestModeButtons(true);
-        m_controller.State().ForcedTesting = true;
+        m_controller.SetForcedTesting(true);
         const QString card = CurrentCardUid();
         if (card.isEmpty()) {
             ui().message(QStringLiteral("No Card Focused on to force test - quitting."));
@@ -528,7 +527,7 @@ void DlgRevisionAndTesting::RefreshStats()
             SetEdit(kTimeToRevise, QString::number(double(due) * average / 3600.0, 'f', 2));
         }
     });
-    m_controller.SendRequest(request(u"ReviewDueForTestingColors"));
+    m_controller.SendRequest(Request(u"ReviewDueForTestingColors"));
 }
 
 void DlgRevisionAndTesting::RedrawGraph()
@@ -566,14 +565,14 @@ void DlgRevisionAndTesting::OnInactivityTimer()
             timer.AccumulateStudyTime();
             RefreshStats();
         } else if (timer.GetBreakSeconds(t) > m_threshold) {
-            m_controller.SendRequest(request(u"DoIdleProcessing"));
+            m_controller.SendRequest(Request(u"DoIdleProcessing"));
         }
     });
 }
 
 void DlgRevisionAndTesting::OnAutoStepTimer()
 {
-    guarded(kPlaceTimer, [&] { m_controller.SendRequest(request(u"AutomaticStepAuto")); });
+    guarded(kPlaceTimer, [&] { m_controller.SendRequest(Request(u"AutomaticStepAuto")); });
 }
 
 void DlgRevisionAndTesting::OnGraphReaperTimer()

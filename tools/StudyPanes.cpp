@@ -1,11 +1,36 @@
 #include "tools/StudyPanes.h"
 
 #include "controller/PaneRegistry.h"
+#include "controller/ProgramController.h"
+#include "controller/StudyResults.h"
 #include "controller/WorkspaceWindows.h"
 #include "tools/DlgKnowledgeTree.h"
+#include "model/Assoc.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tools/DlgTemplateCards.h"
+#include "tools/DlgTemplateIdeas.h"
+#include "controller/CChildWnd.h"
+#include "controller/DlgMain.h"
+#include "editor/DlgChild.h"
 
 namespace study_panes {
+
+namespace {
+
+// The template windows reach a card window by its card's composite UID, so
+// one that closed meanwhile is never found.
+std::function<DlgChild *(const QString &)> cardWindowFinder(DlgMain &window)
+{
+    QPointer<DlgMain> main(&window);
+    return [main](const QString &uid) -> DlgChild * {
+        CChildWnd *host = nullptr;
+        if (!main || uid.isEmpty() || main->FindCardWindowByName(uid, &host) < 0)
+            return nullptr;
+        return DlgChild::Of(host);
+    };
+}
+
+} // namespace
 
 void RegisterStudyPanes(PaneRegistry &panes)
 {
@@ -16,9 +41,24 @@ void RegisterStudyPanes(PaneRegistry &panes)
                     }});
     panes.Register({DlgRevisionAndTesting::kDockName, QStringLiteral("Revision and Testing"),
                     [](const PaneRegistry::Context &context) {
-                        auto revision = std::make_unique<DlgRevisionAndTesting>(context.controller);
+                        ProgramController &controller = context.controller;
+                        DlgRevisionAndTesting::Hooks hooks;
+                        // A bar of the graph lists its items in Results and Operations.
+                        hooks.showResults = [&controller](const QList<Assoc *> &items) {
+                            if (StudyResults *results = controller.Results())
+                                results->ShowResults(QList<CardObject *>(items.begin(), items.end()));
+                        };
+                        auto revision = std::make_unique<DlgRevisionAndTesting>(controller, std::move(hooks));
                         revision->ConnectTo(context.window);
                         return std::unique_ptr<QWidget>(std::move(revision));
+                    }});
+    panes.Register({DlgTemplateCards::kDockName, QStringLiteral("Template Cards"), [](const PaneRegistry::Context &context) {
+                        return std::unique_ptr<QWidget>(
+                            std::make_unique<DlgTemplateCards>(context.controller, cardWindowFinder(context.window)));
+                    }});
+    panes.Register({DlgTemplateIdeas::kDockName, QStringLiteral("Template Ideas"), [](const PaneRegistry::Context &context) {
+                        return std::unique_ptr<QWidget>(
+                            std::make_unique<DlgTemplateIdeas>(context.controller, cardWindowFinder(context.window)));
                     }});
 }
 

@@ -7,7 +7,8 @@ class PaneRegistry;
 namespace study_panes {
 
 // The Knowledge Tree (WorkspaceWindows::kKnowledgeTreePane) and the
-// Revision and Testing window (DlgRevisionAndTesting::kDockName).
+// Revision and Testing window (DlgRevisionAndTesting::kDockName), and the
+// two template windows (TemplatePane::kCardsKey, kIdeasKey).
 void RegisterStudyPanes(PaneRegistry &panes);
 
 } // namespace study_panes

@@ -407,7 +407,7 @@ int Drawing::connect(int from, int to, const Attributes &attr)
     return handle;
 }
 
-void Drawing::sendSelectionToBack()
+void Drawing::reorderSelection(const std::function<void()> &reorder)
 {
     if (selectedCount() == 0)
         return;
@@ -416,22 +416,26 @@ void Drawing::sendSelectionToBack()
     for (const CanvasObject &o : m_objects)
         if (o.selected)
             touch(o);
-    std::stable_partition(m_objects.begin(), m_objects.end(),
-                          [](const CanvasObject &o) { return o.selected; });
+    reorder();
     m_indexStale = true;
+}
+
+void Drawing::sendSelectionToBack()
+{
+    reorderSelection([this] {
+        std::stable_partition(m_objects.begin(), m_objects.end(), [](const CanvasObject &o) { return o.selected; });
+    });
 }
 
 void Drawing::bringSelectionForward()
 {
-    if (selectedCount() == 0)
-        return;
-    NoticeBatch batch(*this);
-    beginChange();
-    for (const CanvasObject &o : m_objects)
-        if (o.selected)
-            touch(o);
-    // From the top down: each run of selected objects swaps with the single
-    // unselected object right above it, so a block stays a block.
+    reorderSelection([this] { raiseSelectedRuns(); });
+}
+
+// From the top down: each run of selected objects swaps with the single
+// unselected object right above it, so a block stays a block.
+void Drawing::raiseSelectedRuns()
+{
     int i = count() - 1;
     while (i >= 0) {
         if (!m_objects[size_t(i)].selected) {
@@ -447,7 +451,6 @@ void Drawing::bringSelectionForward()
                         m_objects.begin() + above + 1);
         i = start - 1;
     }
-    m_indexStale = true;
 }
 
 void Drawing::moveSelection(int dx, int dy) { moveObjects(selection(), dx, dy); }

@@ -210,6 +210,11 @@ private:
     // Adds the object's visual bounds to the pending notice.
     void touch(const CanvasObject &object, int kind = ChangeNotice::kObjects);
     void touchAll();
+    // Marks the selected objects changed as one change, lets `reorder` move
+    // them in the stacking order and drops the stale index; nothing without
+    // a selection.
+    void reorderSelection(const std::function<void()> &reorder);
+    void raiseSelectedRuns();
     void viewChanged();
     void deliver();
     CanvasObject *findMutable(int handle);

@@ -294,7 +294,10 @@ namespace {
 
 // The visible objects among `handles` and the whole-unit area their ink
 // covers; an empty list when there is nothing to draw or the area is absurd.
-QList<int> exportArea(const Drawing &drawing, const QList<int> &handles, Bounds *area)
+// The visible objects among `handles` and the area they draw on; nothing
+// when they draw nothing or (with `capped`) when that area passes the
+// pixel cap at zoom 1.
+QList<int> exportArea(const Drawing &drawing, const QList<int> &handles, Bounds *area, bool capped = true)
 {
     QList<int> shown;
     QRectF ink;
@@ -308,7 +311,7 @@ QList<int> exportArea(const Drawing &drawing, const QList<int> &handles, Bounds 
     const QRect outer = ink.toAlignedRect();
     *area = Bounds{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
     const qint64 pixels = qint64(area->width()) * area->height();
-    if (area->width() <= 0 || area->height() <= 0 || pixels > PictureFormat::kMaxPixels)
+    if (area->width() <= 0 || area->height() <= 0 || (capped && pixels > PictureFormat::kMaxPixels))
         return {};
     return shown;
 }
@@ -330,6 +333,32 @@ QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, 
     QPainter painter(&image);
     RenderOptions options;
     options.source = area;
+    options.background = background;
+    render(drawing, painter, options, shown);
+    return image;
+}
+
+QImage Renderer::renderImageWithin(const Drawing &drawing, const QList<int> &handles, qint64 maxPixels,
+                                   bool background)
+{
+    Bounds area;
+    const QList<int> shown = exportArea(drawing, handles, &area, false);
+    if (shown.isEmpty() || maxPixels <= 0)
+        return {};
+    const double pixels = double(area.width()) * double(area.height());
+    const double zoom = pixels > double(maxPixels) ? std::sqrt(double(maxPixels) / pixels) : 1.0;
+    const int width = std::max(1, int(std::floor(area.width() * zoom)));
+    const int height = std::max(1, int(std::floor(area.height() * zoom)));
+    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
+    if (image.isNull())
+        return {};
+    image.setDotsPerMeterX(3780); // 96 DPI
+    image.setDotsPerMeterY(3780);
+    image.fill(Qt::transparent);
+    QPainter painter(&image);
+    RenderOptions options;
+    options.source = area;
+    options.zoom = zoom;
     options.background = background;
     render(drawing, painter, options, shown);
     return image;

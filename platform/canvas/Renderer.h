@@ -75,6 +75,11 @@ public:
     // (outlines, arrow heads, turned text); a null image when there is
     // nothing to draw or the size is absurd.
     static QImage renderImage(const Drawing &drawing, const QList<int> &handles, bool background = true);
+    // The same raster, scaled down as far as needed to hold at most
+    // `maxPixels` pixels, so a drawing too large for renderImage still
+    // gives its whole picture; a null image when there is nothing to draw.
+    static QImage renderImageWithin(const Drawing &drawing, const QList<int> &handles, qint64 maxPixels,
+                                    bool background = true);
     // The same objects as an SVG document in drawing units, for programs that
     // take vector pictures; empty bytes when renderImage would give nothing.
     static QByteArray renderSvg(const Drawing &drawing, const QList<int> &handles, bool background = true);

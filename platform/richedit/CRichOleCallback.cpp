@@ -122,10 +122,10 @@ std::unique_ptr<QMenu> CRichOleCallback::GetContextMenu(int selType, bool overOb
     return menu;
 }
 
-void CRichOleCallback::send(const QString &request) const
+void CRichOleCallback::send(ProgramCommand command) const
 {
     if (m_sink)
-        m_sink(request);
+        m_sink(command);
 }
 
 void CRichOleCallback::toggleOffset(bool raise)
@@ -175,14 +175,14 @@ bool CRichOleCallback::OnCommand(int id)
     case ID_SUBSCRIPT: toggleOffset(false); return true;
     case ID_INSERT_OBJECT: InsertObject(); return true;
     case ID_CONVERT: return true; // nothing to convert: objects are pictures here
-    case ID_EDITOR_OPTIONS: send(QStringLiteral("<RequestType>OpenEditorOptions</RequestType>")); return true;
+    case ID_EDITOR_OPTIONS: send(ProgramCommand::EditorOptions); return true;
     case ID_EDIT_CLEAR: m_control->textCursor().removeSelectedText(); return true;
     case ID_EDIT_COPY: m_control->copy(); return true;
     case ID_EDIT_CUT: m_control->cut(); return true;
     case ID_EDIT_PASTE: m_control->paste(); return true;
     case ID_EDIT_SELECT_ALL: m_control->selectAll(); return true;
-    case ID_EDIT_UNDO: send(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>")); return true;
-    case ID_EDIT_REDO: send(QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>")); return true;
+    case ID_EDIT_UNDO: send(ProgramCommand::EditUndo); return true;
+    case ID_EDIT_REDO: send(ProgramCommand::EditRedo); return true;
     default: return false;
     }
 }

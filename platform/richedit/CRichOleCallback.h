@@ -55,8 +55,10 @@ public:
     using MenuExtender = std::function<void(CRichOleCallback &, int selType, bool overObject, const QTextCursor &range, QMenu &menu)>;
     // A false answer means no menu.
     using MenuFilter = std::function<bool(CRichOleCallback &, int selType, bool overObject, const QTextCursor &range)>;
-    // Takes a request for the program's queue.
-    using RequestSink = std::function<void(const QString &request)>;
+    // The menu's commands that the program itself carries out: the owner
+    // turns each into its own request.
+    enum class ProgramCommand { EditUndo, EditRedo, EditorOptions };
+    using CommandSink = std::function<void(ProgramCommand command)>;
     // The font and colour dialogs; nothing when cancelled. Replaceable for tests.
     using FontDialog = std::function<std::optional<CharFormat>(QWidget *parent, const CharFormat &initial)>;
     using ColorDialog = std::function<std::optional<COLORREF>(QWidget *parent, COLORREF initial)>;
@@ -67,7 +69,7 @@ public:
 
     void SetMenuExtender(MenuExtender extender) { m_extender = std::move(extender); }
     void SetMenuFilter(MenuFilter filter) { m_filter = std::move(filter); }
-    void SetRequestSink(RequestSink sink) { m_sink = std::move(sink); }
+    void SetCommandSink(CommandSink sink) { m_sink = std::move(sink); }
     void SetFontDialog(FontDialog dialog) { m_fontDialog = std::move(dialog); }
     void SetColorDialog(ColorDialog dialog) { m_colorDialog = std::move(dialog); }
     CIdeaRichEdit *Control() const { return m_control; }
@@ -84,13 +86,13 @@ public:
     bool QueryAcceptData(const QMimeData *data) const;
 
 private:
-    void send(const QString &request) const;
+    void send(ProgramCommand command) const;
     void toggleOffset(bool raise);
 
     CIdeaRichEdit *m_control;
     MenuExtender m_extender;
     MenuFilter m_filter;
-    RequestSink m_sink;
+    CommandSink m_sink;
     FontDialog m_fontDialog;
     ColorDialog m_colorDialog;
 };

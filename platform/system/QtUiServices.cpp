@@ -2,11 +2,14 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QFontDialog>
 #include <QFileDialog>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QProgressDialog>
 #include <QTimer>
 
@@ -141,6 +144,25 @@ std::optional<QColor> QtUiServices::chooseColour(const QColor &initial)
     if (!chosen.isValid())
         return std::nullopt;
     return chosen;
+}
+
+std::optional<QFont> QtUiServices::chooseFont(const QFont &initial)
+{
+    bool ok = false;
+    const QFont chosen = QFontDialog::getFont(&ok, initial, owner());
+    if (!ok)
+        return std::nullopt;
+    return chosen;
+}
+
+bool QtUiServices::choosePrinter(QPrinter &printer)
+{
+    QPrintDialog dialog(&printer, owner());
+    dialog.setOption(QAbstractPrintDialog::PrintSelection, false);
+    dialog.setOption(QAbstractPrintDialog::PrintPageRange, false);
+    dialog.setOption(QAbstractPrintDialog::PrintCurrentPage, false);
+    dialog.setOption(QAbstractPrintDialog::PrintToFile, false);
+    return dialog.exec() == QDialog::Accepted;
 }
 
 QString QtUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)

@@ -10,6 +10,8 @@ Progress::~Progress() = default;
 UiServices::~UiServices() = default;
 
 std::optional<QColor> UiServices::chooseColour(const QColor &) { return std::nullopt; }
+std::optional<QFont> UiServices::chooseFont(const QFont &) { return std::nullopt; }
+bool UiServices::choosePrinter(QPrinter &) { return false; }
 
 namespace {
 

@@ -4,11 +4,14 @@
 // real dialogs; the tests' RecordingUiServices records the texts and answers
 // from a script, so tests can check the program's exact words.
 #include <QColor>
+#include <QFont>
 #include <QString>
 #include <QStringList>
 #include <memory>
 #include <optional>
 #include <stdexcept>
+
+class QPrinter;
 
 namespace platform {
 
@@ -58,6 +61,13 @@ public:
     // The colour dialog; nothing when cancelled (also where no dialog can be
     // shown).
     virtual std::optional<QColor> chooseColour(const QColor &initial);
+    // The font dialog (faces, size, effects); nothing when cancelled (also
+    // where no dialog can be shown).
+    virtual std::optional<QFont> chooseFont(const QFont &initial);
+    // The print dialog for `printer` (no selection, no page range, no print
+    // to file); the learner's choice is set on `printer`. False when
+    // cancelled (also where no dialog can be shown).
+    virtual bool choosePrinter(QPrinter &printer);
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }

@@ -70,7 +70,7 @@ TEST_F(ChapterCommandsTest, TheReferenceCardMustBeClear)
         list().clearSelection();
         for (int row : c.selected)
             list().setSelected(row, true);
-        pc.State().treeFocus = c.treeFocus;
+        pc.SetTreeFocus(c.treeFocus);
         windows.active.clear();
         ui->clear();
         EXPECT_FALSE(commands.AddCardRelative(ChapterCommands::kAfter, false)) << c.name;
@@ -235,7 +235,7 @@ TEST_F(ChapterCommandsTest, FileOpenClosesFirstOnlyWhenChaptersWereChosen)
     EXPECT_EQ(chapterPaths(), (QStringList{pathOf(QStringLiteral("Art")), pathOf(QStringLiteral("Music"))}));
     EXPECT_EQ(treeRows(), chapterRows());
 
-    pc.State().busy = true;
+    pc.SetBusy(true);
     ui->clear();
     commands.OpenChapters(false);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Events Occuring... Busy")});

@@ -71,7 +71,10 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         {"ViewReloadDefault", false, false, Route::File, {"Run CloseAll"}},
         {"FileOpen", false, false, Route::File, {"Run OpenChapters"}},
         {"FileOpenAdditional", false, false, Route::File, {"Run OpenAdditionalChapters"}},
-        {"FileExport", false, true, Route::File, {"Run SaveAll", "Run ExportCenter"}},
+        {"FileExport", false, true, Route::File, {"Run SaveAll", "ShowExportCenter"}},
+        // The Print Center starts at the current card window's card, or at no chapter.
+        {"FilePrint", false, true, Route::File, {"Run SaveAll", "ShowPrintCenter 1-2"}},
+        {"FilePrint", false, false, Route::File, {"Run SaveAll", "ShowPrintCenter "}},
         {"FileBack", false, false, Route::File, {"Run FileBack"}},
         {"FileMemoryToolbox", false, false, Route::MainWindow, {"Run MemoryToolbox"}},
         {"FileMemoryTool", false, false, Route::File, {"Run MemoryToolbox"}},
@@ -103,6 +106,30 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         windows.currentCard = c.cardWindow ? QStringLiteral("1-2") : QString();
         EXPECT_EQ(commands.Execute(QString::fromUtf8(c.command)), c.route) << c.command;
         EXPECT_EQ(windows.calls, c.calls) << c.command;
+    }
+}
+
+// The search box gets the text being edited, for highlighting, and only
+// while an idea's text is edited.
+TEST_F(ExecutorFixture, SearchTakesTheEditedTextWhileATextIsEdited)
+{
+    windows.editorText = QStringLiteral("a text being typed");
+    const struct
+    {
+        int mode;
+        bool editorOpen;
+        const char *call;
+    } cases[] = {
+        {ProgramController::EditText, true, "Run Search a text being typed"},
+        {ProgramController::EditText, false, "Run Search"},
+        {ProgramController::Navigation, true, "Run Search"},
+    };
+    for (const auto &c : cases) {
+        windows.calls.clear();
+        pc.SetMode(c.mode, 0);
+        windows.editorOpen = c.editorOpen;
+        EXPECT_EQ(commands.Execute(QStringLiteral("FileSearch")), Route::File);
+        EXPECT_EQ(windows.calls, QStringList{QString::fromLatin1(c.call)}) << c.mode << c.editorOpen;
     }
 }
 
@@ -208,6 +235,18 @@ TEST_F(ExecutorFixture, FlashTutorialStartsThePlayerOnItsPage)
     shell->pushResult(false);
     commands.Execute(QStringLiteral("HelpFlash"));
     EXPECT_EQ(ui->noticeTexts(), QStringList{CommandExecutor::kPlayerMissing});
+}
+
+// A Save All the learner gave up (they were told why) opens neither centre.
+TEST_F(ExecutorFixture, ExportAndPrintStopWhenSaveAllFails)
+{
+    windows.runSucceeds = false;
+    windows.currentCard = QStringLiteral("1-2");
+    for (const char *command : {"FileExport", "FilePrint"}) {
+        windows.calls.clear();
+        EXPECT_EQ(commands.Execute(QString::fromLatin1(command)), Route::File) << command;
+        EXPECT_EQ(windows.calls, QStringList{"Run SaveAll"}) << command;
+    }
 }
 
 TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)

@@ -82,7 +82,7 @@ struct CardWindowsTest : ::testing::Test
     void expectCurrent(const Card *expected) const
     {
         EXPECT_EQ(currentCard(), expected);
-        EXPECT_EQ(pc->State().currentCardWindow.data(), DlgChild::Of(window->CurrentCardWindow()));
+        EXPECT_EQ(pc->CurrentCardWindow(), DlgChild::Of(window->CurrentCardWindow()));
     }
 };
 

@@ -89,7 +89,7 @@ TEST_F(MainWindowCardTest, ClosingTheMainWindowClosesItsCardWindows)
     main->close();
     EXPECT_TRUE(main->GetCardWindowList().isEmpty());
     EXPECT_EQ(main->CurrentCardWindow(), nullptr);
-    EXPECT_EQ(pc.State().currentCardWindow.data(), nullptr);
+    EXPECT_EQ(pc.CurrentCardWindow(), nullptr);
 }
 
 } // namespace

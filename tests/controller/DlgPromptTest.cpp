@@ -3,6 +3,7 @@
 
 #include "tests/support/RecordingUiServices.h"
 
+#include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
@@ -28,6 +29,22 @@ TEST(DlgPrompt, MasksTheAnswerOnlyWhenThePromptAsksForAPassword)
         dlg.show();
         EXPECT_EQ(dlg.Edit()->echoMode() == QLineEdit::Password, c.masked) << qPrintable(c.prompt);
     }
+}
+
+// A prompt of several lines, set after the dialog is made, shows whole.
+TEST(DlgPrompt, ALongPromptIsShownWhole)
+{
+    DlgPrompt dlg;
+    dlg.kind = 1;
+    dlg.prompt = QStringLiteral("IntervalIndex = number of times previously marked 'correct'.\r\n (Higher Number = "
+                                "you KNOW the information = less frequently tested. \r\n\r\nPlease enter a new "
+                                "interval index for the selected elements. Options are 0-10 only.\n\nDEFAULT to "
+                                "start with is 0 - never tested. ");
+    dlg.show();
+    const QLabel *label = dlg.findChild<QLabel *>();
+    ASSERT_TRUE(label);
+    EXPECT_GE(label->width(), 400);
+    EXPECT_GE(label->height(), label->heightForWidth(label->width()));
 }
 
 TEST(DlgPrompt, OkTrimsBlanksAndSaysSo)

@@ -162,6 +162,20 @@ TEST(ProgramUiServices, NoticesGoToTheNoticeWindow)
     DlgTempMessage::CloseCurrent();
 }
 
+// A notice is closed by the text it was given, line ends of "\n\r" and all
+// (the window shows them otherwise); another text leaves it up.
+TEST(ProgramUiServices, ANoticeClosesByTheTextItWasGiven)
+{
+    ProgramUiServices services;
+    const QString text = QStringLiteral("\n\r    Loading template list ......Please wait.    \n\r");
+    services.notice(text, 9999999);
+    ASSERT_NE(DlgTempMessage::Current(), nullptr);
+    services.closeNotice(QStringLiteral("Loading template list ......Please wait."));
+    EXPECT_NE(DlgTempMessage::Current(), nullptr);
+    services.closeNotice(text);
+    EXPECT_EQ(DlgTempMessage::Current(), nullptr);
+}
+
 // Long work shows its progress in the please-wait window, which notes Cancel.
 TEST(ProgramUiServices, ProgressShowsInThePleaseWaitWindow)
 {

@@ -261,7 +261,7 @@ TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
     // From inside an event handler, or from the card rules: one run, after
     // the handler returned.
     pc.ProcessRequestsSoon();
-    ProgramModelServices(pc).ProcessRequestsNow();
+    ProgramModelServices(pc).ProcessRequestsSoon();
     EXPECT_TRUE(ran.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
@@ -342,10 +342,10 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
         program.SendRequest(QStringLiteral("<RequestType>FileSave</RequestType>"));
         EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>FileSave</RequestType>"));
 
-        pc.State().testTime = 4000000000u;
+        pc.SetTestTime(4000000000u);
         EXPECT_EQ(program.TestTime(), 4000000000u);
         program.SetForcedTesting(true);
-        EXPECT_TRUE(pc.State().ForcedTesting);
+        EXPECT_TRUE(pc.ForcedTesting());
         EXPECT_EQ(program.Mode(), pc.GetMode());
 
         program.SetReviewBeforeOpeningDueCard(false);

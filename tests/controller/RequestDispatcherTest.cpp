@@ -75,6 +75,10 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
          "<Top>40</Top>",
          true, {"ScrollCanvasTo 12.5 40"}},
         {"<RequestType>RadarClicked</RequestType><OperationType>HideRadar</OperationType>", true, {}},
+        // Fields are found by their names first, in any order.
+        {"<RequestType>RadarClicked</RequestType><Top>40</Top><Left>12.5</Left>"
+         "<OperationType>Relocation</OperationType>",
+         true, {"ScrollCanvasTo 12.5 40"}},
         {"<RequestType>FinishTestModeChanges</RequestType>", false, {"FinishTestModeChanges"}},
         {"<RequestType>OpenEditorOptions</RequestType>", false, {"Run EditorOptions"}},
         {"<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>", false, {"Run SaveAll"}},
@@ -127,10 +131,10 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
     };
     for (const WindowCase &c : cases) {
         windows.calls.clear();
-        pc.State().comboChangeTime = TimeStamp{};
+        pc.ForgetComboChange();
         run(QString::fromUtf8(c.request));
         EXPECT_EQ(windows.calls, c.calls) << c.request;
-        EXPECT_EQ(ElapsedMs(pc.State().comboChangeTime) == 0, !c.calls.isEmpty()) << c.request;
+        EXPECT_EQ(ElapsedMs(pc.ComboChangeTime()) == 0, !c.calls.isEmpty()) << c.request;
     }
 }
 

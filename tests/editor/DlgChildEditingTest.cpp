@@ -2,6 +2,7 @@
 // and their object commands, the frame commands and new ideas.
 #include "tests/support/CardWindowFixture.h"
 #include "tests/support/MemoryClipboard.h"
+#include "tests/support/RecordingStudyResults.h"
 #include "tests/support/TestEnv.h"
 
 #include "editor/DlgIdeaEdit.h"
@@ -687,15 +688,13 @@ TEST_F(CardEditing, NewIdeaCommandsGoToAJoinedNeighbourOrTreatMoreAsDown)
 
 TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
 {
-    ProgramController::Shared &shared = pc.State();
-    shared.TemplateDropPending = true;
-    shared.TemplateDragActive = false;
-    NowStamp(shared.TemplateDropTime);
+    pc.NoteTemplateDrop();
+    pc.SetTemplateDragActive(false);
     window().OnCanvasMouseMove(0, 0, 10, 10);
-    EXPECT_TRUE(shared.TemplateDropPending);
+    EXPECT_TRUE(pc.TemplateDropPending());
     clock.advanceMs(1000);
     window().OnCanvasMouseMove(0, 0, 12, 14);
-    EXPECT_FALSE(shared.TemplateDropPending);
+    EXPECT_FALSE(pc.TemplateDropPending());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Expired"));
     EXPECT_EQ(window().LastMousePosition, QPoint(12, 14));
     EXPECT_EQ(canvas().GetUndoLevels(), 30);
@@ -825,4 +824,40 @@ TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("\r\n\t\tHyperlink defined...\t\t\t\r\n"));
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
+}
+
+// The card window's three listing commands hand their objects, each told
+// its card and chapter, to Results and Operations.
+TEST_F(CardEditing, TheListingCommandsFillResults)
+{
+    RecordingStudyResults results;
+    pc.SetStudyResults(&results);
+    detail->SetDeleted(true); // a deleted idea is not listed
+    const struct
+    {
+        int command;
+        CardObject *menuObject;
+        QList<CardObject *> listed;
+    } cases[] = {
+        {230, toAnswer, {toAnswer}},
+        {230, answer, {}}, // no association under the pointer: nothing to list
+        {232, nullptr, {prompt, answer}},
+        {262, nullptr, {toAnswer, toDetail}},
+    };
+    for (const auto &c : cases) {
+        results.listed.clear();
+        results.shown = 0;
+        window().MenuObject = c.menuObject;
+        ASSERT_TRUE(window().OnMenuCommand(c.command));
+        // As vectors: Qt compares two empty lists through a null pointer.
+        EXPECT_EQ(std::vector<CardObject *>(results.listed.begin(), results.listed.end()),
+                  std::vector<CardObject *>(c.listed.begin(), c.listed.end()))
+            << c.command;
+        EXPECT_EQ(results.shown, c.listed.isEmpty() && c.command == 230 ? 0 : 1) << c.command;
+        for (CardObject *object : results.listed) {
+            EXPECT_EQ(object->scratch().owningCard, &card());
+            EXPECT_EQ(object->scratch().owningChapter, &chapter());
+        }
+    }
+    pc.SetStudyResults(nullptr);
 }

@@ -113,7 +113,7 @@ TEST_F(DlgChildTest, TickFollowsTheProgramModeOnlyInTheCurrentWindow)
         {false, DlgChild::WormholeView, ProgramController::EditText, DlgChild::Navigation, ProgramController::EditText},
     };
     for (const Case &c : cases) {
-        pc.State().currentCardWindow = c.current ? &window() : nullptr;
+        pc.SetCurrentCardWindow(c.current ? &window() : nullptr);
         window().SetLocalMode(c.localMode);
         pc.SetMode(c.globalMode, 0);
         window().OnTimer();

@@ -370,6 +370,21 @@ TEST_F(IdeaEditor, ShortcutKeysQueueOneCommandPerKeystroke)
     EXPECT_EQ(services.requests, QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>ChildNewIdeaMore</Cmd>")});
 }
 
+// The rich edit's own menu hands undo, redo and the options back to the
+// program, which queues them in the texts the dispatcher reads.
+TEST_F(IdeaEditor, TheTextMenusUndoRedoAndOptionsQueueTheirRequests)
+{
+    Idea *idea = addIdea(QStringLiteral("Menu"));
+    ASSERT_TRUE(start(*idea));
+    services.requests.clear();
+    for (int id : {platform::CRichOleCallback::ID_EDIT_UNDO, platform::CRichOleCallback::ID_EDIT_REDO,
+                   platform::CRichOleCallback::ID_EDITOR_OPTIONS})
+        EXPECT_TRUE(editor.OleCallback().OnCommand(id));
+    EXPECT_EQ(services.requests, (QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>"),
+                                              QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>"),
+                                              QStringLiteral("<RequestType>OpenEditorOptions</RequestType>")}));
+}
+
 TEST_F(IdeaEditor, JustifyingNeedsManualModeAndAWidthOfZeroGoesBackToAuto)
 {
     Idea *idea = addIdea(QStringLiteral("Align me"));
@@ -692,7 +707,7 @@ TEST(ProgramIdeaEditServices, ReachTheControllerAndMarkTheTitleOnce)
     EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
     services.SetAutoJoin(!pc.Data().AutoJoin);
     EXPECT_EQ(services.Settings().AutoJoin, pc.Data().AutoJoin);
-    pc.State().UndoRunning = true;
+    pc.SetUndoRunning(true);
     EXPECT_TRUE(services.UndoRunning());
 }
 

@@ -232,12 +232,13 @@ TEST_F(MathSymbolsToolbar, TheSymbolMenuGreysWhatCannotApplyAndAsksInTheToolbars
             items << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (grey)"));
         return items;
     };
-    EXPECT_EQ(menuOf(0), (QStringList{"&Add Symbol... (grey)", "&Add Advanced... (grey)", "&Modify... (grey)",
+    EXPECT_EQ(menuOf(0), (QStringList{"&Add Symbol...", "&Add Advanced...", "&Modify...",
                                       "&Delete", "-", "&Get Symbol Font...", "-", "Move &Forward",
                                       "Move &Backward (grey)", "-", "&Reset Toolbar"}));
     EXPECT_EQ(menuOf(13)[7], QStringLiteral("Move &Forward (grey)"));
     EXPECT_EQ(menuOf(13)[8], QStringLiteral("Move &Backward"));
-    EXPECT_EQ(menuOf(-1)[3], QStringLiteral("&Delete (grey)"));
+    EXPECT_EQ(menuOf(-1).mid(0, 4), (QStringList{"&Add Symbol...", "&Add Advanced...", "&Modify... (grey)",
+                                                 "&Delete (grey)"}));
     EXPECT_EQ(menuOf(-1)[5], QStringLiteral("&Get Symbol Font... (grey)"));
 
     bar->GetSymbolFont(0);

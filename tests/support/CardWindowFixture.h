@@ -65,8 +65,8 @@ protected:
     // Closes the card window (the card stays in its chapter).
     void closeWindow()
     {
-        if (pc.State().currentCardWindow == m_window.get())
-            pc.State().currentCardWindow = nullptr;
+        if (pc.CurrentCardWindow() == m_window.get())
+            pc.SetCurrentCardWindow(nullptr);
         m_window.reset();
     }
     // Opens a fresh card window on the card, from its stored bytes, and binds
@@ -78,7 +78,7 @@ protected:
         m_window->resize(800, 600);
         m_window->show();
         QApplication::processEvents();
-        pc.State().currentCardWindow = m_window.get();
+        pc.SetCurrentCardWindow(m_window.get());
     }
     // The canvas handle of an object's first or second canvas object.
     static int handleOf(const CardObject *object, int which = 1) { return object ? object->CanvasHandle(which) : 0; }

@@ -6,6 +6,7 @@
 // dispatcher works on.
 #include "controller/MainWindowServices.h"
 #include "controller/ProgramController.h"
+#include "editor/DlgChild.h"
 #include "platform/system/UiServices.h"
 
 #include <memory>
@@ -25,6 +26,10 @@ struct FakeMainWindowServices final : MainWindowServices
     int breaksScheduled = 0;
     bool overdue = false;
     std::int64_t msSinceComboChange = 99999999;
+
+    // The program installs the card window's maker before it makes its main
+    // window; a main window made on these services finds it too.
+    FakeMainWindowServices() { DlgChild::InstallCardWindowFactory(); }
 
     ProgramController &Controller() override
     {

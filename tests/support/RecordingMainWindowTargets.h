@@ -12,6 +12,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     QString currentCard;          // the current card window's card; empty for none
     QSet<QString> openWindows;    // cards that have a window
     bool editorOpen = false;
+    QString editorText; // what IdeaEditorText gives while editorOpen
     bool rowDeletable = true;
     bool forcePressed = false;
     bool offerAccepted = false;
@@ -39,6 +40,8 @@ struct RecordingMainWindowTargets final : MainWindowTargets
         log(QStringLiteral("ApplyLineWidth %1%2").arg(width).arg(toNewObjects ? u" new" : u""));
         return currentCard.isEmpty() ? Selected::Nothing : selected;
     }
+    void ShowExportCenter() override { log(QStringLiteral("ShowExportCenter")); }
+    void ShowPrintCenter(const QString &uid) override { log(QStringLiteral("ShowPrintCenter ") + uid); }
     QStringList FontNames() const override { return fontNames; }
     void SelectComboItem(const QString &tool, int item) override
     {
@@ -91,6 +94,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool OfferTestModeOnOpen(const QString &) override { return offerAccepted; }
     bool IdeaEditorOpen() const override { return editorOpen; }
     void IdeaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
+    QString IdeaEditorText() const override { return editorOpen ? editorText : QString(); }
     void StartCaptureTool() override { log(QStringLiteral("StartCaptureTool")); }
     bool StartUninstall() override
     {

@@ -1,5 +1,7 @@
 #include "tests/support/RecordingUiServices.h"
 
+#include <QPrinter>
+
 namespace platform {
 
 class RecordingProgress final : public Progress
@@ -120,14 +122,46 @@ QString RecordingUiServices::nextFile()
     return t.value_or(QString());
 }
 
+namespace {
+
+// The next scripted answer of a dialog that can be cancelled: none scripted
+// is a cancel.
+template <typename T>
+std::optional<T> takeScripted(std::deque<std::optional<T>> &answers)
+{
+    if (answers.empty())
+        return std::nullopt;
+    std::optional<T> answer = std::move(answers.front());
+    answers.pop_front();
+    return answer;
+}
+
+} // namespace
+
 std::optional<QColor> RecordingUiServices::chooseColour(const QColor &initial)
 {
     m_entries.append({Kind::Colour, QString(), initial.name()});
-    if (m_colours.empty())
-        return std::nullopt;
-    auto c = m_colours.front();
-    m_colours.pop_front();
-    return c;
+    return takeScripted(m_colours);
+}
+
+std::optional<QFont> RecordingUiServices::chooseFont(const QFont &initial)
+{
+    m_entries.append({Kind::Font, QString(), initial.family()});
+    return takeScripted(m_fonts);
+}
+
+bool RecordingUiServices::choosePrinter(QPrinter &printer)
+{
+    m_entries.append({Kind::Printer, QString(), QString()});
+    if (m_printers.empty())
+        return false;
+    const std::optional<QString> path = m_printers.front();
+    m_printers.pop_front();
+    if (!path)
+        return false;
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(*path);
+    return true;
 }
 
 QString RecordingUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
@@ -148,9 +182,10 @@ QStringList RecordingUiServices::openFileNames(const QString &title, const QStri
     return f;
 }
 
-QString RecordingUiServices::saveFileName(const QString &title, const QString &, const QString &filter)
+QString RecordingUiServices::saveFileName(const QString &title, const QString &folder, const QString &filter)
 {
     m_entries.append({Kind::SaveFile, title, filter});
+    m_entries.last().folder = folder;
     return nextFile();
 }
 

@@ -13,7 +13,7 @@ namespace platform {
 class RecordingUiServices final : public UiServices
 {
 public:
-    enum class Kind { Box, Notice, Prompt, OpenFile, OpenFiles, SaveFile, Folder, Progress, Colour };
+    enum class Kind { Box, Notice, Prompt, OpenFile, OpenFiles, SaveFile, Folder, Progress, Colour, Font, Printer };
     struct Entry
     {
         Kind kind;
@@ -37,6 +37,11 @@ public:
     void pushFiles(QStringList files) { m_files.push_back(std::move(files)); }
     // The next colour dialog answers `colour` (nullopt, or none scripted: cancel).
     void pushColour(std::optional<QColor> colour) { m_colours.push_back(colour); }
+    // The next font dialog answers `font` (nullopt, or none scripted: cancel).
+    void pushFont(std::optional<QFont> font) { m_fonts.push_back(std::move(font)); }
+    // The next print dialog prints into the PDF file `path` (nullopt, or
+    // none scripted: cancel).
+    void pushPrinter(std::optional<QString> pdfPath) { m_printers.push_back(std::move(pdfPath)); }
     // After this, the progress dialogs report "cancelled" once `value` is reached.
     void cancelProgressAt(int value) { m_cancelAt = value; }
     // Runs while each box is up, as the events a box's own loop delivers.
@@ -69,6 +74,9 @@ public:
     QString folderName(const QString &title, const QString &folder) override;
     std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
     std::optional<QColor> chooseColour(const QColor &initial) override;
+    // Records the initial font's family as the entry's text.
+    std::optional<QFont> chooseFont(const QFont &initial) override;
+    bool choosePrinter(QPrinter &printer) override;
 
     // Values the progress dialogs were given, in order.
     QList<int> progressValues() const { return m_progressValues; }
@@ -82,6 +90,8 @@ private:
     std::deque<std::optional<QString>> m_texts;
     std::deque<QStringList> m_files;
     std::deque<std::optional<QColor>> m_colours;
+    std::deque<std::optional<QFont>> m_fonts;
+    std::deque<std::optional<QString>> m_printers;
     QList<int> m_progressValues;
     int m_cancelAt = -1;
     int m_progressOpen = 0;

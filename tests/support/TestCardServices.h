@@ -12,7 +12,7 @@ class TestCardServices final : public CardProgram, public StudyStatistics, publi
 {
 public:
     void SendRequest(const QString &request) override { requests << request; }
-    void ProcessRequestsNow() override { ++processed; }
+    void ProcessRequestsSoon() override { ++processed; }
     int Mode() const override { return mode; }
     std::uint32_t TestTime() const override { return testTime; }
     bool ForcedTesting() const override { return forced; }

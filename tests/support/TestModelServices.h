@@ -2,7 +2,7 @@
 // The test double of the model's services: UIDs from a UidSource, the default
 // interval table (10 minutes, then eight times longer each step), settings
 // held in a struct the test may change, a repair and a sound player that only
-// count and record. Header only, so that the fuzz targets and benchmarks can
+// count and record, a recorder that gives what the test scripts. Header only, so that the fuzz targets and benchmarks can
 // use it without the test library.
 #include "model/CompUID.h"
 #include "model/ModelServices.h"
@@ -10,6 +10,7 @@
 #include <QStringList>
 
 #include <algorithm>
+#include <functional>
 #include <array>
 
 class TestModelServices final : public UidService,
@@ -17,7 +18,8 @@ class TestModelServices final : public UidService,
                                 public SettingsService,
                                 public ChapterRepair,
                                 public SoundService,
-                                public TemplateIdeaSource
+                                public TemplateIdeaSource,
+                                public SoundRecorder
 {
 public:
     TestModelServices()
@@ -50,10 +52,16 @@ public:
     }
     void Stop() override { ++stops; }
     platform::CMetaDraw *TemplateIdeaCanvas() override { return templateCanvas; }
+    // Runs the scripted recorder (none: the learner added nothing).
+    QString RecordOrChooseWave() override
+    {
+        ++recordings;
+        return recorder ? recorder() : QString();
+    }
 
     ModelServices All()
     {
-        return ModelServices{this, this, this, this, this, this};
+        return ModelServices{this, this, this, this, this, this, this};
     }
 
     UidSource uidSource;
@@ -64,6 +72,8 @@ public:
     bool playerBusy = false; // the player refuses, as when a sound is playing
     int stops = 0;
     platform::CMetaDraw *templateCanvas = nullptr;
+    std::function<QString()> recorder; // what the recorder gives, each time
+    int recordings = 0;
 };
 
 // Installs a TestModelServices for the lifetime of the scope and puts back

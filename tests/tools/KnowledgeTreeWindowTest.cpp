@@ -2,10 +2,12 @@
 
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
+#include "model/Assoc.h"
 #include "platform/treelist/CTList.h"
 #include "platform/treelist/VirtualKeys.h"
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/ChapterFiles.h"
+#include "tests/support/RecordingStudyResults.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TreeRows.h"
 
@@ -385,6 +387,51 @@ TEST_F(KnowledgeTreeWindow, PopupInsertsOpenTheSelectedCardFirst)
         EXPECT_EQ(requests(), (QStringList{card(uidOf(QStringLiteral("A"))),
                                            Request(u"DoCommand").Text(QStringLiteral("Cmd"), QStringView(c.name))}));
     }
+}
+
+TEST_F(KnowledgeTreeWindow, HighlightedCardsOpenWithTheirLiveIdeasInResults)
+{
+    RecordingStudyResults results;
+    pc.SetStudyResults(&results);
+    Chapter &maths = add(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B")});
+    Chapter &art = add(QStringLiteral("Art"), {QStringLiteral("C")});
+    Card *a = findCard(maths, QStringLiteral("A"));
+    auto gone = std::make_unique<Idea>();
+    gone->SetDeleted(true);
+    a->AddObject(std::move(gone));
+    open();
+    select({rowOf(QStringLiteral("A")), 3 /* the chapter Art */, rowOf(QStringLiteral("C"))});
+    tree->RunCommand(DlgKnowledgeTree::kOpenInResults);
+    Card *c = findCard(art, QStringLiteral("C"));
+    ASSERT_EQ(results.listed, (QList<CardObject *>{a->ObjectAt(0), c->ObjectAt(0)}));
+    EXPECT_EQ(results.listed[0]->scratch().owningCard, a);
+    EXPECT_EQ(results.listed[0]->scratch().owningChapter, &maths);
+    EXPECT_EQ(results.listed[1]->scratch().owningChapter, &art);
+    pc.SetStudyResults(nullptr);
+}
+
+TEST_F(KnowledgeTreeWindow, TheHiddenButtonBringsEverySeenAssociationTenMinutesForward)
+{
+    Chapter &maths = add(QStringLiteral("Maths"), {QStringLiteral("A")});
+    Card *a = findCard(maths, QStringLiteral("A"));
+    const std::uint32_t starts[] = {kNow, 0, 300, 601};
+    const std::uint32_t expected[] = {kNow - 600, 0, 1, 1};
+    QList<Assoc *> assocs;
+    for (std::uint32_t start : starts) {
+        auto assoc = std::make_unique<Assoc>();
+        assoc->SetNextTest(start);
+        assocs << static_cast<Assoc *>(a->AddObject(std::move(assoc)));
+    }
+    assocs[0]->SetDeleted(true); // deleted ones move too
+    maths.SetModified(false);
+    open();
+    QPushButton *button = tree->findChild<QPushButton *>(QStringLiteral("Button1003"));
+    ASSERT_TRUE(button);
+    EXPECT_TRUE(button->isHidden());
+    button->click();
+    for (int i = 0; i < 4; ++i)
+        EXPECT_EQ(assocs[i]->NextTest(), expected[i]) << starts[i];
+    EXPECT_TRUE(maths.IsModified());
 }
 
 TEST_F(KnowledgeTreeWindow, ButtonsAndTheHyperlinkModeBackground)

@@ -199,7 +199,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
         EXPECT_EQ(submode, 20);
         EXPECT_TRUE(revision.ForceStartTestPressed());
-        testTime = pc.State().testTime;
+        testTime = pc.TestTime();
 
         // The pass, by clicks: the question, then each arrow in turn.
         platform::CMetaDraw &canvas = child->GetCanvas();

@@ -158,6 +158,9 @@ protected:
     DlgRevisionAndTesting *revision = nullptr; // the pane's, owned by the main window
     Chapter *chapter = nullptr;
 
+    // Texts of further ideas on the card, each joined from the question.
+    virtual QStringList moreIdeaTexts() const { return {}; }
+
 private:
     void writeChapter()
     {
@@ -169,6 +172,11 @@ private:
         Idea *answer = card->AddIdea(scratch, QPoint(460, 120), &texts[1], false);
         card->SetFirstObject(question);
         card->AddAssociation(scratch, question, answer);
+        const QStringList more = moreIdeaTexts();
+        for (qsizetype i = 0; i < more.size(); ++i) {
+            Idea *idea = card->AddIdea(scratch, QPoint(460, 300 + 160 * int(i)), &more[i], false);
+            card->AddAssociation(scratch, question, idea);
+        }
         card->SetTitle(QStringLiteral("France"));
         card->SetView(0.0f, 0.0f, 1.0f);
         QByteArray bytes;

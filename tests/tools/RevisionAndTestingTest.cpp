@@ -463,11 +463,11 @@ TEST_F(WindowFixture, TestNextDueByModeAndSubmode)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << "/" << c.submode);
         pc.SetMode(c.mode, c.submode);
-        pc.State().ForcedTesting = true;
+        pc.SetForcedTesting(true);
         leftMode = 0;
         ui->clear();
         window->OnTestNextDue();
-        EXPECT_FALSE(pc.State().ForcedTesting);
+        EXPECT_FALSE(pc.ForcedTesting());
         EXPECT_EQ(leftMode, c.leaves);
         EXPECT_EQ(ui->noticeTexts().contains(
                       QStringLiteral("Please finish reviewing this card before moving on to next.")),
@@ -488,7 +488,7 @@ TEST_F(WindowFixture, ForceStartTestNeedsACardInFront)
     currentCard = card->GetCompUID();
     QTest::mouseClick(&force, Qt::LeftButton);
     EXPECT_TRUE(force.GetCheck());
-    EXPECT_TRUE(pc.State().ForcedTesting);
+    EXPECT_TRUE(pc.ForcedTesting());
     EXPECT_TRUE(takeRequests().contains(activateCard(card, "ForcedTesting")));
     EXPECT_EQ(processed, 0); // after the click has returned
     QCoreApplication::processEvents();

@@ -6,6 +6,7 @@
 #include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
 #include "controller/PaneRegistry.h"
+#include "controller/TemplatePane.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "controller/StartupRules.h"
@@ -155,6 +156,14 @@ struct StudyPanesTest : ::testing::Test
         auto *revision = qobject_cast<DlgRevisionAndTesting *>(shownPane(DlgRevisionAndTesting::kDockName));
         auto *tree = qobject_cast<DlgKnowledgeTree *>(shownPane(WorkspaceWindows::kKnowledgeTreePane));
         ASSERT_TRUE(revision && tree);
+        // The template panes share a tab group, so one of them is behind the other.
+        for (const QString &key : {TemplatePane::kCardsKey, TemplatePane::kIdeasKey}) {
+            platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(key);
+            QWidget *made = window->Panes().Window(key);
+            ASSERT_TRUE(pane && made) << key.toStdString();
+            EXPECT_TRUE(pane->hostedObject() && pane->hostedObject()->hWnd() == made) << key.toStdString();
+        }
+        EXPECT_TRUE(pc->DefaultCardCanvas() && pc->DefaultIdeaCanvas());
         EXPECT_EQ(revision->Edit(DlgRevisionAndTesting::kDue)->text(), QStringLiteral("1")); // one card due
 
         const Card *card = testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Spain"));
@@ -197,7 +206,8 @@ TEST_F(StudyPanesTest, EveryWayOfRebuildingTheDocksKeepsBothPanesWorking)
 TEST_F(StudyPanesTest, APaneIsRegisteredOnce)
 {
     PaneRegistry &panes = window->Panes();
-    EXPECT_EQ(panes.Keys(), (QStringList{WorkspaceWindows::kKnowledgeTreePane, DlgRevisionAndTesting::kDockName}));
+    EXPECT_EQ(panes.Keys(), (QStringList{WorkspaceWindows::kKnowledgeTreePane, DlgRevisionAndTesting::kDockName,
+                                         TemplatePane::kCardsKey, TemplatePane::kIdeasKey}));
     EXPECT_EQ(panes.Caption(DlgRevisionAndTesting::kDockName), QStringLiteral("Revision and Testing"));
     const auto make = [](const PaneRegistry::Context &) { return std::make_unique<QWidget>(); };
     EXPECT_THROW(panes.Register({DlgRevisionAndTesting::kDockName, QStringLiteral("Again"), make}), std::logic_error);

@@ -19,12 +19,12 @@ struct Fixture
 {
     CIdeaRichEdit edit;
     CRichOleCallback callback{&edit};
-    QStringList requests;
+    QList<CRichOleCallback::ProgramCommand> commands;
     Fixture()
     {
         edit.SetRtf(kText);
         edit.SetOleCallback(&callback);
-        callback.SetRequestSink([this](const QString &r) { requests.append(r); });
+        callback.SetCommandSink([this](CRichOleCallback::ProgramCommand c) { commands.append(c); });
     }
     void select(int from, int to)
     {
@@ -128,15 +128,14 @@ TEST(CRichOleCallback, NoMenuWhenFilteredDroppedOrAfterADrag)
     EXPECT_FALSE(none.QueryAcceptData(nullptr));
 }
 
-TEST(CRichOleCallback, UndoRedoAndOptionsGoToTheProgramQueue)
+TEST(CRichOleCallback, UndoRedoAndOptionsGoToTheProgram)
 {
     Fixture f;
     EXPECT_TRUE(f.callback.OnCommand(CRichOleCallback::ID_EDIT_UNDO));
     EXPECT_TRUE(f.callback.OnCommand(CRichOleCallback::ID_EDIT_REDO));
     EXPECT_TRUE(f.callback.OnCommand(CRichOleCallback::ID_EDITOR_OPTIONS));
-    EXPECT_EQ(f.requests, (QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>"),
-                                       QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>"),
-                                       QStringLiteral("<RequestType>OpenEditorOptions</RequestType>")}));
+    using C = CRichOleCallback::ProgramCommand;
+    EXPECT_EQ(f.commands, (QList<C>{C::EditUndo, C::EditRedo, C::EditorOptions}));
     EXPECT_FALSE(f.callback.OnCommand(12345));
 }
 

@@ -1,0 +1,617 @@
+#include "tools/DlgResultsAndOperations.h"
+#include "tools/DlgSearch.h"
+#include "tools/IdeaSearch.h"
+#include "tools/ResultRows.h"
+
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "model/Assoc.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/Idea.h"
+#include "model/RtfToPlainText.h"
+#include "model/SystemUtils.h"
+#include "platform/treelist/CTList.h"
+#include "tests/controller/ModelFixture.h"
+#include "tests/support/RecordingShell.h"
+#include "tests/support/TestEnv.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTest>
+#include <QTreeView>
+
+#include <gtest/gtest.h>
+
+#include <limits>
+
+namespace {
+
+using platform::MsgResult;
+
+// An idea text as the rich text editor writes it.
+QString rtf(const QString &body)
+{
+    return QStringLiteral("{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\fswiss Arial;}}\r\n"
+                          "\\viewkind4\\uc1\\pard\\f0\\fs20 %1\\par\r\n}\r\n")
+        .arg(body);
+}
+
+// Two chapters in files of their own: "Words" with a card of three ideas
+// (one of them the target of two associations), "Pets" with a card whose
+// title and text hold characters that tag-text and the old row format
+// treat specially, and a soft-deleted card.
+struct ResultsFixture : ModelFixture
+{
+    QString folder = testenv::freshFolder(QStringLiteral("results"));
+    ProgramController pc{testenv::freshFolder(QStringLiteral("results-home"))};
+    Chapter *words = nullptr;
+    Chapter *pets = nullptr;
+    Card *wordCard = nullptr;
+    Card *petCard = nullptr;
+    Card *goneCard = nullptr;
+    Idea *vocabulary = nullptr; // target of a1 and a2
+    Idea *category = nullptr;
+    Idea *cat = nullptr;
+    Idea *lonely = nullptr; // no association
+    Assoc *a1 = nullptr, *a2 = nullptr, *a3 = nullptr;
+    std::unique_ptr<DlgResultsAndOperations> results;
+    std::optional<TestTimeShift> shiftAnswer;
+
+    ResultsFixture()
+    {
+        auto w = std::make_unique<Chapter>();
+        w->SetPath(folder + QStringLiteral("Words.chp"));
+        wordCard = addCard(*w, QStringLiteral("Vocab"));
+        vocabulary = addIdea(*wordCard, rtf(QStringLiteral("vocabulary list")));
+        category = addIdea(*wordCard, rtf(QStringLiteral("a category of things")));
+        lonely = addIdea(*wordCard, rtf(QStringLiteral("\\b alone\\b0")));
+        a1 = addAssoc(*wordCard, *category, *vocabulary, kNow + 3600, 2, 40);
+        a2 = addAssoc(*wordCard, *lonely, *vocabulary, kNow + 7200, 3, 60);
+        auto p = std::make_unique<Chapter>();
+        p->SetPath(folder + QStringLiteral("Pets.chp"));
+        petCard = addCard(*p, QStringLiteral("x^2 & <y>\nz"));
+        cat = addIdea(*petCard, rtf(QStringLiteral("the cat^sat & <ran>\\par away")));
+        Idea *dog = addIdea(*petCard, rtf(QStringLiteral("dog")));
+        a3 = addAssoc(*petCard, *dog, *cat, 0, 0, 40); // never seen
+        goneCard = addCard(*p, QStringLiteral("Gone"));
+        addIdea(*goneCard, rtf(QStringLiteral("a gone cat")));
+        goneCard->SetDeleted(true);
+        for (auto *chapter : {w.get(), p.get()})
+            EXPECT_TRUE(chapter->ChooseNameAndCreate(true));
+        words = pc.AddChapter(std::move(w));
+        pets = pc.AddChapter(std::move(p));
+        DlgResultsAndOperations::Hooks hooks;
+        hooks.askShift = [this] { return shiftAnswer; };
+        results = std::make_unique<DlgResultsAndOperations>(pc, std::move(hooks));
+        results->resize(1100, 430);
+    }
+
+    static Card *addCard(Chapter &chapter, const QString &title)
+    {
+        std::unique_ptr<Card> card = chapter.NewCard();
+        card->SetTitle(title);
+        Card *held = card.get();
+        EXPECT_TRUE(chapter.InsertCard(card, nullptr, 2));
+        return held;
+    }
+    static Idea *addIdea(Card &card, const QString &text)
+    {
+        auto idea = std::make_unique<Idea>();
+        idea->AssignNewUID(false);
+        idea->SetText(text);
+        auto *held = static_cast<Idea *>(card.AddObject(std::move(idea)));
+        if (!card.GetFirstObject())
+            card.SetFirstObject(held);
+        return held;
+    }
+    static Assoc *addAssoc(Card &card, Idea &, Idea &to, std::uint32_t next, int index, int weight)
+    {
+        auto assoc = std::make_unique<Assoc>();
+        assoc->AssignNewUID(false);
+        assoc->SetUIDLinkedTo(to.GetCompUID());
+        assoc->SetSchedule(next, index);
+        assoc->SetWeight(weight);
+        return static_cast<Assoc *>(card.AddObject(std::move(assoc)));
+    }
+
+    platform::CTList &list() { return results->List(); }
+    QStringList column(int c)
+    {
+        QStringList out;
+        for (int r = 0; r < list().rowCount(); ++r)
+            out << list().cellText(r, c);
+        return out;
+    }
+    void selectRows(std::initializer_list<int> rows)
+    {
+        list().clearSelection();
+        for (int r : rows)
+            list().setSelected(r, true);
+    }
+    QStringList requests()
+    {
+        QStringList out;
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+            out << r;
+        return out;
+    }
+    // The chapter as its file holds it now, read by a fresh chapter after
+    // the program's save of modified chapters and the chapter's close.
+    std::unique_ptr<Chapter> savedAndReloaded(Chapter *&chapter)
+    {
+        const QString path = chapter->GetPath();
+        EXPECT_TRUE(chapter->IsModified()) << "an unmarked change is never saved";
+        EXPECT_TRUE(chapter->Save());
+        pc.TakeChapter(chapter).reset();
+        chapter = nullptr;
+        auto again = std::make_unique<Chapter>();
+        again->SetPath(path);
+        EXPECT_TRUE(again->Load());
+        return again;
+    }
+    static Assoc *assocIn(const Chapter &chapter, const CompUID &uid)
+    {
+        for (Card *card : chapter.Cards())
+            if (CardObject *o = card->FindObjectByUID(uid, false); o && o->Kind() == CardObject::KindAssoc)
+                return static_cast<Assoc *>(o);
+        return nullptr;
+    }
+};
+
+} // namespace
+
+// ---- rows
+
+TEST(ResultRows, IntervalTextsByMagnitude)
+{
+    const struct
+    {
+        std::int32_t minutes;
+        const char *text;
+    } cases[] = {{0, " 0 Mins"},          {5, " 5 Mins"},           {60, "1 Hours 0 Mins"},
+                 {125, "2 Hours 5 Mins"}, {1440, "1 Days 0 Hours"}, {1440 * 3 + 60 * 5 + 7, "3 Days 5 Hours"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(results::IntervalText(c.minutes), QString::fromLatin1(c.text)) << c.minutes;
+}
+
+TEST_F(ResultsFixture, RowsCarryTheCellsAsListsWhateverTheTextsHold)
+{
+    results->FillResults({cat}, DlgResultsAndOperations::kToolFill);
+    ASSERT_EQ(list().rowCount(), 1);
+    EXPECT_EQ(list().cellText(0, results::kChapter), QStringLiteral("Pets"));
+    EXPECT_EQ(list().cellText(0, results::kChapterUid), pets->GetCompUID());
+    EXPECT_EQ(list().cellText(0, results::kCard), petCard->DisplayTitle());
+    EXPECT_EQ(list().cellText(0, results::kCardUid), petCard->GetCompUID());
+    EXPECT_EQ(list().cellText(0, results::kIdeaText), RtfToPlainText(cat->GetText()));
+    EXPECT_TRUE(list().cellText(0, results::kIdeaText).contains(QStringLiteral("cat^sat & <ran>")));
+    EXPECT_EQ(list().cellText(0, results::kIdeaUid), cat->GetCompUID());
+    EXPECT_EQ(list().cellText(0, results::kAssocUids), QStringLiteral("<U>%1</U>").arg(a3->GetCompUID()));
+    EXPECT_EQ(list().cellText(0, results::kType), QStringLiteral("1"));
+    // The row reads back to its association although the texts hold "^".
+    EXPECT_EQ(results->ReadRows(false), QList<CardObject *>{a3});
+    for (int c = 1; c < results::kColumnCount; ++c)
+        EXPECT_EQ(list().isColumnHidden(c), results::IsHiddenColumn(c)) << c;
+    EXPECT_EQ(list().headerText(results::kIntervalIndex), QStringLiteral("Interval Index\r\n(Times 'correct')"));
+}
+
+TEST_F(ResultsFixture, AnIdeaWithoutAssociationShowsNoSchedule)
+{
+    // The lonely idea is the start of a2, not its target: nothing points at it.
+    results->FillResults({lonely}, DlgResultsAndOperations::kToolFill);
+    ASSERT_EQ(list().rowCount(), 1);
+    EXPECT_EQ(list().cellText(0, results::kNextTestDue), QStringLiteral("N/A"));
+    EXPECT_EQ(list().cellText(0, results::kIntervalIndex), QStringLiteral("0"));
+    EXPECT_EQ(list().cellText(0, results::kInterval), QStringLiteral("N/A"));
+    EXPECT_EQ(list().cellText(0, results::kWeight), QStringLiteral("0"));
+    EXPECT_EQ(list().cellText(0, results::kNextTestSeconds), QStringLiteral("0"));
+}
+
+TEST_F(ResultsFixture, AnIdeaOfTwoAssociationsIsOneRowUntilRefreshListsEach)
+{
+    results->FillResults({vocabulary}, DlgResultsAndOperations::kToolFill);
+    ASSERT_EQ(list().rowCount(), 1);
+    // The last association found gives the schedule.
+    EXPECT_EQ(list().cellText(0, results::kNextTestSeconds), QString::number(kNow + 7200));
+    EXPECT_EQ(list().cellText(0, results::kNextTestDue), FormatDateTime(kNow + 7200, false, false, false));
+    results->Refresh();
+    ASSERT_EQ(list().rowCount(), 2);
+    EXPECT_EQ(column(results::kNextTestSeconds), (QStringList{QString::number(kNow + 3600), QString::number(kNow + 7200)}));
+    EXPECT_EQ(column(results::kType), (QStringList{QStringLiteral("2"), QStringLiteral("2")}));
+    EXPECT_EQ(column(results::kIntervalIndex), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
+}
+
+TEST_F(ResultsFixture, TheSameObjectReachedTwiceIsListedOnceAndAppendingAddsBelow)
+{
+    results->FillResults({a1, a1, vocabulary}, DlgResultsAndOperations::kToolFill);
+    // a1 twice and the idea's two associations: each association once.
+    EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2}));
+    results->AppendBox().setChecked(true);
+    results->FillResults({cat}, DlgResultsAndOperations::kToolFill);
+    EXPECT_EQ(column(results::kChapter).last(), QStringLiteral("Pets"));
+    EXPECT_EQ(list().rowCount(), 3);
+    results->FillResults({cat}, DlgResultsAndOperations::kReplace);
+    EXPECT_EQ(list().rowCount(), 1);
+}
+
+TEST_F(ResultsFixture, ReadBackFindsNothingOfAClosedChapterOrADeletedCard)
+{
+    results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
+    ASSERT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2, a3}));
+    // The card the last read found must not outlive its chapter.
+    pc.TakeChapter(pets).reset();
+    pets = nullptr;
+    EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2}));
+    wordCard->SetDeleted(true);
+    EXPECT_TRUE(results->ReadRows(false).isEmpty());
+    results->Refresh();
+    EXPECT_EQ(list().rowCount(), 0);
+}
+
+// ---- the list's events
+
+TEST_F(ResultsFixture, DoubleClickQueuesTheCardAndIdeaOfExactlyOneLiveRow)
+{
+    results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
+    selectRows({0, 1});
+    results->OnDoubleClick();
+    EXPECT_TRUE(requests().isEmpty());
+    selectRows({1});
+    results->OnDoubleClick();
+    EXPECT_EQ(requests(), QStringList{QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1"
+                                                     "</CompUIDOfCard><CompUIDOfIdea>%2</CompUIDOfIdea>")
+                                          .arg(petCard->GetCompUID(), cat->GetCompUID())});
+    petCard->SetDeleted(true);
+    results->OnDoubleClick();
+    EXPECT_TRUE(requests().isEmpty());
+}
+
+TEST_F(ResultsFixture, NextTestDueSortsByTheStoredSecondsAndFlipsOnTheSecondClick)
+{
+    // Dates whose text order differs from their time order.
+    a1->SetNextTest(999999999);  // 2001
+    a2->SetNextTest(1000000000); // 2001, later by a second
+    a3->SetNextTest(99999999);   // 1973
+    results->FillResults({a2, a3, a1}, DlgResultsAndOperations::kToolFill);
+    results->OnHeaderClicked(results::kNextTestDue);
+    EXPECT_EQ(column(results::kNextTestSeconds),
+              (QStringList{QStringLiteral("99999999"), QStringLiteral("999999999"), QStringLiteral("1000000000")}));
+    results->OnHeaderClicked(results::kNextTestDue);
+    EXPECT_EQ(column(results::kNextTestSeconds),
+              (QStringList{QStringLiteral("1000000000"), QStringLiteral("999999999"), QStringLiteral("99999999")}));
+}
+
+TEST_F(ResultsFixture, CtrlAInTheListSelectsEveryRow)
+{
+    results->FillResults({vocabulary, cat, lonely}, DlgResultsAndOperations::kToolFill);
+    results->show();
+    QTest::keyClick(list().view(), Qt::Key_A, Qt::ControlModifier);
+    EXPECT_EQ(list().selectedCount(), 3);
+}
+
+// ---- operations
+
+TEST(ResultOperations, ARelativeShiftStaysOnTheClock)
+{
+    const std::uint32_t last = std::numeric_limits<std::uint32_t>::max();
+    const struct
+    {
+        std::uint32_t current;
+        TestTimeShift shift;
+        std::uint32_t expected;
+    } cases[] = {
+        {1000, {+1, 0, 500}, 1500},      {1000, {-1, 0, 500}, 500},   {1000, {-1, 0, 1000}, 1},
+        {1000, {-1, 0, 5000}, 1},        {last - 10, {+1, 0, 100}, last}, {1000, {+1, 0, 0}, 1000},
+        {1000, {0, 123456, 0}, 123456}, {1000, {0, 0, 0}, 0},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ShiftedNextTest(c.current, c.shift), c.expected) << c.current << " " << c.shift.direction;
+}
+
+TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
+{
+    enum Op { Weight, Index };
+    const struct
+    {
+        Op op;
+        const char *answer;
+        bool taken;
+    } cases[] = {
+        {Weight, "20", true}, {Weight, "40", true},   {Weight, "60", true},  {Weight, "80", true},
+        {Weight, "0", false}, {Weight, "50", false},  {Weight, "100", false}, {Weight, "abc", false},
+        {Index, "0", true},   {Index, "10", true},    {Index, "11", false},  {Index, "-1", false},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.answer);
+        results->FillResults({a1}, DlgResultsAndOperations::kReplace);
+        selectRows({0});
+        ui->clear();
+        const std::int32_t weightBefore = a1->GetWeight(), indexBefore = a1->GetIntervalIndex();
+        ui->pushText(QString::fromLatin1(c.answer));
+        if (c.op == Weight)
+            results->OnAlterWeights();
+        else
+            results->OnSetIntervalIndex();
+        const std::int32_t value = QString::fromLatin1(c.answer).toInt();
+        if (!c.taken) {
+            EXPECT_EQ(ui->boxTexts(), QStringList{c.op == Weight ? DlgResultsAndOperations::kWeightRefused
+                                                                 : DlgResultsAndOperations::kIndexRefused});
+            EXPECT_EQ(a1->GetWeight(), weightBefore);
+            EXPECT_EQ(a1->GetIntervalIndex(), indexBefore);
+            continue;
+        }
+        EXPECT_TRUE(ui->boxTexts().isEmpty());
+        EXPECT_EQ(c.op == Weight ? a1->GetWeight() : a1->GetIntervalIndex(), value);
+        EXPECT_EQ(list().cellText(0, c.op == Weight ? results::kWeight : results::kIntervalIndex),
+                  QString::number(value));
+    }
+    // The last accepted change reaches the file.
+    const CompUID uid = a1->GetUID();
+    std::unique_ptr<Chapter> again = savedAndReloaded(words);
+    Assoc *reread = assocIn(*again, uid);
+    ASSERT_TRUE(reread);
+    EXPECT_EQ(reread->GetWeight(), 80);
+    EXPECT_EQ(reread->GetIntervalIndex(), 10);
+}
+
+TEST_F(ResultsFixture, AShiftMovesSeenItemsAndIsSaved)
+{
+    results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
+    results->Refresh(); // a1, a2, a3 (never seen)
+    results->OnSelectAll();
+    shiftAnswer = TestTimeShift{-1, 0, 3600};
+    results->OnShiftNextTests();
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+    EXPECT_EQ(a1->NextTest(), kNow);
+    EXPECT_EQ(a2->NextTest(), kNow + 3600);
+    EXPECT_EQ(a3->NextTest(), 0u) << "a never-seen item stays unseen";
+    shiftAnswer = TestTimeShift{0, 0, 0}; // Mark Never Seen
+    results->OnSelectAll();
+    results->OnShiftNextTests();
+    EXPECT_EQ(a1->NextTest(), 0u);
+    EXPECT_EQ(a1->GetIntervalIndex(), 0);
+    const CompUID uid = a2->GetUID();
+    std::unique_ptr<Chapter> again = savedAndReloaded(words);
+    ASSERT_TRUE(assocIn(*again, uid));
+    EXPECT_EQ(assocIn(*again, uid)->NextTest(), 0u);
+    EXPECT_EQ(assocIn(*again, uid)->GetIntervalIndex(), 0);
+}
+
+TEST_F(ResultsFixture, OperationsWithoutSelectionOrTestableItemsSaySo)
+{
+    results->FillResults({cat, lonely}, DlgResultsAndOperations::kToolFill);
+    list().clearSelection();
+    results->OnShiftNextTests();
+    results->OnAlterWeights();
+    results->OnSetIntervalIndex();
+    EXPECT_EQ(ui->noticeTexts(), QStringList(3, DlgResultsAndOperations::kNoItemsNotice));
+    for (const auto &e : ui->entries())
+        if (e.kind == platform::RecordingUiServices::Kind::Notice)
+            EXPECT_EQ(e.ms, 2000);
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+    // Row 0 is the never-seen a3: nothing to shift.
+    ui->clear();
+    selectRows({0});
+    shiftAnswer = TestTimeShift{+1, 0, 60};
+    results->OnShiftNextTests();
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgResultsAndOperations::kNotTestable});
+    EXPECT_EQ(a3->NextTest(), 0u);
+    // Row 1 is an idea with no association.
+    ui->clear();
+    selectRows({1});
+    ui->pushText(QStringLiteral("20"));
+    results->OnAlterWeights();
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgResultsAndOperations::kNotTestable});
+}
+
+TEST_F(ResultsFixture, RowsOfACardDeletedSinceTheFillAreSkipped)
+{
+    results->FillResults({a1, cat}, DlgResultsAndOperations::kToolFill);
+    results->OnSelectAll();
+    // The chapter closes while the rows still name it.
+    pc.TakeChapter(pets).reset();
+    pets = nullptr;
+    ui->pushText(QStringLiteral("60"));
+    results->OnAlterWeights();
+    EXPECT_EQ(a1->GetWeight(), 60);
+    EXPECT_EQ(list().rowCount(), 1);
+    wordCard->SetDeleted(true);
+    results->OnSelectAll();
+    ui->pushText(QStringLiteral("20"));
+    results->OnAlterWeights();
+    EXPECT_EQ(a1->GetWeight(), 60);
+}
+
+TEST_F(ResultsFixture, TheButtonsAndTheirFixedAnswers)
+{
+    int optionsShown = 0;
+    DlgResultsAndOperations::Hooks hooks;
+    hooks.showTestingOptions = [&] { ++optionsShown; };
+    DlgResultsAndOperations window(pc, std::move(hooks));
+    window.Button(DlgResultsAndOperations::kGlobalIntervals)->click();
+    EXPECT_EQ(optionsShown, 1);
+    window.Button(DlgResultsAndOperations::kSelectInTree)->click();
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgResultsAndOperations::kSelectInTreeNotice});
+    window.Button(DlgResultsAndOperations::kShowStatistics)->click();
+    EXPECT_EQ(ui->entries().size(), 1);
+}
+
+// ---- search
+
+TEST(IdeaSearchWords, ExtendToWholeWords)
+{
+    const struct
+    {
+        const char *text;
+        int start, end;
+        const char *expected;
+    } cases[] = {
+        {"vocabulary list", 4, 8, "vocabulary"},
+        {"VocAbulary", 4, 6, "bulary"}, // the capital ends the word
+        {"see www.a-b.org/x now", 9, 10, "www.a-b.org/x"},
+        {"two  words", 4, 4, ""},
+        {"two words", 2, 2, "two"},
+        {"été", 1, 2, "t"}, // non-ASCII letters end a word
+        {"abc", -5, 99, "abc"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(ideasearch::ExtendToWholeWords(QString::fromUtf8(c.text), c.start, c.end), QString::fromUtf8(c.expected))
+            << c.text;
+}
+
+TEST_F(ResultsFixture, ThePlainTextCacheFollowsEveryTextChange)
+{
+    ideasearch::PlainTextCache cache;
+    cache.BeginPass();
+    EXPECT_EQ(cache.PlainTextOf(*cat), RtfToPlainText(cat->GetText()));
+    cache.EndPass();
+    cat->SetText(rtf(QStringLiteral("changed")));
+    cache.BeginPass();
+    EXPECT_EQ(cache.PlainTextOf(*cat), RtfToPlainText(rtf(QStringLiteral("changed"))));
+    EXPECT_TRUE(cache.PlainTextOf(*cat).contains(QStringLiteral("changed")));
+    cache.EndPass();
+    EXPECT_EQ(cache.Size(), 1);
+}
+
+namespace {
+
+struct SearchFixture : ResultsFixture
+{
+    platform::ScopedRecordingShell shell;
+    std::unique_ptr<DlgSearch> search;
+
+    SearchFixture()
+    {
+        search = std::make_unique<DlgSearch>(pc, [this] { return results.get(); });
+        search->move(200, 150);
+        search->show();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(search.get()));
+    }
+    void type(const QString &terms)
+    {
+        search->Terms().setFocus();
+        search->Terms().setEditText(terms);
+    }
+    QStringList listedIdeas() { return column(results::kIdeaUid); }
+};
+
+} // namespace
+
+TEST_F(SearchFixture, SearchesThroughTheWindow)
+{
+    const struct
+    {
+        const char *terms;
+        bool exact;
+        QList<Idea *> hits; // nullptr: none
+    } cases[] = {
+        {"cat", false, {}},     // filled below: category and cat
+        {"cat", true, {}},      // cat alone
+        {"ansi", false, {}},    // only inside a control word: no hit
+        {"fswiss", false, {}},  // likewise, in the header
+        {"gone", false, {}},    // only on a soft-deleted card
+    };
+    const QList<QList<Idea *>> expected = {{category, cat}, {cat}, {}, {}, {}};
+    for (int i = 0; i < int(std::size(cases)); ++i) {
+        const auto &c = cases[i];
+        SCOPED_TRACE(c.terms);
+        results->FillResults({}, DlgResultsAndOperations::kReplace);
+        ui->clear();
+        type(QString::fromLatin1(c.terms));
+        search->ExactWord().setChecked(c.exact);
+        search->OnSearch();
+        QStringList uids;
+        for (Idea *idea : expected[i])
+            uids << idea->GetCompUID();
+        EXPECT_EQ(listedIdeas(), uids);
+        EXPECT_EQ(ui->noticeTexts(), expected[i].isEmpty() ? QStringList{DlgSearch::kNilNotice} : QStringList{});
+    }
+    EXPECT_TRUE(shell->opened().isEmpty());
+}
+
+TEST_F(SearchFixture, HitsShowResultsJustBelowTheBox)
+{
+    type(QStringLiteral("vocabulary"));
+    search->OnSearch();
+    ASSERT_TRUE(results->isVisible());
+    const QRect box = search->frameGeometry();
+    EXPECT_EQ(results->frameGeometry().topLeft(), QPoint(box.left(), box.top() + box.height() - 10));
+    EXPECT_EQ(results->size(), QSize(1100, 430)) << "shown without resizing";
+    EXPECT_EQ(listedIdeas(), QStringList{vocabulary->GetCompUID()});
+    EXPECT_TRUE(search->Terms().hasFocus() || search->Terms().lineEdit()->hasFocus() || !qApp->focusWidget());
+}
+
+TEST_F(SearchFixture, NoMatchSaysNilAndLeavesResultsAsTheyWere)
+{
+    results->FillResults({cat}, DlgResultsAndOperations::kToolFill);
+    type(QStringLiteral("zebra"));
+    search->OnSearch();
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgSearch::kNilNotice});
+    EXPECT_EQ(ui->entries().last().ms, 1000);
+    EXPECT_EQ(listedIdeas(), QStringList{cat->GetCompUID()});
+}
+
+TEST_F(SearchFixture, AWebAddressOpensInTheBrowserAndHidesTheBox)
+{
+    type(QStringLiteral("www.example.org/page"));
+    search->OnSearch();
+    ASSERT_EQ(shell->opened().size(), 1);
+    EXPECT_EQ(shell->opened()[0].toString(), QStringLiteral("http://www.example.org/page"));
+    EXPECT_FALSE(search->isVisible());
+    EXPECT_EQ(list().rowCount(), 0);
+}
+
+TEST_F(SearchFixture, TheUntouchedPlaceholderOnlyFocusesTheCombo)
+{
+    EXPECT_EQ(search->Terms().currentText(), DlgSearch::kPlaceholder);
+    search->OnSearch();
+    EXPECT_EQ(list().rowCount(), 0);
+    EXPECT_TRUE(ui->entries().isEmpty());
+    EXPECT_EQ(search->Terms().count(), 0) << "nothing went into the history";
+    EXPECT_FALSE(search->HighlightFlag());
+}
+
+TEST_F(SearchFixture, AHighlightIsSearchedAsWholeWordsEvenOverThePlaceholder)
+{
+    search->SetSearchText(rtf(QStringLiteral("my vocabulary list")));
+    const QString shown = search->TextBox().toPlainText();
+    EXPECT_FALSE(shown.contains(u'\\')) << "rich text arrives as its plain text";
+    ASSERT_TRUE(shown.contains(QStringLiteral("my vocabulary list")));
+    search->TextBox().setFocus();
+    QTextCursor cursor = search->TextBox().textCursor();
+    const int at = int(shown.indexOf(QStringLiteral("cabu")));
+    cursor.setPosition(at);
+    cursor.setPosition(at + 4, QTextCursor::KeepAnchor);
+    search->TextBox().setTextCursor(cursor);
+    ASSERT_TRUE(search->HighlightFlag());
+    // The click on SEARCH takes the focus, and the flag stays.
+    QTest::mouseClick(&search->SearchButton(), Qt::LeftButton);
+    EXPECT_EQ(search->Terms().currentText(), QStringLiteral("vocabulary"));
+    EXPECT_FALSE(search->HighlightFlag());
+    EXPECT_EQ(listedIdeas(), QStringList{vocabulary->GetCompUID()});
+}
+
+TEST_F(SearchFixture, TheHistoryStaysSortedWithoutRepeatsAndEnterSearches)
+{
+    for (const char *terms : {"list", "cat", "LIS", "dog"}) {
+        search->Terms().lineEdit()->setFocus();
+        search->Terms().setEditText(QString::fromLatin1(terms));
+        QTest::keyClick(search->Terms().lineEdit(), Qt::Key_Return);
+    }
+    QStringList items;
+    for (int i = 0; i < search->Terms().count(); ++i)
+        items << search->Terms().itemText(i);
+    EXPECT_EQ(items, (QStringList{QStringLiteral("cat"), QStringLiteral("dog"), QStringLiteral("list")}));
+    // Enter ran each search once: "dog" lists the pet idea.
+    EXPECT_EQ(listedIdeas(), QStringList{petCard->ObjectAt(1)->GetCompUID()});
+    // Enter in the text box is a line break, not a search.
+    search->TextBox().setFocus();
+    search->TextBox().setPlainText(QStringLiteral("a"));
+    search->TextBox().moveCursor(QTextCursor::End);
+    QTest::keyClick(&search->TextBox(), Qt::Key_Return);
+    EXPECT_EQ(search->TextBox().toPlainText(), QStringLiteral("a\n"));
+}

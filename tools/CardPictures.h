@@ -1,0 +1,33 @@
+#pragma once
+// Cards drawn for output: the Export Center and the Print Center draw each
+// card on a canvas of their own (no view) exactly as its card window would,
+// without the connectors that only edit the card.
+#include <QString>
+
+class Card;
+class Chapter;
+
+#include <QList>
+
+namespace platform {
+class CMetaDraw;
+}
+
+namespace cardpictures {
+
+// The chapter's live cards in list order; deleted cards are never output.
+QList<Card *> LiveCards(const Chapter &chapter);
+// Replaces what `canvas` holds by `card`'s drawing, without connectors
+// (type 21). False when the card has no drawing.
+bool DrawCard(Card &card, platform::CMetaDraw &canvas);
+// Saves everything `canvas` holds as a JPEG picture at `path`, atomically.
+// A drawing too large for one picture at its own size is scaled down to
+// fit. False with `error` set when there is nothing to draw or the file
+// cannot be written.
+bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error);
+// Loads `from`'s whole drawing into `to` (replacing what it held) and fits
+// it, aspect kept, into the rectangle `left`, `top`, `right`, `bottom`
+// centred; false when `from` has nothing to show.
+bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom);
+
+} // namespace cardpictures

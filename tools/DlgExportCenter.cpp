@@ -1,0 +1,378 @@
+#include "tools/DlgExportCenter.h"
+
+#include "controller/ProgramController.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "model/CompUID.h"
+#include "model/SystemUtils.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/system/AtomicFile.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "tools/CardPictures.h"
+
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace platform::canvas;
+
+namespace {
+
+constexpr int kPlaceChapterList = 1201;
+constexpr int kPlaceCardChange = 1202;
+constexpr int kPlaceExport = 1203;
+constexpr int kPreviewSide = 400;
+constexpr int kPreviewMargin = 20;
+constexpr int kUidRole = Qt::UserRole;
+constexpr int kNoticeMs = 4000;
+
+QString g_lastExportFolder; // the program-wide last folder of "..."
+
+} // namespace
+
+const QString DlgExportCenter::kTitle = QStringLiteral("Export Center");
+const QString DlgExportCenter::kFinishedCard = QStringLiteral("Finished exporting card.\nDo you want to open it in Explorer?");
+const QString DlgExportCenter::kFinishedChapter =
+    QStringLiteral("Finished exporting chapter.\nDo you want to open first page in Explorer?");
+const QString DlgExportCenter::kNoDestination = QStringLiteral("Please input destination file name.");
+const QString DlgExportCenter::kChapterClosed =
+    QStringLiteral("This chapter is no longer open. Choose a chapter from the list again.");
+const QString DlgExportCenter::kCardGone =
+    QStringLiteral("This card is no longer in the chapter. Choose a card from the list again.");
+const QString DlgExportCenter::kNothingToExport = QStringLiteral("This card has no drawing to export.");
+
+QString DlgExportCenter::LastExportFolder() { return g_lastExportFolder; }
+
+DlgExportCenter::DlgExportCenter(ProgramController &controller, exportpages::PageSettings settings, QWidget *parent)
+    : QDialog(parent), m_controller(controller), m_settings(std::move(settings)),
+      m_card(std::make_unique<platform::CMetaDraw>()), m_preview(std::make_unique<platform::CMetaDraw>())
+{
+    setObjectName(QStringLiteral("DlgExportCenter"));
+    setWindowTitle(kTitle);
+    setModal(false);
+
+    m_card->SetDrawingWidth(20000.0f);
+    m_card->SetDrawingHeight(20000.0f);
+    m_card->SetUndoLevels(0);
+    m_card->SetEventMask(kEventMaskNone);
+
+    m_preview->SetDrawTool(0);
+    m_preview->SetDrawingWidth(kPreviewSide);
+    m_preview->SetDrawingHeight(kPreviewSide);
+    m_preview->SetViewWidth(kPreviewSide);
+    m_preview->SetViewHeight(kPreviewSide);
+    m_preview->SetExtentLeft(0);
+    m_preview->SetExtentTop(0);
+    m_preview->SetExtentRight(kPreviewSide);
+    m_preview->SetExtentBottom(kPreviewSide);
+    m_preview->SetZoom(1.0f);
+    m_preview->SetUndoLevels(0);
+    m_preview->PutProperty37(true); // look, never edit
+    m_preview->SetEventMask(kEventMaskNone);
+    m_previewView = new CanvasView(m_preview.get(), this);
+    m_previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewView->setFrameShape(QFrame::NoFrame);
+    m_previewView->setFixedSize(kPreviewSide, kPreviewSide);
+    auto *previewFrame = new QFrame(this);
+    previewFrame->setFrameShape(QFrame::Box);
+    auto *frameLayout = new QVBoxLayout(previewFrame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    frameLayout->addWidget(m_previewView);
+
+    chapterCombo = new QComboBox(this);
+    chapterCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    chapterCombo->setMinimumContentsLength(40);
+    cardCombo = new QComboBox(this);
+    cardCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+    cardCombo->setMinimumContentsLength(40);
+    destination = new QLineEdit(this);
+    destination->setMinimumWidth(destination->fontMetrics().horizontalAdvance(QLatin1Char('x')) * 40);
+    browseButton = new QPushButton(QStringLiteral("..."), this);
+    browseButton->setToolTip(QStringLiteral("Choose where the pages go"));
+    exportCardButton = new QPushButton(QStringLiteral("Export Card"), this);
+    exportChapterButton = new QPushButton(QStringLiteral("Export Chapter"), this);
+    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Chapter:"), this), 0, 0);
+    fields->addWidget(chapterCombo, 0, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Card:"), this), 1, 0);
+    fields->addWidget(cardCombo, 1, 1, 1, 2);
+    fields->addWidget(new QLabel(QStringLiteral("Export To:"), this), 2, 0);
+    fields->addWidget(destination, 2, 1);
+    fields->addWidget(browseButton, 2, 2);
+    fields->setColumnStretch(1, 1);
+    auto *buttons = new QHBoxLayout;
+    buttons->addWidget(exportCardButton);
+    buttons->addWidget(exportChapterButton);
+    buttons->addStretch(1);
+    buttons->addWidget(closeButton);
+    auto *left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addWidget(new QLabel(QStringLiteral("Each card becomes a web page with a picture of the card.\n"
+                                              "A chapter's pages link to the next and previous card."),
+                               this));
+    left->addStretch(1);
+    left->addLayout(buttons);
+    auto *main = new QHBoxLayout(this);
+    main->addLayout(left, 1);
+    main->addWidget(previewFrame, 0, Qt::AlignTop);
+
+    connect(chapterCombo, &QComboBox::currentIndexChanged, this,
+            [this] { platform::guarded(kPlaceChapterList, [this] { OnChapterChanged(); }); });
+    connect(cardCombo, &QComboBox::currentIndexChanged, this,
+            [this] { platform::guarded(kPlaceCardChange, [this] { OnCardChanged(); }); });
+    connect(browseButton, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceExport, [this] { OnBrowse(); }); });
+    connect(exportCardButton, &QPushButton::clicked, this,
+            [this] { platform::guarded(kPlaceExport, [this] { ExportCard(); }); });
+    connect(exportChapterButton, &QPushButton::clicked, this,
+            [this] { platform::guarded(kPlaceExport, [this] { ExportChapter(); }); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
+    RefreshChapters();
+}
+
+DlgExportCenter::~DlgExportCenter()
+{
+    delete m_previewView; // before the canvas it shows
+    m_previewView = nullptr;
+}
+
+void DlgExportCenter::RefreshAndShow()
+{
+    RefreshChapters();
+    show();
+    raise();
+    activateWindow();
+}
+
+void DlgExportCenter::RefreshChapters()
+{
+    {
+        const QSignalBlocker block(chapterCombo);
+        chapterCombo->clear();
+        for (const auto &chapter : m_controller.Chapters())
+            if (chapter)
+                chapterCombo->addItem(chapter->DisplayName(false));
+        chapterCombo->setCurrentIndex(chapterCombo->count() > 0 ? 0 : -1);
+    }
+    OnChapterChanged();
+}
+
+Chapter *DlgExportCenter::chosenChapter() const
+{
+    const QString text = chapterCombo->currentText();
+    if (text.isEmpty())
+        return nullptr;
+    for (const auto &chapter : m_controller.Chapters())
+        if (chapter && chapter->DisplayName(false) == text)
+            return chapter.get();
+    return nullptr;
+}
+
+Card *DlgExportCenter::chosenCard(const Chapter &chapter) const
+{
+    CompUID uid;
+    if (cardCombo->currentIndex() < 0 || !ParseCompUID(cardCombo->currentData(kUidRole).toString(), uid))
+        return nullptr;
+    Card *card = chapter.FindCardByUID(uid);
+    return card && !card->IsDeleted() ? card : nullptr;
+}
+
+void DlgExportCenter::clearPreview()
+{
+    m_card->Clear();
+    m_preview->Clear();
+}
+
+void DlgExportCenter::OnChapterChanged()
+{
+    const QSignalBlocker block(cardCombo);
+    cardCombo->clear();
+    clearPreview();
+    const QString text = chapterCombo->currentText();
+    destination->setText(exportpages::DefaultDestination(text));
+    Chapter *chapter = chosenChapter();
+    if (text.isEmpty() || !chapter) {
+        destination->clear();
+        return;
+    }
+    // Only live cards, numbered as the pages of a chapter export will be;
+    // each entry keeps its own card's UID.
+    int number = 0;
+    for (Card *card : cardpictures::LiveCards(*chapter))
+        cardCombo->addItem(QStringLiteral("%1 - %2").arg(++number).arg(card->DisplayTitle()), card->GetCompUID());
+    if (cardCombo->count() > 0) {
+        cardCombo->setCurrentIndex(0);
+        OnCardChanged();
+    }
+}
+
+void DlgExportCenter::OnCardChanged()
+{
+    clearPreview();
+    Chapter *chapter = chosenChapter();
+    Card *card = chapter ? chosenCard(*chapter) : nullptr;
+    if (!card || !cardpictures::DrawCard(*card, *m_card))
+        return;
+    cardpictures::CopyFitted(*m_card, *m_preview, kPreviewMargin, kPreviewMargin, kPreviewSide - kPreviewMargin,
+                             kPreviewSide - kPreviewMargin);
+    m_preview->Refresh();
+}
+
+void DlgExportCenter::OnBrowse()
+{
+    const QString suggested = exportpages::DefaultDestination(chapterCombo->currentText());
+    destination->setText(suggested);
+    const QString start = g_lastExportFolder.isEmpty() ? suggested
+                                                       : g_lastExportFolder + exportpages::SplitDestination(suggested).base
+                                                             + QStringLiteral(".htm");
+    const QString chosen = platform::ui().saveFileName(QStringLiteral("Export To"), start,
+                                                       QStringLiteral("Quillarbor Export Files (*.htm)"));
+    if (chosen.isEmpty())
+        return;
+    g_lastExportFolder = DirOfPath(chosen);
+    destination->setText(chosen);
+}
+
+bool DlgExportCenter::haveDestination()
+{
+    if (!destination->text().isEmpty())
+        return true;
+    platform::ui().message(kNoDestination);
+    destination->setFocus();
+    return false;
+}
+
+void DlgExportCenter::Failures::add(const QString &path, const QString &why)
+{
+    if (count++ == 0) {
+        first = path;
+        reason = why;
+    }
+}
+
+void DlgExportCenter::reportFailures(const Failures &failures)
+{
+    const QString text = failures.count == 1
+        ? QStringLiteral("A file could not be written:\n%1").arg(failures.first)
+        : QStringLiteral("%1 files could not be written. The first was:\n%2").arg(failures.count).arg(failures.first);
+    platform::ui().messageBox(text, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning, failures.reason);
+}
+
+bool DlgExportCenter::WritePage(const QString &chapterText, const QString &cardText, const QString &folder,
+                                const QString &base, int k, bool last, QString *error)
+{
+    const QByteArray page = exportpages::BuildPage(m_settings, chapterText, cardText, base, k, last);
+    return platform::saveAtomically(folder + exportpages::PageFileName(base, k), page, error);
+}
+
+void DlgExportCenter::ExportCard()
+{
+    const QString chapterText = chapterCombo->currentText();
+    const QString cardText = cardCombo->currentText();
+    if (chapterText.isEmpty() || cardText.isEmpty() || !haveDestination())
+        return;
+    Chapter *chapter = chosenChapter();
+    if (!chapter) {
+        platform::ui().notice(kChapterClosed, kNoticeMs);
+        RefreshChapters();
+        return;
+    }
+    Card *card = chosenCard(*chapter);
+    if (!card) {
+        platform::ui().notice(kCardGone, kNoticeMs);
+        OnChapterChanged();
+        return;
+    }
+    if (!cardpictures::DrawCard(*card, *m_card)) {
+        platform::ui().message(kNothingToExport);
+        return;
+    }
+    const exportpages::Destination d = exportpages::SplitDestination(destination->text());
+    Failures failures;
+    QString error;
+    const QString picture = d.folder + exportpages::PictureFileName(d.base, 0);
+    if (!cardpictures::SaveJpeg(*m_card, picture, &error))
+        failures.add(picture, error);
+    const QString page = d.folder + exportpages::PageFileName(d.base, 0);
+    if (!WritePage(chapterText, cardText, d.folder, d.base, 0, true, &error))
+        failures.add(page, error);
+    if (failures.count > 0) {
+        reportFailures(failures);
+        return;
+    }
+    if (platform::ui().messageBox(kFinishedCard, QStringLiteral("Quillarbor"), platform::MsgButtons::YesNo,
+                                  platform::MsgIcon::Question)
+        == platform::MsgResult::Yes)
+        OpenWithShell(page);
+}
+
+void DlgExportCenter::ExportChapter()
+{
+    const QString chapterText = chapterCombo->currentText();
+    if (chapterText.isEmpty() || !haveDestination())
+        return;
+    Chapter *chapter = chosenChapter();
+    if (!chapter) {
+        platform::ui().notice(kChapterClosed, kNoticeMs);
+        RefreshChapters();
+        return;
+    }
+    const exportpages::Destination d = exportpages::SplitDestination(destination->text());
+    const QList<Card *> cards = cardpictures::LiveCards(*chapter);
+    const int n = int(cards.size());
+    if (n == 0)
+        return;
+    Failures failures;
+    int written = 0;
+    bool cancelled = false;
+    {
+        const auto progress =
+            platform::ui().progress(kTitle, QStringLiteral("Exporting the chapter's cards..."), n);
+        for (int i = 0; i < n; ++i) {
+            if (progress)
+                progress->setValue(i);
+            if (progress && progress->wasCanceled()) {
+                cancelled = true;
+                break;
+            }
+            const int k = i + 1;
+            QString error;
+            const QString picture = d.folder + exportpages::PictureFileName(d.base, k);
+            bool ok = cardpictures::DrawCard(*cards[i], *m_card);
+            if (!ok)
+                failures.add(picture, kNothingToExport);
+            else if (!(ok = cardpictures::SaveJpeg(*m_card, picture, &error)))
+                failures.add(picture, error);
+            if (!WritePage(chapterText, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, &error)) {
+                failures.add(d.folder + exportpages::PageFileName(d.base, k), error);
+                ok = false;
+            }
+            written += ok ? 1 : 0;
+        }
+        if (progress && !cancelled)
+            progress->setValue(n);
+    }
+    // The preview shows the chosen card again.
+    OnCardChanged();
+    if (failures.count > 0) {
+        reportFailures(failures);
+        return;
+    }
+    if (cancelled) {
+        platform::ui().message(QStringLiteral("Export stopped: %1 of %2 cards were exported.").arg(written).arg(n));
+        return;
+    }
+    if (platform::ui().messageBox(kFinishedChapter, QStringLiteral("Quillarbor"), platform::MsgButtons::YesNo,
+                                  platform::MsgIcon::Question)
+        == platform::MsgResult::Yes)
+        OpenWithShell(d.folder + exportpages::PageFileName(d.base, 1));
+}

@@ -1,0 +1,98 @@
+#pragma once
+// The Export Center: one card, or every live card of a chapter, written as
+// web pages beside JPEG pictures of the cards, the chapter's pages linked to
+// their neighbours. A modeless window made once and kept; closing it hides
+// it.
+//
+// The window holds no chapter or card pointers between the learner's
+// steps: the chosen chapter is found again by its path, and its cards by
+// their UIDs, so a chapter closed while the window lists it is reported,
+// never touched. Every file is saved atomically; a failed file is counted
+// and named, and the finishing box shows only when every file was written.
+#include "tools/ExportPages.h"
+
+#include <QDialog>
+
+#include <memory>
+
+class Card;
+class Chapter;
+class ProgramController;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
+} // namespace platform
+
+class DlgExportCenter : public QDialog
+{
+public:
+    // `controller` outlives the window.
+    DlgExportCenter(ProgramController &controller, exportpages::PageSettings settings, QWidget *parent = nullptr);
+    ~DlgExportCenter() override;
+
+    // Texts the learner sees.
+    static const QString kTitle;
+    static const QString kFinishedCard;
+    static const QString kFinishedChapter;
+    static const QString kNoDestination;
+    static const QString kChapterClosed;
+    static const QString kCardGone;
+    static const QString kNothingToExport;
+
+    // Refills the chapter list from the open chapters, then shows the window.
+    void RefreshAndShow();
+    // Refills the chapter list (the first chapter chosen).
+    void RefreshChapters();
+    // "Export Card": the chosen card as page B.htm and picture B.jpg.
+    void ExportCard();
+    // "Export Chapter": every live card k (from 1) as B_k.htm and B_k.jpg.
+    void ExportChapter();
+    // "...": a file dialog for the destination.
+    void OnBrowse();
+    // Writes the page of card k (0 for a single card) into `folder`; false
+    // with `error` set when it cannot be saved.
+    bool WritePage(const QString &chapterText, const QString &cardText, const QString &folder, const QString &base,
+                   int k, bool last, QString *error = nullptr);
+
+    // The folder of the last destination chosen with "...", for the whole run.
+    static QString LastExportFolder();
+
+    QComboBox *chapterCombo = nullptr;
+    QComboBox *cardCombo = nullptr;
+    QLineEdit *destination = nullptr;
+    QPushButton *browseButton = nullptr;
+    QPushButton *exportCardButton = nullptr;
+    QPushButton *exportChapterButton = nullptr;
+    platform::CMetaDraw &Preview() const { return *m_preview; }
+
+private:
+    void OnChapterChanged();
+    void OnCardChanged();
+    // The open chapter the chapter combo names; nullptr when it is closed.
+    Chapter *chosenChapter() const;
+    Card *chosenCard(const Chapter &chapter) const;
+    // Checks the destination; false (after the box) when it is empty.
+    bool haveDestination();
+    void clearPreview();
+    // Counts a file that could not be written, keeping the first.
+    struct Failures
+    {
+        int count = 0;
+        QString first;
+        QString reason;
+        void add(const QString &path, const QString &why);
+    };
+    void reportFailures(const Failures &failures);
+
+    ProgramController &m_controller;
+    exportpages::PageSettings m_settings;
+    std::unique_ptr<platform::CMetaDraw> m_card;    // the card drawn for its picture, no view
+    std::unique_ptr<platform::CMetaDraw> m_preview; // the card shown, fitted into 400 x 400
+    platform::canvas::CanvasView *m_previewView = nullptr;
+};

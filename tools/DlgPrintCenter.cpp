@@ -1,0 +1,282 @@
+#include "tools/DlgPrintCenter.h"
+
+#include "controller/ProgramController.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "tools/CardPictures.h"
+#include "tools/PrintLayout.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QPrinter>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+using namespace platform::canvas;
+using namespace printlayout;
+
+namespace {
+
+constexpr int kPlacePrint = 1210;
+constexpr int kPlaceCombos = 1211;
+// The printable area assumed when the printer reports none, in its pixels.
+constexpr int kFallbackLeft = 150, kFallbackTop = 150, kFallbackWidth = 2480, kFallbackHeight = 3508;
+const int kPerPageChoices[] = {1, 2, 4, 6};
+
+} // namespace
+
+const QString DlgPrintCenter::kTitle = QStringLiteral("Print");
+const QString DlgPrintCenter::kNoChapter = QStringLiteral("You must select an active chapter for printing.");
+const QString DlgPrintCenter::kPrintFailed = QStringLiteral("The cards could not be printed.");
+
+DlgPrintCenter::DlgPrintCenter(ProgramController &controller, QWidget *parent)
+    : QDialog(parent), m_controller(controller), m_work(std::make_unique<platform::CMetaDraw>()),
+      m_preview(std::make_unique<platform::CMetaDraw>())
+{
+    setObjectName(QStringLiteral("DlgPrintCenter"));
+    setWindowTitle(kTitle);
+    setModal(false);
+
+    m_work->SetDrawingWidth(20000.0f);
+    m_work->SetDrawingHeight(20000.0f);
+    m_work->SetEventMask(kEventMaskNone);
+
+    m_preview->SetDrawTool(0);
+    m_preview->SetDrawingWidth(kPageWidth);
+    m_preview->SetDrawingHeight(kPageHeight);
+    m_preview->SetViewWidth(kPageWidth);
+    m_preview->SetViewHeight(kPageHeight);
+    m_preview->SetZoom(1.0f);
+    setPageExtents();
+    m_preview->PutProperty37(true); // look, never edit
+    m_preview->SetEventMask(kEventMaskNone);
+    m_previewView = new CanvasView(m_preview.get(), this);
+    m_previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_previewView->setFrameShape(QFrame::NoFrame);
+    m_previewView->setFixedSize(kPageWidth, kPageHeight);
+    auto *previewFrame = new QFrame(this);
+    previewFrame->setFrameShape(QFrame::Box);
+    auto *frameLayout = new QVBoxLayout(previewFrame);
+    frameLayout->setContentsMargins(1, 1, 1, 1);
+    frameLayout->addWidget(m_previewView);
+
+    perPageCombo = new QComboBox(this);
+    for (int n : kPerPageChoices)
+        perPageCombo->addItem(QString::number(n));
+    pageCombo = new QComboBox(this);
+    pageCombo->setMinimumContentsLength(4);
+    transparent = new QCheckBox(QStringLiteral("Transparent"), this);
+    singlePage = new QCheckBox(QStringLiteral("Print single page"), this);
+    printButton = new QPushButton(QStringLiteral("Print..."), this);
+    auto *closeButton = new QPushButton(QStringLiteral("Close"), this);
+
+    auto *fields = new QGridLayout;
+    fields->addWidget(new QLabel(QStringLiteral("Cards Per Page:"), this), 0, 0);
+    fields->addWidget(perPageCombo, 0, 1);
+    fields->addWidget(new QLabel(QStringLiteral("Page or Set to start at..."), this), 1, 0);
+    fields->addWidget(pageCombo, 1, 1);
+    fields->addWidget(transparent, 2, 0, 1, 2);
+    fields->addWidget(singlePage, 3, 0, 1, 2);
+    auto *left = new QVBoxLayout;
+    left->addLayout(fields);
+    left->addWidget(new QLabel(QStringLiteral("With \"Print single page\" only the page\n"
+                                              "shown is printed; without it, every page\n"
+                                              "of the chapter."),
+                               this));
+    left->addStretch(1);
+    left->addWidget(printButton);
+    left->addWidget(closeButton);
+    auto *main = new QHBoxLayout(this);
+    main->addLayout(left);
+    main->addWidget(previewFrame, 0, Qt::AlignTop);
+
+    connect(perPageCombo, &QComboBox::currentIndexChanged, this, [this] {
+        platform::guarded(kPlaceCombos, [this] {
+            if (m_chapterPath.isEmpty())
+                return;
+            fillPageCombo(1);
+            showPage(1);
+        });
+    });
+    connect(pageCombo, &QComboBox::currentIndexChanged, this, [this] {
+        platform::guarded(kPlaceCombos, [this] {
+            if (pageCombo->currentIndex() >= 0)
+                showPage(pageCombo->currentIndex() + 1);
+        });
+    });
+    connect(printButton, &QPushButton::clicked, this, [this] { platform::guarded(kPlacePrint, [this] { OnPrint(); }); });
+    connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
+}
+
+DlgPrintCenter::~DlgPrintCenter()
+{
+    m_preview->SetPrinter(nullptr);
+    delete m_previewView; // before the canvas it shows
+    m_previewView = nullptr;
+}
+
+int DlgPrintCenter::CardsPerPage() const { return perPageCombo->currentText().toInt(); }
+
+Chapter *DlgPrintCenter::chapter() const
+{
+    return m_chapterPath.isEmpty() ? nullptr : m_controller.FindChapterByPath(m_chapterPath);
+}
+
+void DlgPrintCenter::setPageExtents()
+{
+    m_preview->SetExtentLeft(0);
+    m_preview->SetExtentTop(0);
+    m_preview->SetExtentRight(kPageWidth);
+    m_preview->SetExtentBottom(kPageHeight);
+}
+
+void DlgPrintCenter::clearCanvases()
+{
+    m_work->Clear();
+    m_preview->Clear();
+}
+
+void DlgPrintCenter::ShowForChapter(const QString &chapterPath, int start, int perPage)
+{
+    if (chapterPath.isEmpty()) {
+        platform::ui().message(kNoChapter);
+    } else {
+        {
+            const QSignalBlocker block(perPageCombo);
+            const int index = perPageCombo->findText(QString::number(perPage));
+            perPageCombo->setCurrentIndex(perPage == 1 || index < 0 ? 0 : index);
+        }
+        singlePage->setChecked(true);
+        m_chapterPath = chapterPath;
+        showPage(start);
+        fillPageCombo(start);
+    }
+    show();
+    raise();
+    activateWindow();
+}
+
+int DlgPrintCenter::showPage(int page)
+{
+    const Chapter *found = chapter();
+    if (!found) {
+        clearCanvases();
+        m_preview->Refresh();
+        return 1;
+    }
+    const int cards = int(cardpictures::LiveCards(*found).size());
+    if (page <= 0 || page > cards)
+        page = 1;
+    RenderPage(page, CardsPerPage(), *found);
+    return page;
+}
+
+void DlgPrintCenter::fillPageCombo(int start)
+{
+    const QSignalBlocker block(pageCombo);
+    pageCombo->clear();
+    const Chapter *found = chapter();
+    const int cards = found ? int(cardpictures::LiveCards(*found).size()) : 0;
+    const int pages = PageCount(cards, CardsPerPage());
+    for (int i = 1; i <= pages; ++i)
+        pageCombo->addItem(QString::number(i));
+    if (pages > 0)
+        pageCombo->setCurrentIndex(PageIndexFor(start, CardsPerPage(), pages));
+}
+
+bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
+{
+    const QList<Card *> cards = cardpictures::LiveCards(chapter);
+    const int per = std::max(1, perPage);
+    clearCanvases();
+    bool any = false;
+    {
+        platform::CanvasBatch batch(*m_preview);
+        for (int slot = 0; slot < per; ++slot) {
+            const qint64 index = qint64(per) * (page - 1) + slot;
+            if (index < 0 || index >= cards.size())
+                break;
+            any = true;
+            if (!cardpictures::DrawCard(*cards[int(index)], *m_work))
+                continue; // a card without a drawing leaves its slot empty
+            m_work->SetCurrentHandle(kWholeDrawing);
+            QByteArray bytes;
+            const bool saved = m_work->SaveObjects(bytes, kSaveAll, kFormatPrint);
+            m_work->Clear();
+            if (!saved || !m_preview->LoadObjects(bytes, kLoadInsertSelected, kFormatPrint))
+                continue;
+            m_preview->SetCurrentHandle(kSelection);
+            int l = 0, t = 0, r = 0, b = 0;
+            if (!m_preview->GetObjectBounds(l, t, r, b))
+                continue;
+            const std::optional<QRect> to = SlotRect(slot, per, r - l, b - t);
+            if (!to) {
+                m_preview->DeleteObject(kSelection); // nothing drawn: the slot stays empty
+                continue;
+            }
+            m_preview->SetObjectBounds(to->left(), to->top(), to->left() + to->width(), to->top() + to->height());
+            m_preview->SetCurrentHandle(kSelection);
+            m_preview->SetSelected(false);
+        }
+    }
+    setPageExtents();
+    m_preview->Refresh();
+    return any;
+}
+
+void DlgPrintCenter::OnPrint()
+{
+    QPrinter printer(QPrinter::HighResolution);
+    if (!platform::ui().choosePrinter(printer))
+        return;
+    PrintTo(printer);
+}
+
+bool DlgPrintCenter::PrintTo(QPrinter &printer)
+{
+    m_preview->SetCurrentHandle(kWholeDrawing);
+    m_preview->SetOutputOptions(kOutputPrint | (transparent->isChecked() ? kOutputTransparent : 0));
+    // The printable area within the margins, from the paper's corner; the
+    // painter then starts at that corner too.
+    QRect area = printer.pageLayout().paintRectPixels(printer.resolution());
+    if (area.width() <= 0 || area.height() <= 0)
+        area = QRect(kFallbackLeft, kFallbackTop, kFallbackWidth, kFallbackHeight);
+    printer.setFullPage(true);
+    m_preview->SetPrintLeft(area.left());
+    m_preview->SetPrintTop(area.top());
+    m_preview->SetPrintWidth(area.width());
+    m_preview->SetPrintHeight(area.height());
+    m_preview->PutProperty31(11);
+    m_preview->SetPrinter(&printer);
+    const Chapter *found = chapter();
+    if (singlePage->isChecked()) {
+        setPageExtents();
+        m_preview->Print(-1);
+    } else if (found) {
+        const int per = CardsPerPage();
+        for (int page = 1; RenderPage(page, per, *found); ++page) {
+            setPageExtents();
+            m_preview->Print(-1);
+        }
+    }
+    m_preview->SetPrinter(nullptr); // ends the job
+    m_preview->PutProperty31(0);
+    if (!singlePage->isChecked() && found)
+        showPage(pageCombo->currentIndex() + 1);
+    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+        platform::ui().messageBox(kPrintFailed, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}

@@ -1,0 +1,80 @@
+#pragma once
+// The Print Center: a chapter's live cards one, two, four or six to a page.
+// A preview shows one page of 400 x 600 units; "Print" asks for a printer
+// through UiServices and prints through the preview canvas, one page per
+// Print call, to the printer the learner chose (the desktop's default
+// printer is never changed). A modeless window made once and kept; closing
+// it hides it.
+//
+// The window keeps the chapter's path only: each page is laid out from the
+// chapter found by that path at that moment.
+#include <QDialog>
+
+#include <memory>
+
+class Chapter;
+class ProgramController;
+class QCheckBox;
+class QComboBox;
+class QPrinter;
+class QPushButton;
+
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
+} // namespace platform
+
+class DlgPrintCenter : public QDialog
+{
+public:
+    // `controller` outlives the window.
+    explicit DlgPrintCenter(ProgramController &controller, QWidget *parent = nullptr);
+    ~DlgPrintCenter() override;
+
+    // Texts the learner sees.
+    static const QString kTitle;
+    static const QString kNoChapter;
+    static const QString kPrintFailed;
+
+    // Shows the window for the chapter at `chapterPath` at `start` (the
+    // position of a card from 1) with `perPage` cards to a page; an empty
+    // path says that a chapter must be chosen first.
+    void ShowForChapter(const QString &chapterPath, int start, int perPage);
+    // Lays out page `page` (from 1) of `chapter` with `perPage` cards to a
+    // page on the preview; true when the page held at least one card
+    // position.
+    bool RenderPage(int page, int perPage, const Chapter &chapter);
+    // "Print".
+    void OnPrint();
+    // Prints to `printer` as "Print" does after the print dialog; false
+    // (after the box) when the printer failed.
+    bool PrintTo(QPrinter &printer);
+
+    int CardsPerPage() const;
+    const QString &ChapterPath() const { return m_chapterPath; }
+    platform::CMetaDraw &Preview() const { return *m_preview; }
+
+    QComboBox *perPageCombo = nullptr;
+    QComboBox *pageCombo = nullptr;
+    QCheckBox *transparent = nullptr;
+    QCheckBox *singlePage = nullptr;
+    QPushButton *printButton = nullptr;
+
+private:
+    // Lays out page `page` of the remembered chapter; gives the page used.
+    int showPage(int page);
+    void fillPageCombo(int start);
+    Chapter *chapter() const;
+    void clearCanvases();
+    // Sets the whole page as the preview's extents, so every printed page
+    // is scaled alike however few cards it holds.
+    void setPageExtents();
+
+    ProgramController &m_controller;
+    QString m_chapterPath;
+    std::unique_ptr<platform::CMetaDraw> m_work;    // each card drawn here, no view
+    std::unique_ptr<platform::CMetaDraw> m_preview; // the page laid out
+    platform::canvas::CanvasView *m_previewView = nullptr;
+};

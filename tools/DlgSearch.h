@@ -1,0 +1,68 @@
+#pragma once
+// The search box: finds the ideas of the open chapters whose text holds the
+// terms typed into its history combo, or highlighted in its text box, and
+// lists them in Results and Operations. A term that is a web address opens
+// in the desktop's browser instead. Made once by its owner, hidden and shown
+// for the rest of the run; the history lives as long as the window.
+#include "tools/IdeaSearch.h"
+
+#include <QDialog>
+#include <QString>
+
+#include <functional>
+
+class DlgResultsAndOperations;
+class ProgramController;
+class QCheckBox;
+class QComboBox;
+class QPlainTextEdit;
+class QPushButton;
+
+class DlgSearch : public QDialog
+{
+    Q_OBJECT
+public:
+    enum Control : int { kText = 1564, kTerms = 1566, kSearch = 1008, kExactWord = 1569 };
+
+    static const QString kTitle;
+    static const QString kPlaceholder;
+    static const QString kNilNotice;
+
+    // The Results and Operations window, made when first asked for.
+    using ResultsWindow = std::function<DlgResultsAndOperations *()>;
+
+    // `controller` must outlive the window.
+    DlgSearch(ProgramController &controller, ResultsWindow results, QWidget *parent = nullptr);
+    ~DlgSearch() override;
+
+    // The text box takes `text`, as plain text when it is rich text.
+    void SetSearchText(const QString &text);
+    // The "SEARCH" button and Enter in the terms.
+    void OnSearch();
+
+    QComboBox &Terms() const { return *m_terms; }
+    QPlainTextEdit &TextBox() const { return *m_text; }
+    QCheckBox &ExactWord() const { return *m_exact; }
+    QPushButton &SearchButton() const { return *m_search; }
+    bool HighlightFlag() const { return m_highlight; }
+    const ideasearch::PlainTextCache &Cache() const { return m_cache; }
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void FocusTerms();
+    void AddToHistory(const QString &terms);
+    void ShowResults(const QList<class CardObject *> &hits);
+
+    ProgramController &m_controller;
+    ResultsWindow m_results;
+    QComboBox *m_terms;      // child
+    QPlainTextEdit *m_text;  // child
+    QCheckBox *m_exact;      // child
+    QPushButton *m_search;   // child
+    bool m_highlight = false;
+    bool m_shownOnce = false;
+    ideasearch::PlainTextCache m_cache;
+};

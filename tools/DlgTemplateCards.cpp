@@ -1,0 +1,439 @@
+#include "tools/DlgTemplateCards.h"
+
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "editor/CImageButton.h"
+#include "editor/DlgChild.h"
+#include "model/Card.h"
+#include "model/TCard.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "tools/DlgSelectTemplate.h"
+#include "tools/TemplateFiles.h"
+
+#include <QComboBox>
+#include <QPointer>
+#include <QCursor>
+#include <QResizeEvent>
+#include <QSignalBlocker>
+
+using namespace platform::canvas;
+using platform::CMetaDraw;
+
+namespace {
+
+constexpr int kPlaceResize = 1052;
+constexpr int kPlaceDoubleClick = 1137;
+constexpr int kPlaceAddEntry = 1054;
+constexpr int kPlaceKeys = 1053;
+constexpr int kPlaceDrag = 1055;
+constexpr int kNoticeMs = 9999999;
+constexpr int kKeyDelete = 46;
+constexpr int kKeyZ = 90;
+constexpr int kShiftControl = 2;
+constexpr int kDefaultWidth = 164;
+constexpr int kDefaultHeight = 112;
+
+const QString kForList = QStringLiteral("TemplateCardDefineForList");
+const QString kForNew = QStringLiteral("TemplateCardDefineForNew");
+
+QString runModalAsker(QWidget *owner, const QStringList &names, int selected)
+{
+    DlgSelectTemplate dialog(names, selected, owner ? owner->window() : nullptr);
+    dialog.exec();
+    return dialog.ChosenName();
+}
+
+// Where a picture of `size` fits into (0, 0)-(w, h), its aspect kept, centred.
+Bounds fitInto(QSize size, int w, int h)
+{
+    if (size.isEmpty())
+        return {0, 0, w, h};
+    const QSize fitted = size.scaled(w, h, Qt::KeepAspectRatio);
+    const int left = (w - fitted.width()) / 2, top = (h - fitted.height()) / 2;
+    return {left, top, left + std::max(1, fitted.width()), top + std::max(1, fitted.height())};
+}
+
+} // namespace
+
+DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
+      m_default(std::make_unique<CMetaDraw>()), m_list(std::make_unique<CMetaDraw>()),
+      m_work(std::make_unique<CMetaDraw>())
+{
+    setWindowTitle(kDockName);
+    m_askList = [this](const QStringList &names, int selected) { return runModalAsker(this, names, selected); };
+    m_defaultView = new CanvasView(m_default.get(), this);
+    m_defaultView->setObjectName(QStringLiteral("1000"));
+    m_listView = new CanvasView(m_list.get(), this);
+    m_listView->setObjectName(QStringLiteral("1001"));
+    for (CanvasView *view : {m_defaultView, m_listView})
+        view->setFrameShape(QFrame::StyledPanel);
+    m_defaultView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_defaultView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+    m_lists = new QComboBox(this);
+    m_lists->setObjectName(QStringLiteral("1584"));
+    m_lists->setToolTip(QStringLiteral("The template list shown below"));
+    m_clear = new CImageButton(QStringLiteral("Clear Default\r\nCard"), this);
+    m_clear->setObjectName(QStringLiteral("1035"));
+    m_clear->setToolTip(QStringLiteral("Remove default idea"));
+    m_defaultView->setToolTip(QStringLiteral("The default card: every new card starts as a copy of it"));
+    SetUpCanvases();
+
+    connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::OnListChosen);
+    connect(m_clear, &QPushButton::clicked, this, [this] { ClearDefaultCard(); });
+    connect(m_list.get(), &CMetaDraw::DblClick, this,
+            [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
+    connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateCards::OnListKey);
+    connect(m_list.get(), &CMetaDraw::DragBegin, this, &DlgTemplateCards::OnDragBegin);
+    connect(m_list.get(), &CMetaDraw::DragEnd, this, &DlgTemplateCards::OnDragEnd);
+    connect(m_list.get(), &CMetaDraw::MouseMove, this, &DlgTemplateCards::OnListMouseMove);
+    connect(m_default.get(), &CMetaDraw::MouseMove, this, &DlgTemplateCards::OnListMouseMove);
+
+    m_controller.SetDefaultCardCanvas(m_default.get());
+    FillListCombo();
+    templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
+    setMinimumSize(200, 260);
+    resize(sizeHint());
+}
+
+DlgTemplateCards::~DlgTemplateCards()
+{
+    if (m_controller.DefaultCardCanvas() == m_default.get())
+        m_controller.SetDefaultCardCanvas(nullptr);
+    // The views go before their canvases.
+    delete m_defaultView;
+    delete m_listView;
+}
+
+QSize DlgTemplateCards::sizeHint() const { return QSize(280, 520); }
+
+QString DlgTemplateCards::ProgramFolder() const { return m_controller.ProgramFolder(); }
+
+void DlgTemplateCards::SetUpCanvases()
+{
+    CMetaDraw &d = *m_default;
+    d.SetDrawTool(kToolNone);
+    d.PutProperty31(20);
+    d.PutProperty21(0);
+    d.SetScrollX(0);
+    d.SetScrollY(0);
+    d.SetUndoLevels(10);
+    d.SetExtentLeft(0);
+    d.SetExtentTop(0);
+    // The whole 150 x 100 picture shows in the corner: the view maps its
+    // extents onto itself.
+    d.SetExtentRight(150);
+    d.SetExtentBottom(100);
+    d.SetDrawingWidth(150.0f);
+    d.SetDrawingHeight(100.0f);
+    d.PutProperty33(2);
+    d.SetDragMode(1);
+    d.SetDropMode(2);
+    d.PutProperty32(1);
+
+    CMetaDraw &l = *m_list;
+    l.PutProperty180(3);
+    l.SetDrawTool(kToolPointer);
+    l.PutProperty21(1);
+    l.SetScrollX(0);
+    l.SetScrollY(0);
+    l.SetUndoLevels(10);
+    l.SetExtentLeft(0);
+    l.SetExtentTop(0);
+    l.SetExtentRight(150);
+    l.SetExtentBottom(5000);
+    l.SetViewWidth(150.0f);
+    l.SetViewHeight(5000.0f);
+    l.SetDrawingWidth(150.0f);
+    l.SetDrawingHeight(5000.0f);
+    l.SetDragMode(1);
+    l.SetDropMode(2);
+    l.SetBackColor(0xFFFFFF);
+    l.SetBackShadeColor(0xFFFFFF);
+
+    CMetaDraw &w = *m_work;
+    w.PutProperty180(3);
+    w.SetDrawTool(kToolNone);
+    w.SetExtentRight(kEntryWidth);
+    w.SetExtentBottom(kEntryPitch);
+    w.SetViewWidth(float(kEntryWidth));
+    w.SetViewHeight(float(kEntryPitch));
+    w.SetDrawingWidth(float(kEntryWidth));
+    w.SetDrawingHeight(float(kEntryPitch));
+}
+
+// --- the lists
+
+QString DlgTemplateCards::CurrentListName() const { return m_lists->currentText(); }
+
+int DlgTemplateCards::EntryCount() const { return m_list->CountObjects(kCountAll5); }
+
+void DlgTemplateCards::FillListCombo()
+{
+    {
+        const QSignalBlocker quiet(m_lists);
+        m_lists->clear();
+        m_lists->addItems(templatefiles::ListNames(ProgramFolder()));
+        m_lists->setCurrentIndex(m_lists->findText(m_controller.Settings().LastActiveTemplate));
+    }
+    LoadList();
+}
+
+void DlgTemplateCards::OnListChosen(int index)
+{
+    if (index < 0)
+        return;
+    m_controller.Settings().LastActiveTemplate = m_lists->itemText(index);
+    LoadList();
+}
+
+void DlgTemplateCards::SelectList(const QString &name)
+{
+    if (name == m_lists->currentText())
+        return;
+    int at = m_lists->findText(name);
+    const QSignalBlocker quiet(m_lists);
+    if (at < 0) {
+        m_lists->addItem(name);
+        at = m_lists->count() - 1;
+    }
+    m_lists->setCurrentIndex(at);
+    m_controller.Settings().LastActiveTemplate = name;
+    LoadList();
+}
+
+void DlgTemplateCards::LoadList()
+{
+    const QString name = m_controller.Settings().LastActiveTemplate;
+    const QString path = templatefiles::ListPath(ProgramFolder(), name);
+    m_list->Clear();
+    if (name.isEmpty() || !templatefiles::ListNameRefusal(name).isEmpty() || !QFileInfo::exists(path))
+        return;
+    platform::ui().notice(kLoadingNotice, kNoticeMs);
+    QString error;
+    const bool loaded = templatefiles::Load(*m_list, path, &error);
+    platform::ui().closeNotice(kLoadingNotice);
+    if (!loaded)
+        platform::ui().messageBox(QStringLiteral("The template list \"%1\" could not be read; a copy of it is "
+                                                 "kept beside it.")
+                                      .arg(name),
+                                  QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
+}
+
+bool DlgTemplateCards::SaveList()
+{
+    const QString name = m_lists->currentText();
+    if (name.isEmpty() || !templatefiles::ListNameRefusal(name).isEmpty())
+        return false;
+    QString error;
+    if (templatefiles::Save(*m_list, templatefiles::ListPath(ProgramFolder(), name), &error))
+        return true;
+    platform::ui().messageBox(QStringLiteral("The template list \"%1\" could not be saved.").arg(name), QString(),
+                              platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
+    return false;
+}
+
+bool DlgTemplateCards::SaveDefault()
+{
+    QString error;
+    if (templatefiles::Save(*m_default, ProgramFolder() + kDefaultFile, &error))
+        return true;
+    platform::ui().messageBox(QStringLiteral("The default card could not be saved."), QString(),
+                              platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
+    return false;
+}
+
+// --- the template commands
+
+void DlgTemplateCards::DoCommand(const QString &request)
+{
+    platform::guarded(kPlaceAddEntry, [&] {
+        const QString type = RequestTypeOf(request);
+        if (type != kForList && type != kForNew)
+            return;
+        const QString uid = RequestField(request, QStringLiteral("CompUIDOfCard"));
+        DlgChild *found = m_findCardWindow ? m_findCardWindow(uid) : nullptr;
+        if (!found || !found->GetCard())
+            return;
+        QPointer<DlgChild> child(found);
+        QStringList names;
+        for (int i = 0; i < m_lists->count(); ++i)
+            names.append(m_lists->itemText(i));
+        const QString name = m_askList ? m_askList(names, m_lists->currentIndex()) : QString();
+        // The window may have gone while the learner chose.
+        if (name.isEmpty() || !child || !child->GetCard())
+            return;
+        SelectList(name);
+        platform::ui().notice(kProcessingNotice, kNoticeMs);
+        const bool added = AddEntry(*child);
+        if (added && type == kForNew)
+            MakeSelectedDefault();
+        m_list->drawing().selectAll(false);
+        platform::ui().closeNotice(kProcessingNotice);
+    });
+}
+
+// The card's picture and its record become a new entry at the bottom of
+// the list, selected.
+bool DlgTemplateCards::AddEntry(DlgChild &child)
+{
+    Card *card = child.GetCard();
+    child.CommitDrawingToCard();
+    TCard tcard;
+    tcard.CopyFromCard(*card);
+    QString record;
+    tcard.WriteXml(record);
+
+    QByteArray picture;
+    {
+        CMetaDraw &canvas = child.GetCanvas();
+        platform::CanvasBatch batch(canvas);
+        canvas.drawing().selectAll(true);
+        canvas.SetCurrentHandle(kSelection);
+        canvas.SaveObjects(picture, kSaveSelected, kFormatPng);
+        canvas.drawing().selectAll(false);
+    }
+    const QImage image = QImage::fromData(picture);
+    if (image.isNull())
+        return false;
+    // The picture is made to the entry's size once, so the list stays small.
+    m_work->Clear();
+    m_work->LoadObjects(picture, kLoadInsert, kFormatPng);
+    const Bounds fit = fitInto(image.size(), kEntryWidth, kEntryPitch);
+    m_work->AddObject(kAddPicture, fit.left, fit.top, fit.right, fit.bottom);
+    QByteArray thumbnail;
+    m_work->SetOutputOptions(0);
+    m_work->SetCurrentHandle(kWholeDrawing);
+    if (!m_work->SaveObjects(thumbnail, kSaveAll, kFormatPng))
+        return false;
+    m_work->Clear();
+
+    platform::CanvasBatch batch(*m_list);
+    const int n = EntryCount();
+    m_list->drawing().selectAll(false);
+    m_list->LoadObjects(thumbnail, kLoadInsert, kFormatPng);
+    const int handle = m_list->AddObject(kAddPicture, 5, kEntryPitch * n + 5, kEntryWidth - 5, kEntryPitch * n + 95);
+    if (handle <= 0)
+        return false;
+    m_list->SetCurrentHandle(handle);
+    m_list->SetObjectData(templatelist::kTempType, templatelist::kPngOfTCard);
+    m_list->SetObjectData(templatelist::kUidOfTCard, tcard.GetCompUID());
+    m_list->SetObjectData(templatelist::kCardXml, tcard.CardText());
+    m_list->SetSelected(true);
+    SaveList();
+    return true;
+}
+
+void DlgTemplateCards::MakeSelectedDefault()
+{
+    QByteArray bytes;
+    {
+        platform::CanvasBatch batch(*m_list);
+        m_controller.CopySelectedObjects(*m_list, nullptr, bytes);
+        m_list->drawing().selectAll(false);
+    }
+    if (bytes.isEmpty())
+        return;
+    platform::CanvasBatch batch(*m_default);
+    m_default->drawing().selectAll(true);
+    m_default->DeleteObject(kSelection);
+    m_controller.PasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_default->drawing().selectAll(false);
+    SaveDefault();
+}
+
+void DlgTemplateCards::ClearDefaultCard()
+{
+    platform::CanvasBatch batch(*m_default);
+    m_default->drawing().selectAll(true);
+    if (m_default->drawing().selectedCount() == 0)
+        return;
+    m_default->DeleteObject(kSelection);
+    SaveDefault();
+}
+
+// --- keys on the list
+
+void DlgTemplateCards::OnListKey(int key, int shift)
+{
+    platform::guarded(kPlaceKeys, [&] {
+        if (key == kKeyDelete)
+            DeleteCurrentEntry();
+        else if (key == kKeyZ && shift == kShiftControl)
+            UndoList();
+    });
+}
+
+void DlgTemplateCards::DeleteCurrentEntry()
+{
+    Drawing &d = m_list->drawing();
+    const int current = d.current();
+    const CanvasObject *object = current > kLastReservedHandle ? d.find(current) : nullptr;
+    if (!object)
+        return;
+    const Bounds gone = object->bounds;
+    platform::CanvasBatch batch(*m_list);
+    d.beginGesture();
+    // The entry the learner pressed Delete on, alone.
+    d.selectAll(false);
+    d.setSelected(current, true);
+    QList<int> below;
+    for (const CanvasObject &other : d.objects())
+        if (!other.selected && other.bounds.top >= gone.bottom)
+            below.append(other.handle);
+    d.removeMany(d.selection());
+    d.moveObjects(below, 0, gone.top - gone.bottom);
+    d.endGesture();
+    d.selectAll(false);
+    SaveList();
+}
+
+void DlgTemplateCards::UndoList() { m_list->Undo(1); }
+
+// --- dragging an entry onto a card
+
+void DlgTemplateCards::OnDragBegin()
+{
+    platform::guarded(kPlaceDrag, [&] { templatefiles::BeginDrag(m_controller); });
+}
+
+void DlgTemplateCards::OnDragEnd()
+{
+    platform::guarded(kPlaceDrag, [&] {
+        m_list->drawing().selectAll(false);
+        templatefiles::EndDrag(m_controller);
+    });
+}
+
+// A drop that came back onto the template window is nobody's. The move
+// the drag's end leaves with the view it started from does not count: the
+// pointer is over the card window then.
+void DlgTemplateCards::OnListMouseMove()
+{
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        templatefiles::ForgetReturnedDrop(m_controller);
+}
+
+// --- layout
+
+void DlgTemplateCards::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    platform::guarded(kPlaceResize, [&] {
+        const int w = width(), h = height();
+        m_defaultView->setGeometry(0, 0, kDefaultWidth, kDefaultHeight);
+        m_clear->setGeometry(kDefaultWidth + 1, 0, std::max(1, w - kDefaultWidth - 2), kDefaultHeight);
+        m_clear->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
+        m_clear->update();
+        const int comboHeight = m_lists->sizeHint().height();
+        m_lists->setGeometry(0, kDefaultHeight + 1, w, comboHeight);
+        const int top = kDefaultHeight + comboHeight + 2;
+        m_listView->setGeometry(0, top, w, std::max(1, h - top - 2));
+    });
+}

@@ -1,0 +1,114 @@
+#pragma once
+// DlgTemplateCards ("Template Cards"): a docked window holding the current
+// template list as a column of card pictures, the default card at its top
+// left and the list chooser below it. The learner switches lists, deletes
+// an entry (Delete; Ctrl+Z takes it back), drags one onto a card window,
+// double-clicks one to make it the default card of every new card, or
+// clears the default. The template commands of the main window add the
+// current card window's card to a list they ask for.
+//
+// Every change (an entry added or deleted, the default set or cleared) is
+// written at once and atomically, so a crash loses none of it.
+#include "controller/TemplatePane.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CImageButton;
+class DlgChild;
+class ProgramController;
+class QComboBox;
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
+} // namespace platform
+
+class DlgTemplateCards : public QWidget, public TemplatePane
+{
+    Q_OBJECT
+public:
+    static inline const QString &kDockName = TemplatePane::kCardsKey;
+    static inline const QString kDefaultFile = QStringLiteral("TempCardDefault.ocx");
+    static inline const QString kLoadingNotice =
+        QStringLiteral("\n\r    Loading template list ......Please wait.    \n\r");
+    static inline const QString kProcessingNotice =
+        QStringLiteral("\n\r    Processing template card......Please wait.    \n\r");
+    static constexpr int kEntryWidth = 150;
+    static constexpr int kEntryPitch = 100;
+
+    // The card window showing the card of a composite UID; null when none.
+    using CardWindowFinder = std::function<DlgChild *(const QString &cardUid)>;
+    // The list to add to, asked of the learner: `names` are the lists there
+    // are, `selected` the current one (-1: none). Empty after Cancel.
+    using ListAsker = std::function<QString(const QStringList &names, int selected)>;
+
+    // Publishes the default-card canvas for new cards as long as it lives.
+    DlgTemplateCards(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
+    ~DlgTemplateCards() override;
+
+    // Replaces the modal DlgSelectTemplate (for a caller that asks otherwise).
+    void SetListAsker(ListAsker asker) { m_askList = std::move(asker); }
+
+    // "TemplateCardDefineForList" and "TemplateCardDefineForNew"; other
+    // requests and a card without a window do nothing.
+    void DoCommand(const QString &request) override;
+
+    // The list combo's names again from the program folder, the current list
+    // (LastActiveTemplate) selected and loaded.
+    void FillListCombo();
+    // Makes `name` the current list, adding it to the combo when missing,
+    // and loads it.
+    void SelectList(const QString &name);
+    // The current list, read from its file (a missing file: an empty list).
+    void LoadList();
+    // Writes the current list; false without a list name or when it fails.
+    bool SaveList();
+    // The selected entries become the default card, at (5, 5).
+    void MakeSelectedDefault();
+    void ClearDefaultCard();
+    // Delete on the list: the current entry goes and those below it move up
+    // by its height. Nothing happens without a current entry.
+    void DeleteCurrentEntry();
+    // Ctrl+Z on the list; not written until the next change.
+    void UndoList();
+
+    int EntryCount() const;
+    QString CurrentListName() const;
+    platform::CMetaDraw &ListCanvas() const { return *m_list; }
+    platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
+    platform::canvas::CanvasView *ListView() const { return m_listView; }
+    QComboBox *ListCombo() const { return m_lists; }
+    CImageButton *ClearButton() const { return m_clear; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void SetUpCanvases();
+    void OnListChosen(int index);
+    void OnListKey(int key, int shift);
+    void OnDragBegin();
+    void OnDragEnd();
+    void OnListMouseMove();
+    bool AddEntry(DlgChild &child);
+    bool SaveDefault();
+    QString ProgramFolder() const;
+
+    ProgramController &m_controller;
+    CardWindowFinder m_findCardWindow;
+    ListAsker m_askList;
+    std::unique_ptr<platform::CMetaDraw> m_default;
+    std::unique_ptr<platform::CMetaDraw> m_list;
+    std::unique_ptr<platform::CMetaDraw> m_work; // never shown: pictures are made on it
+    platform::canvas::CanvasView *m_defaultView = nullptr;
+    platform::canvas::CanvasView *m_listView = nullptr;
+    QComboBox *m_lists = nullptr;
+    CImageButton *m_clear = nullptr;
+    bool m_filling = false;
+};

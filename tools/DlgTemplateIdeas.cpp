@@ -1,0 +1,309 @@
+#include "tools/DlgTemplateIdeas.h"
+
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "editor/CImageButton.h"
+#include "editor/DlgChild.h"
+#include "model/Card.h"
+#include "model/CardObject.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/CanvasView.h"
+#include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
+#include "tools/TemplateFiles.h"
+
+#include <QCursor>
+#include <QResizeEvent>
+
+using namespace platform::canvas;
+using platform::CMetaDraw;
+
+namespace {
+
+constexpr int kPlacePairs = 136;
+constexpr int kPlaceClearDefault = 360;
+constexpr int kPlaceResize = 364;
+constexpr int kPlaceDoubleClick = 137;
+constexpr int kPlaceKeys = 148;
+constexpr int kPlaceDragBegin = 361;
+constexpr int kPlaceDragEnd = 362;
+constexpr int kPlaceCommand = 365;
+constexpr int kKeyDelete = 46;
+constexpr int kKeyZ = 90;
+constexpr int kShiftControl = 2;
+
+const QString kForList = QStringLiteral("TemplateIdeaDefineForList");
+const QString kForNew = QStringLiteral("TemplateIdeaDefineForNew");
+
+// The other half of the idea whose shape or text picture is at `index`:
+// shapes stand at odd object numbers (1-based), their pictures right after.
+int partnerIndex(int index) { return (index + 1) % 2 == 1 ? index + 1 : index - 1; }
+
+} // namespace
+
+DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
+    : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
+      m_list(std::make_unique<CMetaDraw>()), m_default(std::make_unique<CMetaDraw>())
+{
+    setWindowTitle(kDockName);
+    m_listView = new CanvasView(m_list.get(), this);
+    m_listView->setObjectName(QStringLiteral("1000"));
+    m_defaultView = new CanvasView(m_default.get(), this);
+    m_defaultView->setObjectName(QStringLiteral("1002"));
+    m_defaultView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_defaultView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_defaultView->setToolTip(QStringLiteral("The default idea: every new idea takes its look"));
+    for (CanvasView *view : {m_defaultView, m_listView})
+        view->setFrameShape(QFrame::StyledPanel);
+    m_clear = new CImageButton(QStringLiteral("Clear Default\r\nIdea"), this);
+    m_clear->setObjectName(QStringLiteral("1035"));
+    m_clear->setToolTip(QStringLiteral("Remove default idea"));
+    SetUpCanvases();
+    templatefiles::Load(*m_list, ProgramFolder() + kListFile);
+    templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
+    m_default->SetEventMask(kEventMaskNone);
+
+    connect(m_clear, &QPushButton::clicked, this, [this] { ClearDefaultIdea(); });
+    connect(m_list.get(), &CMetaDraw::ObjectChanged, this, [this](int kind) {
+        if (kind == kChangeClicked)
+            platform::guarded(kPlacePairs, [&] { SelectPairs(); });
+    });
+    connect(m_list.get(), &CMetaDraw::DblClick, this,
+            [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
+    connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateIdeas::OnListKey);
+    connect(m_list.get(), &CMetaDraw::DragBegin, this, &DlgTemplateIdeas::OnDragBegin);
+    connect(m_list.get(), &CMetaDraw::DragEnd, this, &DlgTemplateIdeas::OnDragEnd);
+    connect(m_list.get(), &CMetaDraw::MouseMove, this, &DlgTemplateIdeas::OnMouseMove);
+
+    m_controller.SetDefaultIdeaCanvas(m_default.get());
+    setMinimumSize(200, 200);
+    resize(sizeHint());
+}
+
+DlgTemplateIdeas::~DlgTemplateIdeas()
+{
+    if (m_controller.DefaultIdeaCanvas() == m_default.get())
+        m_controller.SetDefaultIdeaCanvas(nullptr);
+    delete m_listView;
+    delete m_defaultView;
+}
+
+QSize DlgTemplateIdeas::sizeHint() const { return QSize(280, 420); }
+
+QString DlgTemplateIdeas::ProgramFolder() const { return m_controller.ProgramFolder(); }
+
+void DlgTemplateIdeas::SetUpCanvases()
+{
+    CMetaDraw &l = *m_list;
+    l.SetDrawTool(kToolPointer);
+    l.PutProperty31(20);
+    l.PutProperty21(0);
+    l.SetDrawingWidth(5000.0f);
+    l.SetDrawingHeight(5000.0f);
+    l.SetZoom(0.7f);
+    l.SetScrollX(0);
+    l.SetScrollY(0);
+    l.SetUndoLevels(0);
+    l.SetExtentLeft(0);
+    l.SetExtentTop(0);
+    l.SetExtentRight(5000);
+    l.SetExtentBottom(5000);
+    l.PutProperty33(2);
+    l.SetDragMode(1);
+    l.SetDropMode(2);
+
+    CMetaDraw &d = *m_default;
+    d.SetDrawTool(kToolNone);
+    d.PutProperty21(0);
+    d.SetDrawingWidth(1000.0f);
+    d.SetDrawingHeight(1000.0f);
+    d.SetZoom(1.0f);
+    d.SetScrollX(0);
+    d.SetScrollY(0);
+    d.SetExtentRight(1000);
+    d.SetExtentBottom(1000);
+}
+
+void DlgTemplateIdeas::SaveFiles()
+{
+    // Both files, after every change: a crash keeps the column as it was shown.
+    for (const auto &[canvas, name] : {std::pair{m_list.get(), kListFile}, std::pair{m_default.get(), kDefaultFile}}) {
+        QString error;
+        if (!templatefiles::Save(*canvas, ProgramFolder() + name, &error))
+            platform::ui().messageBox(QStringLiteral("The template ideas could not be saved."), QString(),
+                                      platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
+    }
+}
+
+// --- the template commands
+
+void DlgTemplateIdeas::DoCommand(const QString &request)
+{
+    platform::guarded(kPlaceCommand, [&] {
+        if (!request.startsWith(QLatin1String("<RequestType>")))
+            return;
+        const QString type = RequestTypeOf(request);
+        if (type != kForList && type != kForNew)
+            return;
+        DlgChild *child = m_findCardWindow ? m_findCardWindow(RequestField(request, QStringLiteral("CompUIDOfCard")))
+                                           : nullptr;
+        Card *card = child ? child->GetCard() : nullptr;
+        if (!card)
+            return;
+        CMetaDraw &source = child->GetCanvas();
+        QByteArray bytes;
+        Bounds shape;
+        {
+            platform::CanvasBatch quiet(source);
+            const QList<int> selected = source.drawing().selection();
+            const CardObject *idea = selected.size() == 2 ? card->FindObjectByDrawNumber(selected[0], false) : nullptr;
+            const CanvasObject *drawn = idea ? source.drawing().find(selected[0]) : nullptr;
+            if (!drawn || idea->Kind() != CardObject::KindIdea || idea->CanvasHandle(1) != selected[0]
+                || idea->CanvasHandle(2) != selected[1]) {
+                platform::ui().message(kNeedAnIdea);
+                return;
+            }
+            shape = drawn->bounds;
+            m_controller.CopySelectedObjects(source, card, bytes);
+            source.drawing().selectAll(false);
+        }
+        if (bytes.isEmpty())
+            return;
+        platform::CanvasBatch batch(*m_list);
+        Drawing &d = m_list->drawing();
+        const QList<int> column = d.allHandles();
+        d.moveObjects(column, 0, shape.height() + kGap);
+        d.selectAll(false);
+        m_controller.PasteObjects(*m_list, bytes, QPoint(10, 10));
+        m_controller.ActOnTypeZeroObjects(*m_list);
+        if (type == kForNew)
+            MakeSelectedDefault();
+        d.selectAll(false);
+        SaveFiles();
+    });
+}
+
+// --- the list
+
+void DlgTemplateIdeas::SelectPairs()
+{
+    platform::CanvasBatch batch(*m_list);
+    Drawing &d = m_list->drawing();
+    const QList<int> selected = d.selection();
+    if (selected.size() == 2 && partnerIndex(d.indexOf(selected[0])) == d.indexOf(selected[1]))
+        return; // a whole idea, as a drag needs it
+    if (selected.size() != 1) {
+        d.selectAll(false);
+        return;
+    }
+    d.setCurrent(selected[0]);
+    const int partner = partnerIndex(d.indexOf(selected[0]));
+    if (partner >= 0 && partner < d.count() && d.at(partner).handle > kLastReservedHandle)
+        d.setSelected(d.at(partner).handle, true);
+}
+
+void DlgTemplateIdeas::MakeSelectedDefault()
+{
+    QByteArray bytes;
+    {
+        platform::CanvasBatch batch(*m_list);
+        m_controller.CopySelectedObjects(*m_list, nullptr, bytes);
+        m_list->drawing().selectAll(false);
+    }
+    if (bytes.isEmpty())
+        return;
+    platform::CanvasBatch batch(*m_default);
+    m_default->drawing().clear();
+    m_controller.PasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_default->drawing().selectAll(false);
+    SaveFiles();
+}
+
+void DlgTemplateIdeas::ClearDefaultIdea()
+{
+    platform::guarded(kPlaceClearDefault, [&] {
+        platform::CanvasBatch batch(*m_default);
+        if (m_default->drawing().count() == 0)
+            return;
+        m_default->drawing().clear();
+        SaveFiles();
+    });
+}
+
+void DlgTemplateIdeas::OnListKey(int key, int shift)
+{
+    platform::guarded(kPlaceKeys, [&] {
+        if (key == kKeyDelete)
+            DeleteSelection();
+        else if (key == kKeyZ && shift == kShiftControl)
+            m_list->Undo(1);
+    });
+}
+
+void DlgTemplateIdeas::DeleteSelection()
+{
+    platform::CanvasBatch batch(*m_list);
+    Drawing &d = m_list->drawing();
+    if (d.selectedCount() == 0)
+        return;
+    d.removeMany(d.selection());
+    Restack();
+    SaveFiles();
+}
+
+void DlgTemplateIdeas::Restack()
+{
+    Drawing &d = m_list->drawing();
+    QList<templatefiles::Slot> slots;
+    for (int i = 0; i < d.count(); i += 2) {
+        const CanvasObject &shape = d.at(i);
+        slots.append({shape.handle, shape.bounds.left, shape.bounds.top, shape.bounds.height()});
+    }
+    for (const templatefiles::Move &move : templatefiles::Restack(slots)) {
+        const int index = d.indexOf(move.handle);
+        QList<int> pair{move.handle};
+        if (index + 1 < d.count())
+            pair.append(d.at(index + 1).handle);
+        d.moveObjects(pair, move.dx, move.dy);
+    }
+}
+
+// --- dragging an idea onto a card
+
+void DlgTemplateIdeas::OnDragBegin()
+{
+    platform::guarded(kPlaceDragBegin, [&] { templatefiles::BeginDrag(m_controller); });
+}
+
+void DlgTemplateIdeas::OnDragEnd()
+{
+    platform::guarded(kPlaceDragEnd, [&] {
+        m_list->drawing().selectAll(false);
+        templatefiles::EndDrag(m_controller);
+    });
+}
+
+// As the Template Cards window: only a move really over this window.
+void DlgTemplateIdeas::OnMouseMove()
+{
+    if (rect().contains(mapFromGlobal(QCursor::pos())))
+        templatefiles::ForgetReturnedDrop(m_controller);
+}
+
+// --- layout
+
+void DlgTemplateIdeas::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    platform::guarded(kPlaceResize, [&] {
+        const int w = width(), h = height();
+        const int left = (2 * w) / 3;
+        m_defaultView->setGeometry(0, 0, left, kDefaultHeight);
+        m_clear->setGeometry(left, 0, w - left, kDefaultHeight);
+        m_clear->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
+        m_clear->update();
+        m_listView->setGeometry(0, kDefaultHeight, w, std::max(1, h - kDefaultHeight));
+    });
+}

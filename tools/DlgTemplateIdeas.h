@@ -1,0 +1,89 @@
+#pragma once
+// DlgTemplateIdeas ("Template Ideas"): a docked window holding a column of
+// template ideas (each a shape and its text picture, kept together) and the
+// default idea above it, whose look every new idea copies. The learner
+// drags an idea onto a card window, double-clicks one to make it the
+// default, deletes one (the column closes up) or clears the default; the
+// template commands of the main window add the idea selected in a card
+// window to the top of the column.
+//
+// Both files are written after every change, atomically.
+#include "controller/TemplatePane.h"
+
+#include <QWidget>
+
+#include <functional>
+#include <memory>
+
+class CImageButton;
+class DlgChild;
+class ProgramController;
+namespace platform {
+class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
+} // namespace platform
+
+class DlgTemplateIdeas : public QWidget, public TemplatePane
+{
+    Q_OBJECT
+public:
+    static inline const QString &kDockName = TemplatePane::kIdeasKey;
+    static inline const QString kListFile = QStringLiteral("TempIdeas.ocx");
+    static inline const QString kDefaultFile = QStringLiteral("TempIdeasDefault.ocx");
+    static inline const QString kNeedAnIdea = QStringLiteral("Need to select an Idea");
+    static constexpr int kDefaultHeight = 60;
+    static constexpr int kGap = 20;
+
+    // The card window showing the card of a composite UID; null when none.
+    using CardWindowFinder = std::function<DlgChild *(const QString &cardUid)>;
+
+    // Publishes the default-idea canvas for new ideas as long as it lives.
+    DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
+    ~DlgTemplateIdeas() override;
+
+    // "TemplateIdeaDefineForList" and "TemplateIdeaDefineForNew": the idea
+    // selected (shape and text picture, nothing else) in the card's window
+    // goes on top of the column, the others move down by its height + 20;
+    // for new ideas it also becomes the default. Anything else selected
+    // gives kNeedAnIdea; other requests do nothing.
+    void DoCommand(const QString &request) override;
+
+    // A click selected one half of an idea: its other half joins it.
+    void SelectPairs();
+    void MakeSelectedDefault();
+    void ClearDefaultIdea();
+    // Delete on the list: the selection goes and the column closes up.
+    void DeleteSelection();
+    // The ideas stand in one column at x = 10 from y = 10, 10 apart, in
+    // the order of their tops.
+    void Restack();
+
+    platform::CMetaDraw &ListCanvas() const { return *m_list; }
+    platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
+    platform::canvas::CanvasView *ListView() const { return m_listView; }
+    CImageButton *ClearButton() const { return m_clear; }
+
+    QSize sizeHint() const override;
+
+protected:
+    void resizeEvent(QResizeEvent *event) override;
+
+private:
+    void SetUpCanvases();
+    void OnListKey(int key, int shift);
+    void OnDragBegin();
+    void OnDragEnd();
+    void OnMouseMove();
+    void SaveFiles();
+    QString ProgramFolder() const;
+
+    ProgramController &m_controller;
+    CardWindowFinder m_findCardWindow;
+    std::unique_ptr<platform::CMetaDraw> m_list;
+    std::unique_ptr<platform::CMetaDraw> m_default;
+    platform::canvas::CanvasView *m_listView = nullptr;
+    platform::canvas::CanvasView *m_defaultView = nullptr;
+    CImageButton *m_clear = nullptr;
+};

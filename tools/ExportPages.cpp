@@ -1,0 +1,103 @@
+#include "tools/ExportPages.h"
+
+#include "model/MakerAddresses.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QSettings>
+#include <QUrl>
+
+namespace exportpages {
+
+namespace {
+
+// A settings file larger than this is no settings file of ours.
+constexpr qint64 kMaxSettingsBytes = 64 * 1024;
+
+QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+
+// A file name as the target of href or src: every byte outside the
+// unreserved set is percent-encoded, so "#", "?", blanks and quotes stay
+// part of the name.
+QString linkTarget(const QString &fileName) { return QString::fromLatin1(QUrl::toPercentEncoding(fileName)); }
+
+QString fileName(const QString &base, int k, const char *extension)
+{
+    const QString ext = QLatin1String(extension);
+    return k > 0 ? QStringLiteral("%1_%2.%3").arg(base).arg(k).arg(ext) : QStringLiteral("%1.%2").arg(base, ext);
+}
+
+} // namespace
+
+Destination SplitDestination(const QString &path)
+{
+    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    Destination d;
+    d.folder = path.left(slash + 1);
+    const QString name = path.mid(slash + 1);
+    const qsizetype dot = name.lastIndexOf(u'.');
+    d.base = dot < 0 ? name : name.left(dot);
+    return d;
+}
+
+QString DefaultDestination(const QString &chapterText)
+{
+    const qsizetype dot = chapterText.lastIndexOf(u'.');
+    if (dot <= 0)
+        return chapterText;
+    return chapterText.left(dot + 1) + QStringLiteral("htm");
+}
+
+QString PageFileName(const QString &base, int k) { return fileName(base, k, "htm"); }
+QString PictureFileName(const QString &base, int k) { return fileName(base, k, "jpg"); }
+
+PageSettings DefaultPageSettings() { return {QStringLiteral("Quillarbor - Exported Card"), maker::SupportPage()}; }
+
+PageSettings LoadPageSettings(const QString &resourceFolder)
+{
+    PageSettings settings = DefaultPageSettings();
+    const QString path = resourceFolder + QStringLiteral("export/ExportPage.ini");
+    const QFileInfo info(path);
+    if (!info.isFile() || info.size() > kMaxSettingsBytes)
+        return settings;
+    QSettings file(path, QSettings::IniFormat);
+    if (file.status() != QSettings::NoError)
+        return settings;
+    const QString title = file.value(QStringLiteral("Page/Title")).toString();
+    const QString close = file.value(QStringLiteral("Page/CloseLink")).toString();
+    if (!title.isEmpty())
+        settings.title = title;
+    // Only a web address: the link must never open a local file or run script.
+    if (close.startsWith(u"https://") || close.startsWith(u"http://"))
+        settings.closeLink = close;
+    return settings;
+}
+
+QByteArray BuildPage(const PageSettings &settings, const QString &chapterText, const QString &cardText,
+                     const QString &base, int k, bool last)
+{
+    QString page;
+    page += QStringLiteral("<html><head><meta charset=\"utf-8\">\r\n");
+    page += QStringLiteral("<style type=text/css>TABLE{FONT-FAMILY:Arial;FONT-SIZE:11pt }P{FONT-FAMILY:Arial;"
+                           "FONT-SIZE:11pt }.Title{FONT-FAMILY:Arial;FONT-SIZE:14pt;font-weight:bold}</style>\r\n");
+    page += QStringLiteral("<title>%1</title></head>\r\n").arg(escaped(settings.title));
+    page += QStringLiteral("<body><p align=\"center\" class=\"Title\">Chapter:<u>%1</u>&nbsp;&nbsp;Card:<u>%2</u></p>\r\n")
+                .arg(escaped(chapterText), escaped(cardText));
+    page += QStringLiteral("<table width=\"100%\"><tr><td>&nbsp;</td>");
+    if (k > 0) {
+        if (!last)
+            page += QStringLiteral("<td width=130><a href=\"%1\">Next Card &gt;&gt;</a></td>")
+                        .arg(linkTarget(PageFileName(base, k + 1)));
+        if (k > 1)
+            page += QStringLiteral("<td width=130><a href=\"%1\">&lt;&lt; Previous Card</a></td>")
+                        .arg(linkTarget(PageFileName(base, k - 1)));
+    }
+    page += QStringLiteral("</tr></table><p>&nbsp;<br></p>\r\n");
+    page += QStringLiteral("<p align=center><img src=\"%1\"></p>\r\n").arg(linkTarget(PictureFileName(base, k)));
+    page += QStringLiteral("<p align=center><a href=\"%1\" onclick=\"window.close();return false;\">Close</a></p>\r\n")
+                .arg(escaped(settings.closeLink));
+    page += QStringLiteral("</body></html>\r\n");
+    return page.toUtf8();
+}
+
+} // namespace exportpages

@@ -1,0 +1,48 @@
+#pragma once
+// The web pages the Export Center writes, as pure text: the destination
+// split into folder and base name, the file names of pages and pictures, and
+// the page itself. Texts in a page are escaped and link targets are
+// percent-encoded, so no card or chapter title can add markup or steer a
+// link; neighbour pages are linked by file name, so an export stays whole
+// when its folder is moved or uploaded.
+#include <QByteArray>
+#include <QString>
+
+namespace exportpages {
+
+// A destination path split into its folder F (up to and including the last
+// "/" or "\"; empty when there is none) and its base B (the rest without its
+// last "." and what follows; the rest itself when it has no ".").
+struct Destination
+{
+    QString folder;
+    QString base;
+};
+Destination SplitDestination(const QString &path);
+
+// The destination offered for a chapter: its text with everything after
+// the last "." replaced by "htm", unless that "." is the first character.
+QString DefaultDestination(const QString &chapterText);
+
+// The file names inside F: k = 0 names the one-card export ("B.htm"),
+// k >= 1 the k-th page of a chapter ("B_k.htm").
+QString PageFileName(const QString &base, int k);
+QString PictureFileName(const QString &base, int k);
+
+// What every page carries besides its card.
+struct PageSettings
+{
+    QString title;
+    QString closeLink;
+};
+// The settings bundled in the resource folder (export/ExportPage.ini); the
+// built-in ones for what the file lacks or when it cannot be read.
+PageSettings LoadPageSettings(const QString &resourceFolder);
+PageSettings DefaultPageSettings();
+
+// The page of card k (0 for a one-card export) under its chapter and card
+// texts; `last` leaves out the next link. UTF-8 text.
+QByteArray BuildPage(const PageSettings &settings, const QString &chapterText, const QString &cardText,
+                     const QString &base, int k, bool last);
+
+} // namespace exportpages

@@ -1,0 +1,52 @@
+#include "tools/OutputCentreWindows.h"
+
+#include "controller/ProgramController.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
+#include "platform/system/AppPaths.h"
+#include "tools/CardPictures.h"
+#include "tools/DlgExportCenter.h"
+#include "tools/DlgPrintCenter.h"
+
+OutputCentreWindows::OutputCentreWindows(ProgramController &controller) : m_controller(controller) {}
+
+OutputCentreWindows::~OutputCentreWindows() = default;
+
+DlgExportCenter &OutputCentreWindows::ExportCenter()
+{
+    if (!m_export)
+        m_export = std::make_unique<DlgExportCenter>(
+            m_controller, exportpages::LoadPageSettings(platform::AppPaths::resourceFolder()));
+    return *m_export;
+}
+
+DlgPrintCenter &OutputCentreWindows::PrintCenter()
+{
+    if (!m_print)
+        m_print = std::make_unique<DlgPrintCenter>(m_controller);
+    return *m_print;
+}
+
+void OutputCentreWindows::ShowExportCenter() { ExportCenter().RefreshAndShow(); }
+
+OutputCentreWindows::Start OutputCentreWindows::StartFor(const QString &cardUid) const
+{
+    Start start;
+    Card *card = nullptr;
+    Chapter *chapter = nullptr;
+    if (cardUid.isEmpty() || !m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card
+        || !chapter)
+        return start;
+    const qsizetype index = cardpictures::LiveCards(*chapter).indexOf(card);
+    if (index < 0)
+        return start;
+    start.chapterPath = chapter->GetPath();
+    start.position = int(index) + 1;
+    return start;
+}
+
+void OutputCentreWindows::ShowPrintCenter(const QString &cardUid)
+{
+    const Start start = StartFor(cardUid);
+    PrintCenter().ShowForChapter(start.chapterPath, start.position, 1);
+}

@@ -1,0 +1,66 @@
+#include "tools/ResultsAndSearch.h"
+
+#include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "platform/system/Guard.h"
+#include "tools/DlgResultsAndOperations.h"
+#include "tools/DlgSearch.h"
+
+namespace {
+constexpr int kPlaceShowSearch = 133;
+}
+
+const QString ResultsAndSearch::kSearchOperation = QStringLiteral("Search");
+
+ResultsAndSearch::ResultsAndSearch(DlgMain &window) : m_window(window), m_controller(window.Controller())
+{
+    m_controller.SetStudyResults(this);
+    window.RegisterOperation(kSearchOperation, [this](const QString &text) {
+        platform::guarded(kPlaceShowSearch, [&] { ShowSearch(text); });
+        return true;
+    });
+}
+
+ResultsAndSearch::~ResultsAndSearch()
+{
+    m_window.RegisterOperation(kSearchOperation, {});
+    if (m_controller.Results() == this)
+        m_controller.SetStudyResults(nullptr);
+    m_search.reset();
+    m_results.reset();
+}
+
+DlgResultsAndOperations &ResultsAndSearch::Results()
+{
+    if (!m_results) {
+        DlgResultsAndOperations::Hooks hooks;
+        // The options sheet's Testing Options page.
+        hooks.showTestingOptions = [this] { m_controller.ShowOptionsSheet(false); };
+        m_results = std::make_unique<DlgResultsAndOperations>(m_controller, std::move(hooks), &m_window);
+    }
+    return *m_results;
+}
+
+DlgSearch &ResultsAndSearch::Search()
+{
+    if (!m_search)
+        m_search = std::make_unique<DlgSearch>(m_controller, [this] { return &Results(); }, &m_window);
+    return *m_search;
+}
+
+void ResultsAndSearch::ShowResults(const QList<CardObject *> &objects)
+{
+    DlgResultsAndOperations &results = Results();
+    results.FillResults(objects, DlgResultsAndOperations::kToolFill);
+    results.ShowModeless();
+}
+
+void ResultsAndSearch::ShowSearch(const QString &text)
+{
+    DlgSearch &search = Search();
+    if (!text.isEmpty())
+        search.SetSearchText(text);
+    search.show();
+    search.raise();
+    search.activateWindow();
+}
