@@ -1,12 +1,14 @@
 // Opening the character map "Add Symbol" with every installed font listed
 // and every face's mark worked out (each font file's table directory read
-// once), as a ratio to listing the font families alone. The first opening
+// once), as a ratio to showing a plain list box of the same families, the
+// least any such window costs. The first opening
 // pays for the marks; later ones find them kept. The goal is an opening
 // under 300 ms; the time is printed beside the ratio.
 #include "BenchRatio.h"
 #include "editor/DlgAddSymbol.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFontDatabase>
 
 #include <benchmark/benchmark.h>
@@ -31,16 +33,32 @@ double openMs(int runs)
         runs);
 }
 
+// The baseline: a shown list box of every family, each entry's text read.
+double plainListMs(int runs)
+{
+    return medianMs(
+        [] {
+            QComboBox box;
+            box.addItems(QFontDatabase::families());
+            box.show();
+            QApplication::processEvents();
+            for (int i = 0; i < box.count(); ++i)
+                benchmark::DoNotOptimize(box.itemText(i));
+        },
+        runs);
+}
+
 } // namespace
 
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    const double families = medianMs([] { benchmark::DoNotOptimize(QFontDatabase::families()); }, 5);
+    const double firstList = plainListMs(1);
     const double first = openMs(1);
+    const double list = plainListMs(5);
     const double again = openMs(5);
     std::printf("%lld font families\n", static_cast<long long>(QFontDatabase::families().size()));
-    printRatio("character map, first opening (marks worked out)", first, families);
-    printRatio("character map, opened again", again, families);
+    printRatio("character map, first opening (marks worked out)", first, firstList);
+    printRatio("character map, opened again", again, list);
     return 0;
 }

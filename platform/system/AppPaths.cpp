@@ -69,6 +69,11 @@ QString AppPaths::resourceFolder()
         const QString installed = app + QStringLiteral("/../share/quillarbor");
         if (QFileInfo(installed).isDir())
             return withSlash(installed);
+        // A distribution, and what the installer made of it, keep them beside
+        // the program.
+        const QString beside = app + QStringLiteral("/resources");
+        if (QFileInfo(beside).isDir())
+            return withSlash(beside);
     }
     return withSlash(QStringLiteral(QB_SOURCE_DIR "/resources"));
 }

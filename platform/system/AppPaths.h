@@ -18,7 +18,9 @@ public:
     // programFolder() + "temp/", made when missing.
     static QString tempFolder();
     // The read-only bundled files, ending in "/": the install's share folder,
-    // or resources/ of the source tree for a build that is not installed.
+    // a "resources" folder beside the program (a distribution and what the
+    // installer made of it), or resources/ of the source tree for a build
+    // that is not installed.
     static QString resourceFolder();
     // The installed binary for a Windows program name ("Flickview.exe" gives
     // the path of Flickview beside this program, or just "Flickview" to be

@@ -69,6 +69,36 @@ TEST_F(ProgramFilesCopy, CopiesTheProgramFilesInNameOrderKeepingTheirModes)
     EXPECT_EQ(ui->progressValues().last(), 5);
 }
 
+TEST_F(ProgramFilesCopy, TheBundledFilesFolderIsCopiedWholeWithoutItsLinks)
+{
+    const QString outside = testenv::freshFolder(u"outside"_qs);
+    write(outside + u"secret.htm"_qs, "not ours");
+    ASSERT_TRUE(QDir().mkpath(from + u"resources/toolbox"_qs));
+    ASSERT_TRUE(QDir().mkpath(from + u"resources/tips"_qs));
+    write(from + u"resources/toolbox/Tool.htm"_qs, "<p>tool</p>");
+    write(from + u"resources/tips/Tips.tip"_qs, "tips");
+    write(from + u"resources/readme.txt"_qs, "any kind");
+    QFile::link(outside + u"secret.htm"_qs, from + u"resources/toolbox/linked.htm"_qs);
+    QFile::link(outside, from + u"resources/elsewhere"_qs);
+
+    QStringList copied;
+    ASSERT_TRUE(installcopy::CopyProgramFiles(from, to, &copied));
+    EXPECT_EQ(copied.mid(5), (QStringList{u"resources/readme.txt"_qs, u"resources/tips/Tips.tip"_qs,
+                                          u"resources/toolbox/Tool.htm"_qs}));
+    EXPECT_EQ(read(to + u"resources/toolbox/Tool.htm"_qs), "<p>tool</p>");
+    EXPECT_FALSE(QFileInfo::exists(to + u"resources/toolbox/linked.htm"_qs));
+    EXPECT_FALSE(QFileInfo::exists(to + u"resources/elsewhere"_qs));
+
+    // A link where a folder of the install would go is not written through.
+    QDir(to + u"resources/tips"_qs).removeRecursively();
+    ASSERT_TRUE(QFile::link(outside, to + u"resources/tips"_qs));
+    ui->pushAnswer(MsgResult::No); // keep the learner's TempIdeas.ocx
+    EXPECT_FALSE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_FALSE(QFileInfo::exists(outside + u"Tips.tip"_qs));
+    EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
+    EXPECT_EQ(ui->lastBoxDetail(), to + u"resources/tips"_qs);
+}
+
 TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
 {
     write(to + u"TempIdeas.ocx"_qs, "my ideas");
