@@ -4,6 +4,9 @@
 //   bring the bytes in, without the system handing out fresh pages), and for
 //   comparison the same read into a fresh buffer;
 // - a plain atomic write of the same bytes.
+// The first load of each process is set against the read into fresh pages,
+// the repeated load against the read into touched ones, and the load is
+// measured once more with the program's own card-tree repair after it.
 // Every size runs in fresh processes, so that one size does not inherit the
 // pages another freed, and the page faults of each step are reported
 // (getrusage): they are the machine's part of a time, the rest is the code's.
@@ -11,6 +14,7 @@
 // capture draws, arrows between them and an enhancer. Also checks that
 // saving stays linear with thousands of card records kept unread.
 #include "BenchWorkload.h"
+#include "controller/CardTreeRepair.h"
 #include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -163,6 +167,18 @@ QString makeChapter(const std::vector<QString> &records, const QString &folder, 
     return chapter.GetPath();
 }
 
+// The program's card-tree repair, as the controller runs it after a load
+// (without the notice of a repaired chapter, which these never need).
+class ProgramRepair final : public ChapterRepair
+{
+public:
+    bool RepairChapter(Chapter &chapter) override
+    {
+        CardTreeRepair::Repair(chapter);
+        return true;
+    }
+};
+
 // --- one size, in a process of its own
 
 int runChild(const QString &path)
@@ -219,6 +235,19 @@ int runChild(const QString &path)
                   chapter.SetPath(path);
                   chapter.Load();
               }));
+
+    {
+        ProgramRepair repair;
+        ModelServices services = ModelServices::Installed();
+        services.repair = &repair;
+        const ModelServices before = ModelServices::Install(services);
+        putSpread("load_repaired", repeat(runs, [&] {
+                      Chapter chapter;
+                      chapter.SetPath(path);
+                      chapter.Load();
+                  }));
+        ModelServices::Install(before);
+    }
 
     const QByteArray bytes(touched.data(), qsizetype(touched.size()));
     const QString copy = path + QStringLiteral(".copy");
@@ -340,9 +369,10 @@ int main(int argc, char **argv)
     for (const Row &row : rows) {
         std::printf("%d cards, %.1f MB of UTF-16\n", row.cards, row.mb);
         const Across touched = show(row, "read into touched buffer", "read_touched");
-        show(row, "read into fresh buffer", "read_fresh");
+        const Across fresh = show(row, "read into fresh buffer", "read_fresh");
         show(row, "mapping, all pages mapped", "map");
         const Across load = show(row, "load", "load");
+        const Across repaired = show(row, "load, card tree repaired", "load_repaired");
         const Across first = across(row.runs, QStringLiteral("first_load"));
         const Across firstFaults = across(row.runs, QStringLiteral("first_load_faults"));
         std::printf("  %-26s %8.1f ms [%7.1f..%7.1f] {%6.0f faults}\n", "first load of the process", first.median,
@@ -350,6 +380,8 @@ int main(int argc, char **argv)
         const Across write = show(row, "plain atomic write", "write");
         const Across save = show(row, "save, no card opened", "save");
         show(row, "save, every card changed", "save_all_changed");
+        std::printf("  first load / fresh read %.2f, repaired load / touched read %.2f\n", first.median / fresh.median,
+                    repaired.median / touched.median);
         const Across peak = across(row.runs, QStringLiteral("peak_kb"));
         std::printf("  load / touched read %.2f, save / plain write %.2f, peak memory of a load %.1f MB: "
                     "%.2f times the file\n\n",

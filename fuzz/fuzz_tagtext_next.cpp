@@ -1,6 +1,8 @@
 #include "FuzzText.h"
 #include "model/TagText.h"
 
+#include <vector>
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = fuzzText(data, size);
@@ -15,5 +17,32 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     }
     qsizetype after = 0;
     XmlNextTagName(text, 0, after);
+
+    // The walk with every "<" marked, and the marks one element gathers,
+    // must agree with the walk that searches the text.
+    std::vector<qsizetype> everyLt;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == u'<')
+            everyLt.push_back(i);
+    }
+    const TagMarks marks{everyLt.data(), everyLt.data() + everyLt.size(), 0};
+    QStringView plainTag, plainValue, markedTag, markedValue;
+    qsizetype plainNext = 0, markedNext = 0;
+    TagMarkList gathered;
+    pos = 0;
+    for (;;) {
+        const bool plain = XmlNextElement(text, pos, plainTag, plainValue, plainNext);
+        if (plain != XmlNextElement(text, pos, markedTag, markedValue, markedNext, marks)
+            || plain != XmlNextElement(text, pos, markedTag, markedValue, markedNext, gathered))
+            __builtin_trap();
+        if (!plain)
+            break;
+        if (markedNext != plainNext || markedValue.data() != plainValue.data() || !gathered.complete)
+            __builtin_trap();
+        const TagMarks inValue = marks.within(plainValue.data() - QStringView(text).data(), plainValue.size());
+        if (std::size_t(inValue.last - inValue.first) != gathered.positions.size())
+            __builtin_trap();
+        pos = plainNext;
+    }
     return 0;
 }

@@ -189,9 +189,14 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
     DestroyObjects();
     ResetFields();
     TreeChanged();
+    // Marks are used only for the very body they were gathered over.
+    const TagMarks *marks = m_readingMarked && m_readingMarked->body.data() == body.data()
+                                    && m_readingMarked->body.size() == body.size()
+                                ? &m_readingMarked->marks
+                                : nullptr;
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (XmlNextElement(body, pos, tag, value, next)) {
+    while (marks ? XmlNextElement(body, pos, tag, value, next, *marks) : XmlNextElement(body, pos, tag, value, next)) {
         pos = next;
         if (!ReadElement(tag, value, report))
             return false;
@@ -213,6 +218,15 @@ bool Card::ReadXmlSharing(const QString &owner, QStringView body, LoadReport *re
     m_readingFrom = &owner;
     const bool read = ReadXml(body, report);
     m_readingFrom = nullptr;
+    return read;
+}
+
+bool Card::ReadXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report)
+{
+    const MarkedBody marked{body, marks};
+    m_readingMarked = &marked;
+    const bool read = owner ? ReadXmlSharing(*owner, body, report) : ReadXml(body, report);
+    m_readingMarked = nullptr;
     return read;
 }
 

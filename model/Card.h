@@ -16,6 +16,7 @@
 #include "model/PtrList.h"
 #include "model/PtrListView.h"
 #include "model/SBuffer.h"
+#include "model/TagText.h"
 
 #include <QHash>
 #include <QList>
@@ -70,6 +71,11 @@ public:
     // the stored drawing is then kept as a view into `owner`, which the card
     // shares (no copy) until its drawing changes or it is read again.
     bool ReadXmlSharing(const QString &owner, QStringView body, LoadReport *report = nullptr);
+    // ReadXml, or ReadXmlSharing when `owner` is given, for a `body` whose
+    // every "<" `marks` names, as the chapter's reader found them while it
+    // looked for the record's end: the card's elements are then found
+    // without searching its stored drawing a second time.
+    bool ReadXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report = nullptr);
     // Appends the record; a deleted card writes nothing. A card without a
     // live idea is written with an empty UIDFirstObject, which the chapter's
     // reader keeps as it stands, so that its title, drawing and place in the
@@ -300,6 +306,13 @@ private:
     bool m_hasPictureStored = false;
     // While ReadXmlSharing runs: the text its body lies in.
     const QString *m_readingFrom = nullptr;
+    // While ReadXmlMarked runs: the body its marks describe.
+    struct MarkedBody
+    {
+        QStringView body;
+        TagMarks marks;
+    };
+    const MarkedBody *m_readingMarked = nullptr;
     std::uint32_t m_bgColor = kDefaultBGColor;
     QString m_plainTextFirstIdea;
     float m_picXOffs = kDefaultOffset;

@@ -258,8 +258,11 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
     const Card *lastRead = nullptr;
+    // Where the "<" of the element just found stand: its card reader finds
+    // the card's elements among them and searches the drawing only once.
+    TagMarkList marks;
     for (;;) {
-        if (!XmlNextElement(text, pos, tag, value, next)) {
+        if (!XmlNextElement(text, pos, tag, value, next, marks)) {
             // Perhaps only not read in yet. An element found in a part of
             // the text is the one found in all of it, so only a miss is
             // tried again; at least as much again as is pending is read,
@@ -273,7 +276,10 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
         pos = next;
         if (tag == u"Card") {
             std::unique_ptr<Card> card = NewCard();
-            if (owner ? card->ReadXmlSharing(*owner, value, &m_report) : card->ReadXml(value, &m_report)) {
+            const bool read = marks.complete ? card->ReadXmlMarked(owner, value, marks.view(), &m_report)
+                              : owner        ? card->ReadXmlSharing(*owner, value, &m_report)
+                                             : card->ReadXml(value, &m_report);
+            if (read) {
                 lastRead = card.get();
                 m_cards->Add(card.release());
                 continue;

@@ -139,13 +139,18 @@ bool sameUnits(const char16_t *a, QStringView b, qsizetype &compared)
 // tag starts at a "<", and the search for that one code unit does most of
 // the work. A name holds no "<", so a comparison never runs past the next
 // "<": the whole search stays linear however long the name. The units it
-// looked at, searched or compared, are counted as work.
-qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name)
+// looked at, searched or compared, are counted as work. With `marks`, where
+// each "<" passed over stands is kept there, counted from `from`.
+qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, TagMarkList *marks = nullptr)
 {
     const char16_t *const p = text.utf16();
     const qsizetype last = text.size() - name.size() - 3; // room for "</name>"
     const qsizetype begin = from;
     qsizetype compared = 0;
+    if (marks) {
+        marks->positions.clear();
+        marks->complete = true;
+    }
     const auto counted = [&](qsizetype found) {
         platform::WorkCount::add(std::uint64_t(std::max<qsizetype>((found < 0 ? text.size() : found) - begin, 0) + compared));
         return found;
@@ -156,9 +161,43 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name)
             return counted(-1);
         if (p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared))
             return counted(lt);
+        if (marks && marks->complete) {
+            if (marks->positions.size() < TagMarkList::kMost) {
+                marks->positions.push_back(lt - begin);
+            } else {
+                marks->complete = false;
+                marks->positions = {};
+            }
+        }
         from = lt + 1;
     }
     return counted(-1);
+}
+
+// findClosingTag looking only where `marks` say a "<" stands; a mark that
+// does not fit the text is passed over. The marks looked at and the units
+// compared are the work.
+qsizetype findClosingTagAtMarks(QStringView text, qsizetype from, QStringView name, const TagMarks &marks)
+{
+    const char16_t *const p = text.utf16();
+    const qsizetype last = text.size() - name.size() - 3;
+    const qsizetype *mark = std::lower_bound(marks.first, marks.last, from + marks.base);
+    qsizetype compared = 0;
+    qsizetype found = -1;
+    for (; mark != marks.last; ++mark) {
+        const qsizetype lt = *mark - marks.base;
+        if (lt > last)
+            break;
+        ++compared;
+        if (lt < from || p[lt] != u'<')
+            continue;
+        if (p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared)) {
+            found = lt;
+            break;
+        }
+    }
+    platform::WorkCount::add(std::uint64_t(compared));
+    return found;
 }
 
 // The opening tag at or after `start`: the last "<" before the first ">".
@@ -203,19 +242,57 @@ void assign(QString &out, QStringView in)
 
 } // namespace
 
-bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next)
+
+TagMarks TagMarks::within(qsizetype offset, qsizetype length) const
+{
+    const qsizetype *from = std::lower_bound(first, last, base + offset);
+    return {from, std::lower_bound(from, last, base + offset + length), base + offset};
+}
+
+namespace {
+
+// XmlNextElement with the end tag found by `close`.
+template <typename Close>
+bool nextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                 const Close &close)
 {
     qsizetype lt = 0, gt = 0;
     if (!findOpeningTag(text, start, lt, gt))
         return false;
     const QStringView name = text.sliced(lt + 1, gt - lt - 1);
-    const qsizetype end = findClosingTag(text, gt + 1, name);
+    const qsizetype end = close(gt + 1, name);
     if (end < 0)
         return false;
     tag = name;
     value = text.sliced(gt + 1, end - gt - 1);
     next = end + name.size() + 3;
     return true;
+}
+
+} // namespace
+
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next)
+{
+    return nextElement(text, start, tag, value, next,
+                       [&](qsizetype from, QStringView name) { return findClosingTag(text, from, name); });
+}
+
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                    TagMarkList &marks)
+{
+    marks.positions.clear();
+    marks.complete = false;
+    return nextElement(text, start, tag, value, next, [&](qsizetype from, QStringView name) {
+        return findClosingTag(text, from, name, &marks);
+    });
+}
+
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                    const TagMarks &marks)
+{
+    return nextElement(text, start, tag, value, next, [&](qsizetype from, QStringView name) {
+        return findClosingTagAtMarks(text, from, name, marks);
+    });
 }
 
 bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,

@@ -7,6 +7,37 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <vector>
+
+// Where the "<" of a text stand, in order, as one pass over the text found
+// them: readers of the elements inside it find their end tags among these
+// and search none of the text's units again (a card's drawing is most of its
+// record and holds no "<"). A view; the positions count from `base`, the
+// start of the text in their frame. Marks that do not fit the text they are
+// read against are passed over, never followed out of it.
+struct TagMarks
+{
+    const qsizetype *first = nullptr;
+    const qsizetype *last = nullptr;
+    qsizetype base = 0;
+
+    // The marks of the part of this text that starts `offset` units into it
+    // and is `length` units long.
+    TagMarks within(qsizetype offset, qsizetype length) const;
+};
+
+// The marks one pass gathered. Past kMost of them (a record of nothing but
+// tags) they are given up, so that they never hold much more than the text:
+// `complete` is then false and readers search the text as they would
+// without.
+struct TagMarkList
+{
+    static constexpr std::size_t kMost = std::size_t(1) << 20;
+    std::vector<qsizetype> positions;
+    bool complete = false;
+
+    TagMarks view() const { return {positions.data(), positions.data() + positions.size(), 0}; }
+};
 
 // Appends "<tag>value</tag>"; the value goes in unchanged.
 void XmlWriteElement(const QString &tag, QStringView value, QString &out);
@@ -28,6 +59,14 @@ bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &va
 // The same without copying: `tag` and `value` (still escaped) are views into
 // `text`, valid as long as it is.
 bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next);
+// The same, gathering into `marks` (emptied first) where every "<" of the
+// value stands, counted from the value's start.
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                    TagMarkList &marks);
+// The same over a text whose every "<" `marks` names: the end tag is looked
+// for only at those places.
+bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                    const TagMarks &marks);
 // The name inside the next opening tag at or after `start`, with `pos` set just
 // after its ">"; empty when no ">" follows (then `pos` is left alone).
 QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos);

@@ -326,46 +326,68 @@ bool Drawing::remove(int handle) { return removeMany({handle}); }
 
 bool Drawing::removeMany(const QList<int> &handles)
 {
-    // The objects and the connectors that go with them, found in one walk
-    // in drawing order (no lookup per handle into a large drawing).
-    const QSet<int> named(handles.begin(), handles.end());
-    platform::WorkCount::add(4 * m_objects.size()); // the walks below
-    QSet<int> doomed;
-    doomed.reserve(handles.size());
-    for (const CanvasObject &o : m_objects)
-        if (named.contains(o.handle)) {
-            doomed.insert(o.handle);
-            for (int c : o.connectors)
-                doomed.insert(c);
+    // Each doomed object is marked at its place, found through the index:
+    // the walks below go through the drawing in order and look nothing up
+    // but the connectors of the objects that have any.
+    platform::WorkCount::add(std::uint64_t(handles.size()) + 3 * m_objects.size()); // the walks below
+    std::vector<char> dead(m_objects.size(), 0);
+    std::size_t count = 0;
+    const auto doom = [&](int handle) {
+        const int i = indexOf(handle);
+        if (i < 0)
+            return -1;
+        if (!dead[size_t(i)]) {
+            dead[size_t(i)] = 1;
+            ++count;
         }
-    if (doomed.isEmpty())
+        return i;
+    };
+    for (int handle : handles) {
+        if (const int i = doom(handle); i >= 0) {
+            for (int c : m_objects[size_t(i)].connectors)
+                doom(c);
+        }
+    }
+    if (count == 0)
         return false;
+    const auto isDead = [&](int handle) {
+        const int i = indexOf(handle);
+        return i >= 0 && dead[size_t(i)];
+    };
     NoticeBatch batch(*this);
     beginChange();
-    const int currentIndex = doomed.contains(m_current) ? indexOf(m_current) : -1;
+    const int currentIndex = isDead(m_current) ? indexOf(m_current) : -1;
     int follower = 0;
     if (currentIndex >= 0)
         for (size_t i = size_t(currentIndex) + 1; i < m_objects.size() && !follower; ++i)
-            if (!doomed.contains(m_objects[i].handle))
+            if (!dead[i])
                 follower = m_objects[i].handle;
-    for (const CanvasObject &o : m_objects)
-        if (doomed.contains(o.handle))
-            touch(o);
-    m_objects.erase(std::remove_if(m_objects.begin(), m_objects.end(),
-                                   [&](const CanvasObject &o) { return doomed.contains(o.handle); }),
-                    m_objects.end());
-    m_indexStale = true;
-    // The survivors forget the dead: a connector losing an end keeps its
-    // points and its link becomes 0.
-    for (CanvasObject &o : m_objects) {
+    if (isDead(m_lastHit))
+        m_lastHit = 0;
+    // The survivors forget the dead, while the index still names them: a
+    // connector losing an end keeps its points and its link becomes 0.
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (dead[i])
+            continue;
+        CanvasObject &o = m_objects[i];
         if (!o.connectors.isEmpty())
-            o.connectors.removeIf([&](int c) { return doomed.contains(c); });
+            o.connectors.removeIf(isDead);
         for (int &end : o.connectorEnds)
-            if (end && doomed.contains(end))
+            if (end && isDead(end))
                 end = 0;
     }
-    if (doomed.contains(m_lastHit))
-        m_lastHit = 0;
+    size_t kept = 0;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (dead[i]) {
+            touch(m_objects[i]);
+        } else {
+            if (kept != i)
+                m_objects[kept] = std::move(m_objects[i]);
+            ++kept;
+        }
+    }
+    m_objects.erase(m_objects.begin() + std::ptrdiff_t(kept), m_objects.end());
+    m_indexStale = true;
     if (currentIndex >= 0)
         m_current = follower;
     return true;

@@ -295,6 +295,23 @@ TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
               QStringList{QStringLiteral("The end of the file could not be read; it is kept unchanged in the file.")});
 }
 
+// A card's stored drawing is most of its record and holds no "<": the
+// search for the record's end passes over it once, and the card reader
+// finds the card's elements without searching it again.
+TEST_F(ChapterTest, ADrawingIsSearchedOnceOnReading)
+{
+    const qsizetype units = qsizetype(8) << 20;
+    const QString drawing = QStringLiteral("<MetaDrawBinaryData>E") + QString(units, u'k')
+                            + QStringLiteral("</MetaDrawBinaryData>");
+    const QString text = kHeader + cardRecord(1700000010, 0, drawing);
+    Chapter chapter;
+    const platform::WorkCountScope work;
+    chapter.ReadText(text);
+    ASSERT_EQ(chapter.CardCount(), 1);
+    EXPECT_LE(work.steps(), std::uint64_t(units) * 3 / 2) << "the drawing was searched more than once";
+    EXPECT_TRUE(chapter.BuildText().text.contains(drawing));
+}
+
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
     Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));

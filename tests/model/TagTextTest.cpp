@@ -165,23 +165,66 @@ TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
             if (random.bounded(4) == 0) // a run past the units looked at directly
                 text += QString(int(random.bounded(80)), u'x');
         }
+        // Where the "<" stand, as a pass over the text would have marked them.
+        std::vector<qsizetype> everyLt;
+        for (qsizetype i = 0; i < text.size(); ++i) {
+            if (text[i] == u'<')
+                everyLt.push_back(i);
+        }
+        const TagMarks marks{everyLt.data(), everyLt.data() + everyLt.size(), 0};
         qsizetype pos = 0, plainPos = 0;
         for (;;) {
-            QStringView tag, value;
+            QStringView tag, value, markedTag, markedValue;
             QString plainTag, plainValue;
-            qsizetype next = 0, plainNextPos = 0;
-            const bool found = XmlNextElement(text, pos, tag, value, next);
+            qsizetype next = 0, plainNextPos = 0, markedNext = 0;
+            TagMarkList gathered;
+            const bool found = XmlNextElement(text, pos, tag, value, next, gathered);
             ASSERT_EQ(found, plainNext(text, plainPos, plainTag, plainValue, plainNextPos)) << qPrintable(text);
+            ASSERT_EQ(found, XmlNextElement(text, pos, markedTag, markedValue, markedNext, marks)) << qPrintable(text);
             if (!found)
                 break;
             ASSERT_EQ(tag, plainTag) << qPrintable(text);
             ASSERT_EQ(value, plainValue) << qPrintable(text);
             ASSERT_EQ(next, plainNextPos) << qPrintable(text);
+            ASSERT_EQ(markedValue.data(), value.data()) << qPrintable(text);
+            ASSERT_EQ(markedNext, next) << qPrintable(text);
+            // What the pass gathered are the marks of the value, and the
+            // value's part of the text's marks.
+            const qsizetype offset = value.data() - QStringView(text).data();
+            const TagMarks inValue = marks.within(offset, value.size());
+            std::vector<qsizetype> expected;
+            for (const qsizetype *m = inValue.first; m != inValue.last; ++m)
+                expected.push_back(*m - inValue.base);
+            ASSERT_TRUE(gathered.complete);
+            ASSERT_EQ(gathered.positions, expected) << qPrintable(text);
             pos = plainPos = next;
             ++elements;
         }
     }
     EXPECT_GT(elements, 300) << "the texts hardly hold elements";
+}
+
+// Marks that do not describe the text (shifted, repeated, past either
+// end, on units that are no "<") find no element the text does not hold and
+// never lead a reader out of the text.
+TEST(TagText, MarksThatDoNotFitAreNeverFollowedOutOfTheText)
+{
+    const QString text = QStringLiteral("<a>x<b>y</b></a><c>z</c>");
+    const std::vector<std::vector<qsizetype>> cases = {
+        {-50, -1, 0, 2, 3, 1000, 1 << 30}, {1, 4, 5, 9, 13, 18, 20}, {}, {0, 0, 0, 7, 7}, {0, 4, 8, 12, 16, 20}};
+    for (const auto &positions : cases) {
+        for (const qsizetype base : {qsizetype(0), qsizetype(-7), qsizetype(3), qsizetype(1) << 40}) {
+            const TagMarks marks{positions.data(), positions.data() + positions.size(), base};
+            QStringView tag, value;
+            qsizetype pos = 0, next = 0;
+            for (int guard = 0; guard < 10 && XmlNextElement(text, pos, tag, value, next, marks); ++guard) {
+                ASSERT_GT(next, pos);
+                ASSERT_LE(next, text.size());
+                ASSERT_TRUE(text.mid(next - tag.size() - 3).startsWith(QStringLiteral("</") + tag.toString() + u'>'));
+                pos = next;
+            }
+        }
+    }
 }
 
 TEST(TagText, NextElementUnescapesAndKeepsPartialValue)
