@@ -36,6 +36,8 @@ void draw3dRect(QPainter &painter, const QRect &r, const QColor &topLeft, const 
 }
 
 constexpr int kTextFlags = Qt::TextWordWrap | Qt::AlignHCenter | Qt::TextShowMnemonic;
+constexpr int kSmallestCaptionPixels = 8;
+constexpr qreal kSmallestCaptionPoints = 6.0;
 } // namespace
 
 CHoverButton::CHoverButton(QWidget *parent)
@@ -360,8 +362,25 @@ void CHoverButton::DrawText(QPainter &painter, const DrawState &state, QRect cap
 {
     if (state.pressed && !isCheckable())
         captionRect.translate(kPressedOffset);
-    painter.setFont(font());
-    const QRect measured = painter.boundingRect(captionRect, kTextFlags, text());
+    // A word longer than the room beside the icon would be cut at the
+    // button's edge: the caption gets smaller until it fits, down to a size
+    // that still reads.
+    QFont captionFont = font();
+    painter.setFont(captionFont);
+    QRect measured = painter.boundingRect(captionRect, kTextFlags, text());
+    for (int step = 0; step < 8 && measured.width() > captionRect.width(); ++step) {
+        if (captionFont.pixelSize() > 0) {
+            if (captionFont.pixelSize() <= kSmallestCaptionPixels)
+                break;
+            captionFont.setPixelSize(captionFont.pixelSize() - 1);
+        } else {
+            if (captionFont.pointSizeF() <= kSmallestCaptionPoints)
+                break;
+            captionFont.setPointSizeF(captionFont.pointSizeF() - 0.5);
+        }
+        painter.setFont(captionFont);
+        measured = painter.boundingRect(captionRect, kTextFlags, text());
+    }
     QRect centred(QPoint(0, 0), measured.size());
     centred.moveCenter(captionRect.center());
     if (state.disabled) {

@@ -309,3 +309,30 @@ TEST(CImageButton, Screenshots)
     EXPECT_FALSE(testenv::saveScreenshot(panel, QStringLiteral("buttons")).isEmpty());
     EXPECT_FALSE(testenv::saveScreenshot(panel, QStringLiteral("buttons-ratio2"), 2.0).isEmpty());
 }
+
+TEST(CHoverButton, ALongWordBesideTheIconIsMadeSmallerNotCutAtTheEdge)
+{
+    CHoverButton button(QStringLiteral("Auto\nComplete"));
+    QFont font = button.font();
+    font.setPixelSize(11);
+    button.setFont(font);
+    button.SetIcon(solidIcon(Qt::red, 24));
+    button.resize(72, 40);
+    button.SetColor(CHoverButton::kBackNormal, rgb(255, 255, 255));
+    button.SetColor(CHoverButton::kTextNormal, rgb(0, 0, 0));
+
+    // The caption's ink stays clear of the last column, whatever the font
+    // that stands in for the face here.
+    const QImage face = paintedFace(button);
+    bool inkAtTheEdge = false;
+    bool ink = false;
+    for (int y = 0; y < face.height(); ++y) {
+        for (int x = 30; x < face.width(); ++x)
+            if (qGray(face.pixel(x, y)) < 128)
+                ink = true;
+        if (qGray(face.pixel(face.width() - 1, y)) < 128)
+            inkAtTheEdge = true;
+    }
+    EXPECT_TRUE(ink) << "the caption is drawn";
+    EXPECT_FALSE(inkAtTheEdge);
+}
