@@ -115,6 +115,7 @@ TEST_F(CapturedCardImportTest, ACardGoesAfterTheLastCardOfAnOpenChapterWithItsId
     platform::CTList &list = tree().List();
     EXPECT_EQ(list.selectedCount(), 1);
     EXPECT_TRUE(list.isExpanded(tree().RowOfUid(maths.GetCompUID())));
+    EXPECT_GE(tree().RowOfUid(made.GetCompUID()), 0) << "the new card has its row in the tree";
     EXPECT_TRUE(waiting().isEmpty());
     EXPECT_FALSE(QFile::exists(capturedcard::claimPathFor(handOver)));
 }
