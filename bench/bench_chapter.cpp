@@ -137,9 +137,36 @@ std::vector<QString> templateRecords()
     return records;
 }
 
+// The card reader reads every record the program writes, so the records kept
+// unread are made by a card that writes an element of its own and read by a
+// card that refuses any record holding it, as a reader refusing a record
+// makes the chapter keep it as it stands.
+constexpr auto kKeepTag = u"KeptUnread";
+
+class KeptCard final : public Card
+{
+public:
+    void WriteExtraTags(QString &out) const override
+    {
+        out += u"<KeptUnread>1</KeptUnread>";
+    }
+};
+
+class RefusingCard final : public Card
+{
+public:
+    bool HandleUnknownTag(const QString &tag, const QString &) override { return tag != kKeepTag; }
+};
+
+class KeepingChapter final : public Chapter
+{
+public:
+    std::unique_ptr<Card> NewCard() override { return std::make_unique<RefusingCard>(); }
+};
+
 // A chapter of `cards` cards, each a copy of a template with its own UID, in
-// a tree three levels deep; after every card `keptPerCard` cards without an
-// idea, which the loader keeps as unread records.
+// a tree three levels deep; after every card `keptPerCard` records that a
+// KeepingChapter keeps unread.
 QString makeChapter(const std::vector<QString> &records, const QString &folder, const QString &name, int cards,
                     int keptPerCard = 0)
 {
@@ -158,9 +185,9 @@ QString makeChapter(const std::vector<QString> &records, const QString &folder, 
         if (i % 10 == 0)
             top = placed;
         for (int k = 0; k < keptPerCard; ++k) {
-            auto empty = chapter.NewCard();
-            empty->SetTitle(QStringLiteral("Kept %1").arg(k));
-            chapter.InsertCard(empty, nullptr, 2);
+            std::unique_ptr<Card> kept = std::make_unique<KeptCard>();
+            kept->SetTitle(QStringLiteral("Kept %1").arg(k));
+            chapter.InsertCard(kept, nullptr, 2);
         }
     }
     chapter.CreateFileWithName(name);
@@ -401,7 +428,7 @@ int main(int argc, char **argv)
     // Saving with records kept unread: 2000 cards with 4 and with 8 kept
     // records after each (8000 and 16000), against the same save without.
     const auto savePerMb = [&](const QString &path, int &kept) {
-        Chapter chapter;
+        KeepingChapter chapter;
         chapter.SetPath(path);
         chapter.Load();
         kept = chapter.KeptRecordCount();

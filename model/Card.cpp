@@ -290,7 +290,9 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
             m_pictureDecoded = false;
         }
     } else {
-        HandleUnknownTag(tag.toString(), value.toString());
+        // A derived card may refuse a record it cannot take; the chapter
+        // then keeps the record as it stands.
+        return HandleUnknownTag(tag.toString(), value.toString());
     }
     return true;
 }

@@ -77,10 +77,12 @@ public:
     // without searching its stored drawing a second time.
     bool ReadXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report = nullptr);
     // Appends the record; a deleted card writes nothing. A card without a
-    // live idea is written with an empty UIDFirstObject, which the chapter's
-    // reader keeps as it stands, so that its title, drawing and place in the
-    // tree are not lost.
+    // live idea is written with an empty UIDFirstObject, which the reader
+    // reads back as a card without a first object, so that its title,
+    // drawing and place in the tree are not lost.
     virtual void WriteXml(QString &out);
+    // An element of the record this card does not know; false refuses the
+    // whole record, which the chapter's reader then keeps as it stands.
     virtual bool HandleUnknownTag(const QString &tag, const QString &value) { return true; }
     virtual void WriteExtraTags(QString &out) const {}
 

@@ -1131,6 +1131,34 @@ TEST_F(ChapterTest, DeletingAllCardsDropsTheUnreadEnd)
                              "</VersionQuillarborThatSavedThis>"));
 }
 
+// A record that a derived card refuses is kept as it stands and written
+// back after the card it followed; the cards around it are read as usual.
+TEST_F(ChapterTest, ARecordACardRefusesIsKeptInItsPlace)
+{
+    class RefusingCard final : public Card
+    {
+    public:
+        bool HandleUnknownTag(const QString &tag, const QString &) override { return tag != u"Future"; }
+    };
+    class RefusingChapter final : public Chapter
+    {
+    public:
+        std::unique_ptr<Card> NewCard() override { return std::make_unique<RefusingCard>(); }
+    };
+    const QString refused = QStringLiteral("<UID1>1700000020</UID1><UID2>1000</UID2><Future>a &amp; b</Future>");
+    RefusingChapter chapter;
+    chapter.ReadText(kHeader + cardRecord(1700000010, 0) + QStringLiteral("\r\n<Card>") + refused
+                     + QStringLiteral("</Card>\r\n") + cardRecord(1700000030, 0, QStringLiteral("<Other>1</Other>")));
+    ASSERT_EQ(chapter.CardCount(), 2);
+    EXPECT_EQ(chapter.KeptRecordCount(), 1);
+    EXPECT_TRUE(chapter.HasKeptRecordWithUID(CompUID{1700000020, 1000}));
+    const QString saved = chapter.BuildText().text;
+    const qsizetype kept = saved.indexOf(QStringLiteral("<Card>") + refused + QStringLiteral("</Card>"));
+    ASSERT_GE(kept, 0) << saved.toStdString();
+    EXPECT_GT(kept, saved.indexOf(u"<UID1>1700000010</UID1>"));
+    EXPECT_LT(kept, saved.indexOf(u"<UID1>1700000030</UID1>"));
+}
+
 // One large case for the save's walk over kept records: 40,000 of them
 // between 40,000 cards. Before, every card searched all kept records, and a
 // save of this chapter took over a minute in the sanitizer build.
