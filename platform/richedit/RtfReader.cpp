@@ -153,6 +153,7 @@ struct OpenTable
     int widest = 0;        // cells of the widest row so far, whose edges are the columns
     QList<int> grid;       // those edges, in twips
     QList<int> rowCells;   // cells each finished row defined
+    bool rowsCounted = false; // the rows it grew by were all the text ends after it
 };
 
 enum class Word {
@@ -433,6 +434,7 @@ private:
     void startTable();
     void leaveTable();
     void enterRow(OpenTable &t);
+    int rowEndsAhead(int most) const;
     void enterCell(OpenTable &t);
     void endCell(int level);
     void endRow(int level);
@@ -1540,11 +1542,40 @@ void Parser::enterRow(OpenTable &t)
     ++t.row;
     t.col = 0;
     if (t.row >= t.table->rows()) {
-        t.table->appendRows(std::clamp(t.table->rows(), 1, kMaxRowBlock));
+        // Grown by as many rows as the text still ends, within the block:
+        // spare rows cost their insertion and a removal that Qt makes
+        // quadratic in the rows removed. Should the text need more than it
+        // ended after all, the table grows by blocks from then on.
+        const int block = std::clamp(t.table->rows(), 1, kMaxRowBlock);
+        int grow = block;
+        if (!t.rowsCounted) {
+            grow = std::max(1, rowEndsAhead(block));
+            t.rowsCounted = grow < block;
+        }
+        t.table->appendRows(grow);
         countGridRebuild(*t.table);
     }
     m_cursor = t.table->cellAt(t.row, 0).firstCursorPosition();
     m_needBlock = false;
+}
+
+// The row ends ("\row", "\nestrow") from the reading position on, up to
+// `most`; the scan stops at the last one counted, so the scans of one table
+// cover the text once.
+int Parser::rowEndsAhead(int most) const
+{
+    const QStringView src(m_src);
+    int found = 0;
+    for (qsizetype at = src.indexOf(u'\\', m_pos); at >= 0 && found < most; at = src.indexOf(u'\\', at + 1)) {
+        const QStringView word = src.mid(at + 1);
+        for (const QStringView end : {QStringView(u"row"), QStringView(u"nestrow")}) {
+            if (word.startsWith(end) && (word.size() == end.size() || !isAsciiLetter(word[end.size()]))) {
+                ++found;
+                break;
+            }
+        }
+    }
+    return found;
 }
 
 void Parser::enterCell(OpenTable &t)
