@@ -329,7 +329,7 @@ bool Drawing::removeMany(const QList<int> &handles)
     // Each doomed object is marked at its place, found through the index:
     // the walks below go through the drawing in order and look nothing up
     // but the connectors of the objects that have any.
-    platform::WorkCount::add(std::uint64_t(handles.size()) + 3 * m_objects.size()); // the walks below
+    platform::WorkCount::add(std::uint64_t(handles.size()) + 2 * m_objects.size()); // the walks below
     std::vector<char> dead(m_objects.size(), 0);
     std::size_t count = 0;
     const auto doom = [&](int handle) {
@@ -364,27 +364,25 @@ bool Drawing::removeMany(const QList<int> &handles)
                 follower = m_objects[i].handle;
     if (isDead(m_lastHit))
         m_lastHit = 0;
-    // The survivors forget the dead, while the index still names them: a
-    // connector losing an end keeps its points and its link becomes 0.
+    // One walk: the dead are touched and the survivors close up, each
+    // forgetting the dead as it goes, while the index still names them by
+    // their old places; a connector losing an end keeps its points and its
+    // link becomes 0.
+    size_t kept = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (dead[i])
-            continue;
         CanvasObject &o = m_objects[i];
+        if (dead[i]) {
+            touch(o);
+            continue;
+        }
         if (!o.connectors.isEmpty())
             o.connectors.removeIf(isDead);
         for (int &end : o.connectorEnds)
             if (end && isDead(end))
                 end = 0;
-    }
-    size_t kept = 0;
-    for (size_t i = 0; i < m_objects.size(); ++i) {
-        if (dead[i]) {
-            touch(m_objects[i]);
-        } else {
-            if (kept != i)
-                m_objects[kept] = std::move(m_objects[i]);
-            ++kept;
-        }
+        if (kept != i)
+            m_objects[kept] = std::move(o);
+        ++kept;
     }
     m_objects.erase(m_objects.begin() + std::ptrdiff_t(kept), m_objects.end());
     m_indexStale = true;
