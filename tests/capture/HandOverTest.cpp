@@ -24,6 +24,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
 #include <QRegularExpression>
@@ -43,6 +44,7 @@ namespace {
 // Generous caps: the sanitised programs start slowly on a busy machine.
 constexpr int kStartCapMs = 180000;
 constexpr int kImportCapMs = 600000;
+constexpr int kRepeatMessageMs = 5000;
 constexpr int kAddCardTries = 50;
 
 const QString kDriverVariable = QStringLiteral("QB_PICKWELL_DRIVER");
@@ -202,9 +204,23 @@ struct HandOverTest : ::testing::Test
     {
         const QByteArray kept = qgetenv("XDG_RUNTIME_DIR");
         qputenv("XDG_RUNTIME_DIR", QFile::encodeName(runtime));
-        platform::ProgramMessages::broadcast(QStringLiteral("ISANOTHERCOPYOFQUILLARBORRUNNING"));
+        // A sender never waits: while the program is still working through
+        // the drivers' messages its queue of connections may be full, and the
+        // message is dropped. Say it again until the program has gone.
+        QElapsedTimer sinceSent;
+        const bool ended = pollFor(
+            [&] {
+                if (!study.running())
+                    return true;
+                if (!sinceSent.isValid() || sinceSent.elapsed() > kRepeatMessageMs) {
+                    platform::ProgramMessages::broadcast(QStringLiteral("ISANOTHERCOPYOFQUILLARBORRUNNING"));
+                    sinceSent.start();
+                }
+                return false;
+            },
+            kStartCapMs);
         qputenv("XDG_RUNTIME_DIR", kept);
-        EXPECT_TRUE(pollFor([&] { return !study.running(); }, kStartCapMs)) << study.tail().toStdString();
+        EXPECT_TRUE(ended) << study.tail().toStdString();
         EXPECT_TRUE(study.finishedCleanly()) << study.tail().toStdString();
     }
 
