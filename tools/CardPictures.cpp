@@ -9,7 +9,11 @@
 #include "platform/canvas/Renderer.h"
 #include "platform/system/AtomicFile.h"
 
+#include "platform/canvas/CanvasView.h"
+
 #include <QCoreApplication>
+#include <QFrame>
+#include <QVBoxLayout>
 
 #include <algorithm>
 
@@ -98,6 +102,24 @@ bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, in
     to.SetCurrentHandle(kSelection);
     to.SetSelected(false); // shown, not edited: no grips
     return true;
+}
+
+QFrame *FramedPreview(platform::CMetaDraw &canvas, const QSize &size, QWidget *parent,
+                      platform::canvas::CanvasView *&view)
+{
+    canvas.PutProperty37(true); // look, never edit
+    canvas.SetEventMask(platform::canvas::kEventMaskNone);
+    view = new platform::canvas::CanvasView(&canvas, parent);
+    view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    view->setFrameShape(QFrame::NoFrame);
+    view->setFixedSize(size);
+    auto *frame = new QFrame(parent);
+    frame->setFrameShape(QFrame::Box);
+    auto *layout = new QVBoxLayout(frame);
+    layout->setContentsMargins(1, 1, 1, 1);
+    layout->addWidget(view);
+    return frame;
 }
 
 } // namespace cardpictures

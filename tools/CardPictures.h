@@ -9,8 +9,15 @@ class Chapter;
 
 #include <QList>
 
+class QFrame;
+class QSize;
+class QWidget;
+
 namespace platform {
 class CMetaDraw;
+namespace canvas {
+class CanvasView;
+}
 }
 
 namespace cardpictures {
@@ -29,5 +36,11 @@ bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error);
 // it, aspect kept, into the rectangle `left`, `top`, `right`, `bottom`
 // centred; false when `from` has nothing to show.
 bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom);
+
+// A view of `canvas` that only shows it (no editing, no events, no scroll
+// bars), `size` large, inside a thin box; gives the box (a child of
+// `parent`) and sets `view`.
+QFrame *FramedPreview(platform::CMetaDraw &canvas, const QSize &size, QWidget *parent,
+                      platform::canvas::CanvasView *&view);
 
 } // namespace cardpictures

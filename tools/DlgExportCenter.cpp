@@ -74,18 +74,7 @@ DlgExportCenter::DlgExportCenter(ProgramController &controller, exportpages::Pag
     m_preview->SetExtentBottom(kPreviewSide);
     m_preview->SetZoom(1.0f);
     m_preview->SetUndoLevels(0);
-    m_preview->PutProperty37(true); // look, never edit
-    m_preview->SetEventMask(kEventMaskNone);
-    m_previewView = new CanvasView(m_preview.get(), this);
-    m_previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_previewView->setFrameShape(QFrame::NoFrame);
-    m_previewView->setFixedSize(kPreviewSide, kPreviewSide);
-    auto *previewFrame = new QFrame(this);
-    previewFrame->setFrameShape(QFrame::Box);
-    auto *frameLayout = new QVBoxLayout(previewFrame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
-    frameLayout->addWidget(m_previewView);
+    QFrame *previewFrame = cardpictures::FramedPreview(*m_preview, QSize(kPreviewSide, kPreviewSide), this, m_previewView);
 
     chapterCombo = new QComboBox(this);
     chapterCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);

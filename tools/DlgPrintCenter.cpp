@@ -58,18 +58,7 @@ DlgPrintCenter::DlgPrintCenter(ProgramController &controller, QWidget *parent)
     m_preview->SetViewHeight(kPageHeight);
     m_preview->SetZoom(1.0f);
     setPageExtents();
-    m_preview->PutProperty37(true); // look, never edit
-    m_preview->SetEventMask(kEventMaskNone);
-    m_previewView = new CanvasView(m_preview.get(), this);
-    m_previewView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_previewView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_previewView->setFrameShape(QFrame::NoFrame);
-    m_previewView->setFixedSize(kPageWidth, kPageHeight);
-    auto *previewFrame = new QFrame(this);
-    previewFrame->setFrameShape(QFrame::Box);
-    auto *frameLayout = new QVBoxLayout(previewFrame);
-    frameLayout->setContentsMargins(1, 1, 1, 1);
-    frameLayout->addWidget(m_previewView);
+    QFrame *previewFrame = cardpictures::FramedPreview(*m_preview, QSize(kPageWidth, kPageHeight), this, m_previewView);
 
     perPageCombo = new QComboBox(this);
     for (int n : kPerPageChoices)
