@@ -458,17 +458,17 @@ TEST_F(TemplatePanes, ANewIdeaCopiesTheDefaultIdeasLookUntilItIsCleared)
 
 TEST_F(TemplatePanes, AClosedKnowledgeTreeComesBackFilledWithTheNextMode)
 {
-    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(WorkspaceWindows::kKnowledgeTreePane);
+    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(KnowledgeTreePane::kPaneKey);
     ASSERT_TRUE(pane && pane->dockWidget());
-    ASSERT_TRUE(window->Panes().Window(WorkspaceWindows::kKnowledgeTreePane));
+    ASSERT_TRUE(window->Panes().Window(KnowledgeTreePane::kPaneKey));
     pane->dockWidget()->close();
     ticks();
-    EXPECT_EQ(window->Panes().Window(WorkspaceWindows::kKnowledgeTreePane), nullptr);
+    EXPECT_EQ(window->Panes().Window(KnowledgeTreePane::kPaneKey), nullptr);
     EXPECT_EQ(pane->hostedObject(), nullptr);
 
     pc->SetMode(ProgramController::Navigation, 0);
     ticks();
-    auto *tree = window->Panes().Window<DlgKnowledgeTree>(WorkspaceWindows::kKnowledgeTreePane);
+    auto *tree = window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey);
     ASSERT_TRUE(tree);
     EXPECT_NE(pane->hostedObject(), nullptr);
     EXPECT_TRUE(pane->isShown());
