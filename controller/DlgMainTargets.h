@@ -7,8 +7,9 @@
 // search box, the output centres) and the idea editor.
 //
 // Operations of windows that are not there do nothing. One of a window the
-// program installs says that this build lacks it (DlgMain::SayNotAvailable);
-// what is done only "when the window exists" (the panes) stays silent.
+// program installs, or of a template pane nobody registered, says that this
+// build lacks it (DlgMain::SayNotAvailable); what is done only "when the
+// window exists" (the Knowledge Tree, Revision and Testing) stays silent.
 #include "controller/MainWindowTargets.h"
 
 #include <functional>
@@ -28,6 +29,7 @@ public:
     // Knowledge Tree through KnowledgeTreePane, both found in the main
     // window's pane registry; while one is not made, its queries answer
     // false and the rest does nothing.
+    //
     // `window` outlives this object.
     explicit DlgMainTargets(DlgMain &window) : m_window(window) {}
 
