@@ -46,6 +46,20 @@ constexpr std::array<std::pair<const char16_t *, FileOperation>, 13> kFileOperat
     {u"FileMemoryTool", [](MainWindowTargets &t) { t.ShowMemoryToolbox(); }},
 }};
 
+// The template commands: which pane keeps the template, and for what.
+struct TemplateCommand
+{
+    const char16_t *name;
+    MainWindowTargets::TemplatePanes pane;
+    TemplatePane::Use use;
+};
+constexpr std::array<TemplateCommand, 4> kTemplateCommands{{
+    {u"TemplateCardDefineForList", MainWindowTargets::TemplatePanes::Cards, TemplatePane::Use::ForList},
+    {u"TemplateCardDefineForNew", MainWindowTargets::TemplatePanes::Cards, TemplatePane::Use::ForNew},
+    {u"TemplateIdeaDefineForList", MainWindowTargets::TemplatePanes::Ideas, TemplatePane::Use::ForList},
+    {u"TemplateIdeaDefineForNew", MainWindowTargets::TemplatePanes::Ideas, TemplatePane::Use::ForNew},
+}};
+
 const QString kAcknowledgements = QStringLiteral(
     "\r\n   Thanks to everyone who contributed ideas, cards and testing to Quillarbor,\r\n"
     "   and to the makers of the drawing canvas, tree list and docking controls\r\n"
@@ -231,17 +245,16 @@ CommandExecutor::Route CommandExecutor::OnTemplateCommand(const QString &command
             route = Route::Template;
             return;
         }
-        // The template windows take the command and the card by its UID.
-        const QString request = Request(command).Text(QStringLiteral("CompUIDOfCard"), m_targets.CurrentCardUid());
         if (command.contains(u"Idea")) {
             if (m_controller.GetMode() == ProgramController::EditText)
                 m_targets.CardWindowCommand(QStringLiteral("FinishEditTextAndSelect"));
-            m_targets.TemplateCommand(MainWindowTargets::TemplatePanes::Ideas, request);
-        } else if (command.contains(u"Card")) {
-            m_targets.TemplateCommand(MainWindowTargets::TemplatePanes::Cards, request);
-        } else {
+        } else if (!command.contains(u"Card")) {
             return;
         }
+        // The template panes take the card by its UID; their other commands do nothing.
+        for (const TemplateCommand &row : kTemplateCommands)
+            if (command == QStringView(row.name))
+                m_targets.DefineTemplate(row.pane, row.use, m_targets.CurrentCardUid());
         route = Route::Template;
     });
     return route;

@@ -453,13 +453,13 @@ void DlgMainTargets::ShowStudyTips()
 // The practice answer box has no window in this build.
 void DlgMainTargets::ShowPracticeAnswerBox() { m_window.SayNotAvailable(DlgMain::Missing::PracticeAnswerBox); }
 
-void DlgMainTargets::TemplateCommand(TemplatePanes pane, const QString &request)
+void DlgMainTargets::DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid)
 {
     // The pane is made when a layout never showed it.
     const bool cards = pane == TemplatePanes::Cards;
     if (auto *target = dynamic_cast<TemplatePane *>(
             m_window.Panes().Host(cards ? TemplatePane::kCardsKey : TemplatePane::kIdeasKey)))
-        target->DoCommand(request);
+        target->DefineTemplate(use, cardUid);
     else
         m_window.SayNotAvailable(cards ? DlgMain::Missing::TemplateCards : DlgMain::Missing::TemplateIdeas);
 }

@@ -97,7 +97,7 @@ public:
     void ShowMemoryToolbox() override;
     void ShowStudyTips() override;
     void ShowPracticeAnswerBox() override;
-    void TemplateCommand(TemplatePanes pane, const QString &request) override;
+    void DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid) override;
 
     void QueueAddedColour(std::uint32_t colour) override;
     void SyncZoomPicker() override;

@@ -8,6 +8,8 @@
 // not there; those of windows the program installs (the workspace, the
 // pickers, the help and settings windows, the template panes) also say
 // that this build lacks them.
+#include "controller/TemplatePane.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -127,10 +129,10 @@ public:
     virtual void ShowMemoryToolbox() = 0;
     virtual void ShowStudyTips() = 0;
     virtual void ShowPracticeAnswerBox() = 0;
-    // A template command for one of the two template panes (made when a
-    // layout never showed it); `request` names the command and the card.
+    // One of the two template panes (made when a layout never showed it)
+    // keeps the card `cardUid`, or its selected idea, as a template.
     enum class TemplatePanes { Cards, Ideas };
-    virtual void TemplateCommand(TemplatePanes pane, const QString &request) = 0;
+    virtual void DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid) = 0;
 
     // --- the pickers of the tool bar's popups (made when missing)
     // The colour palette takes the COLORREF as its newest colour.

@@ -102,10 +102,11 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         {"IdeaNew", true, true, Route::CardWindow, {"CardWindow IdeaNew"}},
         {"SomethingUnknown", false, true, Route::CardWindow, {"CardWindow SomethingUnknown"}},
         {"SomethingUnknown", false, false, Route::Ignored, {}},
-        {"TemplateCardDefineForNew", false, true, Route::Template,
-         {"TemplateCommand Cards <RequestType>TemplateCardDefineForNew</RequestType><CompUIDOfCard>1-2</CompUIDOfCard>"}},
-        {"TemplateIdeaDefineForList", false, true, Route::Template,
-         {"TemplateCommand Ideas <RequestType>TemplateIdeaDefineForList</RequestType><CompUIDOfCard>1-2</CompUIDOfCard>"}},
+        {"TemplateCardDefineForNew", false, true, Route::Template, {"DefineTemplate Cards ForNew 1-2"}},
+        {"TemplateCardDefineForList", false, true, Route::Template, {"DefineTemplate Cards ForList 1-2"}},
+        {"TemplateIdeaDefineForList", false, true, Route::Template, {"DefineTemplate Ideas ForList 1-2"}},
+        {"TemplateIdeaDefineForNew", false, true, Route::Template, {"DefineTemplate Ideas ForNew 1-2"}},
+        {"TemplateCardSomethingElse", false, true, Route::Template, {}},
     };
     for (const RouteCase &c : cases) {
         windows.calls.clear();

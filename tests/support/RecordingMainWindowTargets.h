@@ -136,9 +136,11 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     void ShowMemoryToolbox() override { log(QStringLiteral("ShowMemoryToolbox")); }
     void ShowStudyTips() override { log(QStringLiteral("ShowStudyTips")); }
     void ShowPracticeAnswerBox() override { log(QStringLiteral("ShowPracticeAnswerBox")); }
-    void TemplateCommand(TemplatePanes pane, const QString &request) override
+    void DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid) override
     {
-        log(QStringLiteral("TemplateCommand %1 %2").arg(pane == TemplatePanes::Cards ? "Cards" : "Ideas", request));
+        log(QStringLiteral("DefineTemplate %1 %2 %3")
+                .arg(pane == TemplatePanes::Cards ? "Cards" : "Ideas",
+                     use == TemplatePane::Use::ForNew ? "ForNew" : "ForList", cardUid));
     }
     void QueueAddedColour(std::uint32_t colour) override { log(QStringLiteral("QueueAddedColour %1").arg(colour)); }
     void SyncZoomPicker() override { log(QStringLiteral("SyncZoomPicker")); }
