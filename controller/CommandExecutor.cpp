@@ -182,7 +182,7 @@ void CommandExecutor::RepairCard()
 {
     // Checking and repairing need the card window's canvas; the card window runs them.
     if (!m_targets.CurrentCardUid().isEmpty())
-        m_targets.CardWindowCommand(QStringLiteral("ToolRepairCard"));
+        m_targets.RepairCard();
 }
 
 CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
@@ -247,7 +247,7 @@ CommandExecutor::Route CommandExecutor::OnTemplateCommand(const QString &command
         }
         if (command.contains(u"Idea")) {
             if (m_controller.GetMode() == ProgramController::EditText)
-                m_targets.CardWindowCommand(QStringLiteral("FinishEditTextAndSelect"));
+                m_targets.FinishEditTextAndSelect();
         } else if (!command.contains(u"Card")) {
             return;
         }

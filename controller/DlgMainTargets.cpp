@@ -54,23 +54,21 @@ void DlgMainTargets::CardWindowCommand(const QString &command)
     CardWindowTargets *child = current(m_window);
     if (!child)
         return;
-    if (command == u"FinishEditTextAndSelect")
-        FinishEditTextAndSelect(*child);
-    else if (command == u"ToolRepairCard")
-        RepairCard(*child);
-    else
-        child->OnFrameCommand(command);
+    child->OnFrameCommand(command);
 }
 
 // Before a template is made of an idea being edited: its text goes back into
 // the idea, and the idea is the only selected object.
-void DlgMainTargets::FinishEditTextAndSelect(CardWindowTargets &child)
+void DlgMainTargets::FinishEditTextAndSelect()
 {
-    CardObject *idea = child.EditedIdea();
-    child.FinishEditText();
+    CardWindowTargets *child = current(m_window);
+    if (!child)
+        return;
+    CardObject *idea = child->EditedIdea();
+    child->FinishEditText();
     if (!idea || idea->IsDeleted())
         return;
-    platform::CMetaDraw &canvas = child.GetCanvas();
+    platform::CMetaDraw &canvas = child->GetCanvas();
     platform::CanvasBatch batch(canvas);
     m_window.Controller().UnselectAllObjects(canvas);
     const int previous = canvas.GetCurrentHandle();
@@ -83,12 +81,13 @@ void DlgMainTargets::FinishEditTextAndSelect(CardWindowTargets &child)
     canvas.SetCurrentHandle(previous);
 }
 
-void DlgMainTargets::RepairCard(CardWindowTargets &child)
+void DlgMainTargets::RepairCard()
 {
-    Card *card = child.GetCard();
+    CardWindowTargets *child = current(m_window);
+    Card *card = child ? child->GetCard() : nullptr;
     if (!card)
         return;
-    platform::CMetaDraw &canvas = child.GetCanvas();
+    platform::CMetaDraw &canvas = child->GetCanvas();
     const QString title = QStringLiteral("Repair Card");
     if (!card->CheckErrors(canvas, false)) {
         platform::ui().messageBox(QStringLiteral("No errors found in this card!"), title);

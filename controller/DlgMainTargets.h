@@ -36,6 +36,8 @@ public:
     QString CurrentCardUid() const override;
     void LeaveMode() override;
     void CardWindowCommand(const QString &command) override;
+    void FinishEditTextAndSelect() override;
+    void RepairCard() override;
     void TestModeStep() override;
     void StartTestMode() override;
     void ScrollCanvasTo(double x, double y) override;
@@ -118,8 +120,6 @@ private:
     bool OnWorkspace(const std::function<bool(WorkspaceCommands &)> &command);
     // Runs `show` on the installed help windows, or says they are missing.
     void OnHelp(const std::function<void(HelpWindows &)> &show);
-    void FinishEditTextAndSelect(CardWindowTargets &child);
-    void RepairCard(CardWindowTargets &child);
     // The live card of that UID (and its chapter), or null.
     Card *FindCard(const QString &cardUid, Chapter **chapter = nullptr) const;
 

@@ -29,6 +29,12 @@ public:
     // The card window's own frame commands (everything the main window does
     // not run itself).
     virtual void CardWindowCommand(const QString &command) = 0;
+    // The text being edited goes back into its idea, which becomes the only
+    // selected object (before a template is made of it).
+    virtual void FinishEditTextAndSelect() = 0;
+    // Checks the card against its canvas and, when the learner agrees,
+    // repairs what is wrong.
+    virtual void RepairCard() = 0;
     virtual void TestModeStep() = 0;
     virtual void StartTestMode() = 0;
     virtual void ScrollCanvasTo(double x, double y) = 0;

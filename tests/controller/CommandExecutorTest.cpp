@@ -107,6 +107,8 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         {"TemplateIdeaDefineForList", false, true, Route::Template, {"DefineTemplate Ideas ForList 1-2"}},
         {"TemplateIdeaDefineForNew", false, true, Route::Template, {"DefineTemplate Ideas ForNew 1-2"}},
         {"TemplateCardSomethingElse", false, true, Route::Template, {}},
+        {"ToolRepairCard", false, true, Route::MainWindow, {"RepairCard"}},
+        {"ToolRepairCard", false, false, Route::MainWindow, {}},
     };
     for (const RouteCase &c : cases) {
         windows.calls.clear();
@@ -139,6 +141,19 @@ TEST_F(ExecutorFixture, SearchTakesTheEditedTextWhileATextIsEdited)
         EXPECT_EQ(commands.Execute(QStringLiteral("FileSearch")), Route::File);
         EXPECT_EQ(windows.calls, QStringList{QString::fromLatin1(c.call)}) << c.mode << c.editorOpen;
     }
+}
+
+// An idea being edited takes its text back and is the one selected object
+// before the idea template is made of it.
+TEST_F(ExecutorFixture, AnIdeaTemplateFinishesTheTextEditFirst)
+{
+    windows.currentCard = QStringLiteral("1-2");
+    pc.SetMode(ProgramController::EditText, 0);
+    commands.Execute(QStringLiteral("TemplateIdeaDefineForNew"));
+    EXPECT_EQ(windows.calls, (QStringList{"FinishEditTextAndSelect", "DefineTemplate Ideas ForNew 1-2"}));
+    windows.calls.clear();
+    commands.Execute(QStringLiteral("TemplateCardDefineForNew"));
+    EXPECT_EQ(windows.calls, QStringList{"DefineTemplate Cards ForNew 1-2"});
 }
 
 struct NoticeCase

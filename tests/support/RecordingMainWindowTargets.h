@@ -27,6 +27,8 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     QString CurrentCardUid() const override { return currentCard; }
     void LeaveMode() override { log(QStringLiteral("LeaveMode")); }
     void CardWindowCommand(const QString &c) override { log(QStringLiteral("CardWindow ") + c); }
+    void FinishEditTextAndSelect() override { log(QStringLiteral("FinishEditTextAndSelect")); }
+    void RepairCard() override { log(QStringLiteral("RepairCard")); }
     void TestModeStep() override { log(QStringLiteral("TestModeStep")); }
     void StartTestMode() override { log(QStringLiteral("StartTestMode")); }
     void ScrollCanvasTo(double x, double y) override
