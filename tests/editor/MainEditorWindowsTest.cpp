@@ -38,7 +38,7 @@ struct MainEditorWindowsTest : ::testing::Test
 
 TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLives)
 {
-    auto window = std::make_unique<DlgMain>(pc, startup::ReadCommandTail(QString(), pc.folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
     {
         // Made before the main window starts, as the program does.
         MainEditorWindows editing(*window);

@@ -174,7 +174,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         pc.AddChapter(std::move(opened));
 
         ControllerServices services(pc);
-        DlgMain window(services, startup::ReadCommandTail(QString(), folder));
+        DlgMain window(pc, services, startup::ReadCommandTail(QString(), folder));
         WorkspaceWindows workspace(window); // the chapters and layouts, as the program has them
         pc.SetRequestProcessor([&window] { window.OnTimer(); }); // as the program does
         DlgChild::InstallCardWindowFactory();

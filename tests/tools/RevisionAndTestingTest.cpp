@@ -613,7 +613,7 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
     FakeMainWindowServices services;
     services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
     ProgramController &pc = services.Controller();
-    DlgMain window(services, startup::ReadCommandTail(QString(), services.folder));
+    DlgMain window(pc, services, startup::ReadCommandTail(QString(), services.folder));
     study_panes::RegisterStudyPanes(window.Panes());
     window.OnInitDialog();
     auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
