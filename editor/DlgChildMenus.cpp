@@ -157,7 +157,7 @@ void DlgChild::SelectMenuObject()
     if (!MenuObject)
         return;
     platform::CMetaDraw &canvas = GetCanvas();
-    controller().UnselectAllObjects(canvas);
+    Controller().UnselectAllObjects(canvas);
     for (int which : {1, 2}) {
         const int handle = MenuObject->CanvasHandle(which);
         if (handle >= kFirstObjectHandle && canvas.drawing().find(handle)) {
@@ -175,7 +175,7 @@ void DlgChild::OnCopyMultiple()
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
     RestoreSelection(&MenuSelection);
-    controller().CopyObjectsToClipboard(canvas, GetCard(), true);
+    Controller().CopyObjectsToClipboard(canvas, GetCard(), true);
 }
 
 void DlgChild::OnCutMultiple()
@@ -192,7 +192,7 @@ void DlgChild::OnCutMultiple()
     {
         platform::CanvasBatch batch(canvas);
         RestoreSelection(&MenuSelection);
-        copied = controller().CopyObjectsToClipboard(canvas, GetCard(), true);
+        copied = Controller().CopyObjectsToClipboard(canvas, GetCard(), true);
     }
     if (!copied)
         return;
@@ -264,7 +264,7 @@ void DlgChild::OnPaste()
 {
     if (!GetCard())
         return;
-    ProgramController &pc = controller();
+    ProgramController &pc = Controller();
     platform::CMetaDraw &canvas = GetCanvas();
     StartNewUndoStep();
     platform::CanvasBatch batch(canvas);
@@ -293,7 +293,7 @@ void DlgChild::AdoptPastedEnhancers()
     if (!parent || !GetCard())
         return;
     platform::CMetaDraw &canvas = GetCanvas();
-    controller().ActOnTypeZeroObjects(canvas);
+    Controller().ActOnTypeZeroObjects(canvas);
     canvas.SetCurrentHandle(kSelection);
     QList<int> pasted;
     canvas.WalkObjects(kWalkFirstSelected);
@@ -457,7 +457,7 @@ void DlgChild::OnChangeBackground()
 
 void DlgChild::OnPrintCard()
 {
-    controller().SendRequest(Request::Command(u"FilePrint"));
+    Controller().SendRequest(Request::Command(u"FilePrint"));
 }
 
 void DlgChild::OnCentreOnFirstIdea()
