@@ -20,7 +20,7 @@ DlgPickWidth::DlgPickWidth(RequestSender send, QWidget *parent)
     , m_canvas(std::make_unique<CMetaDraw>())
 {
     setWindowTitle(QStringLiteral("WidthPicker"));
-    AddSamples();
+    addSamples();
     m_view = new CanvasPadView(*m_canvas);
     m_view->fillWithScrollArea(*this);
     connect(m_canvas.get(), &CMetaDraw::ObjectClicked, this,
@@ -29,7 +29,7 @@ DlgPickWidth::DlgPickWidth(RequestSender send, QWidget *parent)
 
 DlgPickWidth::~DlgPickWidth() = default;
 
-void DlgPickWidth::AddSamples()
+void DlgPickWidth::addSamples()
 {
     CMetaDraw &c = *m_canvas;
     c.SetEventMask(kEventMaskNone);

@@ -22,14 +22,14 @@ public:
     explicit DlgPickWidth(RequestSender send, QWidget *parent = nullptr);
     ~DlgPickWidth() override;
 
-    platform::CMetaDraw &Canvas() { return *m_canvas; }
-    CanvasPadView &View() { return *m_view; }
+    platform::CMetaDraw &canvas() { return *m_canvas; }
+    CanvasPadView &view() { return *m_view; }
 
     // ObjectClicked of the canvas: the clicked sample line is current.
     void OnSampleClick(int handle, int position);
 
 private:
-    void AddSamples();
+    void addSamples();
 
     RequestSender m_send;
     std::unique_ptr<platform::CMetaDraw> m_canvas;

@@ -37,7 +37,7 @@ DlgPracticeAnswer::DlgPracticeAnswer(QWidget *parent)
     m_textPad->setAcceptRichText(true);
     m_drawingView = new CanvasPadView(*m_drawingPad, this);
     m_drawingView->hide();
-    SetUpDrawingPad();
+    setUpDrawingPad();
     connect(m_drawingPad.get(), &CMetaDraw::MouseMove, this, [this](int button, int, int x, int y) {
         m_lastButton = button;
         m_lastPoint = QPoint(x, y);
@@ -54,7 +54,7 @@ DlgPracticeAnswer::DlgPracticeAnswer(QWidget *parent)
 
 DlgPracticeAnswer::~DlgPracticeAnswer() = default;
 
-void DlgPracticeAnswer::SetUpDrawingPad()
+void DlgPracticeAnswer::setUpDrawingPad()
 {
     CMetaDraw &c = *m_drawingPad;
     c.Clear();

@@ -33,17 +33,17 @@ public:
     void ShowText();
     void ShowDraw();
 
-    platform::CMetaDraw &DrawingPad() { return *m_drawingPad; }
-    CanvasPadView &DrawingView() { return *m_drawingView; }
-    QTextEdit &TextPad() { return *m_textPad; }
-    QAction &TextAction() { return *m_textAction; }
-    QAction &DrawAction() { return *m_drawAction; }
+    platform::CMetaDraw &drawingPad() { return *m_drawingPad; }
+    CanvasPadView &drawingView() { return *m_drawingView; }
+    QTextEdit &textPad() { return *m_textPad; }
+    QAction &textAction() { return *m_textAction; }
+    QAction &drawAction() { return *m_drawAction; }
 
 public Q_SLOTS:
     void reject() override;
 
 private:
-    void SetUpDrawingPad();
+    void setUpDrawingPad();
 
     std::unique_ptr<platform::CMetaDraw> m_drawingPad;
     CanvasPadView *m_drawingView = nullptr;

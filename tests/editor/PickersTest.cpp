@@ -232,7 +232,7 @@ TEST(DlgPickWidth, NineteenSamplesOfGrowingWidthAndGap)
 {
     SentRequests sent;
     DlgPickWidth picker(sent.sender());
-    const Drawing &d = picker.Canvas().drawing();
+    const Drawing &d = picker.canvas().drawing();
     ASSERT_EQ(d.count(), DlgPickWidth::kSampleCount);
     const int ys[] = {5, 17, 33, 53, 78, 106, 139, 175, 216, 261, 310, 363, 420, 482, 547, 617, 690, 768, 850};
     for (int i = 0; i < d.count(); ++i) {
@@ -243,8 +243,8 @@ TEST(DlgPickWidth, NineteenSamplesOfGrowingWidthAndGap)
         EXPECT_EQ(line.attr.lineColor, 0u);
         EXPECT_EQ(line.attr.flags, 7);
     }
-    EXPECT_EQ(picker.Canvas().GetEventMask(), kEventMaskAll);
-    EXPECT_TRUE(picker.Canvas().GetRedraw());
+    EXPECT_EQ(picker.canvas().GetEventMask(), kEventMaskAll);
+    EXPECT_TRUE(picker.canvas().GetRedraw());
 }
 
 TEST(DlgPickWidth, ClickOnASampleSendsItsWidth)
@@ -253,9 +253,9 @@ TEST(DlgPickWidth, ClickOnASampleSendsItsWidth)
     DlgPickWidth picker(sent.sender());
     picker.resize(200, 300);
     picker.show();
-    click(picker.View(), {120, 78});
-    click(picker.View(), {120, 66}); // between the samples of 4 and 5
-    click(picker.View(), {120, 216});
+    click(picker.view(), {120, 78});
+    click(picker.view(), {120, 66}); // between the samples of 4 and 5
+    click(picker.view(), {120, 216});
     EXPECT_EQ(sent.requests, (QStringList{QStringLiteral("<RequestType>ChangeLineWidth</RequestType><W>5.000000</W>"),
                                           QStringLiteral("<RequestType>ChangeLineWidth</RequestType><W>9.000000</W>")}));
 }
@@ -636,8 +636,8 @@ TEST(Pickers, Screenshots)
     }
     palette.Canvas().SetZoom(2);
     palette.RefreshSwatches();
-    width.Canvas().SetZoom(2);
-    width.View().drawingChanged();
+    width.canvas().SetZoom(2);
+    width.view().drawingChanged();
     EXPECT_FALSE(testenv::saveScreenshot(palette, QStringLiteral("picker-colour-zoom2")).isEmpty());
     EXPECT_FALSE(testenv::saveScreenshot(width, QStringLiteral("picker-width-zoom2")).isEmpty());
 }

@@ -58,13 +58,13 @@ protected:
 TEST_F(PracticePad, OpensOnTheTextPadWithItsMenu)
 {
     EXPECT_EQ(pad->windowTitle(), QStringLiteral("Prac Answer..."));
-    EXPECT_EQ(pad->TextAction().text(), QStringLiteral("TEXT"));
-    EXPECT_EQ(pad->DrawAction().text(), QStringLiteral("DRAW"));
+    EXPECT_EQ(pad->textAction().text(), QStringLiteral("TEXT"));
+    EXPECT_EQ(pad->drawAction().text(), QStringLiteral("DRAW"));
     EXPECT_TRUE(pad->IsShown());
-    EXPECT_TRUE(pad->TextPad().isVisible());
-    EXPECT_FALSE(pad->DrawingView().isVisible());
+    EXPECT_TRUE(pad->textPad().isVisible());
+    EXPECT_FALSE(pad->drawingView().isVisible());
 
-    platform::CMetaDraw &canvas = pad->DrawingPad();
+    platform::CMetaDraw &canvas = pad->drawingPad();
     EXPECT_EQ(canvas.drawing().count(), 0);
     EXPECT_FLOAT_EQ(canvas.GetZoom(), 1.0f);
     EXPECT_EQ(canvas.GetDrawOptions() & kDrawOptionPolyline, 0);
@@ -73,17 +73,17 @@ TEST_F(PracticePad, OpensOnTheTextPadWithItsMenu)
 
 TEST_F(PracticePad, EachPadKeepsItsWorkWhileTheOtherShows)
 {
-    pad->TextPad().setPlainText(QStringLiteral("mitochondria"));
-    pad->DrawAction().trigger();
-    EXPECT_EQ(pad->DrawingPad().GetDrawTool(), kToolFreehand);
-    EXPECT_TRUE(pad->DrawingView().isVisible());
-    EXPECT_FALSE(pad->TextPad().isVisible());
-    stroke(pad->DrawingView(), {{10, 10}, {30, 20}, {50, 40}});
+    pad->textPad().setPlainText(QStringLiteral("mitochondria"));
+    pad->drawAction().trigger();
+    EXPECT_EQ(pad->drawingPad().GetDrawTool(), kToolFreehand);
+    EXPECT_TRUE(pad->drawingView().isVisible());
+    EXPECT_FALSE(pad->textPad().isVisible());
+    stroke(pad->drawingView(), {{10, 10}, {30, 20}, {50, 40}});
 
-    pad->TextAction().trigger();
-    EXPECT_EQ(pad->TextPad().toPlainText(), QStringLiteral("mitochondria"));
-    pad->DrawAction().trigger();
-    const Drawing &d = pad->DrawingPad().drawing();
+    pad->textAction().trigger();
+    EXPECT_EQ(pad->textPad().toPlainText(), QStringLiteral("mitochondria"));
+    pad->drawAction().trigger();
+    const Drawing &d = pad->drawingPad().drawing();
     ASSERT_EQ(d.count(), 1);
     EXPECT_EQ(d.at(0).type, kTypeFreehand);
     EXPECT_EQ(d.at(0).points, (QList<QPoint>{{10, 10}, {30, 20}, {50, 40}}));
@@ -92,30 +92,30 @@ TEST_F(PracticePad, EachPadKeepsItsWorkWhileTheOtherShows)
 
 TEST_F(PracticePad, ClearWipesTheDrawingButOnlyTheSelectedText)
 {
-    pad->DrawAction().trigger();
-    stroke(pad->DrawingView(), {{5, 5}, {60, 60}});
-    stroke(pad->DrawingView(), {{70, 5}, {5, 70}});
-    pad->TextPad().setPlainText(QStringLiteral("hello world"));
-    QTextCursor cursor = pad->TextPad().textCursor();
+    pad->drawAction().trigger();
+    stroke(pad->drawingView(), {{5, 5}, {60, 60}});
+    stroke(pad->drawingView(), {{70, 5}, {5, 70}});
+    pad->textPad().setPlainText(QStringLiteral("hello world"));
+    QTextCursor cursor = pad->textPad().textCursor();
     cursor.setPosition(6);
     cursor.setPosition(11, QTextCursor::KeepAnchor);
-    pad->TextPad().setTextCursor(cursor);
+    pad->textPad().setTextCursor(cursor);
 
     pad->Clear();
-    EXPECT_EQ(pad->DrawingPad().drawing().count(), 0);
-    EXPECT_EQ(pad->TextPad().toPlainText(), QStringLiteral("hello "));
+    EXPECT_EQ(pad->drawingPad().drawing().count(), 0);
+    EXPECT_EQ(pad->textPad().toPlainText(), QStringLiteral("hello "));
 
     pad->Clear();
-    EXPECT_EQ(pad->TextPad().toPlainText(), QStringLiteral("hello ")) << "nothing selected, nothing removed";
+    EXPECT_EQ(pad->textPad().toPlainText(), QStringLiteral("hello ")) << "nothing selected, nothing removed";
 }
 
 TEST_F(PracticePad, EnterKeepsThePadOpenAndClosingMarksItGone)
 {
-    typeKey(pad->TextPad(), Qt::Key_A, QStringLiteral("a"));
-    typeKey(pad->TextPad(), Qt::Key_Return, QStringLiteral("\r"));
-    typeKey(pad->TextPad(), Qt::Key_B, QStringLiteral("b"));
-    EXPECT_EQ(pad->TextPad().toPlainText(), QStringLiteral("a\nb")) << "Enter breaks the line";
-    pad->DrawAction().trigger();
+    typeKey(pad->textPad(), Qt::Key_A, QStringLiteral("a"));
+    typeKey(pad->textPad(), Qt::Key_Return, QStringLiteral("\r"));
+    typeKey(pad->textPad(), Qt::Key_B, QStringLiteral("b"));
+    EXPECT_EQ(pad->textPad().toPlainText(), QStringLiteral("a\nb")) << "Enter breaks the line";
+    pad->drawAction().trigger();
     typeKey(*pad, Qt::Key_Return);
     typeKey(*pad, Qt::Key_Enter);
     EXPECT_TRUE(pad->isVisible());
@@ -137,20 +137,20 @@ TEST_F(PracticePad, ClicksOnTheDrawingPadOutsideDrawModeDrawNothing)
 {
     // The drawing tool is only set by DRAW; a click on a shown pad without
     // it must not leave marks or raise anything.
-    pad->DrawingView().show();
-    mouse(pad->DrawingView(), QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
-    mouse(pad->DrawingView(), QEvent::MouseButtonRelease, {20, 20}, Qt::NoButton);
-    EXPECT_EQ(pad->DrawingPad().drawing().count(), 0);
+    pad->drawingView().show();
+    mouse(pad->drawingView(), QEvent::MouseButtonPress, {20, 20}, Qt::LeftButton);
+    mouse(pad->drawingView(), QEvent::MouseButtonRelease, {20, 20}, Qt::NoButton);
+    EXPECT_EQ(pad->drawingPad().drawing().count(), 0);
 }
 
 TEST_F(PracticePad, Screenshots)
 {
     pad->resize(320, 240);
-    pad->TextPad().setPlainText(QStringLiteral("The powerhouse of the cell:\nmitochondria"));
+    pad->textPad().setPlainText(QStringLiteral("The powerhouse of the cell:\nmitochondria"));
     EXPECT_FALSE(testenv::saveScreenshot(*pad, QStringLiteral("practice-pad-text")).isEmpty());
-    pad->DrawAction().trigger();
-    stroke(pad->DrawingView(), {{20, 40}, {60, 20}, {100, 60}, {140, 30}, {180, 80}});
-    stroke(pad->DrawingView(), {{30, 120}, {200, 120}});
+    pad->drawAction().trigger();
+    stroke(pad->drawingView(), {{20, 40}, {60, 20}, {100, 60}, {140, 30}, {180, 80}});
+    stroke(pad->drawingView(), {{30, 120}, {200, 120}});
     EXPECT_FALSE(testenv::saveScreenshot(*pad, QStringLiteral("practice-pad-draw")).isEmpty());
     EXPECT_FALSE(testenv::saveScreenshot(*pad, QStringLiteral("practice-pad-draw-ratio2"), 2.0).isEmpty());
 }
