@@ -135,7 +135,7 @@ void DlgChild::SetIdeaEditor(DlgIdeaEdit *editor) { IdeaEditorTargets::Install(e
 
 DlgIdeaEdit *DlgChild::IdeaEditor() { return dynamic_cast<DlgIdeaEdit *>(IdeaEditorTargets::Installed()); }
 
-ProgramController &DlgChild::Controller()
+ProgramController &DlgChild::controller()
 {
     // The card window only exists inside the running program (or a test
     // that made one): a missing controller is a programming error.
@@ -148,9 +148,9 @@ void DlgChild::StampActivatedTime() { NowStamp(ActivatedTime); }
 
 void DlgChild::ResetPendingEnhancers() { PendingEnhancers = std::make_unique<PtrList>(kPendingEnhancerStep); }
 
-void DlgChild::Notice(const QString &text, int ms) { Controller().Notifier().ShowMessage(text, QString(), 0, ms); }
+void DlgChild::Notice(const QString &text, int ms) { controller().Notifier().ShowMessage(text, QString(), 0, ms); }
 
-void DlgChild::MessageBox(const QString &text) { Controller().Notifier().ShowMessageBoxes(text); }
+void DlgChild::MessageBox(const QString &text) { controller().Notifier().ShowMessageBoxes(text); }
 
 // Every event of the canvas goes to its handler, inside the guard. A handler
 // may close the window; the signal connections die with it.
@@ -306,7 +306,7 @@ void DlgChild::TickSteps()
     if (!ProgramController::Get())
         return; // a window outside the program (a host's test) has nothing to follow
     platform::CMetaDraw &canvas = *m_canvas;
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     if (ArrowKeyMoveTime.time != 0 && ElapsedMs(ArrowKeyMoveTime) > kArrowRefitDelayMs) {
         if (m_card)
             RefitArrowsWithLastStep();
@@ -469,7 +469,7 @@ void DlgChild::GlideIfOutsideView(CardObject *object)
     }
     ProgramController::WorldRect view;
     QPoint centre;
-    Controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+    controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
     if (r - l >= view.right - view.left || b - t > view.bottom - view.top)
         return;
     auto shiftFor = [](int viewCentre, int viewLow, int viewHigh, int low, int high) {
@@ -502,7 +502,7 @@ void DlgChild::GlideStep()
         platform::CanvasBatch batch(canvas);
         ProgramController::WorldRect view;
         QPoint centre;
-        Controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+        controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
         // The view may hold the scroll back at the edge of the drawing, at
         // once or when it next shows the drawing: a target it cannot reach
         // would otherwise keep the glide running, and pulling the view back,
@@ -632,7 +632,7 @@ bool DlgChild::StoreDrawing(QString &problem)
         }
     }
     const QString folder = CardDrawingCache::Folder();
-    const QString name = QStringLiteral("mdf") + FormatCompUID(Controller().NewUID()) + m_card->GetCompUID();
+    const QString name = QStringLiteral("mdf") + FormatCompUID(controller().NewUID()) + m_card->GetCompUID();
     if (folder.isEmpty()
         || !platform::saveAtomically(folder + name + QStringLiteral(".qcd"), CardDrawingCache::Encode(cardBytes, full))) {
         problem = QStringLiteral("Problem 252");

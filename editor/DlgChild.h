@@ -186,7 +186,7 @@ public:
 
     // The running program's controller, for every part of the card window
     // (a card window exists only inside a program or a test that made one).
-    static ProgramController &Controller();
+    static ProgramController &controller();
 
     // A transient notice for `ms` milliseconds, and a plain message box; both
     // through the controller's notifier, so tests read the exact texts.

@@ -68,7 +68,7 @@ Hyperlink *DlgChild::FindDefiningHyperlink()
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     CardObject *object = nullptr;
-    if (!Controller().FindElementByUid(s_definingHyperlink, &card, &chapter, false, &object) || !object
+    if (!controller().FindElementByUid(s_definingHyperlink, &card, &chapter, false, &object) || !object
         || object->IsDeleted() || object->Kind() != CardObject::KindHyperlink)
         return nullptr;
     return static_cast<Hyperlink *>(object);
@@ -80,17 +80,17 @@ void DlgChild::OnCanvasMouseDown(int button, int, int, int)
 {
     platform::CanvasBatch batch(GetCanvas());
     LastButton = short(button);
-    Controller().Timer().NoteActivity(NowSeconds(), this);
+    controller().Timer().NoteActivity(NowSeconds(), this);
     if (EditorOpen() && button != kButtonRight) {
         FinishEditText();
-        Controller().SetMode(ProgramController::Navigation, 0);
+        controller().SetMode(ProgramController::Navigation, 0);
     }
 }
 
 void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
 {
     platform::CanvasBatch batch(GetCanvas());
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     if (pc.TemplateDropWaiting() && GetCard()) {
         platform::CMetaDraw &canvas = GetCanvas();
         canvas.SetUndoLevels(0);
@@ -139,7 +139,7 @@ void DlgChild::OnCanvasMouseUp(int button, int, int x, int y)
     CardObject *under = hit > 0 ? card.FindObjectByDrawNumber(handle, false) : nullptr;
 
     int submode = 0;
-    Controller().GetMode(&submode);
+    controller().GetMode(&submode);
     switch (LocalMode) {
     case Testing:
         if (submode == 22) {
@@ -167,7 +167,7 @@ void DlgChild::OnCanvasMouseUp(int button, int, int x, int y)
     case Navigation:
     case EditText: {
         LeaveMode(Navigation);
-        Controller().SetMode(ProgramController::Navigation, 0);
+        controller().SetMode(ProgramController::Navigation, 0);
         SaveSelection(&MenuSelection);
         MenuObject = under;
         int menu = 0;
@@ -204,7 +204,7 @@ void DlgChild::OnCanvasClick()
     platform::CMetaDraw &canvas = GetCanvas();
     Card &card = *GetCard();
     platform::CanvasBatch batch(canvas);
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
 
     if (LastButton == kButtonLeft) {
         GlideState().active = false;
@@ -285,7 +285,7 @@ void DlgChild::OnCanvasClick()
 
 void DlgChild::OnCanvasDblClick()
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     const int mode = pc.GetMode();
     if (mode == ProgramController::DefineHyperlink || !GetCard())
         return;
@@ -333,7 +333,7 @@ void DlgChild::OnCanvasDblClick()
 void DlgChild::OnCanvasKeyDown(int key, int shift)
 {
     platform::CMetaDraw &canvas = GetCanvas();
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     std::optional<platform::CanvasBatch> batch(std::in_place, canvas);
     canvas.SetCurrentHandle(kSelection);
     const int selected = canvas.CountObjects(kCountSelected);
@@ -468,7 +468,7 @@ bool DlgChild::FinishEditText()
     }
     SetLocalMode(Navigation);
     if (IsCurrentCardWindow())
-        Controller().SetMode(ProgramController::Navigation, 0);
+        controller().SetMode(ProgramController::Navigation, 0);
     RestoreSelection(&kept);
     return true;
 }
@@ -493,7 +493,7 @@ bool DlgChild::FinishEnhancement()
 void DlgChild::DefineLinkAt(int exitType)
 {
     Hyperlink *link = FindDefiningHyperlink();
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     std::optional<platform::CanvasBatch> batch(std::in_place, canvas);
     const QPoint point = MouseDrawingPoint();

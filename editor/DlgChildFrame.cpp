@@ -56,7 +56,7 @@ constexpr EnhancerTool kEnhancerTools[] = {
 
 bool DlgChild::OnFrameCommand(const QString &command)
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CanvasBatch batch(GetCanvas());
     const bool undoCommand = command == u"EditUndo" || command == u"EditRedo";
     if (EditorOpen() && !undoCommand) {
@@ -119,7 +119,7 @@ void DlgChild::OnEditCommand(const QString &command)
 
 void DlgChild::OnEnhancerCommand(const QString &command)
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     LeaveMode(Navigation);
     pc.SetMode(ProgramController::Navigation, 0);
@@ -189,7 +189,7 @@ void DlgChild::OnEnhancerCommand(const QString &command)
 bool DlgChild::ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polyline, bool arrow)
 {
     platform::CMetaDraw &canvas = GetCanvas();
-    const InstanceData &data = Controller().Data();
+    const InstanceData &data = controller().Data();
     const int kept = canvas.GetCurrentHandle();
     canvas.SetCurrentHandle(kNewObjectAttributes);
     if (!skipToolPart) {
@@ -224,7 +224,7 @@ bool DlgChild::ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polylin
 void DlgChild::ApplyColourOrStyle(const QString &command)
 {
     platform::CMetaDraw &canvas = GetCanvas();
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     InstanceData &data = pc.Data();
     if ((command == u"fPickerLineColor" || command == u"fPickerFillColor")) {
         ApplyDrawingDefaults(true, true, false, false);
@@ -332,12 +332,12 @@ void DlgChild::AddIdeaInDirection(const QString &command)
     if (GoToNeighbourIdea(command))
         return;
     const QPoint at = newidea::NewIdeaPoint(direction, boundsOf(canvas, source->CanvasHandle(1)));
-    if (direction == Direction::None || EditorOpen() || Controller().GetMode() != ProgramController::Navigation)
+    if (direction == Direction::None || EditorOpen() || controller().GetMode() != ProgramController::Navigation)
         return;
     Idea *idea = card.AddIdea(canvas, at, nullptr, true);
     if (!idea)
         return;
-    if (Controller().Data().AutoJoin)
+    if (controller().Data().AutoJoin)
         card.AddAssociation(canvas, source, idea);
     CurrentIdea = idea;
     BringIntoViewAtOnce(idea);
@@ -391,7 +391,7 @@ bool DlgChild::StartEditNewIdea(Idea *idea)
 
 bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     if (idea)
         CurrentIdea = idea;

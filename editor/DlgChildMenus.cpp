@@ -157,7 +157,7 @@ void DlgChild::SelectMenuObject()
     if (!MenuObject)
         return;
     platform::CMetaDraw &canvas = GetCanvas();
-    Controller().UnselectAllObjects(canvas);
+    controller().UnselectAllObjects(canvas);
     for (int which : {1, 2}) {
         const int handle = MenuObject->CanvasHandle(which);
         if (handle >= kFirstObjectHandle && canvas.drawing().find(handle)) {
@@ -175,7 +175,7 @@ void DlgChild::OnCopyMultiple()
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
     RestoreSelection(&MenuSelection);
-    Controller().CopyObjectsToClipboard(canvas, GetCard(), true);
+    controller().CopyObjectsToClipboard(canvas, GetCard(), true);
 }
 
 void DlgChild::OnCutMultiple()
@@ -192,7 +192,7 @@ void DlgChild::OnCutMultiple()
     {
         platform::CanvasBatch batch(canvas);
         RestoreSelection(&MenuSelection);
-        copied = Controller().CopyObjectsToClipboard(canvas, GetCard(), true);
+        copied = controller().CopyObjectsToClipboard(canvas, GetCard(), true);
     }
     if (!copied)
         return;
@@ -264,7 +264,7 @@ void DlgChild::OnPaste()
 {
     if (!GetCard())
         return;
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     StartNewUndoStep();
     platform::CanvasBatch batch(canvas);
@@ -293,7 +293,7 @@ void DlgChild::AdoptPastedEnhancers()
     if (!parent || !GetCard())
         return;
     platform::CMetaDraw &canvas = GetCanvas();
-    Controller().ActOnTypeZeroObjects(canvas);
+    controller().ActOnTypeZeroObjects(canvas);
     canvas.SetCurrentHandle(kSelection);
     QList<int> pasted;
     canvas.WalkObjects(kWalkFirstSelected);
@@ -457,7 +457,7 @@ void DlgChild::OnChangeBackground()
 
 void DlgChild::OnPrintCard()
 {
-    Controller().SendRequest(Request::Command(u"FilePrint"));
+    controller().SendRequest(Request::Command(u"FilePrint"));
 }
 
 void DlgChild::OnCentreOnFirstIdea()

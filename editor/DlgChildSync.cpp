@@ -35,7 +35,7 @@ constexpr float kMarkerLineWidth = 1.8f;
 constexpr int kArrowEndStyle = 5;
 constexpr int kArrowEndOption = 2;
 
-bool undoRunning() { return DlgChild::Controller().UndoRunning(); }
+bool undoRunning() { return DlgChild::controller().UndoRunning(); }
 
 bool undoableMode(int mode)
 {
@@ -85,8 +85,8 @@ private:
 class UndoRunningScope
 {
 public:
-    UndoRunningScope() { DlgChild::Controller().SetUndoRunning(true); }
-    ~UndoRunningScope() { DlgChild::Controller().SetUndoRunning(false); }
+    UndoRunningScope() { DlgChild::controller().SetUndoRunning(true); }
+    ~UndoRunningScope() { DlgChild::controller().SetUndoRunning(false); }
     UndoRunningScope(const UndoRunningScope &) = delete;
     UndoRunningScope &operator=(const UndoRunningScope &) = delete;
 };
@@ -215,7 +215,7 @@ bool DlgChild::AdoptDrawnEnhancer()
             adopted = true;
             canvas.SetCurrentHandle(handle);
             if (NewLineArrow) {
-                const float size = 4 * Controller().Data().EnhancementLineWidth;
+                const float size = 4 * controller().Data().EnhancementLineWidth;
                 canvas.SetLineEndStyle(kArrowEnd, kArrowEndStyle);
                 canvas.SetLineEndOption(kArrowEnd, kArrowEndOption);
                 canvas.SetLineEndWidth(kArrowEnd, size);
@@ -238,7 +238,7 @@ bool DlgChild::AdoptDrawnEnhancer()
 
 void DlgChild::UndoOrRedo(bool redo)
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     if (!undoableMode(pc.GetMode())) {
         Notice(QStringLiteral("Undo/Redo only available in Standard Navigation, Edit Text and Enhancement modes"), 3000);
         return;
@@ -277,7 +277,7 @@ bool DlgChild::RestoreEditStateAfterUndo()
     if (!m_card)
         return false;
     platform::CMetaDraw &canvas = *m_canvas;
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     canvas.Undo(0);
     canvas.Redo(0);
     EventsOff events(canvas);
@@ -346,7 +346,7 @@ void DlgChild::ResumeEditText(Idea *idea, int undoPointHandle)
     canvas.SetCurrentHandle(idea->CanvasHandle(1));
     canvas.SetCurrentHandle(idea->CanvasHandle(2));
     LeaveMode(Navigation);
-    Controller().SetMode(ProgramController::EditText, 0);
+    controller().SetMode(ProgramController::EditText, 0);
     SetLocalMode(EditText);
     if (DlgIdeaEdit *editor = IdeaEditor())
         editor->Reattach(*idea, canvas, *m_card, EditorHost(), undoPointHandle);

@@ -42,12 +42,12 @@ const QString DlgChild::kFinishedShowingInformationText = QStringLiteral(
 bool DlgChild::IsMarkingSubmode()
 {
     int submode = 0;
-    return Controller().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
+    return controller().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
 }
 
 void DlgChild::StartTestMode()
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     const bool forced = pc.ForcedTesting();
     pc.Timer().StartRevisionStopwatch();
@@ -89,7 +89,7 @@ void DlgChild::OnCanvasTestStep(int handle, int)
     }
     QPointer<DlgChild> alive(this);
     CardObject *object = m_card->FindObjectByDrawNumber(handle, false);
-    if (Controller().GetMode() != ProgramController::Testing || IsMarkingSubmode()) {
+    if (controller().GetMode() != ProgramController::Testing || IsMarkingSubmode()) {
         Notice(kFinishedShowingCardText, 4000);
     } else {
         if (object && object->Kind() == CardObject::KindIdea)
@@ -123,7 +123,7 @@ void DlgChild::TestModeStep(QPoint)
 
 void DlgChild::CheckTestPass()
 {
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     QPointer<DlgChild> alive(this);
     // The check may show a box, whose loop runs the main timer.
     const bool finished = m_card->CheckTestPassFinished();
@@ -160,7 +160,7 @@ bool DlgChild::FinishTestMode()
     // come here, and the main window must hear of the end only once.
     if (LocalMode != Testing)
         return false;
-    ProgramController &pc = Controller();
+    ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     {
         platform::CanvasBatch batch(canvas);

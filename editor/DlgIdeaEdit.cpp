@@ -337,7 +337,7 @@ void DlgIdeaEdit::hideTextPicture()
         m_canvas->SetObjectVisible(false);
 }
 
-void DlgIdeaEdit::LoadText(const QString &text)
+void DlgIdeaEdit::loadText(const QString &text)
 {
     if (text.startsWith(u'{') && m_edit->SetRtf(text))
         return;
@@ -369,7 +369,7 @@ bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditH
         const QPoint pos = editorPosition(shape);
         ApplyIdeaColours();
         m_edit->document()->clear();
-        LoadText(idea.GetText());
+        loadText(idea.GetText());
         m_edit->document()->clearUndoRedoStacks();
 
         m_width = editorSide(std::abs(std::int64_t(idea.Right())));
@@ -501,7 +501,7 @@ void DlgIdeaEdit::LoadEditState(const QString &state)
         resize(m_ownSize);
         sizeRichEdit();
         m_edit->document()->clear();
-        LoadText(text);
+        loadText(text);
         QTextCursor cursor = m_edit->textCursor();
         cursor.setPosition(int(std::clamp<std::int64_t>(start, 0, m_edit->TextLength())));
         m_edit->setTextCursor(cursor);

@@ -153,7 +153,7 @@ private:
     QPoint editorPosition(const QRect &shapeEdges) const;
     void placeWindows(QPoint pos, bool show);
     void sizeRichEdit();
-    void LoadText(const QString &text);
+    void loadText(const QString &text);
     void hideTextPicture();
     void PlaceCaret();
     void ApplyIdeaColours();

@@ -28,7 +28,7 @@ double DlgOffscreenCapture::PictureScale()
     return std::max(2.0, screen);
 }
 
-void DlgOffscreenCapture::LoadText(const QString &text)
+void DlgOffscreenCapture::loadText(const QString &text)
 {
     // A text that begins with "{" is RTF. One that only looks so is shown as
     // the plain text it is, rather than as nothing.
@@ -52,7 +52,7 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     // itself is transparent, so the idea's own fill shows behind the text.
     background = idea.fillStyle == kGradientFill && idea.fillColor2 > idea.fillColor ? idea.fillColor2 : idea.fillColor;
     m_control->SetBackgroundColor(background);
-    LoadText(idea.text);
+    loadText(idea.text);
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.
     m_control->SetLayoutWidth(idea.right < 0 ? -idea.right : -1);

@@ -60,7 +60,7 @@ public:
     platform::CIdeaRichEdit &Control() { return *m_control; }
 
 private:
-    void LoadText(const QString &text);
+    void loadText(const QString &text);
 
     Settings m_settings;
     std::unique_ptr<platform::CIdeaRichEdit> m_control;

@@ -80,8 +80,8 @@ public:
     // Columns of the swatch grid for the current width.
     int Columns() const;
 
-    platform::CMetaDraw &Canvas() { return *m_canvas; }
-    CanvasPadView &View() { return *m_view; }
+    platform::CMetaDraw &canvas() { return *m_canvas; }
+    CanvasPadView &view() { return *m_view; }
 
     // ObjectClicked of the canvas: the clicked object is current.
     void OnSwatchClick(int handle, int position);

@@ -26,9 +26,9 @@ public:
     bool SetWidth(int width);
 
     int Position() const;
-    QSlider &Trackbar() { return *m_trackbar; }
-    QLineEdit &WidthEdit() { return *m_edit; }
-    QPushButton &ResetButton() { return *m_reset; }
+    QSlider &trackbar() { return *m_trackbar; }
+    QLineEdit &widthEdit() { return *m_edit; }
+    QPushButton &resetButton() { return *m_reset; }
 
     void OnResetToAuto();
     void OnTrackReleased();

@@ -31,8 +31,8 @@ public:
     bool SyncFromActiveCard();
 
     int Position() const;
-    QSlider &Trackbar() { return *m_trackbar; }
-    QPushButton &OneToOneButton() { return *m_oneToOne; }
+    QSlider &trackbar() { return *m_trackbar; }
+    QPushButton &oneToOneButton() { return *m_oneToOne; }
 
     void OnTrackReleased();
     void OnOneToOne();

@@ -36,8 +36,8 @@ public:
     void OnCanvasMouseMove(int button, int shift, int x, int y);
     void OnCanvasMouseUp(int button, int shift, int x, int y);
 
-    platform::CMetaDraw &Canvas() { return *m_canvas; }
-    platform::canvas::CanvasView &View() { return *m_view; }
+    platform::CMetaDraw &canvas() { return *m_canvas; }
+    platform::canvas::CanvasView &view() { return *m_view; }
     int ViewportHandle() const { return m_viewport; }
     int OutlineHandle() const { return m_outline; }
     // The card zoom of the last refresh (never below or at 0).

@@ -292,7 +292,7 @@ CPropTime::~CPropTime()
     platform::guarded(kPlaceOptions, [&] { ReadIntervalTable(); });
 }
 
-QAbstractButton *CPropTime::Button(int id) const { return m_buttons.at(id); }
+QAbstractButton *CPropTime::button(int id) const { return m_buttons.at(id); }
 
 void CPropTime::load()
 {

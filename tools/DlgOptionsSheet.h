@@ -150,7 +150,7 @@ public:
     void ResetDefaultIntervals();
     void Explain();
     platform::CTList &List() const { return *m_list; }
-    QAbstractButton *Button(int id) const;
+    QAbstractButton *button(int id) const;
 
 private:
     void OnKey(int virtualKey, int shiftState, bool &consumed);

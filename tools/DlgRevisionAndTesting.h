@@ -128,13 +128,13 @@ public:
 
     CImageButton *Button(int id) const;
     QLineEdit *Edit(int id) const;
-    platform::CMetaDraw &GraphCanvas() { return *m_canvas; }
-    platform::canvas::CanvasView &GraphView() { return *m_view; }
-    const DlgStudyProgressGraph::Columns &GraphColumns() const { return *m_columns; }
+    platform::CMetaDraw &graphCanvas() { return *m_canvas; }
+    platform::canvas::CanvasView &graphView() { return *m_view; }
+    const DlgStudyProgressGraph::Columns &columns() const { return *m_columns; }
     DlgStudyProgressGraph *ExpandedGraph() const { return m_expanded.data(); }
-    const QTimer &InactivityTimer() const { return m_inactivityTimer; }
-    const QTimer &AutoStepTimer() const { return m_autoStepTimer; }
-    const QTimer &GraphReaperTimer() const { return m_graphReaperTimer; }
+    const QTimer &inactivityTimer() const { return m_inactivityTimer; }
+    const QTimer &autoStepTimer() const { return m_autoStepTimer; }
+    const QTimer &graphReaperTimer() const { return m_graphReaperTimer; }
 
     static const QString kLimitationsText;
 

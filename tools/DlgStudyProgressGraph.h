@@ -98,9 +98,9 @@ public:
     // True from the start until the learner closes the window.
     bool IsShown() const { return m_shown; }
 
-    platform::CMetaDraw &Canvas() { return *m_canvas; }
-    platform::canvas::CanvasView &View() { return *m_view; }
-    const Columns &GraphColumns() const { return *m_columns; }
+    platform::CMetaDraw &canvas() { return *m_canvas; }
+    platform::canvas::CanvasView &canvasView() { return *m_view; }
+    const Columns &columns() const { return *m_columns; }
     bool RedrawPending() const { return m_redrawPending; }
 
     // The window's place, kept across openings for this run (top 0: none).

@@ -96,20 +96,20 @@ protected:
     void key(int code)
     {
         QKeyEvent press(QEvent::KeyPress, code, Qt::NoModifier);
-        QCoreApplication::sendEvent(&picker.Trackbar(), &press);
+        QCoreApplication::sendEvent(&picker.trackbar(), &press);
         QKeyEvent release(QEvent::KeyRelease, code, Qt::NoModifier);
-        QCoreApplication::sendEvent(&picker.Trackbar(), &release);
+        QCoreApplication::sendEvent(&picker.trackbar(), &release);
     }
 };
 
 TEST_F(ZoomPicker, StartsAtOneToOneAndCannotReachZero)
 {
     EXPECT_EQ(picker.Position(), 100);
-    EXPECT_EQ(picker.Trackbar().minimum(), 1);
-    EXPECT_EQ(picker.Trackbar().maximum(), 200);
-    EXPECT_EQ(picker.OneToOneButton().text(), QStringLiteral("1:1"));
-    EXPECT_EQ(picker.OneToOneButton().geometry(), QRect(0, 0, 40, 30));
-    EXPECT_EQ(picker.Trackbar().geometry(), QRect(40, 0, 200, 30));
+    EXPECT_EQ(picker.trackbar().minimum(), 1);
+    EXPECT_EQ(picker.trackbar().maximum(), 200);
+    EXPECT_EQ(picker.oneToOneButton().text(), QStringLiteral("1:1"));
+    EXPECT_EQ(picker.oneToOneButton().geometry(), QRect(0, 0, 40, 30));
+    EXPECT_EQ(picker.trackbar().geometry(), QRect(40, 0, 200, 30));
 
     key(Qt::Key_Home);
     EXPECT_EQ(picker.Position(), 1);
@@ -119,7 +119,7 @@ TEST_F(ZoomPicker, StartsAtOneToOneAndCannotReachZero)
 
 TEST_F(ZoomPicker, LettingTheTrackbarGoSendsItsPosition)
 {
-    QSlider &bar = picker.Trackbar();
+    QSlider &bar = picker.trackbar();
     bar.setValue(150);
     sent.requests.clear();
     // A press and release on the handle, as a drag that ends where it began.
@@ -140,15 +140,15 @@ TEST_F(ZoomPicker, LettingTheTrackbarGoSendsItsPosition)
 
 TEST_F(ZoomPicker, OneToOneSendsOneHundredAndMovesTheTrackbar)
 {
-    picker.Trackbar().setValue(37);
-    picker.OneToOneButton().click();
+    picker.trackbar().setValue(37);
+    picker.oneToOneButton().click();
     EXPECT_EQ(picker.Position(), 100);
     EXPECT_EQ(sent.requests, QStringList{QStringLiteral("<RequestType>Zoom</RequestType><Z>100</Z>")});
 }
 
 TEST_F(ZoomPicker, FollowsTheCurrentCardWindow)
 {
-    picker.Trackbar().setValue(80);
+    picker.trackbar().setValue(80);
     EXPECT_FALSE(picker.SyncFromActiveCard()) << "no card window";
     EXPECT_EQ(picker.Position(), 80);
     const struct { double zoom; int position; } cases[] = {
@@ -175,15 +175,15 @@ TEST(DlgPickIdeaWidth, ShowsTheEditedIdeasWidth)
 {
     SentRequests sent;
     DlgPickIdeaWidth picker(sent.sender());
-    EXPECT_EQ(picker.Trackbar().minimum(), 0);
-    EXPECT_EQ(picker.Trackbar().maximum(), 1000);
+    EXPECT_EQ(picker.trackbar().minimum(), 0);
+    EXPECT_EQ(picker.trackbar().maximum(), 1000);
     EXPECT_EQ(picker.Position(), 0);
     EXPECT_TRUE(picker.SetWidth(345));
     EXPECT_EQ(picker.Position(), 345);
-    EXPECT_EQ(picker.WidthEdit().text(), QStringLiteral("345"));
+    EXPECT_EQ(picker.widthEdit().text(), QStringLiteral("345"));
     EXPECT_TRUE(picker.SetWidth(-1));
     EXPECT_EQ(picker.Position(), 0);
-    EXPECT_EQ(picker.WidthEdit().text(), QStringLiteral("0"));
+    EXPECT_EQ(picker.widthEdit().text(), QStringLiteral("0"));
     EXPECT_TRUE(sent.requests.isEmpty());
 }
 
@@ -196,9 +196,9 @@ TEST(DlgPickIdeaWidth, EnterSendsTypedWidthsAboveTenWithinTheTrackbar)
         SentRequests sent;
         DlgPickIdeaWidth picker(sent.sender());
         picker.SetWidth(60);
-        picker.WidthEdit().setText(QString::fromLatin1(c.typed));
+        picker.widthEdit().setText(QString::fromLatin1(c.typed));
         QKeyEvent enter(QEvent::KeyPress, Qt::Key_Return, Qt::NoModifier);
-        QCoreApplication::sendEvent(&picker.WidthEdit(), &enter);
+        QCoreApplication::sendEvent(&picker.widthEdit(), &enter);
         if (c.sent < 0) {
             EXPECT_TRUE(sent.requests.isEmpty()) << c.typed;
             EXPECT_EQ(picker.Position(), 60) << c.typed;
@@ -217,11 +217,11 @@ TEST(DlgPickIdeaWidth, ResetAndTrackbarSendThePosition)
     picker.show();
     picker.SetWidth(420);
     QKeyEvent press(QEvent::KeyPress, Qt::Key_PageUp, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker.Trackbar(), &press);
+    QCoreApplication::sendEvent(&picker.trackbar(), &press);
     QKeyEvent release(QEvent::KeyRelease, Qt::Key_PageUp, Qt::NoModifier);
-    QCoreApplication::sendEvent(&picker.Trackbar(), &release);
-    picker.ResetButton().click();
-    EXPECT_EQ(picker.ResetButton().text(), QStringLiteral("Reset To Auto/Default Sizing"));
+    QCoreApplication::sendEvent(&picker.trackbar(), &release);
+    picker.resetButton().click();
+    EXPECT_EQ(picker.resetButton().text(), QStringLiteral("Reset To Auto/Default Sizing"));
     EXPECT_EQ(sent.requests, (QStringList{ideaWidth(470), ideaWidth(0)}));
     EXPECT_EQ(picker.Position(), 0);
 }
@@ -284,9 +284,9 @@ protected:
     // Clicks the object at `position` (1-based) in the middle of its bounds.
     static void clickPosition(DlgPickColor &picker, int position)
     {
-        const Bounds b = picker.Canvas().drawing().at(position - 1).bounds;
-        const double zoom = picker.Canvas().GetZoom();
-        click(picker.View(), QPoint(int((b.left + b.right) / 2 * zoom), int((b.top + b.bottom) / 2 * zoom)));
+        const Bounds b = picker.canvas().drawing().at(position - 1).bounds;
+        const double zoom = picker.canvas().GetZoom();
+        click(picker.view(), QPoint(int((b.left + b.right) / 2 * zoom), int((b.top + b.bottom) / 2 * zoom)));
     }
 
     // A palette file of the three controls alone, for the cases that count
@@ -294,7 +294,7 @@ protected:
     void writeBarePalette()
     {
         auto picker = open();
-        platform::CMetaDraw &c = picker->Canvas();
+        platform::CMetaDraw &c = picker->canvas();
         while (c.drawing().count() > 3)
             c.DeleteObject(c.drawing().at(3).handle);
         ASSERT_TRUE(c.SaveObjects(file, kSaveAll, kFormatDrawing));
@@ -302,14 +302,14 @@ protected:
 
     static QString textAt(DlgPickColor &picker, int position)
     {
-        return picker.Canvas().drawing().at(position - 1).text;
+        return picker.canvas().drawing().at(position - 1).text;
     }
 };
 
 TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
 {
     auto picker = open();
-    const Drawing &d = picker->Canvas().drawing();
+    const Drawing &d = picker->canvas().drawing();
     const QList<COLORREF> &starters = DlgPickColor::StarterColors();
     ASSERT_EQ(d.count(), 3 + starters.size());
     EXPECT_EQ(d.at(0).tagName, QStringLiteral("Recent"));
@@ -353,7 +353,7 @@ TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
         {20, 1, 1}, {57, 1, 1}, {116, 1, 2}, {240, 1, 4}, {580, 1, 10}, {240, 2, 2}, {100, 0.5f, 3},
     };
     for (const auto &c : cases) {
-        picker->Canvas().SetZoom(c.zoom);
+        picker->canvas().SetZoom(c.zoom);
         picker->setGeometry(0, 0, c.width, 300);
         ASSERT_EQ(scroll->viewport()->width(), c.width);
         EXPECT_EQ(picker->Columns(), c.columns) << c.width << " at zoom " << c.zoom;
@@ -374,7 +374,7 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
         EXPECT_EQ(picker->SwatchColors(), (QList<COLORREF>(std::begin(colours), std::end(colours))));
         EXPECT_EQ(picker->RecentColor(), rgb(1, 2, 3));
         ASSERT_EQ(picker->Columns(), 4);
-        const Drawing &d = picker->Canvas().drawing();
+        const Drawing &d = picker->canvas().drawing();
         EXPECT_EQ(d.at(3).bounds, (Bounds{8, 88, 58, 138}));
         EXPECT_EQ(d.at(6).bounds, (Bounds{182, 88, 232, 138}));
         EXPECT_EQ(d.at(7).bounds, (Bounds{8, 146, 58, 196})) << "the fifth swatch starts the second row";
@@ -388,7 +388,7 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
     auto again = open(QStringLiteral("fPickerFillColor"), 130);
     EXPECT_EQ(again->SwatchColors(),
               (QList<COLORREF>{rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)}));
-    EXPECT_EQ(again->Canvas().drawing().at(5).bounds, (Bounds{8, 146, 58, 196})) << "laid out for two columns";
+    EXPECT_EQ(again->canvas().drawing().at(5).bounds, (Bounds{8, 146, 58, 196})) << "laid out for two columns";
 }
 
 TEST_F(ColorPicker, AColourAlreadyInThePaletteAddsNothingAndWritesNothing)
@@ -442,7 +442,7 @@ TEST_F(ColorPicker, AddAsksForANewColourAndDeleteModeRemovesSwatchesWithoutSavin
     EXPECT_EQ(textAt(*picker, 3), QStringLiteral(" Delete-ON "));
     clickPosition(*picker, 5);
     EXPECT_EQ(picker->SwatchColors(), (QList<COLORREF>{rgb(1, 0, 0), rgb(3, 0, 0)}));
-    EXPECT_EQ(picker->Canvas().drawing().at(4).bounds, (Bounds{66, 88, 116, 138})) << "laid out again";
+    EXPECT_EQ(picker->canvas().drawing().at(4).bounds, (Bounds{66, 88, 116, 138})) << "laid out again";
     EXPECT_EQ(fileBytes(file), saved) << "a deletion is saved with the next added colour";
     EXPECT_TRUE(settings.isEmpty());
     EXPECT_TRUE(sent.requests.isEmpty());
@@ -585,7 +585,7 @@ TEST_F(ColorPicker, ALargePaletteLoadsAndLaysOutInOnePass)
     writeBarePalette();
     {
         auto picker = open();
-        platform::CMetaDraw &c = picker->Canvas();
+        platform::CMetaDraw &c = picker->canvas();
         for (int i = 0; i < kSwatches; ++i) {
             c.AddObject(kTypeRectangle, 0, 0, 50, 50);
             c.SetFillColor(COLORREF(i));
@@ -597,7 +597,7 @@ TEST_F(ColorPicker, ALargePaletteLoadsAndLaysOutInOnePass)
     ASSERT_EQ(picker->SwatchColors().size(), kSwatches);
     const int columns = picker->Columns();
     const int last = kSwatches - 1;
-    EXPECT_EQ(picker->Canvas().drawing().at(last + 3).bounds.top, 88 + 58 * (last / columns));
+    EXPECT_EQ(picker->canvas().drawing().at(last + 3).bounds.top, 88 + 58 * (last / columns));
     picker->QueueAddedColor(rgb(255, 255, 254));
     picker->TakeAddedColors();
     EXPECT_EQ(picker->SwatchColors().size(), kSwatches + 1);
@@ -634,7 +634,7 @@ TEST(Pickers, Screenshots)
         EXPECT_FALSE(testenv::saveScreenshot(zoom, QStringLiteral("picker-zoom") + suffix, ratio).isEmpty());
         EXPECT_FALSE(testenv::saveScreenshot(ideaWidth, QStringLiteral("picker-idea-width") + suffix, ratio).isEmpty());
     }
-    palette.Canvas().SetZoom(2);
+    palette.canvas().SetZoom(2);
     palette.RefreshSwatches();
     width.canvas().SetZoom(2);
     width.view().drawingChanged();

@@ -77,7 +77,7 @@ TEST(RadarView, MarksTheVisibleAreaOfTheCard)
     EXPECT_EQ(radar.Refresh(card.canvas), 0);
     ASSERT_NE(radar.OutlineHandle(), 0);
     ASSERT_NE(radar.ViewportHandle(), 0);
-    platform::CMetaDraw &r = radar.Canvas();
+    platform::CMetaDraw &r = radar.canvas();
     const int w = int(viewW / 2), h = int(viewH / 2);
     EXPECT_EQ(edges(r, radar.OutlineHandle()), QRect(QPoint(50, 30), QPoint(50 + w, 30 + h)));
     EXPECT_EQ(r.GetLineColor(), DlgRadarView::kOutlineColour);
@@ -101,7 +101,7 @@ TEST(RadarView, AZoomAtOrBelowZeroCountsAsOne)
     card.canvas.SetScrollX(30);
     radar.Refresh(card.canvas);
     EXPECT_EQ(radar.CardZoom(), 1.0f);
-    const QRect outline = edges(radar.Canvas(), radar.OutlineHandle());
+    const QRect outline = edges(radar.canvas(), radar.OutlineHandle());
     EXPECT_EQ(outline.left(), 30);
     EXPECT_EQ(outline.right() - outline.left(), int(card.canvas.GetViewWidth()));
 }
@@ -115,7 +115,7 @@ TEST(RadarView, TheViewportFollowsTheMouseAndAReleaseAsksToScrollThere)
     CardCanvas card;
     card.canvas.SetZoom(2);
 
-    QWidget &surface = *radar.View().viewport();
+    QWidget &surface = *radar.view().viewport();
     // Before the first refresh nothing moves and nothing is sent.
     QTest::mouseMove(&surface, QPoint(100, 80));
     QTest::mouseClick(&surface, Qt::LeftButton, {}, QPoint(100, 80));
@@ -123,7 +123,7 @@ TEST(RadarView, TheViewportFollowsTheMouseAndAReleaseAsksToScrollThere)
 
     radar.Refresh(card.canvas);
     QApplication::processEvents();
-    platform::CMetaDraw &r = radar.Canvas();
+    platform::CMetaDraw &r = radar.canvas();
     const QRect before = edges(r, radar.ViewportHandle());
     QTest::mouseMove(&surface, QPoint(120, 90));
     const QRect moved = edges(r, radar.ViewportHandle());
@@ -149,7 +149,7 @@ TEST(RadarView, ARightClickOnlyHidesTheRadarsPopup)
     popup.show();
     CardCanvas card;
     radar->Refresh(card.canvas);
-    QTest::mouseClick(radar->View().viewport(), Qt::RightButton, {}, QPoint(50, 50));
+    QTest::mouseClick(radar->view().viewport(), Qt::RightButton, {}, QPoint(50, 50));
     EXPECT_EQ(sent.requests, QStringList{QStringLiteral("<RequestType>RadarClicked</RequestType><OperationType>HideRadar"
                                                         "</OperationType>")});
     EXPECT_FALSE(popup.isVisible());

@@ -59,12 +59,12 @@ protected:
     // A click on the swatch of `colour` in the palette's own view.
     bool clickSwatch(DlgPickColor &palette, COLORREF colour)
     {
-        platform::CMetaDraw &c = palette.Canvas();
+        platform::CMetaDraw &c = palette.canvas();
         for (const CanvasObject &o : c.drawing().objects())
             if (o.attr.fillColor == colour && o.tagName.isEmpty()) {
                 const QPoint at(c.ToWindowX((o.bounds.left + o.bounds.right) / 2),
                                 c.ToWindowY((o.bounds.top + o.bounds.bottom) / 2));
-                QWidget *viewport = &palette.View();
+                QWidget *viewport = &palette.view();
                 if (!viewport->rect().contains(at))
                     return false;
                 QTest::mouseClick(viewport, Qt::LeftButton, {}, at);

@@ -230,7 +230,7 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
     EXPECT_NE(saved().intervals[2], 125);
 
     DlgOptionsSheet reset(pc, false);
-    reset.Page<CPropTime>().Button(CPropTime::kResetIntervals)->click();
+    reset.Page<CPropTime>().button(CPropTime::kResetIntervals)->click();
     EXPECT_EQ(pc.Settings().intervals, DefaultIntervals());
     EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(DefaultIntervals()[2] / 60));
 }

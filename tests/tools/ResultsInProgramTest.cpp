@@ -65,14 +65,14 @@ TEST_F(ResultsInProgram, FileSearchOpensTheBoxWithTheEditedTextAndAGraphBarFills
     revision->RefreshAll();
     QApplication::processEvents();
     const platform::canvas::CanvasObject *tallest = nullptr;
-    for (const platform::canvas::CanvasObject &o : revision->GraphCanvas().drawing().objects())
+    for (const platform::canvas::CanvasObject &o : revision->graphCanvas().drawing().objects())
         if (o.type == platform::canvas::kTypeRectangle && o.value(QStringLiteral("tStart")).isValid() &&
             (!tallest || o.bounds.height() > tallest->bounds.height()))
             tallest = &o;
     ASSERT_TRUE(tallest);
     const QPoint at((tallest->bounds.left + tallest->bounds.right) / 2,
                     (tallest->bounds.top + tallest->bounds.bottom) / 2);
-    QWidget *viewport = revision->GraphView().viewport();
+    QWidget *viewport = revision->graphView().viewport();
     QTest::mouseMove(viewport, at);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
     ASSERT_TRUE(owner.HasResults());

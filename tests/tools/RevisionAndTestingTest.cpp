@@ -517,19 +517,19 @@ TEST_F(WindowFixture, AutoCompleteStepsOnlyWhileRevealing)
     QTest::mouseClick(&autoComplete, Qt::LeftButton);
     EXPECT_FALSE(autoComplete.GetCheck());
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("No more to 'Auto Show'"));
-    EXPECT_FALSE(window->AutoStepTimer().isActive());
+    EXPECT_FALSE(window->autoStepTimer().isActive());
 
     pc.SetMode(2, 20);
     takeRequests();
     QTest::mouseClick(&autoComplete, Qt::LeftButton);
     EXPECT_TRUE(autoComplete.GetCheck());
-    EXPECT_TRUE(window->AutoStepTimer().isActive());
-    EXPECT_EQ(window->AutoStepTimer().interval(), DlgRevisionAndTesting::kAutoStepMs);
+    EXPECT_TRUE(window->autoStepTimer().isActive());
+    EXPECT_EQ(window->autoStepTimer().interval(), DlgRevisionAndTesting::kAutoStepMs);
     window->OnAutoStepTimer();
     EXPECT_EQ(takeRequests(), (QStringList{activateDock(), QStringLiteral("<RequestType>AutomaticStepAuto</RequestType>")}));
     window->StopAutoShow();
     EXPECT_FALSE(autoComplete.GetCheck());
-    EXPECT_FALSE(window->AutoStepTimer().isActive());
+    EXPECT_FALSE(window->autoStepTimer().isActive());
 }
 
 TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
@@ -539,7 +539,7 @@ TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
     for (const auto &[threshold, ms] :
          {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}, {100000000u, 2147483647}})
         EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(threshold), ms) << threshold;
-    EXPECT_EQ(window->InactivityTimer().interval(), 10000);
+    EXPECT_EQ(window->inactivityTimer().interval(), 10000);
 
     // Idle past the threshold: a break starts; once the break is longer than
     // the threshold, idle processing is asked for.
@@ -563,25 +563,25 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     QTest::qWait(1);
 
     // Synthetic mouse input on the small graph: a click on its background.
-    QWidget *viewport = window->GraphView().viewport();
+    QWidget *viewport = window->graphView().viewport();
     QTest::mouseMove(viewport, QPoint(viewport->width() - 3, 50));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 3, 50));
     DlgStudyProgressGraph *expanded = window->ExpandedGraph();
     ASSERT_TRUE(expanded);
     EXPECT_TRUE(expanded->isVisible());
-    EXPECT_TRUE(window->GraphReaperTimer().isActive());
+    EXPECT_TRUE(window->graphReaperTimer().isActive());
     expanded->resize(900, 400);
     // The resize schedules the redraw; it comes after its delay.
     EXPECT_TRUE(QTest::qWaitFor([&] { return expanded->width() == 900 && !expanded->RedrawPending(); }, 20000));
-    EXPECT_TRUE(textObject(expanded->Canvas(), QStringLiteral("Select All")));
+    EXPECT_TRUE(textObject(expanded->canvas(), QStringLiteral("Select All")));
 
     // A click on a bar of the expanded graph lists it.
-    const auto drawn = bars(expanded->Canvas());
+    const auto drawn = bars(expanded->canvas());
     const auto tallest = std::max_element(drawn.begin(), drawn.end(), [](const Bar &a, const Bar &b) {
         return a.object->bounds.height() < b.object->bounds.height();
     });
     const QPoint at = centreOf(*tallest->object);
-    QWidget *bigViewport = expanded->View().viewport();
+    QWidget *bigViewport = expanded->canvasView().viewport();
     QTest::mouseMove(bigViewport, at);
     QTest::mouseClick(bigViewport, Qt::LeftButton, {}, at);
     ASSERT_EQ(results.size(), 2);
@@ -598,7 +598,7 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     EXPECT_EQ(DlgStudyProgressGraph::RememberedRect(), expanded->geometry());
     window->OnGraphReaperTimer();
     EXPECT_FALSE(window->ExpandedGraph());
-    EXPECT_FALSE(window->GraphReaperTimer().isActive());
+    EXPECT_FALSE(window->graphReaperTimer().isActive());
 }
 
 } // namespace
