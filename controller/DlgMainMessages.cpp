@@ -130,7 +130,7 @@ void DlgMain::OnActivateTestMessage()
         if (!due.assoc)
             return;
         const auto now = std::uint32_t(platform::Clock::instance().nowSeconds());
-        if (!(due.assoc->NextTest() < now))
+        if (!(due.assoc->GetNextTest() < now))
             return;
         OnActivateMessage();
         RunOutsideRequests([this] {

@@ -304,8 +304,8 @@ TEST_F(CardCanvasTest, DuplicateAssociationAndPostponement)
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Association Already Present"));
     toAnswer->SetSchedule(kNow - 5, 3);
     Assoc *second = link(prompt, idea(0, 400));
-    EXPECT_EQ(toAnswer->NextTest(), kNow + interval(0));
-    EXPECT_EQ(second->NextTest(), kNow + interval(0));
+    EXPECT_EQ(toAnswer->GetNextTest(), kNow + interval(0));
+    EXPECT_EQ(second->GetNextTest(), kNow + interval(0));
 }
 
 TEST_F(CardCanvasTest, DefaultContentOfANewCard)
@@ -356,7 +356,7 @@ TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
         for (int i = 0; i < uids.size(); ++i)
             EXPECT_EQ(card.ObjectAt(i)->GetUID(), uids[i]);
         EXPECT_FALSE(toAnswer->IsDeleted());
-        EXPECT_EQ(toAnswer->NextTest(), kNow + 1234u);
+        EXPECT_EQ(toAnswer->GetNextTest(), kNow + 1234u);
         EXPECT_EQ(toAnswer->GetIntervalIndex(), 5);
         EXPECT_EQ(answer->GetText(), QStringLiteral("answer"));
     }

@@ -123,7 +123,7 @@ std::map<quint64, Schedule> schedulesIn(const QString &path)
         for (const CardObject *o : chapter.CardAt(c)->Objects())
             if (o->Kind() == CardObject::KindAssoc && !o->IsDeleted()) {
                 const auto *a = static_cast<const Assoc *>(o);
-                out[Card::UidKey(a->GetUID())] = {a->NextTest(), a->GetIntervalIndex()};
+                out[Card::UidKey(a->GetUID())] = {a->GetNextTest(), a->GetIntervalIndex()};
             }
     return out;
 }
