@@ -35,6 +35,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QLineEdit;
 class QMimeData;
@@ -160,6 +161,16 @@ private:
     std::optional<int> pointGripAt(QPoint window, int &handle) const;
     QList<QRectF> gripRects(const CanvasObject &object) const;
     QRectF bandRect() const;
+    std::optional<CanvasObject> preview() const;
+    QRect overlayArea() const;
+    void updateOverlay();
+    // The whole window, the overlay where it now is included.
+    void updateAll();
+    // Whether the view settings that change what the window shows (scroll,
+    // zoom, colours, tool, interaction) differ from when last asked.
+    bool shownStateChanged();
+    void queueShownCheck();
+    void paintBackground(QPainter &painter, const QRegion &region);
     void paintOverlay(QPainter &painter);
     void makeOwedPictures(const Bounds &area, const QRect &dirty);
 
@@ -182,6 +193,14 @@ private:
     bool m_gatheringNotices = false; // while owed pictures are made for a paint
     ChangeNotice m_gathered;
     bool m_restQueued = false;       // the pictures outside the first frame are queued
+    using ShownState = std::tuple<float, float, float, COLORREF, COLORREF, int, bool, bool>;
+    ShownState m_shownState{};
+    bool m_shownCheckQueued = false;
+    QRect m_overlayShown;            // where the band or the shape being drawn was last asked painted
+    struct BackgroundRows {
+        COLORREF back = 0, shade = 0;
+        QList<QRgb> colours;         // one per device row of the window
+    } m_backRows;
 };
 
 } // namespace platform::canvas
