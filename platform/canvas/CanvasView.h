@@ -23,6 +23,10 @@
 //   in progress; every key press is raised as KeyDown with a Windows key code.
 // - The wheel is forwarded as wheelTurned (card canvases scroll themselves);
 //   setNativeWheelScrolling(true) scrolls the view instead.
+// - A change repaints only the area its notice names (grips included), the
+//   band and the shape being drawn only where they were and are; scroll,
+//   zoom, colours, tool and interaction repaint the whole window, checked
+//   once the handler that switched them is done.
 // - Scroll, zoom, extents and fit policies live in the canvas's ViewState; the
 //   view obeys them and writes back what it decides: the clamped scroll
 //   position, the zoom a fit policy gives, and its window size.
