@@ -10,9 +10,9 @@
 //   benchmarks store it (which is why their load costs more than a show);
 // - repaint at device ratio 2 at zoom 1, 1.5 and 2: a full repaint of the
 //   shown card, and one frame of a drag of a selected idea (the pointer
-//   moved, the idea, its text and its arrows following, and what that leaves
-//   to paint painted), each against a full repaint of the same view with an
-//   empty drawing.
+//   moved, the idea and its text following, and what that leaves to paint
+//   painted; a card window refits the arrows at the release), each against
+//   a full repaint of the same view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
 // program (the parent writes the record once and starts the children).
 #include "BenchRatio.h"
@@ -192,7 +192,7 @@ double dragMs(const QString &record, double zoom)
         QCoreApplication::processEvents();
         const QList<int> selected = canvas.drawing().selection();
         if (!selected.contains(idea->CanvasHandle(1)) && !selected.contains(idea->CanvasHandle(2))) {
-            std::fprintf(stderr, "the press did not take the idea %d %d sel %d at %g %g\n", idea->CanvasHandle(1), idea->CanvasHandle(2), int(canvas.drawing().selection().value(0)), at.x(), at.y());
+            std::fprintf(stderr, "the press did not take the idea\n");
             std::exit(1);
         }
         // The idea's shape and its text move together, as a card window selects them.
@@ -246,9 +246,11 @@ double childMs(const QStringList &arguments, bool sharpScreen, int runs)
         if (sharpScreen)
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
         child.setProcessEnvironment(env);
+        // What goes wrong inside a child shows, also when it still prints a figure.
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "a child run failed: %s\n", child.readAllStandardError().constData());
+            std::fprintf(stderr, "a child run failed\n");
             std::exit(1);
         }
         times.push_back(child.readAllStandardOutput().trimmed().toDouble());
@@ -307,10 +309,9 @@ int main(int argc, char **argv)
     const ModelServices formerModel = ModelServices::Install(services.All());
     TestCardServices cardServices;
     const CardServices formerCard = CardServices::Install(cardServices.All());
-    bench::SilentUi ui; // the card announces its making in a notice
-    platform::UiServices *formerUi = platform::UiServices::setInstance(&ui);
     int rc = 0;
     {
+        bench::ScopedSilentUi ui;
         ScopedIdeaTextCapture capture;
         const QStringList arguments = app.arguments();
         if (arguments.size() == 6 && arguments[1] == u"--child")
@@ -318,7 +319,6 @@ int main(int argc, char **argv)
         else
             rc = runParent(arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5);
     }
-    platform::UiServices::setInstance(formerUi);
     CardServices::Install(formerCard);
     ModelServices::Install(formerModel);
     return rc;

@@ -101,14 +101,12 @@ int main(int argc, char **argv)
     const ModelServices formerModel = ModelServices::Install(services.All());
     TestCardServices cardServices;
     const CardServices formerCard = CardServices::Install(cardServices.All());
-    bench::SilentUi ui;
-    platform::UiServices *formerUi = platform::UiServices::setInstance(&ui);
+    bench::ScopedSilentUi ui;
     int rc = 0;
     {
         ScopedIdeaTextCapture capture;
         rc = run(QDir(home.path()).absolutePath() + u'/');
     }
-    platform::UiServices::setInstance(formerUi);
     CardServices::Install(formerCard);
     ModelServices::Install(formerModel);
     return rc;
