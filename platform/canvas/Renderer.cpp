@@ -269,7 +269,12 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     for (const CanvasObject &o : drawing.objects()) {
         if (!o.visible || (!only.isEmpty() && !only.contains(o.handle)))
             continue;
-        if (!visualBounds(o, options.zoom).intersects(visible))
+        const QRectF bounds = visualBounds(o, options.zoom);
+        if (!bounds.intersects(visible))
+            continue;
+        if (!options.areas.isEmpty()
+            && std::none_of(options.areas.begin(), options.areas.end(),
+                            [&](const QRectF &area) { return area.intersects(bounds); }))
             continue;
         renderObject(o, painter, options.zoom, options.pictures);
     }
