@@ -106,8 +106,8 @@ void expectSameObject(const CMetaDraw &ca, const CanvasObject &a, const CMetaDra
     EXPECT_EQ(a.visible, b.visible);
     EXPECT_EQ(a.picture.isNull(), b.picture.isNull());
     if (!a.picture.isNull()) {
-        EXPECT_EQ(a.picture.convertToFormat(QImage::Format_ARGB32),
-                  b.picture.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(a.picture.image().convertToFormat(QImage::Format_ARGB32),
+                  b.picture.image().convertToFormat(QImage::Format_ARGB32));
     }
 }
 
