@@ -92,9 +92,9 @@ void showCard(CMetaDraw &canvas)
 // The card's area: the columns of ideas 260 apart, a row every 160.
 constexpr Bounds kCardArea{0, 0, 40 + kColumns * 260, 40 + ((kIdeas + kColumns - 1) / kColumns) * 160};
 
-void BM_CopyDrawingBytes(benchmark::State &state)
+// The baseline of a load: a plain copy of the same bytes.
+void copyLoop(benchmark::State &state, const QByteArray &bytes)
 {
-    const QByteArray &bytes = cardBytes();
     QByteArray copy(bytes.size(), Qt::Uninitialized);
     for (auto _ : state) {
         std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
@@ -102,6 +102,11 @@ void BM_CopyDrawingBytes(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.counters["bytes"] = double(bytes.size());
+}
+
+void BM_CopyDrawingBytes(benchmark::State &state)
+{
+    copyLoop(state, cardBytes());
 }
 
 void BM_SaveCard(benchmark::State &state)
@@ -265,13 +270,7 @@ QByteArray connectorBytes(int n)
 
 void BM_CopyConnectorBytes(benchmark::State &state)
 {
-    const QByteArray bytes = connectorBytes(int(state.range(0)));
-    QByteArray copy(bytes.size(), Qt::Uninitialized);
-    for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
+    copyLoop(state, connectorBytes(int(state.range(0))));
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
@@ -321,17 +320,7 @@ const QByteArray &pictureCardBytes()
     return bytes;
 }
 
-void BM_CopyPictureCardBytes(benchmark::State &state)
-{
-    const QByteArray &bytes = pictureCardBytes();
-    QByteArray copy(bytes.size(), Qt::Uninitialized);
-    for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["bytes"] = double(bytes.size());
-}
+void BM_CopyPictureCardBytes(benchmark::State &state) { copyLoop(state, pictureCardBytes()); }
 
 // range(0): 1 to draw every picture once after the load, as a view showing
 // the whole card does, 0 for the load alone.
