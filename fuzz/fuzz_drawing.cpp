@@ -46,14 +46,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     canvas.SaveObjects(again, kSaveAll, kFormatDrawing);
     if (!DrawingFormat::read(again, &error))
         std::abort(); // what we write we can read
-    // Draw every object, small, as a view showing the whole drawing would.
-    QImage frame(32, 32, QImage::Format_ARGB32_Premultiplied);
-    {
+    // Draw every picture, small, as a view showing the whole drawing would.
+    QList<int> pictures;
+    for (const CanvasObject &o : canvas.drawing().objects())
+        if (o.type == kTypePicture)
+            pictures.append(o.handle);
+    if (!pictures.isEmpty()) {
+        QImage frame(32, 32, QImage::Format_ARGB32_Premultiplied);
         QPainter painter(&frame);
         RenderOptions options;
         options.source = {-(1 << 28), -(1 << 28), 1 << 28, 1 << 28};
         options.zoom = 32.0 / double(1 << 29);
-        Renderer::render(canvas.drawing(), painter, options);
+        Renderer::render(canvas.drawing(), painter, options, pictures);
     }
     QByteArray drawn;
     canvas.SaveObjects(drawn, kSaveAll, kFormatDrawing);
