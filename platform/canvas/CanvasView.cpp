@@ -1395,9 +1395,7 @@ bool CanvasView::dropImage(const QMimeData &mime, QPoint window)
         const QSizeF size = image.deviceIndependentSize();
         CanvasObject o;
         o.type = kTypePicture;
-        o.picture = image;
-        if (PictureFormat::isPng(bytes))
-            o.pictureBytes = bytes;
+        o.picture = Picture(image, PictureFormat::isPng(bytes) ? bytes : QByteArray());
         o.bounds = {at.x(), at.y(), at.x() + std::max(1, int(std::lround(size.width()))),
                     at.y() + std::max(1, int(std::lround(size.height())))};
         return addDrawn(std::move(o));
