@@ -231,23 +231,43 @@ bool findOpeningTag(QStringView text, qsizetype start, qsizetype &lt, qsizetype 
     const char16_t *const p = text.utf16();
     const qsizetype near = std::min(text.size(), start + kNear);
     qsizetype lastLt = -1;
-    gt = scanNear(p, start, near, u'>');
-    if (gt < near) {
-        for (qsizetype i = gt; i > start;) {
-            if (p[--i] == u'<') {
-                lastLt = i;
-                break;
-            }
+    gt = -1;
+    qsizetype i = start;
+#ifdef __SSE2__
+    // Both units are looked for in one pass, eight at a time; the masks
+    // hold two bits a unit.
+    const __m128i lts = _mm_set1_epi16(short(u'<'));
+    const __m128i gts = _mm_set1_epi16(short(u'>'));
+    for (; i + 8 <= near; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const unsigned gtBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, gts)));
+        unsigned ltBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lts)));
+        if (gtBits != 0) {
+            const unsigned firstGt = unsigned(__builtin_ctz(gtBits));
+            ltBits &= (1u << firstGt) - 1;
+            gt = i + qsizetype(firstGt >> 1);
         }
-    } else {
+        if (ltBits != 0)
+            lastLt = i + qsizetype((31 - __builtin_clz(ltBits)) >> 1);
+        if (gt >= 0)
+            break;
+    }
+#endif
+    for (; i < near && gt < 0; ++i) {
+        if (p[i] == u'<')
+            lastLt = i;
+        else if (p[i] == u'>')
+            gt = i;
+    }
+    if (gt < 0) {
         gt = near < text.size() ? text.indexOf(u'>', near) : -1;
         if (gt < 0) {
             platform::WorkCount::add(std::uint64_t(text.size() - start));
             return false;
         }
-        lastLt = text.sliced(start, gt - start).lastIndexOf(u'<');
-        if (lastLt >= 0)
-            lastLt += start;
+        const qsizetype far = text.sliced(near, gt - near).lastIndexOf(u'<');
+        if (far >= 0)
+            lastLt = near + far;
     }
     platform::WorkCount::add(std::uint64_t(gt + 1 - start));
     if (lastLt < 0)
@@ -324,8 +344,11 @@ bool assignUnescaped(QString &out, QStringView in)
 {
     out.resize(in.size());
     bool ok = true;
-    if (!in.isEmpty())
-        out.truncate(unescapeInto(in.utf16(), in.size(), reinterpret_cast<char16_t *>(out.data()), ok));
+    if (!in.isEmpty()) {
+        const qsizetype written = unescapeInto(in.utf16(), in.size(), reinterpret_cast<char16_t *>(out.data()), ok);
+        if (written != in.size())
+            out.truncate(written);
+    }
     return ok;
 }
 
