@@ -58,7 +58,7 @@ struct WorkspaceWindowsTest : ::testing::Test
         workspace.reset();
         window.reset();
     }
-    DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(WorkspaceWindows::kKnowledgeTreePane); }
+    DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey); }
     platform::CTList &list() { return tree().List(); }
     QStringList openCards() const { return workspace->OpenCardUids(); }
     QString uidOf(const QString &title) const
