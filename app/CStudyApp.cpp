@@ -182,7 +182,7 @@ int CStudyApp::InitInstance()
 
     ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
-    DlgMain window(services, command);
+    DlgMain window(controller, services, command);
     ProgramHelpWindows helpWindows(window); // About, the editor options, the Memory Toolbox, the tips
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window

@@ -83,8 +83,9 @@ constexpr int kNavigationMode = 1;
 
 } // namespace
 
-DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &command, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_dock(new platform::DockFrame(this)),
+DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, const startup::CommandLine &command,
+                 QWidget *parent)
+    : QWidget(parent), m_program(controller), m_controller(services), m_dock(new platform::DockFrame(this)),
       m_commandTail(command.tail), m_startMode(command.startMode)
 {
     setObjectName(QStringLiteral("DlgMain"));
@@ -101,10 +102,10 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
     m_history.Init();
-    m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller.Controller(), *this});
+    m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller, *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
-    m_commands = std::make_unique<CommandExecutor>(controller.Controller(), *m_targets);
-    m_dispatcher = std::make_unique<RequestDispatcher>(controller.Controller(), *m_targets, *m_commands);
+    m_commands = std::make_unique<CommandExecutor>(controller, *m_targets);
+    m_dispatcher = std::make_unique<RequestDispatcher>(controller, *m_targets, *m_commands);
 }
 
 DlgMain::~DlgMain()
@@ -124,7 +125,7 @@ DlgMain::~DlgMain()
 
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
 
-ProgramController &DlgMain::Controller() const { return m_controller.Controller(); }
+ProgramController &DlgMain::Controller() const { return m_program; }
 
 
 // The one idea editor is the card windows' own; the main window only asks.

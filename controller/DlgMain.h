@@ -81,8 +81,12 @@ public:
         std::function<void()> askIfStartTutorial;
     };
 
+    // `controller` is the program's, whose requests, chapters and mode the
+    // dispatcher, the executor and the panes work on; `services` the rest of
+    // what the window needs of it. Neither is owned; both outlive the window.
     // `command` is what the command line asked for (its tail and start mode).
-    DlgMain(MainWindowServices &controller, const startup::CommandLine &command, QWidget *parent = nullptr);
+    DlgMain(ProgramController &controller, MainWindowServices &services, const startup::CommandLine &command,
+            QWidget *parent = nullptr);
     ~DlgMain() override;
 
     // The start-up sequence; shows the window and arms the main timer.
@@ -327,6 +331,7 @@ private:
     void RunOutsideRequests(std::function<void()> work);
     void QueueCommand(const QString &command);
 
+    ProgramController &m_program;
     MainWindowServices &m_controller;
     platform::DockFrame *m_dock;
     WorkspaceCommands *m_workspace = nullptr;

@@ -219,7 +219,7 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
         for (const Card *card : chapter.Cards()) {
             for (const CardObject *object : card->Objects())
                 if (object->Kind() == CardObject::KindAssoc)
-                    out.insert(static_cast<const Assoc *>(object)->NextTest());
+                    out.insert(static_cast<const Assoc *>(object)->GetNextTest());
             platform::CMetaDraw canvas;
             EXPECT_EQ(canvas.LoadObjects(card->PictureBytes().ToByteArray(), 0, platform::canvas::kFormatDrawing), 1);
             for (const platform::canvas::CanvasObject &o : canvas.drawing().objects())

@@ -38,7 +38,7 @@ struct CardWindowsTest : ::testing::Test
         services.folder = testenv::freshFolder(QStringLiteral("cardwindows"));
         pc = &services.Controller();
         pc->InstallModelServices();
-        window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
         window->OnInitDialog();
         pc->Requests().Clear();
         chapter = pc->AddChapter(std::make_unique<Chapter>());

@@ -68,7 +68,7 @@ struct MainWindowTest : ::testing::Test
 
     std::unique_ptr<DlgMain> start(const QString &tail)
     {
-        auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(tail, folder));
+        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(tail, folder));
         window->OnInitDialog();
         return window;
     }
@@ -377,7 +377,7 @@ TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
     pc.showTutorial = true;
     for (const QString expected : {"askIfStartTutorial", "tipOfTheDay"}) {
         RecordingStartupGreeting greeting;
-        auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(QString(), folder));
+        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(QString(), folder));
         window->SetStartupGreeting(greeting.Greeting());
         bool settingDuring = false;
         greeting.during = [&] {
@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
 TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
 {
     pc.showTutorial = true;
-    auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(QString(), folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(QString(), folder));
     int result = -1;
     window->SetStartupGreeting({{}, [&] {
                                     QDialog ask(window.get());
@@ -458,7 +458,7 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
         ASSERT_TRUE(controller.LoadInstanceData());
         controller.Data().SplashScreen = false;
         ControllerServices services(controller);
-        DlgMain window(services, ReadCommandTail(QString(), folder));
+        DlgMain window(controller, services, ReadCommandTail(QString(), folder));
         window.OnInitDialog();
         EXPECT_EQ(controller.GetMainWindow(), &window);
         window.setGeometry(30, 40, 800, 500);

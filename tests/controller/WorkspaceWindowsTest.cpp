@@ -47,7 +47,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     }
     void start()
     {
-        window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
         study_panes::RegisterStudyPanes(window->Panes());
         window->OnInitDialog();

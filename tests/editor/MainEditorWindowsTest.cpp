@@ -43,7 +43,7 @@ struct MainEditorWindowsTest : ::testing::Test
 
 TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLives)
 {
-    auto window = std::make_unique<DlgMain>(pc, startup::ReadCommandTail(QString(), pc.folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
     {
         // Made before the main window starts, as the program does.
         MainEditorWindows editing(*window);
@@ -80,7 +80,7 @@ TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLiv
 // colour a learner adds through the Add Color popup reaches the palette.
 TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
 {
-    auto window = std::make_unique<DlgMain>(pc, startup::ReadCommandTail(QString(), pc.folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
     MainEditorWindows editing(*window);
     window->OnInitDialog();
     ProgramController &controller = pc.Controller();

@@ -102,7 +102,7 @@ struct StudyPanesTest : ::testing::Test
         EXPECT_TRUE(pc->LoadInstanceData());
         pc->Data().SplashScreen = false;
         services = std::make_unique<ControllerServices>(*pc);
-        window = std::make_unique<DlgMain>(*services, startup::ReadCommandTail(QString(), folder));
+        window = std::make_unique<DlgMain>(*pc, *services, startup::ReadCommandTail(QString(), folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
         study_panes::RegisterStudyPanes(window->Panes());
         DlgChild::InstallCardWindowFactory();
