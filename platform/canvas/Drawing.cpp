@@ -324,30 +324,50 @@ void Drawing::routeConnector(CanvasObject &connector)
 
 bool Drawing::remove(int handle) { return removeMany({handle}); }
 
+// Marks the object at `i` doomed, with the connectors attached to it (a
+// connector's own list is empty); the connectors are the only objects looked
+// up. Reads the object's list without a non-const access, which would give
+// every empty list an allocation of its own.
+void Drawing::doomWithConnectors(size_t i, std::vector<char> &dead, std::size_t &count) const
+{
+    const auto doom = [&](size_t at) {
+        if (!dead[at]) {
+            dead[at] = 1;
+            ++count;
+        }
+    };
+    doom(i);
+    for (int c : std::as_const(m_objects[i].connectors))
+        if (const int at = indexOf(c); at >= 0)
+            doom(size_t(at));
+}
+
 bool Drawing::removeMany(const QList<int> &handles)
 {
-    // Each doomed object is marked at its place, found through the index:
-    // the walks below go through the drawing in order and look nothing up
-    // but the connectors of the objects that have any.
     platform::WorkCount::add(std::uint64_t(handles.size()) + 2 * m_objects.size()); // the walks below
     std::vector<char> dead(m_objects.size(), 0);
     std::size_t count = 0;
-    const auto doom = [&](int handle) {
-        const int i = indexOf(handle);
-        if (i < 0)
-            return -1;
-        if (!dead[size_t(i)]) {
-            dead[size_t(i)] = 1;
-            ++count;
-        }
-        return i;
-    };
-    for (int handle : handles) {
-        if (const int i = doom(handle); i >= 0) {
-            for (int c : m_objects[size_t(i)].connectors)
-                doom(c);
-        }
-    }
+    for (int handle : handles)
+        if (const int i = indexOf(handle); i >= 0)
+            doomWithConnectors(size_t(i), dead, count);
+    return removeDoomed(dead, count);
+}
+
+bool Drawing::removeSelection()
+{
+    // The selected flag is read where the objects lie, in the same order as
+    // the walk that closes them up: no list of handles, no look-up per object.
+    platform::WorkCount::add(3 * std::uint64_t(m_objects.size())); // the walks below
+    std::vector<char> dead(m_objects.size(), 0);
+    std::size_t count = 0;
+    for (size_t i = 0; i < m_objects.size(); ++i)
+        if (m_objects[i].selected)
+            doomWithConnectors(i, dead, count);
+    return removeDoomed(dead, count);
+}
+
+bool Drawing::removeDoomed(const std::vector<char> &dead, std::size_t count)
+{
     if (count == 0)
         return false;
     const auto isDead = [&](int handle) {

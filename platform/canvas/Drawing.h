@@ -81,6 +81,8 @@ public:
     bool remove(int handle);
     // The same for many objects, in one pass; false when none was found.
     bool removeMany(const QList<int> &handles);
+    // The same for the selected objects, without naming them.
+    bool removeSelection();
     void clear();
     // A new connector from `from` to `to` with the given attributes, on top;
     // returns its handle, or 0 when an end is missing or both are the same.
@@ -222,6 +224,10 @@ private:
     void followConnectors(const CanvasObject &moved);
     void routeConnector(CanvasObject &connector);
     void unlinkConnector(const CanvasObject &connector);
+    void doomWithConnectors(size_t index, std::vector<char> &dead, std::size_t &count) const;
+    // Drops the objects marked in `dead` (`count` of them) and their links
+    // as one change; false when none is marked.
+    bool removeDoomed(const std::vector<char> &dead, std::size_t count);
     void restore(Snapshot snapshot);
     bool step(std::deque<Snapshot> &from, std::deque<Snapshot> &to);
     void trimUndo();
