@@ -210,12 +210,12 @@ void BM_RenderFrame(benchmark::State &state)
     }
 }
 
-// Writes a buffer much larger than a core's L2 (and its TLB reach), so the
+// Writes a buffer several times a core's L2 (and its TLB reach), so the
 // objects just built are no longer in the core's caches: a learner's delete
 // follows a pause, not the building of the drawing.
 void evictCaches()
 {
-    static std::vector<char> scratch(std::size_t(64) << 20);
+    static std::vector<char> scratch(std::size_t(16) << 20);
     static char round = 0;
     ++round;
     for (std::size_t i = 0; i < scratch.size(); i += 64)
@@ -337,10 +337,11 @@ BENCHMARK(BM_RenderCardFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkObjects)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FillFrame)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({100, 0})->Args({150, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CompactHalfSelected)->Arg(10000)->Arg(40000)->Arg(160000)->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed building would otherwise take most of the run.
+BENCHMARK(BM_CompactHalfSelected)->Arg(10000)->Arg(40000)->Arg(160000)->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_DeleteHalfSelected)
     ->Args({10000, 0})->Args({40000, 0})->Args({160000, 0})->Args({10000, 30})->Args({40000, 30})
-    ->Unit(benchmark::kMillisecond);
+    ->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadConnectors)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 
@@ -350,9 +351,14 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the benchmark.
+        // CPU time: on a busy machine the wall time also holds the other
+        // programs' turns on the core.
         for (const Run &run : runs)
-            m_ns[run.benchmark_name()] = run.GetAdjustedRealTime()
-                * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                m_ns[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)]
+                    = run.GetAdjustedCPUTime()
+                    * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
     }
     void Finalize() override
     {
