@@ -26,6 +26,7 @@
 //   99,990, against copying the drawing bytes.
 // For a fresh process per size, run one size at a time with
 // --benchmark_filter (each size prints its own figures).
+#include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
@@ -425,6 +426,7 @@ int main(int argc, char **argv)
     const CardServices formerCard = CardServices::Install(cardServices.All());
     int rc = 0;
     {
+        bench::ScopedSilentUi ui;
         ScopedIdeaTextCapture capture;
         storedCard(); // made before any timing
         benchmark::Initialize(&argc, argv);

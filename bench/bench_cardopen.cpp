@@ -13,6 +13,7 @@
 // Every figure that needs a fresh process runs in a child process of this
 // program (the parent writes the record once and starts the children).
 #include "BenchRatio.h"
+#include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
@@ -165,9 +166,11 @@ double childMs(const QStringList &arguments, bool sharpScreen, int runs)
         if (sharpScreen)
             env.insert(QStringLiteral("QT_SCALE_FACTOR"), QStringLiteral("2"));
         child.setProcessEnvironment(env);
+        // What goes wrong inside a child shows, also when it still prints a figure.
+        child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
         child.start(QCoreApplication::applicationFilePath(), QStringList{QStringLiteral("--child")} + arguments);
         if (!child.waitForFinished(600000) || child.exitCode() != 0) {
-            std::fprintf(stderr, "a child run failed: %s\n", child.readAllStandardError().constData());
+            std::fprintf(stderr, "a child run failed\n");
             std::exit(1);
         }
         times.push_back(child.readAllStandardOutput().trimmed().toDouble());
@@ -225,6 +228,7 @@ int main(int argc, char **argv)
     const CardServices formerCard = CardServices::Install(cardServices.All());
     int rc = 0;
     {
+        bench::ScopedSilentUi ui;
         ScopedIdeaTextCapture capture;
         const QStringList arguments = app.arguments();
         if (arguments.size() == 6 && arguments[1] == u"--child")

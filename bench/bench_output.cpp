@@ -5,6 +5,7 @@
 // canvas and rasterised at zoom 1). The target is within 3 times that
 // baseline.
 #include "BenchRatio.h"
+#include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "controller/ProgramController.h"
 #include "editor/IdeaTextCapture.h"
@@ -32,26 +33,6 @@
 namespace {
 
 constexpr int kCards = 100;
-
-// Answers every box with No and shows nothing: the benchmark measures the
-// work, not a learner.
-class SilentUi final : public platform::UiServices
-{
-public:
-    platform::MsgResult messageBox(const QString &, const QString &, platform::MsgButtons, platform::MsgIcon,
-                                   const QString &) override
-    {
-        return platform::MsgResult::No;
-    }
-    void notice(const QString &, int) override {}
-    void closeNotice(const QString &) override {}
-    std::optional<QString> promptText(const QString &, const QString &, const QString &) override { return {}; }
-    QString openFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QStringList openFileNames(const QString &, const QString &, const QString &) override { return {}; }
-    QString saveFileName(const QString &, const QString &, const QString &) override { return {}; }
-    QString folderName(const QString &, const QString &) override { return {}; }
-    std::unique_ptr<platform::Progress> progress(const QString &, const QString &, int) override { return nullptr; }
-};
 
 int run(const QString &folder)
 {
@@ -120,14 +101,12 @@ int main(int argc, char **argv)
     const ModelServices formerModel = ModelServices::Install(services.All());
     TestCardServices cardServices;
     const CardServices formerCard = CardServices::Install(cardServices.All());
-    SilentUi ui;
-    platform::UiServices *formerUi = platform::UiServices::setInstance(&ui);
+    bench::ScopedSilentUi ui;
     int rc = 0;
     {
         ScopedIdeaTextCapture capture;
         rc = run(QDir(home.path()).absolutePath() + u'/');
     }
-    platform::UiServices::setInstance(formerUi);
     CardServices::Install(formerCard);
     ModelServices::Install(formerModel);
     return rc;
