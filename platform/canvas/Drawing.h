@@ -224,10 +224,14 @@ private:
     void followConnectors(const CanvasObject &moved);
     void routeConnector(CanvasObject &connector);
     void unlinkConnector(const CanvasObject &connector);
-    void doomWithConnectors(size_t index, std::vector<char> &dead, std::size_t &count) const;
-    // Drops the objects marked in `dead` (`count` of them) and their links
-    // as one change; false when none is marked.
-    bool removeDoomed(const std::vector<char> &dead, std::size_t count);
+    void doomWithConnectors(size_t index, std::vector<char> &dead) const;
+    // Drops, in one walk and as one change, the objects at the places for
+    // which `deadAt(place)` holds, and their links; false when there is none.
+    // `deadAt` is asked about old places: each place in order as the walk
+    // reaches it, and any place a survivor links to; it must not read an
+    // object the walk has passed, which may have moved.
+    template <typename DeadAt>
+    bool removeWhere(DeadAt deadAt);
     void restore(Snapshot snapshot);
     bool step(std::deque<Snapshot> &from, std::deque<Snapshot> &to);
     void trimUndo();

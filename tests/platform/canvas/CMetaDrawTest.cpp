@@ -358,21 +358,30 @@ TEST(CanvasDelete, ReservedHandlesDeleteGroups)
 // Deleting a selection takes the connectors of its objects with it, leaves
 // the others and their ends alone, and the object after the current one
 // that survives becomes current; the whole delete is one undo step. The
-// selection goes by its handles or by its flags.
+// selection goes by its handles or by its flags, with the connectors above
+// their ends or sent below them.
 TEST(CanvasDelete, ASelectionGoesWithItsConnectorsAndTheCurrentObjectPassesOn)
 {
     const std::pair<const char *, std::function<void(CMetaDraw &)>> deleters[] = {
         {"by handles", [](CMetaDraw &c) { c.drawing().removeMany(c.drawing().selection()); }},
         {"by flags", [](CMetaDraw &c) { c.DeleteObject(kSelection); }},
     };
-    for (const auto &[how, deleteSelection] : deleters) {
-        SCOPED_TRACE(how);
+    for (const auto &[how, deleteSelection] : deleters)
+    for (const bool connectorsBelow : {false, true}) {
+        SCOPED_TRACE(std::string(how) + (connectorsBelow ? ", connectors below" : ""));
         CMetaDraw canvas;
         canvas.SetUndoLevels(5);
         const QList<int> h = addBoxes(canvas, "ABCDE");
         const int ac = canvas.Connect(h[0], h[2], 0);
         const int bc = canvas.Connect(h[1], h[2], 0);
         const int de = canvas.Connect(h[3], h[4], 0);
+        if (connectorsBelow) {
+            select(canvas, "");
+            for (int c : {ac, bc, de})
+                canvas.drawing().setSelected(c, true);
+            canvas.drawing().sendSelectionToBack();
+            ASSERT_EQ(canvas.drawing().at(0).handle, ac);
+        }
         select(canvas, "BD");
         canvas.drawing().setCurrent(h[1]);
         canvas.drawing().closeStep();
