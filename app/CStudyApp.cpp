@@ -4,6 +4,7 @@
 #include "controller/CapturedCardImport.h"
 #include "controller/ChapterCardImportTarget.h"
 #include "controller/DlgMain.h"
+#include "controller/HelpWindows.h"
 #include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
 #include "editor/IdeaTextCapture.h"
@@ -64,24 +65,34 @@ void showTipOfTheDay(DlgMain &window, bool onRequest)
     tips.exec();
 }
 
-// The help and information windows, modal, as the main window's operations.
-void registerHelpWindows(DlgMain &window)
+// The help and information windows, modal over the main window, which
+// outlives this and has it installed while it lives.
+class ProgramHelpWindows final : public HelpWindows
 {
-    const auto plain = [](std::function<void()> fn) {
-        return [fn = std::move(fn)](const QString &) {
-            fn();
-            return true;
-        };
-    };
-    ProgramController &controller = window.Controller();
-    const RequestSender send = [&controller](const QString &request) { controller.SendRequest(request); };
-    window.RegisterOperation(QStringLiteral("About"), plain([&window] { DlgAbout(&window).exec(); }));
-    window.RegisterOperation(QStringLiteral("EditorOptions"),
-                             plain([&window, send] { DlgEditorOptions(send, &window).exec(); }));
-    window.RegisterOperation(QStringLiteral("MemoryToolbox"),
-                             plain([&window, send] { DlgMemoryToolbox(send, &window).exec(); }));
-    window.RegisterOperation(QStringLiteral("StudyTips"), plain([&window] { showTipOfTheDay(window, true); }));
-}
+public:
+    explicit ProgramHelpWindows(DlgMain &window)
+        : m_window(window),
+          m_send([&controller = window.Controller()](const QString &request) { controller.SendRequest(request); })
+    {
+        m_window.SetHelpWindows(this);
+    }
+    ~ProgramHelpWindows() override
+    {
+        if (m_window.Help() == this)
+            m_window.SetHelpWindows(nullptr);
+    }
+    ProgramHelpWindows(const ProgramHelpWindows &) = delete;
+    ProgramHelpWindows &operator=(const ProgramHelpWindows &) = delete;
+
+    void ShowAbout() override { DlgAbout(&m_window).exec(); }
+    void ShowEditorOptions() override { DlgEditorOptions(m_send, &m_window).exec(); }
+    void ShowMemoryToolbox() override { DlgMemoryToolbox(m_send, &m_window).exec(); }
+    void ShowStudyTips() override { showTipOfTheDay(m_window, true); }
+
+private:
+    DlgMain &m_window;
+    RequestSender m_send;
+};
 
 } // namespace
 
@@ -171,8 +182,8 @@ int CStudyApp::InitInstance()
 
     ScopedIdeaTextCapture ideaTexts; // idea texts are drawn as the learner sees them
     ControllerServices services(controller);
-    DlgMain window(services, command);
-    registerHelpWindows(window);
+    DlgMain window(controller, services, command);
+    ProgramHelpWindows helpWindows(window); // About, the editor options, the Memory Toolbox, the tips
     MainEditorWindows editing(window); // the idea editor and the pickers
     WorkspaceWindows workspace(window); // the chapters, layouts and Knowledge Tree; goes before the window
     ResultsAndSearch resultsAndSearch(window); // Results and Operations and the search box

@@ -20,10 +20,13 @@
 //   same way, compacted as a plain vector would be (std::erase_if). Both
 //   start with the objects out of the core's caches, so neither size is
 //   helped by still being in them; the growth per object is printed raw and
-//   against that baseline (10,000 objects are 3.4 MB, about the size of one
-//   core's L2, so 10,000 to 40,000 crosses it; 40,000 to 160,000 does not);
+//   against that baseline (10,000 objects are 3.4 MB, partly kept in one
+//   core's 2 MB L2; 40,000 are 13 MB and 160,000 are 54 MB: each step
+//   crosses a level of the memory, and the baseline crosses it too);
 // - loading 10 objects with N connectors, per connector, at N = 10,000 and
-//   99,990, against copying the drawing bytes.
+//   99,990, against copying the drawing bytes;
+// - loading a card that holds six photographs (1.7 MB of PNG), and
+//   loading it and drawing every picture once, against copying its bytes.
 // For a fresh process per size, run one size at a time with
 // --benchmark_filter (each size prints its own figures).
 #include "BenchSilentUi.h"
@@ -98,9 +101,9 @@ void showCard(CMetaDraw &canvas)
 // The card's area: the columns of ideas 260 apart, a row every 160.
 constexpr Bounds kCardArea{0, 0, 40 + kColumns * 260, 40 + ((kIdeas + kColumns - 1) / kColumns) * 160};
 
-void BM_CopyDrawingBytes(benchmark::State &state)
+// The baseline of a load: a plain copy of the same bytes.
+void copyLoop(benchmark::State &state, const QByteArray &bytes)
 {
-    const QByteArray &bytes = cardBytes();
     QByteArray copy(bytes.size(), Qt::Uninitialized);
     for (auto _ : state) {
         std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
@@ -108,6 +111,11 @@ void BM_CopyDrawingBytes(benchmark::State &state)
         benchmark::ClobberMemory();
     }
     state.counters["bytes"] = double(bytes.size());
+}
+
+void BM_CopyDrawingBytes(benchmark::State &state)
+{
+    copyLoop(state, cardBytes());
 }
 
 void BM_SaveCard(benchmark::State &state)
@@ -308,13 +316,7 @@ QByteArray connectorBytes(int n)
 
 void BM_CopyConnectorBytes(benchmark::State &state)
 {
-    const QByteArray bytes = connectorBytes(int(state.range(0)));
-    QByteArray copy(bytes.size(), Qt::Uninitialized);
-    for (auto _ : state) {
-        std::memcpy(copy.data(), bytes.constData(), size_t(bytes.size()));
-        benchmark::DoNotOptimize(copy.data());
-        benchmark::ClobberMemory();
-    }
+    copyLoop(state, connectorBytes(int(state.range(0))));
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
@@ -325,6 +327,66 @@ void BM_LoadConnectors(benchmark::State &state)
     for (auto _ : state)
         benchmark::DoNotOptimize(canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing));
     state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+}
+
+// A card of six photographs as a learner pastes them: 640 x 480 each, with
+// the fine grain of a camera, so their PNGs hardly compress.
+const QByteArray &pictureCardBytes()
+{
+    static const QByteArray bytes = [] {
+        CMetaDraw canvas;
+        quint32 seed = 12345;
+        for (int i = 0; i < 6; ++i) {
+            QImage photo(640, 480, QImage::Format_RGB32);
+            for (int y = 0; y < photo.height(); ++y) {
+                auto *line = reinterpret_cast<QRgb *>(photo.scanLine(y));
+                for (int x = 0; x < photo.width(); ++x) {
+                    seed = seed * 1664525u + 1013904223u;
+                    const int grain = int(seed >> 29);
+                    line[x] = qRgb((x / 3 + i * 40 + grain) & 255, (y / 2 + grain) & 255, (x + y + i * 17) / 5 & 255);
+                }
+            }
+            if (canvas.LoadObjects(PictureFormat::encodePng(photo), kLoadInsertSelected, kFormatPng) != 1) {
+                std::fprintf(stderr, "could not add a photograph\n");
+                std::exit(1);
+            }
+            const int left = (i % 3) * 660, top = (i / 3) * 500;
+            canvas.SetCurrentHandle(kSelection);
+            canvas.SetObjectBounds(left, top, left + 640, top + 480);
+            canvas.drawing().selectAll(false);
+        }
+        QByteArray stored;
+        canvas.SetCurrentHandle(kWholeDrawing);
+        if (!canvas.SaveObjects(stored, kSaveAll, kFormatDrawing)) {
+            std::fprintf(stderr, "could not store the photographs\n");
+            std::exit(1);
+        }
+        return stored;
+    }();
+    return bytes;
+}
+
+void BM_CopyPictureCardBytes(benchmark::State &state) { copyLoop(state, pictureCardBytes()); }
+
+// range(0): 1 to draw every picture once after the load, as a view showing
+// the whole card does, 0 for the load alone.
+void BM_LoadPictureCard(benchmark::State &state)
+{
+    const QByteArray &bytes = pictureCardBytes();
+    QImage frame(660, 330, QImage::Format_ARGB32_Premultiplied);
+    RenderOptions options;
+    options.source = {0, 0, 1980, 990};
+    options.zoom = 1.0 / 3;
+    for (auto _ : state) {
+        CMetaDraw canvas;
+        if (canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing) != 1)
+            state.SkipWithError("the photographs did not load");
+        if (state.range(0)) {
+            QPainter painter(&frame);
+            Renderer::render(canvas.drawing(), painter, options);
+        }
+        benchmark::DoNotOptimize(canvas.CountObjects(kCountAll));
+    }
 }
 
 } // namespace
@@ -345,6 +407,8 @@ BENCHMARK(BM_DeleteHalfSelected)
     ->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadConnectors)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_CopyPictureCardBytes);
+BENCHMARK(BM_LoadPictureCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
 
 // Prints each measured cost as a ratio to its baseline.
 class RatioReporter : public benchmark::ConsoleReporter {
@@ -402,6 +466,8 @@ public:
                 std::printf(", against %s %8.2f", base, raw * m_ns[baseSmall] / m_ns[baseLarge] * b / a);
             std::printf("\n");
         };
+        ratio("BM_LoadPictureCard/0", "BM_CopyPictureCardBytes");
+        ratio("BM_LoadPictureCard/1", "BM_CopyPictureCardBytes");
         growth("BM_CompactHalfSelected", "", nullptr, 10000, 40000);
         growth("BM_CompactHalfSelected", "", nullptr, 40000, 160000);
         growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 10000, 40000);

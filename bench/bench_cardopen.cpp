@@ -9,7 +9,10 @@
 //   as plain boxes), and once with the text pictures in it, as the canvas
 //   benchmarks store it (which is why their load costs more than a show);
 // - repaint at device ratio 2 at zoom 1, 1.5 and 2: a full repaint of the
-//   shown card, against a full repaint of the same view with an empty drawing.
+//   shown card, and one frame of a drag of a selected idea (the pointer
+//   moved, the idea and its text following, and what that leaves to paint
+//   painted; a card window refits the arrows at the release), each against
+//   a full repaint of the same view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
 // program (the parent writes the record once and starts the children).
 #include "BenchRatio.h"
@@ -18,7 +21,9 @@
 #include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasView.h"
+#include "platform/canvas/ObjectGeometry.h"
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestModelServices.h"
 
@@ -26,6 +31,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QMouseEvent>
 #include <QProcess>
 #include <QTemporaryDir>
 
@@ -138,8 +144,80 @@ double repaintMs(const QString &record, double zoom)
     return medianMs([&] { window->view->repaintNow(); }, 31);
 }
 
-// The child's figure: `mode` is first, median or repaint; `what` card or
-// empty. Prints one number, milliseconds.
+void sendMouse(QWidget *target, QEvent::Type type, QPointF at, Qt::MouseButtons buttons)
+{
+    QMouseEvent event(type, at, target->mapToGlobal(at), type == QEvent::MouseMove ? Qt::NoButton : Qt::LeftButton,
+                      buttons, Qt::NoModifier);
+    QApplication::sendEvent(target, &event);
+}
+
+// One frame of a drag: the pointer moves a selected idea a few units to and
+// fro, and the frame ends when what the move left to paint is painted. The
+// canvas's MouseMove handler runs a batch, as a card window's does on every
+// move. The empty card drags nothing and paints its whole view each frame.
+double dragMs(const QString &record, double zoom)
+{
+    const std::unique_ptr<Window> window = openCard(record, zoom);
+    CMetaDraw &canvas = *window->canvas;
+    QWidget *viewport = window->view->viewport();
+    QObject::connect(&canvas, &CMetaDraw::MouseMove, &canvas, [&canvas](int, int, int, int) {
+        CanvasBatch batch(canvas);
+    });
+    canvas.SetEventMask(kEventMaskAll); // as a card window leaves it between its batches
+    canvas.SetDrawTool(kToolPointer);
+    QPointF at;
+    if (window->card) {
+        // An idea in sight with arrows on both sides, as the learner finds it.
+        const QPointF scroll(canvas.drawing().view().scrollX, canvas.drawing().view().scrollY);
+        const QRectF shown = QRectF(viewport->rect()).adjusted(100, 100, -100, -100);
+        const CardObject *idea = nullptr;
+        const CardObject *previous = nullptr;
+        for (const CardObject *object : window->card->Objects()) {
+            if (object->Kind() != CardObject::KindIdea)
+                continue;
+            const CanvasObject *shape = canvas.drawing().find(object->CanvasHandle(1));
+            // Near its top edge: the arrows meet it at its centre.
+            const QPointF grab = QPointF(rectOf(shape->bounds).center().x(), shape->bounds.top + 4) * zoom - scroll;
+            if (previous && !idea && shown.contains(grab)) {
+                idea = object;
+                at = grab;
+            }
+            previous = object;
+        }
+        if (!idea) {
+            std::fprintf(stderr, "no idea in sight to drag\n");
+            std::exit(1);
+        }
+        sendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
+        QCoreApplication::processEvents();
+        const QList<int> selected = canvas.drawing().selection();
+        if (!selected.contains(idea->CanvasHandle(1)) && !selected.contains(idea->CanvasHandle(2))) {
+            std::fprintf(stderr, "the press did not take the idea\n");
+            std::exit(1);
+        }
+        // The idea's shape and its text move together, as a card window selects them.
+        canvas.drawing().setSelected(idea->CanvasHandle(1), true);
+        canvas.drawing().setSelected(idea->CanvasHandle(2), true);
+        QCoreApplication::processEvents();
+    }
+    int step = 0;
+    auto frame = [&] {
+        const double dx = (step++ % 2 == 0 ? 12 : -12);
+        if (window->card) {
+            at += QPointF(dx, 0);
+            sendMouse(viewport, QEvent::MouseMove, at, Qt::LeftButton);
+        } else {
+            viewport->update();
+        }
+        QCoreApplication::processEvents();
+    };
+    for (int i = 0; i < 4; ++i)
+        frame(); // the drag has started and its pictures are scaled
+    return medianMs(frame, 31);
+}
+
+// The child's figure: `mode` is first, median, repaint or drag; `what` card
+// or empty. Prints one number, milliseconds.
 int runChild(const QString &mode, const QString &what, const QString &path, double zoom)
 {
     const QString record = what == u"card" ? readRecord(path) : QString();
@@ -149,6 +227,8 @@ int runChild(const QString &mode, const QString &what, const QString &path, doub
     } else if (mode == u"median") {
         openMs(record);
         ms = medianMs([&] { openMs(record); }, 15);
+    } else if (mode == u"drag") {
+        ms = dragMs(record, zoom);
     } else {
         ms = repaintMs(record, zoom);
     }
@@ -208,6 +288,9 @@ int runParent(int runs)
     figure("repaint at device ratio 2, zoom 1", QStringLiteral("repaint"), 1, true);
     figure("repaint at device ratio 2, zoom 1.5", QStringLiteral("repaint"), 1.5, true);
     figure("repaint at device ratio 2, zoom 2", QStringLiteral("repaint"), 2, true);
+    figure("drag frame at device ratio 2, zoom 1", QStringLiteral("drag"), 1, true);
+    figure("drag frame at device ratio 2, zoom 1.5", QStringLiteral("drag"), 1.5, true);
+    figure("drag frame at device ratio 2, zoom 2", QStringLiteral("drag"), 2, true);
     return 0;
 }
 

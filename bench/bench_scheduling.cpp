@@ -64,8 +64,8 @@ int main(int argc, char **argv)
         std::uint32_t best = 0xFFFFFFFFu;
         std::int32_t weight = 0;
         for (const Assoc *a : all) {
-            if (a->NextTest() != 0 && a->NextTest() < best) {
-                best = a->NextTest();
+            if (a->GetNextTest() != 0 && a->GetNextTest() < best) {
+                best = a->GetNextTest();
                 weight = a->GetWeight();
             }
         }

@@ -7,7 +7,10 @@
 
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
+#include <cstdio>
+#include <vector>
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
@@ -110,14 +113,37 @@ int main(int argc, char **argv)
 
     const QString half = makeDocument(k50MB / 2);
     const QString full = makeDocument(k50MB);
-    const double scan = medianMs([&] { benchmark::DoNotOptimize(plainScan(full)); }, 3);
-    const double readHalf = medianMs([&] { benchmark::DoNotOptimize(readAll(half)); }, 3);
-    const double readFull = medianMs([&] { benchmark::DoNotOptimize(readAll(full)); }, 3);
-    const double viewsHalf = medianMs([&] { benchmark::DoNotOptimize(readViews(half)); }, 5);
-    const double viewsFull = medianMs([&] { benchmark::DoNotOptimize(readViews(full)); }, 5);
-    printRatio("read 50 MB as views / plain scan", viewsFull, scan);
-    printRatio("read 50 MB unescaped into strings / plain scan", readFull, scan);
-    printRatio("views: 50 MB / 25 MB (linear: about 2)", viewsFull, viewsHalf);
-    printRatio("strings: 50 MB / 25 MB (linear: about 2)", readFull, readHalf);
+    // Each round times the baseline and the readers one after another and
+    // takes its ratios within the round: on a busy machine the load changes
+    // from round to round far more than inside one.
+    const auto once = [](auto walk, const QString &doc) {
+        return medianMs([&] { benchmark::DoNotOptimize(walk(doc)); }, 1);
+    };
+    std::vector<double> scanMs, viewsMs, stringsMs, views, strings, viewsGrowth, stringsGrowth;
+    for (int round = 0; round < 9; ++round) {
+        const double scan = once(plainScan, full);
+        const double viewsFull = once(readViews, full), viewsHalf = once(readViews, half);
+        const double readFull = once(readAll, full), readHalf = once(readAll, half);
+        scanMs.push_back(scan);
+        viewsMs.push_back(viewsFull);
+        stringsMs.push_back(readFull);
+        views.push_back(viewsFull / scan);
+        strings.push_back(readFull / scan);
+        viewsGrowth.push_back(viewsFull / viewsHalf);
+        stringsGrowth.push_back(readFull / readHalf);
+    }
+    const auto median = [](std::vector<double> v) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() / 2];
+    };
+    const auto print = [&](const char *what, const std::vector<double> &ms, const std::vector<double> &ratios) {
+        const double ratio = median(ratios);
+        printRatio(what, median(ms), median(ms) / ratio);
+    };
+    std::printf("medians of 9 rounds; scan of 50 MB %.2f ms\n", median(scanMs));
+    print("read 50 MB as views / plain scan", viewsMs, views);
+    print("read 50 MB unescaped into strings / plain scan", stringsMs, strings);
+    print("views: 50 MB / 25 MB (linear: about 2)", viewsMs, viewsGrowth);
+    print("strings: 50 MB / 25 MB (linear: about 2)", stringsMs, stringsGrowth);
     return 0;
 }

@@ -28,21 +28,36 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 
-// File commands that hand straight over to one operation of the main window.
-constexpr std::array<std::pair<const char16_t *, const char16_t *>, 13> kFileOperations{{
-    {u"FileSaveLayout", u"SaveLayoutAs"},
-    {u"FileNewCardAsChild", u"AddCardAsChild"},
-    {u"FileNewCardAfter", u"AddCardAfter"},
-    {u"FileNewCardBefore", u"AddCardBefore"},
-    {u"FileNewChapter", u"NewChapter"},
-    {u"FileSaveAs", u"SaveActiveChapter"},
-    {u"FileSave", u"SaveAll"},
-    {u"FileExit", u"CloseMainWindow"},
-    {u"FileCloseAll", u"CloseAll"},
-    {u"FileOpen", u"OpenChapters"},
-    {u"FileOpenAdditional", u"OpenAdditionalChapters"},
-    {u"FileOpenLibrary", u"ShowLayoutLibrary"},
-    {u"FileMemoryTool", u"MemoryToolbox"},
+// File commands that hand straight over to one operation of the windows.
+using FileOperation = void (*)(MainWindowTargets &);
+constexpr std::array<std::pair<const char16_t *, FileOperation>, 13> kFileOperations{{
+    {u"FileSaveLayout", [](MainWindowTargets &t) { t.SaveLayoutAs(); }},
+    {u"FileNewCardAsChild", [](MainWindowTargets &t) { t.AddCard(MainWindowTargets::NewCard::AsChild); }},
+    {u"FileNewCardAfter", [](MainWindowTargets &t) { t.AddCard(MainWindowTargets::NewCard::After); }},
+    {u"FileNewCardBefore", [](MainWindowTargets &t) { t.AddCard(MainWindowTargets::NewCard::Before); }},
+    {u"FileNewChapter", [](MainWindowTargets &t) { t.NewChapter(); }},
+    {u"FileSaveAs", [](MainWindowTargets &t) { t.SaveActiveChapter(); }},
+    {u"FileSave", [](MainWindowTargets &t) { t.SaveAll(); }},
+    {u"FileExit", [](MainWindowTargets &t) { t.CloseMainWindow(); }},
+    {u"FileCloseAll", [](MainWindowTargets &t) { t.CloseAll(); }},
+    {u"FileOpen", [](MainWindowTargets &t) { t.OpenChapters(true); }},
+    {u"FileOpenAdditional", [](MainWindowTargets &t) { t.OpenChapters(false); }},
+    {u"FileOpenLibrary", [](MainWindowTargets &t) { t.ShowLayoutLibrary(); }},
+    {u"FileMemoryTool", [](MainWindowTargets &t) { t.ShowMemoryToolbox(); }},
+}};
+
+// The template commands: which pane keeps the template, and for what.
+struct TemplateCommand
+{
+    const char16_t *name;
+    MainWindowTargets::TemplatePanes pane;
+    TemplatePane::Use use;
+};
+constexpr std::array<TemplateCommand, 4> kTemplateCommands{{
+    {u"TemplateCardDefineForList", MainWindowTargets::TemplatePanes::Cards, TemplatePane::Use::ForList},
+    {u"TemplateCardDefineForNew", MainWindowTargets::TemplatePanes::Cards, TemplatePane::Use::ForNew},
+    {u"TemplateIdeaDefineForList", MainWindowTargets::TemplatePanes::Ideas, TemplatePane::Use::ForList},
+    {u"TemplateIdeaDefineForNew", MainWindowTargets::TemplatePanes::Ideas, TemplatePane::Use::ForNew},
 }};
 
 const QString kAcknowledgements = QStringLiteral(
@@ -111,17 +126,17 @@ bool CommandExecutor::RunMainWindowCommand(const QString &command)
         ResetChapterLearning();
     else if (command == u"ToolUninstall") {
         if (m_targets.StartUninstall())
-            m_targets.Run(QStringLiteral("CloseMainWindow"));
+            m_targets.CloseMainWindow();
     } else if (command == u"ToolRepairCard")
         RepairCard();
     else if (command == u"MRUFileList1")
-        m_targets.Run(QStringLiteral("OpenRecentFile"));
+        m_targets.OpenRecentFile();
     else if (command == u"FileMemoryToolbox")
-        m_targets.Run(QStringLiteral("MemoryToolbox"));
+        m_targets.ShowMemoryToolbox();
     else if (command == u"FileStudyTips")
-        m_targets.Run(QStringLiteral("StudyTips"));
+        m_targets.ShowStudyTips();
     else if (command == u"Preferences")
-        m_targets.Run(QStringLiteral("Options"));
+        m_targets.ShowOptions(true);
     else
         return false;
     return true;
@@ -167,7 +182,7 @@ void CommandExecutor::RepairCard()
 {
     // Checking and repairing need the card window's canvas; the card window runs them.
     if (!m_targets.CurrentCardUid().isEmpty())
-        m_targets.CardWindowCommand(QStringLiteral("ToolRepairCard"));
+        m_targets.RepairCard();
 }
 
 CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
@@ -176,7 +191,7 @@ CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
     platform::guarded(kPlaceFileCommand, [&] {
         for (const auto &[name, operation] : kFileOperations) {
             if (command == QStringView(name)) {
-                m_targets.Run(QString::fromUtf16(operation));
+                operation(m_targets);
                 route = Route::File;
                 return;
             }
@@ -185,7 +200,7 @@ CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
             route = Route::File;
             // A chapter the learner chose not to save (or that could not be
             // saved, which they were told) is not exported from its file.
-            if (!m_targets.Run(QStringLiteral("SaveAll")))
+            if (!m_targets.SaveAll())
                 return;
             if (command == u"FileExport")
                 m_targets.ShowExportCenter();
@@ -195,10 +210,10 @@ CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
             // While an idea's text is edited, that text goes into the box
             // for highlighting.
             const bool editing = m_controller.GetMode() == ProgramController::EditText && m_targets.IdeaEditorOpen();
-            m_targets.Run(QStringLiteral("Search"), editing ? m_targets.IdeaEditorText() : QString());
+            m_targets.ShowSearch(editing ? m_targets.IdeaEditorText() : QString());
             route = Route::File;
         } else if (command == u"FileBack" || command == u"FileForward") {
-            m_targets.Run(command);
+            m_targets.GoBack(command == u"FileBack");
             route = Route::File;
         }
     });
@@ -210,9 +225,9 @@ CommandExecutor::Route CommandExecutor::OnViewCommand(const QString &command)
     Route route = Route::Ignored;
     platform::guarded(kPlaceViewCommand, [&] {
         if (command == u"ViewDeleteExcessiveOpenChildWindows")
-            m_targets.Run(QStringLiteral("TrimCardWindows"));
+            m_targets.TrimCardWindows();
         else if (command == u"ViewTabbedMDI")
-            m_targets.Run(QStringLiteral("ToggleTabbed"));
+            m_targets.ToggleTabbed();
         else
             return;
         route = Route::View;
@@ -230,17 +245,16 @@ CommandExecutor::Route CommandExecutor::OnTemplateCommand(const QString &command
             route = Route::Template;
             return;
         }
-        // The template windows take the command and the card by its UID.
-        const QString request = Request(command).Text(QStringLiteral("CompUIDOfCard"), m_targets.CurrentCardUid());
         if (command.contains(u"Idea")) {
             if (m_controller.GetMode() == ProgramController::EditText)
-                m_targets.CardWindowCommand(QStringLiteral("FinishEditTextAndSelect"));
-            m_targets.Run(QStringLiteral("TemplateIdeas"), request);
-        } else if (command.contains(u"Card")) {
-            m_targets.Run(QStringLiteral("TemplateCards"), request);
-        } else {
+                m_targets.FinishEditTextAndSelect();
+        } else if (!command.contains(u"Card")) {
             return;
         }
+        // The template panes take the card by its UID; their other commands do nothing.
+        for (const TemplateCommand &row : kTemplateCommands)
+            if (command == QStringView(row.name))
+                m_targets.DefineTemplate(row.pane, row.use, m_targets.CurrentCardUid());
         route = Route::Template;
     });
     return route;
@@ -251,7 +265,7 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
     Route route = Route::Help;
     platform::guarded(kPlaceHelpCommand, [&] {
         if (command == u"HelpAbout") {
-            m_targets.Run(QStringLiteral("About"));
+            m_targets.ShowAbout();
         } else if (command == u"HelpAcknowledgements") {
             Notice(kAcknowledgements, 9999);
         } else if (command == u"HelpFeedbackLink") {

@@ -11,7 +11,6 @@ public:
     explicit ControllerServices(ProgramController &controller) : m_pc(controller) {}
     ~ControllerServices() override;
 
-    ProgramController &Controller() override { return m_pc; }
     QString ProgramFolder() const override;
     bool SplashScreen() const override;
     int StartupLoadOption() const override;

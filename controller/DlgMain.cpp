@@ -13,6 +13,8 @@
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
 #include "controller/IdeaEditorTargets.h"
+#include "controller/KnowledgeTreePane.h"
+#include "controller/WorkspaceCommands.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
@@ -81,8 +83,9 @@ constexpr int kNavigationMode = 1;
 
 } // namespace
 
-DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &command, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_dock(new platform::DockFrame(this)),
+DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, const startup::CommandLine &command,
+                 QWidget *parent)
+    : QWidget(parent), m_program(controller), m_controller(services), m_dock(new platform::DockFrame(this)),
       m_commandTail(command.tail), m_startMode(command.startMode)
 {
     setObjectName(QStringLiteral("DlgMain"));
@@ -99,11 +102,10 @@ DlgMain::DlgMain(MainWindowServices &controller, const startup::CommandLine &com
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
     m_history.Init();
-    m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller.Controller(), *this});
+    m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller, *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
-    m_commands = std::make_unique<CommandExecutor>(controller.Controller(), *m_targets);
-    m_dispatcher = std::make_unique<RequestDispatcher>(controller.Controller(), *m_targets, *m_commands);
-    RegisterOwnOperations();
+    m_commands = std::make_unique<CommandExecutor>(controller, *m_targets);
+    m_dispatcher = std::make_unique<RequestDispatcher>(controller, *m_targets, *m_commands);
 }
 
 DlgMain::~DlgMain()
@@ -123,23 +125,28 @@ DlgMain::~DlgMain()
 
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
 
-ProgramController &DlgMain::Controller() const { return m_controller.Controller(); }
+ProgramController &DlgMain::Controller() const { return m_program; }
 
 
 // The one idea editor is the card windows' own; the main window only asks.
 IdeaEditorTargets *DlgMain::IdeaEditor() const { return IdeaEditorTargets::Installed(); }
 
-// --- Named operations ---
+// --- Installed windows, and what this build lacks ---
 
-void DlgMain::RegisterOperation(const QString &name, Operation operation)
+KnowledgeTreePane *DlgMain::KnowledgeTree() const
 {
-    if (operation)
-        m_operations[name] = std::move(operation);
-    else
-        m_operations.erase(name);
+    return dynamic_cast<KnowledgeTreePane *>(m_panes->Window(KnowledgeTreePane::kPaneKey));
 }
 
-bool DlgMain::HasOperation(const QString &name) const { return m_operations.count(name) != 0; }
+void DlgMain::SayNotAvailable(Missing what)
+{
+    // The learner's own command says so each time it is chosen; what the
+    // program asks for by itself says so once.
+    if (!m_commandCaption.isEmpty())
+        m_controller.ShowMessage(NotAvailableText(m_commandCaption), 3000);
+    else if (m_reportedMissing.insert(what).second)
+        m_controller.ShowMessage(NotAvailableText(QString()), 3000);
+}
 
 QString DlgMain::NotAvailableText(const QString &caption)
 {
@@ -161,63 +168,20 @@ QString DlgMain::CommandCaption(const QString &command) const
     return caption.simplified();
 }
 
-bool DlgMain::RunOperation(const QString &name, const QString &argument)
+void DlgMain::ToggleTabbed()
 {
-    if (!HasOperation(name)) {
-        // The learner's own command says so each time it is chosen; what
-        // the program asks for by itself says so once.
-        if (!m_commandCaption.isEmpty())
-            m_controller.ShowMessage(NotAvailableText(m_commandCaption), 3000);
-        else if (m_reportedMissing.insert(name).second)
-            m_controller.ShowMessage(NotAvailableText(QString()), 3000);
-        return false;
-    }
-    return RunOperationIfPresent(name, argument);
-}
-
-bool DlgMain::RunOperationIfPresent(const QString &name, const QString &argument)
-{
-    const auto found = m_operations.find(name);
-    if (found == m_operations.end())
-        return false;
-    // A copy: the operation may register or remove operations itself.
-    const Operation operation = found->second;
-    return operation(argument);
-}
-
-// The operations the main window carries out itself.
-void DlgMain::RegisterOwnOperations()
-{
-    const auto plain = [](std::function<void()> fn) {
-        return [fn = std::move(fn)](const QString &) {
-            fn();
-            return true;
-        };
-    };
-    RegisterOperation(QStringLiteral("CloseMainWindow"), plain([this] { close(); }));
-    RegisterOperation(QStringLiteral("FileBack"), [this](const QString &) { return Back(true); });
-    RegisterOperation(QStringLiteral("FileForward"), [this](const QString &) { return Back(false); });
-    RegisterOperation(QStringLiteral("ToggleTabbed"), plain([this] {
-                          platform::guarded(kPlaceViewCommand, [&] {
-                              m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed
-                                                          ? platform::kDocumentsWindowed
-                                                          : platform::kDocumentsTabbed);
-                          });
-                      }));
-    RegisterOperation(QStringLiteral("ActivateDockWindow"), [this](const QString &name) {
-        ActivateDockWindow(name);
-        return true;
+    platform::guarded(kPlaceViewCommand, [&] {
+        m_dock->setDocumentMode(m_dock->documentMode() == platform::kDocumentsTabbed ? platform::kDocumentsWindowed
+                                                                                    : platform::kDocumentsTabbed);
     });
-    RegisterOperation(QStringLiteral("DoIdleProcessing"), plain([this] { DoIdleProcessing(); }));
-    RegisterOperation(QStringLiteral("HidePopup"), [this](const QString &name) { return HidePopup(name); });
-    RegisterOperation(QStringLiteral("ShowLayoutLibrary"), [this](const QString &) { return ShowLayoutLibrary(); });
-    RegisterOperation(QStringLiteral("TrimCardWindows"), plain([this] { TrimCardWindows(); }));
-    RegisterOperation(QStringLiteral("CanvasesAfterTemplateDrop"), plain([this] { SetTemplateDragModes(false); }));
-    RegisterOperation(QStringLiteral("CanvasesForTemplateDrag"), plain([this] { SetTemplateDragModes(true); }));
 }
 
-// Back or Forward: the card of the entry is activated by request, and that
-// activation adds no history entry of its own.
+void DlgMain::ShowOptionsSheet(bool onGeneral)
+{
+    if (!Controller().ShowOptionsSheet(onGeneral))
+        SayNotAvailable(Missing::OptionsSheet);
+}
+
 bool DlgMain::Back(bool back)
 {
     const CardHistoryEntry *entry = back ? m_history.Back() : m_history.Forward();
@@ -444,8 +408,8 @@ void DlgMain::LoadDefaultLayout() { WorkspaceLayouts::LoadBuiltInLayout(*m_dock,
 
 bool DlgMain::LoadLayoutFile(const QString &path)
 {
-    if (HasOperation(QStringLiteral("LoadLayoutFile")))
-        return RunOperation(QStringLiteral("LoadLayoutFile"), path);
+    if (m_workspace)
+        return m_workspace->LoadLayoutFile(path);
     bool loaded = false;
     platform::guarded(kPlaceLoadLayoutFile, [&] {
         if (!QFileInfo::exists(path))
@@ -517,7 +481,7 @@ void DlgMain::CreateTextCombos()
 
 void DlgMain::DestroyKnowledgeTreeDock()
 {
-    platform::guarded(kPlaceDestroyKnowledgeTreeDock, [&] { m_panes->Release(WorkspaceWindows::kKnowledgeTreePane); });
+    platform::guarded(kPlaceDestroyKnowledgeTreeDock, [&] { m_panes->Release(KnowledgeTreePane::kPaneKey); });
 }
 
 // --- The main timer ---
@@ -731,8 +695,8 @@ bool DlgMain::OnClose()
 bool DlgMain::SaveLatestLayout()
 {
     // The workspace layouts write the layout and close the chapters.
-    if (HasOperation(QStringLiteral("SaveLatestLayout")))
-        return RunOperation(QStringLiteral("SaveLatestLayout"));
+    if (m_workspace)
+        return m_workspace->SaveLatestLayout();
     return platform::guarded(kPlaceSaveLatestLayout, [&] {
         m_controller.SetMode(kNavigationMode);
         QString error;

@@ -8,10 +8,11 @@
 // window's place.
 //
 // Requests and commands go through the request dispatcher and the command
-// executor, which act on the windows through DlgMainTargets. Operations of
-// windows built elsewhere (the chapter commands, the Knowledge Tree, the
-// Revision and Testing window, the idea editor, the help windows, ...) are
-// registered by name.
+// executor, which act on the windows through DlgMainTargets. Windows built
+// elsewhere are reached through small interfaces: the panes (the Knowledge
+// Tree, Revision and Testing, the template panes) in the pane registry, and
+// the workspace, the help windows, the pickers, the Layout Library and the
+// output centres as their owners install them here.
 #include "controller/CCardHistory.h"
 #include "controller/MenuUsability.h"
 #include "controller/StartupRules.h"
@@ -23,7 +24,6 @@
 #include <QWidget>
 #include <QStringList>
 #include <functional>
-#include <map>
 #include <memory>
 #include <set>
 #include <vector>
@@ -34,6 +34,9 @@ class Chapter;
 class CardWindowTargets;
 class CSplashScreenEx;
 class CommandExecutor;
+class EditorPickers;
+class HelpWindows;
+class KnowledgeTreePane;
 class IdeaEditorTargets;
 class OutputCentres;
 class DlgMainTargets;
@@ -42,6 +45,7 @@ class MainWindowServices;
 class PaneRegistry;
 class ProgramController;
 class RequestDispatcher;
+class WorkspaceCommands;
 namespace platform {
 class ProgramMessages;
 class DockDocument;
@@ -77,8 +81,12 @@ public:
         std::function<void()> askIfStartTutorial;
     };
 
+    // `controller` is the program's, whose requests, chapters and mode the
+    // dispatcher, the executor and the panes work on; `services` the rest of
+    // what the window needs of it. Neither is owned; both outlive the window.
     // `command` is what the command line asked for (its tail and start mode).
-    DlgMain(MainWindowServices &controller, const startup::CommandLine &command, QWidget *parent = nullptr);
+    DlgMain(ProgramController &controller, MainWindowServices &services, const startup::CommandLine &command,
+            QWidget *parent = nullptr);
     ~DlgMain() override;
 
     // The start-up sequence; shows the window and arms the main timer.
@@ -102,24 +110,28 @@ public:
     // Runs a command by name (CommandExecutor).
     void ExecuteCommand(const QString &command);
 
-    // --- Named operations
-    // What the executor and the dispatcher ask of a window by name (the
-    // names MainWindowTargets::Run and DlgMainTargets list). The argument is
-    // the one value the operation takes; the result false when it failed or
-    // was refused. A window registers its operations when it is made and
-    // removes them (an empty function) before it goes; a later registration
-    // of a name replaces the earlier one.
-    using Operation = std::function<bool(const QString &argument)>;
-    void RegisterOperation(const QString &name, Operation operation);
-    bool HasOperation(const QString &name) const;
-    // Runs the operation. One nobody registered gives false and says so
-    // (the learner asked for something this build lacks): under a menu or
-    // tool bar command every time, by the command's caption; otherwise once
-    // per name, in general words.
-    bool RunOperation(const QString &name, const QString &argument = QString());
-    // The same, silent when nobody registered it: for what is done only
-    // when its window exists.
-    bool RunOperationIfPresent(const QString &name, const QString &argument = QString());
+    // --- The windows the program installs
+    // The workspace (chapters and layouts), the help windows and the pickers
+    // (not owned; null takes one away), installed by their owners, which
+    // keep them alive while they are set. Null when none is installed.
+    void SetWorkspace(WorkspaceCommands *workspace) { m_workspace = workspace; }
+    WorkspaceCommands *Workspace() const { return m_workspace; }
+    void SetHelpWindows(HelpWindows *help) { m_help = help; }
+    HelpWindows *Help() const { return m_help; }
+    void SetPickers(EditorPickers *pickers) { m_pickers = pickers; }
+    EditorPickers *Pickers() const { return m_pickers; }
+    // The Knowledge Tree pane's window, or null while it is not made.
+    KnowledgeTreePane *KnowledgeTree() const;
+
+    // What a missing window is told by: the ones the program installs (here,
+    // in the controller and in the pane registry) behind a command.
+    enum class Missing { Workspace, HelpWindows, OptionsSheet, Search, LayoutLibrary, Pickers, TemplateCards,
+                         TemplateIdeas, PracticeAnswerBox };
+    // Says that `what` is not in this build (the learner asked for something
+    // it lacks): under a menu or tool bar command every time, by the
+    // command's caption; what the program asks for by itself says so once
+    // per window, in general words.
+    void SayNotAvailable(Missing what);
     // The notice for a command whose window this build lacks, by the
     // caption the learner chose it by ("Sea&rch..." reads "Search"); an empty
     // caption gives general words.
@@ -169,6 +181,16 @@ public:
     bool SaveLatestLayout();
     void DestroyDocks();
     void ActivateDockWindow(const QString &name);
+    // Back (or forward) in the card history: the entry's card is activated
+    // by request, adding no history entry of its own. False at the end.
+    bool Back(bool back);
+    // False when there is no such popup.
+    bool HidePopup(const QString &name);
+    // Tabbed card windows, or windowed ones.
+    void ToggleTabbed();
+    // The options sheet on its General page or its Testing Options page;
+    // without one, says so.
+    void ShowOptionsSheet(bool onGeneral);
     // The end of the desktop session or SIGTERM: the notice, then the close
     // path, as for a close by the learner.
     void OnQueryEndSession();
@@ -265,6 +287,9 @@ public:
     // to go) and releases it.
     void CloseCardWindow(CChildWnd *window, const QString &key);
     void CloseAllCardWindows();
+    // Every card window's canvas takes drops from the template windows
+    // (`dragging`), or goes back to its own drag and drop.
+    void SetTemplateDragModes(bool dragging);
     // Saves every chapter, then closes the least recently activated windows
     // other than the current one until at most
     // MaxNoOpenChildWindowsBeforeStartClosingInIdleTime (at least 2) remain.
@@ -290,9 +315,6 @@ protected:
 private:
     // False when the close was called off.
     bool OnClose();
-    void RegisterOwnOperations();
-    bool Back(bool back);
-    bool HidePopup(const QString &name);
     void OnDockEvent(const platform::DockEvent &event);
     // The window inside the frame place the start-up chose.
     void PlaceInsideFrame();
@@ -309,10 +331,13 @@ private:
     void RunOutsideRequests(std::function<void()> work);
     void QueueCommand(const QString &command);
 
+    ProgramController &m_program;
     MainWindowServices &m_controller;
     platform::DockFrame *m_dock;
-    std::map<QString, Operation> m_operations;
-    std::set<QString> m_reportedMissing;
+    WorkspaceCommands *m_workspace = nullptr;
+    HelpWindows *m_help = nullptr;
+    EditorPickers *m_pickers = nullptr;
+    std::set<Missing> m_reportedMissing;
     QString m_commandCaption; // of the command being executed, for its notices
     std::unique_ptr<DlgMainTargets> m_targets;
     std::unique_ptr<CommandExecutor> m_commands;
@@ -352,9 +377,6 @@ private:
     static void LeaveModeOf(CardWindowTargets *child);
     // Steps 3 to 5 of OpenCardAt on the current window.
     void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
-    // Every card window's canvas takes drops from the template windows
-    // (`dragging`), or goes back to its own drag and drop.
-    void SetTemplateDragModes(bool dragging);
     // Takes the entry out of the list and frees its window.
     void ReleaseCardWindow(std::size_t index);
     std::vector<CardWindowEntry> m_cardWindows;

@@ -5,9 +5,10 @@
 #include "controller/CardWindowTargets.h"
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
+#include "controller/EditorPickers.h"
 #include "controller/IdeaEditorTargets.h"
+#include "controller/KnowledgeTreePane.h"
 #include "controller/ProgramController.h"
-#include "controller/RequestQueue.h"
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -240,11 +241,10 @@ bool DlgMain::SetCurrentCardWindow(CChildWnd *window, bool refresh)
         if (!child)
             return;
         // The tree and the zoom picker follow when they are there.
-        RunOperationIfPresent(DlgMainTargets::kMarkCurrentRow,
-                              Request(DlgMainTargets::kMarkCurrentRow)
-                                  .Text(QStringLiteral("CompUID"), cardKey(child))
-                                  .Int(QStringLiteral("Refresh"), refresh ? 1 : 0));
-        RunOperationIfPresent(QStringLiteral("SyncZoomPicker"));
+        if (KnowledgeTreePane *tree = KnowledgeTree())
+            tree->MarkCurrentRow(tree->RowOfUid(cardKey(child)), refresh ? 1 : 0);
+        if (m_pickers)
+            m_pickers->SyncZoomPicker();
         child->StampActivatedTime();
         done = true;
     });
@@ -293,7 +293,8 @@ void DlgMain::CloseCardWindow(CChildWnd *window, const QString &key)
     else if (document)
         document->close();
     if (wasCurrent) {
-        RunOperationIfPresent(DlgMainTargets::kForgetCurrentRow);
+        if (KnowledgeTreePane *tree = KnowledgeTree())
+            tree->ForgetCurrentRow();
         SetCurrentCardWindow(nullptr, false);
     }
 }
@@ -338,7 +339,7 @@ void DlgMain::TrimCardWindows()
     platform::guarded(kPlaceTrim, [&] {
         LeaveModeOf(CurrentChild());
         Controller().SetMode(ProgramController::Navigation, 0);
-        RunOperation(QStringLiteral("SaveChaptersForced"));
+        m_targets->SaveChaptersForced();
         Controller().Notifier().CloseMessage();
         const std::size_t keep = CardWindowsKept();
         Suppressed suppressed(m_eventsSuppressed);

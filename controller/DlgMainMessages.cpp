@@ -64,7 +64,7 @@ void DlgMain::RunOutsideRequests(std::function<void()> work)
 {
     if (m_closed)
         return;
-    if (!m_controller.Controller().IsDispatching()) {
+    if (!m_program.IsDispatching()) {
         work();
         return;
     }
@@ -76,7 +76,7 @@ void DlgMain::RunOutsideRequests(std::function<void()> work)
 void DlgMain::QueueCommand(const QString &command)
 {
     m_controller.SendRequest(Request::Command(command));
-    m_controller.Controller().ProcessRequestsSoon();
+    m_program.ProcessRequestsSoon();
 }
 
 void DlgMain::StartCaptureTool()
@@ -126,11 +126,11 @@ void DlgMain::OnActivateTestMessage()
 {
     platform::guarded(kPlaceActivateTest, [&] {
         // The last choice stands; no new one is made for a message.
-        const DueItem &due = m_controller.Controller().NextDue();
+        const DueItem &due = m_program.NextDue();
         if (!due.assoc)
             return;
         const auto now = std::uint32_t(platform::Clock::instance().nowSeconds());
-        if (!(due.assoc->NextTest() < now))
+        if (!(due.assoc->GetNextTest() < now))
             return;
         OnActivateMessage();
         RunOutsideRequests([this] {

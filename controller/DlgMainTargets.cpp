@@ -2,14 +2,20 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/CardWindowTargets.h"
+#include "controller/ChapterCommands.h"
 #include "controller/DlgMain.h"
+#include "controller/EditorPickers.h"
+#include "controller/HelpWindows.h"
 #include "controller/IdeaEditorTargets.h"
+#include "controller/KnowledgeTreePane.h"
+#include "controller/LayoutLibrary.h"
 #include "controller/OutputCentres.h"
 #include "controller/PaneRegistry.h"
 #include "controller/RevisionPane.h"
 #include "controller/TemplatePane.h"
 #include "controller/ProgramController.h"
-#include "controller/RequestQueue.h"
+#include "controller/StudyResults.h"
+#include "controller/WorkspaceCommands.h"
 #include "model/Card.h"
 #include "model/CardObject.h"
 #include "model/CompUID.h"
@@ -18,24 +24,12 @@
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
+#include "platform/docking/DockToolWindow.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/UiServices.h"
 
-#include <QColorDialog>
-
-namespace {
-
-// Two values for one operation, escaped as a request's fields are.
-QString pair(const QString &operation, const QString &uid, const QString &text)
-{
-    return Request(operation)
-        .Text(QStringLiteral("CompUID"), uid)
-        .Text(QStringLiteral("Text"), text)
-        .ToString();
-}
-
-} // namespace
+#include <QDockWidget>
 
 namespace {
 
@@ -60,23 +54,21 @@ void DlgMainTargets::CardWindowCommand(const QString &command)
     CardWindowTargets *child = current(m_window);
     if (!child)
         return;
-    if (command == u"FinishEditTextAndSelect")
-        FinishEditTextAndSelect(*child);
-    else if (command == u"ToolRepairCard")
-        RepairCard(*child);
-    else
-        child->OnFrameCommand(command);
+    child->OnFrameCommand(command);
 }
 
 // Before a template is made of an idea being edited: its text goes back into
 // the idea, and the idea is the only selected object.
-void DlgMainTargets::FinishEditTextAndSelect(CardWindowTargets &child)
+void DlgMainTargets::FinishEditTextAndSelect()
 {
-    CardObject *idea = child.EditedIdea();
-    child.FinishEditText();
+    CardWindowTargets *child = current(m_window);
+    if (!child)
+        return;
+    CardObject *idea = child->EditedIdea();
+    child->FinishEditText();
     if (!idea || idea->IsDeleted())
         return;
-    platform::CMetaDraw &canvas = child.GetCanvas();
+    platform::CMetaDraw &canvas = child->GetCanvas();
     platform::CanvasBatch batch(canvas);
     m_window.Controller().UnselectAllObjects(canvas);
     const int previous = canvas.GetCurrentHandle();
@@ -89,12 +81,13 @@ void DlgMainTargets::FinishEditTextAndSelect(CardWindowTargets &child)
     canvas.SetCurrentHandle(previous);
 }
 
-void DlgMainTargets::RepairCard(CardWindowTargets &child)
+void DlgMainTargets::RepairCard()
 {
-    Card *card = child.GetCard();
+    CardWindowTargets *child = current(m_window);
+    Card *card = child ? child->GetCard() : nullptr;
     if (!card)
         return;
-    platform::CMetaDraw &canvas = child.GetCanvas();
+    platform::CMetaDraw &canvas = child->GetCanvas();
     const QString title = QStringLiteral("Repair Card");
     if (!card->CheckErrors(canvas, false)) {
         platform::ui().messageBox(QStringLiteral("No errors found in this card!"), title);
@@ -226,15 +219,28 @@ void DlgMainTargets::PushHistory(const QString &cardUid)
 // the row, and so the card, stays.
 bool DlgMainTargets::DeleteCardRow(const QString &cardUid)
 {
-    return m_window.RunOperationIfPresent(kDeleteCardRow, cardUid);
+    KnowledgeTreePane *tree = m_window.KnowledgeTree();
+    return tree && tree->DeleteCardRow(tree->RowOfUid(cardUid), cardUid);
 }
 
 void DlgMainTargets::SetRowText(const QString &uid, const QString &text)
 {
-    m_window.RunOperationIfPresent(kSetRowText, pair(kSetRowText, uid, text));
+    if (KnowledgeTreePane *tree = m_window.KnowledgeTree())
+        tree->SetRowText(tree->RowOfUid(uid), text);
 }
 
-void DlgMainTargets::UpdateTreePerMode() { m_window.RunOperationIfPresent(kUpdateTreePerMode); }
+void DlgMainTargets::UpdateTreePerMode()
+{
+    // A tree the learner closed comes back, filled, with the next mode.
+    const bool closed = m_window.KnowledgeTree() == nullptr;
+    auto *tree = dynamic_cast<KnowledgeTreePane *>(m_window.Panes().Host(KnowledgeTreePane::kPaneKey));
+    if (!tree)
+        return;
+    tree->ApplyModeBackground();
+    if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(KnowledgeTreePane::kPaneKey);
+        closed && pane && pane->dockWidget())
+        pane->dockWidget()->show();
+}
 
 RevisionPane *DlgMainTargets::Revision() const
 {
@@ -308,10 +314,11 @@ void DlgMainTargets::SelectComboItem(const QString &tool, int item)
 
 std::optional<std::uint32_t> DlgMainTargets::ChooseColour(std::uint32_t initial)
 {
-    const QColor chosen = QColorDialog::getColor(platform::toQColor(initial), &m_window);
-    if (!chosen.isValid())
+    // The desktop's dialog, as every dialog of the program, through the ui services.
+    const std::optional<QColor> chosen = platform::ui().chooseColour(platform::toQColor(initial));
+    if (!chosen || !chosen->isValid())
         return std::nullopt;
-    return platform::fromQColor(chosen);
+    return platform::fromQColor(*chosen);
 }
 
 void DlgMainTargets::StartCaptureTool() { m_window.StartCaptureTool(); }
@@ -329,18 +336,165 @@ void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
         centres->ShowPrintCenter(cardUid);
 }
 
-bool DlgMainTargets::Run(const QString &operation, const QString &argument)
+// ---- the workspace
+
+bool DlgMainTargets::OnWorkspace(const std::function<bool(WorkspaceCommands &)> &command)
 {
-    // The template panes are reached by their typed interface; the pane is
-    // made when a layout never showed it.
-    for (const QString &key : {TemplatePane::kCardsKey, TemplatePane::kIdeasKey}) {
-        if (QString(key).remove(u' ') != operation)
-            continue;
-        auto *pane = dynamic_cast<TemplatePane *>(m_window.Panes().Host(key));
-        if (!pane)
-            return m_window.RunOperation(operation, argument);
-        pane->DoCommand(argument);
-        return true;
-    }
-    return m_window.RunOperation(operation, argument);
+    if (WorkspaceCommands *workspace = m_window.Workspace())
+        return command(*workspace);
+    m_window.SayNotAvailable(DlgMain::Missing::Workspace);
+    return false;
 }
+
+bool DlgMainTargets::SaveAll()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveAll(); });
+}
+
+bool DlgMainTargets::SaveChaptersForced()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
+}
+
+bool DlgMainTargets::CloseAll()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.CloseAll(); });
+}
+
+bool DlgMainTargets::NewChapter()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
+}
+
+bool DlgMainTargets::OpenChapters(bool replaceAll)
+{
+    return OnWorkspace([replaceAll](WorkspaceCommands &w) { return w.OpenChapters(replaceAll); });
+}
+
+bool DlgMainTargets::SaveActiveChapter()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveActiveChapter(); });
+}
+
+bool DlgMainTargets::AddCard(NewCard where)
+{
+    const int position = where == NewCard::Before   ? ChapterCommands::kBefore
+                         : where == NewCard::AsChild ? ChapterCommands::kAsChild
+                                                     : ChapterCommands::kAfter;
+    return OnWorkspace([position](WorkspaceCommands &w) { return w.AddCardRelative(position); });
+}
+
+bool DlgMainTargets::SaveLayoutAs()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveLayoutAs(); });
+}
+
+bool DlgMainTargets::LoadAndActivateLayout(const QString &path)
+{
+    return OnWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
+}
+
+bool DlgMainTargets::OpenRecentFile()
+{
+    return OnWorkspace([](WorkspaceCommands &w) { return w.OpenRecentFile(); });
+}
+
+bool DlgMainTargets::ShowLayoutLibrary() { return m_window.ShowLayoutLibrary(); }
+
+void DlgMainTargets::DestroyLibrary()
+{
+    if (LayoutLibrary *library = m_window.Library())
+        library->DestroyLibrary();
+    else
+        m_window.SayNotAvailable(DlgMain::Missing::LayoutLibrary);
+}
+
+// ---- windows of their own
+
+void DlgMainTargets::ShowSearch(const QString &text)
+{
+    if (StudyResults *results = m_window.Controller().Results())
+        results->ShowSearch(text);
+    else
+        m_window.SayNotAvailable(DlgMain::Missing::Search);
+}
+
+void DlgMainTargets::ShowOptions(bool onGeneral) { m_window.ShowOptionsSheet(onGeneral); }
+
+void DlgMainTargets::OnHelp(const std::function<void(HelpWindows &)> &show)
+{
+    if (HelpWindows *help = m_window.Help())
+        show(*help);
+    else
+        m_window.SayNotAvailable(DlgMain::Missing::HelpWindows);
+}
+
+void DlgMainTargets::ShowAbout()
+{
+    OnHelp([](HelpWindows &h) { h.ShowAbout(); });
+}
+
+void DlgMainTargets::ShowEditorOptions()
+{
+    OnHelp([](HelpWindows &h) { h.ShowEditorOptions(); });
+}
+
+void DlgMainTargets::ShowMemoryToolbox()
+{
+    OnHelp([](HelpWindows &h) { h.ShowMemoryToolbox(); });
+}
+
+void DlgMainTargets::ShowStudyTips()
+{
+    OnHelp([](HelpWindows &h) { h.ShowStudyTips(); });
+}
+
+// The practice answer box has no window in this build.
+void DlgMainTargets::ShowPracticeAnswerBox() { m_window.SayNotAvailable(DlgMain::Missing::PracticeAnswerBox); }
+
+void DlgMainTargets::DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid)
+{
+    // The pane is made when a layout never showed it.
+    const bool cards = pane == TemplatePanes::Cards;
+    if (auto *target = dynamic_cast<TemplatePane *>(
+            m_window.Panes().Host(cards ? TemplatePane::kCardsKey : TemplatePane::kIdeasKey)))
+        target->DefineTemplate(use, cardUid);
+    else
+        m_window.SayNotAvailable(cards ? DlgMain::Missing::TemplateCards : DlgMain::Missing::TemplateIdeas);
+}
+
+// ---- the pickers
+
+void DlgMainTargets::QueueAddedColour(std::uint32_t colour)
+{
+    if (EditorPickers *pickers = m_window.Pickers())
+        pickers->QueueAddedColour(colour);
+    else
+        m_window.SayNotAvailable(DlgMain::Missing::Pickers);
+}
+
+void DlgMainTargets::SyncZoomPicker()
+{
+    if (EditorPickers *pickers = m_window.Pickers())
+        pickers->SyncZoomPicker();
+    else
+        m_window.SayNotAvailable(DlgMain::Missing::Pickers);
+}
+
+// ---- the main window itself
+
+void DlgMainTargets::CloseMainWindow() { m_window.close(); }
+
+bool DlgMainTargets::GoBack(bool back) { return m_window.Back(back); }
+
+void DlgMainTargets::TrimCardWindows() { m_window.TrimCardWindows(); }
+
+void DlgMainTargets::ToggleTabbed() { m_window.ToggleTabbed(); }
+
+void DlgMainTargets::DoIdleProcessing() { m_window.DoIdleProcessing(); }
+
+void DlgMainTargets::ActivateDockWindow(const QString &name) { m_window.ActivateDockWindow(name); }
+
+bool DlgMainTargets::HidePopup(const QString &name) { return m_window.HidePopup(name); }
+
+void DlgMainTargets::SetTemplateDragModes(bool dragging) { m_window.SetTemplateDragModes(dragging); }

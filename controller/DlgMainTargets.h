@@ -1,43 +1,43 @@
 #pragma once
 // The windows the request dispatcher and the command executor act on, as the
-// main window has them: its own operations, its card windows and dock, and
-// the named operations other windows register with it (the Knowledge Tree,
-// the Revision and Testing window, the chapter commands) and the idea editor.
+// main window has them: its own operations, its card windows and dock, the
+// panes of its registry (the Knowledge Tree, Revision and Testing, the
+// template panes), the windows the program installs in it and in the
+// controller (the workspace, the help and settings windows, the pickers, the
+// search box, the output centres) and the idea editor.
 //
-// Operations of windows that are not there do nothing. A command the learner
-// asked for that nobody registered says so once (DlgMain::RunOperation); what
-// the Parts do only "when the window exists" stays silent.
+// Operations of windows that are not there do nothing. One of a window the
+// program installs, or of a template pane nobody registered, says that this
+// build lacks it (DlgMain::SayNotAvailable); what is done only "when the
+// window exists" (the Knowledge Tree, Revision and Testing) stays silent.
 #include "controller/MainWindowTargets.h"
+
+#include <functional>
 
 class Card;
 class Chapter;
 class CardWindowTargets;
 class DlgMain;
+class HelpWindows;
 class RevisionPane;
+class WorkspaceCommands;
 
 class DlgMainTargets final : public MainWindowTargets
 {
 public:
-    // The Revision and Testing pane is asked through RevisionPane, found in
-    // the main window's pane registry; while it is not made, queries answer
+    // The Revision and Testing pane is asked through RevisionPane and the
+    // Knowledge Tree through KnowledgeTreePane, both found in the main
+    // window's pane registry; while one is not made, its queries answer
     // false and the rest does nothing.
     //
-    // The Knowledge Tree's operations, registered by the workspace (see
-    // DlgMain::RegisterOperation); a missing one answers false. Arguments
-    // that carry two values are tag text ("<CompUID>..</CompUID><Text>..</Text>",
-    // escaped, read with RequestField).
-    static inline const QString kDeleteCardRow = QStringLiteral("DeleteCardRow");           // argument: the card's UID
-    static inline const QString kSetRowText = QStringLiteral("SetRowText");                 // CompUID, Text
-    static inline const QString kUpdateTreePerMode = QStringLiteral("UpdateTreePerMode");
-    static inline const QString kMarkCurrentRow = QStringLiteral("MarkCurrentRow");       // CompUID, Refresh ("1"/"0")
-    static inline const QString kForgetCurrentRow = QStringLiteral("ForgetCurrentRow");
-
     // `window` outlives this object.
     explicit DlgMainTargets(DlgMain &window) : m_window(window) {}
 
     QString CurrentCardUid() const override;
     void LeaveMode() override;
     void CardWindowCommand(const QString &command) override;
+    void FinishEditTextAndSelect() override;
+    void RepairCard() override;
     void TestModeStep() override;
     void StartTestMode() override;
     void ScrollCanvasTo(double x, double y) override;
@@ -78,12 +78,48 @@ public:
 
     void StartCaptureTool() override;
     bool StartUninstall() override;
-    bool Run(const QString &operation, const QString &argument = QString()) override;
+
+    bool SaveAll() override;
+    bool SaveChaptersForced() override;
+    bool CloseAll() override;
+    bool NewChapter() override;
+    bool OpenChapters(bool replaceAll) override;
+    bool SaveActiveChapter() override;
+    bool AddCard(NewCard where) override;
+    bool SaveLayoutAs() override;
+    bool LoadAndActivateLayout(const QString &path) override;
+    bool OpenRecentFile() override;
+    bool ShowLayoutLibrary() override;
+    void DestroyLibrary() override;
+
+    void ShowSearch(const QString &text) override;
+    void ShowOptions(bool onGeneral) override;
+    void ShowAbout() override;
+    void ShowEditorOptions() override;
+    void ShowMemoryToolbox() override;
+    void ShowStudyTips() override;
+    void ShowPracticeAnswerBox() override;
+    void DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid) override;
+
+    void QueueAddedColour(std::uint32_t colour) override;
+    void SyncZoomPicker() override;
+
+    void CloseMainWindow() override;
+    bool GoBack(bool back) override;
+    void TrimCardWindows() override;
+    void ToggleTabbed() override;
+    void DoIdleProcessing() override;
+    void ActivateDockWindow(const QString &name) override;
+    bool HidePopup(const QString &name) override;
+    void SetTemplateDragModes(bool dragging) override;
 
 private:
     RevisionPane *Revision() const;
-    void FinishEditTextAndSelect(CardWindowTargets &child);
-    void RepairCard(CardWindowTargets &child);
+    // Runs `command` on the installed workspace, or says it is missing;
+    // false then, and when the command failed.
+    bool OnWorkspace(const std::function<bool(WorkspaceCommands &)> &command);
+    // Runs `show` on the installed help windows, or says they are missing.
+    void OnHelp(const std::function<void(HelpWindows &)> &show);
     // The live card of that UID (and its chapter), or null.
     Card *FindCard(const QString &cardUid, Chapter **chapter = nullptr) const;
 

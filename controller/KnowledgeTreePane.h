@@ -14,6 +14,9 @@ class CTList;
 class KnowledgeTreePane
 {
 public:
+    // The pane's key, as the layouts name its tool window.
+    static inline const QString kPaneKey = QStringLiteral("KnowledgeTree");
+
     // Row pictures.
     enum Picture { kChapterPicture = -1, kCardPicture = 0, kSecondStatePicture = 1, kCurrentPicture = 2 };
 

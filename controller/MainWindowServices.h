@@ -2,9 +2,9 @@
 // What the main window needs from the program controller, in one place: the
 // program folder, the few settings of the start and close paths, the mode,
 // the request queue, the main window pointer, the study timer's break, the
-// next due test and the notices; and the controller itself, for the request
-// dispatcher and the command executor. CStudyApp hands the main window the
-// implementation in force.
+// next due test and the notices. CStudyApp hands the main window the
+// implementation in force; the dispatcher, the executor and the panes work on
+// the controller itself, which the main window is given beside these.
 #include "controller/StartupRules.h"
 
 #include <QString>
@@ -12,17 +12,12 @@
 
 #include <cstdint>
 
-class ProgramController;
 class QWidget;
 
 class MainWindowServices
 {
 public:
     virtual ~MainWindowServices();
-
-    // The controller whose requests, chapters and mode the main window's
-    // dispatcher and executor work on.
-    virtual ProgramController &Controller() = 0;
 
     // The program folder, ending in "/".
     virtual QString ProgramFolder() const = 0;

@@ -5,7 +5,11 @@
 // and their windows are named by the card's composite UID text, never by an
 // address, so a request queued before a card or window went away finds
 // nothing and is passed over. Every call does nothing when its window is
-// not there.
+// not there; those of windows the program installs (the workspace, the
+// pickers, the help and settings windows, the template panes) also say
+// that this build lacks them.
+#include "controller/TemplatePane.h"
+
 #include <QPoint>
 #include <QString>
 #include <QStringList>
@@ -25,6 +29,12 @@ public:
     // The card window's own frame commands (everything the main window does
     // not run itself).
     virtual void CardWindowCommand(const QString &command) = 0;
+    // The text being edited goes back into its idea, which becomes the only
+    // selected object (before a template is made of it).
+    virtual void FinishEditTextAndSelect() = 0;
+    // Checks the card against its canvas and, when the learner agrees,
+    // repairs what is wrong.
+    virtual void RepairCard() = 0;
     virtual void TestModeStep() = 0;
     virtual void StartTestMode() = 0;
     virtual void ScrollCanvasTo(double x, double y) = 0;
@@ -92,20 +102,62 @@ public:
     // For the chapter of the card `cardUid`; empty: no chapter.
     virtual void ShowPrintCenter(const QString &cardUid) = 0;
 
-    // --- the main window's own operations
-    // A named operation of the main window or of a window it opens: "SaveAll",
-    // "CloseAll", "NewChapter", "OpenChapters", "OpenAdditionalChapters",
-    // "SaveActiveChapter", "AddCardAsChild", "AddCardAfter", "AddCardBefore",
-    // "ShowLayoutLibrary", "SaveLayoutAs",
-    // "Search", "MemoryToolbox", "StudyTips", "Options", "About",
-    // "TrimCardWindows", "ToggleTabbed", "CloseMainWindow",
-    // "DoIdleProcessing", "SaveChaptersForced", "ShowPracticeAnswerBox",
-    // "DestroyLibrary", "EditorOptions", "TemplateIdeas", "TemplateCards",
-    // "LoadAndActivateLayout", "ActivateDockWindow", "HidePopup" (false when
-    // there is no such popup), "OpenRecentFile", "FileBack", "FileForward", "CanvasesAfterTemplateDrop",
-    // "CanvasesForTemplateDrag", "SyncZoomPicker", "QueueAddedColor" (the colour
-    // picker, made when missing, takes the COLORREF in decimal).
-    // `argument` carries the one value some of them take (a path, a dock name,
-    // a template command). False when the operation failed or was refused.
-    virtual bool Run(const QString &operation, const QString &argument = QString()) = 0;
+    // --- the chapters and the layouts (the workspace's File family)
+    // Each gives false when it failed, was refused or its window is missing
+    // (which says so: DlgMain::SayNotAvailable).
+    virtual bool SaveAll() = 0;
+    // Every modified chapter, without asking.
+    virtual bool SaveChaptersForced() = 0;
+    virtual bool CloseAll() = 0;
+    virtual bool NewChapter() = 0;
+    // The open dialog; `replaceAll` closes the open chapters first.
+    virtual bool OpenChapters(bool replaceAll) = 0;
+    virtual bool SaveActiveChapter() = 0;
+    // A new card beside the current one, by where it goes.
+    enum class NewCard { Before, AsChild, After };
+    virtual bool AddCard(NewCard where) = 0;
+    virtual bool SaveLayoutAs() = 0;
+    // The latest layout saved, then the one at `path`, all its panes shown.
+    virtual bool LoadAndActivateLayout(const QString &path) = 0;
+    // The file the recent-files combo shows: a layout, or a chapter to add.
+    virtual bool OpenRecentFile() = 0;
+    // False when the program installed no Layout Library.
+    virtual bool ShowLayoutLibrary() = 0;
+    virtual void DestroyLibrary() = 0;
+
+    // --- windows of their own, modal unless said
+    // The search box (modeless); a non-empty `text` goes into it.
+    virtual void ShowSearch(const QString &text) = 0;
+    // The options sheet on its General page, or its Testing Options page.
+    virtual void ShowOptions(bool onGeneral) = 0;
+    virtual void ShowAbout() = 0;
+    virtual void ShowEditorOptions() = 0;
+    virtual void ShowMemoryToolbox() = 0;
+    virtual void ShowStudyTips() = 0;
+    virtual void ShowPracticeAnswerBox() = 0;
+    // One of the two template panes (made when a layout never showed it)
+    // keeps the card `cardUid`, or its selected idea, as a template.
+    enum class TemplatePanes { Cards, Ideas };
+    virtual void DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid) = 0;
+
+    // --- the pickers of the tool bar's popups (made when missing)
+    // The colour palette takes the COLORREF as its newest colour.
+    virtual void QueueAddedColour(std::uint32_t colour) = 0;
+    // The zoom picker shows the current card window's zoom.
+    virtual void SyncZoomPicker() = 0;
+
+    // --- the main window itself
+    virtual void CloseMainWindow() = 0;
+    // Back (or forward) in the card history; false at its end.
+    virtual bool GoBack(bool back) = 0;
+    virtual void TrimCardWindows() = 0;
+    // Tabbed card windows, or windowed ones.
+    virtual void ToggleTabbed() = 0;
+    virtual void DoIdleProcessing() = 0;
+    virtual void ActivateDockWindow(const QString &name) = 0;
+    // False when there is no such popup.
+    virtual bool HidePopup(const QString &name) = 0;
+    // Every card window's canvas takes drops from the template panes
+    // (`dragging`), or goes back to its own drag and drop.
+    virtual void SetTemplateDragModes(bool dragging) = 0;
 };

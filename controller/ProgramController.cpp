@@ -503,9 +503,9 @@ platform::COLORREF ProgramController::NextDueColour() const
 {
     platform::COLORREF colour = 0;
     platform::guarded(511, [&] {
-        if (!m_nextDue.assoc || m_nextDue.assoc->NextTest() == 0)
+        if (!m_nextDue.assoc || m_nextDue.assoc->GetNextTest() == 0)
             return;
-        colour = m_nextDue.assoc->NextTest() < NowSeconds() ? platform::rgb(255, 220, 220)
+        colour = m_nextDue.assoc->GetNextTest() < NowSeconds() ? platform::rgb(255, 220, 220)
                                                             : platform::rgb(200, 255, 200);
     });
     return colour;

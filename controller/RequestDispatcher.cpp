@@ -262,12 +262,12 @@ void RequestDispatcher::StandardBackup()
     Notice(kBackupNotice, 99999);
     m_targets.LeaveMode();
     m_controller.SetMode(ProgramController::Navigation, 0);
-    m_targets.Run(QStringLiteral("SaveChaptersForced"));
+    m_targets.SaveChaptersForced();
 }
 
 void RequestDispatcher::ActivateDockWindow(const QString &name)
 {
-    m_targets.Run(QStringLiteral("ActivateDockWindow"), name);
+    m_targets.ActivateDockWindow(name);
     if (name == u"Revision and Testing")
         m_targets.RefreshRevisionAndTesting();
 }
@@ -280,18 +280,18 @@ void RequestDispatcher::LoadAndActivateLayout(const QString &layout)
         path = m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
     if (!m_controller.Chapters().empty())
         Notice(kClosingAll, 5000);
-    m_targets.Run(QStringLiteral("LoadAndActivateLayout"), path);
+    m_targets.LoadAndActivateLayout(path);
     const QString current = m_targets.CurrentCardUid();
     if (!current.isEmpty())
         m_targets.PushHistory(current);
     m_controller.Notifier().CloseMessage();
 }
 
-void RequestDispatcher::DoIdleProcessing() { m_targets.Run(QStringLiteral("DoIdleProcessing")); }
+void RequestDispatcher::DoIdleProcessing() { m_targets.DoIdleProcessing(); }
 
-void RequestDispatcher::ShowPracticeAnswerBox() { m_targets.Run(QStringLiteral("ShowPracticeAnswerBox")); }
+void RequestDispatcher::ShowPracticeAnswerBox() { m_targets.ShowPracticeAnswerBox(); }
 
-void RequestDispatcher::DestroyLibrary() { m_targets.Run(QStringLiteral("DestroyLibrary")); }
+void RequestDispatcher::DestroyLibrary() { m_targets.DestroyLibrary(); }
 
 void RequestDispatcher::DeleteCard(const QString &uid)
 {
@@ -374,26 +374,26 @@ void RequestDispatcher::FinishTestModeChanges() { m_targets.FinishTestModeChange
 
 // Every card window's canvas takes drops from the template windows, or gives
 // them back their normal drag and drop.
-void RequestDispatcher::TemplateDropped() { m_targets.Run(QStringLiteral("CanvasesAfterTemplateDrop")); }
+void RequestDispatcher::TemplateDropped() { m_targets.SetTemplateDragModes(false); }
 
 void RequestDispatcher::TemplateDragging()
 {
     m_targets.LeaveMode();
-    m_targets.Run(QStringLiteral("CanvasesForTemplateDrag"));
+    m_targets.SetTemplateDragModes(true);
 }
 
-void RequestDispatcher::UpdateZoomFactor() { m_targets.Run(QStringLiteral("SyncZoomPicker")); }
+void RequestDispatcher::UpdateZoomFactor() { m_targets.SyncZoomPicker(); }
 
 void RequestDispatcher::StartAnExampleChapter()
 {
     const std::size_t before = m_controller.Chapters().size();
-    m_targets.Run(QStringLiteral("NewChapter"));
+    m_targets.NewChapter();
     const auto &chapters = m_controller.Chapters();
     if (chapters.size() > before)
         chapters.back()->SetModified(true);
 }
 
-void RequestDispatcher::OpenEditorOptions() { m_targets.Run(QStringLiteral("EditorOptions")); }
+void RequestDispatcher::OpenEditorOptions() { m_targets.ShowEditorOptions(); }
 
 void RequestDispatcher::DoCommand(const QString &command) { m_commands.Execute(command); }
 
@@ -417,20 +417,20 @@ void RequestDispatcher::UpdateTreePerMode() { m_targets.UpdateTreePerMode(); }
 
 void RequestDispatcher::Color(const QString &popup)
 {
-    if (m_targets.Run(QStringLiteral("HidePopup"), popup))
+    if (m_targets.HidePopup(popup))
         m_commands.Execute(popup);
 }
 
 void RequestDispatcher::AddColor(const QString &popup)
 {
     // The chosen colour is kept as TextFontColor whichever popup asked.
-    m_targets.Run(QStringLiteral("HidePopup"), popup);
+    m_targets.HidePopup(popup);
     InstanceData &data = m_controller.Data();
     const auto colour = m_targets.ChooseColour(std::uint32_t(data.TextFontColor));
     if (!colour)
         return;
     data.TextFontColor = std::int32_t(*colour);
-    m_targets.Run(QStringLiteral("QueueAddedColor"), QString::number(*colour));
+    m_targets.QueueAddedColour(*colour);
     m_commands.Execute(popup);
 }
 

@@ -9,7 +9,7 @@ bool RevisionSchedule::FindNextDue(const ChapterList &chapters, std::uint32_t no
     std::int32_t weight = 0;
     bool overdue = false;
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
-        const std::uint32_t t = a.NextTest();
+        const std::uint32_t t = a.GetNextTest();
         if (t == 0)
             return;
         bool take = false;
@@ -34,7 +34,7 @@ int RevisionSchedule::CountDue(const ChapterList &chapters, std::uint32_t t)
 {
     int count = 0;
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &, Chapter &) {
-        if (t == 0 ? a.NextTest() == 0 : (a.NextTest() != 0 && a.NextTest() <= t))
+        if (t == 0 ? a.GetNextTest() == 0 : (a.GetNextTest() != 0 && a.GetNextTest() <= t))
             ++count;
     });
     return count;
@@ -44,7 +44,7 @@ void RevisionSchedule::CollectInRange(const ChapterList &chapters, std::uint32_t
                                       QList<Assoc *> &out)
 {
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
-        if (a.NextTest() < t1 || a.NextTest() > t2)
+        if (a.GetNextTest() < t1 || a.GetNextTest() > t2)
             return;
         a.scratch().owningCard = &card;
         a.scratch().owningChapter = &chapter;
@@ -58,10 +58,10 @@ bool RevisionSchedule::TestTimeRange(const ChapterList &chapters, const Chapter 
     earliest = kNever;
     latest = 0;
     ForEachTestItem(chapters, only, [&](Assoc &a, Card &, Chapter &) {
-        if (a.NextTest() == 0)
+        if (a.GetNextTest() == 0)
             return;
-        earliest = std::min(earliest, a.NextTest());
-        latest = std::max(latest, a.NextTest());
+        earliest = std::min(earliest, a.GetNextTest());
+        latest = std::max(latest, a.GetNextTest());
     });
     earliest = std::min(earliest, now);
     latest = std::max(latest, now);
@@ -73,7 +73,7 @@ Card *RevisionSchedule::PickUnseenCard(const ChapterList &chapters)
     // A card with three never-tested items is three times as likely.
     std::vector<Card *> weighted;
     ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &) {
-        if (a.NextTest() == 0)
+        if (a.GetNextTest() == 0)
             weighted.push_back(&card);
     });
     if (weighted.empty())

@@ -1,10 +1,9 @@
 #pragma once
 // What the command executor asks of the two template panes: keep the card
-// or the idea of a card window as a template. The request names the card by
-// its composite UID ("<RequestType>...</RequestType><CompUIDOfCard>...
-// </CompUIDOfCard>"); a card or window that is gone by then is passed over.
-// The panes' windows (tools/) implement it; the main window finds them in
-// its pane registry under these keys.
+// or the idea of a card window as a template. The card is named by its
+// composite UID; a card or window that is gone by then is passed over. The
+// panes' windows (tools/) implement it; the main window finds them in its
+// pane registry under these keys.
 #include <QString>
 
 class TemplatePane
@@ -14,8 +13,13 @@ public:
     static inline const QString kCardsKey = QStringLiteral("Template Cards");
     static inline const QString kIdeasKey = QStringLiteral("Template Ideas");
 
+    // Where the template goes: into the pane's list, or into it as what new
+    // cards (or ideas) start from as well.
+    enum class Use { ForList, ForNew };
+
     virtual ~TemplatePane() = default;
 
-    // Runs a template command; requests of another kind are ignored.
-    virtual void DoCommand(const QString &request) = 0;
+    // Keeps the card, or the idea selected in it, of the card window
+    // showing `cardUid` as a template for `use`.
+    virtual void DefineTemplate(Use use, const QString &cardUid) = 0;
 };

@@ -8,7 +8,6 @@
 #include "controller/LayoutLibrary.h"
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
-#include "controller/RequestQueue.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
@@ -17,9 +16,6 @@
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockTool.h"
-#include "platform/docking/DockToolWindow.h"
-
-#include <QDockWidget>
 #include "platform/system/Guard.h"
 
 #include <QPointer>
@@ -30,55 +26,67 @@
 namespace {
 
 constexpr int kPlaceDefaultContent = 2;
+constexpr int kPlaceCommand = 213;
 constexpr int kUndoLevels = 30;
 
 CardWindowTargets *childOf(CChildWnd *host) { return CardWindowTargets::Of(host); }
 
-} // namespace
+// A command of the main window; an exception in it is logged and gives false.
+bool commandResult(const std::function<bool()> &command)
+{
+    bool result = false;
+    platform::guarded(kPlaceCommand, [&] { result = command(); });
+    return result;
+}
 
-const QString WorkspaceWindows::kSaveLatestLayout = QStringLiteral("SaveLatestLayout");
-const QString WorkspaceWindows::kLoadLayoutFile = QStringLiteral("LoadLayoutFile");
-const QString WorkspaceWindows::kKnowledgeTreePane = QStringLiteral("KnowledgeTree");
+} // namespace
 
 WorkspaceWindows::WorkspaceWindows(DlgMain &window)
     : m_window(window), m_controller(window.Controller()), m_targets(std::make_unique<DlgMainTargets>(window)),
       m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts)
 {
-    RegisterOperations();
+    m_window.SetWorkspace(this);
 }
 
 WorkspaceWindows::~WorkspaceWindows()
 {
-    for (const QString &name : m_registered)
-        m_window.RegisterOperation(name, {});
+    if (m_window.Workspace() == this)
+        m_window.SetWorkspace(nullptr);
 }
 
-void WorkspaceWindows::RegisterOperations()
+bool WorkspaceWindows::SaveAll()
 {
-    using Run = std::function<bool(const QString &)>;
-    const auto add = [this](const QString &name, Run run) {
-        m_window.RegisterOperation(name, [name, run = std::move(run)](const QString &argument) {
-            bool result = false;
-            platform::guarded(213, [&] { result = run(argument); });
-            return result;
-        });
-        m_registered << name;
-    };
-    // The File family of the command executor.
-    add(QStringLiteral("SaveAll"), [this](const QString &) { return m_chapters.SaveAll(); });
-    add(QStringLiteral("SaveChaptersForced"), [this](const QString &) { return m_chapters.SaveChapters(true); });
-    add(QStringLiteral("CloseAll"), [this](const QString &) { return m_chapters.CloseAll(); });
-    add(QStringLiteral("NewChapter"), [this](const QString &) { return m_chapters.NewChapter(); });
-    add(QStringLiteral("OpenChapters"), [this](const QString &) { return OpenChapters(true); });
-    add(QStringLiteral("OpenAdditionalChapters"), [this](const QString &) { return OpenChapters(false); });
-    add(QStringLiteral("SaveActiveChapter"), [this](const QString &) { return m_chapters.SaveActiveChapter(); });
-    add(QStringLiteral("AddCardAsChild"),
-        [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kAsChild, true); });
-    add(QStringLiteral("AddCardAfter"),
-        [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kAfter, true); });
-    add(QStringLiteral("AddCardBefore"),
-        [this](const QString &) { return m_chapters.AddCardRelative(ChapterCommands::kBefore, true); });
-    add(QStringLiteral("SaveLayoutAs"), [this](const QString &) {
+    return commandResult([&] { return m_chapters.SaveAll(); });
+}
+
+bool WorkspaceWindows::SaveChaptersForced()
+{
+    return commandResult([&] { return m_chapters.SaveChapters(true); });
+}
+
+bool WorkspaceWindows::CloseAll()
+{
+    return commandResult([&] { return m_chapters.CloseAll(); });
+}
+
+bool WorkspaceWindows::NewChapter()
+{
+    return commandResult([&] { return m_chapters.NewChapter(); });
+}
+
+bool WorkspaceWindows::SaveActiveChapter()
+{
+    return commandResult([&] { return m_chapters.SaveActiveChapter(); });
+}
+
+bool WorkspaceWindows::AddCardRelative(int position)
+{
+    return commandResult([&] { return m_chapters.AddCardRelative(position, true); });
+}
+
+bool WorkspaceWindows::SaveLayoutAs()
+{
+    return commandResult([&] {
         if (!m_layouts.SaveLayoutAs())
             return false;
         // An open Layout Library lists the new layout at once.
@@ -86,76 +94,56 @@ void WorkspaceWindows::RegisterOperations()
             library->ImportNewLayoutFiles();
         return true;
     });
-    add(QStringLiteral("LoadAndActivateLayout"), [this](const QString &path) { return LoadAndActivateLayout(path); });
-    add(QStringLiteral("OpenRecentFile"), [this](const QString &) { return OpenRecentFile(); });
-    // The main window's start and close paths.
-    add(kSaveLatestLayout, [this](const QString &) { return m_layouts.SaveLatestLayout(m_chapters); });
-    add(kLoadLayoutFile, [this](const QString &path) { return m_layouts.LoadLayoutFile(path); });
-    // The Knowledge Tree's operations for the dispatcher and the card windows.
-    add(DlgMainTargets::kDeleteCardRow, [this](const QString &uid) {
-        KnowledgeTreePane *tree = KnowledgeTree(false);
-        return tree && tree->DeleteCardRow(tree->RowOfUid(uid), uid);
-    });
-    add(DlgMainTargets::kSetRowText, [this](const QString &argument) {
-        KnowledgeTreePane *tree = KnowledgeTree(false);
-        const QString uid = RequestField(argument, QStringLiteral("CompUID"));
-        return tree && tree->SetRowText(tree->RowOfUid(uid), RequestField(argument, QStringLiteral("Text")));
-    });
-    add(DlgMainTargets::kUpdateTreePerMode, [this](const QString &) {
-        // A tree the learner closed comes back, filled, with the next mode.
-        const bool closed = KnowledgeTree(false) == nullptr;
-        if (KnowledgeTreePane *tree = KnowledgeTree(true)) {
-            tree->ApplyModeBackground();
-            if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(kKnowledgeTreePane);
-                closed && pane && pane->dockWidget())
-                pane->dockWidget()->show();
-        }
-        return true;
-    });
-    add(DlgMainTargets::kMarkCurrentRow, [this](const QString &argument) {
-        KnowledgeTreePane *tree = KnowledgeTree(false);
-        if (!tree)
-            return false;
-        const int row = tree->RowOfUid(RequestField(argument, QStringLiteral("CompUID")));
-        tree->MarkCurrentRow(row, RequestInt(argument, QStringLiteral("Refresh")));
-        return row >= 0;
-    });
-    add(DlgMainTargets::kForgetCurrentRow, [this](const QString &) {
-        if (KnowledgeTreePane *tree = KnowledgeTree(false))
-            tree->ForgetCurrentRow();
-        return true;
-    });
+}
+
+bool WorkspaceWindows::SaveLatestLayout()
+{
+    return commandResult([&] { return m_layouts.SaveLatestLayout(m_chapters); });
+}
+
+bool WorkspaceWindows::LoadLayoutFile(const QString &path)
+{
+    return commandResult([&] { return m_layouts.LoadLayoutFile(path); });
+}
+
+bool WorkspaceWindows::OpenRecentFile()
+{
+    return commandResult([&] { return OpenRecent(); });
 }
 
 bool WorkspaceWindows::OpenChapters(bool replaceAll)
 {
-    // A chapter named on the command line opens once, without a dialog.
-    QString tail;
-    if (!m_commandTailTaken) {
-        m_commandTailTaken = true;
-        if (!m_window.CommandTail().contains(QLatin1String(".qlx")))
-            tail = m_window.CommandTail();
-    }
-    const std::size_t before = m_controller.Chapters().size();
-    m_chapters.OpenChapters(replaceAll, &tail);
-    return m_controller.Chapters().size() != before;
+    return commandResult([&] {
+        // A chapter named on the command line opens once, without a dialog.
+        QString tail;
+        if (!m_commandTailTaken) {
+            m_commandTailTaken = true;
+            if (!m_window.CommandTail().contains(QLatin1String(".qlx")))
+                tail = m_window.CommandTail();
+        }
+        const std::size_t before = m_controller.Chapters().size();
+        m_chapters.OpenChapters(replaceAll, &tail);
+        return m_controller.Chapters().size() != before;
+    });
 }
 
 bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
 {
-    if (!m_layouts.SaveLatestLayout(m_chapters))
+    return commandResult([&] {
+        if (!m_layouts.SaveLatestLayout(m_chapters))
+            return false;
+        if (m_layouts.LoadLayoutFile(path)) {
+            // The layout's panes show their windows, whatever the last one had.
+            m_window.Panes().HostAll();
+            return true;
+        }
+        m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
+                                                      QStringLiteral("File: %1\nThe file does not exist.").arg(path));
         return false;
-    if (m_layouts.LoadLayoutFile(path)) {
-        // The layout's panes show their windows, whatever the last one had.
-        m_window.Panes().HostAll();
-        return true;
-    }
-    m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
-                                                  QStringLiteral("File: %1\nThe file does not exist.").arg(path));
-    return false;
+    });
 }
 
-bool WorkspaceWindows::OpenRecentFile()
+bool WorkspaceWindows::OpenRecent()
 {
     const platform::DockTool *recent = m_window.GetDockControl()->tool(QStringLiteral("MRUFileList1"));
     const QString path = recent ? recent->selectedKey() : QString();
@@ -259,7 +247,8 @@ void WorkspaceWindows::CloseAllCardWindows() { m_window.CloseAllCardWindows(); }
 KnowledgeTreePane *WorkspaceWindows::KnowledgeTree(bool create)
 {
     PaneRegistry &panes = m_window.Panes();
-    return dynamic_cast<KnowledgeTreePane *>(create ? panes.Host(kKnowledgeTreePane) : panes.Window(kKnowledgeTreePane));
+    return dynamic_cast<KnowledgeTreePane *>(create ? panes.Host(KnowledgeTreePane::kPaneKey)
+                                                    : panes.Window(KnowledgeTreePane::kPaneKey));
 }
 
 void WorkspaceWindows::ResetDocks()

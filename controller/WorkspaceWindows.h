@@ -1,13 +1,13 @@
 #pragma once
-// The workspace of the running program: the Knowledge Tree (a pane of the
-// main window's registry), the chapter commands and the layouts, over the main window's card
-// windows. Made after the main window and let go before it; while it lives
-// it answers the main window's named operations of the chapter, layout and
-// Knowledge Tree commands (the File family of the command executor, the
-// dispatcher's tree requests, the latest layout on close and the layout
-// loaded at start-up).
+// The workspace of the running program: the chapter commands and the
+// layouts over the main window's card windows and its Knowledge Tree (a pane
+// of the main window's registry). Made after the main window and let go
+// before it; while it lives it is the main window's WorkspaceCommands (the
+// File family of the command executor, the latest layout on close and the
+// layout loaded at start-up).
 #include "controller/CardWindows.h"
 #include "controller/ChapterCommands.h"
+#include "controller/WorkspaceCommands.h"
 #include "controller/WorkspaceLayouts.h"
 
 #include <QStringList>
@@ -17,15 +17,11 @@ class DlgMain;
 class DlgMainTargets;
 class ProgramController;
 
-class WorkspaceWindows final : public CardWindows
+class WorkspaceWindows final : public CardWindows, public WorkspaceCommands
 {
 public:
-    // Operations the main window asks for by name besides the File family.
-    static const QString kSaveLatestLayout;   // false: the learner kept the workspace open
-    static const QString kLoadLayoutFile;     // argument: the path; false only when no file is there
-    // The Knowledge Tree's pane key (its tool window's name).
-    static const QString kKnowledgeTreePane;
-
+    // Installs itself in `window`, which outlives it, and takes itself out
+    // when it goes.
     explicit WorkspaceWindows(DlgMain &window);
     ~WorkspaceWindows() override;
     WorkspaceWindows(const WorkspaceWindows &) = delete;
@@ -50,17 +46,28 @@ public:
     startup::WinRect MainWindowRect() const override;
     void FitToDesktop(const startup::WinRect &rect) override;
 
+    // WorkspaceCommands for the main window; an exception in one is logged
+    // and gives false.
+    bool SaveAll() override;
+    bool SaveChaptersForced() override;
+    bool CloseAll() override;
+    bool NewChapter() override;
+    bool OpenChapters(bool replaceAll) override;
+    bool SaveActiveChapter() override;
+    bool AddCardRelative(int position) override;
+    bool SaveLayoutAs() override;
+    bool LoadAndActivateLayout(const QString &path) override;
+    bool OpenRecentFile() override;
+    bool SaveLatestLayout() override;
+    bool LoadLayoutFile(const QString &path) override;
+
 private:
-    void RegisterOperations();
-    bool LoadAndActivateLayout(const QString &path);
-    bool OpenRecentFile();
-    bool OpenChapters(bool replaceAll);
+    bool OpenRecent();
 
     DlgMain &m_window;
     ProgramController &m_controller;
     std::unique_ptr<DlgMainTargets> m_targets;
     WorkspaceLayouts m_layouts;
     ChapterCommands m_chapters;
-    QStringList m_registered;
     bool m_commandTailTaken = false;
 };

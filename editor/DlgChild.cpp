@@ -49,8 +49,10 @@ enum Place : int {
 constexpr int kPendingEnhancerStep = 50;
 constexpr int kCanvasSize = 20000;
 
+} // namespace
+
 // What the idea text editor asks of the card window it edits in.
-class CardWindowEditHost final : public IdeaEditHost
+class DlgChild::CardWindowEditHost final : public IdeaEditHost
 {
 public:
     explicit CardWindowEditHost(DlgChild &window) : m_window(window) {}
@@ -62,8 +64,6 @@ public:
 private:
     DlgChild &m_window;
 };
-
-} // namespace
 
 // ---------------------------------------------------------------- life
 

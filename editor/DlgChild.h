@@ -168,25 +168,12 @@ public:
     void OnTimer();
     bool IsTimerArmed() const { return m_tickTimer.isActive(); }
 
-    // --- members of the window (the names the card code uses)
-    int LocalMode = Navigation;
-    std::unique_ptr<PtrList> PendingEnhancers; // enhancers waiting for a new parent; owned
-    QString RequestQueue;       // append with QueueRequest, take with PopRequest
-    QPoint LastMousePosition;   // window coordinates of the last MouseMove
-    short LastButton = 0;       // 1 left, 2 right
-    TimeStamp LastMoveTime;
-    TimeStamp LastIdeaClickTime;
-    CardObject *CurrentIdea = nullptr;
-    HandleList Selection;
-    HandleList MenuSelection;
-    int ChangeState = ChangeIdle;
-    CardObject *MenuObject = nullptr;
-    TimeStamp ActivatedTime;         // set by the main window when this window becomes current
+    // The main window stamps the window when it becomes current; clicks
+    // just after that do little.
     void StampActivatedTime() override;
     std::uint32_t LastActivated() const override { return LastActivatedSeconds; }
     void SetLastActivated(std::uint32_t seconds) override { LastActivatedSeconds = seconds; }
     CardObject *EditedIdea() const override { return CurrentIdea; }
-    TimeStamp ArrowKeyMoveTime;      // empty when no refit is pending
 
     // A fresh empty list of pending enhancers (the old one is freed).
     void ResetPendingEnhancers();
@@ -357,6 +344,28 @@ private:
     // DlgChildSync.cpp
     void LinePointsChanged(int handle);
     void RefitArrowsWithLastStep();
+
+    // Tests set up a moment of a gesture (pointer, selection, timing)
+    // through this peer instead of playing every event before it.
+    friend class DlgChildTestAccess;
+    // What the idea text editor asks of this window (DlgChild.cpp).
+    class CardWindowEditHost;
+
+    // The window's state, read and written by its handlers in every section.
+    int LocalMode = Navigation;
+    std::unique_ptr<PtrList> PendingEnhancers; // enhancers waiting for a new parent; owned
+    QString RequestQueue;       // append with QueueRequest, take with PopRequest
+    QPoint LastMousePosition;   // window coordinates of the last MouseMove
+    short LastButton = 0;       // 1 left, 2 right
+    TimeStamp LastMoveTime;
+    TimeStamp LastIdeaClickTime;
+    CardObject *CurrentIdea = nullptr;
+    HandleList Selection;
+    HandleList MenuSelection;
+    int ChangeState = ChangeIdle;
+    CardObject *MenuObject = nullptr;
+    TimeStamp ActivatedTime;    // stamped when the main window makes this window current
+    TimeStamp ArrowKeyMoveTime; // empty when no refit is pending
 
     // Scratch state that only the window's own handlers read.
     TimeStamp LastEvent1Time;

@@ -83,31 +83,31 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
                      [this](const platform::DockEvent &event) { m_pickers->OnDockEvent(event); });
 
     DlgChild::SetIdeaEditor(m_editor.get());
-    window.RegisterOperation(QStringLiteral("QueueAddedColor"), [this](const QString &colour) {
-        bool ok = false;
-        const platform::COLORREF value = colour.toUInt(&ok);
-        if (!ok)
-            return false;
-        DlgPickColor &palette = m_pickers->MakeColorPicker();
-        palette.QueueAddedColor(value);
-        palette.TakeAddedColors();
-        return true;
-    });
-    window.RegisterOperation(QStringLiteral("SyncZoomPicker"), [this](const QString &) {
-        if (!m_pickers->ZoomPicker())
-            m_pickers->CreatePopups();
-        return m_pickers->ZoomPicker()->SyncFromActiveCard();
-    });
+    window.SetPickers(this);
 }
 
 MainEditorWindows::~MainEditorWindows()
 {
     m_window.Controller().SetSoundRecorderWindow({});
-    m_window.RegisterOperation(QStringLiteral("QueueAddedColor"), {});
-    m_window.RegisterOperation(QStringLiteral("SyncZoomPicker"), {});
+    if (m_window.Pickers() == this)
+        m_window.SetPickers(nullptr);
     DlgChild::SetIdeaEditor(nullptr);
     m_editor->HideEditor();
     // The tool bar keeps its set now, while the program folder is still the
     // one it was read from.
     delete m_mathSymbols.data();
+}
+
+void MainEditorWindows::QueueAddedColour(platform::COLORREF colour)
+{
+    DlgPickColor &palette = m_pickers->MakeColorPicker();
+    palette.QueueAddedColor(colour);
+    palette.TakeAddedColors();
+}
+
+bool MainEditorWindows::SyncZoomPicker()
+{
+    if (!m_pickers->ZoomPicker())
+        m_pickers->CreatePopups();
+    return m_pickers->ZoomPicker()->SyncFromActiveCard();
 }

@@ -2,8 +2,8 @@
 // The idea text editor and the pickers of the study program's main window:
 // made with the main window, handed to it and to the card windows, and taken
 // back before it goes. The pickers fill the docking frame's popups as they
-// are about to show; the dispatcher's "QueueAddedColor" and
-// "SyncZoomPicker" reach them as operations of the main window.
+// are about to show; while this lives it is the main window's EditorPickers.
+#include "controller/EditorPickers.h"
 #include "editor/CMathSymbolsDlg.h"
 
 #include <QPointer>
@@ -15,12 +15,12 @@ class DlgMain;
 class PickerPopups;
 class ProgramIdeaEditServices;
 
-class MainEditorWindows
+class MainEditorWindows final : public EditorPickers
 {
 public:
     // `window` must outlive this object.
     explicit MainEditorWindows(DlgMain &window);
-    ~MainEditorWindows();
+    ~MainEditorWindows() override;
     MainEditorWindows(const MainEditorWindows &) = delete;
     MainEditorWindows &operator=(const MainEditorWindows &) = delete;
 
@@ -29,6 +29,9 @@ public:
     // The math symbol tool bar, made at the first "TextEditSymbols" (null
     // before).
     CMathSymbolsDlg *MathSymbols() const { return m_mathSymbols; }
+
+    void QueueAddedColour(platform::COLORREF colour) override;
+    bool SyncZoomPicker() override;
 
 private:
     DlgMain &m_window;

@@ -3,6 +3,27 @@
 
 #include <vector>
 
+namespace {
+
+// The unescaping rule one unit at a time, to hold the fast one to.
+QString unescapedSlowly(QStringView in)
+{
+    QString out;
+    for (qsizetype i = 0; i < in.size(); ++i) {
+        if (in[i] != u'&') {
+            out += in[i];
+            continue;
+        }
+        if (i + 1 >= in.size() || (in[i + 1] != u'a' && in[i + 1] != u'l'))
+            break;
+        out += in[i + 1] == u'a' ? u'&' : u'<';
+        ++i;
+    }
+    return out;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     const QString text = fuzzText(data, size);
@@ -12,6 +33,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     while (XmlNextElement(text, pos, tag, value, next, (steps & 1) != 0)) {
         if (next <= pos || next > text.size())
             __builtin_trap(); // the walk must always move forward inside the text
+        // The strings, kept from the last element, hold what the views show.
+        QStringView viewTag, viewValue;
+        qsizetype viewNext = 0;
+        if (!XmlNextElement(text, pos, viewTag, viewValue, viewNext) || viewNext != next || tag != viewTag
+            || value != ((steps & 1) != 0 ? unescapedSlowly(viewValue) : viewValue.toString())
+            || XmlUnescaped(viewValue) != unescapedSlowly(viewValue))
+            __builtin_trap();
         pos = next;
         ++steps;
     }

@@ -41,7 +41,7 @@ public:
 
     // The revision state. Each setter marks the association modified, so
     // that a schedule test mode moves is never lost at exit.
-    std::uint32_t NextTest() const { return m_nextTest; } // 0: never scheduled
+    std::uint32_t GetNextTest() const { return m_nextTest; } // 0: never scheduled
     void SetNextTest(std::uint32_t seconds);
     std::int32_t GetIntervalIndex() const { return m_intervalIndex; }
     // Clamped to 0 to 11.

@@ -515,7 +515,7 @@ void Card::AdoptCanvasObjects(CMetaDraw &canvas, QList<UnboundCanvasEntry> &list
                 std::unique_ptr<CardObject> object;
                 if (e.typeName == u"Assoc") {
                     auto assoc = std::make_unique<Assoc>();
-                    read = assoc->LoadFromCanvas(canvas, e.handle) && assoc->NextTest() != 0
+                    read = assoc->LoadFromCanvas(canvas, e.handle) && assoc->GetNextTest() != 0
                         && assoc->GetWeight() != 0;
                     ok = read && assoc->AdoptCanvasLine(canvas, e, partner);
                     object = std::move(assoc);

@@ -92,7 +92,7 @@ Assoc *Card::AddAssociation(CMetaDraw &canvas, CardObject *from, CardObject *to)
         auto assoc = std::make_unique<Assoc>();
         if (!assoc->CreateBetween(canvas, *from, *to))
             return;
-        const std::uint32_t firstTest = assoc->NextTest();
+        const std::uint32_t firstTest = assoc->GetNextTest();
         added = static_cast<Assoc *>(AddObject(std::move(assoc)));
         // The card comes up for testing as a whole.
         if (added)

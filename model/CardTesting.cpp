@@ -127,11 +127,11 @@ void Card::ApplyTestingRule2()
         const int percent = CurrentModelSettings().PercentagePullForward;
         forLiveAssocs(*this, [&](Assoc &assoc) {
             const double interval = double(assoc.GetIntervalMinutes()) * 60.0;
-            const double limit = std::trunc(double(assoc.NextTest()) - interval * percent * 0.01);
+            const double limit = std::trunc(double(assoc.GetNextTest()) - interval * percent * 0.01);
             // Compared as unsigned values, as the clock is: a limit before
             // 1970 wraps far into the future and never applies.
             const std::uint32_t l = std::uint32_t(std::int64_t(limit));
-            if (l <= t && t < assoc.NextTest()) {
+            if (l <= t && t < assoc.GetNextTest()) {
                 assoc.SetNextTest(t - 1);
                 platform::ui().notice(
                     QStringLiteral("\tApplied testing special rule 2.\r\n\tPull forward next test times if falls "
@@ -166,7 +166,7 @@ void Card::PrepareTestLinks(CMetaDraw &canvas)
             }
             if (Idea *target = ideaByShape.value(state.toHandle))
                 ++target->test().incomingCount;
-            state.savedNextTest = assoc.NextTest();
+            state.savedNextTest = assoc.GetNextTest();
             state.savedIntervalIndex = assoc.GetIntervalIndex();
         });
     });
@@ -181,7 +181,7 @@ void Card::MarkTestedItems(CMetaDraw &canvas)
             if (object->IsDeleted())
                 continue;
             object->scratch().underTest = object->Kind() != CardObject::KindAssoc
-                || static_cast<Assoc *>(object)->NextTest() < now;
+                || static_cast<Assoc *>(object)->GetNextTest() < now;
         }
         const CardTestLinks links(*this);
         forLiveAssocs(*this, [&](Assoc &assoc) {
@@ -468,7 +468,7 @@ bool Card::HasDueItems() const
 {
     const std::uint32_t now = NowSeconds();
     bool due = false;
-    forLiveAssocs(*this, [&](const Assoc &assoc) { due = due || assoc.NextTest() < now; });
+    forLiveAssocs(*this, [&](const Assoc &assoc) { due = due || assoc.GetNextTest() < now; });
     return due;
 }
 
@@ -496,7 +496,7 @@ bool Card::OfferTestModeOnOpen()
             const auto later = std::uint32_t(
                 std::min<std::int64_t>(std::int64_t(now) + choice.delaySeconds, std::numeric_limits<std::uint32_t>::max()));
             forLiveAssocs(*this, [&](Assoc &assoc) {
-                if (assoc.NextTest() < now)
+                if (assoc.GetNextTest() < now)
                     assoc.SetNextTest(later);
             });
         }
@@ -511,7 +511,7 @@ void Card::ScheduleNewItems()
         const std::uint32_t now = NowSeconds();
         bool any = false;
         forLiveAssocs(*this, [&](Assoc &assoc) {
-            if (assoc.NextTest() != 0)
+            if (assoc.GetNextTest() != 0)
                 return;
             assoc.SetNextTest(scheduleFrom(now, assoc.GetIntervalIndex()));
             any = true;
@@ -524,7 +524,7 @@ void Card::ScheduleNewItems()
 void Card::PostponeDueBefore(std::uint32_t t)
 {
     forLiveAssocs(*this, [&](Assoc &assoc) {
-        if (assoc.NextTest() < t)
+        if (assoc.GetNextTest() < t)
             assoc.SetNextTest(t);
     });
 }

@@ -6,6 +6,10 @@
 #include <QByteArray>
 
 #include <algorithm>
+#include <cstring>
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
 
 namespace {
 
@@ -106,17 +110,35 @@ namespace {
 // Between two tags there are mostly a few code units: that far they are
 // looked at directly, since a call into the library's vectorised search
 // costs more than it saves there. Beyond it the library takes over.
-constexpr qsizetype kNear = 32;
+constexpr qsizetype kNear = 64;
+
+// The first `unit` in p[from, end), or `end`; eight units at a time where
+// the processor can, so that a short run costs a few compares and no call.
+inline qsizetype scanNear(const char16_t *p, qsizetype from, qsizetype end, char16_t unit)
+{
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    for (; from + 8 <= end; from += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + from));
+        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted));
+        if (hits != 0)
+            return from + (__builtin_ctz(unsigned(hits)) >> 1);
+    }
+#endif
+    for (; from < end; ++from) {
+        if (p[from] == unit)
+            return from;
+    }
+    return end;
+}
 
 // The first `unit` at or after `from` (which is at most the size), or -1.
 qsizetype indexOfUnit(QStringView text, char16_t unit, qsizetype from)
 {
-    const char16_t *const p = text.utf16();
     const qsizetype near = std::min(text.size(), from + kNear);
-    for (qsizetype i = from; i < near; ++i) {
-        if (p[i] == unit)
-            return i;
-    }
+    const qsizetype found = scanNear(text.utf16(), from, near, unit);
+    if (found < near)
+        return found;
     return near < text.size() ? text.indexOf(QChar(unit), near) : -1;
 }
 
@@ -210,7 +232,28 @@ bool findOpeningTag(QStringView text, qsizetype start, qsizetype &lt, qsizetype 
     const qsizetype near = std::min(text.size(), start + kNear);
     qsizetype lastLt = -1;
     gt = -1;
-    for (qsizetype i = start; i < near && gt < 0; ++i) {
+    qsizetype i = start;
+#ifdef __SSE2__
+    // Both units are looked for in one pass, eight at a time; the masks
+    // hold two bits a unit.
+    const __m128i lts = _mm_set1_epi16(short(u'<'));
+    const __m128i gts = _mm_set1_epi16(short(u'>'));
+    for (; i + 8 <= near; i += 8) {
+        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + i));
+        const unsigned gtBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, gts)));
+        unsigned ltBits = unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(units, lts)));
+        if (gtBits != 0) {
+            const unsigned firstGt = unsigned(__builtin_ctz(gtBits));
+            ltBits &= (1u << firstGt) - 1;
+            gt = i + qsizetype(firstGt >> 1);
+        }
+        if (ltBits != 0)
+            lastLt = i + qsizetype((31 - __builtin_clz(ltBits)) >> 1);
+        if (gt >= 0)
+            break;
+    }
+#endif
+    for (; i < near && gt < 0; ++i) {
         if (p[i] == u'<')
             lastLt = i;
         else if (p[i] == u'>')
@@ -233,11 +276,80 @@ bool findOpeningTag(QStringView text, qsizetype start, qsizetype &lt, qsizetype 
     return gt - lt > 1;
 }
 
-// Replaces `out` with `in`, keeping its buffer when it has room.
+// Replaces `out` with `in`, keeping its buffer when it has room and is not
+// shared. `in` may lie inside `out`: it then fits where it is.
 void assign(QString &out, QStringView in)
 {
-    out.resize(0);
-    out.append(in);
+    const qsizetype n = in.size();
+    out.resize(n);
+    if (n > 0)
+        std::memmove(reinterpret_cast<char16_t *>(out.data()), in.utf16(), std::size_t(n) * sizeof(char16_t));
+}
+
+// Writes `in` unescaped at `out`, which has room for `n` units, in one pass:
+// each unit is copied as it is looked at, eight at a time between escapes.
+// Gives the units written; `ok` is false at a bad escape, with what came
+// before it written. `out` and `in` do not overlap.
+qsizetype unescapeInto(const char16_t *in, qsizetype n, char16_t *out, bool &ok)
+{
+    qsizetype i = 0, o = 0;
+    ok = true;
+    for (;;) {
+#ifdef __SSE2__
+        // o never passes i, so a whole block stored at o stays in the room.
+        const __m128i amp = _mm_set1_epi16(short(u'&'));
+        for (;;) {
+            if (i + 8 > n)
+                break;
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + i));
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(out + o), units);
+            const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, amp));
+            if (hits != 0) {
+                const qsizetype k = __builtin_ctz(unsigned(hits)) >> 1;
+                i += k;
+                o += k;
+                break;
+            }
+            i += 8;
+            o += 8;
+        }
+#endif
+        for (; i < n && in[i] != u'&'; ++i, ++o)
+            out[o] = in[i];
+        if (i >= n)
+            return o;
+        const char16_t kind = i + 1 < n ? in[i + 1] : char16_t(0);
+        if (kind == u'a') {
+            out[o++] = u'&';
+        } else if (kind == u'l') {
+            out[o++] = u'<';
+        } else {
+            ok = false;
+            return o;
+        }
+        i += 2;
+    }
+}
+
+// Whether `view` shares units with what `s` holds.
+bool overlaps(QStringView view, const QString &s)
+{
+    const char16_t *const b = reinterpret_cast<const char16_t *>(s.constData());
+    return view.utf16() < b + s.size() && b < view.utf16() + view.size();
+}
+
+// Replaces `out` with `in` unescaped, in the buffer `out` already has when
+// there is room; `in` does not overlap it.
+bool assignUnescaped(QString &out, QStringView in)
+{
+    out.resize(in.size());
+    bool ok = true;
+    if (!in.isEmpty()) {
+        const qsizetype written = unescapeInto(in.utf16(), in.size(), reinterpret_cast<char16_t *>(out.data()), ok);
+        if (written != in.size())
+            out.truncate(written);
+    }
+    return ok;
 }
 
 } // namespace
@@ -301,13 +413,21 @@ bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &va
     QStringView name, raw;
     if (!XmlNextElement(text, start, name, raw, next))
         return false;
-    assign(tag, name);
-    if (unescape) {
-        value.resize(0);
-        XmlUnescape(raw, value);
-    } else {
-        assign(value, raw);
+    if (overlaps(text, tag) || overlaps(text, value)) [[unlikely]] {
+        // The text is one of the strings written: read from copies.
+        const QString nameCopy = name.toString(), rawCopy = raw.toString();
+        assign(tag, nameCopy);
+        if (unescape)
+            assignUnescaped(value, rawCopy);
+        else
+            assign(value, rawCopy);
+        return true;
     }
+    assign(tag, name);
+    if (unescape)
+        assignUnescaped(value, raw);
+    else
+        assign(value, raw);
     return true;
 }
 
@@ -361,26 +481,18 @@ void XmlEscape(QStringView in, QString &out)
 
 bool XmlUnescape(QStringView in, QString &out)
 {
-    ensureRoom(out, in.size());
-    qsizetype runStart = 0;
-    for (qsizetype i = 0; i < in.size(); ++i) {
-        if (in[i] != u'&')
-            continue;
-        out += in.mid(runStart, i - runStart);
-        if (i + 1 >= in.size())
-            return false;
-        const char16_t k = in[i + 1].unicode();
-        if (k == u'a')
-            out += u'&';
-        else if (k == u'l')
-            out += u'<';
-        else
-            return false;
-        ++i;
-        runStart = i + 1;
+    if (in.isEmpty()) {
+        ensureRoom(out, 0);
+        return true;
     }
-    out += in.mid(runStart);
-    return true;
+    if (overlaps(in, out)) [[unlikely]]
+        return XmlUnescape(in.toString(), out);
+    const qsizetype at = out.size();
+    ensureRoom(out, in.size());
+    out.resize(at + in.size());
+    bool ok = true;
+    out.truncate(at + unescapeInto(in.utf16(), in.size(), reinterpret_cast<char16_t *>(out.data()) + at, ok));
+    return ok;
 }
 
 void XmlEncodeBinary(const void *bytes, std::uint32_t count, QString &out)
@@ -462,6 +574,12 @@ QByteArray XmlDecodeBinaryToBytes(QStringView encoded)
 QString XmlUnescaped(QStringView in)
 {
     QString out;
-    XmlUnescape(in, out);
+    if (in.isEmpty()) {
+        XmlUnescape(in, out);
+        return out;
+    }
+    out.resize(in.size());
+    bool ok = true;
+    out.truncate(unescapeInto(in.utf16(), in.size(), reinterpret_cast<char16_t *>(out.data()), ok));
     return out;
 }

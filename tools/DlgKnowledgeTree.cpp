@@ -390,8 +390,8 @@ void DlgKnowledgeTree::BringTestsForward()
                 if (object->Kind() != CardObject::KindAssoc)
                     continue;
                 auto *assoc = static_cast<Assoc *>(object);
-                if (assoc->NextTest() != 0)
-                    assoc->SetNextTest(std::max(assoc->NextTest(), kEarlierTestsSeconds + 1) - kEarlierTestsSeconds);
+                if (assoc->GetNextTest() != 0)
+                    assoc->SetNextTest(std::max(assoc->GetNextTest(), kEarlierTestsSeconds + 1) - kEarlierTestsSeconds);
             }
         }
     }

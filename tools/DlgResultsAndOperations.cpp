@@ -379,12 +379,12 @@ void DlgResultsAndOperations::OnShiftNextTests()
     // Read back after the dialog: a chapter may have closed while it was up.
     int handled = 0;
     for (Assoc *assoc : SelectedAssocs()) {
-        if (assoc->NextTest() == 0)
+        if (assoc->GetNextTest() == 0)
             continue; // never seen: nothing to move
         if (shift->direction == 0 && shift->absoluteTime == 0)
             assoc->SetSchedule(0, 0);
         else
-            assoc->SetNextTest(ShiftedNextTest(assoc->NextTest(), *shift));
+            assoc->SetNextTest(ShiftedNextTest(assoc->GetNextTest(), *shift));
         ++handled;
     }
     if (handled == 0) {

@@ -114,7 +114,7 @@ void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
         QPointer<DlgMain> window(&main);
         m_hooks.showTestingOptions = [window] {
             if (window)
-                window->RunOperation(QStringLiteral("Options"), QStringLiteral("0"));
+                window->ShowOptionsSheet(false);
         };
     }
     RefreshAll();

@@ -138,7 +138,7 @@ std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramController 
         };
         const int nowColumn = std::max(columnOf(now), 0);
         RevisionSchedule::ForEachTestItem(controller.Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
-            const std::int64_t t = a.NextTest();
+            const std::int64_t t = a.GetNextTest();
             if (t < earliest)
                 return;
             const int k = columnOf(t);

@@ -1,7 +1,6 @@
 #include "tools/DlgTemplateCards.h"
 
 #include "controller/ProgramController.h"
-#include "controller/RequestQueue.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
@@ -37,9 +36,6 @@ constexpr int kKeyZ = 90;
 constexpr int kShiftControl = 2;
 constexpr int kDefaultWidth = 164;
 constexpr int kDefaultHeight = 112;
-
-const QString kForList = QStringLiteral("TemplateCardDefineForList");
-const QString kForNew = QStringLiteral("TemplateCardDefineForNew");
 
 QString runModalAsker(QWidget *owner, const QStringList &names, int selected)
 {
@@ -251,14 +247,10 @@ bool DlgTemplateCards::SaveDefault()
 
 // --- the template commands
 
-void DlgTemplateCards::DoCommand(const QString &request)
+void DlgTemplateCards::DefineTemplate(Use use, const QString &cardUid)
 {
     platform::guarded(kPlaceAddEntry, [&] {
-        const QString type = RequestTypeOf(request);
-        if (type != kForList && type != kForNew)
-            return;
-        const QString uid = RequestField(request, QStringLiteral("CompUIDOfCard"));
-        DlgChild *found = m_findCardWindow ? m_findCardWindow(uid) : nullptr;
+        DlgChild *found = m_findCardWindow ? m_findCardWindow(cardUid) : nullptr;
         if (!found || !found->GetCard())
             return;
         QPointer<DlgChild> child(found);
@@ -272,7 +264,7 @@ void DlgTemplateCards::DoCommand(const QString &request)
         SelectList(name);
         platform::ui().notice(kProcessingNotice, kNoticeMs);
         const bool added = AddEntry(*child);
-        if (added && type == kForNew)
+        if (added && use == Use::ForNew)
             MakeSelectedDefault();
         m_list->drawing().selectAll(false);
         platform::ui().closeNotice(kProcessingNotice);

@@ -53,9 +53,9 @@ public:
     // Replaces the modal DlgSelectTemplate (for a caller that asks otherwise).
     void SetListAsker(ListAsker asker) { m_askList = std::move(asker); }
 
-    // "TemplateCardDefineForList" and "TemplateCardDefineForNew"; other
-    // requests and a card without a window do nothing.
-    void DoCommand(const QString &request) override;
+    // The learner picks the list; the card becomes its last entry and, for
+    // new cards, the default. A card without a window does nothing.
+    void DefineTemplate(Use use, const QString &cardUid) override;
 
     // The list combo's names again from the program folder, the current list
     // (LastActiveTemplate) selected and loaded.

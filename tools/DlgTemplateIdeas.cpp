@@ -1,7 +1,6 @@
 #include "tools/DlgTemplateIdeas.h"
 
 #include "controller/ProgramController.h"
-#include "controller/RequestQueue.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
@@ -33,9 +32,6 @@ constexpr int kPlaceCommand = 365;
 constexpr int kKeyDelete = 46;
 constexpr int kKeyZ = 90;
 constexpr int kShiftControl = 2;
-
-const QString kForList = QStringLiteral("TemplateIdeaDefineForList");
-const QString kForNew = QStringLiteral("TemplateIdeaDefineForNew");
 
 // The other half of the idea whose shape or text picture is at `index`:
 // shapes stand at odd object numbers (1-based), their pictures right after.
@@ -139,16 +135,10 @@ void DlgTemplateIdeas::SaveFiles()
 
 // --- the template commands
 
-void DlgTemplateIdeas::DoCommand(const QString &request)
+void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
 {
     platform::guarded(kPlaceCommand, [&] {
-        if (!request.startsWith(QLatin1String("<RequestType>")))
-            return;
-        const QString type = RequestTypeOf(request);
-        if (type != kForList && type != kForNew)
-            return;
-        DlgChild *child = m_findCardWindow ? m_findCardWindow(RequestField(request, QStringLiteral("CompUIDOfCard")))
-                                           : nullptr;
+        DlgChild *child = m_findCardWindow ? m_findCardWindow(cardUid) : nullptr;
         Card *card = child ? child->GetCard() : nullptr;
         if (!card)
             return;
@@ -178,7 +168,7 @@ void DlgTemplateIdeas::DoCommand(const QString &request)
         d.selectAll(false);
         m_controller.PasteObjects(*m_list, bytes, QPoint(10, 10));
         m_controller.ActOnTypeZeroObjects(*m_list);
-        if (type == kForNew)
+        if (use == Use::ForNew)
             MakeSelectedDefault();
         d.selectAll(false);
         SaveFiles();

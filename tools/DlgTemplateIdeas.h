@@ -43,12 +43,11 @@ public:
     DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
     ~DlgTemplateIdeas() override;
 
-    // "TemplateIdeaDefineForList" and "TemplateIdeaDefineForNew": the idea
-    // selected (shape and text picture, nothing else) in the card's window
-    // goes on top of the column, the others move down by its height + 20;
-    // for new ideas it also becomes the default. Anything else selected
-    // gives kNeedAnIdea; other requests do nothing.
-    void DoCommand(const QString &request) override;
+    // The idea selected (shape and text picture, nothing else) in the
+    // card's window goes on top of the column, the others move down by its
+    // height + 20; for new ideas it also becomes the default. Anything else
+    // selected gives kNeedAnIdea; a card without a window does nothing.
+    void DefineTemplate(Use use, const QString &cardUid) override;
 
     // A click selected one half of an idea: its other half joins it.
     void SelectPairs();

@@ -158,9 +158,9 @@ QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ProgramCo
               << card.GetCompUID() << RtfToPlainText(idea->GetText()) << idea->GetCompUID() << assocUids
               << QString::number(object->Kind());
         if (assoc) {
-            cells << FormatDateTime(assoc->NextTest(), americanDates, false, false)
+            cells << FormatDateTime(assoc->GetNextTest(), americanDates, false, false)
                   << QString::number(assoc->GetIntervalIndex()) << IntervalText(assoc->GetIntervalMinutes())
-                  << QString::number(assoc->GetWeight()) << QString::number(assoc->NextTest());
+                  << QString::number(assoc->GetWeight()) << QString::number(assoc->GetNextTest());
         } else {
             cells << QStringLiteral("N/A") << QStringLiteral("0") << QStringLiteral("N/A") << QStringLiteral("0")
                   << QStringLiteral("0");

@@ -10,20 +10,13 @@ namespace {
 constexpr int kPlaceShowSearch = 133;
 }
 
-const QString ResultsAndSearch::kSearchOperation = QStringLiteral("Search");
-
 ResultsAndSearch::ResultsAndSearch(DlgMain &window) : m_window(window), m_controller(window.Controller())
 {
     m_controller.SetStudyResults(this);
-    window.RegisterOperation(kSearchOperation, [this](const QString &text) {
-        platform::guarded(kPlaceShowSearch, [&] { ShowSearch(text); });
-        return true;
-    });
 }
 
 ResultsAndSearch::~ResultsAndSearch()
 {
-    m_window.RegisterOperation(kSearchOperation, {});
     if (m_controller.Results() == this)
         m_controller.SetStudyResults(nullptr);
     m_search.reset();
@@ -57,10 +50,12 @@ void ResultsAndSearch::ShowResults(const QList<CardObject *> &objects)
 
 void ResultsAndSearch::ShowSearch(const QString &text)
 {
-    DlgSearch &search = Search();
-    if (!text.isEmpty())
-        search.SetSearchText(text);
-    search.show();
-    search.raise();
-    search.activateWindow();
+    platform::guarded(kPlaceShowSearch, [&] {
+        DlgSearch &search = Search();
+        if (!text.isEmpty())
+            search.SetSearchText(text);
+        search.show();
+        search.raise();
+        search.activateWindow();
+    });
 }

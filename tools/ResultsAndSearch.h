@@ -1,8 +1,7 @@
 #pragma once
 // The owner of Results and Operations and of the search box for the running
 // program: makes each window once, hidden, when first asked for, keeps it for
-// the whole run, and answers the controller's StudyResults and the main
-// window's "Search" operation (whose argument is the text for the box).
+// the whole run, and answers the controller's StudyResults.
 // Made after the main window and let go before it.
 #include "controller/StudyResults.h"
 
@@ -16,8 +15,6 @@ class ProgramController;
 class ResultsAndSearch final : public StudyResults
 {
 public:
-    static const QString kSearchOperation;
-
     explicit ResultsAndSearch(DlgMain &window);
     ~ResultsAndSearch() override;
     ResultsAndSearch(const ResultsAndSearch &) = delete;

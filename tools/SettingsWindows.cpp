@@ -16,29 +16,17 @@ namespace {
 constexpr int kPlaceOptions = 399;
 constexpr int kPlaceLibrary = 33;
 
-const QString kOptions = QStringLiteral("Options");
-const QString kDestroyLibrary = QStringLiteral("DestroyLibrary");
-
 } // namespace
 
 SettingsWindows::SettingsWindows(DlgMain &window) : m_window(window), m_controller(window.Controller())
 {
     m_controller.SetOptionsSheet(this);
     m_window.SetLayoutLibrary(this);
-    m_window.RegisterOperation(kOptions, [this](const QString &page) {
-        return m_controller.ShowOptionsSheet(page != u"0");
-    });
-    m_window.RegisterOperation(kDestroyLibrary, [this](const QString &) {
-        DestroyLibrary();
-        return true;
-    });
 }
 
 SettingsWindows::~SettingsWindows()
 {
     DestroyLibrary();
-    m_window.RegisterOperation(kOptions, {});
-    m_window.RegisterOperation(kDestroyLibrary, {});
     if (m_window.Library() == this)
         m_window.SetLayoutLibrary(nullptr);
     m_controller.SetOptionsSheet(nullptr);

@@ -1,10 +1,8 @@
 #pragma once
 // The owner of the options sheet and the Layout Library while the main
 // window runs. Made after the main window and let go before it; while it
-// lives the controller's ShowOptionsSheet runs the sheet, the main window's
-// ShowLayoutLibrary shows the library, and the main window's operations
-// "Options" (argument "0": the Testing Options page, anything else General)
-// and "DestroyLibrary" reach them.
+// lives the controller's ShowOptionsSheet runs the sheet and the main
+// window's Layout Library is this one.
 #include "controller/LayoutLibrary.h"
 #include "controller/OptionsSheet.h"
 

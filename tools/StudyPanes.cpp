@@ -34,7 +34,7 @@ std::function<DlgChild *(const QString &)> cardWindowFinder(DlgMain &window)
 
 void RegisterStudyPanes(PaneRegistry &panes)
 {
-    panes.Register({WorkspaceWindows::kKnowledgeTreePane, QStringLiteral("Knowledge Tree"), [](const PaneRegistry::Context &context) {
+    panes.Register({KnowledgeTreePane::kPaneKey, QStringLiteral("Knowledge Tree"), [](const PaneRegistry::Context &context) {
                         auto tree = std::make_unique<DlgKnowledgeTree>(context.controller);
                         tree->Fill();
                         return std::unique_ptr<QWidget>(std::move(tree));

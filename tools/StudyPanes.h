@@ -6,7 +6,7 @@ class PaneRegistry;
 
 namespace study_panes {
 
-// The Knowledge Tree (WorkspaceWindows::kKnowledgeTreePane) and the
+// The Knowledge Tree (KnowledgeTreePane::kPaneKey) and the
 // Revision and Testing window (DlgRevisionAndTesting::kDockName), and the
 // two template windows (TemplatePane::kCardsKey, kIdeasKey).
 void RegisterStudyPanes(PaneRegistry &panes);

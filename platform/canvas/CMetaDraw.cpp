@@ -30,9 +30,9 @@ namespace {
 constexpr float kMinZoom = 0.05f;
 // A picture's natural size is its logical size: text pictures are drawn at a
 // finer scale than the units they cover.
-Bounds naturalBounds(const QImage &picture, int left, int top)
+Bounds naturalBounds(const Picture &picture, int left, int top)
 {
-    const QSizeF size = picture.deviceIndependentSize();
+    const QSizeF size = picture.naturalSize();
     return {left, top, left + int(std::lround(size.width())), top + int(std::lround(size.height()))};
 }
 constexpr float kMaxZoom = 20.0f;
@@ -342,8 +342,7 @@ int CMetaDraw::AddObject(int type, int left, int top, int right, int bottom)
         if (m_pendingPicture.isNull())
             return fail(tr("No picture is loaded for the new picture object."));
         o.type = kTypePicture;
-        o.picture = m_pendingPicture;
-        o.pictureBytes = m_pendingPictureBytes;
+        o.picture = Picture(m_pendingPicture, m_pendingPictureBytes);
         if (o.bounds.width() <= 1 || o.bounds.height() <= 1)
             o.bounds = naturalBounds(o.picture, left, top);
         // The callers unselect the new picture right after adding it.
@@ -464,8 +463,7 @@ void CMetaDraw::SetObjectType(int type)
             || type == kTypeOutlineRectangle || isEllipseType(type) || type == kTypeText) {
             // A picture that becomes a shape drops its picture (text pictures
             // are rendered again after loading).
-            o.picture = QImage();
-            o.pictureBytes.clear();
+            o.picture = Picture();
             if (o.isLine())
                 o.points.clear();
             o.type = type;
@@ -642,7 +640,7 @@ void CMetaDraw::PutProperty77(int operation)
         d.modify(handle, [](CanvasObject &obj) {
             if (obj.type == kTypeUnrealised)
                 obj.type = obj.picture.isNull() ? kTypeRectangle : kTypePicture;
-            if (obj.type == kTypePicture && !obj.picture.isNull())
+            if (obj.type == kTypePicture && !obj.picture.naturalSize().isEmpty())
                 obj.bounds = naturalBounds(obj.picture, obj.bounds.left, obj.bounds.top);
         });
         // The realised object must be the first selected one: callers take it
@@ -676,8 +674,7 @@ void CMetaDraw::SetObjectPicture(const QImage &picture)
     m_drawing->modify(m_drawing->current(), [&](CanvasObject &o) {
         o.type = kTypePicture;
         o.points.clear();
-        o.picture = picture;
-        o.pictureBytes.clear();
+        o.picture = Picture(picture);
     });
 }
 
@@ -902,9 +899,8 @@ int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
     CanvasObject o;
     o.type = kTypePicture;
     o.attr = m_drawing->attributeSet();
-    o.picture = image;
-    o.pictureBytes = png;
-    o.bounds = naturalBounds(image, 0, 0);
+    o.picture = Picture(image, png);
+    o.bounds = naturalBounds(o.picture, 0, 0);
     std::vector<CanvasObject> one;
     one.push_back(std::move(o));
     if (!m_drawing->insert(std::move(one), mode == kLoadReplace))

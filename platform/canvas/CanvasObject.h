@@ -3,9 +3,8 @@
 // strings, points, named data and picture are implicitly shared, which is what
 // makes the undo snapshots cheap.
 #include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/Picture.h"
 
-#include <QByteArray>
-#include <QImage>
 #include <QList>
 #include <QPoint>
 #include <QString>
@@ -26,8 +25,7 @@ struct CanvasObject {
     QList<QPoint> points;          // line kinds only; bounds follow them
     Attributes attr;
     QString text;
-    QImage picture;                // pictures only
-    QByteArray pictureBytes;       // the picture's encoded PNG, kept to avoid re-encoding
+    Picture picture;               // pictures only: its stored bytes, decoded when first drawn
     QString tagName;
     QList<NamedValue> data;        // named data in the order it was first set
     bool selected = false;

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QLinearGradient>
 #include <QMimeData>
 #include <QPainter>
 #include <QScopedValueRollback>
@@ -23,6 +24,7 @@
 #include <climits>
 #include <cmath>
 #include <functional>
+#include <utility>
 
 namespace platform::canvas {
 
@@ -119,6 +121,7 @@ CanvasView::CanvasView(CMetaDraw *canvas, QWidget *parent) : QAbstractScrollArea
         m_canvas->m_view = this;
         m_canvas->drawing().addListener(this);
         syncView();
+        (void)shownStateChanged();
     }
 }
 
@@ -296,18 +299,49 @@ void CanvasView::drawingChanged(const ChangeNotice &notice)
         m_gathered.unite(notice);
         return;
     }
-    if (notice.everything || (notice.kinds & ChangeNotice::kView)) {
+    if (notice.kinds & ChangeNotice::kView) {
         syncView();
-        viewport()->update();
+        queueShownCheck();
+    }
+    if (notice.everything && (notice.kinds & ~ChangeNotice::kView)) {
+        updateAll();
         return;
     }
-    if (m_gesture == Gesture::Band || m_gesture == Gesture::Shape || m_gesture == Gesture::Freehand
-        || !m_points.isEmpty()) {
-        viewport()->update(); // the overlay moves with the pointer anyway
-        return;
-    }
+    // Only what changed: the objects' visual bounds before and after, with
+    // room for their grips. The band and the shape being drawn ask for
+    // their own areas as they move (updateOverlay).
     if (!notice.area.isEmpty())
         viewport()->update(windowArea(notice.area));
+}
+
+// A card window switches events and redraw off and on around its every
+// handler, mouse moves included. Whether a view setting changed what the
+// window shows is asked once the handler is done, and a setting that came
+// back as it was repaints nothing.
+void CanvasView::queueShownCheck()
+{
+    if (m_shownCheckQueued)
+        return;
+    m_shownCheckQueued = true;
+    QTimer::singleShot(0, this, [this] {
+        m_shownCheckQueued = false;
+        if (m_canvas && shownStateChanged())
+            updateAll();
+    });
+}
+
+bool CanvasView::shownStateChanged()
+{
+    const ViewState &v = *view();
+    const ShownState now{v.scrollX, v.scrollY, v.zoom, v.backColor, v.backShadeColor, v.drawTool, v.viewOnly,
+                         interactive()};
+    return std::exchange(m_shownState, now) != now;
+}
+
+void CanvasView::updateAll()
+{
+    viewport()->update();
+    m_overlayShown = overlayArea();
 }
 
 void CanvasView::scrollContentsBy(int, int)
@@ -318,7 +352,7 @@ void CanvasView::scrollContentsBy(int, int)
         drawing()->setViewField(&ViewState::scrollX, float(horizontalScrollBar()->value()));
         drawing()->setViewField(&ViewState::scrollY, float(verticalScrollBar()->value()));
     }
-    viewport()->update();
+    updateAll();
 }
 
 void CanvasView::resizeEvent(QResizeEvent *event)
@@ -379,7 +413,7 @@ void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
     }
     if (m_gathered.everything || (m_gathered.kinds & ChangeNotice::kView)) {
         syncView();
-        viewport()->update();
+        updateAll();
     } else if (!m_gathered.area.isEmpty()) {
         const QRegion outside = QRegion(windowArea(m_gathered.area)).subtracted(dirty);
         if (!outside.isEmpty())
@@ -398,39 +432,96 @@ void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
     }
 }
 
+// Only the exposed region is painted: its background, the objects whose
+// visual bounds meet one of its rectangles, and the overlay, all clipped to it.
 void CanvasView::paintEvent(QPaintEvent *event)
 {
     const Drawing *d = drawing();
+    const QRegion region = event->region();
     if (!d) {
         QPainter painter(viewport());
-        painter.fillRect(event->rect(), palette().color(QPalette::Base));
+        for (const QRect &r : region)
+            painter.fillRect(r, palette().color(QPalette::Base));
         return;
     }
     const double z = zoom();
-    const QRect dirty = event->rect();
-    auto sourceOf = [&](const ViewState &v) {
-        return Bounds{clampedInt(std::floor((dirty.left() + v.scrollX) / z)),
-                      clampedInt(std::floor((dirty.top() + v.scrollY) / z)),
-                      clampedInt(std::ceil((dirty.right() + 1 + v.scrollX) / z)),
-                      clampedInt(std::ceil((dirty.bottom() + 1 + v.scrollY) / z))};
+    const QRect dirty = region.boundingRect();
+    auto sourceOf = [&](const ViewState &v, const QRect &r) {
+        return Bounds{clampedInt(std::floor((r.left() + v.scrollX) / z)),
+                      clampedInt(std::floor((r.top() + v.scrollY) / z)),
+                      clampedInt(std::ceil((r.right() + 1 + v.scrollX) / z)),
+                      clampedInt(std::ceil((r.bottom() + 1 + v.scrollY) / z))};
     };
-    makeOwedPictures(sourceOf(d->view()), dirty);
+    makeOwedPictures(sourceOf(d->view(), dirty), dirty);
     d = drawing();
     if (!d)
         return;
     QPainter painter(viewport());
+    painter.setClipRegion(region);
+    paintBackground(painter, region);
     const ViewState &v = d->view();
     RenderOptions options;
-    options.source = sourceOf(v);
+    options.source = sourceOf(v, dirty);
     options.zoom = z;
+    options.background = false;
     options.pictures = &m_pictures;
-    options.backgroundSpan = QRectF(v.scrollX / z, v.scrollY / z, viewport()->width() / z, viewport()->height() / z);
+    if (region.rectCount() > 1)
+        for (const QRect &r : region)
+            options.areas.append(rectOf(sourceOf(v, r)));
     painter.save();
-    painter.setClipRect(dirty);
     painter.translate(options.source.left * z - v.scrollX, options.source.top * z - v.scrollY);
     Renderer::render(*d, painter, options);
     painter.restore();
     paintOverlay(painter);
+}
+
+// The view's own background: the shade runs from the window's top to its
+// bottom, so each row of device pixels has one colour and is filled solid,
+// run by run. A gradient fill costs several times as much per pixel, and on
+// a sharp screen a whole window of it was most of a frame.
+void CanvasView::paintBackground(QPainter &painter, const QRegion &region)
+{
+    const ViewState &v = *view();
+    if (v.backShadeColor == v.backColor) {
+        const QColor back = toQColor(v.backColor);
+        for (const QRect &r : region)
+            painter.fillRect(r, back);
+        return;
+    }
+    const double ratio = viewport()->devicePixelRatioF();
+    const int rows = std::max(1, int(std::ceil(viewport()->height() * ratio)));
+    BackgroundRows &shade = m_backRows;
+    if (shade.colours.size() != rows || shade.back != v.backColor || shade.shade != v.backShadeColor) {
+        QImage column(1, rows, QImage::Format_RGB32);
+        {
+            QPainter p(&column);
+            QLinearGradient g(0, 0, 0, rows);
+            g.setColorAt(0, toQColor(v.backColor));
+            g.setColorAt(1, toQColor(v.backShadeColor));
+            p.fillRect(column.rect(), g);
+        }
+        shade.colours.resize(rows);
+        for (int y = 0; y < rows; ++y)
+            shade.colours[y] = column.pixel(0, y);
+        shade.back = v.backColor;
+        shade.shade = v.backShadeColor;
+    }
+    painter.save();
+    painter.resetTransform();
+    painter.scale(1 / ratio, 1 / ratio); // device pixels
+    for (const QRect &r : region) {
+        const int left = int(std::floor(r.left() * ratio));
+        const int right = int(std::ceil((r.right() + 1) * ratio));
+        const int bottom = std::min(rows, int(std::ceil((r.bottom() + 1) * ratio)));
+        for (int y = std::max(0, int(std::floor(r.top() * ratio))); y < bottom;) {
+            int end = y + 1;
+            while (end < bottom && shade.colours[end] == shade.colours[y])
+                ++end;
+            painter.fillRect(QRect(left, y, right - left, end - y), QColor::fromRgb(shade.colours[y]));
+            y = end;
+        }
+    }
+    painter.restore();
 }
 
 QList<QRectF> CanvasView::gripRects(const CanvasObject &o) const
@@ -449,6 +540,57 @@ QList<QRectF> CanvasView::gripRects(const CanvasObject &o) const
 QRectF CanvasView::bandRect() const
 {
     return QRectF(toWindow(QPointF(m_press.at)), toWindow(QPointF(m_press.last))).normalized();
+}
+
+// The shape, line or stroke being drawn, as it will look; nothing when no
+// drawing gesture is under way.
+std::optional<CanvasObject> CanvasView::preview() const
+{
+    const Drawing &d = *drawing();
+    CanvasObject o;
+    o.attr = d.attributeSet();
+    if (m_gesture == Gesture::Shape) {
+        o.type = m_pointsTool == kToolOval ? kTypeEllipse : kTypeRectangle;
+        o.bounds = normalised(m_press.at.x(), m_press.at.y(), m_press.last.x(), m_press.last.y());
+        if (m_pointsTool == kToolLine) {
+            o.type = kTypeLine;
+            o.points = {m_press.at, m_press.last};
+        }
+    } else if (!m_points.isEmpty()) {
+        o.type = m_pointsTool == kToolCurve ? kTypeCurve : (m_gesture == Gesture::Freehand ? kTypeFreehand : kTypePolyline);
+        o.points = m_points;
+        if (m_gesture != Gesture::Freehand)
+            o.points.append(m_hover);
+    } else {
+        return std::nullopt;
+    }
+    if (o.isLine() && o.points.size() < 2)
+        return std::nullopt;
+    return o;
+}
+
+// The window area the band and the shape being drawn cover; empty when
+// neither is under way.
+QRect CanvasView::overlayArea() const
+{
+    if (!m_canvas)
+        return {};
+    QRect area;
+    if (m_gesture == Gesture::Band)
+        area = bandRect().adjusted(-2, -2, 3, 3).toAlignedRect() & viewport()->rect();
+    if (const std::optional<CanvasObject> drawn = preview())
+        area |= windowArea(visualBounds(*drawn, zoom()));
+    return area;
+}
+
+// Asks for a repaint where the overlay was and where it is now.
+void CanvasView::updateOverlay()
+{
+    const QRect now = overlayArea();
+    const QRegion changed = QRegion(m_overlayShown).united(now);
+    m_overlayShown = now;
+    if (!changed.isEmpty())
+        viewport()->update(changed);
 }
 
 void CanvasView::paintOverlay(QPainter &painter)
@@ -495,31 +637,12 @@ void CanvasView::paintOverlay(QPainter &painter)
         painter.drawRect(band);
     }
     // What is being drawn, as it will look.
-    std::optional<CanvasObject> preview;
-    if (m_gesture == Gesture::Shape) {
-        CanvasObject o;
-        o.attr = d.attributeSet();
-        o.type = m_pointsTool == kToolOval ? kTypeEllipse : kTypeRectangle;
-        o.bounds = normalised(m_press.at.x(), m_press.at.y(), m_press.last.x(), m_press.last.y());
-        if (m_pointsTool == kToolLine) {
-            o.type = kTypeLine;
-            o.points = {m_press.at, m_press.last};
-        }
-        preview = o;
-    } else if (!m_points.isEmpty()) {
-        CanvasObject o;
-        o.attr = d.attributeSet();
-        o.type = m_pointsTool == kToolCurve ? kTypeCurve : (m_gesture == Gesture::Freehand ? kTypeFreehand : kTypePolyline);
-        o.points = m_points;
-        if (m_gesture != Gesture::Freehand)
-            o.points.append(m_hover);
-        preview = o;
-    }
-    if (preview && (!preview->isLine() || preview->points.size() >= 2)) {
+    const std::optional<CanvasObject> drawn = preview();
+    if (drawn) {
         painter.setRenderHint(QPainter::Antialiasing, true);
         painter.translate(-v.scrollX, -v.scrollY);
         painter.scale(zoom(), zoom());
-        Renderer::renderObject(*preview, painter, zoom(), nullptr);
+        Renderer::renderObject(*drawn, painter, zoom(), nullptr);
     }
     painter.restore();
 }
@@ -715,7 +838,7 @@ bool CanvasView::beginDrawing(int tool, QPoint at)
         m_gesture = Gesture::Points;
         if (m_points.isEmpty() || m_points.last() != at)
             m_points.append(at);
-        viewport()->update();
+        updateOverlay();
         return true;
     default:
         m_gesture = Gesture::Shape;
@@ -733,7 +856,7 @@ void CanvasView::mouseMoveEvent(QMouseEvent *event)
     if (m_pressed && (event->buttons() & Qt::LeftButton))
         dragTo(w, m_hover);
     else if (!m_points.isEmpty())
-        viewport()->update();
+        updateOverlay();
     if (!m_canvas)
         return;
     if (!(event->buttons() & Qt::LeftButton))
@@ -808,12 +931,12 @@ void CanvasView::dragTo(QPoint window, QPoint at)
     case Gesture::Band:
     case Gesture::Shape:
         m_press.last = at;
-        viewport()->update();
+        updateOverlay();
         return;
     case Gesture::Freehand:
         if (m_points.last() != at && m_points.size() < kMaxStrokePoints) {
             m_points.append(at);
-            viewport()->update();
+            updateOverlay();
         }
         return;
     default:
@@ -864,7 +987,7 @@ void CanvasView::cancelGesture()
     m_press.started = false;
     m_gesture = Gesture::None;
     m_points.clear();
-    viewport()->update();
+    updateOverlay();
 }
 
 void CanvasView::mouseReleaseEvent(QMouseEvent *event)
@@ -914,7 +1037,7 @@ bool CanvasView::finishGesture()
         d.setCurrent(d.find(m_press.handle) ? m_press.handle : 0);
         return raise(kEventObjectChanged, &CMetaDraw::ObjectChanged, int(kChangePoints));
     case Gesture::Band: {
-        viewport()->update();
+        updateOverlay();
         const QRectF band = QRectF(QPointF(m_press.at), QPointF(m_press.last)).normalized();
         if (band.width() < 1 && band.height() < 1)
             return true;
@@ -930,7 +1053,7 @@ bool CanvasView::finishGesture()
         return raise(kEventObjectChanged, &CMetaDraw::ObjectChanged, int(kChangeClicked));
     }
     case Gesture::Shape: {
-        viewport()->update();
+        updateOverlay();
         const QPoint a = m_press.at, b = m_press.last;
         if (std::abs(a.x() - b.x()) < 2 && std::abs(a.y() - b.y()) < 2)
             return true; // a click, not a shape
@@ -944,9 +1067,9 @@ bool CanvasView::finishGesture()
         return addDrawn(std::move(o));
     }
     case Gesture::Freehand: {
-        viewport()->update();
         QList<QPoint> points = std::move(m_points);
         m_points.clear();
+        updateOverlay();
         if (points.size() < 2)
             return true;
         CanvasObject o;
@@ -965,7 +1088,7 @@ bool CanvasView::finishPoints()
     QList<QPoint> points = std::move(m_points);
     m_points.clear();
     m_gesture = Gesture::None;
-    viewport()->update();
+    updateOverlay();
     if (points.size() < 2 || !editable())
         return true;
     CanvasObject o;
@@ -1272,9 +1395,7 @@ bool CanvasView::dropImage(const QMimeData &mime, QPoint window)
         const QSizeF size = image.deviceIndependentSize();
         CanvasObject o;
         o.type = kTypePicture;
-        o.picture = image;
-        if (PictureFormat::isPng(bytes))
-            o.pictureBytes = bytes;
+        o.picture = Picture(image, PictureFormat::isPng(bytes) ? bytes : QByteArray());
         o.bounds = {at.x(), at.y(), at.x() + std::max(1, int(std::lround(size.width()))),
                     at.y() + std::max(1, int(std::lround(size.height())))};
         return addDrawn(std::move(o));

@@ -23,6 +23,10 @@
 //   in progress; every key press is raised as KeyDown with a Windows key code.
 // - The wheel is forwarded as wheelTurned (card canvases scroll themselves);
 //   setNativeWheelScrolling(true) scrolls the view instead.
+// - A change repaints only the area its notice names (grips included), the
+//   band and the shape being drawn only where they were and are; scroll,
+//   zoom, colours, tool and interaction repaint the whole window, checked
+//   once the handler that switched them is done.
 // - Scroll, zoom, extents and fit policies live in the canvas's ViewState; the
 //   view obeys them and writes back what it decides: the clamped scroll
 //   position, the zoom a fit policy gives, and its window size.
@@ -35,6 +39,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <tuple>
 
 class QLineEdit;
 class QMimeData;
@@ -160,6 +165,16 @@ private:
     std::optional<int> pointGripAt(QPoint window, int &handle) const;
     QList<QRectF> gripRects(const CanvasObject &object) const;
     QRectF bandRect() const;
+    std::optional<CanvasObject> preview() const;
+    QRect overlayArea() const;
+    void updateOverlay();
+    // The whole window, the overlay where it now is included.
+    void updateAll();
+    // Whether the view settings that change what the window shows (scroll,
+    // zoom, colours, tool, interaction) differ from when last asked.
+    bool shownStateChanged();
+    void queueShownCheck();
+    void paintBackground(QPainter &painter, const QRegion &region);
     void paintOverlay(QPainter &painter);
     void makeOwedPictures(const Bounds &area, const QRect &dirty);
 
@@ -182,6 +197,14 @@ private:
     bool m_gatheringNotices = false; // while owed pictures are made for a paint
     ChangeNotice m_gathered;
     bool m_restQueued = false;       // the pictures outside the first frame are queued
+    using ShownState = std::tuple<float, float, float, COLORREF, COLORREF, int, bool, bool>;
+    ShownState m_shownState{};
+    bool m_shownCheckQueued = false;
+    QRect m_overlayShown;            // where the band or the shape being drawn was last asked painted
+    struct BackgroundRows {
+        COLORREF back = 0, shade = 0;
+        QList<QRgb> colours;         // one per device row of the window
+    } m_backRows;
 };
 
 } // namespace platform::canvas

@@ -1,7 +1,6 @@
 #include "platform/canvas/Drawing.h"
 
 #include "platform/canvas/ObjectGeometry.h"
-#include "platform/canvas/PictureFormat.h"
 #include "platform/system/WorkCount.h"
 
 #include <QSet>
@@ -69,8 +68,8 @@ QList<int> Drawing::allHandles() const
 void Drawing::encodePictures(const QList<int> &handles)
 {
     for (int h : handles)
-        if (CanvasObject *o = findMutable(h); o && !o->picture.isNull() && o->pictureBytes.isEmpty())
-            o->pictureBytes = PictureFormat::encodePng(o->picture);
+        if (const CanvasObject *o = find(h))
+            o->picture.encodeOnce();
 }
 
 // --- change notices

@@ -104,13 +104,13 @@ void writeObject(QCborStreamWriter &w, const CanvasObject &o)
     if (!o.text.isEmpty()) {
         w.append(quint64(kText)); w.append(o.text);
     }
-    if (!o.picture.isNull() || !o.pictureBytes.isEmpty()) {
-        // A picture not decoded (past a read's pixel budget) goes back as the
-        // bytes it came in.
-        const QByteArray png = o.pictureBytes.isEmpty() ? PictureFormat::encodePng(o.picture) : o.pictureBytes;
-        w.append(quint64(kPicture)); w.append(png);
-        if (!o.picture.isNull() && o.picture.devicePixelRatio() != 1) {
-            w.append(quint64(kPictureScale)); w.append(float(o.picture.devicePixelRatio()));
+    if (!o.picture.isNull()) {
+        // A picture read from bytes goes back as the bytes it came in, drawn
+        // or not, decodable or not.
+        const QByteArray &kept = o.picture.bytes();
+        w.append(quint64(kPicture)); w.append(kept.isEmpty() ? PictureFormat::encodePng(o.picture.image()) : kept);
+        if (o.picture.scale() != 1) {
+            w.append(quint64(kPictureScale)); w.append(o.picture.scale());
         }
     }
     if (!o.tagName.isEmpty()) {
@@ -396,23 +396,55 @@ bool readHandles(Parser &p, QList<int> &handles)
     });
 }
 
-// A picture that fits what is left of the read's pixel budget is decoded;
-// one past it keeps its bytes and is drawn as a placeholder.
-bool readPicture(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
+// What a read keeps of an object's picture until the object is whole (its
+// scale may come after it).
+struct PictureRecord {
+    QByteArray bytes;
+    QSize pixels;     // from the header; invalid when the format only knows after decoding
+    QImage decoded;   // only when the header gave no size
+    bool withheld = false;
+};
+
+// A picture whose header gives its size is charged to the read's pixel budget
+// and left encoded until it is drawn; one past the budget keeps its bytes and
+// is drawn as a placeholder. Bytes that are no picture, or that claim more
+// pixels than one picture may have and still fit the budget, refuse the
+// drawing, as does a picture whose header gives no size and that does not
+// decode now.
+bool readPicture(Parser &p, PictureRecord &picture, PictureFormat::PixelBudget &budget)
 {
-    if (!p.readBytes(o.pictureBytes, 256 * 1024 * 1024))
+    picture = PictureRecord();
+    if (!p.readBytes(picture.bytes, 256 * 1024 * 1024))
         return false;
-    const QSize size = PictureFormat::peekSize(o.pictureBytes);
-    if (size.isValid() && !budget.take(size))
+    const QSize size = PictureFormat::peekSize(picture.bytes);
+    if (size.isValid()) {
+        picture.pixels = size;
+        picture.withheld = !budget.take(size);
+        if (!picture.withheld && qint64(size.width()) * size.height() > PictureFormat::kMaxPixels)
+            return p.fail(tr("The drawing holds a damaged picture."));
         return true;
+    }
     QString error;
-    QImage picture = PictureFormat::decode(o.pictureBytes, &error);
-    if (picture.isNull())
+    QImage decoded = PictureFormat::decode(picture.bytes, &error);
+    if (decoded.isNull())
         return p.fail(tr("The drawing holds a damaged picture."));
-    if (!size.isValid() && !budget.take(picture.size()))
-        return true;
-    o.picture = std::move(picture);
+    if (budget.take(decoded.size()))
+        picture.decoded = std::move(decoded);
+    else
+        picture.withheld = true;
     return true;
+}
+
+Picture pictureOf(PictureRecord &record, float scale)
+{
+    // Text pictures are drawn at a finer scale than their logical size.
+    const float kept = scale >= 1 && scale <= 8 ? scale : 1;
+    if (record.withheld)
+        return Picture::withheld(std::move(record.bytes), kept);
+    if (record.pixels.isValid())
+        return Picture::deferred(std::move(record.bytes), record.pixels, kept);
+    record.decoded.setDevicePixelRatio(kept);
+    return Picture(std::move(record.decoded), std::move(record.bytes));
 }
 
 int clampCoordinate(int v) { return std::clamp(v, -kMaxCoordinate, kMaxCoordinate); }
@@ -437,6 +469,7 @@ bool readObject(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
 {
     o.attr = Attributes();
     float scale = 1;
+    PictureRecord picture;
     bool ok = p.readMap([&](quint64 key) {
         switch (key) {
         case kHandle: return p.readInt(o.handle);
@@ -452,7 +485,7 @@ bool readObject(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
         case kPoints: return readPoints(p, o.points);
         case kAttributes: return readAttributes(p, o.attr);
         case kText: return p.readString(o.text);
-        case kPicture: return readPicture(p, o, budget);
+        case kPicture: return readPicture(p, picture, budget);
         case kPictureScale: return p.readFloat(scale);
         case kTag: return p.readString(o.tagName);
         case kData: return readData(p, o.data);
@@ -468,11 +501,10 @@ bool readObject(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
     if (!ok)
         return false;
     clampGeometry(o);
-    // Text pictures are drawn at a finer scale than their logical size.
-    if (!o.picture.isNull() && scale >= 1 && scale <= 8)
-        o.picture.setDevicePixelRatio(scale);
+    if (!picture.bytes.isEmpty())
+        o.picture = pictureOf(picture, scale);
     // Objects the engine cannot draw as they claim become what it can.
-    const bool hasPicture = !o.picture.isNull() || !o.pictureBytes.isEmpty();
+    const bool hasPicture = !o.picture.isNull();
     if (o.type == kTypeUnrealised)
         o.type = hasPicture ? kTypePicture : kTypeRectangle;
     if (o.type == kTypePicture && !hasPicture)

@@ -30,9 +30,11 @@ bool hasMagic(const QByteArray &bytes);
 // The given objects of `drawing`, in drawing order, as drawing bytes.
 QByteArray write(const Drawing &drawing, const QList<int> &handles);
 // The objects the bytes hold (stored handles and links as written), or
-// nothing with `error` set; never throws, whatever the bytes. The pictures
-// of one read share a pixel budget (PictureFormat::kReadPixelBudget): those
-// past it keep their bytes undecoded and draw as placeholders.
+// nothing with `error` set; never throws, whatever the bytes. Pictures keep
+// their bytes and are decoded when first drawn; the read looks at their
+// headers only. The pictures of one read share a pixel budget
+// (PictureFormat::kReadPixelBudget): those past it are never decoded and draw
+// as placeholders, as do those whose pixels turn out damaged.
 std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error,
                                               qint64 pixelBudget = PictureFormat::kReadPixelBudget);
 

@@ -172,7 +172,8 @@ void drawText(const CanvasObject &o, QPainter &painter)
     painter.restore();
 }
 
-// A picture whose bytes were kept undecoded (past a read's pixel budget).
+// A picture whose bytes were kept undecoded (past a read's pixel budget) or
+// do not decode.
 void drawPlaceholder(QPainter &painter, const QRectF &box)
 {
     painter.save();
@@ -187,14 +188,16 @@ void drawPlaceholder(QPainter &painter, const QRectF &box)
 void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures)
 {
     const QRectF box = rectOf(o.bounds);
-    if (o.picture.isNull()) {
-        if (!o.pictureBytes.isEmpty())
-            drawPlaceholder(painter, box);
+    if (o.picture.isNull())
+        return;
+    const QImage &picture = o.picture.image(); // decoded here the first time it is drawn
+    if (picture.isNull()) {
+        drawPlaceholder(painter, box);
         return;
     }
     const std::optional<QTransform> t = gridTransform(painter);
     if (!pictures || !t) {
-        painter.drawImage(box, o.picture);
+        painter.drawImage(box, picture);
         return;
     }
     // Blit the picture at its device size, on whole device pixels.
@@ -202,10 +205,10 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
     const QRect target(QPoint(int(std::lround(exact.left())), int(std::lround(exact.top()))),
                        QSize(std::max(1, int(std::lround(exact.width()))), std::max(1, int(std::lround(exact.height())))));
     if (target.width() > 4 * 8192 || target.height() > 4 * 8192) {
-        painter.drawImage(box, o.picture); // far zoomed in: let the painter clip
+        painter.drawImage(box, picture); // far zoomed in: let the painter clip
         return;
     }
-    const QImage scaled = pictures->scaled(o.picture, target.size());
+    const QImage scaled = pictures->scaled(picture, target.size());
     painter.save();
     paintInDevicePixels(painter);
     // Source given in pixels: the image's own pixel ratio plays no part, and
@@ -269,7 +272,12 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     for (const CanvasObject &o : drawing.objects()) {
         if (!o.visible || (!only.isEmpty() && !only.contains(o.handle)))
             continue;
-        if (!visualBounds(o, options.zoom).intersects(visible))
+        const QRectF bounds = visualBounds(o, options.zoom);
+        if (!bounds.intersects(visible))
+            continue;
+        if (!options.areas.isEmpty()
+            && std::none_of(options.areas.begin(), options.areas.end(),
+                            [&](const QRectF &area) { return area.intersects(bounds); }))
             continue;
         renderObject(o, painter, options.zoom, options.pictures);
     }

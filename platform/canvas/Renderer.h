@@ -56,6 +56,9 @@ struct RenderOptions {
     // whole window, so the parts meet without seams.
     QRectF backgroundSpan;
     PictureCache *pictures = nullptr; // optional: scaled pictures kept between frames
+    // Drawing units: when not empty, only objects meeting one of these are
+    // drawn (a view repainting the few areas a change left, within `source`).
+    QList<QRectF> areas;
 };
 
 class Renderer {

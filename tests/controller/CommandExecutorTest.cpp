@@ -66,26 +66,33 @@ struct RouteCase
 TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
 {
     const RouteCase cases[] = {
-        {"FileSave", false, false, Route::File, {"Run SaveAll"}},
-        {"FileCloseAll", false, false, Route::File, {"Run CloseAll"}},
-        {"ViewReloadDefault", false, false, Route::File, {"Run CloseAll"}},
-        {"FileOpen", false, false, Route::File, {"Run OpenChapters"}},
-        {"FileOpenAdditional", false, false, Route::File, {"Run OpenAdditionalChapters"}},
-        {"FileExport", false, true, Route::File, {"Run SaveAll", "ShowExportCenter"}},
+        {"FileSave", false, false, Route::File, {"SaveAll"}},
+        {"FileCloseAll", false, false, Route::File, {"CloseAll"}},
+        {"ViewReloadDefault", false, false, Route::File, {"CloseAll"}},
+        {"FileOpen", false, false, Route::File, {"OpenChapters"}},
+        {"FileOpenAdditional", false, false, Route::File, {"OpenAdditionalChapters"}},
+        {"FileExport", false, true, Route::File, {"SaveAll", "ShowExportCenter"}},
         // The Print Center starts at the current card window's card, or at no chapter.
-        {"FilePrint", false, true, Route::File, {"Run SaveAll", "ShowPrintCenter 1-2"}},
-        {"FilePrint", false, false, Route::File, {"Run SaveAll", "ShowPrintCenter "}},
-        {"FileBack", false, false, Route::File, {"Run FileBack"}},
-        {"FileMemoryToolbox", false, false, Route::MainWindow, {"Run MemoryToolbox"}},
-        {"FileMemoryTool", false, false, Route::File, {"Run MemoryToolbox"}},
+        {"FilePrint", false, true, Route::File, {"SaveAll", "ShowPrintCenter 1-2"}},
+        {"FilePrint", false, false, Route::File, {"SaveAll", "ShowPrintCenter "}},
+        {"FileBack", false, false, Route::File, {"GoBack"}},
+        {"FileForward", false, false, Route::File, {"GoForward"}},
+        {"FileNewCardBefore", false, true, Route::File, {"AddCardBefore"}},
+        {"FileNewCardAsChild", false, true, Route::File, {"AddCardAsChild"}},
+        {"FileNewCardAfter", false, true, Route::File, {"AddCardAfter"}},
+        {"FileSaveLayout", false, false, Route::File, {"SaveLayoutAs"}},
+        {"FileOpenLibrary", false, false, Route::File, {"ShowLayoutLibrary"}},
+        {"FileExit", false, false, Route::File, {"CloseMainWindow"}},
+        {"FileMemoryToolbox", false, false, Route::MainWindow, {"ShowMemoryToolbox"}},
+        {"FileMemoryTool", false, false, Route::File, {"ShowMemoryToolbox"}},
         {"FileOpenAll", false, true, Route::Ignored, {}},
-        {"ViewTabbedMDI", false, false, Route::View, {"Run ToggleTabbed"}},
-        {"ViewDeleteExcessiveOpenChildWindows", false, false, Route::View, {"Run TrimCardWindows"}},
+        {"ViewTabbedMDI", false, false, Route::View, {"ToggleTabbed"}},
+        {"ViewDeleteExcessiveOpenChildWindows", false, false, Route::View, {"TrimCardWindows"}},
         {"ViewSomethingElse", false, true, Route::Ignored, {}},
-        {"HelpAbout", false, false, Route::Help, {"Run About"}},
+        {"HelpAbout", false, false, Route::Help, {"ShowAbout"}},
         {"HelpNoSuchPage", false, true, Route::Ignored, {}},
         {"ToolPickwell", false, false, Route::MainWindow, {"StartCaptureTool"}},
-        {"Preferences", false, false, Route::MainWindow, {"Run Options"}},
+        {"Preferences", false, false, Route::MainWindow, {"ShowOptions General"}},
         {"EditUndo", true, true, Route::CardWindow, {"CardWindow EditUndo"}},
         {"EditRedo", true, true, Route::CardWindow, {"CardWindow EditRedo"}},
         {"EditZoom150", true, true, Route::IdeaEditor, {"IdeaEditor EditZoom150"}},
@@ -95,10 +102,13 @@ TEST_F(ExecutorFixture, CommandsAreRoutedInOrder)
         {"IdeaNew", true, true, Route::CardWindow, {"CardWindow IdeaNew"}},
         {"SomethingUnknown", false, true, Route::CardWindow, {"CardWindow SomethingUnknown"}},
         {"SomethingUnknown", false, false, Route::Ignored, {}},
-        {"TemplateCardDefineForNew", false, true, Route::Template,
-         {"Run TemplateCards <RequestType>TemplateCardDefineForNew</RequestType><CompUIDOfCard>1-2</CompUIDOfCard>"}},
-        {"TemplateIdeaDefineForList", false, true, Route::Template,
-         {"Run TemplateIdeas <RequestType>TemplateIdeaDefineForList</RequestType><CompUIDOfCard>1-2</CompUIDOfCard>"}},
+        {"TemplateCardDefineForNew", false, true, Route::Template, {"DefineTemplate Cards ForNew 1-2"}},
+        {"TemplateCardDefineForList", false, true, Route::Template, {"DefineTemplate Cards ForList 1-2"}},
+        {"TemplateIdeaDefineForList", false, true, Route::Template, {"DefineTemplate Ideas ForList 1-2"}},
+        {"TemplateIdeaDefineForNew", false, true, Route::Template, {"DefineTemplate Ideas ForNew 1-2"}},
+        {"TemplateCardSomethingElse", false, true, Route::Template, {}},
+        {"ToolRepairCard", false, true, Route::MainWindow, {"RepairCard"}},
+        {"ToolRepairCard", false, false, Route::MainWindow, {}},
     };
     for (const RouteCase &c : cases) {
         windows.calls.clear();
@@ -120,9 +130,9 @@ TEST_F(ExecutorFixture, SearchTakesTheEditedTextWhileATextIsEdited)
         bool editorOpen;
         const char *call;
     } cases[] = {
-        {ProgramController::EditText, true, "Run Search a text being typed"},
-        {ProgramController::EditText, false, "Run Search"},
-        {ProgramController::Navigation, true, "Run Search"},
+        {ProgramController::EditText, true, "ShowSearch a text being typed"},
+        {ProgramController::EditText, false, "ShowSearch"},
+        {ProgramController::Navigation, true, "ShowSearch"},
     };
     for (const auto &c : cases) {
         windows.calls.clear();
@@ -131,6 +141,19 @@ TEST_F(ExecutorFixture, SearchTakesTheEditedTextWhileATextIsEdited)
         EXPECT_EQ(commands.Execute(QStringLiteral("FileSearch")), Route::File);
         EXPECT_EQ(windows.calls, QStringList{QString::fromLatin1(c.call)}) << c.mode << c.editorOpen;
     }
+}
+
+// An idea being edited takes its text back and is the one selected object
+// before the idea template is made of it.
+TEST_F(ExecutorFixture, AnIdeaTemplateFinishesTheTextEditFirst)
+{
+    windows.currentCard = QStringLiteral("1-2");
+    pc.SetMode(ProgramController::EditText, 0);
+    commands.Execute(QStringLiteral("TemplateIdeaDefineForNew"));
+    EXPECT_EQ(windows.calls, (QStringList{"FinishEditTextAndSelect", "DefineTemplate Ideas ForNew 1-2"}));
+    windows.calls.clear();
+    commands.Execute(QStringLiteral("TemplateCardDefineForNew"));
+    EXPECT_EQ(windows.calls, QStringList{"DefineTemplate Cards ForNew 1-2"});
 }
 
 struct NoticeCase
@@ -196,7 +219,7 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
         for (const Card *card : chapter.Cards()) {
             for (const CardObject *object : card->Objects())
                 if (object->Kind() == CardObject::KindAssoc)
-                    out.insert(static_cast<const Assoc *>(object)->NextTest());
+                    out.insert(static_cast<const Assoc *>(object)->GetNextTest());
             platform::CMetaDraw canvas;
             EXPECT_EQ(canvas.LoadObjects(card->PictureBytes().ToByteArray(), 0, platform::canvas::kFormatDrawing), 1);
             for (const platform::canvas::CanvasObject &o : canvas.drawing().objects())
@@ -240,24 +263,24 @@ TEST_F(ExecutorFixture, FlashTutorialStartsThePlayerOnItsPage)
 // A Save All the learner gave up (they were told why) opens neither centre.
 TEST_F(ExecutorFixture, ExportAndPrintStopWhenSaveAllFails)
 {
-    windows.runSucceeds = false;
+    windows.succeeds = false;
     windows.currentCard = QStringLiteral("1-2");
     for (const char *command : {"FileExport", "FilePrint"}) {
         windows.calls.clear();
         EXPECT_EQ(commands.Execute(QString::fromLatin1(command)), Route::File) << command;
-        EXPECT_EQ(windows.calls, QStringList{"Run SaveAll"}) << command;
+        EXPECT_EQ(windows.calls, QStringList{"SaveAll"}) << command;
     }
 }
 
 TEST_F(ExecutorFixture, UninstallClosesTheWindowOnlyOnSuccess)
 {
-    windows.runSucceeds = false;
+    windows.succeeds = false;
     commands.Execute(QStringLiteral("ToolUninstall"));
     EXPECT_EQ(windows.calls, QStringList{"StartUninstall"});
     windows.calls.clear();
-    windows.runSucceeds = true;
+    windows.succeeds = true;
     commands.Execute(QStringLiteral("ToolUninstall"));
-    EXPECT_EQ(windows.calls, (QStringList{"StartUninstall", "Run CloseMainWindow"}));
+    EXPECT_EQ(windows.calls, (QStringList{"StartUninstall", "CloseMainWindow"}));
 }
 
 } // namespace

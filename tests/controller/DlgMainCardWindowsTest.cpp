@@ -3,7 +3,6 @@
 // window, and the requests that reach them through the dispatcher.
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
-#include "controller/DlgMainTargets.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
@@ -15,6 +14,7 @@
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/RecordingTreePane.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -32,14 +32,13 @@ struct CardWindowsTest : ::testing::Test
     ProgramController *pc = nullptr;
     std::unique_ptr<DlgMain> window;
     Chapter *chapter = nullptr;
-    QStringList ran; // the registered operations that ran, with their argument
 
     void SetUp() override
     {
         services.folder = testenv::freshFolder(QStringLiteral("cardwindows"));
         pc = &services.Controller();
         pc->InstallModelServices();
-        window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
         window->OnInitDialog();
         pc->Requests().Clear();
         chapter = pc->AddChapter(std::make_unique<Chapter>());
@@ -71,12 +70,14 @@ struct CardWindowsTest : ::testing::Test
         pc->SendRequest(text);
         window->ProcessRequests();
     }
-    void record(const QString &name, bool result = true)
+    // A recording Knowledge Tree whose rows are the chapter's cards.
+    RecordingTreePane *installTree()
     {
-        window->RegisterOperation(name, [this, name, result](const QString &argument) {
-            ran << name + ' ' + argument;
-            return result;
-        });
+        RecordingTreePane *tree = RecordingTreePane::InstallIn(window->Panes());
+        if (tree)
+            for (int i = 0; i < chapter->CardCount(); ++i)
+                tree->rows << uid(i);
+        return tree;
     }
     // The current window, as this window and the controller see it, agree.
     void expectCurrent(const Card *expected) const
@@ -160,7 +161,8 @@ TEST_F(CardWindowsTest, DeleteCardClosesItsWindowBeforeTheCardIsFreed)
     open(1);
     const QString gone = uid(1);
     const Card *deleted = card(1);
-    record(DlgMainTargets::kDeleteCardRow);
+    RecordingTreePane *tree = installTree();
+    ASSERT_TRUE(tree);
     // When the window goes, its card is still in the chapter.
     int cardsWhenWindowWent = -1;
     bool cardStillThere = false;
@@ -172,7 +174,11 @@ TEST_F(CardWindowsTest, DeleteCardClosesItsWindowBeforeTheCardIsFreed)
     EXPECT_EQ(cardsWhenWindowWent, 5);
     EXPECT_TRUE(cardStillThere);
     EXPECT_EQ(chapter->CardCount(), 4);
-    EXPECT_EQ(ran, QStringList{"DeleteCardRow " + gone});
+    EXPECT_EQ(tree->calls.filter("DeleteCardRow"), QStringList{"DeleteCardRow " + gone + ' ' + gone});
+    // The tree lets go of the gone card's row and marks the next current one.
+    const qsizetype forgot = tree->calls.indexOf("ForgetCurrentRow");
+    ASSERT_GE(forgot, 0);
+    EXPECT_TRUE(tree->calls.mid(forgot).filter("MarkCurrentRow").value(0).startsWith("MarkCurrentRow " + uid(0)));
     EXPECT_EQ(window->FindCardWindowByName(gone), -1);
     EXPECT_FALSE(window->GetDockControl()->findDocument(gone));
     EXPECT_NE(currentCard(), nullptr);
@@ -205,15 +211,15 @@ TEST_F(CardWindowsTest, DeleteCardWithoutTheTreeDeletesNothing)
 TEST_F(CardWindowsTest, ChangeTitleRetitlesTheCardAndItsWindow)
 {
     open(3);
-    record(DlgMainTargets::kSetRowText);
+    RecordingTreePane *tree = installTree();
+    ASSERT_TRUE(tree);
     const QString name = QStringLiteral("Rivers & <lakes>");
     request(Request(QStringLiteral("ChangeTitle"))
                 .Text(QStringLiteral("CompUIDOfElement"), uid(3))
                 .Text(QStringLiteral("NewName"), name));
     EXPECT_EQ(card(3)->Title(), name);
     EXPECT_EQ(document(3)->caption(), card(3)->DisplayTitle());
-    ASSERT_EQ(ran.size(), 1);
-    EXPECT_EQ(RequestField(ran[0].section(' ', 1), QStringLiteral("Text")), card(3)->DisplayTitle());
+    EXPECT_EQ(tree->calls.filter("SetRowText"), QStringList{"SetRowText " + uid(3) + ' ' + card(3)->DisplayTitle()});
     EXPECT_FALSE(window->RetitleCardWindow(uid(4), name));
 }
 
@@ -243,18 +249,19 @@ TEST_F(CardWindowsTest, QuickSwitchesSpareTheTreesRowPictures)
 {
     open(0);
     open(1);
-    record(DlgMainTargets::kMarkCurrentRow);
+    RecordingTreePane *tree = installTree();
+    ASSERT_TRUE(tree);
+    tree->calls.clear();
     // Right after the other window was deactivated: no refresh.
     document(0)->activate();
     clock.advanceMs(600);
     // Closing clears the last deactivation: the next window refreshes.
     document(0)->close();
-    QStringList refresh;
-    for (const QString &line : ran)
-        refresh << QString::number(RequestInt(line.section(' ', 1), QStringLiteral("Refresh")));
-    ASSERT_FALSE(refresh.isEmpty());
-    EXPECT_EQ(refresh.first(), "0");
-    EXPECT_TRUE(refresh.contains("1"));
+    // Each activation marks the new current card's row.
+    const QStringList marks = tree->calls.filter("MarkCurrentRow");
+    ASSERT_FALSE(marks.isEmpty());
+    EXPECT_EQ(marks.first(), "MarkCurrentRow " + uid(0) + " 0");
+    EXPECT_TRUE(marks.contains("MarkCurrentRow " + uid(1) + " 1")) << marks.join('\n').toStdString();
 }
 
 TEST_F(CardWindowsTest, DefineHyperlinkModeCarriesIntoTheOpenedCard)

@@ -42,7 +42,7 @@ struct DlgMainMessagesTest : ::testing::Test
     {
         ResetExceptionThrottle();
         pc.folder = folder;
-        window = std::make_unique<DlgMain>(pc, startup::ReadCommandTail(QString(), folder));
+        window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), folder));
         window->OnInitDialog();
         DlgMain::StartActions actions;
         actions.testNextDue = [this] { ++testsStarted; };

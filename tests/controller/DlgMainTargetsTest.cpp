@@ -20,7 +20,7 @@ protected:
     void SetUp() override
     {
         pc.Data().SplashScreen = false;
-        main = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), pc.ProgramFolder()));
+        main = std::make_unique<DlgMain>(pc, services, startup::ReadCommandTail(QString(), pc.ProgramFolder()));
         main->OnInitDialog();
         // The fixture's own window steps aside for the main window's.
         closeWindow();

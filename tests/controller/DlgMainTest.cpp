@@ -3,6 +3,7 @@
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "controller/SettingsFile.h"
+#include "controller/WorkspaceCommands.h"
 #include "model/ExceptionLog.h"
 #include "model/SBuffer.h"
 #include "platform/docking/DockFrame.h"
@@ -67,7 +68,7 @@ struct MainWindowTest : ::testing::Test
 
     std::unique_ptr<DlgMain> start(const QString &tail)
     {
-        auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(tail, folder));
+        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(tail, folder));
         window->OnInitDialog();
         return window;
     }
@@ -254,9 +255,32 @@ TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
     EXPECT_NE(window->GetDockControl()->documentMode(), mode);
 }
 
-// Operations other windows register run by name; one nobody registered
-// says so, and a registration can be taken back.
-TEST_F(MainWindowTest, CommandsReachRegisteredOperationsAndMissingOnesSaySoOnce)
+// The chapter commands, as a workspace the test installs.
+struct RecordingWorkspace final : WorkspaceCommands
+{
+    QStringList ran;
+    bool log(const QString &name)
+    {
+        ran << name;
+        return true;
+    }
+    bool SaveAll() override { return log(QStringLiteral("SaveAll")); }
+    bool SaveChaptersForced() override { return log(QStringLiteral("SaveChaptersForced")); }
+    bool CloseAll() override { return log(QStringLiteral("CloseAll")); }
+    bool NewChapter() override { return log(QStringLiteral("NewChapter")); }
+    bool OpenChapters(bool) override { return log(QStringLiteral("OpenChapters")); }
+    bool SaveActiveChapter() override { return log(QStringLiteral("SaveActiveChapter")); }
+    bool AddCardRelative(int) override { return log(QStringLiteral("AddCardRelative")); }
+    bool SaveLayoutAs() override { return log(QStringLiteral("SaveLayoutAs")); }
+    bool LoadAndActivateLayout(const QString &) override { return log(QStringLiteral("LoadAndActivateLayout")); }
+    bool OpenRecentFile() override { return log(QStringLiteral("OpenRecentFile")); }
+    bool SaveLatestLayout() override { return log(QStringLiteral("SaveLatestLayout")); }
+    bool LoadLayoutFile(const QString &) override { return log(QStringLiteral("LoadLayoutFile")); }
+};
+
+// Commands reach the windows the program installs; a missing one says so,
+// and taking one away makes its commands say so again.
+TEST_F(MainWindowTest, CommandsReachInstalledWindowsAndMissingOnesSaySo)
 {
     auto window = start(QString());
     drain(pc);
@@ -266,29 +290,26 @@ TEST_F(MainWindowTest, CommandsReachRegisteredOperationsAndMissingOnesSaySoOnce)
     EXPECT_EQ(ui->noticeTexts(), QStringList(2, QStringLiteral("Save All is not available in this version.")))
         << "by the command's caption, each time it is chosen";
     ui->clear();
-    EXPECT_FALSE(window->RunOperation("SaveAll"));
-    EXPECT_FALSE(window->RunOperation("SaveAll"));
+    for (int i = 0; i < 2; ++i) {
+        pc.SendRequest(Request(QStringLiteral("OpenEditorOptions")));
+        window->ProcessRequests();
+    }
     EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("This is not available in this version.")})
         << "asked for by the program itself: once, and in general words";
 
-    QStringList ran;
-    window->RegisterOperation("SaveAll", [&](const QString &argument) {
-        ran << "SaveAll" + argument;
-        return true;
-    });
-    window->RegisterOperation("TemplateCards", [&](const QString &argument) {
-        ran << RequestField(argument, "CompUIDOfCard");
-        return true;
-    });
+    ui->clear();
+    RecordingWorkspace workspace;
+    window->SetWorkspace(&workspace);
     window->ExecuteCommand("FileSave");
-    window->ExecuteCommand("TemplateCardDefineForNew"); // no card window: the box, no operation
-    EXPECT_EQ(ran, QStringList{"SaveAll"});
+    window->ExecuteCommand("TemplateCardDefineForNew"); // no card window: the box, no command
+    EXPECT_EQ(workspace.ran, QStringList{"SaveAll"});
     EXPECT_EQ(ui->boxTexts(), QStringList{"Need to have selected something to make into a template"});
+    EXPECT_TRUE(ui->noticeTexts().isEmpty());
 
-    window->RegisterOperation("SaveAll", {});
-    EXPECT_FALSE(window->HasOperation("SaveAll"));
+    window->SetWorkspace(nullptr);
     window->ExecuteCommand("FileSave");
-    EXPECT_EQ(ran.size(), 1);
+    EXPECT_EQ(workspace.ran.size(), 1);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Save All is not available in this version.")});
 }
 
 TEST_F(MainWindowTest, StartActionRunsOnceAndTicksNeverNest)
@@ -356,7 +377,7 @@ TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
     pc.showTutorial = true;
     for (const QString expected : {"askIfStartTutorial", "tipOfTheDay"}) {
         RecordingStartupGreeting greeting;
-        auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(QString(), folder));
+        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(QString(), folder));
         window->SetStartupGreeting(greeting.Greeting());
         bool settingDuring = false;
         greeting.during = [&] {
@@ -378,7 +399,7 @@ TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
 TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
 {
     pc.showTutorial = true;
-    auto window = std::make_unique<DlgMain>(pc, ReadCommandTail(QString(), folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(QString(), folder));
     int result = -1;
     window->SetStartupGreeting({{}, [&] {
                                     QDialog ask(window.get());
@@ -437,7 +458,7 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
         ASSERT_TRUE(controller.LoadInstanceData());
         controller.Data().SplashScreen = false;
         ControllerServices services(controller);
-        DlgMain window(services, ReadCommandTail(QString(), folder));
+        DlgMain window(controller, services, ReadCommandTail(QString(), folder));
         window.OnInitDialog();
         EXPECT_EQ(controller.GetMainWindow(), &window);
         window.setGeometry(30, 40, 800, 500);

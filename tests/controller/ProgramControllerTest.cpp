@@ -408,7 +408,7 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
         const QString words = QStringLiteral("first idea");
         ASSERT_NE(card->AddIdea(canvas, QPoint(40, 40), &words, false), nullptr);
         const Assoc assoc; // a new association is due one (corrected) interval from now
-        EXPECT_EQ(assoc.NextTest(), NowSeconds() + 60);
+        EXPECT_EQ(assoc.GetNextTest(), NowSeconds() + 60);
         platform::CIdeaRichEdit edit;
         edit.setPlainText(words);
         edit.ApplyFontToAll(model.TextNewIdeaTextFontFace, model.TextNewIdeaTextSize, 0);

@@ -65,12 +65,12 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
         {"<RequestType>DelayedStartTesting</RequestType>", true, {"StartTestMode"}},
         {"<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>", false, {"SetTestModeButtons 1"}},
         {"<RequestType>ActivateDockWindow</RequestType><Name>Revision and Testing</Name>", false,
-         {"Run ActivateDockWindow Revision and Testing", "RefreshRevisionAndTesting"}},
+         {"ActivateDockWindow Revision and Testing", "RefreshRevisionAndTesting"}},
         {"<RequestType>ActivateDockWindow</RequestType><NameOfDockWindow>Knowledge Tree</NameOfDockWindow>", false,
-         {"Run ActivateDockWindow Knowledge Tree"}},
-        {"<RequestType>DoIdleProcessing</RequestType>", false, {"Run DoIdleProcessing"}},
-        {"<RequestType>ShowPracticeAnswerBox</RequestType>", false, {"Run ShowPracticeAnswerBox"}},
-        {"<RequestType>DestroyLibrary</RequestType>", false, {"Run DestroyLibrary"}},
+         {"ActivateDockWindow Knowledge Tree"}},
+        {"<RequestType>DoIdleProcessing</RequestType>", false, {"DoIdleProcessing"}},
+        {"<RequestType>ShowPracticeAnswerBox</RequestType>", false, {"ShowPracticeAnswerBox"}},
+        {"<RequestType>DestroyLibrary</RequestType>", false, {"DestroyLibrary"}},
         {"<RequestType>RadarClicked</RequestType><OperationType>Relocation</OperationType><Left>12.5</Left>"
          "<Top>40</Top>",
          true, {"ScrollCanvasTo 12.5 40"}},
@@ -80,19 +80,19 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
          "<OperationType>Relocation</OperationType>",
          true, {"ScrollCanvasTo 12.5 40"}},
         {"<RequestType>FinishTestModeChanges</RequestType>", false, {"FinishTestModeChanges"}},
-        {"<RequestType>OpenEditorOptions</RequestType>", false, {"Run EditorOptions"}},
-        {"<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>", false, {"Run SaveAll"}},
+        {"<RequestType>OpenEditorOptions</RequestType>", false, {"ShowEditorOptions"}},
+        {"<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>", false, {"SaveAll"}},
         {"<RequestType>TemplateIdeaDefineForNew</RequestType>", true, {}},
         {"<RequestType>CtrlD</RequestType>", true, {}},
         {"<RequestType>UpdateKnowledgeTreePerMode</RequestType>", false, {"UpdateTreePerMode"}},
         {"<RequestType>Color</RequestType><ColorPopupType>TextColor</ColorPopupType>", true,
-         {"Run HidePopup TextColor", "CardWindow TextColor"}},
+         {"HidePopup TextColor", "CardWindow TextColor"}},
         {"<RequestType>Zoom</RequestType><Z>100</Z>", true, {"CardWindow EditZoom100"}},
         {"<RequestType>DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>", true,
-         {"Run CanvasesAfterTemplateDrop"}},
+         {"SetTemplateDragModes drop"}},
         {"<RequestType>DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>", true,
-         {"LeaveMode", "Run CanvasesForTemplateDrag"}},
-        {"<RequestType>UpdateZoomFactor</RequestType>", false, {"Run SyncZoomPicker"}},
+         {"LeaveMode", "SetTemplateDragModes drag"}},
+        {"<RequestType>UpdateZoomFactor</RequestType>", false, {"SyncZoomPicker"}},
         {"<RequestType>ActivateChildHyperlinkMode</RequestType><pCard>140736</pCard>", true, {}},
         {"<RequestType>NoSuchRequest</RequestType><Cmd>FileSave</Cmd>", true, {}},
         {"<RequestType>deletecard</RequestType>", true, {}},
@@ -144,14 +144,14 @@ TEST_F(DispatcherFixture, AddColorKeepsTheChosenColourAndRunsItsPopupCommand)
     pc.Data().TextFontColor = 255;
     const QString request = "<RequestType>AddColor</RequestType><ColorReferringTo>AssocColor</ColorReferringTo>";
     run(request); // cancelled
-    EXPECT_EQ(windows.calls, (QStringList{"Run HidePopup AssocColor", "ChooseColour 255"}));
+    EXPECT_EQ(windows.calls, (QStringList{"HidePopup AssocColor", "ChooseColour 255"}));
     EXPECT_EQ(pc.Data().TextFontColor, 255);
 
     windows.calls.clear();
     windows.chosenColour = 0x00ff8000;
     run(request);
-    EXPECT_EQ(windows.calls, (QStringList{"Run HidePopup AssocColor", "ChooseColour 255",
-                                          "Run QueueAddedColor 16744448", "CardWindow AssocColor"}));
+    EXPECT_EQ(windows.calls, (QStringList{"HidePopup AssocColor", "ChooseColour 255",
+                                          "QueueAddedColour 16744448", "CardWindow AssocColor"}));
     // Stored as the text colour whichever popup asked.
     EXPECT_EQ(pc.Data().TextFontColor, 0x00ff8000);
 }
@@ -210,7 +210,7 @@ TEST_F(DispatcherFixture, TheBackupSavesEveryChapterInNavigation)
     pc.SetMode(ProgramController::Testing, 0);
     run(Request(QStringLiteral("NotifyTimeForStandardBackup")));
     // Each mode change queues a tree update, which the same call runs.
-    EXPECT_EQ(windows.calls, (QStringList{"UpdateTreePerMode", "LeaveMode", "Run SaveChaptersForced",
+    EXPECT_EQ(windows.calls, (QStringList{"UpdateTreePerMode", "LeaveMode", "SaveChaptersForced",
                                           "UpdateTreePerMode"}));
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
     EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kBackupNotice});
@@ -361,7 +361,7 @@ TEST_F(DispatcherFixture, TheTutorialLayoutComesFromTheProgramFolder)
     run(Request(QStringLiteral("LoadAndActivateLayout"))
             .Text(QStringLiteral("FilenameOfLayout"), QStringLiteral("/elsewhere/Tutorial_Layout.qlx")));
     EXPECT_EQ(windows.calls,
-              QStringList{"Run LoadAndActivateLayout " + pc.ProgramFolder() + "Tutorial_Layout.qlx"});
+              QStringList{"LoadAndActivateLayout " + pc.ProgramFolder() + "Tutorial_Layout.qlx"});
 }
 
 } // namespace

@@ -136,7 +136,7 @@ TEST_F(ScheduleFixture, CountsListsAndRangeAgreeWithTheChoice)
     QList<Assoc *> future;
     pc.CollectDueItemsInRange(kNow + 1, RevisionSchedule::kNever, future);
     ASSERT_EQ(future.size(), 1);
-    EXPECT_EQ(future[0]->NextTest(), kNow + 10);
+    EXPECT_EQ(future[0]->GetNextTest(), kNow + 10);
 
     std::uint32_t earliest = 0, latest = 0;
     EXPECT_TRUE(pc.GetTestTimeRange(&earliest, &latest));

@@ -251,7 +251,7 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
         for (CardObject *object : card.Objects()) {
             kinds.insert(object->Kind());
             if (object->Kind() == CardObject::KindAssoc)
-                scheduled += static_cast<Assoc *>(object)->NextTest() != 0;
+                scheduled += static_cast<Assoc *>(object)->GetNextTest() != 0;
             if (object->Kind() == CardObject::KindHyperlink) {
                 // A wormhole to a card of this chapter, which the program
                 // follows itself.

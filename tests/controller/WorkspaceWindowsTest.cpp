@@ -47,7 +47,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     }
     void start()
     {
-        window = std::make_unique<DlgMain>(services, startup::ReadCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
         study_panes::RegisterStudyPanes(window->Panes());
         window->OnInitDialog();
@@ -58,7 +58,7 @@ struct WorkspaceWindowsTest : ::testing::Test
         workspace.reset();
         window.reset();
     }
-    DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(WorkspaceWindows::kKnowledgeTreePane); }
+    DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey); }
     platform::CTList &list() { return tree().List(); }
     QStringList openCards() const { return workspace->OpenCardUids(); }
     QString uidOf(const QString &title) const

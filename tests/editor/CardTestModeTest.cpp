@@ -116,7 +116,7 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     EXPECT_EQ(ui->noticeTexts().last(), DlgChild::kFinishedShowingInformationText);
     for (Assoc *a : {toAnswer, toDetail}) {
         EXPECT_EQ(a->GetIntervalIndex(), kIndex + 1);
-        EXPECT_EQ(a->NextTest(), scheduled(kIndex + 1));
+        EXPECT_EQ(a->GetNextTest(), scheduled(kIndex + 1));
     }
     EXPECT_TRUE(takeRequests().contains(QStringLiteral("TurnOffAutoShowModeIfActive")));
     EXPECT_EQ(runs, 0); // not from inside the click
@@ -134,7 +134,7 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     card().MarkRecollection(handleOf(answer), canvas());
     EXPECT_GT(tempObjects(), 0);
     EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex - 1);
-    EXPECT_EQ(toAnswer->NextTest(), scheduled(kIndex - 1));
+    EXPECT_EQ(toAnswer->GetNextTest(), scheduled(kIndex - 1));
     EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
 
     // The finish, as "TEST Next Due" leaves the mode; asked twice, told once.
@@ -149,7 +149,7 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
                                     static_cast<CardObject *>(detail), enhancer})
         EXPECT_TRUE(visible(shown));
     EXPECT_TRUE(visible(toAnswer, 2));
-    EXPECT_EQ(toAnswer->NextTest(), scheduled(kIndex - 1)); // the marks stand
+    EXPECT_EQ(toAnswer->GetNextTest(), scheduled(kIndex - 1)); // the marks stand
     EXPECT_TRUE(card().IsModified());
 }
 
@@ -170,7 +170,7 @@ TEST_F(CardTestModeTest, ForcedTestsAndThePracticePad)
         int submode = 0;
         pc.GetMode(&submode);
         EXPECT_EQ(submode, c.submode);
-        EXPECT_EQ(toAnswer->NextTest(), c.forced ? std::uint32_t(kNow) + 60 : std::uint32_t(kNow) - 1);
+        EXPECT_EQ(toAnswer->GetNextTest(), c.forced ? std::uint32_t(kNow) + 60 : std::uint32_t(kNow) - 1);
         EXPECT_EQ(takeRequests().contains(QStringLiteral("ShowPracticeAnswerBox")), c.pad);
         window().LeaveMode(1);
     }

@@ -84,8 +84,9 @@ protected:
     }
     void rightClickAt(QPoint drawing)
     {
-        window().LastMousePosition = onScreen(drawing);
-        window().OnCanvasMouseUp(2, 0, window().LastMousePosition.x(), window().LastMousePosition.y());
+        const QPoint at = onScreen(drawing);
+        state().setPointer(at);
+        window().OnCanvasMouseUp(2, 0, at.x(), at.y());
     }
     QStringList menuItems()
     {
@@ -148,7 +149,7 @@ TEST_F(CardEditingWithEditor, ADoubleClickOnTheBackgroundAddsAnIdeaAndOpensTheEd
     EXPECT_EQ(QPoint(shape.left, shape.top), QPoint(canvas().ToDrawingX(300), canvas().ToDrawingY(450)));
     EXPECT_TRUE(editor.IsOpen());
     EXPECT_EQ(editor.EditedIdea(), added);
-    EXPECT_EQ(window().CurrentIdea, added);
+    EXPECT_EQ(state().currentIdea(), added);
     EXPECT_EQ(pc.GetMode(), ProgramController::EditText);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::EditText);
 
@@ -181,7 +182,7 @@ TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
     ASSERT_EQ(liveCount(CardObject::KindAssoc), before + 1);
     auto *made = static_cast<Assoc *>(newest(CardObject::KindAssoc));
     EXPECT_EQ(made->GetUIDLinkedTo(), detail->GetCompUID());
-    EXPECT_EQ(window().CurrentIdea, detail);
+    EXPECT_EQ(state().currentIdea(), detail);
 
     // The same two clicks once the fast-association time has passed join nothing.
     clock.advanceMs(pc.Data().FastAssociation + 1);
@@ -321,7 +322,7 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
 
     // The idea and its enhancer selected, then Cut Multiple.
     select({handleOf(answer, 1), handleOf(answer, 2), handleOf(enhancer)});
-    window().SaveSelection(&window().MenuSelection);
+    state().saveMenuSelection();
     ASSERT_TRUE(window().OnMenuCommand(238));
     EXPECT_TRUE(answer->IsDeleted());
     EXPECT_TRUE(enhancer->IsDeleted());
@@ -331,7 +332,7 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
 
     // Paste brings the cut idea back as new objects of their own kinds.
-    window().LastMousePosition = QPoint(500, 400);
+    state().setPointer(QPoint(500, 400));
     ASSERT_TRUE(window().OnMenuCommand(231));
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Data from Quillarbor Clipboard"));
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas + 1);
@@ -340,7 +341,7 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
     EXPECT_EQ(liveCount(CardObject::KindEnhancer), enhancers);
 
-    window().MenuObject = answer;
+    state().setMenuObject(answer);
     ASSERT_TRUE(window().OnMenuCommand(222)); // Delete Idea
     EXPECT_TRUE(answer->IsDeleted());
     EXPECT_TRUE(enhancer->IsDeleted());
@@ -354,7 +355,7 @@ TEST_F(CardEditing, ACutWhoseCopyFailsDeletesNothing)
     // The clipboard file cannot be written: a folder stands in its place.
     QFile::remove(pc.ClipboardFile());
     ASSERT_TRUE(QDir().mkpath(pc.ClipboardFile()));
-    window().MenuObject = answer;
+    state().setMenuObject(answer);
     window().OnMenuCommand(219);
     EXPECT_FALSE(answer->IsDeleted());
     EXPECT_FALSE(enhancer->IsDeleted());
@@ -365,7 +366,7 @@ TEST_F(CardEditing, ACutWhoseCopyFailsDeletesNothing)
     // cut nor deleted.
     const int stray = canvas().AddObject(kTypeRectangle, 700, 500, 720, 520);
     select({handleOf(detail), stray});
-    window().SaveSelection(&window().MenuSelection);
+    state().saveMenuSelection();
     window().OnMenuCommand(238);
     window().OnMenuCommand(241);
     EXPECT_FALSE(detail->IsDeleted());
@@ -378,10 +379,10 @@ TEST_F(CardEditing, AnImageOnTheSystemClipboardPastesAsAnEnhancerOfTheCurrentIde
     auto content = std::make_unique<QMimeData>();
     content->setData(QStringLiteral("image/png"), PictureFormat::encodePng(image));
     clipboard.setContent(std::move(content));
-    window().CurrentIdea = detail;
+    state().setCurrentIdea(detail);
     const int enhancers = liveCount(CardObject::KindEnhancer);
 
-    window().LastMousePosition = QPoint(600, 420);
+    state().setPointer(QPoint(600, 420));
     window().OnMenuCommand(231);
 
     ASSERT_EQ(liveCount(CardObject::KindEnhancer), enhancers + 1);
@@ -394,7 +395,7 @@ TEST_F(CardEditing, AnImageOnTheSystemClipboardPastesAsAnEnhancerOfTheCurrentIde
 
 TEST_F(CardEditing, ANewIdeaToTheLeftIsPlacedBesideTheCurrentOneAndJoined)
 {
-    window().CurrentIdea = detail;
+    state().setCurrentIdea(detail);
     const Bounds from = boundsOf(handleOf(detail));
     pc.Data().AutoJoin = true;
     window().OnFrameCommand(QStringLiteral("ChildNewIdeaLeft"));
@@ -405,11 +406,11 @@ TEST_F(CardEditing, ANewIdeaToTheLeftIsPlacedBesideTheCurrentOneAndJoined)
     EXPECT_EQ(QPoint(at.left, at.top), QPoint(from.left - from.width() - 30, from.top));
     auto *join = static_cast<Assoc *>(newest(CardObject::KindAssoc));
     EXPECT_EQ(join->GetUIDLinkedTo(), added->GetCompUID());
-    EXPECT_EQ(window().CurrentIdea, added);
+    EXPECT_EQ(state().currentIdea(), added);
 
     // Only in navigation mode: in edit text mode nothing is added.
     const int ideas = liveCount(CardObject::KindIdea);
-    window().CurrentIdea = prompt;
+    state().setCurrentIdea(prompt);
     window().OnFrameCommand(QStringLiteral("ChildNewIdeaTop"));
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
 }
@@ -440,7 +441,7 @@ TEST_F(CardEditing, EachEnhancementToolSetsItsToolAndTheAttributesOfNewObjects)
         {"IdeaEnhancersOvalFilled", kToolOval, 9, false, false},
         {"IdeaEnhancersText", kToolText, kFillHollow, false, false},
     };
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     for (const auto &c : cases) {
         window().OnFrameCommand(QString::fromLatin1(c.command));
         EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement) << c.command;
@@ -466,7 +467,7 @@ TEST_F(CardEditing, EachEnhancementToolSetsItsToolAndTheAttributesOfNewObjects)
 
 TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActivateCard)
 {
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
     auto *link = static_cast<Hyperlink *>(newest(CardObject::KindHyperlink));
     ASSERT_NE(link, nullptr);
@@ -481,7 +482,7 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
     QApplication::processEvents();
 
     // The top-left command stores exit type 2.
-    window().LastMousePosition = QPoint(650, 480);
+    state().setPointer(QPoint(650, 480));
     window().OnMenuCommand(32777);
     EXPECT_EQ(link->GetWormHoleExitType(), 2);
     EXPECT_EQ(link->GetCardUID(), card().GetUID());
@@ -511,8 +512,7 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
     // A left click in define-link mode stores exit type 0 (centred).
     DlgChild::SetDefiningHyperlink(link);
     pc.SetMode(ProgramController::DefineHyperlink, 0);
-    window().LastMousePosition = QPoint(650, 480);
-    window().LastButton = 1;
+    state().setPointer(QPoint(650, 480), 1);
     window().OnCanvasClick();
     EXPECT_EQ(link->GetWormHoleExitType(), 0);
     EXPECT_EQ(followLink(), follow);
@@ -594,8 +594,8 @@ TEST_F(CardEditing, ADroppedPictureBecomesAnEnhancerAndAnythingElseIsRefused)
     ASSERT_TRUE(text.open(QIODevice::WriteOnly));
     text.write("plain words");
     text.close();
-    window().CurrentIdea = detail;
-    window().LastMousePosition = QPoint(620, 300);
+    state().setCurrentIdea(detail);
+    state().setPointer(QPoint(620, 300));
     const int enhancers = liveCount(CardObject::KindEnhancer);
     const int objects = int(canvas().drawing().allHandles().size());
 
@@ -615,7 +615,7 @@ TEST_F(CardEditing, ADroppedPictureBecomesAnEnhancerAndAnythingElseIsRefused)
 
 TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
 {
-    window().MenuObject = answer;
+    state().setMenuObject(answer);
     window().OnMenuCommand(32780);
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("You have 10 seconds to click on the idea to connect to"));
     clock.advanceMs(9000);
@@ -628,10 +628,10 @@ TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
 
     // Changing the parent with no enhancer selected leaves nothing pending.
     select({handleOf(detail)});
-    window().SaveSelection(&window().MenuSelection);
+    state().saveMenuSelection();
     window().OnMenuCommand(278);
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("\r\n\r\n\r\n       No Enhancers selected          \r\n\r\n\r\n"));
-    EXPECT_EQ(window().PendingEnhancers->GetCount(), 0);
+    EXPECT_EQ(state().pendingEnhancerCount(), 0);
 }
 
 TEST_F(CardEditing, ColourAndStyleCommandsChangeTheSelectionAndSingleObjectDefaults)
@@ -672,14 +672,14 @@ TEST_F(CardEditing, NewIdeaCommandsGoToAJoinedNeighbourOrTreatMoreAsDown)
     window().UnselectAll();
     const int ideas = liveCount(CardObject::KindIdea);
 
-    window().CurrentIdea = prompt;
+    state().setCurrentIdea(prompt);
     window().OnFrameCommand(QStringLiteral("ChildNewIdeaRight"));
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
-    EXPECT_EQ(window().CurrentIdea, answer);
+    EXPECT_EQ(state().currentIdea(), answer);
 
     // The prompt has no association leading to it: More places below it.
     pc.SetMode(ProgramController::Navigation, 0);
-    window().CurrentIdea = prompt;
+    state().setCurrentIdea(prompt);
     window().OnFrameCommand(QStringLiteral("ChildNewIdeaMore"));
     ASSERT_EQ(liveCount(CardObject::KindIdea), ideas + 1);
     const Bounds added = boundsOf(handleOf(newest(CardObject::KindIdea)));
@@ -696,7 +696,7 @@ TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
     window().OnCanvasMouseMove(0, 0, 12, 14);
     EXPECT_FALSE(pc.TemplateDropPending());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Expired"));
-    EXPECT_EQ(window().LastMousePosition, QPoint(12, 14));
+    EXPECT_EQ(state().pointer(), QPoint(12, 14));
     EXPECT_EQ(canvas().GetUndoLevels(), 30);
 }
 
@@ -724,20 +724,19 @@ TEST_F(CardEditing, ClicksTooSoonAfterAMoveAnActivationOrAnIdeaClickDoLittle)
 {
     // Within 500 ms of moving objects a click on an idea only unselects.
     select({handleOf(answer)});
-    NowStamp(window().LastMoveTime);
-    window().LastMousePosition = onScreen(centreOf(handleOf(answer)));
-    window().LastButton = 1;
+    state().stampLastMove();
+    state().setPointer(onScreen(centreOf(handleOf(answer))), 1);
     window().OnCanvasClick();
     EXPECT_TRUE(canvas().drawing().selection().isEmpty());
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
 
     // In define-link mode, within 500 ms of the window becoming current.
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
     Hyperlink *link = DlgChild::FindDefiningHyperlink();
     ASSERT_NE(link, nullptr);
-    NowStamp(window().ActivatedTime);
-    window().LastMousePosition = QPoint(650, 480);
+    window().StampActivatedTime();
+    state().setPointer(QPoint(650, 480));
     window().OnCanvasClick();
     EXPECT_EQ(link->GetCardUID().uid1, 0u);
     EXPECT_EQ(pc.GetMode(), ProgramController::DefineHyperlink);
@@ -748,7 +747,7 @@ TEST_F(CardEditing, ClicksTooSoonAfterAMoveAnActivationOrAnIdeaClickDoLittle)
     // In edit text mode a double click 300 ms after an idea click is that click's.
     const int ideas = liveCount(CardObject::KindIdea);
     pc.SetMode(ProgramController::EditText, 0);
-    NowStamp(window().LastIdeaClickTime);
+    state().stampLastIdeaClick();
     clock.advanceMs(300);
     window().UnselectAll();
     window().OnCanvasDblClick();
@@ -761,17 +760,16 @@ TEST_F(CardEditing, ClicksTooSoonAfterAMoveAnActivationOrAnIdeaClickDoLittle)
 TEST_F(CardEditing, ARightClickFirstCancelsEnhancersWaitingForANewParent)
 {
     select({handleOf(enhancer)});
-    window().SaveSelection(&window().MenuSelection);
+    state().saveMenuSelection();
     window().OnMenuCommand(278);
-    ASSERT_EQ(window().PendingEnhancers->GetCount(), 1);
+    ASSERT_EQ(state().pendingEnhancerCount(), 1);
     rightClickAt(QPoint(700, 500));
-    EXPECT_EQ(window().PendingEnhancers->GetCount(), 0);
+    EXPECT_EQ(state().pendingEnhancerCount(), 0);
     EXPECT_TRUE(ui->noticeTexts().contains(QStringLiteral("Cancelled parent change of Enhancers")));
 
     // Waiting enhancers take the next idea clicked as their parent.
     window().OnMenuCommand(278);
-    window().LastMousePosition = onScreen(centreOf(handleOf(detail)));
-    window().LastButton = 1;
+    state().setPointer(onScreen(centreOf(handleOf(detail))), 1);
     select({handleOf(detail)});
     window().OnCanvasClick();
     EXPECT_EQ(enhancer->GetParentUID(), detail->GetUID());
@@ -781,7 +779,7 @@ TEST_F(CardEditing, ARightClickFirstCancelsEnhancersWaitingForANewParent)
 TEST_F(CardEditing, CopyForExportAndSendToBackActOnTheMenuSelection)
 {
     select({handleOf(enhancer)});
-    window().SaveSelection(&window().MenuSelection);
+    state().saveMenuSelection();
     window().UnselectAll(); // the commands use the selection saved when the menu opened
 
     window().OnMenuCommand(339);
@@ -798,7 +796,7 @@ TEST_F(CardEditing, CopyForExportAndSendToBackActOnTheMenuSelection)
 
 TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
 {
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
     Hyperlink *link = DlgChild::FindDefiningHyperlink();
     ASSERT_NE(link, nullptr);
@@ -814,8 +812,7 @@ TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
         shownTitle = dialog->windowTitle();
         dialog->OnOK();
     });
-    window().LastMousePosition = onScreen(centreOf(handleOf(link)));
-    window().LastButton = 1;
+    state().setPointer(onScreen(centreOf(handleOf(link))), 1);
     window().OnCanvasClick();
 
     EXPECT_EQ(shownTitle, QStringLiteral("Details of Hyperlink Wormhole"));
@@ -847,7 +844,7 @@ TEST_F(CardEditing, TheListingCommandsFillResults)
     for (const auto &c : cases) {
         results.listed.clear();
         results.shown = 0;
-        window().MenuObject = c.menuObject;
+        state().setMenuObject(c.menuObject);
         ASSERT_TRUE(window().OnMenuCommand(c.command));
         // As vectors: Qt compares two empty lists through a null pointer.
         EXPECT_EQ(std::vector<CardObject *>(results.listed.begin(), results.listed.end()),

@@ -55,7 +55,7 @@ protected:
         pc.SetMode(ProgramController::IdeaEnhancement, 0);
         window().SetLocalMode(DlgChild::Enhancement);
         canvas().SetDrawTool(tool);
-        window().CurrentIdea = answer;
+        state().setCurrentIdea(answer);
         window().ShowParentMarker(DlgChild::MarkerCreate, answer);
         window().StartNewUndoStep();
     }
@@ -71,8 +71,8 @@ TEST_F(DlgChildSyncTest, IdeaMovedByMouseKeepsItsArrowsAndUndoesAsOneStep)
     EXPECT_EQ(moved.top - start.top, 80);
     EXPECT_TRUE(arrowFits(toAnswer));
     EXPECT_TRUE(arrowFits(toDetail));
-    EXPECT_NE(window().LastMoveTime.time, 0u);
-    EXPECT_EQ(window().ChangeState, DlgChild::ChangeIdle);
+    EXPECT_TRUE(state().lastMoveStamped());
+    EXPECT_EQ(state().changeState(), DlgChild::ChangeIdle);
 
     EXPECT_EQ(canvas().Undo(0), 1); // the move and its arrows are one step
     QTest::keyClick(&window().CanvasWidget(), Qt::Key_Z, Qt::ControlModifier);
@@ -107,14 +107,14 @@ TEST_F(DlgChildSyncTest, UndoBringsBackTheEnhancementModeOfTheStep)
     window().FinishEnhancement();
     pc.SetMode(ProgramController::Navigation, 0);
     window().StartNewUndoStep();
-    window().CurrentIdea = prompt;
+    state().setCurrentIdea(prompt);
     ASSERT_EQ(marker(), 0);
 
     window().UndoOrRedo(false); // back to the step that held the marker
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement);
     EXPECT_EQ(pc.GetMode(), ProgramController::IdeaEnhancement);
     EXPECT_EQ(canvas().GetDrawTool(), kToolRectangle);
-    EXPECT_EQ(window().CurrentIdea, answer);
+    EXPECT_EQ(state().currentIdea(), answer);
 
     window().UndoOrRedo(false); // the drawn enhancer goes, the marker stays
     EXPECT_TRUE(adopted->IsDeleted());
@@ -147,7 +147,7 @@ TEST_F(DlgChildSyncTest, UndoIntoATextEditResumesItOnItsIdea)
     window().UndoOrRedo(false);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::EditText);
     EXPECT_EQ(pc.GetMode(), ProgramController::EditText);
-    EXPECT_EQ(window().CurrentIdea, answer);
+    EXPECT_EQ(state().currentIdea(), answer);
     EXPECT_TRUE(answer->IsModified());
 
     window().UndoOrRedo(true); // past the edit: back to navigation
@@ -199,11 +199,11 @@ TEST_F(DlgChildSyncTest, ChangesDuringAnUndoOrAnotherChangeAreIgnored)
     pc.SetUndoRunning(true);
     window().OnCanvasChange(kChangeMovedOrSized);
     EXPECT_FALSE(arrowFits(toAnswer));
-    EXPECT_EQ(window().LastMoveTime.time, 0u);
+    EXPECT_FALSE(state().lastMoveStamped());
     pc.SetUndoRunning(false);
 
     // A nested change leaves the outer handler's mask and redraw alone.
-    window().ChangeState = DlgChild::ChangeMoved;
+    state().setChangeState(DlgChild::ChangeMoved);
     canvas().SetEventMask(kEventMaskNone);
     canvas().SetRedraw(false);
     window().OnCanvasChange(kChangeMovedOrSized);
@@ -211,12 +211,12 @@ TEST_F(DlgChildSyncTest, ChangesDuringAnUndoOrAnotherChangeAreIgnored)
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskNone);
     EXPECT_FALSE(canvas().GetRedraw());
 
-    window().ChangeState = DlgChild::ChangeIdle;
+    state().setChangeState(DlgChild::ChangeIdle);
     window().OnCanvasChange(kChangeMovedOrSized);
     EXPECT_TRUE(arrowFits(toAnswer));
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
     EXPECT_TRUE(canvas().GetRedraw());
-    EXPECT_EQ(window().ChangeState, DlgChild::ChangeIdle);
+    EXPECT_EQ(state().changeState(), DlgChild::ChangeIdle);
 }
 
 TEST_F(DlgChildSyncTest, BlinkingMarkerKeepsTheUndoHistory)
@@ -267,7 +267,7 @@ TEST_F(DlgChildSyncTest, DrawnLineBecomesAnEnhancerWithOrWithoutArrow)
 {
     for (bool arrow : {true, false}) {
         DlgChild::NewLineArrow = arrow;
-        window().CurrentIdea = detail;
+        state().setCurrentIdea(detail);
         const int line = canvas().AddObject(kTypeLine, 600, 400, 700, 450);
         window().OnCanvasChange(kChangeDrawn);
         const CardObject *adopted = card().FindObjectByDrawNumber(line, false);
@@ -288,12 +288,12 @@ TEST_F(DlgChildSyncTest, ClickedAssociationOpensOnTheNextTick)
     const int arrow = handleOf(toAnswer, 2);
     const QList<QPoint> points = object(arrow).points;
     const QPoint middle = (points[1] + points[2]) / 2;
-    window().LastMousePosition = QPoint(canvas().ToWindowX(middle.x()), canvas().ToWindowY(middle.y()));
+    state().setPointer(QPoint(canvas().ToWindowX(middle.x()), canvas().ToWindowY(middle.y())));
     canvas().drawing().selectAll(false);
     canvas().drawing().setSelected(arrow, true);
     canvas().SetCurrentHandle(arrow);
     window().OnCanvasChange(kChangeClicked);
-    EXPECT_TRUE(window().RequestQueue.contains(QStringLiteral("OpenObject")));
+    EXPECT_TRUE(state().queueHolds(QStringLiteral("OpenObject")));
     window().OnTimer();
     EXPECT_TRUE(object(arrow).opened || object(handleOf(toAnswer, 1)).opened);
 

@@ -130,7 +130,7 @@ TEST_F(DlgChildTest, LocalModeSetsToolAndPointerProperty)
     EXPECT_EQ(canvas().GetDrawTool(), kToolNone);
     window().SetLocalMode(DlgChild::Navigation);
     EXPECT_EQ(canvas().GetDrawTool(), kToolPointer);
-    EXPECT_EQ(window().LocalMode, DlgChild::Navigation);
+    EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
 }
 
 TEST_F(DlgChildTest, ArrowsAreRefitASecondAfterTheLastArrowKeyMove)
@@ -143,7 +143,7 @@ TEST_F(DlgChildTest, ArrowsAreRefitASecondAfterTheLastArrowKeyMove)
     int dx = 0, dy = 40;
     canvas().SetCurrentHandle(kSelection);
     canvas().MoveSelection(dx, dy, kMoveFlags);
-    NowStamp(window().ArrowKeyMoveTime);
+    state().stampArrowKeyMove();
     clock.advanceMs(1000);
     window().OnTimer();
     EXPECT_EQ(canvas().drawing().find(arrow)->points, before); // not yet
@@ -155,7 +155,7 @@ TEST_F(DlgChildTest, ArrowsAreRefitASecondAfterTheLastArrowKeyMove)
     EXPECT_NE(after, before);
     EXPECT_EQ(after.front(), connector.front());
     EXPECT_LE((after.back() - connector.back()).manhattanLength(), 4); // stops at the target's edge
-    EXPECT_EQ(window().ArrowKeyMoveTime.time, 0u);
+    EXPECT_FALSE(state().arrowRefitPending());
 }
 
 TEST_F(DlgChildTest, ALongQueueIsTakenInOrder)
@@ -262,7 +262,7 @@ TEST_F(DlgChildTest, SelectionRestoreSkipsVanishedObjects)
     for (int h : {handleOf(answer), handleOf(detail), handleOf(enhancer)})
         canvas().drawing().setSelected(h, true);
     window().SaveSelection();
-    EXPECT_EQ(window().Selection.Count(), 3);
+    EXPECT_EQ(state().savedSelectionCount(), 3);
     canvas().SetCurrentHandle(handleOf(enhancer));
     canvas().DeleteObject(kNewObjectAttributes);
     window().UnselectAll();
@@ -274,11 +274,11 @@ TEST_F(DlgChildTest, SelectionRestoreSkipsVanishedObjects)
 TEST_F(DlgChildTest, CurrentObjectFallsBackToTheFirstIdea)
 {
     EXPECT_EQ(window().CurrentObject(), prompt);
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     EXPECT_EQ(window().CurrentObject(), answer);
     answer->SetDeleted(true);
     EXPECT_EQ(window().CurrentObject(), prompt);
-    EXPECT_EQ(window().CurrentIdea, nullptr);
+    EXPECT_EQ(state().currentIdea(), nullptr);
 }
 
 TEST_F(DlgChildTest, CommitRoundTripsWithoutTouchingTheLiveCanvas)

@@ -1,5 +1,7 @@
 // The idea editor and the pickers made with the study program's main window.
 #include "controller/DlgMain.h"
+#include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
 #include "controller/StartupRules.h"
 #include "editor/DlgChild.h"
 #include "editor/DlgIdeaEdit.h"
@@ -7,11 +9,14 @@
 #include "editor/DlgPickZoom.h"
 #include "editor/MainEditorWindows.h"
 #include "editor/PickerPopups.h"
+#include "model/Card.h"
+#include "model/Chapter.h"
 #include "model/ExceptionLog.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockHost.h"
 #include "platform/docking/DockPopup.h"
 #include "platform/system/Clock.h"
+#include "platform/system/ColorRef.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/TestEnv.h"
@@ -38,7 +43,7 @@ struct MainEditorWindowsTest : ::testing::Test
 
 TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLives)
 {
-    auto window = std::make_unique<DlgMain>(pc, startup::ReadCommandTail(QString(), pc.folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
     {
         // Made before the main window starts, as the program does.
         MainEditorWindows editing(*window);
@@ -57,16 +62,56 @@ TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLiv
         EXPECT_EQ(fill->hostedObject()->hWnd(), editing.Pickers().ColorPicker());
         fill->hide();
 
-        // The dispatcher's operations reach the pickers.
-        EXPECT_TRUE(window->RunOperation(QStringLiteral("QueueAddedColor"), QStringLiteral("1193046")));
+        // The dispatcher's calls reach the pickers.
+        ASSERT_EQ(window->Pickers(), &editing);
+        window->Pickers()->QueueAddedColour(1193046u);
         EXPECT_TRUE(editing.Pickers().ColorPicker()->SwatchColors().contains(1193046u));
         EXPECT_EQ(editing.Pickers().ColorPicker()->RecentColor(), 1193046u);
-        EXPECT_FALSE(window->RunOperation(QStringLiteral("SyncZoomPicker"))) << "no card window is current";
+        EXPECT_FALSE(window->Pickers()->SyncZoomPicker()) << "no card window is current";
         EXPECT_NE(editing.Pickers().ZoomPicker(), nullptr);
     }
     EXPECT_EQ(window->IdeaEditor(), nullptr);
     EXPECT_EQ(DlgChild::IdeaEditor(), nullptr);
-    EXPECT_FALSE(window->HasOperation(QStringLiteral("QueueAddedColor")));
+    EXPECT_EQ(window->Pickers(), nullptr);
+    window->close();
+}
+
+// The zoom picker follows the card window that becomes current, and the
+// colour a learner adds through the Add Color popup reaches the palette.
+TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
+{
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
+    MainEditorWindows editing(*window);
+    window->OnInitDialog();
+    ProgramController &controller = pc.Controller();
+    controller.InstallModelServices();
+    Chapter *chapter = controller.AddChapter(std::make_unique<Chapter>());
+    chapter->SetPath(pc.folder + QStringLiteral("zoom.chp"));
+    for (const float zoom : {1.5f, 0.5f}) {
+        auto card = chapter->NewCard();
+        card->SetView(0.0f, 0.0f, zoom);
+        chapter->InsertCard(card, nullptr, 2);
+    }
+    editing.Pickers().CreatePopups();
+    for (const int i : {0, 1, 0}) {
+        Card *card = chapter->CardAt(i);
+        if (window->FindCardWindowByName(card->GetCompUID()) < 0)
+            ASSERT_TRUE(window->OpenCardAt(chapter, card, nullptr, false, QStringLiteral("TopLeft")));
+        else
+            window->GetDockControl()->findDocument(card->GetCompUID())->activate();
+        const DlgChild *child = DlgChild::Of(window->CurrentCardWindow());
+        ASSERT_TRUE(child && child->GetCard() == card);
+        EXPECT_EQ(editing.Pickers().ZoomPicker()->Position(), qRound(child->GetCanvas().GetZoom() * 100)) << i;
+    }
+
+    ui->pushColour(platform::toQColor(0x00336699u));
+    controller.SendRequest(Request(QStringLiteral("AddColor")).Text(QStringLiteral("ColorReferringTo"),
+                                                                     QStringLiteral("TextColor")));
+    window->ProcessRequests();
+    ASSERT_NE(editing.Pickers().ColorPicker(), nullptr);
+    EXPECT_EQ(editing.Pickers().ColorPicker()->RecentColor(), 0x00336699u);
+    window->CloseAllCardWindows();
+    controller.CloseAllChapters();
     window->close();
 }
 

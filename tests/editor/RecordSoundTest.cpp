@@ -282,7 +282,7 @@ TEST_F(CardSound, TheSoundCommandAddsOneRecordingAsOneUndoStepAndItSurvivesTheCh
 {
     char level = 40;
     recordEachTime([&] { return tone(3000, level++); });
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersComplexSound"));
     EXPECT_EQ(runs, 1);
     ASSERT_EQ(sounds().size(), 1);
@@ -293,7 +293,7 @@ TEST_F(CardSound, TheSoundCommandAddsOneRecordingAsOneUndoStepAndItSurvivesTheCh
     EXPECT_NE(handleOf(sounds()[0]), 0);
 
     // A second recording reuses "sf.wav" and leaves the first sound as it was.
-    window().CurrentIdea = detail;
+    state().setCurrentIdea(detail);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersSound"));
     ASSERT_EQ(sounds().size(), 2);
     EXPECT_EQ(bytesOf(*sounds()[0]), first);
@@ -336,7 +336,7 @@ TEST_F(CardSound, TheSoundCommandAddsOneRecordingAsOneUndoStepAndItSurvivesTheCh
 TEST_F(CardSound, NoPathAddsNoSoundAndNoParentSaysSo)
 {
     pc.SetSoundRecorderWindow([] { return QString(); });
-    window().CurrentIdea = answer;
+    state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersComplexSound"));
     EXPECT_TRUE(sounds().isEmpty());
     EXPECT_EQ(ui->boxCount(), 0);

@@ -99,7 +99,7 @@ TEST_F(AdoptionTest, AssociationNeedsAConnectorAndLinksToItsEnd)
     ASSERT_TRUE(pasted.AdoptCanvasLine(canvas, line, arrow));
     expectAdopted(pasted, line, &arrow);
     EXPECT_EQ(pasted.GetUIDLinkedTo(), QStringLiteral("17000000051005"));
-    EXPECT_EQ(pasted.NextTest(), 1700001234u);
+    EXPECT_EQ(pasted.GetNextTest(), 1700001234u);
     EXPECT_EQ(pasted.GetWeight(), 70);
 }
 

@@ -2,10 +2,15 @@
 // and delete, the drawing cache, editing with the card's rules and repair.
 #include "model/CardDrawingCache.h"
 #include "model/Enhancer.h"
+#include "platform/canvas/PictureFormat.h"
+#include "platform/canvas/Renderer.h"
 #include "tests/model/CardFixture.h"
+#include "tests/support/TestPictures.h"
 
 #include <QFile>
+#include <QPainter>
 #include <QPrinter>
+#include <QRegularExpression>
 #include <QTemporaryDir>
 
 #include <sys/stat.h>
@@ -14,6 +19,13 @@ namespace {
 
 using cardtest::CardFixture;
 using namespace platform::canvas;
+
+// A PDF without what changes from one print to the next: the time it was made.
+QByteArray withoutDate(const QByteArray &pdf)
+{
+    static const QRegularExpression made(QStringLiteral("/CreationDate \\(D:[^)]*\\)"));
+    return QString::fromLatin1(pdf).replace(made, QStringLiteral("/CreationDate ()")).toLatin1();
+}
 
 class CardCanvasTest : public CardFixture
 {
@@ -78,15 +90,45 @@ TEST_F(CardCanvasTest, ACardReadFromItsRecordShowsItsDrawing)
 }
 
 // A shown card owes its canvas the idea text pictures until they are first
-// painted; saving, exporting and printing make them first, so a card whose
-// ideas were never drawn stores the same bytes as one whose ideas all were.
-TEST_F(CardCanvasTest, IdeaTextsOwedUntilDrawnStoreExportAndPrintTheSame)
+// painted, and its embedded pictures stay encoded until they are drawn;
+// saving, exporting and printing make or decode what they need first, so a
+// card whose ideas and pictures were never drawn stores, exports and prints
+// the same bytes as one whose ideas and pictures all were.
+TEST_F(CardCanvasTest, IdeaTextsAndPicturesNeverDrawnStoreExportAndPrintTheSame)
 {
     // Stored as a card window stores it: the text pictures as plain boxes.
     for (const Idea *shown : {prompt, answer}) {
         canvas.SetCurrentHandle(shown->CanvasHandle(2));
         canvas.SetObjectType(kTypeRectangle);
     }
+    // Pictures the learner dropped beside the prompt: a photograph kept as
+    // its PNG, one at twice the scale, one stored as JPEG and one whose
+    // pixels are damaged (a placeholder, drawn or not).
+    QImage photo(48, 32, QImage::Format_RGB32);
+    for (int y = 0; y < photo.height(); ++y)
+        for (int x = 0; x < photo.width(); ++x)
+            photo.setPixel(x, y, qRgb(x * 5, y * 7, (x ^ y) * 4));
+    ASSERT_EQ(canvas.LoadObjects(PictureFormat::encodePng(photo), kLoadInsert, kFormatPng), 1);
+    QList<int> pictures{canvas.AddObject(kAddPicture, 0, 200, 0, 200)};
+    pictures.append(canvas.AddObject(kTypeRectangle, 60, 200, 61, 201));
+    QImage fine = photo.scaled(96, 64);
+    fine.setDevicePixelRatio(2);
+    canvas.SetObjectPicture(fine);
+    std::vector<CanvasObject> stored(2);
+    stored[0].picture = Picture::deferred(PictureFormat::encodeJpeg(photo), photo.size(), 1);
+    stored[1].picture = Picture::deferred(testpictures::damagedPng(48, 32), photo.size(), 1);
+    for (int i = 0; i < 2; ++i) {
+        stored[size_t(i)].type = kTypePicture;
+        stored[size_t(i)].bounds = {120 + 60 * i, 200, 168 + 60 * i, 232};
+    }
+    const auto inserted = canvas.drawing().insert(std::move(stored), false);
+    ASSERT_TRUE(inserted);
+    pictures += *inserted;
+    for (int h : pictures) {
+        canvas.SetCurrentHandle(h);
+        ASSERT_NE(card.AddEnhancer(canvas, h, *prompt), nullptr);
+    }
+    canvas.drawing().selectAll(false);
     card.SetPictureBytes(drawing());
     std::unique_ptr<Card> cards[3] = {reloaded(), reloaded(), reloaded()};
     platform::CMetaDraw drawn, neverDrawn, printed;
@@ -110,17 +152,37 @@ TEST_F(CardCanvasTest, IdeaTextsOwedUntilDrawnStoreExportAndPrintTheSame)
     EXPECT_EQ(drawn.Undo(0), 0);
     EXPECT_EQ(drawn.drawing().selection(), selected);
     drawn.drawing().selectAll(false);
+    // The view draws every picture.
+    QImage frame(400, 300, QImage::Format_ARGB32_Premultiplied);
+    {
+        QPainter painter(&frame);
+        RenderOptions options;
+        options.source = {-50, -50, 350, 250};
+        Renderer::render(drawn.drawing(), painter, options);
+    }
+    auto decoded = [](const platform::CMetaDraw &canvas) {
+        const auto &objects = canvas.drawing().objects();
+        return std::count_if(objects.begin(), objects.end(), [](const CanvasObject &o) { return o.picture.isDecoded(); });
+    };
+    EXPECT_EQ(decoded(drawn), 5) << "two idea texts and all pictures but the damaged one";
+    EXPECT_EQ(decoded(neverDrawn), 0);
 
     QTemporaryDir folder;
-    QPrinter printer;
-    printer.setOutputFormat(QPrinter::PdfFormat);
-    printer.setOutputFileName(folder.filePath(QStringLiteral("card.pdf")));
-    printed.SetPrinter(&printer);
-    printed.Print(-1);
-    printed.SetPrinter(nullptr);
+    auto print = [&](platform::CMetaDraw &canvas, const QString &name) {
+        QPrinter printer;
+        printer.setOutputFormat(QPrinter::PdfFormat);
+        printer.setOutputFileName(folder.filePath(name));
+        canvas.SetPrinter(&printer);
+        canvas.Print(-1);
+        canvas.SetPrinter(nullptr);
+        QFile pdf(folder.filePath(name));
+        EXPECT_TRUE(pdf.open(QIODevice::ReadOnly));
+        return pdf.readAll();
+    };
+    const QByteArray printedFirst = print(printed, QStringLiteral("printed.pdf"));
     EXPECT_FALSE(printed.OwesPictures());
 
-    for (int format : {kFormatDrawing, kFormatPng}) {
+    for (int format : {kFormatDrawing, kFormatPng, kFormatJpeg}) {
         QByteArray bytes[3];
         for (int i = 0; i < 3; ++i) {
             canvases[i]->SetCurrentHandle(kWholeDrawing);
@@ -130,6 +192,7 @@ TEST_F(CardCanvasTest, IdeaTextsOwedUntilDrawnStoreExportAndPrintTheSame)
         EXPECT_EQ(bytes[2], bytes[0]) << "format " << format;
     }
     EXPECT_FALSE(neverDrawn.OwesPictures());
+    EXPECT_EQ(withoutDate(printedFirst), withoutDate(print(drawn, QStringLiteral("drawn.pdf"))));
 }
 
 TEST_F(CardCanvasTest, ADroppedTemplateCardCountsAsArrived)
@@ -304,8 +367,8 @@ TEST_F(CardCanvasTest, DuplicateAssociationAndPostponement)
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Association Already Present"));
     toAnswer->SetSchedule(kNow - 5, 3);
     Assoc *second = link(prompt, idea(0, 400));
-    EXPECT_EQ(toAnswer->NextTest(), kNow + interval(0));
-    EXPECT_EQ(second->NextTest(), kNow + interval(0));
+    EXPECT_EQ(toAnswer->GetNextTest(), kNow + interval(0));
+    EXPECT_EQ(second->GetNextTest(), kNow + interval(0));
 }
 
 TEST_F(CardCanvasTest, DefaultContentOfANewCard)
@@ -356,7 +419,7 @@ TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
         for (int i = 0; i < uids.size(); ++i)
             EXPECT_EQ(card.ObjectAt(i)->GetUID(), uids[i]);
         EXPECT_FALSE(toAnswer->IsDeleted());
-        EXPECT_EQ(toAnswer->NextTest(), kNow + 1234u);
+        EXPECT_EQ(toAnswer->GetNextTest(), kNow + 1234u);
         EXPECT_EQ(toAnswer->GetIntervalIndex(), 5);
         EXPECT_EQ(answer->GetText(), QStringLiteral("answer"));
     }

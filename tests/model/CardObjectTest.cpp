@@ -151,7 +151,7 @@ TEST_F(CardObjectTest, AssociationScheduleAndItsRange)
     Assoc fresh;
     EXPECT_EQ(fresh.GetWeight(), 40);
     EXPECT_EQ(fresh.GetIntervalIndex(), 0);
-    EXPECT_EQ(fresh.NextTest(), 1700000000u + 600u);
+    EXPECT_EQ(fresh.GetNextTest(), 1700000000u + 600u);
 
     struct Case
     {
@@ -171,7 +171,7 @@ TEST_F(CardObjectTest, AssociationScheduleAndItsRange)
         EXPECT_EQ(assoc->GetIntervalIndex(), c.index) << c.record.toStdString();
         EXPECT_EQ(assoc->IsNormallyInvisible(), c.invisible);
         EXPECT_EQ(report.isEmpty(), !c.noted);
-        EXPECT_EQ(assoc->NextTest(), 1700000600u); // no tNextTest: the constructor's, not 0
+        EXPECT_EQ(assoc->GetNextTest(), 1700000600u); // no tNextTest: the constructor's, not 0
     }
     host->intervals[11] = 10000000;
     Assoc beyond;

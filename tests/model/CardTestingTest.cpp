@@ -56,10 +56,10 @@ TEST_F(CardTestingTest, AdvanceMovesEveryTestedAssociationOneIntervalOnAndMarks)
         card.SetModified(false);
         card.AdvanceTestedItems();
         EXPECT_EQ(toAnswer->GetIntervalIndex(), c.expected);
-        EXPECT_EQ(toAnswer->NextTest(), T + interval(c.expected));
+        EXPECT_EQ(toAnswer->GetNextTest(), T + interval(c.expected));
         EXPECT_TRUE(card.IsModified());
         const auto copy = reloaded();
-        EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->NextTest(), T + interval(c.expected));
+        EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->GetNextTest(), T + interval(c.expected));
         EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->GetIntervalIndex(), c.expected);
     }
     EXPECT_EQ(interval(11), 10000000u * 60u);
@@ -73,7 +73,7 @@ TEST_F(CardTestingTest, AssociationNotDueKeepsItsScheduleAndShowsAtTheStart)
     EXPECT_TRUE(answer->scratch().shown);
     EXPECT_TRUE(card.CheckTestPassFinished());
     card.AdvanceTestedItems();
-    EXPECT_EQ(toAnswer->NextTest(), kLater);
+    EXPECT_EQ(toAnswer->GetNextTest(), kLater);
     EXPECT_EQ(toAnswer->GetIntervalIndex(), 3);
     EXPECT_EQ(program->revised, 0);
 }
@@ -108,7 +108,7 @@ TEST_F(CardTestingTest, MarksRescheduleFromTheSavedValues)
         for (int i = 0; i < c.marks; ++i)
             card.MarkRecollection(answer->CanvasHandle(1), canvas);
         EXPECT_EQ(toAnswer->GetIntervalIndex(), c.index);
-        EXPECT_EQ(toAnswer->NextTest(), c.next ? c.next : T + interval(c.index));
+        EXPECT_EQ(toAnswer->GetNextTest(), c.next ? c.next : T + interval(c.index));
         EXPECT_EQ(program->statistics, c.statistics);
         EXPECT_TRUE(card.IsModified()); // a mark after an auto-save is still saved
         ASSERT_NE(answer->test().markerHandle, 0);
@@ -124,14 +124,14 @@ TEST_F(CardTestingTest, MarksOnAnIdeaNotUnderTest)
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("This idea not being tested this time.. so marking Orange does "
                                                         "not change when it will next be tested..."));
     EXPECT_EQ(answer->test().markerHandle, 0);
-    EXPECT_EQ(toAnswer->NextTest(), kLater);
+    EXPECT_EQ(toAnswer->GetNextTest(), kLater);
     card.MarkRecollection(shape, canvas); // red: one interval back from the test time
     EXPECT_EQ(toAnswer->GetIntervalIndex(), 3);
-    EXPECT_EQ(toAnswer->NextTest(), T + interval(3));
+    EXPECT_EQ(toAnswer->GetNextTest(), T + interval(3));
     EXPECT_EQ(program->revised, 1);
     card.MarkRecollection(shape, canvas); // green: back to the schedule of the start
     EXPECT_EQ(toAnswer->GetIntervalIndex(), 4);
-    EXPECT_EQ(toAnswer->NextTest(), kLater);
+    EXPECT_EQ(toAnswer->GetNextTest(), kLater);
     EXPECT_EQ(program->revised, 0);
 }
 
@@ -161,7 +161,7 @@ TEST_F(CardTestingTest, Rule2PullsForwardWithinItsPercentage)
         toAnswer->SetSchedule(c.next, 2);
         card.SetModified(false);
         card.ApplyTestingRule2();
-        EXPECT_EQ(toAnswer->NextTest(), c.pulled ? T - 1 : c.next);
+        EXPECT_EQ(toAnswer->GetNextTest(), c.pulled ? T - 1 : c.next);
         EXPECT_EQ(card.IsModified(), c.pulled);
         EXPECT_EQ(ui->noticeTexts().size(), c.pulled ? 1 : 0);
     }
@@ -175,7 +175,7 @@ TEST_F(CardTestingTest, Rule2PullsForwardWithinItsPercentage)
     toAnswer->SetSchedule(T + 9000, 2);
     program->forced = true;
     card.ApplyTestingRule2();
-    EXPECT_EQ(toAnswer->NextTest(), T + 9000);
+    EXPECT_EQ(toAnswer->GetNextTest(), T + 9000);
 }
 
 TEST_F(CardTestingTest, RevealingStepByStepAndTheForcedTest)
@@ -232,23 +232,23 @@ TEST_F(CardTestingTest, FirstViewingResetAndPostponementMarkAndAreKept)
     toAnswer->SetSchedule(0, 2);
     card.SetModified(false);
     card.ScheduleNewItems();
-    EXPECT_EQ(toAnswer->NextTest(), kNow + interval(2));
+    EXPECT_EQ(toAnswer->GetNextTest(), kNow + interval(2));
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Viewing new information - added to testable items"));
     EXPECT_TRUE(card.IsModified());
 
     card.SetModified(false);
     card.UnscheduleAllItems();
-    EXPECT_EQ(toAnswer->NextTest(), 0u);
+    EXPECT_EQ(toAnswer->GetNextTest(), 0u);
     EXPECT_EQ(toAnswer->GetIntervalIndex(), 0);
     EXPECT_EQ(toAnswer->GetWeight(), Assoc::kNewWeight);
     EXPECT_TRUE(card.IsModified());
-    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->NextTest(), 0u);
+    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->GetNextTest(), 0u);
 
     card.SetModified(false);
     card.PostponeDueBefore(kNow + 77);
-    EXPECT_EQ(toAnswer->NextTest(), kNow + 77u);
+    EXPECT_EQ(toAnswer->GetNextTest(), kNow + 77u);
     EXPECT_TRUE(card.IsModified());
-    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->NextTest(), kNow + 77u);
+    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->GetNextTest(), kNow + 77u);
 }
 
 TEST_F(CardTestingTest, OfferOnOpeningADueCard)
@@ -259,7 +259,7 @@ TEST_F(CardTestingTest, OfferOnOpeningADueCard)
     program->forced = true;
     EXPECT_FALSE(card.OfferTestModeOnOpen());
     EXPECT_EQ(program->offered, QStringList{QStringLiteral("1 1 0")});
-    EXPECT_EQ(toAnswer->NextTest(), kNow + 3600u);
+    EXPECT_EQ(toAnswer->GetNextTest(), kNow + 3600u);
     EXPECT_EQ(program->reviewBeforeOpening, false);
 
     due(toAnswer, 1);

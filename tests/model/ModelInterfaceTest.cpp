@@ -244,10 +244,10 @@ TEST_F(ModelInterfaceTest, UnschedulingResetsLiveAssociationsOnly)
     gone->SetDeleted(true);
     Assoc *deleted = static_cast<Assoc *>(f.card->AddObject(std::move(gone)));
     f.chapter.UnscheduleAllItems();
-    EXPECT_EQ(f.assoc->NextTest(), 0u);
+    EXPECT_EQ(f.assoc->GetNextTest(), 0u);
     EXPECT_EQ(f.assoc->GetIntervalIndex(), 0);
     EXPECT_EQ(f.assoc->GetWeight(), 77);
-    EXPECT_EQ(deleted->NextTest(), 1700000000u);
+    EXPECT_EQ(deleted->GetNextTest(), 1700000000u);
     EXPECT_EQ(deleted->GetIntervalIndex(), 5);
 }
 

@@ -239,6 +239,65 @@ TEST(TagText, NextElementUnescapesAndKeepsPartialValue)
     EXPECT_EQ(value, "ab&xcd");
 }
 
+TEST(TagText, StringsKeptFromElementToElementHoldOnlyTheLastValue)
+{
+    // Each element is read into the strings of the one before: values longer
+    // and shorter than the last, escapes on either side of eight units and
+    // one cut off at the very end.
+    struct Case
+    {
+        QString text;
+        QString tag;
+        QString value;
+    };
+    const std::vector<Case> cases = {
+        {"<LongerName>0123456789abcdef&a01234567</LongerName>", "LongerName", "0123456789abcdef&01234567"},
+        {"<T>ab</T>", "T", "ab"},
+        {"<T>0123456&l</T>", "T", "0123456<"},
+        {"<T>01234567&a</T>", "T", "01234567&"},
+        {"<T>0123456789abcde&</T>", "T", "0123456789abcde"},
+        {"<T>&a&l&a&l&a&l&a&l&a</T>", "T", "&<&<&<&<&"},
+        {"<T>0123456789&q0123456789</T>", "T", "0123456789"},
+        {"<T></T>", "T", ""},
+        {"<Tag>0123456789012345678901234567890</Tag>", "Tag", "0123456789012345678901234567890"},
+    };
+    QString tag, value, rawValue;
+    QString lastValue;
+    for (const Case &c : cases) {
+        const QString held = value; // shares the buffer the next read writes
+        QStringView viewTag, raw;
+        qsizetype next = 0, viewNext = 0;
+        ASSERT_TRUE(XmlNextElement(c.text, 0, viewTag, raw, viewNext)) << qPrintable(c.text);
+        ASSERT_TRUE(XmlNextElement(c.text, 0, tag, value, next, true)) << qPrintable(c.text);
+        EXPECT_EQ(tag, c.tag);
+        EXPECT_EQ(value, c.value) << qPrintable(c.text);
+        EXPECT_EQ(next, c.text.size());
+        EXPECT_EQ(held, lastValue);
+        ASSERT_TRUE(XmlNextElement(c.text, 0, tag, rawValue, next, false));
+        EXPECT_EQ(rawValue, raw);
+        EXPECT_EQ(XmlUnescaped(raw), c.value);
+        QString appended = "keep:";
+        EXPECT_EQ(XmlUnescape(raw, appended), !raw.contains(u"&q") && !raw.endsWith(u"e&"));
+        EXPECT_EQ(appended, "keep:" + c.value);
+        lastValue = c.value;
+    }
+}
+
+TEST(TagText, ReadsATextThatIsOneOfTheStringsItWrites)
+{
+    QString tag, value = "<A>0123&a456789</A>";
+    qsizetype next = 0;
+    ASSERT_TRUE(XmlNextElement(value, 0, tag, value, next, true));
+    EXPECT_EQ(tag, "A");
+    EXPECT_EQ(value, "0123&456789");
+    tag = "<Bee>z&lz</Bee>";
+    ASSERT_TRUE(XmlNextElement(tag, 0, tag, value, next, false));
+    EXPECT_EQ(tag, "Bee");
+    EXPECT_EQ(value, "z&lz");
+    EXPECT_TRUE(XmlUnescape(value, value));
+    EXPECT_EQ(value, "z&lzz<z");
+}
+
 TEST(TagText, GetElement)
 {
     const QString text = u"<A><B>1</B></A><B>2</B><a>3</a><E></E><U>&a&l</U>"_qs;

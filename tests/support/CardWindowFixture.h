@@ -8,7 +8,8 @@
 // the window is shown offscreen at 800 x 600 and is the current card window.
 //
 // Use: derive a test fixture from CardWindowFixture (it is a ::testing::Test)
-// or make one as a member; window() is the DlgChild, card() its card, and
+// or make one as a member; window() is the DlgChild, state() its pointer,
+// selection and timing state, card() its card, and
 // prompt / answer / detail / toAnswer / toDetail / enhancer the objects as
 // they are bound after the window opened.
 #include "controller/CChildWnd.h"
@@ -23,6 +24,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
+#include "tests/support/DlgChildTestAccess.h"
 #include "tests/support/RecordingUiServices.h"
 
 #include <QApplication>
@@ -58,6 +60,8 @@ protected:
     }
 
     DlgChild &window() { return *m_window; }
+    // The window's pointer, selection and timing state.
+    DlgChildTestAccess state() { return DlgChildTestAccess(*m_window); }
     platform::CMetaDraw &canvas() { return m_window->GetCanvas(); }
     Card &card() { return *m_card; }
     Chapter &chapter() { return *m_chapter; }

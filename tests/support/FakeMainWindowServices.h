@@ -2,8 +2,9 @@
 // The main window's services with every value a test sets: settings held in
 // plain fields, notices and boxes through UiServices (so a
 // RecordingUiServices sees them). The request queue and the mode are those of
-// a real controller on `folder`, made at first use, which the main window's
-// dispatcher works on.
+// a real controller on `folder`, made at first use; the test hands that same
+// controller to the main window, whose dispatcher works on it:
+//     DlgMain window(services.Controller(), services, command);
 #include "controller/MainWindowServices.h"
 #include "controller/ProgramController.h"
 #include "editor/DlgChild.h"
@@ -31,7 +32,8 @@ struct FakeMainWindowServices final : MainWindowServices
     // window; a main window made on these services finds it too.
     FakeMainWindowServices() { DlgChild::InstallCardWindowFactory(); }
 
-    ProgramController &Controller() override
+    // The controller behind the queue and the mode, made on `folder` at first use.
+    ProgramController &Controller()
     {
         if (!controller)
             controller = std::make_unique<ProgramController>(folder);

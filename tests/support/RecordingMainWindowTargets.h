@@ -1,6 +1,6 @@
 #pragma once
 // The windows around the dispatcher and the executor, recorded: every call
-// is kept as one line ("Run SaveAll", "CloseCardWindow <uid>"), and the
+// is kept as one line ("SaveAll", "CloseCardWindow <uid>"), and the
 // state the windows would report is set by the test.
 #include "controller/MainWindowTargets.h"
 
@@ -16,7 +16,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool rowDeletable = true;
     bool forcePressed = false;
     bool offerAccepted = false;
-    bool runSucceeds = true;
+    bool succeeds = true;   // what the commands that can fail give
     Selected selected = Selected::Nothing;           // what ApplyLineWidth reports
     QStringList fontNames;
     std::optional<std::uint32_t> chosenColour;        // the colour dialog's answer
@@ -27,6 +27,8 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     QString CurrentCardUid() const override { return currentCard; }
     void LeaveMode() override { log(QStringLiteral("LeaveMode")); }
     void CardWindowCommand(const QString &c) override { log(QStringLiteral("CardWindow ") + c); }
+    void FinishEditTextAndSelect() override { log(QStringLiteral("FinishEditTextAndSelect")); }
+    void RepairCard() override { log(QStringLiteral("RepairCard")); }
     void TestModeStep() override { log(QStringLiteral("TestModeStep")); }
     void StartTestMode() override { log(QStringLiteral("StartTestMode")); }
     void ScrollCanvasTo(double x, double y) override
@@ -99,12 +101,60 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     bool StartUninstall() override
     {
         log(QStringLiteral("StartUninstall"));
-        return runSucceeds;
+        return succeeds;
     }
-    bool Run(const QString &operation, const QString &argument) override
+    bool result(const QString &line)
     {
-        log(argument.isEmpty() ? QStringLiteral("Run ") + operation
-                               : QStringLiteral("Run %1 %2").arg(operation, argument));
-        return runSucceeds;
+        log(line);
+        return succeeds;
+    }
+    bool SaveAll() override { return result(QStringLiteral("SaveAll")); }
+    bool SaveChaptersForced() override { return result(QStringLiteral("SaveChaptersForced")); }
+    bool CloseAll() override { return result(QStringLiteral("CloseAll")); }
+    bool NewChapter() override { return result(QStringLiteral("NewChapter")); }
+    bool OpenChapters(bool replaceAll) override
+    {
+        return result(replaceAll ? QStringLiteral("OpenChapters") : QStringLiteral("OpenAdditionalChapters"));
+    }
+    bool SaveActiveChapter() override { return result(QStringLiteral("SaveActiveChapter")); }
+    bool AddCard(NewCard where) override
+    {
+        return result(where == NewCard::Before    ? QStringLiteral("AddCardBefore")
+                      : where == NewCard::AsChild ? QStringLiteral("AddCardAsChild")
+                                                  : QStringLiteral("AddCardAfter"));
+    }
+    bool SaveLayoutAs() override { return result(QStringLiteral("SaveLayoutAs")); }
+    bool LoadAndActivateLayout(const QString &path) override { return result("LoadAndActivateLayout " + path); }
+    bool OpenRecentFile() override { return result(QStringLiteral("OpenRecentFile")); }
+    bool ShowLayoutLibrary() override { return result(QStringLiteral("ShowLayoutLibrary")); }
+    void DestroyLibrary() override { log(QStringLiteral("DestroyLibrary")); }
+    void ShowSearch(const QString &text) override
+    {
+        log(text.isEmpty() ? QStringLiteral("ShowSearch") : "ShowSearch " + text);
+    }
+    void ShowOptions(bool onGeneral) override { log(QStringLiteral("ShowOptions %1").arg(onGeneral ? "General" : "Testing")); }
+    void ShowAbout() override { log(QStringLiteral("ShowAbout")); }
+    void ShowEditorOptions() override { log(QStringLiteral("ShowEditorOptions")); }
+    void ShowMemoryToolbox() override { log(QStringLiteral("ShowMemoryToolbox")); }
+    void ShowStudyTips() override { log(QStringLiteral("ShowStudyTips")); }
+    void ShowPracticeAnswerBox() override { log(QStringLiteral("ShowPracticeAnswerBox")); }
+    void DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid) override
+    {
+        log(QStringLiteral("DefineTemplate %1 %2 %3")
+                .arg(pane == TemplatePanes::Cards ? "Cards" : "Ideas",
+                     use == TemplatePane::Use::ForNew ? "ForNew" : "ForList", cardUid));
+    }
+    void QueueAddedColour(std::uint32_t colour) override { log(QStringLiteral("QueueAddedColour %1").arg(colour)); }
+    void SyncZoomPicker() override { log(QStringLiteral("SyncZoomPicker")); }
+    void CloseMainWindow() override { log(QStringLiteral("CloseMainWindow")); }
+    bool GoBack(bool back) override { return result(back ? QStringLiteral("GoBack") : QStringLiteral("GoForward")); }
+    void TrimCardWindows() override { log(QStringLiteral("TrimCardWindows")); }
+    void ToggleTabbed() override { log(QStringLiteral("ToggleTabbed")); }
+    void DoIdleProcessing() override { log(QStringLiteral("DoIdleProcessing")); }
+    void ActivateDockWindow(const QString &name) override { log("ActivateDockWindow " + name); }
+    bool HidePopup(const QString &name) override { return result("HidePopup " + name); }
+    void SetTemplateDragModes(bool dragging) override
+    {
+        log(dragging ? QStringLiteral("SetTemplateDragModes drag") : QStringLiteral("SetTemplateDragModes drop"));
     }
 };

@@ -430,7 +430,7 @@ TEST_F(KnowledgeTreeWindow, TheHiddenButtonBringsEverySeenAssociationTenMinutesF
     EXPECT_TRUE(button->isHidden());
     button->click();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(assocs[i]->NextTest(), expected[i]) << starts[i];
+        EXPECT_EQ(assocs[i]->GetNextTest(), expected[i]) << starts[i];
     EXPECT_TRUE(maths.IsModified());
 }
 

@@ -123,7 +123,7 @@ std::map<quint64, Schedule> schedulesIn(const QString &path)
         for (const CardObject *o : chapter.CardAt(c)->Objects())
             if (o->Kind() == CardObject::KindAssoc && !o->IsDeleted()) {
                 const auto *a = static_cast<const Assoc *>(o);
-                out[Card::UidKey(a->GetUID())] = {a->NextTest(), a->GetIntervalIndex()};
+                out[Card::UidKey(a->GetUID())] = {a->GetNextTest(), a->GetIntervalIndex()};
             }
     return out;
 }
@@ -174,7 +174,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         pc.AddChapter(std::move(opened));
 
         ControllerServices services(pc);
-        DlgMain window(services, startup::ReadCommandTail(QString(), folder));
+        DlgMain window(pc, services, startup::ReadCommandTail(QString(), folder));
         WorkspaceWindows workspace(window); // the chapters and layouts, as the program has them
         pc.SetRequestProcessor([&window] { window.OnTimer(); }); // as the program does
         DlgChild::InstallCardWindowFactory();

@@ -64,7 +64,7 @@ protected:
         ASSERT_TRUE(opened->Load());
         chapter = pc->AddChapter(std::move(opened));
         services.emplace(*pc);
-        window.emplace(*services, startup::ReadCommandTail(commandTail, folder));
+        window.emplace(*pc, *services, startup::ReadCommandTail(commandTail, folder));
         editing.emplace(*window);
         workspace.emplace(*window);
         pc->SetRequestProcessor([this] { window->OnTimer(); });

@@ -366,18 +366,18 @@ TEST_F(ResultsFixture, AShiftMovesSeenItemsAndIsSaved)
     shiftAnswer = TestTimeShift{-1, 0, 3600};
     results->OnShiftNextTests();
     EXPECT_TRUE(ui->boxTexts().isEmpty());
-    EXPECT_EQ(a1->NextTest(), kNow);
-    EXPECT_EQ(a2->NextTest(), kNow + 3600);
-    EXPECT_EQ(a3->NextTest(), 0u) << "a never-seen item stays unseen";
+    EXPECT_EQ(a1->GetNextTest(), kNow);
+    EXPECT_EQ(a2->GetNextTest(), kNow + 3600);
+    EXPECT_EQ(a3->GetNextTest(), 0u) << "a never-seen item stays unseen";
     shiftAnswer = TestTimeShift{0, 0, 0}; // Mark Never Seen
     results->OnSelectAll();
     results->OnShiftNextTests();
-    EXPECT_EQ(a1->NextTest(), 0u);
+    EXPECT_EQ(a1->GetNextTest(), 0u);
     EXPECT_EQ(a1->GetIntervalIndex(), 0);
     const CompUID uid = a2->GetUID();
     std::unique_ptr<Chapter> again = savedAndReloaded(words);
     ASSERT_TRUE(assocIn(*again, uid));
-    EXPECT_EQ(assocIn(*again, uid)->NextTest(), 0u);
+    EXPECT_EQ(assocIn(*again, uid)->GetNextTest(), 0u);
     EXPECT_EQ(assocIn(*again, uid)->GetIntervalIndex(), 0);
 }
 
@@ -399,7 +399,7 @@ TEST_F(ResultsFixture, OperationsWithoutSelectionOrTestableItemsSaySo)
     shiftAnswer = TestTimeShift{+1, 0, 60};
     results->OnShiftNextTests();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgResultsAndOperations::kNotTestable});
-    EXPECT_EQ(a3->NextTest(), 0u);
+    EXPECT_EQ(a3->GetNextTest(), 0u);
     // Row 1 is an idea with no association.
     ui->clear();
     selectRows({1});

@@ -179,7 +179,7 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
                                   [&](const QList<Assoc *> &l) { listed = l; }),
               Graph::Click::Listed);
     ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(listed[0]->NextTest(), latest);
+    EXPECT_EQ(listed[0]->GetNextTest(), latest);
 }
 
 TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
@@ -232,7 +232,7 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     auto times = [&] {
         std::multiset<std::uint32_t> out;
         for (const Assoc *a : listed)
-            out.insert(a->NextTest());
+            out.insert(a->GetNextTest());
         return out;
     };
     // Every bar lists exactly what the schedule holds in its slice.
@@ -585,7 +585,7 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     QTest::mouseMove(bigViewport, at);
     QTest::mouseClick(bigViewport, Qt::LeftButton, {}, at);
     ASSERT_EQ(results.size(), 2);
-    EXPECT_EQ(results[0]->NextTest(), now + 2 * kDay);
+    EXPECT_EQ(results[0]->GetNextTest(), now + 2 * kDay);
 
     // Something is overdue: the button shows it.
     window->SetNextDueButtonColour(pc.NextDueColour());
@@ -613,7 +613,7 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
     FakeMainWindowServices services;
     services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
     ProgramController &pc = services.Controller();
-    DlgMain window(services, startup::ReadCommandTail(QString(), services.folder));
+    DlgMain window(pc, services, startup::ReadCommandTail(QString(), services.folder));
     study_panes::RegisterStudyPanes(window.Panes());
     window.OnInitDialog();
     auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);

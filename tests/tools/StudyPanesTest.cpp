@@ -102,7 +102,7 @@ struct StudyPanesTest : ::testing::Test
         EXPECT_TRUE(pc->LoadInstanceData());
         pc->Data().SplashScreen = false;
         services = std::make_unique<ControllerServices>(*pc);
-        window = std::make_unique<DlgMain>(*services, startup::ReadCommandTail(QString(), folder));
+        window = std::make_unique<DlgMain>(*pc, *services, startup::ReadCommandTail(QString(), folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
         study_panes::RegisterStudyPanes(window->Panes());
         DlgChild::InstallCardWindowFactory();
@@ -154,7 +154,7 @@ struct StudyPanesTest : ::testing::Test
         openChapter();
         ASSERT_EQ(pc->Chapters().size(), 1u);
         auto *revision = qobject_cast<DlgRevisionAndTesting *>(shownPane(DlgRevisionAndTesting::kDockName));
-        auto *tree = qobject_cast<DlgKnowledgeTree *>(shownPane(WorkspaceWindows::kKnowledgeTreePane));
+        auto *tree = qobject_cast<DlgKnowledgeTree *>(shownPane(KnowledgeTreePane::kPaneKey));
         ASSERT_TRUE(revision && tree);
         // The template panes share a tab group, so one of them is behind the other.
         for (const QString &key : {TemplatePane::kCardsKey, TemplatePane::kIdeasKey}) {
@@ -206,7 +206,7 @@ TEST_F(StudyPanesTest, EveryWayOfRebuildingTheDocksKeepsBothPanesWorking)
 TEST_F(StudyPanesTest, APaneIsRegisteredOnce)
 {
     PaneRegistry &panes = window->Panes();
-    EXPECT_EQ(panes.Keys(), (QStringList{WorkspaceWindows::kKnowledgeTreePane, DlgRevisionAndTesting::kDockName,
+    EXPECT_EQ(panes.Keys(), (QStringList{KnowledgeTreePane::kPaneKey, DlgRevisionAndTesting::kDockName,
                                          TemplatePane::kCardsKey, TemplatePane::kIdeasKey}));
     EXPECT_EQ(panes.Caption(DlgRevisionAndTesting::kDockName), QStringLiteral("Revision and Testing"));
     const auto make = [](const PaneRegistry::Context &) { return std::make_unique<QWidget>(); };

@@ -273,10 +273,9 @@ TEST_F(TemplatePanes, TheCommandForACardWhoseWindowClosedDoesNothing)
     const QString uid = child->GetCard()->GetCompUID();
     window->CloseCardWindow(window->CurrentCardWindow(), uid);
     ticks();
-    for (const QString &type : {QStringLiteral("TemplateCardDefineForList"), QStringLiteral("TemplateIdeaDefineForList")}) {
-        const QString request = QStringLiteral("<RequestType>%1</RequestType><CompUIDOfCard>%2</CompUIDOfCard>").arg(type, uid);
-        cards->DoCommand(request);
-        ideas->DoCommand(request);
+    for (const TemplatePane::Use use : {TemplatePane::Use::ForList, TemplatePane::Use::ForNew}) {
+        cards->DefineTemplate(use, uid);
+        ideas->DefineTemplate(use, uid);
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'|').toStdString();
@@ -423,8 +422,7 @@ TEST_F(TemplatePanes, OnlyAWholeIdeaCanBecomeATemplateIdea)
         d.selectAll(false);
         for (int handle : c.handles)
             d.setSelected(handle, true);
-        ideas->DoCommand(QStringLiteral("<RequestType>TemplateIdeaDefineForList</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
-                             .arg(card.GetCompUID()));
+        ideas->DefineTemplate(TemplatePane::Use::ForList, card.GetCompUID());
         EXPECT_EQ(ui->lastBoxText(), DlgTemplateIdeas::kNeedAnIdea) << c.what;
         EXPECT_EQ(ideas->ListCanvas().drawing().count(), 0) << c.what;
     }
@@ -458,17 +456,17 @@ TEST_F(TemplatePanes, ANewIdeaCopiesTheDefaultIdeasLookUntilItIsCleared)
 
 TEST_F(TemplatePanes, AClosedKnowledgeTreeComesBackFilledWithTheNextMode)
 {
-    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(WorkspaceWindows::kKnowledgeTreePane);
+    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(KnowledgeTreePane::kPaneKey);
     ASSERT_TRUE(pane && pane->dockWidget());
-    ASSERT_TRUE(window->Panes().Window(WorkspaceWindows::kKnowledgeTreePane));
+    ASSERT_TRUE(window->Panes().Window(KnowledgeTreePane::kPaneKey));
     pane->dockWidget()->close();
     ticks();
-    EXPECT_EQ(window->Panes().Window(WorkspaceWindows::kKnowledgeTreePane), nullptr);
+    EXPECT_EQ(window->Panes().Window(KnowledgeTreePane::kPaneKey), nullptr);
     EXPECT_EQ(pane->hostedObject(), nullptr);
 
     pc->SetMode(ProgramController::Navigation, 0);
     ticks();
-    auto *tree = window->Panes().Window<DlgKnowledgeTree>(WorkspaceWindows::kKnowledgeTreePane);
+    auto *tree = window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey);
     ASSERT_TRUE(tree);
     EXPECT_NE(pane->hostedObject(), nullptr);
     EXPECT_TRUE(pane->isShown());

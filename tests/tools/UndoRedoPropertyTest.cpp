@@ -193,7 +193,7 @@ protected:
                 continue;
             const CanvasObject *picture = canvas().drawing().find(idea->CanvasHandle(2));
             ASSERT_TRUE(picture) << when;
-            EXPECT_NE(picture->picture.convertToFormat(QImage::Format_RGB32), prompt)
+            EXPECT_NE(picture->picture.image().convertToFormat(QImage::Format_RGB32), prompt)
                 << when << ": an idea with a text shows the prompt picture: " << words.toStdString();
         }
         if (live.isEmpty())

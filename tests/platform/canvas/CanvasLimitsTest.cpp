@@ -36,7 +36,7 @@ QByteArray pictureDrawing(int count, int side)
         o.handle = kFirstObjectHandle + i;
         o.type = kTypePicture;
         o.bounds = {i * 10, 0, i * 10 + 8, 8};
-        o.pictureBytes = png;
+        o.picture = Picture::deferred(png, image.size(), 1);
     }
     CMetaDraw canvas;
     canvas.drawing().insert(std::move(objects), true);
@@ -45,9 +45,9 @@ QByteArray pictureDrawing(int count, int side)
     return bytes;
 }
 
-int decodedPictures(const std::vector<CanvasObject> &objects)
+int shownPictures(const std::vector<CanvasObject> &objects)
 {
-    return int(std::count_if(objects.begin(), objects.end(), [](const CanvasObject &o) { return !o.picture.isNull(); }));
+    return int(std::count_if(objects.begin(), objects.end(), [](const CanvasObject &o) { return !o.picture.image().isNull(); }));
 }
 
 } // namespace
@@ -59,14 +59,14 @@ TEST(CanvasLimits, PicturesPastTheReadBudgetStayBytesAndDrawAsPlaceholders)
     QString error;
     auto objects = DrawingFormat::read(bytes, &error);
     ASSERT_TRUE(objects) << error.toStdString();
-    EXPECT_EQ(decodedPictures(*objects), 4) << "64 MP of 16 MP pictures";
+    EXPECT_EQ(shownPictures(*objects), 4) << "64 MP of 16 MP pictures";
 
     CMetaDraw canvas;
     ASSERT_EQ(canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing), 1);
     const CanvasObject &last = canvas.drawing().at(5);
     EXPECT_EQ(last.type, kTypePicture);
-    EXPECT_TRUE(last.picture.isNull());
-    EXPECT_FALSE(last.pictureBytes.isEmpty());
+    EXPECT_TRUE(last.picture.image().isNull());
+    EXPECT_FALSE(last.picture.bytes().isEmpty());
     QByteArray again;
     ASSERT_TRUE(canvas.SaveObjects(again, kSaveAll, kFormatDrawing));
     EXPECT_EQ(again, bytes) << "what was not decoded is written back as it came";
@@ -212,7 +212,7 @@ TEST(CanvasRules, APictureGoesToOneObjectOnly)
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     CMetaDraw copy;
     copy.LoadObjects(bytes, kLoadReplace, kFormatDrawing);
-    EXPECT_EQ(copy.drawing().at(0).picture.devicePixelRatio(), 2.0) << "the scale travels with the bytes";
+    EXPECT_EQ(copy.drawing().at(0).picture.image().devicePixelRatio(), 2.0) << "the scale travels with the bytes";
 }
 
 TEST(CanvasRules, ArrangingHugeObjectsKeepsThemInside)
@@ -239,12 +239,12 @@ TEST(CanvasRules, PicturesAreEncodedWhenFirstSavedNotWhenGiven)
     QImage picture(30, 10, QImage::Format_ARGB32);
     picture.fill(Qt::green);
     canvas.SetObjectPicture(picture);
-    EXPECT_TRUE(canvas.drawing().find(h)->pictureBytes.isEmpty());
+    EXPECT_TRUE(canvas.drawing().find(h)->picture.bytes().isEmpty());
     QByteArray first, second;
     ASSERT_TRUE(canvas.SaveObjects(first, kSaveAll, kFormatDrawing));
-    const QByteArray kept = canvas.drawing().find(h)->pictureBytes;
+    const QByteArray kept = canvas.drawing().find(h)->picture.bytes();
     EXPECT_FALSE(kept.isEmpty()) << "kept for the next save";
     ASSERT_TRUE(canvas.SaveObjects(second, kSaveAll, kFormatDrawing));
     EXPECT_EQ(first, second);
-    EXPECT_TRUE(canvas.drawing().find(h)->pictureBytes.isSharedWith(kept)) << "not encoded again";
+    EXPECT_TRUE(canvas.drawing().find(h)->picture.bytes().isSharedWith(kept)) << "not encoded again";
 }

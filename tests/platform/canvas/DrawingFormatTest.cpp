@@ -4,8 +4,11 @@
 #include "CanvasFixture.h"
 
 #include "platform/canvas/DrawingFormat.h"
+#include "platform/canvas/PictureFormat.h"
+#include "platform/canvas/Renderer.h"
 
 #include "../../support/TestEnv.h"
+#include "../../support/TestPictures.h"
 
 #include <QDir>
 #include <QFile>
@@ -106,8 +109,8 @@ void expectSameObject(const CMetaDraw &ca, const CanvasObject &a, const CMetaDra
     EXPECT_EQ(a.visible, b.visible);
     EXPECT_EQ(a.picture.isNull(), b.picture.isNull());
     if (!a.picture.isNull()) {
-        EXPECT_EQ(a.picture.convertToFormat(QImage::Format_ARGB32),
-                  b.picture.convertToFormat(QImage::Format_ARGB32));
+        EXPECT_EQ(a.picture.image().convertToFormat(QImage::Format_ARGB32),
+                  b.picture.image().convertToFormat(QImage::Format_ARGB32));
     }
 }
 
@@ -274,6 +277,53 @@ TEST(DrawingFormat, PicturesOutAreDecodable)
     QByteArray bytes;
     EXPECT_FALSE(empty.SaveObjects(bytes, kSaveAll, kFormatPng));
     EXPECT_EQ(empty.LastError(), "There is nothing to save as a picture.");
+}
+
+// A load reads the pictures' headers only. A picture whose pixels are
+// damaged loads with its drawing (it once refused the whole drawing), lays
+// out at its header's size, draws as a placeholder and is written back as it
+// came; the undo history shares what was decoded.
+TEST(DrawingFormat, PicturesAreDecodedWhenFirstDrawn)
+{
+    CMetaDraw source;
+    ASSERT_EQ(source.LoadObjects(PictureFormat::encodePng(testPicture(20, 10, Qt::red)), kLoadInsertSelected,
+                                 kFormatPng), 1);
+    std::vector<CanvasObject> damaged(1);
+    damaged[0].type = kTypePicture;
+    damaged[0].bounds = {30, 0, 31, 1};
+    damaged[0].picture = Picture::deferred(testpictures::damagedPng(40, 20), QSize(40, 20), 2);
+    ASSERT_TRUE(source.drawing().insert(std::move(damaged), false));
+    source.SetCurrentHandle(kWholeDrawing);
+    const QByteArray bytes = save(source);
+
+    CMetaDraw canvas;
+    canvas.SetUndoLevels(5);
+    ASSERT_EQ(canvas.LoadObjects(bytes, kLoadReplace, kFormatDrawing), 1) << canvas.LastError().toStdString();
+    const Drawing &d = canvas.drawing();
+    ASSERT_EQ(d.count(), 2);
+    canvas.drawing().closeStep();
+    canvas.SetCurrentHandle(d.at(1).handle);
+    canvas.PutProperty77(kOpRealise);
+    int l, t, r, b;
+    canvas.GetObjectBounds(l, t, r, b);
+    EXPECT_EQ(Bounds({l, t, r, b}), Bounds({30, 0, 50, 10})) << "40 x 20 pixels at scale 2";
+    EXPECT_FALSE(d.at(0).picture.isDecoded() || d.at(1).picture.isDecoded()) << "decoded before drawn";
+
+    QImage image(60, 10, QImage::Format_ARGB32);
+    image.fill(Qt::transparent);
+    {
+        QPainter painter(&image);
+        RenderOptions options;
+        options.source = {0, 0, 60, 10};
+        Renderer::render(d, painter, options);
+    }
+    EXPECT_EQ(image.pixelColor(15, 7), QColor(Qt::red));
+    EXPECT_EQ(image.pixelColor(33, 5), QColor(228, 228, 228)) << "the placeholder";
+    EXPECT_TRUE(d.at(0).picture.isDecoded());
+    ASSERT_EQ(canvas.Undo(1), 1);
+    ASSERT_EQ(d.count(), 2);
+    EXPECT_TRUE(d.at(0).picture.isDecoded()) << "the step taken before the draw shares the decoded picture";
+    EXPECT_EQ(save(canvas), bytes);
 }
 
 TEST(DrawingFormat, PendingPictureFeedsTheNextPictureObject)

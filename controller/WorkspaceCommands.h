@@ -1,0 +1,34 @@
+#pragma once
+// What the main window asks of the workspace, the owner of the chapter
+// commands and the layouts: the File family's chapter and layout commands,
+// the latest layout on close and the layout loaded at start-up. The
+// workspace implements it and installs itself in the main window for as
+// long as it lives; without one the commands say that this build lacks them.
+#include <QString>
+
+class WorkspaceCommands
+{
+public:
+    virtual ~WorkspaceCommands() = default;
+
+    // Each gives false when it failed or the learner called it off.
+    virtual bool SaveAll() = 0;
+    // Every modified chapter, without asking.
+    virtual bool SaveChaptersForced() = 0;
+    virtual bool CloseAll() = 0;
+    virtual bool NewChapter() = 0;
+    // False when no chapter was opened; `replaceAll` closes the open ones first.
+    virtual bool OpenChapters(bool replaceAll) = 0;
+    virtual bool SaveActiveChapter() = 0;
+    // `position` as ChapterCommands::AddCardRelative (before, as child, after).
+    virtual bool AddCardRelative(int position) = 0;
+    virtual bool SaveLayoutAs() = 0;
+    // Saves the latest layout, then loads the one at `path` and shows all
+    // its panes; a missing file says so and gives false.
+    virtual bool LoadAndActivateLayout(const QString &path) = 0;
+    virtual bool OpenRecentFile() = 0;
+    // False when the learner keeps the workspace open (a chapter stays unsaved).
+    virtual bool SaveLatestLayout() = 0;
+    // False only when there is no file at `path`.
+    virtual bool LoadLayoutFile(const QString &path) = 0;
+};
