@@ -208,17 +208,19 @@ bool DlgChild::CollectMenuSelectionObjects(QList<CardObject *> &objects)
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
     RestoreSelection(&MenuSelection);
-    int walked = 0;
+    QList<int> handles;
     canvas.WalkObjects(kWalkFirstSelected);
     for (int handle = canvas.GetCurrentHandle(); handle >= kFirstObjectHandle; handle = canvas.GetCurrentHandle()) {
-        CardObject *object = GetCard()->FindObjectByDrawNumber(handle, false);
-        if (!object || ++walked > kMaxDeleteWalk) {
-            objects.clear();
+        if (handles.size() >= kMaxDeleteWalk)
             return false;
-        }
-        objects.append(object);
+        handles.append(handle);
         canvas.SetCurrentHandle(handle);
         canvas.WalkObjects(kWalkNextSelected);
+    }
+    objects = GetCard()->FindObjectsByDrawNumbers(handles);
+    if (objects.contains(nullptr)) {
+        objects.clear();
+        return false;
     }
     return true;
 }
@@ -228,13 +230,7 @@ void DlgChild::DeleteCollectedObjects(const QList<CardObject *> &objects)
     platform::CMetaDraw &canvas = GetCanvas();
     {
         platform::CanvasBatch batch(canvas);
-        const CardObject *previous = nullptr;
-        for (CardObject *object : objects) {
-            // An idea's shape and text picture name it twice, one after the other.
-            if (object != previous && !object->IsDeleted())
-                GetCard()->DeleteObjectWithRules(canvas, *object);
-            previous = object;
-        }
+        GetCard()->DeleteObjectsWithRules(canvas, objects);
     }
     canvas.Refresh();
     GetCard()->SetModified(true);

@@ -393,6 +393,27 @@ CardObject *Card::FindObjectByDrawNumber(int handle, bool includeDeleted) const
     return nullptr;
 }
 
+QList<CardObject *> Card::FindObjectsByDrawNumbers(const QList<int> &handles) const
+{
+    // The first live object naming a handle wins, as in the search above.
+    QHash<int, CardObject *> byHandle;
+    byHandle.reserve(m_objects.GetCount() * 2);
+    for (CardObject *object : Objects()) {
+        if (object->IsDeleted())
+            continue;
+        int handle2 = 0;
+        const int handle1 = object->GetHandles(&handle2);
+        for (int handle : {handle1, handle2})
+            if (handle != 0 && !byHandle.contains(handle))
+                byHandle.insert(handle, object);
+    }
+    QList<CardObject *> found;
+    found.reserve(handles.size());
+    for (int handle : handles)
+        found.append(byHandle.value(handle));
+    return found;
+}
+
 CardObject *Card::FindObjectByUID(const CompUID &uid, bool includeDeleted) const
 {
     for (CardObject *object : Objects()) {

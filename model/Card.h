@@ -151,6 +151,9 @@ public:
     std::unique_ptr<CardObject> TakeObject(CardObject *object);
 
     CardObject *FindObjectByDrawNumber(int handle, bool includeDeleted) const;
+    // FindObjectByDrawNumber(handle, false) for each handle (null where none
+    // is found), from one pass over the objects.
+    QList<CardObject *> FindObjectsByDrawNumbers(const QList<int> &handles) const;
     CardObject *FindObjectByUID(const CompUID &uid, bool includeDeleted) const;
     int IndexOfObjectByUID(const CompUID &uid) const;
     // The next live object after `position` (-1 for the start) of `kind`
@@ -267,6 +270,10 @@ public:
     CardObject *AddSound(platform::CMetaDraw &canvas, CardObject &parent, const QString &fileType);
     // False when the deletion was refused (the only idea); nothing is then lost.
     bool DeleteObjectWithRules(platform::CMetaDraw &canvas, CardObject &object);
+    // The same for each listed object in turn, as if deleted one by one (an
+    // entry equal to the one before it is skipped), with the canvas walked
+    // once at the end; the number of listed objects deleted.
+    int DeleteObjectsWithRules(platform::CMetaDraw &canvas, const QList<CardObject *> &objects);
     bool CreateDefaultContent(platform::CMetaDraw &canvas);
     // Pastes a template card's body at (x, y) with new UIDs and fresh
     // schedules; the first idea pasted, or null.

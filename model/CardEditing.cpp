@@ -25,6 +25,8 @@
 #include <QHash>
 #include <QSet>
 
+#include <algorithm>
+
 using namespace platform::canvas;
 using platform::CMetaDraw;
 using cardindex::KeepCurrent;
@@ -143,20 +145,91 @@ bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
 {
     if (object.IsDeleted())
         return true;
-    bool deleted = false;
+    return DeleteObjectsWithRules(canvas, {&object}) == 1;
+}
+
+int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &objects)
+{
+    int deleted = 0;
     platform::guarded(1196, [&] {
-        // Decided before anything is touched: a refused deletion must not
-        // have taken the idea's enhancers, links and recordings with it.
-        if (&object == GetFirstObject()) {
-            int position = -1;
-            const CardObject *other = nullptr;
-            while (CardObject *idea = NextObjectOfKind(position, CardObject::KindIdea)) {
-                if (idea != &object) {
-                    other = idea;
-                    break;
+        const Drawing &drawing = canvas.drawing();
+        const auto uidKey = [](const CompUID &uid) { return (quint64(uid.uid1) << 32) | uid.uid2; };
+
+        // Who goes with an idea, found in one pass over the card when the
+        // first idea goes: the associations by the shapes their connectors
+        // join, every other object by its parent's UID, each list in card
+        // order (the order the objects are taken in).
+        QHash<int, QList<int>> assocsByShape;
+        QHash<quint64, QList<int>> childrenByParent;
+        bool related = false;
+        const auto relate = [&] {
+            related = true;
+            for (int i = 0; i < m_objects.GetCount(); ++i) {
+                const CardObject *other = ObjectAt(i);
+                if (other->IsDeleted())
+                    continue;
+                if (other->Kind() != CardObject::KindAssoc) {
+                    childrenByParent[uidKey(other->GetParentUID())].append(i);
+                } else if (const auto *connector = drawing.find(other->CanvasHandle(1))) {
+                    for (int end : connector->connectorEnds)
+                        if (end != 0)
+                            assocsByShape[end].append(i);
                 }
             }
-            if (!other) {
+        };
+
+        // The canvas is left alone until every decision is made, then loses
+        // all the handles in one walk. `gone` holds the handles already
+        // taken, with the connectors that go with them, so that each object
+        // sees the canvas it would have seen had the objects gone one by one:
+        // a connector taken with its end is no longer there to store into,
+        // nor to tie an association to an idea.
+        QSet<int> gone;
+        QList<int> handles;
+        const auto take = [&](CardObject &object) {
+            const int first = object.CanvasHandle(1);
+            const bool present = first != 0 && !gone.contains(first) && drawing.find(first);
+            object.PrepareRemoval(canvas, present, handles);
+            for (int handle : {first, object.CanvasHandle(2)}) {
+                if (handle == 0 || gone.contains(handle))
+                    continue;
+                if (const auto *drawn = drawing.find(handle)) {
+                    gone.insert(handle);
+                    for (int connector : std::as_const(drawn->connectors))
+                        gone.insert(connector);
+                }
+            }
+        };
+
+        // The first live idea in card order. Objects only go during this
+        // call, so every place before the cursor stays without a live idea.
+        int cursor = 0;
+        const auto liveIdeaAt = [&](int i) {
+            const CardObject *o = ObjectAt(i);
+            return !o->IsDeleted() && o->Kind() == CardObject::KindIdea;
+        };
+        const auto firstLiveIdea = [&](const CardObject *besides) -> CardObject * {
+            while (cursor < m_objects.GetCount() && !liveIdeaAt(cursor))
+                ++cursor;
+            for (int i = cursor; i < m_objects.GetCount(); ++i)
+                if (liveIdeaAt(i) && ObjectAt(i) != besides)
+                    return ObjectAt(i);
+            return nullptr;
+        };
+
+        const CardObject *previous = nullptr;
+        for (CardObject *listed : objects) {
+            // An idea's shape and text picture name it twice, one after the other.
+            const bool repeated = listed == previous;
+            previous = listed;
+            if (!listed || repeated || listed->IsDeleted())
+                continue;
+            CardObject &object = *listed;
+            if (!m_firstObject)
+                m_firstObject = firstLiveIdea(nullptr);
+            // Decided before anything is touched: a refused deletion must not
+            // have taken the idea's enhancers, links and recordings with it.
+            if (&object == m_firstObject && !firstLiveIdea(&object)) {
                 platform::ui().notice(
                     QStringLiteral("\r\n\tCannot delete the first idea (THE Question/First prompt) when there is no "
                                    "alternative.\t\t\r\n\tIf you wish to delete the card.. you should now select "
@@ -166,36 +239,38 @@ bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
                                             QStringLiteral("Delete fully?")))
                     CardServices::Program().SendRequest(
                         Request(u"DeleteCard").Text(QStringLiteral("UIDOfCard"), GetCompUID()));
-                return;
+                continue;
             }
-        }
-        if (object.Kind() == CardObject::KindIdea) {
-            const int shape = object.CanvasHandle(1);
-            for (CardObject *other : Objects()) {
-                if (other->IsDeleted() || other == &object)
-                    continue;
-                bool goes = false;
-                if (other->Kind() == CardObject::KindAssoc) {
-                    const auto *connector = canvas.drawing().find(other->CanvasHandle(1));
-                    goes = shape != 0 && connector
-                        && (connector->connectorEnds[0] == shape || connector->connectorEnds[1] == shape);
-                } else {
-                    goes = other->GetParentUID() == object.GetUID();
-                }
-                if (goes) {
+            if (object.Kind() == CardObject::KindIdea) {
+                if (!related)
+                    relate();
+                const int shape = object.CanvasHandle(1);
+                QList<int> with = childrenByParent.value(uidKey(object.GetUID()));
+                if (shape != 0 && !gone.contains(shape))
+                    with += assocsByShape.value(shape);
+                std::sort(with.begin(), with.end());
+                for (int i : std::as_const(with)) {
+                    CardObject *other = ObjectAt(i);
+                    if (other->IsDeleted() || other == &object)
+                        continue;
+                    // An association whose connector went with another end
+                    // is no longer tied to this idea.
+                    if (other->Kind() == CardObject::KindAssoc && gone.contains(other->CanvasHandle(1)))
+                        continue;
                     other->SetDeleted(true);
-                    other->RemoveFromCanvas(canvas);
+                    take(*other);
                 }
             }
+            object.SetDeleted(true);
+            if (&object == m_firstObject) {
+                m_firstObject = firstLiveIdea(nullptr);
+                m_modified = true;
+            }
+            take(object);
+            ++deleted;
         }
-        object.SetDeleted(true);
-        if (&object == m_firstObject) {
-            m_firstObject = nullptr;
-            FindFirstIdea();
-            m_modified = true;
-        }
-        object.RemoveFromCanvas(canvas);
-        deleted = true;
+        if (!handles.isEmpty())
+            canvas.drawing().removeMany(handles);
     });
     return deleted;
 }

@@ -13,6 +13,7 @@
 // Objects never own each other; they name each other by UID pair.
 #include "model/CompUID.h"
 
+#include <QList>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -82,6 +83,11 @@ public:
     // Stores the named data, then deletes the object's canvas objects; the
     // handles keep their values.
     virtual bool RemoveFromCanvas(CMetaDraw &canvas);
+    // What RemoveFromCanvas does before the deletion, for a caller that takes
+    // many objects off in one walk: marks the object modified, stores its data
+    // when `present` (else no object is left current) and appends the
+    // handles to delete.
+    void PrepareRemoval(CMetaDraw &canvas, bool present, QList<int> &handles);
     // Writes the named data onto canvas handle 1.
     virtual bool StoreInCanvas(CMetaDraw &canvas);
     // Reads the named data of canvas object `handle`.

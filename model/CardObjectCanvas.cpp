@@ -16,12 +16,26 @@ bool CardObject::HitTest(CMetaDraw &, const QPoint &, QPoint &) { return false; 
 
 bool CardObject::RemoveFromCanvas(CMetaDraw &canvas)
 {
+    QList<int> handles;
+    PrepareRemoval(canvas, true, handles);
     return OnCanvas(1101, [&] {
+        canvas.drawing().removeMany(handles);
+        return true;
+    });
+}
+
+void CardObject::PrepareRemoval(CMetaDraw &canvas, bool present, QList<int> &handles)
+{
+    OnCanvas(1101, [&] {
         m_modified = true;
-        StoreInCanvas(canvas);
-        canvas.DeleteObject(m_handle1);
+        // The data goes with the canvas object, so that an undo brings both back.
+        if (present)
+            StoreInCanvas(canvas);
+        else
+            canvas.SetCurrentHandle(0); // as a store into a missing object leaves it
+        handles.append(m_handle1);
         if (m_handle2 != 0)
-            canvas.DeleteObject(m_handle2);
+            handles.append(m_handle2);
         return true;
     });
 }

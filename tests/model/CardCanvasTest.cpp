@@ -361,6 +361,114 @@ TEST_F(CardCanvasTest, RefusedDeletionOfTheOnlyIdeaLosesNothing)
                                                  .arg(card.GetCompUID())});
 }
 
+// A list deleted at once leaves what deleting its objects one by one leaves:
+// the same objects gone and marked, the same drawing with the same current
+// object, one undo step back to the start, the same first idea, and the
+// same questions asked where the last idea is refused.
+TEST_F(CardCanvasTest, DeletingAListAtOnceMatchesDeletingItOneByOne)
+{
+    Idea *third = idea(0, 400, QStringLiteral("third"));
+    Assoc *toThird = link(answer, third);
+    link(prompt, third);
+    CardObject *promptNote = enhancerOf(*prompt);
+    CardObject *thirdNote = enhancerOf(*third);
+    CardObject *loose = enhancerOf(*answer);
+    QList<CardObject *> all;
+    for (CardObject *object : card.Objects())
+        all << object;
+    canvas.SetUndoLevels(10);
+    const QByteArray start = drawing();
+
+    struct Outcome
+    {
+        QByteArray drawing;
+        int current = 0;
+        QList<bool> deleted, modified;
+        const CardObject *first = nullptr;
+        QStringList notices, requests;
+    };
+    const auto run = [&](const QList<CardObject *> &list, bool atOnce) {
+        for (CardObject *object : all) {
+            object->SetDeleted(false);
+            object->SetModified(false);
+        }
+        card.SetFirstObject(prompt);
+        canvas.SetUndoRecording(false); // a new undo step
+        canvas.SetUndoRecording(true);
+        canvas.SetCurrentHandle(answer->CanvasHandle(1));
+        const qsizetype notices = ui->noticeTexts().size();
+        const qsizetype requests = program->requests.size();
+        if (atOnce) {
+            card.DeleteObjectsWithRules(canvas, list);
+        } else {
+            const CardObject *previous = nullptr;
+            for (CardObject *object : list) {
+                if (object != previous && !object->IsDeleted())
+                    card.DeleteObjectWithRules(canvas, *object);
+                previous = object;
+            }
+        }
+        Outcome out;
+        out.current = canvas.GetCurrentHandle();
+        out.drawing = drawing();
+        for (const CardObject *object : all) {
+            out.deleted << object->IsDeleted();
+            out.modified << object->IsModified();
+        }
+        out.first = card.GetFirstObject();
+        out.notices = ui->noticeTexts().mid(notices);
+        out.requests = program->requests.mid(requests);
+        if (out.drawing != start)
+            EXPECT_EQ(canvas.Undo(1), 1);
+        EXPECT_EQ(drawing(), start);
+        return out;
+    };
+
+    const struct
+    {
+        const char *name;
+        QList<CardObject *> list;
+    } cases[] = {
+        {"an idea named twice, with its links and enhancer", {answer, answer}},
+        {"ideas with links and enhancers", {third, answer}},
+        {"an association alone", {toThird}},
+        {"an enhancer alone", {promptNote}},
+        {"the first idea while another stays", {prompt, loose}},
+        {"the first idea, then every other: the last is refused", {prompt, answer, third}},
+        {"the others, then the first idea: it is refused", {third, answer, prompt}},
+        {"an enhancer of a deleted idea listed after it", {third, thirdNote, toThird}},
+        {"an enhancer listed before its idea", {thirdNote, third, promptNote}},
+        {"everything", all},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const Outcome single = run(c.list, false);
+        const Outcome batch = run(c.list, true);
+        EXPECT_NE(single.drawing, start);
+        EXPECT_EQ(batch.drawing, single.drawing);
+        EXPECT_EQ(batch.current, single.current);
+        EXPECT_EQ(batch.deleted, single.deleted);
+        EXPECT_EQ(batch.modified, single.modified);
+        EXPECT_EQ(batch.first, single.first);
+        EXPECT_EQ(batch.notices, single.notices);
+        EXPECT_EQ(batch.requests, single.requests);
+    }
+}
+
+TEST_F(CardCanvasTest, ObjectsFoundByDrawNumbersAsOneByOne)
+{
+    CardObject *note = enhancerOf(*answer);
+    QList<int> handles{0, 99999};
+    for (const CardObject *object : card.Objects())
+        handles << object->CanvasHandle(1) << object->CanvasHandle(2);
+    note->SetDeleted(true);
+    QList<CardObject *> expected;
+    for (int handle : handles)
+        expected << card.FindObjectByDrawNumber(handle, false);
+    EXPECT_TRUE(expected.contains(nullptr));
+    EXPECT_EQ(card.FindObjectsByDrawNumbers(handles), expected);
+}
+
 TEST_F(CardCanvasTest, DuplicateAssociationAndPostponement)
 {
     EXPECT_EQ(card.AddAssociation(canvas, answer, prompt), nullptr);
