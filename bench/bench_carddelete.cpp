@@ -1,0 +1,135 @@
+// Deleting half the objects of a card through the card's rules, as Delete and
+// Cut do: a card of ideas made through the model, each with an enhancer and
+// an association to the idea before it, every other object in card order
+// listed (each idea taking its enhancer and associations with it), with 30
+// undo levels as a card window keeps. At 2,000 and 8,000 objects:
+// - the list deleted at once, and object by object as the card's single
+//   deletion does it, each per object and as a ratio to the baseline;
+// - the baseline: the canvas alone dropping the listed objects' handles (and
+//   the connectors on them) in one walk, on the same card.
+// The per-object growth from the smaller to the larger card is printed raw
+// and against the baseline's growth; linear is near 1.
+#include "BenchRatio.h"
+#include "BenchSilentUi.h"
+#include "model/Card.h"
+#include "model/Idea.h"
+#include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasTypes.h"
+#include "tests/support/TestCardServices.h"
+#include "tests/support/TestIdeaTextRenderer.h"
+#include "tests/support/TestModelServices.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace {
+
+using namespace platform::canvas;
+
+struct Subject
+{
+    platform::CMetaDraw canvas;
+    Card card;
+    QList<CardObject *> listed;
+};
+
+// A card of about `objects` card objects: ideas, each with an enhancer and
+// an association to the idea before it.
+std::unique_ptr<Subject> make(int objects)
+{
+    auto s = std::make_unique<Subject>();
+    const QString text = QStringLiteral("idea");
+    Idea *before = nullptr;
+    for (int i = 0; s->card.ObjectCount() < objects; ++i) {
+        Idea *idea = s->card.AddIdea(s->canvas, QPoint(400 * (i % 50), 100 * (i / 50)), &text, false);
+        if (!before)
+            s->card.SetFirstObject(idea);
+        s->canvas.AddObject(kTypeRectangle, 400 * (i % 50) + 300, 100 * (i / 50), 400 * (i % 50) + 320,
+                            100 * (i / 50) + 20);
+        s->card.AddEnhancer(s->canvas, s->canvas.GetCurrentHandle(), *idea);
+        if (before)
+            s->card.AddAssociation(s->canvas, before, idea);
+        before = idea;
+    }
+    int place = 0;
+    for (CardObject *object : s->card.Objects())
+        if (place++ % 2 == 0)
+            s->listed << object;
+    s->canvas.SetUndoLevels(30);
+    s->canvas.SetUndoRecording(false); // the delete is a step of its own
+    s->canvas.SetUndoRecording(true);
+    return s;
+}
+
+// Median milliseconds of `runs` deletions, each on a fresh card.
+double timed(int objects, int runs, const std::function<void(Subject &)> &deletion)
+{
+    std::vector<double> times;
+    for (int r = 0; r < runs; ++r) {
+        std::unique_ptr<Subject> s = make(objects);
+        QElapsedTimer t;
+        t.start();
+        deletion(*s);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
+    }
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
+void atOnce(Subject &s) { s.card.DeleteObjectsWithRules(s.canvas, s.listed); }
+
+void oneByOne(Subject &s)
+{
+    for (CardObject *object : std::as_const(s.listed))
+        if (!object->IsDeleted())
+            s.card.DeleteObjectWithRules(s.canvas, *object);
+}
+
+void canvasOnly(Subject &s)
+{
+    QList<int> handles;
+    for (const CardObject *object : std::as_const(s.listed))
+        for (int which : {1, 2})
+            if (object->CanvasHandle(which) != 0)
+                handles << object->CanvasHandle(which);
+    s.canvas.drawing().removeMany(handles);
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    QApplication app(argc, argv);
+    ScopedModelServices model;
+    ScopedCardServices program;
+    ScopedTestRenderer renderer;
+    bench::ScopedSilentUi ui;
+    const int sizes[] = {2000, 8000};
+    double perObject[2][3] = {};
+    for (int k = 0; k < 2; ++k) {
+        const int n = sizes[k];
+        const double base = timed(n, 7, canvasOnly);
+        const double batch = timed(n, 7, atOnce);
+        const double single = timed(n, 3, oneByOne);
+        perObject[k][0] = base / n;
+        perObject[k][1] = batch / n;
+        perObject[k][2] = single / n;
+        std::printf("%d objects, half listed:\n", n);
+        printRatio("  baseline: the canvas drops the handles", base, base);
+        printRatio("  the card deletes the list at once", batch, base);
+        printRatio("  the card deletes object by object", single, base);
+    }
+    const char *names[] = {"baseline", "at once", "object by object"};
+    std::printf("per-object growth from %d to %d objects (linear is 1):\n", sizes[0], sizes[1]);
+    const double baseGrowth = perObject[1][0] / perObject[0][0];
+    for (int w = 0; w < 3; ++w) {
+        const double growth = perObject[1][w] / perObject[0][w];
+        std::printf("  %-18s %6.2f   against the baseline's growth %6.2f\n", names[w], growth, growth / baseGrowth);
+    }
+    return 0;
+}
