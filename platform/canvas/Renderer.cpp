@@ -549,7 +549,7 @@ const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasOb
             m_entries.splice(m_entries.begin(), m_entries, *it);
             if (!e.tiles.isEmpty())
                 return &e.tiles;
-            *keep = true;
+            *keep = !e.refused;
             return nullptr;
         }
         drop(*it);
@@ -569,9 +569,11 @@ void StrokeCache::store(const Key &key, QList<Tile> tiles)
     qint64 size = 0;
     for (const Tile &tile : tiles)
         size += tile.image.sizeInBytes();
-    if (size > m_limit)
-        return; // too large to keep: drawn once from the tiles just made
     Entry &e = **it;
+    if (size > m_limit / 4) {
+        e.refused = true; // drawn once from the tiles just made, stroked from then on
+        return;
+    }
     m_bytes += size - e.bytes;
     e.tiles = std::move(tiles);
     e.bytes = size;

@@ -87,6 +87,7 @@ private:
         Attributes attr;
         QList<Tile> tiles; // empty until kept
         qint64 bytes = 0;
+        bool refused = false; // too large a part of the limit: always stroked
     };
     void drop(std::list<Entry>::iterator it);
     static constexpr size_t kMaxEntries = 1 << 16; // also bounds the lines only noted
