@@ -331,9 +331,9 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
         double zoom, ratio;
         int scroll;
     } cases[] = {{1, 1, 0}, {1, 2, 0}, {1.5, 2, 0}, {2, 2, 0}, {1.5, 1, 1}, {1, 2, 3}};
+    StrokeCache strokes; // one for all: a new zoom, ratio or scroll is a new key
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
-        StrokeCache strokes;
         for (int frame = 0; frame < 3; ++frame) // noted, kept, drawn from the tiles
             EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
                 << "frame " << frame;
