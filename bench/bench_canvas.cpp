@@ -14,8 +14,15 @@
 // - a frame of the same card at zoom 1, 1.5 and 2, every object in view,
 //   with the scaled pictures kept between frames as the view keeps them (and
 //   once without, to show what the cache saves), against filling the frame;
-// - deleting half of N objects as one selection, per object, at N = 10,000
-//   and 40,000, against copying the N objects once (touching each);
+// - deleting half of N objects as one selection, per object, at N = 10,000,
+//   40,000 and 160,000 (and with 30 undo levels, as a card window keeps, at
+//   the first two), against the same memory: N objects made and laid out the
+//   same way, compacted as a plain vector would be (std::erase_if). Both
+//   start with the objects out of the core's caches, so neither size is
+//   helped by still being in them; the growth per object is printed raw and
+//   against that baseline (10,000 objects are 3.4 MB, partly kept in one
+//   core's 2 MB L2; 40,000 are 13 MB and 160,000 are 54 MB: each step
+//   crosses a level of the memory, and the baseline crosses it too);
 // - loading 10 objects with N connectors, per connector, at N = 10,000 and
 //   99,990, against copying the drawing bytes;
 // - loading a card that holds six photographs (1.7 MB of PNG), and
@@ -41,6 +48,7 @@
 #include <cstring>
 #include <map>
 #include <memory>
+#include <vector>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -211,19 +219,53 @@ void BM_RenderFrame(benchmark::State &state)
     }
 }
 
-void BM_CopyObjects(benchmark::State &state)
+// Writes a buffer several times a core's L2 (and its TLB reach), so the
+// objects just built are no longer in the core's caches: a learner's delete
+// follows a pause, not the building of the drawing.
+void evictCaches()
 {
-    CMetaDraw canvas;
-    for (int i = 0; i < state.range(0); ++i)
-        canvas.AddObject(kTypeRectangle, i, 0, i + 5, 5);
-    std::vector<CanvasObject> copy;
-    for (auto _ : state) {
-        copy = canvas.drawing().objects();
-        benchmark::DoNotOptimize(copy.data());
-    }
-    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
+    static std::vector<char> scratch(std::size_t(16) << 20);
+    static char round = 0;
+    ++round;
+    for (std::size_t i = 0; i < scratch.size(); i += 64)
+        scratch[i] = round;
+    benchmark::DoNotOptimize(scratch.data());
+    benchmark::ClobberMemory();
 }
 
+// The objects CMetaDraw::AddObject makes for a row of small rectangles.
+CanvasObject rectangleAt(int i)
+{
+    CanvasObject o;
+    o.attr = Attributes();
+    o.bounds = normalised(i, 0, i + 5, 5);
+    return o;
+}
+
+// The baseline: the same objects, grown into a vector one by one as the
+// drawing grows its own, every other one flagged, and compacted.
+void BM_CompactHalfSelected(benchmark::State &state)
+{
+    const int n = int(state.range(0));
+    std::vector<CanvasObject> objects;
+    for (auto _ : state) {
+        state.PauseTiming();
+        objects = {};
+        for (int i = 0; i < n; ++i) {
+            objects.push_back(rectangleAt(i));
+            objects.back().handle = kFirstObjectHandle + i;
+            objects.back().selected = i % 2 == 0;
+        }
+        evictCaches();
+        state.ResumeTiming();
+        std::erase_if(objects, [](const CanvasObject &o) { return o.selected; });
+        benchmark::DoNotOptimize(objects.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * n);
+}
+
+// range(0) objects, every other one selected, deleted as one selection with
+// range(1) undo levels.
 void BM_DeleteHalfSelected(benchmark::State &state)
 {
     const int n = int(state.range(0));
@@ -231,11 +273,14 @@ void BM_DeleteHalfSelected(benchmark::State &state)
     for (auto _ : state) {
         state.PauseTiming(); // building, and dropping the last canvas, are not the delete
         canvas = std::make_unique<CMetaDraw>();
+        canvas->SetUndoLevels(int(state.range(1)));
         for (int i = 0; i < n; ++i)
             canvas->AddObject(kTypeRectangle, i, 0, i + 5, 5);
         Drawing &d = canvas->drawing();
         for (int i = 0; i < n; i += 2)
             d.setSelected(d.at(i).handle, true);
+        d.closeStep();
+        evictCaches();
         state.ResumeTiming();
         canvas->DeleteObject(kSelection);
         benchmark::DoNotOptimize(canvas->CountObjects(kCountAll));
@@ -355,8 +400,11 @@ BENCHMARK(BM_RenderCardFullHd)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WalkObjects)->Arg(1000)->Arg(10000);
 BENCHMARK(BM_FillFrame)->Arg(100)->Arg(150)->Arg(200)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RenderFrame)->Args({100, 1})->Args({150, 1})->Args({200, 1})->Args({100, 0})->Args({150, 0})->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_CopyObjects)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_DeleteHalfSelected)->Arg(10000)->Arg(40000)->Unit(benchmark::kMillisecond);
+// A fixed count: the untimed building would otherwise take most of the run.
+BENCHMARK(BM_CompactHalfSelected)->Arg(10000)->Arg(40000)->Arg(160000)->Iterations(40)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_DeleteHalfSelected)
+    ->Args({10000, 0})->Args({40000, 0})->Args({160000, 0})->Args({10000, 30})->Args({40000, 30})
+    ->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadConnectors)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPictureCardBytes);
@@ -368,9 +416,14 @@ public:
     void ReportRuns(const std::vector<Run> &runs) override
     {
         ConsoleReporter::ReportRuns(runs);
+        // With --benchmark_repetitions the median stands for the benchmark.
+        // CPU time: on a busy machine the wall time also holds the other
+        // programs' turns on the core.
         for (const Run &run : runs)
-            m_ns[run.benchmark_name()] = run.GetAdjustedRealTime()
-                * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
+            if (run.run_type == Run::RT_Iteration || run.aggregate_name == "median")
+                m_ns[run.run_name.function_name + (run.run_name.args.empty() ? "" : "/" + run.run_name.args)]
+                    = run.GetAdjustedCPUTime()
+                    * (run.time_unit == benchmark::kMillisecond ? 1e6 : 1.0);
     }
     void Finalize() override
     {
@@ -392,21 +445,35 @@ public:
         ratio("BM_RenderFrame/200/1", "BM_FillFrame/200");
         ratio("BM_RenderFrame/100/0", "BM_FillFrame/100");
         ratio("BM_RenderFrame/150/0", "BM_FillFrame/150");
-        for (const char *n : {"10000", "40000"})
-            ratio(("BM_DeleteHalfSelected/" + std::string(n)).c_str(), ("BM_CopyObjects/" + std::string(n)).c_str());
+        for (const char *n : {"10000", "40000", "160000"})
+            for (const char *levels : {"0", "30"})
+                ratio(("BM_DeleteHalfSelected/" + std::string(n) + "/" + levels).c_str(),
+                      ("BM_CompactHalfSelected/" + std::string(n)).c_str());
         for (const char *n : {"10000", "99990"})
             ratio(("BM_LoadConnectors/" + std::string(n)).c_str(), ("BM_CopyConnectorBytes/" + std::string(n)).c_str());
-        auto growth = [&](const char *what, double a, double b) {
-            const std::string small = std::string(what) + "/" + std::to_string(int(a));
-            const std::string large = std::string(what) + "/" + std::to_string(int(b));
-            if (m_ns.count(small) && m_ns.count(large) && m_ns[small] > 0)
-                std::printf("ratio %s per item %d / %d = %8.2f  (1.0 is linear)\n", what, int(b), int(a),
-                            (m_ns[large] / b) / (m_ns[small] / a));
+        // Per-item cost at b items against a items: raw, and with each
+        // divided by its baseline at the same size (when it has one).
+        auto growth = [&](const char *what, const char *suffix, const char *base, int a, int b) {
+            const std::string small = std::string(what) + "/" + std::to_string(a) + suffix;
+            const std::string large = std::string(what) + "/" + std::to_string(b) + suffix;
+            if (!m_ns.count(small) || !m_ns.count(large) || m_ns[small] <= 0)
+                return;
+            const double raw = (m_ns[large] / b) / (m_ns[small] / a);
+            std::printf("ratio %s%s per item %d / %d = %8.2f  (1.0 is linear)", what, suffix, b, a, raw);
+            const std::string baseSmall = std::string(base ? base : "") + "/" + std::to_string(a);
+            const std::string baseLarge = std::string(base ? base : "") + "/" + std::to_string(b);
+            if (base && m_ns.count(baseSmall) && m_ns.count(baseLarge) && m_ns[baseSmall] > 0)
+                std::printf(", against %s %8.2f", base, raw * m_ns[baseSmall] / m_ns[baseLarge] * b / a);
+            std::printf("\n");
         };
         ratio("BM_LoadPictureCard/0", "BM_CopyPictureCardBytes");
         ratio("BM_LoadPictureCard/1", "BM_CopyPictureCardBytes");
-        growth("BM_DeleteHalfSelected", 10000, 40000);
-        growth("BM_LoadConnectors", 10000, 99990);
+        growth("BM_CompactHalfSelected", "", nullptr, 10000, 40000);
+        growth("BM_CompactHalfSelected", "", nullptr, 40000, 160000);
+        growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 10000, 40000);
+        growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 40000, 160000);
+        growth("BM_DeleteHalfSelected", "/30", "BM_CompactHalfSelected", 10000, 40000);
+        growth("BM_LoadConnectors", "", nullptr, 10000, 99990);
     }
 
 private:

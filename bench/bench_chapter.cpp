@@ -6,7 +6,9 @@
 // - a plain atomic write of the same bytes.
 // The first load of each process is set against the read into fresh pages,
 // the repeated load against the read into touched ones, and the load is
-// measured once more with the program's own card-tree repair after it.
+// measured once more with the program's own card-tree repair after it. The
+// touched read and the loads take turns, so all of them meet the same
+// neighbours on a busy machine; closing a loaded chapter is timed apart.
 // Every size runs in fresh processes, so that one size does not inherit the
 // pages another freed, and the page faults of each step are reported
 // (getrusage): they are the machine's part of a time, the rest is the code's.
@@ -73,13 +75,34 @@ struct Spread
     double least = 0, most = 0;
 };
 
+Spread spreadOf(std::vector<Step> steps)
+{
+    std::sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.ms < b.ms; });
+    return {steps[steps.size() / 2], steps.front().ms, steps.back().ms};
+}
+
 Spread repeat(int runs, const std::function<void()> &work)
 {
     std::vector<Step> steps;
     for (int i = 0; i < runs; ++i)
         steps.push_back(measure(work));
-    std::sort(steps.begin(), steps.end(), [](const Step &a, const Step &b) { return a.ms < b.ms; });
-    return {steps[steps.size() / 2], steps.front().ms, steps.back().ms};
+    return spreadOf(std::move(steps));
+}
+
+// `runs` rounds of every step in turn, so that a baseline and the steps set
+// against it see the same machine: on a busy one, a baseline measured before
+// them all meets other neighbours than they do.
+std::vector<Spread> repeatInTurn(int runs, const std::vector<std::function<Step()>> &work)
+{
+    std::vector<std::vector<Step>> steps(work.size());
+    for (int i = 0; i < runs; ++i) {
+        for (std::size_t w = 0; w < work.size(); ++w)
+            steps[w].push_back(work[w]());
+    }
+    std::vector<Spread> spreads;
+    for (std::vector<Step> &s : steps)
+        spreads.push_back(spreadOf(std::move(s)));
+    return spreads;
 }
 
 long statusKb(const char *field)
@@ -239,7 +262,6 @@ int runChild(const QString &path)
 
     std::vector<char> touched(static_cast<std::size_t>(size));
     std::memset(touched.data(), 1, touched.size());
-    putSpread("read_touched", repeat(runs, [&] { readInto(path, touched.data(), size); }));
     putSpread("read_fresh", repeat(runs, [&] {
                   std::unique_ptr<char[]> fresh(new char[std::size_t(size)]);
                   readInto(path, fresh.get(), size);
@@ -257,24 +279,31 @@ int runChild(const QString &path)
                       ::munmap(mapped, std::size_t(size));
               }));
 
-    putSpread("load", repeat(runs, [&] {
-                  Chapter chapter;
-                  chapter.SetPath(path);
-                  chapter.Load();
-              }));
-
-    {
-        ProgramRepair repair;
-        ModelServices services = ModelServices::Installed();
-        services.repair = &repair;
-        const ModelServices before = ModelServices::Install(services);
-        putSpread("load_repaired", repeat(runs, [&] {
-                      Chapter chapter;
-                      chapter.SetPath(path);
-                      chapter.Load();
-                  }));
-        ModelServices::Install(before);
-    }
+    // The load ends when the chapter is read; closing it (its cards
+    // destroyed) is timed on its own, as a learner meets it when closing,
+    // not while a chapter opens.
+    std::vector<Step> closes;
+    const auto loadOnce = [&] {
+        auto chapter = std::make_unique<Chapter>();
+        chapter->SetPath(path);
+        const Step load = measure([&] { chapter->Load(); });
+        closes.push_back(measure([&] { chapter.reset(); }));
+        return load;
+    };
+    ProgramRepair repair;
+    ModelServices repaired = ModelServices::Installed();
+    repaired.repair = &repair;
+    const std::vector<Spread> inTurn = repeatInTurn(
+        runs, {[&] { return measure([&] { readInto(path, touched.data(), size); }); }, loadOnce, [&] {
+                   const ModelServices before = ModelServices::Install(repaired);
+                   const Step load = loadOnce();
+                   ModelServices::Install(before);
+                   return load;
+               }});
+    putSpread("read_touched", inTurn[0]);
+    putSpread("load", inTurn[1]);
+    putSpread("load_repaired", inTurn[2]);
+    putSpread("close", spreadOf(closes));
 
     const QByteArray bytes(touched.data(), qsizetype(touched.size()));
     const QString copy = path + QStringLiteral(".copy");
@@ -400,6 +429,7 @@ int main(int argc, char **argv)
         show(row, "mapping, all pages mapped", "map");
         const Across load = show(row, "load", "load");
         const Across repaired = show(row, "load, card tree repaired", "load_repaired");
+        show(row, "close of a loaded chapter", "close");
         const Across first = across(row.runs, QStringLiteral("first_load"));
         const Across firstFaults = across(row.runs, QStringLiteral("first_load_faults"));
         std::printf("  %-26s %8.1f ms [%7.1f..%7.1f] {%6.0f faults}\n", "first load of the process", first.median,

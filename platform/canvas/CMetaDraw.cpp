@@ -367,7 +367,7 @@ bool CMetaDraw::DeleteObject(int handle)
     Drawing &d = *m_drawing;
     switch (handle) {
     case kWholeDrawing: d.clear(); return true;
-    case kSelection: d.removeMany(d.selection()); return true;
+    case kSelection: d.removeSelection(); return true;
     case kNewObjectAttributes: return d.remove(d.current());
     default: return d.remove(handle);
     }

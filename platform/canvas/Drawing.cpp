@@ -323,66 +323,104 @@ void Drawing::routeConnector(CanvasObject &connector)
 
 bool Drawing::remove(int handle) { return removeMany({handle}); }
 
+// Marks the object at `i` doomed, with the connectors attached to it (a
+// connector's own list is empty); the connectors are the only objects looked
+// up. Reads the object's list without a non-const access, which would give
+// every empty list an allocation of its own.
+void Drawing::doomWithConnectors(size_t i, std::vector<char> &dead) const
+{
+    dead[i] = 1;
+    for (int c : std::as_const(m_objects[i].connectors))
+        if (const int at = indexOf(c); at >= 0)
+            dead[size_t(at)] = 1;
+}
+
 bool Drawing::removeMany(const QList<int> &handles)
 {
-    // Each doomed object is marked at its place, found through the index:
-    // the walks below go through the drawing in order and look nothing up
-    // but the connectors of the objects that have any.
     platform::WorkCount::add(std::uint64_t(handles.size()) + 2 * m_objects.size()); // the walks below
     std::vector<char> dead(m_objects.size(), 0);
-    std::size_t count = 0;
-    const auto doom = [&](int handle) {
-        const int i = indexOf(handle);
-        if (i < 0)
-            return -1;
-        if (!dead[size_t(i)]) {
-            dead[size_t(i)] = 1;
-            ++count;
-        }
-        return i;
+    for (int handle : handles)
+        if (const int i = indexOf(handle); i >= 0)
+            doomWithConnectors(size_t(i), dead);
+    return removeWhere([&](size_t place) { return dead[place] != 0; });
+}
+
+bool Drawing::removeSelection()
+{
+    // Decided at each place as the walk reaches it, or earlier when an
+    // object behind asks about a connector ahead: the selected go, and so
+    // does every connector with a selected end (each end lists its
+    // connectors, so these are the connectors of the selected). Only places
+    // the walk has not reached are read; for the others `state` answers.
+    platform::WorkCount::add(2 * std::uint64_t(m_objects.size())); // the walk below
+    enum : std::uint8_t { kDecided = 1, kDead = 2, kSelected = 4 };
+    std::vector<std::uint8_t> state(m_objects.size(), 0);
+    const auto selectedAt = [&](size_t place) {
+        return (state[place] & kDecided) ? (state[place] & kSelected) != 0 : m_objects[place].selected;
     };
-    for (int handle : handles) {
-        if (const int i = doom(handle); i >= 0) {
-            for (int c : m_objects[size_t(i)].connectors)
-                doom(c);
+    return removeWhere([&](size_t place) {
+        std::uint8_t &s = state[place];
+        if (!(s & kDecided)) {
+            const CanvasObject &o = m_objects[place];
+            s = o.selected ? kDecided | kSelected | kDead : kDecided;
+            if (!o.selected && o.isConnector())
+                for (int end : o.connectorEnds)
+                    if (const int e = indexOf(end); e >= 0 && selectedAt(size_t(e)))
+                        s |= kDead;
         }
-    }
-    if (count == 0)
-        return false;
+        return (s & kDead) != 0;
+    });
+}
+
+template <typename DeadAt>
+bool Drawing::removeWhere(DeadAt deadAt)
+{
     const auto isDead = [&](int handle) {
         const int i = indexOf(handle);
-        return i >= 0 && dead[size_t(i)];
+        return i >= 0 && deadAt(size_t(i));
     };
     NoticeBatch batch(*this);
-    beginChange();
+    // The undo step begins at the first change, before anything is touched,
+    // so a walk that finds nothing to drop leaves no step behind.
+    bool begun = false;
+    const auto begin = [&] {
+        if (!begun)
+            beginChange();
+        begun = true;
+    };
     const int currentIndex = isDead(m_current) ? indexOf(m_current) : -1;
     int follower = 0;
-    if (currentIndex >= 0)
-        for (size_t i = size_t(currentIndex) + 1; i < m_objects.size() && !follower; ++i)
-            if (!dead[i])
-                follower = m_objects[i].handle;
     if (isDead(m_lastHit))
         m_lastHit = 0;
     // One walk: the dead are touched and the survivors close up, each
-    // forgetting the dead as it goes, while the index still names them by
-    // their old places; a connector losing an end keeps its points and its
-    // link becomes 0.
+    // forgetting the dead as it goes, while the index still names every
+    // object by its old place; a connector losing an end keeps its points
+    // and its link becomes 0. The places ahead of the walk are as they were.
     size_t kept = 0;
     for (size_t i = 0; i < m_objects.size(); ++i) {
         CanvasObject &o = m_objects[i];
-        if (dead[i]) {
+        if (deadAt(i)) {
+            begin();
             touch(o);
             continue;
         }
-        if (!o.connectors.isEmpty())
+        if (currentIndex >= 0 && !follower && i > size_t(currentIndex))
+            follower = o.handle;
+        if (!o.connectors.isEmpty() && std::any_of(o.connectors.cbegin(), o.connectors.cend(), isDead)) {
+            begin();
             o.connectors.removeIf(isDead);
+        }
         for (int &end : o.connectorEnds)
-            if (end && isDead(end))
+            if (end && isDead(end)) {
+                begin();
                 end = 0;
+            }
         if (kept != i)
             m_objects[kept] = std::move(o);
         ++kept;
     }
+    if (!begun)
+        return false;
     m_objects.erase(m_objects.begin() + std::ptrdiff_t(kept), m_objects.end());
     m_indexStale = true;
     if (currentIndex >= 0)

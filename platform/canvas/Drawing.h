@@ -81,6 +81,8 @@ public:
     bool remove(int handle);
     // The same for many objects, in one pass; false when none was found.
     bool removeMany(const QList<int> &handles);
+    // The same for the selected objects, without naming them.
+    bool removeSelection();
     void clear();
     // A new connector from `from` to `to` with the given attributes, on top;
     // returns its handle, or 0 when an end is missing or both are the same.
@@ -222,6 +224,14 @@ private:
     void followConnectors(const CanvasObject &moved);
     void routeConnector(CanvasObject &connector);
     void unlinkConnector(const CanvasObject &connector);
+    void doomWithConnectors(size_t index, std::vector<char> &dead) const;
+    // Drops, in one walk and as one change, the objects at the places for
+    // which `deadAt(place)` holds, and their links; false when there is none.
+    // `deadAt` is asked about old places: each place in order as the walk
+    // reaches it, and any place a survivor links to; it must not read an
+    // object the walk has passed, which may have moved.
+    template <typename DeadAt>
+    bool removeWhere(DeadAt deadAt);
     void restore(Snapshot snapshot);
     bool step(std::deque<Snapshot> &from, std::deque<Snapshot> &to);
     void trimUndo();

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -356,27 +357,50 @@ TEST(CanvasDelete, ReservedHandlesDeleteGroups)
 
 // Deleting a selection takes the connectors of its objects with it, leaves
 // the others and their ends alone, and the object after the current one
-// that survives becomes current.
+// that survives becomes current; the whole delete is one undo step. The
+// selection goes by its handles or by its flags, with the connectors above
+// their ends or sent below them.
 TEST(CanvasDelete, ASelectionGoesWithItsConnectorsAndTheCurrentObjectPassesOn)
 {
-    CMetaDraw canvas;
-    const QList<int> h = addBoxes(canvas, "ABCDE");
-    const int ac = canvas.Connect(h[0], h[2], 0);
-    const int bc = canvas.Connect(h[1], h[2], 0);
-    const int de = canvas.Connect(h[3], h[4], 0);
-    select(canvas, "BD");
-    canvas.drawing().setCurrent(h[1]);
-    canvas.drawing().removeMany(canvas.drawing().selection());
-    const Drawing &d = canvas.drawing();
-    EXPECT_EQ(d.find(bc), nullptr);
-    EXPECT_EQ(d.find(de), nullptr);
-    ASSERT_NE(d.find(ac), nullptr);
-    EXPECT_EQ(d.find(ac)->connectorEnds[0], h[0]);
-    EXPECT_EQ(d.find(ac)->connectorEnds[1], h[2]);
-    EXPECT_EQ(d.find(h[2])->connectors, QList<int>{ac});
-    EXPECT_TRUE(d.find(h[4])->connectors.isEmpty());
-    EXPECT_EQ(d.current(), h[2]);
-    EXPECT_EQ(canvas.CountObjects(kCountAll), 4);
+    const std::pair<const char *, std::function<void(CMetaDraw &)>> deleters[] = {
+        {"by handles", [](CMetaDraw &c) { c.drawing().removeMany(c.drawing().selection()); }},
+        {"by flags", [](CMetaDraw &c) { c.DeleteObject(kSelection); }},
+    };
+    for (const auto &[how, deleteSelection] : deleters)
+    for (const bool connectorsBelow : {false, true}) {
+        SCOPED_TRACE(std::string(how) + (connectorsBelow ? ", connectors below" : ""));
+        CMetaDraw canvas;
+        canvas.SetUndoLevels(5);
+        const QList<int> h = addBoxes(canvas, "ABCDE");
+        const int ac = canvas.Connect(h[0], h[2], 0);
+        const int bc = canvas.Connect(h[1], h[2], 0);
+        const int de = canvas.Connect(h[3], h[4], 0);
+        if (connectorsBelow) {
+            select(canvas, "");
+            for (int c : {ac, bc, de})
+                canvas.drawing().setSelected(c, true);
+            canvas.drawing().sendSelectionToBack();
+            ASSERT_EQ(canvas.drawing().at(0).handle, ac);
+        }
+        select(canvas, "BD");
+        canvas.drawing().setCurrent(h[1]);
+        canvas.drawing().closeStep();
+        const int stepsBefore = canvas.drawing().undoCount();
+        deleteSelection(canvas);
+        const Drawing &d = canvas.drawing();
+        EXPECT_EQ(d.find(bc), nullptr);
+        EXPECT_EQ(d.find(de), nullptr);
+        ASSERT_NE(d.find(ac), nullptr);
+        EXPECT_EQ(d.find(ac)->connectorEnds[0], h[0]);
+        EXPECT_EQ(d.find(ac)->connectorEnds[1], h[2]);
+        EXPECT_EQ(d.find(h[2])->connectors, QList<int>{ac});
+        EXPECT_TRUE(d.find(h[4])->connectors.isEmpty());
+        EXPECT_EQ(d.current(), h[2]);
+        EXPECT_EQ(canvas.CountObjects(kCountAll), 4);
+        EXPECT_EQ(d.undoCount(), stepsBefore + 1);
+        canvas.drawing().undo();
+        EXPECT_EQ(canvas.CountObjects(kCountAll), 8);
+    }
 }
 
 TEST(CanvasHitTest, TopmostVisibleObjectWins)
