@@ -195,7 +195,7 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
 }
 
 // Draws the line from the view's stroke cache: its kept tiles blended in
-// place, made the second time it is drawn the same way. Blending a line's
+// place, made the third time it is drawn the same way. Blending a line's
 // premultiplied pixels over the frame gives what stroking it there gives
 // (the same coverage at the same sub-pixel origin). False when the painter
 // cannot take tiles (it turns or shears, blends otherwise, or is no raster)
@@ -544,12 +544,13 @@ const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasOb
 {
     *keep = false;
     if (auto it = m_index.find(key.handle); it != m_index.end()) {
-        const Entry &e = **it;
+        Entry &e = **it;
         if (e.key == key && e.type == object.type && e.points == object.points && e.attr == object.attr) {
             m_entries.splice(m_entries.begin(), m_entries, *it);
             if (!e.tiles.isEmpty())
                 return &e.tiles;
-            *keep = !e.refused;
+            e.seen = std::min(e.seen + 1, kSightingsBeforeKeeping);
+            *keep = !e.refused && e.seen == kSightingsBeforeKeeping;
             return nullptr;
         }
         drop(*it);

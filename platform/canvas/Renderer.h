@@ -51,9 +51,10 @@ private:
 // Lines kept as the device pixels they cover, cut into the few tiles their
 // ink touches, so a frame blends each line's tiles in place of rasterising
 // its anti-aliased outline again (a sharp screen's frame was mostly that).
-// An entry holds one line at one device scale and sub-pixel origin; a line
-// is kept the second time it is drawn the same way, so a first frame and a
-// line being dragged cost no more than before. A view keeps one; the oldest
+// An entry holds one line at one device scale and sub-pixel origin. Making
+// a line's tiles costs more than stroking it once, so a line is kept the
+// third time it is drawn the same way: the frames that open a card and a
+// line being dragged cost no more than stroking. A view keeps one; the oldest
 // entries go when the cache passes its byte limit.
 class StrokeCache {
 public:
@@ -71,7 +72,7 @@ public:
     };
     // The tiles kept for `object` drawn with `key`; nothing when none are
     // kept, and then `keep` says whether the same drawing was asked for
-    // before (so its tiles are worth making). A new key replaces the
+    // often enough before that its tiles are worth making. A new key replaces the
     // object's old entry.
     const QList<Tile> *find(const Key &key, const CanvasObject &object, bool *keep);
     // Keeps `tiles` for the entry `find` last noted for `key`.
@@ -88,8 +89,10 @@ private:
         QList<Tile> tiles; // empty until kept
         qint64 bytes = 0;
         bool refused = false; // too large a part of the limit: always stroked
+        int seen = 0;         // draws with this key after the first, while not kept
     };
     void drop(std::list<Entry>::iterator it);
+    static constexpr int kSightingsBeforeKeeping = 2;
     static constexpr size_t kMaxEntries = 1 << 16; // also bounds the lines only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<int, std::list<Entry>::iterator> m_index; // by handle

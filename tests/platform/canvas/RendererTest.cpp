@@ -334,7 +334,7 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
     StrokeCache strokes; // one for all: a new zoom, ratio or scroll is a new key
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
-        for (int frame = 0; frame < 3; ++frame) // noted, kept, drawn from the tiles
+        for (int frame = 0; frame < 4; ++frame) // noted, seen, kept, drawn from the tiles
             EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
                 << "frame " << frame;
         EXPECT_GT(strokes.bytes(), 0) << "kept for the next frame";
@@ -342,12 +342,12 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
         canvas.SetObjectPoints(2, 1, {{110, 40}});
         canvas.SetCurrentHandle(arrow);
         canvas.SetLineWidth(c.scroll + 1);
-        for (int frame = 0; frame < 3; ++frame) // nothing stale, then the changed lines kept
+        for (int frame = 0; frame < 4; ++frame) // nothing stale, then the changed lines kept
             EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
                 << "changed, frame " << frame;
     }
     StrokeCache small(2000);
-    for (int frame = 0; frame < 3; ++frame)
+    for (int frame = 0; frame < 4; ++frame)
         EXPECT_EQ(apart(paint(2, 2, 0, &small), paint(2, 2, 0, nullptr)), 0) << "frame " << frame;
     EXPECT_LE(small.bytes(), 2000);
 }
