@@ -465,6 +465,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
     options.zoom = z;
     options.background = false;
     options.pictures = &m_pictures;
+    options.strokes = &m_strokes;
     if (region.rectCount() > 1)
         for (const QRect &r : region)
             options.areas.append(rectOf(sourceOf(v, r)));

@@ -180,6 +180,7 @@ private:
 
     QPointer<CMetaDraw> m_canvas;
     PictureCache m_pictures;
+    StrokeCache m_strokes;
     Press m_press;
     Gesture m_gesture = Gesture::None;
     bool m_pressed = false;       // a press on this view awaits its release

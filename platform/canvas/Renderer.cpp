@@ -7,6 +7,7 @@
 #include <QBuffer>
 #include <QFontMetricsF>
 #include <QLinearGradient>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
 #include <QSvgGenerator>
@@ -141,16 +142,118 @@ void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF f
     }
 }
 
-void drawLine(const CanvasObject &o, QPainter &painter, double zoom)
+void strokeLine(const CanvasObject &o, QPainter &painter, double zoom)
 {
-    if (o.points.size() < 2)
-        return;
     const QPen pen = linePen(o.attr, zoom);
     drawOnGrid(painter, objectPath(o), pen);
     // A curve's direction at its ends is towards its neighbouring control points.
     const QList<QPoint> &p = o.points;
     drawArrowHead(painter, o.attr.ends[0], p.first(), p[1], pen);
     drawArrowHead(painter, o.attr.ends[1], p.last(), p[p.size() - 2], pen);
+}
+
+constexpr int kTile = 32;                        // device pixels a side
+constexpr qint64 kMaxKeptLinePixels = 8LL << 20; // a line's device area worth keeping
+
+// The tiles of `ink` holding any ink, each row's neighbouring tiles joined
+// into one image, placed from `at`.
+QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
+{
+    QList<StrokeCache::Tile> tiles;
+    const int columns = (ink.width() + kTile - 1) / kTile;
+    std::vector<char> inked(size_t(columns), 0);
+    for (int top = 0; top < ink.height(); top += kTile) {
+        const int rows = std::min(kTile, ink.height() - top);
+        std::fill(inked.begin(), inked.end(), 0);
+        for (int y = top; y < top + rows; ++y) {
+            const quint32 *line = reinterpret_cast<const quint32 *>(ink.constScanLine(y));
+            for (int c = 0; c < columns; ++c) {
+                if (inked[size_t(c)])
+                    continue;
+                const int end = std::min(ink.width(), (c + 1) * kTile);
+                for (int x = c * kTile; x < end; ++x)
+                    if (line[x]) {
+                        inked[size_t(c)] = 1;
+                        break;
+                    }
+            }
+        }
+        for (int c = 0; c < columns;) {
+            if (!inked[size_t(c)]) {
+                ++c;
+                continue;
+            }
+            int end = c + 1;
+            while (end < columns && inked[size_t(end)])
+                ++end;
+            const QRect part(c * kTile, top, std::min(ink.width(), end * kTile) - c * kTile, rows);
+            tiles.append({at + part.topLeft(), ink.copy(part)});
+            c = end;
+        }
+    }
+    return tiles;
+}
+
+// Draws the line from the view's stroke cache: its kept tiles blended in
+// place, made the third time it is drawn the same way. Blending a line's
+// premultiplied pixels over the frame gives what stroking it there gives
+// (the same coverage at the same sub-pixel origin). False when the painter
+// cannot take tiles (it turns or shears, blends otherwise, or is no raster)
+// or the line is too large to keep; the caller then strokes it.
+bool drawKeptLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes)
+{
+    const std::optional<QTransform> t = gridTransform(painter);
+    if (!t || t->m11() <= 0 || t->m22() <= 0 || !painter.paintEngine()
+        || painter.paintEngine()->type() != QPaintEngine::Raster
+        || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+        return false;
+    const double wholeX = std::floor(t->dx()), wholeY = std::floor(t->dy());
+    const StrokeCache::Key key{o.handle, o.generation, t->m11(), t->m22(), t->dx() - wholeX, t->dy() - wholeY};
+    bool keep = false;
+    const QList<StrokeCache::Tile> *kept = strokes.find(key, o, &keep);
+    QList<StrokeCache::Tile> made;
+    if (!kept) {
+        if (!keep)
+            return false;
+        // The line's device pixels, from the origin's whole pixel.
+        const QTransform local(key.scaleX, 0, 0, key.scaleY, key.originX, key.originY);
+        const QRect area = local.mapRect(visualBounds(o, zoom)).toAlignedRect().adjusted(-1, -1, 1, 1);
+        if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptLinePixels)
+            return false;
+        QImage ink(area.size(), QImage::Format_ARGB32_Premultiplied);
+        if (ink.isNull())
+            return false;
+        ink.fill(Qt::transparent);
+        {
+            QPainter p(&ink);
+            p.setRenderHints(painter.renderHints());
+            p.setTransform(local * QTransform::fromTranslate(-area.left(), -area.top()));
+            strokeLine(o, p, zoom);
+        }
+        made = tilesOf(ink, area.topLeft());
+        strokes.store(key, made);
+        kept = &made;
+    }
+    painter.save();
+    paintInDevicePixels(painter);
+    const QPoint whole{int(wholeX), int(wholeY)};
+    const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+    for (const StrokeCache::Tile &tile : *kept) {
+        const QPoint at = tile.at + whole;
+        if (clip.isEmpty() || clip.intersects(QRectF(at, tile.image.size())))
+            painter.drawImage(at, tile.image);
+    }
+    painter.restore();
+    return true;
+}
+
+void drawLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache *strokes)
+{
+    if (o.points.size() < 2)
+        return;
+    if (strokes && drawKeptLine(o, painter, zoom, *strokes))
+        return;
+    strokeLine(o, painter, zoom);
 }
 
 void drawText(const CanvasObject &o, QPainter &painter)
@@ -230,12 +333,13 @@ void drawBackground(QPainter &painter, const QRectF &area, const QRectF &span, c
 
 } // namespace
 
-void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures)
+void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures,
+                            StrokeCache *strokes)
 {
     if (!o.visible)
         return;
     if (o.isLine()) {
-        drawLine(o, painter, zoom);
+        drawLine(o, painter, zoom, strokes);
         return;
     }
     switch (o.type) {
@@ -279,7 +383,7 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
             && std::none_of(options.areas.begin(), options.areas.end(),
                             [&](const QRectF &area) { return area.intersects(bounds); }))
             continue;
-        renderObject(o, painter, options.zoom, options.pictures);
+        renderObject(o, painter, options.zoom, options.pictures, options.strokes);
     }
     painter.restore();
 }
@@ -428,6 +532,64 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
 }
 
 void PictureCache::clear()
+{
+    m_entries.clear();
+    m_index.clear();
+    m_bytes = 0;
+}
+
+// --- the stroke cache
+
+const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasObject &object, bool *keep)
+{
+    *keep = false;
+    if (auto it = m_index.find(key.handle); it != m_index.end()) {
+        Entry &e = **it;
+        if (e.key == key && e.type == object.type && e.points == object.points && e.attr == object.attr) {
+            m_entries.splice(m_entries.begin(), m_entries, *it);
+            if (!e.tiles.isEmpty())
+                return &e.tiles;
+            e.seen = std::min(e.seen + 1, kSightingsBeforeKeeping);
+            *keep = !e.refused && e.seen == kSightingsBeforeKeeping;
+            return nullptr;
+        }
+        drop(*it);
+    }
+    m_entries.push_front({key, object.type, object.points, object.attr, {}, 0});
+    m_index.insert(key.handle, m_entries.begin());
+    while (m_entries.size() > kMaxEntries)
+        drop(std::prev(m_entries.end()));
+    return nullptr;
+}
+
+void StrokeCache::store(const Key &key, QList<Tile> tiles)
+{
+    auto it = m_index.find(key.handle);
+    if (it == m_index.end() || (*it)->key != key)
+        return;
+    qint64 size = 0;
+    for (const Tile &tile : tiles)
+        size += tile.image.sizeInBytes();
+    Entry &e = **it;
+    if (size > m_limit / 4) {
+        e.refused = true; // drawn once from the tiles just made, stroked from then on
+        return;
+    }
+    m_bytes += size - e.bytes;
+    e.tiles = std::move(tiles);
+    e.bytes = size;
+    while (m_bytes > m_limit && m_entries.size() > 1)
+        drop(std::prev(m_entries.end()));
+}
+
+void StrokeCache::drop(std::list<Entry>::iterator it)
+{
+    m_bytes -= it->bytes;
+    m_index.remove(it->key.handle);
+    m_entries.erase(it);
+}
+
+void StrokeCache::clear()
 {
     m_entries.clear();
     m_index.clear();

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QList>
+#include <QPoint>
 #include <QRectF>
 #include <QSize>
 
@@ -47,6 +48,58 @@ private:
     qint64 m_bytes = 0;
 };
 
+// Lines kept as the device pixels they cover, cut into the few tiles their
+// ink touches, so a frame blends each line's tiles in place of rasterising
+// its anti-aliased outline again (a sharp screen's frame was mostly that).
+// An entry holds one line at one device scale and sub-pixel origin. Making
+// a line's tiles costs more than stroking it once, so a line is kept the
+// third time it is drawn the same way: the frames that open a card and a
+// line being dragged cost no more than stroking. A view keeps one; the oldest
+// entries go when the cache passes its byte limit.
+class StrokeCache {
+public:
+    explicit StrokeCache(qint64 byteLimit = 32LL * 1024 * 1024) : m_limit(byteLimit) {}
+    struct Key {
+        int handle = 0;
+        quint64 generation = 0;
+        double scaleX = 0, scaleY = 0; // drawing units to device pixels
+        double originX = 0, originY = 0; // the drawing origin's place within its device pixel
+        bool operator==(const Key &) const = default;
+    };
+    struct Tile {
+        QPoint at; // device pixels from the origin's whole pixel
+        QImage image;
+    };
+    // The tiles kept for `object` drawn with `key`; nothing when none are
+    // kept, and then `keep` says whether the same drawing was asked for
+    // often enough before that its tiles are worth making. A new key replaces the
+    // object's old entry.
+    const QList<Tile> *find(const Key &key, const CanvasObject &object, bool *keep);
+    // Keeps `tiles` for the entry `find` last noted for `key`.
+    void store(const Key &key, QList<Tile> tiles);
+    void clear();
+    qint64 bytes() const { return m_bytes; }
+
+private:
+    struct Entry {
+        Key key;
+        int type = 0;
+        QList<QPoint> points;
+        Attributes attr;
+        QList<Tile> tiles; // empty until kept
+        qint64 bytes = 0;
+        bool refused = false; // too large a part of the limit: always stroked
+        int seen = 0;         // draws with this key after the first, while not kept
+    };
+    void drop(std::list<Entry>::iterator it);
+    static constexpr int kSightingsBeforeKeeping = 2;
+    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the lines only noted
+    std::list<Entry> m_entries; // most recently used first
+    QHash<int, std::list<Entry>::iterator> m_index; // by handle
+    qint64 m_limit;
+    qint64 m_bytes = 0;
+};
+
 struct RenderOptions {
     Bounds source;                // the drawing area shown
     double zoom = 1.0;            // drawing units to device pixels
@@ -56,6 +109,7 @@ struct RenderOptions {
     // whole window, so the parts meet without seams.
     QRectF backgroundSpan;
     PictureCache *pictures = nullptr; // optional: scaled pictures kept between frames
+    StrokeCache *strokes = nullptr;   // optional: lines' device pixels kept between frames
     // Drawing units: when not empty, only objects meeting one of these are
     // drawn (a view repainting the few areas a change left, within `source`).
     QList<QRectF> areas;
@@ -70,7 +124,7 @@ public:
                        const QList<int> &handles = {});
     // One object, in drawing units.
     static void renderObject(const CanvasObject &object, QPainter &painter, double zoom,
-                             PictureCache *pictures = nullptr);
+                             PictureCache *pictures = nullptr, StrokeCache *strokes = nullptr);
     // The box a text object takes when it sizes itself to its text,
     // centred on its current box's centre.
     static Bounds textBox(const CanvasObject &object);

@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdlib>
+
 using namespace platform;
 using namespace platform::canvas;
 using namespace canvastest;
@@ -283,4 +286,68 @@ TEST(Renderer, ScaledPicturesFromTheCacheMatchDirectDrawing)
         EXPECT_EQ(qAlpha(cached.pixel(int(40 * zoom) + 1, int(15 * zoom))), 0) << "ends at its box";
         EXPECT_GT(cache.bytes() + (zoom == 2.0 ? 1 : 0), 0) << "kept for the next frame";
     }
+}
+
+// Lines drawn from the stroke cache's tiles look as lines stroked in place,
+// at each zoom, device ratio and sub-pixel scroll, also after the line
+// changes, and the cache stays within its byte limit.
+TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
+{
+    CMetaDraw canvas;
+    addArrow(canvas);
+    const int arrow = canvas.GetCurrentHandle();
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(3);
+    canvas.SetLineStyle(kLineDash);
+    const int curve = canvas.AddObject(kTypeCurve, 20, 80, 170, 130);
+    canvas.SetObjectPoints(0, 4, {{20, 80}, {60, 140}, {120, 70}, {170, 130}});
+    addBox(canvas, "A", 40, 30, 90, 60); // a shape over the arrow, drawn after it
+    auto paint = [&](double zoom, double ratio, int scroll, StrokeCache *strokes) {
+        QImage image(int(200 * ratio), int(160 * ratio), QImage::Format_ARGB32_Premultiplied);
+        image.setDevicePixelRatio(ratio);
+        image.fill(Qt::white);
+        QPainter painter(&image);
+        painter.translate(-scroll / 4.0, -scroll / 4.0); // a view scrolled by a part of a unit
+        RenderOptions options;
+        options.source = {0, 0, int(200 / zoom) + 1, int(160 / zoom) + 1};
+        options.zoom = zoom;
+        options.background = false;
+        options.strokes = strokes;
+        Renderer::render(canvas.drawing(), painter, options);
+        return image;
+    };
+    // Channels further apart than an anti-aliased edge's rounding.
+    auto apart = [](const QImage &a, const QImage &b) {
+        int n = 0;
+        for (int y = 0; y < a.height(); ++y)
+            for (int x = 0; x < a.width(); ++x) {
+                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+                n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                               std::abs(qBlue(p) - qBlue(q))}) > 2;
+            }
+        return n;
+    };
+    const struct {
+        double zoom, ratio;
+        int scroll;
+    } cases[] = {{1, 1, 0}, {1, 2, 0}, {1.5, 2, 0}, {2, 2, 0}, {1.5, 1, 1}, {1, 2, 3}};
+    StrokeCache strokes; // one for all: a new zoom, ratio or scroll is a new key
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
+        for (int frame = 0; frame < 4; ++frame) // noted, seen, kept, drawn from the tiles
+            EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
+                << "frame " << frame;
+        EXPECT_GT(strokes.bytes(), 0) << "kept for the next frame";
+        canvas.SetCurrentHandle(curve);
+        canvas.SetObjectPoints(2, 1, {{110, 40}});
+        canvas.SetCurrentHandle(arrow);
+        canvas.SetLineWidth(c.scroll + 1);
+        for (int frame = 0; frame < 4; ++frame) // nothing stale, then the changed lines kept
+            EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
+                << "changed, frame " << frame;
+    }
+    StrokeCache small(2000);
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(apart(paint(2, 2, 0, &small), paint(2, 2, 0, nullptr)), 0) << "frame " << frame;
+    EXPECT_LE(small.bytes(), 2000);
 }
