@@ -153,10 +153,9 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
     int deleted = 0;
     platform::guarded(1196, [&] {
         const Drawing &drawing = canvas.drawing();
-        const auto uidKey = [](const CompUID &uid) { return (quint64(uid.uid1) << 32) | uid.uid2; };
 
-        // Who goes with an idea, found in one pass over the card when the
-        // first idea goes: the associations by the shapes their connectors
+        // Who goes with an idea, found in one pass over the card the first
+        // time an idea goes: the associations by the shapes their connectors
         // join, every other object by its parent's UID, each list in card
         // order (the order the objects are taken in).
         QHash<int, QList<int>> assocsByShape;
@@ -169,7 +168,7 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
                 if (other->IsDeleted())
                     continue;
                 if (other->Kind() != CardObject::KindAssoc) {
-                    childrenByParent[uidKey(other->GetParentUID())].append(i);
+                    childrenByParent[UidKey(other->GetParentUID())].append(i);
                 } else if (const auto *connector = drawing.find(other->CanvasHandle(1))) {
                     for (int end : connector->connectorEnds)
                         if (end != 0)
@@ -245,7 +244,7 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
                 if (!related)
                     relate();
                 const int shape = object.CanvasHandle(1);
-                QList<int> with = childrenByParent.value(uidKey(object.GetUID()));
+                QList<int> with = childrenByParent.value(UidKey(object.GetUID()));
                 if (shape != 0 && !gone.contains(shape))
                     with += assocsByShape.value(shape);
                 std::sort(with.begin(), with.end());

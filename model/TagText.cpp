@@ -413,15 +413,13 @@ bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &va
     QStringView name, raw;
     if (!XmlNextElement(text, start, name, raw, next))
         return false;
+    QString nameCopy, rawCopy;
     if (overlaps(text, tag) || overlaps(text, value)) [[unlikely]] {
         // The text is one of the strings written: read from copies.
-        const QString nameCopy = name.toString(), rawCopy = raw.toString();
-        assign(tag, nameCopy);
-        if (unescape)
-            assignUnescaped(value, rawCopy);
-        else
-            assign(value, rawCopy);
-        return true;
+        nameCopy = name.toString();
+        rawCopy = raw.toString();
+        name = nameCopy;
+        raw = rawCopy;
     }
     assign(tag, name);
     if (unescape)
