@@ -15,6 +15,7 @@
 #include "controller/IdeaEditorTargets.h"
 #include "controller/KnowledgeTreePane.h"
 #include "controller/WorkspaceCommands.h"
+#include "model/CardDrawingCache.h"
 #include "model/ExceptionLog.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
@@ -581,6 +582,8 @@ void DlgMain::CleanTempFolder()
             if (read.isValid() && now - read.toSecsSinceEpoch() > std::int64_t(kTempFileAgeSeconds))
                 QFile::remove(info.filePath());
         }
+        // The card drawing caches live a folder down, by the same age.
+        CardDrawingCache::RemoveStale(temp.path() + u'/', now, std::int64_t(kTempFileAgeSeconds));
     });
 }
 
