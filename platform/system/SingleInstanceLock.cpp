@@ -48,4 +48,12 @@ bool SingleInstanceLock::acquire(const QString &name)
     return !folder.isEmpty() && m_lock.tryLock(folder + name);
 }
 
+QString SingleInstanceLock::folderKey(const QString &folder)
+{
+    struct stat st {};
+    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+        return QString();
+    return QStringLiteral("folder-%1-%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+}
+
 } // namespace platform
