@@ -19,7 +19,7 @@ bool isMessage(const QByteArray &line)
     const qsizetype colon = line.indexOf(':');
     if (colon < 0)
         return isName(line);
-    const QByteArrayView text = QByteArrayView(line).mid(colon + 1);
+    const QByteArrayView text = QByteArrayView(line).sliced(colon + 1);
     return isName(QByteArrayView(line).first(colon)) && !text.isEmpty()
            && std::all_of(text.begin(), text.end(), [](char c) { return isNameChar(c) || c == '-' || c == '='; });
 }

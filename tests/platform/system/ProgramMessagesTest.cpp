@@ -184,11 +184,10 @@ TEST(ProgramMessages, SendAndWaitCarriesATextAndTheAnswer)
         {QStringLiteral("ReadXMLFromQuillarbor"), QString(), false},
         {QStringLiteral("OpenFileQuillarbor"), QString(MessageLineReader::kMaxLineBytes, u'x'), false},
     };
+    const QString socket = receiver.socketPath();
     for (const auto &c : cases) {
         std::atomic<int> result{-1};
-        std::thread sender([&] {
-            result = ProgramMessages::sendAndWait(receiver.socketPath(), c.name, c.text, c.answered ? 60000 : 300);
-        });
+        std::thread sender([&] { result = ProgramMessages::sendAndWait(socket, c.name, c.text, c.answered ? 60000 : 300); });
         EXPECT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 60000));
         sender.join();
         EXPECT_EQ(result == 1, c.answered) << c.name.toStdString() << " " << c.text.size();
