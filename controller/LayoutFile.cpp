@@ -182,7 +182,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         // A transit file that cannot take the stream costs the layout its
         // window arrangement, not its chapters and cards: the built-in
         // arrangement stands in, and the learner hears which file it was.
-        QString why;
+        why.clear();
         if (!canWriteTransit(TransitFile(), &why) || !platform::saveAtomically(TransitFile(), docking, &why)) {
             const auto builtIn = ModuleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
             std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
