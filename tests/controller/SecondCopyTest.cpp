@@ -136,7 +136,8 @@ TEST_F(SecondCopyTest, TheSecondCopyHandsItsChapterToTheFirstAndWritesNothing)
 {
     Copy one = start(home, first);
     ASSERT_TRUE(QTest::qWaitFor(
-        [&] { return !one.running() || one.output().contains(QStringLiteral("the main window is shown")); }, kCapMs));
+        [&] { return !one.running() || (one.output().contains(QStringLiteral("the main window is shown")) && chapterOpen(first)); },
+        kCapMs));
     ASSERT_TRUE(one.running() && chapterOpen(first)) << one.output().toStdString();
     const auto before = contentsOf(home);
 

@@ -204,7 +204,8 @@ TEST_F(WorkspaceWindowsTest, CloseAllStartsAgainFromTheBuiltInArrangement)
 
 // A layout is read and checked before anything closes: one whose file
 // vanished, a damaged one or a folder of that name leaves every chapter and
-// card window open, writes no latest layout, and the box names the file.
+// card window open, leaves the latest layout as it was, and the box names
+// the file.
 TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
 {
     testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B")});
@@ -215,7 +216,11 @@ TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
     for (const QString &uid : cards)
         ASSERT_TRUE(workspace->OpenCard(uid));
     const QString latest = services.folder + QStringLiteral("latestlayout.qlx");
-    ASSERT_FALSE(QFile::exists(latest));
+    const auto latestBytes = [&] {
+        QFile f(latest);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QByteArray latestBefore = latestBytes();
 
     const QString damaged = services.folder + QStringLiteral("damaged.qlx");
     QFile file(damaged);
@@ -242,7 +247,7 @@ TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
         EXPECT_EQ(openCards(), cards) << c.path.toStdString();
         EXPECT_EQ(window->GetDockControl()->documentCount(), 2) << c.path.toStdString();
         EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc)) << c.path.toStdString();
-        EXPECT_FALSE(QFile::exists(latest)) << c.path.toStdString();
+        EXPECT_EQ(latestBytes(), latestBefore) << c.path.toStdString();
         EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")}) << c.path.toStdString();
         EXPECT_TRUE(ui->lastBoxDetail().startsWith(QStringLiteral("File: ") + c.path + u'\n'))
             << ui->lastBoxDetail().toStdString();
