@@ -34,7 +34,7 @@ public:
     void ShowHtml(const QString &html, const QUrl &base = QUrl());
 
     // What the current page took in.
-    const PageResourceLoader &Resources() const { return m_resources; }
+    const PageResourceLoader &pageResources() const { return m_resources; }
 
     // The one way the view and its document read a page, picture or style
     // sheet: through the bounded loader, never Qt's own unbounded read.

@@ -92,7 +92,7 @@ TEST_F(HostilePage, RefusesDevicesFifosAndOversizedFilesItRefersTo)
         {"style picture of /dev/zero", "<p style=\"background-image: url(/dev/zero)\">styled</p>"},
     };
     const qint64 peakBefore = peakMegabytes();
-    const qint64 cap = view.Resources().limits().resourceBytes;
+    const qint64 cap = view.pageResources().limits().resourceBytes;
     int n = 0;
     for (const auto &c : cases) {
         const QByteArray page = "<html><body><p>Before</p>" + c.markup + "<p>After</p></body></html>";
@@ -101,14 +101,14 @@ TEST_F(HostilePage, RefusesDevicesFifosAndOversizedFilesItRefersTo)
         EXPECT_TRUE(view.Navigate(path)) << c.name;
         show(view);
         EXPECT_TRUE(view.toPlainText().contains(u"After"_qs)) << c.name;
-        EXPECT_GE(view.Resources().refusals(), 1) << c.name;
-        EXPECT_LE(view.Resources().bytesRead(), page.size() + cap) << c.name;
+        EXPECT_GE(view.pageResources().refusals(), 1) << c.name;
+        EXPECT_LE(view.pageResources().bytesRead(), page.size() + cap) << c.name;
 
         view.ShowHtml(QString::fromUtf8(page), QUrl::fromLocalFile(folder));
         show(view);
         EXPECT_TRUE(view.toPlainText().contains(u"After"_qs)) << c.name;
-        EXPECT_GE(view.Resources().refusals(), 1) << c.name;
-        EXPECT_EQ(view.Resources().bytesRead(), 0) << c.name;
+        EXPECT_GE(view.pageResources().refusals(), 1) << c.name;
+        EXPECT_EQ(view.pageResources().bytesRead(), 0) << c.name;
     }
     // Nothing above was read into memory: a hundred megabytes would show.
     EXPECT_LT(peakMegabytes() - peakBefore, 64);
