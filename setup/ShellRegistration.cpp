@@ -329,7 +329,28 @@ QString MimePackagePath(const QString &typeName)
 
 QString UninstallKey()
 {
+    // $XDG_CONFIG_HOME/Quillarbor/Uninstall.ini, in the program's own
+    // configuration folder.
+    return QStringLiteral("Software\\Quillarbor\\Uninstall\\Quillarbor V3");
+}
+
+QString OldUninstallKey()
+{
     return QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillarbor V3");
+}
+
+void MoveOldUninstallEntry()
+{
+    using platform::Hive;
+    using platform::Registry;
+    if (!Registry::keyExists(Hive::LocalMachine, OldUninstallKey()))
+        return;
+    if (!Registry::keyExists(Hive::LocalMachine, UninstallKey()))
+        for (const QString &name : Registry::valueNames(Hive::LocalMachine, OldUninstallKey()))
+            if (const std::optional<QString> value = Registry::readString(Hive::LocalMachine, OldUninstallKey(), name))
+                Registry::writeString(Hive::LocalMachine, UninstallKey(), name, *value);
+    Registry::deleteKey(Hive::LocalMachine, OldUninstallKey());
+    RemoveRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
 }
 
 bool CreateShortcuts(const QString &program, const QString &title, bool startMenu, bool desktop, bool create)
@@ -350,9 +371,14 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
     const QString folder = DirOfPath(program);
     const QString programIcon = iconNameIfInstalled(folder + QStringLiteral("Quillarbor.ico"), kVendorId);
     if (startMenu) {
-        const QString helpIcon = iconNameIfInstalled(folder + QStringLiteral("Help.ico"), kVendorId + QStringLiteral("-help"));
-        const QString uninstallIcon =
+        // Entries without an icon of their own show the program's emblem.
+        QString helpIcon = iconNameIfInstalled(folder + QStringLiteral("Help.ico"), kVendorId + QStringLiteral("-help"));
+        QString uninstallIcon =
             iconNameIfInstalled(folder + QStringLiteral("Uninstall.ico"), kVendorId + QStringLiteral("-uninstall"));
+        if (helpIcon.isEmpty())
+            helpIcon = programIcon;
+        if (uninstallIcon.isEmpty())
+            uninstallIcon = programIcon;
         for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon))
             writeShortcut(s, applicationsFolder() + MenuEntryId(s.idSuffix));
         writeMenuFolder(title, programIcon);
@@ -412,7 +438,12 @@ bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, c
     case IconResult::FolderFailed: box(QStringLiteral("Failed to register file type COMMAND 2")); return false;
     case IconResult::WriteFailed: box(QStringLiteral("Failed to register file type command 4")); return false;
     case IconResult::Installed: entry.set(QStringLiteral("Icon"), iconName); break;
-    case IconResult::NoSource: break;
+    case IconResult::NoSource:
+        // No picture of the file type: its handler shows the program's emblem.
+        if (const QString emblem = iconNameIfInstalled(DirOfPath(program) + QStringLiteral("Quillarbor.ico"), kVendorId);
+            !emblem.isEmpty())
+            entry.set(QStringLiteral("Icon"), emblem);
+        break;
     }
     const QString id = FileTypeEntryId(typeName);
     if (!entry.save(applicationsFolder() + id) || !MimeAppsList::setDefault(MimeTypeOfFileType(typeName), id)) {
@@ -459,6 +490,7 @@ QString UninstallCommand(const QString &programFolder)
 bool RegisterUninstallEntry(const QString &programFolder)
 {
     const QString folder = WithFolderSeparator(programFolder);
+    MoveOldUninstallEntry();
     const bool ok =
         platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
                                         UninstallCommand(folder))
@@ -471,9 +503,10 @@ bool RegisterUninstallEntry(const QString &programFolder)
 
 bool RemoveUninstallEntry()
 {
+    MoveOldUninstallEntry();
     platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
-    // The stand-in keeps "Software\Microsoft\Windows" in a file of its own.
-    RemoveRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
+    // The stand-in keeps the entry in a file of its own.
+    RemoveRecordFileIfEmpty(QStringLiteral("Quillarbor"), QStringLiteral("Uninstall"));
     return true;
 }
 
