@@ -139,6 +139,7 @@ QStringList keptFiles(const QString &root, qsizetype &more)
         else
             ++more;
     }
+    kept.sort();
     return kept;
 }
 
