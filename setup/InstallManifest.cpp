@@ -45,7 +45,8 @@ bool parseLine(const QByteArray &line, InstallManifest::Entry &entry, QString *e
             return damaged(error, QStringLiteral("a file line has no digest"));
         bool ok = false;
         entry.size = line.mid(2, sizeEnd - 2).toLongLong(&ok);
-        if (!ok || entry.size < 0 || line.mid(2, sizeEnd - 2).startsWith('+'))
+        // One spelling of each size, the writer's.
+        if (!ok || entry.size < 0 || QByteArray::number(entry.size) != line.mid(2, sizeEnd - 2))
             return damaged(error, QStringLiteral("a file size is not a number"));
         entry.digest = line.mid(sizeEnd + 1, 64);
         if (!hexDigest(entry.digest) || line.size() < sizeEnd + 1 + 64 + 2 || line[sizeEnd + 1 + 64] != ' ')
@@ -96,6 +97,15 @@ InstallManifest::Status InstallManifest::Load(const QString &installFolder, Inst
     const QByteArray bytes = file.read(kMaxBytes + 1);
     if (file.error() != QFileDevice::NoError || bytes.size() > kMaxBytes)
         return damaged(error, QStringLiteral("it could not be read whole")), Status::Damaged;
+    return Parse(bytes, out, error);
+}
+
+InstallManifest::Status InstallManifest::Parse(const QByteArray &bytes, InstallManifest &out, QString *error)
+{
+    out.m_entries.clear();
+    out.m_index.clear();
+    if (bytes.size() > kMaxBytes)
+        return damaged(error, QStringLiteral("it is larger than any install writes")), Status::Damaged;
     if (!bytes.endsWith('\n'))
         return damaged(error, QStringLiteral("it ends in the middle of a line")), Status::Damaged;
     const QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
@@ -118,8 +128,14 @@ InstallManifest::Status InstallManifest::Load(const QString &installFolder, Inst
 
 bool InstallManifest::Save(const QString &installFolder, QString *error) const
 {
-    if (int(m_entries.size()) > kMaxEntries)
-        return damaged(error, QStringLiteral("too many entries"));
+    const QByteArray bytes = ToBytes();
+    if (int(m_entries.size()) > kMaxEntries || bytes.size() > kMaxBytes)
+        return damaged(error, QStringLiteral("the record of the install is larger than its reader takes"));
+    return platform::saveAtomically(installFolder + FileName(), bytes, error);
+}
+
+QByteArray InstallManifest::ToBytes() const
+{
     QByteArray bytes = FormatLine().toUtf8() + '\n';
     for (const Entry &e : m_entries) {
         if (e.folder)
@@ -127,9 +143,7 @@ bool InstallManifest::Save(const QString &installFolder, QString *error) const
         else
             bytes += "F " + QByteArray::number(e.size) + ' ' + e.digest + ' ' + e.path.toUtf8() + '\n';
     }
-    if (bytes.size() > kMaxBytes)
-        return damaged(error, QStringLiteral("too large"));
-    return platform::saveAtomically(installFolder + FileName(), bytes, error);
+    return bytes;
 }
 
 void InstallManifest::add(Entry entry)

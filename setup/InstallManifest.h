@@ -45,6 +45,10 @@ public:
     // `error` when it is damaged. The manifest must be a regular file, not
     // a link, and within the caps.
     static Status Load(const QString &installFolder, InstallManifest &out, QString *error = nullptr);
+    // The same from the manifest's bytes.
+    static Status Parse(const QByteArray &bytes, InstallManifest &out, QString *error = nullptr);
+    // The manifest's bytes as Save writes them.
+    QByteArray ToBytes() const;
     // Saves it there atomically; false with `error` when it cannot be
     // written or is past the caps.
     bool Save(const QString &installFolder, QString *error = nullptr) const;
