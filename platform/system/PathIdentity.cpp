@@ -60,21 +60,26 @@ void addWithParents(std::vector<Place> &out, const QString &spelled, bool withPa
 {
     if (spelled.isEmpty() || !spelled.startsWith(u'/'))
         return;
-    ResolvedPath r = resolvePath(spelled);
-    if (!r.valid)
-        return;
-    out.push_back({r, QDir::cleanPath(spelled)});
+    const QString clean = QDir::cleanPath(spelled);
+    const ResolvedPath r = resolvePath(clean);
+    if (r.valid)
+        out.push_back({r, clean});
     if (!withParents)
         return;
-    // Above the resolved folder, and above the spelling too: a home that is
-    // a link has two sets of parents.
-    for (QString up = r.path; up != u"/";) {
-        up = parentOf(up);
-        out.push_back({resolvePath(up), up});
+    // Above the resolved folder, and above each folder of the spelling too:
+    // a home that is a link has two sets of parents.
+    for (QString spelledUp = clean;; spelledUp = parentOf(spelledUp)) {
+        const ResolvedPath step = resolvePath(spelledUp);
+        if (step.valid)
+            for (QString up = step.path; up != u"/";) {
+                up = parentOf(up);
+                out.push_back({resolvePath(up), up});
+            }
+        if (spelledUp == u"/")
+            break;
+        if (spelledUp != clean && step.valid)
+            out.push_back({step, spelledUp});
     }
-    const QString spelledParent = QDir::cleanPath(spelled + QStringLiteral("/.."));
-    if (spelledParent != QDir::cleanPath(spelled))
-        addWithParents(out, spelledParent, true);
 }
 
 QString envOr(const char *name, const QString &fallback)
