@@ -438,12 +438,7 @@ bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, c
     case IconResult::FolderFailed: box(QStringLiteral("Failed to register file type COMMAND 2")); return false;
     case IconResult::WriteFailed: box(QStringLiteral("Failed to register file type command 4")); return false;
     case IconResult::Installed: entry.set(QStringLiteral("Icon"), iconName); break;
-    case IconResult::NoSource:
-        // No picture of the file type: its handler shows the program's emblem.
-        if (const QString emblem = iconNameIfInstalled(DirOfPath(program) + QStringLiteral("Quillarbor.ico"), kVendorId);
-            !emblem.isEmpty())
-            entry.set(QStringLiteral("Icon"), emblem);
-        break;
+    case IconResult::NoSource: break;
     }
     const QString id = FileTypeEntryId(typeName);
     if (!entry.save(applicationsFolder() + id) || !MimeAppsList::setDefault(MimeTypeOfFileType(typeName), id)) {
