@@ -7,6 +7,7 @@
 #include "setup/ProgramFilesCopy.h"
 
 #include <QRegularExpression>
+#include <QSettings>
 
 #include <sys/stat.h>
 
@@ -154,23 +155,24 @@ TEST_F(Installer, UncheckedShortcutBoxesMakeNoMenuOrDesktopEntry)
 
 TEST_F(Installer, ACopyThatFailsHalfWayStopsNamingTheFileAndRegistersNothing)
 {
-    // "Licence.htm" cannot be written: a folder of that name stands in an
+    // "Quillarbor" cannot be written: a folder of that name stands in an
     // earlier install's folder (a folder of anyone else's is refused whole).
-    ASSERT_TRUE(QDir().mkpath(installFolder() + u"Licence.htm"_qs));
+    ASSERT_TRUE(QDir().mkpath(installFolder() + u"Quillarbor"_qs));
     writeFile(installFolder() + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
     EXPECT_FALSE(install());
     ASSERT_EQ(ui->boxCount(), 1);
     EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
-    EXPECT_TRUE(ui->lastBoxDetail().startsWith(installFolder() + u"Licence.htm"_qs));
+    EXPECT_TRUE(ui->lastBoxDetail().startsWith(installFolder() + u"Quillarbor"_qs));
     // What came before it in name order is whole; nothing after it, no temporaries.
     EXPECT_EQ(readAll(installFolder() + u"Hole.bmp"_qs), readAll(distribution + u"Hole.bmp"_qs));
     EXPECT_EQ(readAll(installFolder() + u"Flickview"_qs), readAll(distribution + u"Flickview"_qs));
     EXPECT_EQ(QDir(installFolder()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{u"ContinuousFeedback.png"_qs, u"Flickview"_qs, u"Hole.bmp"_qs, InstallManifest::FileName()}));
+              (QStringList{u"ContinuousFeedback.png"_qs, u"Flickview"_qs, u"Hole.bmp"_qs, u"Licence.htm"_qs,
+                           InstallManifest::FileName()}));
     // The record lists what was made before the stop.
     InstallManifest manifest;
     ASSERT_EQ(InstallManifest::Load(installFolder(), manifest), InstallManifest::Status::Read);
-    ASSERT_EQ(manifest.Entries().size(), 3u);
+    ASSERT_EQ(manifest.Entries().size(), 4u);
     EXPECT_TRUE(InstallManifest::Unchanged(installFolder() + u"Hole.bmp"_qs, *manifest.Find(u"Hole.bmp"_qs)));
     EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
                                                 u"HomeDir"_qs));
@@ -269,12 +271,13 @@ TEST_F(Installer, AFolderThatIsOrHoldsTheLearnersFilesIsRefusedHoweverItIsSpelle
 
     const auto refused = [&](const QString &typed) {
         SCOPED_TRACE(typed.toStdString());
-        const std::optional<QString> refusal = installrules::InstallFolderRefusal(typed);
+        const std::optional<QString> refusal =
+            installrules::InstallFolderRefusal(typed.endsWith(u'/') ? typed : typed + u'/');
         ASSERT_TRUE(refusal.has_value());
         ui->clear();
         EXPECT_FALSE(installInto(typed));
         ASSERT_FALSE(ui->boxTexts().isEmpty());
-        EXPECT_EQ(ui->boxTexts().first(), *refusal);
+        EXPECT_EQ(ui->boxTexts().first().toStdString(), refusal->toStdString());
         // Nothing was written anywhere: not into the home, not beside it.
         EXPECT_EQ(contents(parent + u'/'), before);
         EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
@@ -319,8 +322,10 @@ TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
                                            *installrules::LearnersFileQuestion(u"Tutorial_Layout.qlx"_qs) + to +
                                                u"Tutorial_Layout.qlx"_qs,
                                            DlgInstall::CompletionText()}));
-    for (qsizetype i = 0; i + 1 < ui->entries().size(); ++i)
-        EXPECT_EQ(ui->entries()[i].buttons, platform::MsgButtons::YesNoKeep);
+    int keeping = 0;
+    for (const auto &entry : ui->entries())
+        keeping += entry.buttons == platform::MsgButtons::YesNoKeep;
+    EXPECT_EQ(keeping, 4);
     QMap<QString, QByteArray> after = contents(to);
     for (auto it = learners.begin(); it != learners.end(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
@@ -338,4 +343,25 @@ TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
     ASSERT_EQ(InstallManifest::Load(to, manifest), InstallManifest::Status::Read);
     EXPECT_TRUE(InstallManifest::Unchanged(to + u"Licence.htm"_qs, *manifest.Find(u"Licence.htm"_qs)));
     EXPECT_EQ(manifest.Find(u"Biology.chp"_qs), nullptr); // the learner's: never the uninstaller's
+}
+
+TEST_F(Installer, TheUninstallEntryMovesIntoTheProgramsOwnConfigurationFolder)
+{
+    // An older install kept it where Windows would.
+    platform::Registry::writeString(platform::Hive::LocalMachine, OldUninstallKey(), u"UninstallString"_qs,
+                                    u"\"/old/Quillarbor\" Uninstall"_qs);
+    const auto recordFile = [](const char *organisation, const char *application) {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organisation),
+                         QLatin1String(application))
+            .fileName();
+    };
+    const QString oldFile = recordFile("Microsoft", "Windows");
+    ASSERT_TRUE(oldFile.endsWith(u"/Microsoft/Windows.ini"_qs));
+    ASSERT_TRUE(QFileInfo::exists(oldFile));
+    ASSERT_TRUE(install());
+    EXPECT_FALSE(QFileInfo::exists(oldFile));
+    EXPECT_TRUE(recordFile("Quillarbor", "Uninstall").endsWith(u"/Quillarbor/Uninstall.ini"_qs));
+    EXPECT_TRUE(QFileInfo::exists(recordFile("Quillarbor", "Uninstall")));
+    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
+              std::optional<QString>(UninstallCommand(installFolder())));
 }
