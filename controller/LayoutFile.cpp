@@ -1,6 +1,7 @@
 #include "controller/LayoutFile.h"
 
 #include "controller/CardWindows.h"
+#include "controller/ProgramFolderFiles.h"
 #include "controller/ProgramController.h"
 #include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
@@ -204,6 +205,10 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         QHash<const Chapter *, bool> inLayout;
         QStringList notOpened;
         const bool tutorial = m_path.contains(kTutorialLayout);
+        // However the tutorial is opened, its chapter is the learner's copy,
+        // made from the bundled one (and scheduled from now) the first time.
+        if (tutorial)
+            CopyTutorialIfMissing(m_controller.ProgramFolder());
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
             if (tutorial)

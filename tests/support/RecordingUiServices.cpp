@@ -88,6 +88,7 @@ MsgResult RecordingUiServices::messageBox(const QString &text, const QString &ti
     switch (buttons) {
     case MsgButtons::YesNo:
     case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::YesNoKeep: return MsgResult::No; // its default
     case MsgButtons::RetryCancel: return MsgResult::Retry;
     case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
     default: return MsgResult::Ok;
