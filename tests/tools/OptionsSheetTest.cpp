@@ -247,8 +247,12 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
     auto &time = sheet.Page<CPropTime>();
     platform::CTList &list = time.List();
     const auto before = pc.Settings().intervals;
-    const QModelIndex index = list.view()->model()->index(3, 2);
-    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, list.view()->visualRect(index).center());
+    // The cell's place, found afresh each time: an accepted edit refills the rows.
+    const auto clickCell = [&] {
+        const QModelIndex index = list.view()->model()->index(3, 2);
+        QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, list.view()->visualRect(index).center());
+    };
+    clickCell();
     ASSERT_EQ(list.selectedRow(0), 3);
     QTest::keyClick(list.view(), Qt::Key_Minus);
     ASSERT_TRUE(list.isEditing());
@@ -262,7 +266,7 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
 
     // A number typed the same way is taken whole.
     ui->clear();
-    QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, list.view()->visualRect(index).center());
+    clickCell();
     QTest::keyClick(list.view(), Qt::Key_1);
     QTest::keyClicks(list.editor(), QStringLiteral("2"));
     QTest::keyClick(list.editor(), Qt::Key_Return);
