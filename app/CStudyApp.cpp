@@ -296,6 +296,12 @@ int CStudyApp::InitInstance()
     else
         say(QStringLiteral("no program messages: ") + messagesError);
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
+    // The session ends with the main window. The last window's close alone
+    // would not end it while a window without an owner is still up (the
+    // Export and Print Centers are such windows): File > Exit would leave
+    // the program running with no main window. Queued, so that the close
+    // finishes first.
+    QObject::connect(&window, &DlgMain::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);

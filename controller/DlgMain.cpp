@@ -653,9 +653,10 @@ void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
 
 void DlgMain::closeEvent(QCloseEvent *event)
 {
-    if (OnClose())
+    if (OnClose()) {
         event->accept();
-    else
+        Q_EMIT closed();
+    } else
         event->ignore();
 }
 

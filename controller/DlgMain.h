@@ -312,6 +312,8 @@ public:
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
     void startupFinished();
+    // The window's close was accepted: the workspace is saved and closed.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

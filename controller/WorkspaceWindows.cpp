@@ -160,6 +160,18 @@ bool WorkspaceWindows::OpenNamed(const QString &path)
 {
     if (path.endsWith(QLatin1String(".qlx"), Qt::CaseInsensitive))
         return LoadAndActivateLayout(path);
+    // A chapter already open is not opened again (its lock would refuse
+    // it): its row in the Knowledge Tree is expanded and shown instead.
+    for (const auto &chapter : m_controller.Chapters()) {
+        if (!chapter || chapter->GetPath() != path)
+            continue;
+        KnowledgeTreePane *tree = KnowledgeTree(true);
+        const int row = tree ? tree->RowOfUid(chapter->GetCompUID()) : -1;
+        if (row < 0)
+            return false;
+        tree->ExpandRow(row);
+        return true;
+    }
     QString named = path;
     const std::size_t before = m_controller.Chapters().size();
     m_chapters.OpenChapters(false, &named);

@@ -70,6 +70,9 @@ public:
     // to file); the learner's choice is set on `printer`. False when
     // cancelled (also where no dialog can be shown).
     virtual bool choosePrinter(QPrinter &printer);
+    // Whether the desktop has a printer the print dialog can offer. Where
+    // it has none, the dialog would show an empty name and print nothing.
+    virtual bool printerInstalled();
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }

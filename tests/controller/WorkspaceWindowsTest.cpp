@@ -9,6 +9,7 @@
 #include "editor/DlgChild.h"
 #include "model/Request.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/treelist/CTList.h"
 #include "tests/controller/ModelFixture.h"
@@ -108,6 +109,31 @@ TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
     EXPECT_EQ(testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Binomials"))->GetCompUID(),
               workspace->ActiveCardUid());
     EXPECT_EQ(list().rowText(2), QStringLiteral("Binomials"));
+}
+
+// A recent file that is an open chapter is not opened again (its lock
+// would refuse it with a box): its Knowledge Tree row is expanded.
+TEST_F(WorkspaceWindowsTest, ARecentFileOfAnOpenChapterExpandsItsRow)
+{
+    const QString path = folder + QStringLiteral("Maths.chp");
+    testchapters::create(path, {QStringLiteral("A"), QStringLiteral("B>A")});
+    start();
+    ui->pushFiles({path});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(pc->Chapters().size(), 1u);
+    list().setExpanded(0, false);
+    platform::DockTool *recent = window->GetDockControl()->tool(QStringLiteral("MRUFileList1"));
+    ASSERT_NE(recent, nullptr);
+    for (int i = 1; i <= recent->itemCount(); ++i)
+        if (recent->itemAt(i)->key == path)
+            recent->select(i);
+    ASSERT_EQ(recent->selectedKey(), path);
+    ui->clear();
+    window->ExecuteCommand(QStringLiteral("MRUFileList1"));
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
+    EXPECT_EQ(pc->Chapters().size(), 1u);
+    EXPECT_TRUE(list().isExpanded(0));
+    EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
 }
 
 TEST_F(WorkspaceWindowsTest, NewCardsFromTheTreeAgreeWithItsRows)

@@ -160,6 +160,11 @@ bool RecordingUiServices::choosePrinter(QPrinter &printer)
     m_printers.pop_front();
     if (!path)
         return false;
+    if (path->isEmpty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(QStringLiteral("no printer of this desktop"));
+        return true;
+    }
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(*path);
     return true;
