@@ -90,6 +90,15 @@ void StudyTimer::CountIdeaCreated()
     changed();
 }
 
+void StudyTimer::UncountIdeaCreated()
+{
+    if (m_stats.ideasToday > 0)
+        --m_stats.ideasToday;
+    if (m_stats.ideasReset > 0)
+        --m_stats.ideasReset;
+    changed();
+}
+
 void StudyTimer::AddRevisedItems(int n)
 {
     m_stats.revisedToday += std::uint32_t(n);
