@@ -109,6 +109,15 @@ void StudyTimer::CountIdeaCreated()
     changed();
 }
 
+void StudyTimer::UncountIdeaCreated()
+{
+    if (m_stats.ideasToday > 0)
+        --m_stats.ideasToday;
+    if (m_stats.ideasReset > 0)
+        --m_stats.ideasReset;
+    changed();
+}
+
 void StudyTimer::AddRevisedItems(int n)
 {
     addClamped(m_stats.revisedToday, n);
