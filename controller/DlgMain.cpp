@@ -98,7 +98,17 @@ DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, co
     connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
     connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::CreateTextCombos);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // A request run that opened a box is still running: its requests are
+        // its own, so the tick waits for it to end, as it does when the run
+        // is the tick's own.
+        if (m_program.IsDispatching()) {
+            if (!m_closed)
+                m_timer.start(kTickMs);
+            return;
+        }
+        OnTimer();
+    });
     m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
