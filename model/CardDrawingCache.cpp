@@ -138,11 +138,13 @@ bool CardDrawingCache::Store(Card &card, platform::CMetaDraw &canvas, QString *e
 
 bool CardDrawingCache::IsCacheFileName(const QString &name)
 {
-    // A UID text is two decimal numbers, at least four digits in all; the
-    // atomic save's unfinished file is ".<name>.saving-" and six letters.
+    // A UID text is two decimal numbers, at least four digits in all; an
+    // unfinished save of a cache file counts as one.
     static const QRegularExpression cache(QStringLiteral("^(mdf[0-9]+)?[0-9]{4,40}\\.qcd$"));
-    static const QRegularExpression saving(QStringLiteral("^\\.(mdf[0-9]+)?[0-9]{4,40}\\.qcd\\.saving-[A-Za-z0-9]{6}$"));
-    return name.size() <= kMaxNameLength + 32 && (cache.match(name).hasMatch() || saving.match(name).hasMatch());
+    if (name.size() > kMaxNameLength + 32)
+        return false;
+    const QString unfinished = platform::temporaryBaseOf(name);
+    return cache.match(unfinished.isEmpty() ? name : unfinished).hasMatch();
 }
 
 int CardDrawingCache::RemoveStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds)

@@ -1,7 +1,10 @@
 #include "platform/system/SingleInstanceLock.h"
 
+#include "platform/system/PathIdentity.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -50,10 +53,10 @@ bool SingleInstanceLock::acquire(const QString &name)
 
 QString SingleInstanceLock::folderKey(const QString &folder)
 {
-    struct stat st {};
-    if (::stat(QFile::encodeName(folder).constData(), &st) != 0 || !S_ISDIR(st.st_mode))
+    const ResolvedPath what = resolvePath(QFileInfo(folder).absoluteFilePath());
+    if (!what.valid || !what.exists || !what.isFolder)
         return QString();
-    return QStringLiteral("folder-%1-%2").arg(quint64(st.st_dev)).arg(quint64(st.st_ino));
+    return QStringLiteral("folder-%1-%2").arg(what.device).arg(what.inode);
 }
 
 } // namespace platform
