@@ -317,8 +317,6 @@ public:
     const TimeStamp &TemplateDropTime() const { return m_templateDropTime; }
     void ForgetTemplateDrop() { m_templateDropPending = false; }
     // Card redraws held back while several changes are made.
-    bool HoldRedraw() const { return m_holdRedraw; }
-    void SetHoldRedraw(bool hold) { m_holdRedraw = hold; }
     // True when the Knowledge Tree had the focus last (not a card window).
     bool TreeHasFocus() const { return m_treeFocus; }
     void SetTreeFocus(bool focus) { m_treeFocus = focus; }
@@ -367,7 +365,6 @@ private:
     bool m_templateDragActive = false;
     bool m_templateDropPending = false;
     TimeStamp m_templateDropTime;
-    bool m_holdRedraw = false;
     bool m_treeFocus = false;
     bool m_busy = false;
     bool m_undoRunning = false;

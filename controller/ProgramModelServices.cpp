@@ -63,7 +63,6 @@ bool ProgramModelServices::ForcedTesting() const { return m_controller.ForcedTes
 
 void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.SetForcedTesting(forced); }
 
-bool ProgramModelServices::HoldRedraw() const { return m_controller.HoldRedraw(); }
 
 platform::CMetaDraw *ProgramModelServices::DefaultTemplateCardCanvas()
 {

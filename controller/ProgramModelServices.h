@@ -43,7 +43,6 @@ public:
     std::uint32_t TestTime() const override;
     bool ForcedTesting() const override;
     void SetForcedTesting(bool forced) override;
-    bool HoldRedraw() const override;
     platform::CMetaDraw *DefaultTemplateCardCanvas() override;
     void SetReviewBeforeOpeningDueCard(bool ask) override;
 

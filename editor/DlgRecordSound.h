@@ -46,7 +46,6 @@ public:
     QString StatusText() const;
     QString ElapsedText() const;
     QPushButton *RecordButton() const { return m_record; }
-    QPushButton *StopButton() const { return m_stop; }
     QPushButton *PlayButton() const { return m_play; }
     QPushButton *SaveButton() const { return m_save; }
     QPushButton *LoadButton() const { return m_load; }

@@ -101,8 +101,7 @@ bool Card::ShowOnCanvas(CMetaDraw &canvas, int, bool match)
         canvas.SetBackColor(m_bgColor);
         canvas.SetUndoLevels(0);
         canvas.SetUndoRecording(true);
-        if (!CardServices::Program().HoldRedraw())
-            canvas.SetRedraw(true);
+        canvas.SetRedraw(true);
         canvas.SetEventMask(kEventMaskNone);
         canvas.SetRedraw(false);
         if (match)

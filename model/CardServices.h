@@ -34,8 +34,6 @@ public:
     // Set when the learner forces a test of a card that is not due.
     virtual bool ForcedTesting() const = 0;
     virtual void SetForcedTesting(bool forced) = 0;
-    // While set, a card shown on a canvas keeps its screen updating off.
-    virtual bool HoldRedraw() const = 0;
     // The Template Cards window's default template card canvas, or null.
     // Not owned.
     virtual platform::CMetaDraw *DefaultTemplateCardCanvas() = 0;

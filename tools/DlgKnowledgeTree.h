@@ -109,7 +109,6 @@ public:
     // kEarlierTestsSeconds sooner; never-seen ones stay unseen, and none
     // moves before the clock's first second.
     void BringTestsForward();
-    QPushButton *EarlierTestsButton() const { return m_earlierTests; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -48,7 +48,6 @@ public:
     // What the last search found: "Nil", or how many ideas.
     QString Outcome() const;
     bool HighlightFlag() const { return m_highlight; }
-    const ideasearch::PlainTextCache &Cache() const { return m_cache; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;

@@ -51,7 +51,6 @@ public:
     ~DlgTemplateCards() override;
 
     // Replaces the modal DlgSelectTemplate (for a caller that asks otherwise).
-    void SetListAsker(ListAsker asker) { m_askList = std::move(asker); }
 
     // The learner picks the list; the card becomes its last entry and, for
     // new cards, the default. A card without a window does nothing.
@@ -81,7 +80,6 @@ public:
     platform::CMetaDraw &ListCanvas() const { return *m_list; }
     platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
     platform::canvas::CanvasView *ListView() const { return m_listView; }
-    QComboBox *ListCombo() const { return m_lists; }
     CImageButton *ClearButton() const { return m_clear; }
 
     QSize sizeHint() const override;

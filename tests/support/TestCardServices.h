@@ -17,7 +17,6 @@ public:
     std::uint32_t TestTime() const override { return testTime; }
     bool ForcedTesting() const override { return forced; }
     void SetForcedTesting(bool on) override { forced = on; }
-    bool HoldRedraw() const override { return holdRedraw; }
     platform::CMetaDraw *DefaultTemplateCardCanvas() override { return templateCardCanvas; }
     void SetReviewBeforeOpeningDueCard(bool ask) override { reviewBeforeOpening = ask; }
 
@@ -46,7 +45,6 @@ public:
     int mode = kModeNavigation;
     std::uint32_t testTime = 0;
     bool forced = false;
-    bool holdRedraw = false;
     platform::CMetaDraw *templateCardCanvas = nullptr;
     std::optional<bool> reviewBeforeOpening;
     int ideasCreated = 0;
