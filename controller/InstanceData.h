@@ -2,6 +2,8 @@
 // Everything the settings file "mcf.ini" holds, as plain values with the
 // defaults of a first run. ProgramController owns one ProgramSettings; the
 // reader and writer are SettingsFile's.
+#include "model/ModelServices.h"
+
 #include <QString>
 #include <QStringList>
 #include <array>
@@ -71,10 +73,6 @@ struct StudyStats
     friend bool operator==(const StudyStats &, const StudyStats &) = default;
 };
 
-// The revision intervals in minutes by IntervalIndex: 10, then each entry
-// eight times the one before, capped at 10000000.
-std::array<std::int32_t, 12> DefaultIntervals();
-
 struct ProgramSettings
 {
     static constexpr std::int32_t kVersion = 3007;
@@ -89,7 +87,7 @@ struct ProgramSettings
     InstanceData data;
     std::int32_t StartupLoadOption = 1; // 0 blank, 1 last layout, 2 layout library
     std::int32_t IsNotFirstTimeOpen = 0;
-    std::array<std::int32_t, 12> intervals = DefaultIntervals();
+    IntervalTable::Minutes intervals = IntervalTable::Defaults(); // revision intervals by IntervalIndex
     QStringList recentFiles; // oldest first; the file keeps the newest ten
 
     ProgramSettings();

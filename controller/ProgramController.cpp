@@ -487,7 +487,7 @@ bool ProgramController::FindCardOfObject(const CompUID &uid, Chapter **outChapte
 
 std::int32_t ProgramController::IntervalMinutes(int index) const
 {
-    return m_settings.intervals[std::size_t(std::clamp(index, 0, 11))];
+    return m_settings.intervals[std::size_t(IntervalTable::Clamp(index))];
 }
 
 bool ProgramController::FindNextDueItem()

@@ -15,17 +15,6 @@
 #include <cmath>
 #include <optional>
 
-std::array<std::int32_t, 12> DefaultIntervals()
-{
-    std::array<std::int32_t, 12> table{};
-    std::int64_t minutes = 10;
-    for (auto &entry : table) {
-        entry = std::int32_t(std::min<std::int64_t>(minutes, 10000000));
-        minutes *= 8;
-    }
-    return table;
-}
-
 ProgramSettings::ProgramSettings() : WorkingDirectory(QDir::homePath() + u'/') {}
 
 void ProgramSettings::AddRecentFile(const QString &path)

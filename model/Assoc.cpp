@@ -21,14 +21,14 @@ void Assoc::InitSchedule()
 
 std::uint32_t Assoc::DueAfterInterval(std::uint32_t base, int index)
 {
-    const std::int64_t minutes = ModelServices::Intervals().IntervalMinutes(std::clamp(index, 0, kIntervalCount - 1));
+    const std::int64_t minutes = ModelServices::Intervals().IntervalMinutes(IntervalTable::Clamp(index));
     const std::int64_t due = std::int64_t(base) + std::max<std::int64_t>(minutes, 0) * 60;
     return std::uint32_t(std::min<std::int64_t>(due, std::numeric_limits<std::uint32_t>::max()));
 }
 
 std::int32_t Assoc::GetIntervalMinutes() const
 {
-    return ModelServices::Intervals().IntervalMinutes(std::clamp(m_intervalIndex, 0, kIntervalCount - 1));
+    return ModelServices::Intervals().IntervalMinutes(IntervalTable::Clamp(m_intervalIndex));
 }
 
 void Assoc::ResetSchedule()
@@ -45,7 +45,7 @@ void Assoc::SetNextTest(std::uint32_t seconds)
 
 void Assoc::SetIntervalIndex(std::int32_t index)
 {
-    m_intervalIndex = std::clamp(index, 0, kIntervalCount - 1);
+    m_intervalIndex = IntervalTable::Clamp(index);
     SetModified(true);
 }
 
@@ -87,7 +87,7 @@ void Assoc::ReadElement(QStringView tag, QStringView value, LoadReport *report)
     if (tag == u"IntervalIndex") {
         const std::int32_t index = ReadInt(value);
         // A damaged or hand-edited file must not index past the table.
-        m_intervalIndex = std::clamp(index, 0, kIntervalCount - 1);
+        m_intervalIndex = IntervalTable::Clamp(index);
         if (report && m_intervalIndex != index)
             report->note(QStringLiteral("An IntervalIndex outside 0 to 11 was brought into range."));
     } else if (tag == u"tNextTest") {

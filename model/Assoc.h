@@ -2,6 +2,7 @@
 // An association: an arrow from one idea to another and the unit of spaced
 // repetition, carrying its own revision state.
 #include "model/CardObject.h"
+#include "model/ModelServices.h"
 
 #include <QPoint>
 #include <array>
@@ -21,7 +22,7 @@ public:
         std::int32_t savedIntervalIndex = 0;
     };
 
-    static constexpr int kIntervalCount = 12;
+    static constexpr int kIntervalCount = IntervalTable::kCount;
     static constexpr std::int32_t kNewWeight = 40;
 
     // Scheduled at once: Weight 40, IntervalIndex 0, next test one interval

@@ -35,7 +35,7 @@ void Assoc::StoreOwnData(CMetaDraw &canvas) const
 
 bool Assoc::LoadOwnData(CMetaDraw &canvas)
 {
-    m_intervalIndex = std::clamp(canvas.GetObjectData(QStringLiteral("IntervalIndex")).toInt(), 0, kIntervalCount - 1);
+    m_intervalIndex = IntervalTable::Clamp(canvas.GetObjectData(QStringLiteral("IntervalIndex")).toInt());
     m_nextTest = std::uint32_t(canvas.GetObjectData(QStringLiteral("tNextTest")).toInt());
     m_weight = canvas.GetObjectData(QStringLiteral("Weight")).toInt();
     m_linkedTo = canvas.GetObjectData(QStringLiteral("UIDLinkedTo")).toString();

@@ -2,6 +2,8 @@
 
 #include <QtGlobal>
 
+#include <algorithm>
+
 namespace {
 
 ModelServices g_services;
@@ -10,6 +12,19 @@ ModelServices g_services;
 
 UidService::~UidService() = default;
 IntervalTable::~IntervalTable() = default;
+
+IntervalTable::Minutes IntervalTable::Defaults()
+{
+    Minutes table{};
+    std::int64_t minutes = 10;
+    for (auto &entry : table) {
+        entry = std::int32_t(std::min<std::int64_t>(minutes, 10000000));
+        minutes *= 8;
+    }
+    return table;
+}
+
+int IntervalTable::Clamp(int index) { return std::clamp(index, 0, kCount - 1); }
 SettingsService::~SettingsService() = default;
 ChapterRepair::~ChapterRepair() = default;
 SoundService::~SoundService() = default;

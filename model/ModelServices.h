@@ -13,6 +13,7 @@
 #include "platform/system/ColorRef.h"
 
 #include <QString>
+#include <array>
 #include <cstdint>
 #include <stdexcept>
 
@@ -35,9 +36,16 @@ class IntervalTable
 {
 public:
     static constexpr int kCount = 12;
+    using Minutes = std::array<std::int32_t, kCount>;
     virtual ~IntervalTable();
-    // Entry `index` (0 to 11; callers clamp) in minutes.
+    // Entry `index` (0 to kCount - 1; callers clamp with Clamp) in minutes.
     virtual std::int32_t IntervalMinutes(int index) const = 0;
+
+    // The table a new program folder starts with: 10 minutes, then each
+    // entry eight times the one before, capped at 10000000.
+    static Minutes Defaults();
+    // `index` brought into 0 to kCount - 1.
+    static int Clamp(int index);
 };
 
 // The settings the model reads, by name, with the settings file's defaults.

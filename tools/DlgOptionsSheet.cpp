@@ -352,7 +352,7 @@ void CPropTime::ReadIntervalTable()
 
 void CPropTime::ResetDefaultIntervals()
 {
-    m_controller.Settings().intervals = DefaultIntervals();
+    m_controller.Settings().intervals = IntervalTable::Defaults();
     FillIntervalTable();
 }
 

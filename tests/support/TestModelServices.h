@@ -22,19 +22,10 @@ class TestModelServices final : public UidService,
                                 public SoundRecorder
 {
 public:
-    TestModelServices()
-    {
-        std::int64_t minutes = 10;
-        for (auto &entry : intervals) {
-            entry = std::int32_t(std::min<std::int64_t>(minutes, 10000000));
-            minutes *= 8;
-        }
-    }
-
     CompUID NewUID() override { return uidSource.next(); }
     std::int32_t IntervalMinutes(int index) const override
     {
-        return intervals[std::size_t(std::clamp(index, 0, kCount - 1))];
+        return intervals[std::size_t(Clamp(index))];
     }
     ModelSettings Settings() const override { return settings; }
     void SetIdeaShape(std::int32_t canvasType) override { settings.IdeaShape = canvasType; }
@@ -65,7 +56,7 @@ public:
     }
 
     UidSource uidSource;
-    std::array<std::int32_t, kCount> intervals{};
+    Minutes intervals = Defaults();
     ModelSettings settings;
     int repairs = 0;
     QStringList played;

@@ -233,8 +233,8 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
 
     DlgOptionsSheet reset(pc, false);
     reset.Page<CPropTime>().button(CPropTime::kResetIntervals)->click();
-    EXPECT_EQ(pc.Settings().intervals, DefaultIntervals());
-    EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(DefaultIntervals()[2] / 60));
+    EXPECT_EQ(pc.Settings().intervals, IntervalTable::Defaults());
+    EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(IntervalTable::Defaults()[2] / 60));
 }
 
 // "-5" typed onto a row's hours, key by key as the learner types it: the
