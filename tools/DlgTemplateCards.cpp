@@ -57,28 +57,20 @@ Bounds fitInto(QSize size, int w, int h)
 } // namespace
 
 DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
-      m_default(std::make_unique<CMetaDraw>()), m_list(std::make_unique<CMetaDraw>()),
+    : TemplateColumnPane(controller, std::move(findCardWindow),
+                         Parts{QStringLiteral("1001"), QStringLiteral("1000"), QStringLiteral("Clear Default\r\nCard"),
+                               QStringLiteral("Remove default idea"),
+                               QStringLiteral("The default card: every new card starts as a copy of it"), kPlaceDrag,
+                               kPlaceDrag, true},
+                         parent),
       m_work(std::make_unique<CMetaDraw>())
 {
     setWindowTitle(kDockName);
     m_askList = [this](const QStringList &names, int selected) { return runModalAsker(this, names, selected); };
-    m_defaultView = new CanvasView(m_default.get(), this);
-    m_defaultView->setObjectName(QStringLiteral("1000"));
-    m_listView = new CanvasView(m_list.get(), this);
-    m_listView->setObjectName(QStringLiteral("1001"));
-    for (CanvasView *view : {m_defaultView, m_listView})
-        view->setFrameShape(QFrame::StyledPanel);
-    m_defaultView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_defaultView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_listView->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     m_lists = new QComboBox(this);
     m_lists->setObjectName(QStringLiteral("1584"));
     m_lists->setToolTip(QStringLiteral("The template list shown below"));
-    m_clear = new CImageButton(QStringLiteral("Clear Default\r\nCard"), this);
-    m_clear->setObjectName(QStringLiteral("1035"));
-    m_clear->setToolTip(QStringLiteral("Remove default idea"));
-    m_defaultView->setToolTip(QStringLiteral("The default card: every new card starts as a copy of it"));
     SetUpCanvases();
 
     connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::OnListChosen);
@@ -86,10 +78,6 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
     connect(m_list.get(), &CMetaDraw::DblClick, this,
             [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
     connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateCards::OnListKey);
-    connect(m_list.get(), &CMetaDraw::DragBegin, this, &DlgTemplateCards::OnDragBegin);
-    connect(m_list.get(), &CMetaDraw::DragEnd, this, &DlgTemplateCards::OnDragEnd);
-    connect(m_list.get(), &CMetaDraw::MouseMove, this, &DlgTemplateCards::OnListMouseMove);
-    connect(m_default.get(), &CMetaDraw::MouseMove, this, &DlgTemplateCards::OnListMouseMove);
 
     m_controller.SetDefaultCardCanvas(m_default.get());
     FillListCombo();
@@ -102,14 +90,9 @@ DlgTemplateCards::~DlgTemplateCards()
 {
     if (m_controller.DefaultCardCanvas() == m_default.get())
         m_controller.SetDefaultCardCanvas(nullptr);
-    // The views go before their canvases.
-    delete m_defaultView;
-    delete m_listView;
 }
 
 QSize DlgTemplateCards::sizeHint() const { return QSize(280, 520); }
-
-QString DlgTemplateCards::ProgramFolder() const { return m_controller.ProgramFolder(); }
 
 void DlgTemplateCards::SetUpCanvases()
 {
@@ -387,30 +370,6 @@ void DlgTemplateCards::DeleteCurrentEntry()
 }
 
 void DlgTemplateCards::UndoList() { m_list->Undo(1); }
-
-// --- dragging an entry onto a card
-
-void DlgTemplateCards::OnDragBegin()
-{
-    platform::guarded(kPlaceDrag, [&] { templatefiles::BeginDrag(m_controller); });
-}
-
-void DlgTemplateCards::OnDragEnd()
-{
-    platform::guarded(kPlaceDrag, [&] {
-        m_list->drawing().selectAll(false);
-        templatefiles::EndDrag(m_controller);
-    });
-}
-
-// A drop that came back onto the template window is nobody's. The move
-// the drag's end leaves with the view it started from does not count: the
-// pointer is over the card window then.
-void DlgTemplateCards::OnListMouseMove()
-{
-    if (rect().contains(mapFromGlobal(QCursor::pos())))
-        templatefiles::ForgetReturnedDrop(m_controller);
-}
 
 // --- layout
 

@@ -9,25 +9,11 @@
 //
 // Every change (an entry added or deleted, the default set or cleared) is
 // written at once and atomically, so a crash loses none of it.
-#include "controller/TemplatePane.h"
+#include "tools/TemplateColumnPane.h"
 
-#include <QWidget>
-
-#include <functional>
-#include <memory>
-
-class CImageButton;
-class DlgChild;
-class ProgramController;
 class QComboBox;
-namespace platform {
-class CMetaDraw;
-namespace canvas {
-class CanvasView;
-}
-} // namespace platform
 
-class DlgTemplateCards : public QWidget, public TemplatePane
+class DlgTemplateCards : public TemplateColumnPane
 {
     Q_OBJECT
 public:
@@ -40,8 +26,6 @@ public:
     static constexpr int kEntryWidth = 150;
     static constexpr int kEntryPitch = 100;
 
-    // The card window showing the card of a composite UID; null when none.
-    using CardWindowFinder = std::function<DlgChild *(const QString &cardUid)>;
     // The list to add to, asked of the learner: `names` are the lists there
     // are, `selected` the current one (-1: none). Empty after Cancel.
     using ListAsker = std::function<QString(const QStringList &names, int selected)>;
@@ -77,11 +61,6 @@ public:
 
     int EntryCount() const;
     QString CurrentListName() const;
-    platform::CMetaDraw &ListCanvas() const { return *m_list; }
-    platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
-    platform::canvas::CanvasView *ListView() const { return m_listView; }
-    CImageButton *ClearButton() const { return m_clear; }
-
     QSize sizeHint() const override;
 
 protected:
@@ -91,22 +70,11 @@ private:
     void SetUpCanvases();
     void OnListChosen(int index);
     void OnListKey(int key, int shift);
-    void OnDragBegin();
-    void OnDragEnd();
-    void OnListMouseMove();
     bool AddEntry(DlgChild &child);
     bool SaveDefault();
-    QString ProgramFolder() const;
 
-    ProgramController &m_controller;
-    CardWindowFinder m_findCardWindow;
     ListAsker m_askList;
-    std::unique_ptr<platform::CMetaDraw> m_default;
-    std::unique_ptr<platform::CMetaDraw> m_list;
     std::unique_ptr<platform::CMetaDraw> m_work; // never shown: pictures are made on it
-    platform::canvas::CanvasView *m_defaultView = nullptr;
-    platform::canvas::CanvasView *m_listView = nullptr;
     QComboBox *m_lists = nullptr;
-    CImageButton *m_clear = nullptr;
     bool m_filling = false;
 };

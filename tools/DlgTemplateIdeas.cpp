@@ -40,22 +40,14 @@ int partnerIndex(int index) { return (index + 1) % 2 == 1 ? index + 1 : index - 
 } // namespace
 
 DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
-      m_list(std::make_unique<CMetaDraw>()), m_default(std::make_unique<CMetaDraw>())
+    : TemplateColumnPane(controller, std::move(findCardWindow),
+                         Parts{QStringLiteral("1000"), QStringLiteral("1002"), QStringLiteral("Clear Default\r\nIdea"),
+                               QStringLiteral("Remove default idea"),
+                               QStringLiteral("The default idea: every new idea takes its look"), kPlaceDragBegin,
+                               kPlaceDragEnd, false},
+                         parent)
 {
     setWindowTitle(kDockName);
-    m_listView = new CanvasView(m_list.get(), this);
-    m_listView->setObjectName(QStringLiteral("1000"));
-    m_defaultView = new CanvasView(m_default.get(), this);
-    m_defaultView->setObjectName(QStringLiteral("1002"));
-    m_defaultView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_defaultView->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    m_defaultView->setToolTip(QStringLiteral("The default idea: every new idea takes its look"));
-    for (CanvasView *view : {m_defaultView, m_listView})
-        view->setFrameShape(QFrame::StyledPanel);
-    m_clear = new CImageButton(QStringLiteral("Clear Default\r\nIdea"), this);
-    m_clear->setObjectName(QStringLiteral("1035"));
-    m_clear->setToolTip(QStringLiteral("Remove default idea"));
     SetUpCanvases();
     templatefiles::Load(*m_list, ProgramFolder() + kListFile);
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
@@ -69,9 +61,6 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
     connect(m_list.get(), &CMetaDraw::DblClick, this,
             [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
     connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateIdeas::OnListKey);
-    connect(m_list.get(), &CMetaDraw::DragBegin, this, &DlgTemplateIdeas::OnDragBegin);
-    connect(m_list.get(), &CMetaDraw::DragEnd, this, &DlgTemplateIdeas::OnDragEnd);
-    connect(m_list.get(), &CMetaDraw::MouseMove, this, &DlgTemplateIdeas::OnMouseMove);
 
     m_controller.SetDefaultIdeaCanvas(m_default.get());
     setMinimumSize(200, 200);
@@ -82,13 +71,9 @@ DlgTemplateIdeas::~DlgTemplateIdeas()
 {
     if (m_controller.DefaultIdeaCanvas() == m_default.get())
         m_controller.SetDefaultIdeaCanvas(nullptr);
-    delete m_listView;
-    delete m_defaultView;
 }
 
 QSize DlgTemplateIdeas::sizeHint() const { return QSize(280, 420); }
-
-QString DlgTemplateIdeas::ProgramFolder() const { return m_controller.ProgramFolder(); }
 
 void DlgTemplateIdeas::SetUpCanvases()
 {
@@ -258,28 +243,6 @@ void DlgTemplateIdeas::Restack()
             pair.append(d.at(index + 1).handle);
         d.moveObjects(pair, move.dx, move.dy);
     }
-}
-
-// --- dragging an idea onto a card
-
-void DlgTemplateIdeas::OnDragBegin()
-{
-    platform::guarded(kPlaceDragBegin, [&] { templatefiles::BeginDrag(m_controller); });
-}
-
-void DlgTemplateIdeas::OnDragEnd()
-{
-    platform::guarded(kPlaceDragEnd, [&] {
-        m_list->drawing().selectAll(false);
-        templatefiles::EndDrag(m_controller);
-    });
-}
-
-// As the Template Cards window: only a move really over this window.
-void DlgTemplateIdeas::OnMouseMove()
-{
-    if (rect().contains(mapFromGlobal(QCursor::pos())))
-        templatefiles::ForgetReturnedDrop(m_controller);
 }
 
 // --- layout

@@ -8,24 +8,9 @@
 // window to the top of the column.
 //
 // Both files are written after every change, atomically.
-#include "controller/TemplatePane.h"
+#include "tools/TemplateColumnPane.h"
 
-#include <QWidget>
-
-#include <functional>
-#include <memory>
-
-class CImageButton;
-class DlgChild;
-class ProgramController;
-namespace platform {
-class CMetaDraw;
-namespace canvas {
-class CanvasView;
-}
-} // namespace platform
-
-class DlgTemplateIdeas : public QWidget, public TemplatePane
+class DlgTemplateIdeas : public TemplateColumnPane
 {
     Q_OBJECT
 public:
@@ -35,9 +20,6 @@ public:
     static inline const QString kNeedAnIdea = QStringLiteral("Need to select an Idea");
     static constexpr int kDefaultHeight = 60;
     static constexpr int kGap = 20;
-
-    // The card window showing the card of a composite UID; null when none.
-    using CardWindowFinder = std::function<DlgChild *(const QString &cardUid)>;
 
     // Publishes the default-idea canvas for new ideas as long as it lives.
     DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
@@ -59,11 +41,6 @@ public:
     // the order of their tops.
     void Restack();
 
-    platform::CMetaDraw &ListCanvas() const { return *m_list; }
-    platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
-    platform::canvas::CanvasView *ListView() const { return m_listView; }
-    CImageButton *ClearButton() const { return m_clear; }
-
     QSize sizeHint() const override;
 
 protected:
@@ -72,17 +49,5 @@ protected:
 private:
     void SetUpCanvases();
     void OnListKey(int key, int shift);
-    void OnDragBegin();
-    void OnDragEnd();
-    void OnMouseMove();
     void SaveFiles();
-    QString ProgramFolder() const;
-
-    ProgramController &m_controller;
-    CardWindowFinder m_findCardWindow;
-    std::unique_ptr<platform::CMetaDraw> m_list;
-    std::unique_ptr<platform::CMetaDraw> m_default;
-    platform::canvas::CanvasView *m_listView = nullptr;
-    platform::canvas::CanvasView *m_defaultView = nullptr;
-    CImageButton *m_clear = nullptr;
 };
