@@ -27,20 +27,6 @@ public:
     std::int64_t nowMs() const override;
 };
 
-// A clock that stands still until told to move.
-class ManualClock final : public Clock
-{
-public:
-    explicit ManualClock(std::int64_t ms = 0) : m_ms(ms) {}
-    std::int64_t nowMs() const override { return m_ms; }
-    void setMs(std::int64_t ms) { m_ms = ms; }
-    void setSeconds(std::int64_t s, int ms = 0) { m_ms = s * 1000 + ms; }
-    void advanceMs(std::int64_t ms) { m_ms += ms; }
-
-private:
-    std::int64_t m_ms;
-};
-
 // A clock that only runs forwards, for durations a change of the wall clock
 // must not stretch; tests install a manual one to say how long has passed.
 class SteadyClock
@@ -54,16 +40,6 @@ public:
     static SteadyClock &instance();
     // Installs `clock` (not owned; nullptr restores the system's).
     static void setInstance(SteadyClock *clock);
-};
-
-class ManualSteadyClock final : public SteadyClock
-{
-public:
-    std::int64_t nowMs() const override { return m_ms; }
-    void advanceMs(std::int64_t ms) { m_ms += ms; }
-
-private:
-    std::int64_t m_ms = 0;
 };
 
 // Installs a steady clock for the lifetime of the scope.

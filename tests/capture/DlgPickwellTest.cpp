@@ -8,6 +8,7 @@
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -16,6 +16,7 @@
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/RecordingTreePane.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -8,6 +8,7 @@
 #include "tests/support/RecordingShell.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDialog>
 #include <QDir>

@@ -15,6 +15,7 @@
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/RecordingStartupGreeting.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDialog>

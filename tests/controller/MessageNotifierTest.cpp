@@ -6,6 +6,7 @@
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 #include <QFile>

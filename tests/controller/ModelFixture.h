@@ -5,6 +5,7 @@
 #include "tests/support/TestModelServices.h"
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -14,6 +14,7 @@
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tools/DlgRevisionAndTesting.h"
+#include "tests/support/ManualClock.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -5,6 +5,7 @@
 #include "model/SystemUtils.h"
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 

@@ -19,6 +19,7 @@
 #include "tests/support/TreeRows.h"
 #include "tools/DlgKnowledgeTree.h"
 #include "tools/StudyPanes.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -20,6 +20,7 @@
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 

@@ -13,6 +13,7 @@
 #include "tests/support/TestCardServices.h"
 #include "tests/support/TestIdeaTextRenderer.h"
 #include "tests/support/TestModelServices.h"
+#include "tests/support/ManualClock.h"
 
 #include <QFile>
 

@@ -14,6 +14,7 @@
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
+#include "tests/support/ManualClock.h"
 
 #include <QFile>
 

@@ -6,6 +6,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/Guard.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDir>
 #include <QFile>

@@ -7,6 +7,7 @@
 #include "platform/system/WindowIds.h"
 #include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/ManualClock.h"
 
 #include <QClipboard>
 #include <QDateTime>

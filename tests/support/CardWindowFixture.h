@@ -26,6 +26,7 @@
 #include "platform/system/Clock.h"
 #include "tests/support/DlgChildTestAccess.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 #include <QImage>

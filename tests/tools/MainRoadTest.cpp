@@ -26,6 +26,7 @@
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/StudyPanes.h"
 #include "controller/PaneRegistry.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 #include <QImage>

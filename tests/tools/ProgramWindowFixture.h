@@ -25,6 +25,7 @@
 #include "controller/PaneRegistry.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/StudyPanes.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 #include <QFile>

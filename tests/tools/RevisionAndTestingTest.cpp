@@ -22,6 +22,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 #include "tools/StudyPanes.h"
+#include "tests/support/ManualClock.h"
 
 #include <QLabel>
 #include <QLineEdit>

@@ -31,6 +31,7 @@
 #include "tools/DlgKnowledgeTree.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/StudyPanes.h"
+#include "tests/support/ManualClock.h"
 
 #include <QApplication>
 #include <QDockWidget>

@@ -1,6 +1,7 @@
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tools/DlgTestTimes.h"
+#include "tests/support/ManualClock.h"
 
 #include <QCheckBox>
 #include <QDateTime>

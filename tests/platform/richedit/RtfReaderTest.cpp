@@ -7,6 +7,7 @@
 #include "platform/richedit/RtfWriter.h"
 #include "platform/system/Clock.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/ManualClock.h"
 
 #include <QDateTime>
 #include <QDir>

@@ -1,5 +1,6 @@
 #include "platform/system/Clock.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/ManualClock.h"
 
 #include <gtest/gtest.h>
 
