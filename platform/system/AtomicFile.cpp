@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -107,16 +109,39 @@ bool resolve(const QString &path, Target &target, QString *error)
 
 } // namespace
 
-bool saveAtomically(const QString &path,
-                    const std::function<bool(const std::function<bool(const char *, qint64)> &)> &writer,
-                    QString *error)
+// One file on its way: its target, and its bytes in a temporary file
+// beside it, unnamed where the file system allows.
+struct AtomicBatch::Pending
+{
+    QString path;
+    Target target;
+    Fd file;
+    QByteArray temporary; // empty while the file has no name
+    bool unnamed = false;
+
+    ~Pending()
+    {
+        // Never committed: the bytes go, and with them any name they had.
+        if (!temporary.isEmpty() && target.folder.valid())
+            ::unlinkat(target.folder.get(), temporary.constData(), 0);
+    }
+};
+
+namespace {
+
+using Writer = std::function<bool(const std::function<bool(const char *, qint64)> &)>;
+
+// The first step of every save: the target resolved and checked, and the
+// new bytes written whole to a temporary file in its folder.
+bool writeTemporary(const QString &path, const Writer &writer, AtomicBatch::Pending &pending, QString *error)
 {
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    Target target;
+    pending.path = path;
+    Target &target = pending.target;
     if (!resolve(path, target, error))
         return false;
     const int dir = target.folder.get();
@@ -125,26 +150,23 @@ bool saveAtomically(const QString &path,
     // until they are whole, so that a kill during the save leaves nothing
     // behind; elsewhere to a named temporary file beside the target.
     // 0666 lets the umask decide, as for any new file of the learner's.
-    QByteArray temporary;
     int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    const bool unnamed = fd >= 0;
+    pending.unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(target.name);
-        fd = ::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        pending.temporary = temporaryName(target.name);
+        fd = ::openat(dir, pending.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            pending.temporary.clear();
+            if (errno != EEXIST)
+                return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        }
     }
     if (fd < 0)
         return fail(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(path));
-    Fd file(fd);
+    pending.file.reset(fd);
     // Held while the save runs, so that a start-up tidying the folder passes
     // this temporary file by; it ends with the descriptor.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    const auto abandon = [&](const QString &why) {
-        if (!temporary.isEmpty())
-            ::unlinkat(dir, temporary.constData(), 0);
-        return fail(why);
-    };
 
     int writeError = 0;
     const auto write = [&](const char *data, qint64 size) {
@@ -162,33 +184,150 @@ bool saveAtomically(const QString &path,
         return writeError == 0;
     };
     if (!writer(write) || writeError != 0)
-        return abandon(writeError != 0
-                           ? QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(writeError))
-                           : QStringLiteral("The save was abandoned."));
+        return fail(writeError != 0 ? QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(writeError))
+                                    : QStringLiteral("The save was abandoned."));
     if (target.mode != 0)
         ::fchmod(fd, target.mode);
-    if (::fsync(fd) != 0)
-        return abandon(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
-    if (unnamed) {
+    return true;
+}
+
+// The bytes of a written temporary file on the disk.
+bool syncTemporary(AtomicBatch::Pending &pending, QString *error)
+{
+    if (::fsync(pending.file.get()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(pending.path, systemError(errno));
+    return false;
+}
+
+// A synced temporary file moved over its target in one step; the folder is
+// synced after, by the caller.
+bool replaceTarget(AtomicBatch::Pending &pending, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int dir = pending.target.folder.get();
+    if (pending.unnamed) {
         // The whole file gets a temporary name, which the rename then moves
         // over the target in one step.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = temporaryName(target.name);
-            if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary = name;
-                break;
-            }
-            if (errno != EEXIST)
-                return abandon(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.file.get());
+        for (int attempt = 0; attempt < 100 && pending.temporary.isEmpty(); ++attempt) {
+            const QByteArray name = temporaryName(pending.target.name);
+            if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                pending.temporary = name;
+            else if (errno != EEXIST)
+                return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(pending.path, systemError(errno)));
         }
-        if (temporary.isEmpty())
-            return abandon(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(path));
+        if (pending.temporary.isEmpty())
+            return fail(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(pending.path));
     }
-    if (::renameat(dir, temporary.constData(), dir, target.name.constData()) != 0)
-        return abandon(QStringLiteral("\"%1\" cannot be replaced: %2").arg(path, systemError(errno)));
-    ::fsync(dir); // makes the rename itself durable
+    if (::renameat(dir, pending.temporary.constData(), dir, pending.target.name.constData()) != 0)
+        return fail(QStringLiteral("\"%1\" cannot be replaced: %2").arg(pending.path, systemError(errno)));
+    pending.temporary.clear(); // it is the target now
     return true;
+}
+
+} // namespace
+
+bool saveAtomically(const QString &path, const Writer &writer, QString *error)
+{
+    AtomicBatch::Pending pending;
+    if (!writeTemporary(path, writer, pending, error) || !syncTemporary(pending, error)
+        || !replaceTarget(pending, error))
+        return false;
+    ::fsync(pending.target.folder.get()); // makes the rename itself durable
+    return true;
+}
+
+AtomicBatch::AtomicBatch() = default;
+
+AtomicBatch::~AtomicBatch()
+{
+    // What was not committed is dropped with its pending files.
+    for (int fd : m_folderFds)
+        if (fd >= 0)
+            ::close(fd);
+}
+
+bool AtomicBatch::add(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Each pending file holds a descriptor: past this many, those held are
+    // committed first, so a batch never runs out of descriptors.
+    constexpr std::size_t kMostHeld = 128;
+    if (m_pending.size() >= kMostHeld)
+        commitHeld();
+    auto pending = std::make_unique<Pending>();
+    QString why;
+    if (!writeTemporary(
+            path, [&](const std::function<bool(const char *, qint64)> &write) { return write(bytes.constData(), bytes.size()); },
+            *pending, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    // The disk starts on it now; the one wait at the commit then finds most
+    // of it written.
+    ::sync_file_range(pending->file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    m_pending.push_back(std::move(pending));
+    return true;
+}
+
+void AtomicBatch::commitHeld()
+{
+    std::vector<std::unique_ptr<Pending>> held;
+    held.swap(m_pending);
+    // Every file's bytes on the disk first, then the renames: a crash in
+    // between leaves each target either whole and old or whole and new.
+    std::vector<bool> ok(held.size(), true);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        QString why;
+        if (!syncTemporary(*held[i], &why)) {
+            ok[i] = false;
+            m_failures.push_back({held[i]->path, why});
+        }
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        QString why;
+        if (ok[i] && !replaceTarget(*held[i], &why)) {
+            ok[i] = false;
+            m_failures.push_back({held[i]->path, why});
+        }
+    }
+    // Each folder synced once, for the renames into it.
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (!ok[i])
+            continue;
+        struct stat st {};
+        if (::fstat(held[i]->target.folder.get(), &st) != 0)
+            continue;
+        const auto same = [&](const std::pair<dev_t, ino_t> &f) { return f.first == st.st_dev && f.second == st.st_ino; };
+        if (std::find_if(m_folders.begin(), m_folders.end(), same) != m_folders.end())
+            continue;
+        m_folders.emplace_back(st.st_dev, st.st_ino);
+        m_folderFds.push_back(::dup(held[i]->target.folder.get()));
+    }
+}
+
+bool AtomicBatch::commit(std::vector<Failure> *failures)
+{
+    commitHeld();
+    for (int fd : m_folderFds) {
+        if (fd >= 0) {
+            ::fsync(fd); // makes the renames themselves durable
+            ::close(fd);
+        }
+    }
+    m_folderFds.clear();
+    m_folders.clear();
+    const bool ok = m_failures.empty();
+    if (failures)
+        *failures = std::move(m_failures);
+    m_failures.clear();
+    return ok;
 }
 
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error)

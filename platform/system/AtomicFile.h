@@ -12,6 +12,10 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+#include <sys/types.h>
 
 namespace platform {
 
@@ -24,6 +28,44 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 bool saveAtomically(const QString &path,
                     const std::function<bool(const std::function<bool(const char *, qint64)> &)> &writer,
                     QString *error = nullptr);
+
+// Several files saved as saveAtomically saves one, with one wait for the
+// disk instead of one per file: add() writes each file's bytes whole to its
+// own temporary file beside its target; commit() then syncs every one of
+// them, renames each over its target, and syncs each folder once. Each
+// target is either its old file or its whole new one; what is dropped
+// without a commit leaves neither a new file nor a temporary behind.
+class AtomicBatch
+{
+public:
+    struct Failure
+    {
+        QString path;
+        QString reason;
+    };
+    struct Pending;
+
+    AtomicBatch();
+    ~AtomicBatch();
+    AtomicBatch(const AtomicBatch &) = delete;
+    AtomicBatch &operator=(const AtomicBatch &) = delete;
+
+    // False with `error` set when the file cannot be written; nothing of it
+    // stays, and the other files go on.
+    bool add(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Makes every added file durable under its name. False when one could
+    // not be, each such file in `failures` (in the order added) and left
+    // as it was.
+    bool commit(std::vector<Failure> *failures = nullptr);
+
+private:
+    void commitHeld();
+
+    std::vector<std::unique_ptr<Pending>> m_pending;
+    std::vector<Failure> m_failures;
+    std::vector<std::pair<dev_t, ino_t>> m_folders; // renamed into, to be synced
+    std::vector<int> m_folderFds;
+};
 
 // Adds `bytes` at the end of the file at `path` under the same rule, by
 // saving the former content and `bytes` as a new file. `trim` (when given)

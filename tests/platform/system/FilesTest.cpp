@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -61,6 +62,63 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll)
 
     EXPECT_FALSE(saveAtomically(folder + "missing/x.chp", QByteArray("x"), &error));
     EXPECT_FALSE(error.isEmpty());
+}
+
+// A batch of files: nothing shows under a target's name before the commit,
+// every file is whole after it, a file that cannot be written is refused
+// alone, and a batch dropped uncommitted or a file whose commit fails
+// leaves neither a new file nor a temporary.
+TEST(AtomicFile, ABatchOfFilesIsCommittedTogether)
+{
+    const QString folder = testenv::freshFolder("atomic-batch");
+    ASSERT_TRUE(saveAtomically(folder + "old.htm", QByteArray("old")));
+    QDir().mkpath(folder + "a folder");
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    {
+        AtomicBatch batch;
+        ASSERT_TRUE(batch.add(folder + "old.htm", "new"));
+        ASSERT_TRUE(batch.add(folder + "page.htm", "page"));
+        EXPECT_EQ(readAll(folder + "old.htm"), "old");
+        // Dropped: the old file stays, the new one never appears.
+    }
+    EXPECT_EQ(files(), QStringList({"old.htm"}));
+    EXPECT_EQ(readAll(folder + "old.htm"), "old");
+
+    AtomicBatch batch;
+    QStringList names;
+    // Past the descriptors one batch holds at a time.
+    for (int i = 0; i < 300; ++i) {
+        names << QStringLiteral("card_%1.htm").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(batch.add(folder + names.last(), QByteArray::number(i)));
+    }
+    ASSERT_TRUE(batch.add(folder + "old.htm", "new"));
+    QString error;
+    EXPECT_FALSE(batch.add(folder + "a folder", "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    std::vector<AtomicBatch::Failure> failed;
+    ASSERT_TRUE(batch.commit(&failed));
+    EXPECT_TRUE(failed.empty());
+    names << "old.htm";
+    names.sort();
+    EXPECT_EQ(files(), names);
+    EXPECT_EQ(readAll(folder + "card_299.htm"), "299");
+    EXPECT_EQ(readAll(folder + "old.htm"), "new");
+
+    // The folder went before the commit: that file fails, by name, and the
+    // others are written.
+    const QString gone = folder + "gone/";
+    QDir().mkpath(gone);
+    AtomicBatch late;
+    ASSERT_TRUE(late.add(gone + "lost.htm", "lost"));
+    ASSERT_TRUE(late.add(folder + "kept.htm", "kept"));
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    EXPECT_FALSE(late.commit(&failed));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].path, gone + "lost.htm");
+    EXPECT_FALSE(failed[0].reason.isEmpty());
+    EXPECT_EQ(readAll(folder + "kept.htm"), "kept");
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(files().filter(".saving-"), QStringList());
 }
 
 // What stands under the target's name decides: a link is replaced by the new
