@@ -304,7 +304,7 @@ void DlgExportCenter::ExportCard()
     if (!cardpictures::JpegBytes(*m_card, jpeg, &error) || !files.add(picture, jpeg, &error))
         failures.add(picture, error);
     const QString page = d.folder + exportpages::PageFileName(d.base, 0);
-    if (!WritePage(chapterText, cardText, d.folder, d.base, 0, true, files, &error))
+    if (!WritePage(exportpages::ChapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, files, &error))
         failures.add(page, error);
     commitFiles(files, failures);
     if (failures.count > 0) {
@@ -329,6 +329,7 @@ void DlgExportCenter::ExportChapter()
         return;
     }
     const exportpages::Destination d = exportpages::SplitDestination(destination->text());
+    const QString chapterName = exportpages::ChapterTitle(chapter->GetPath());
     const QList<Card *> cards = cardpictures::LiveCards(*chapter);
     const int n = int(cards.size());
     if (n == 0)
@@ -356,7 +357,7 @@ void DlgExportCenter::ExportChapter()
                 failures.add(picture, kNothingToExport);
             else if (!(ok = cardpictures::JpegBytes(*m_card, jpeg, &error) && files.add(picture, jpeg, &error)))
                 failures.add(picture, error);
-            if (!WritePage(chapterText, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, files, &error)) {
+            if (!WritePage(chapterName, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, files, &error)) {
                 failures.add(d.folder + exportpages::PageFileName(d.base, k), error);
                 ok = false;
             }
