@@ -231,16 +231,34 @@ bool replaceTarget(AtomicBatch::Pending &pending, QString *error)
     return true;
 }
 
+// Makes the renames into a folder durable: 0, or the reason they may be
+// lost. A file system that cannot sync a folder says so with EINVAL and
+// keeps its names safe its own way.
+int syncFolder(int folder)
+{
+    return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+QString unwritten(const QString &path, int error)
+{
+    return QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(error));
+}
+
+bool renamedDurably(int folder, const QString &path, QString *error)
+{
+    const int failed = syncFolder(folder);
+    if (failed != 0 && error)
+        *error = unwritten(path, failed);
+    return failed == 0;
+}
+
 } // namespace
 
 bool saveAtomically(const QString &path, const Writer &writer, QString *error)
 {
     AtomicBatch::Pending pending;
-    if (!writeTemporary(path, writer, pending, error) || !syncTemporary(pending, error)
-        || !replaceTarget(pending, error))
-        return false;
-    ::fsync(pending.target.folder.get()); // makes the rename itself durable
-    return true;
+    return writeTemporary(path, writer, pending, error) && syncTemporary(pending, error)
+        && replaceTarget(pending, error) && renamedDurably(pending.target.folder.get(), path, error);
 }
 
 AtomicBatch::AtomicBatch() = default;
@@ -248,9 +266,8 @@ AtomicBatch::AtomicBatch() = default;
 AtomicBatch::~AtomicBatch()
 {
     // What was not committed is dropped with its pending files.
-    for (int fd : m_folderFds)
-        if (fd >= 0)
-            ::close(fd);
+    for (const RenamedFolder &folder : m_folders)
+        ::close(folder.fd);
 }
 
 bool AtomicBatch::add(const QString &path, const QByteArray &bytes, QString *error)
@@ -297,31 +314,42 @@ void AtomicBatch::commitHeld()
             m_failures.push_back({held[i]->path, why});
         }
     }
-    // Each folder synced once, for the renames into it.
+    // Each folder synced once, for the renames into it; a file whose folder
+    // cannot be kept open for that is synced here, alone.
     for (std::size_t i = 0; i < held.size(); ++i) {
         if (!ok[i])
             continue;
+        const int dir = held[i]->target.folder.get();
         struct stat st {};
-        if (::fstat(held[i]->target.folder.get(), &st) != 0)
+        const bool known = ::fstat(dir, &st) == 0;
+        const auto same = [&](const RenamedFolder &f) { return f.device == st.st_dev && f.inode == st.st_ino; };
+        const auto found = known ? std::find_if(m_folders.begin(), m_folders.end(), same) : m_folders.end();
+        if (found != m_folders.end()) {
+            found->paths << held[i]->path;
             continue;
-        const auto same = [&](const std::pair<dev_t, ino_t> &f) { return f.first == st.st_dev && f.second == st.st_ino; };
-        if (std::find_if(m_folders.begin(), m_folders.end(), same) != m_folders.end())
+        }
+        const int kept = known ? ::fcntl(dir, F_DUPFD_CLOEXEC, 0) : -1;
+        if (kept >= 0) {
+            m_folders.push_back({st.st_dev, st.st_ino, kept, {held[i]->path}});
             continue;
-        m_folders.emplace_back(st.st_dev, st.st_ino);
-        m_folderFds.push_back(::dup(held[i]->target.folder.get()));
+        }
+        QString why;
+        if (!renamedDurably(dir, held[i]->path, &why))
+            m_failures.push_back({held[i]->path, why});
     }
 }
 
 bool AtomicBatch::commit(std::vector<Failure> *failures)
 {
     commitHeld();
-    for (int fd : m_folderFds) {
-        if (fd >= 0) {
-            ::fsync(fd); // makes the renames themselves durable
-            ::close(fd);
-        }
+    for (const RenamedFolder &folder : m_folders) {
+        // One sync makes every rename into the folder durable; when it
+        // fails, each file renamed there may be lost, and each is named.
+        if (const int failed = syncFolder(folder.fd))
+            for (const QString &lost : folder.paths)
+                m_failures.push_back({lost, unwritten(lost, failed)});
+        ::close(folder.fd);
     }
-    m_folderFds.clear();
     m_folders.clear();
     const bool ok = m_failures.empty();
     if (failures)

@@ -63,8 +63,15 @@ private:
 
     std::vector<std::unique_ptr<Pending>> m_pending;
     std::vector<Failure> m_failures;
-    std::vector<std::pair<dev_t, ino_t>> m_folders; // renamed into, to be synced
-    std::vector<int> m_folderFds;
+    // The folders files were renamed into, each to be synced once.
+    struct RenamedFolder
+    {
+        dev_t device;
+        ino_t inode;
+        int fd;
+        QStringList paths;
+    };
+    std::vector<RenamedFolder> m_folders;
 };
 
 // Adds `bytes` at the end of the file at `path` under the same rule, by

@@ -121,65 +121,77 @@ TEST(AtomicFile, ABatchOfFilesIsCommittedTogether)
     EXPECT_EQ(files().filter(".saving-"), QStringList());
 }
 
-// What stands under the target's name decides: a link is replaced by the new
-// file and what it points at stays; anything that is not a regular file, or a
-// link to one, is left as it is and the save fails with a reason.
+// What stands under the target's name decides, for a single save and for a
+// file of a batch alike: a link is replaced by the new file and what it
+// points at stays; anything that is not a regular file, or a link to one,
+// is left as it is and the save fails with a reason.
 TEST(AtomicFile, TheTargetIsResolvedOnceAndOnlyARegularFileIsWritten)
 {
-    const QString folder = testenv::freshFolder("atomic-kinds");
-    const QString outside = testenv::freshFolder("atomic-outside") + "theirs";
-    {
-        QFile f(outside);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("theirs");
-    }
-    const QByteArray fifo = QFile::encodeName(folder + "fifo");
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    QDir().mkpath(folder + "folder");
-    const auto link = [&](const char *name, const QString &to) {
-        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(folder + name).constData()) == 0;
+    using Save = std::function<bool(const QString &, const QByteArray &, QString *)>;
+    const Save single = [](const QString &path, const QByteArray &bytes, QString *error) {
+        return saveAtomically(path, bytes, error);
     };
-    ASSERT_TRUE(link("to-outside", outside));
-    ASSERT_TRUE(link("to-fifo", QFile::decodeName(fifo)));
-    ASSERT_TRUE(link("to-folder", folder + "folder"));
-    ASSERT_TRUE(link("dangling", folder + "nothing"));
-    ASSERT_TRUE(link("to-null", "/dev/null"));
-
-    struct Case
-    {
-        const char *name;
-        bool written;
+    const Save batched = [](const QString &path, const QByteArray &bytes, QString *error) {
+        AtomicBatch batch;
+        return batch.add(path, bytes, error) && batch.commit();
     };
-    for (const Case c : {Case{"to-outside", true}, Case{"dangling", true}, Case{"fifo", false},
-                         Case{"folder", false}, Case{"to-fifo", false}, Case{"to-folder", false},
-                         Case{"to-null", false}}) {
-        QString error;
-        EXPECT_EQ(saveAtomically(folder + c.name, QByteArray("ours"), &error), c.written) << c.name;
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(folder + c.name).constData(), &st), 0) << c.name;
-        if (c.written) {
-            EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
-            EXPECT_EQ(readAll(folder + c.name), "ours") << c.name;
-        } else {
-            EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name;
-            EXPECT_TRUE(error.contains(folder + c.name) && error.contains("not")) << error.toStdString();
+    for (const auto &[way, save] : {std::pair{"single", single}, std::pair{"batch", batched}}) {
+        SCOPED_TRACE(way);
+        const QString folder = testenv::freshFolder(QStringLiteral("atomic-kinds-%1").arg(way));
+        const QString outside = testenv::freshFolder(QStringLiteral("atomic-outside-%1").arg(way)) + "theirs";
+        {
+            QFile f(outside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("theirs");
         }
-    }
-    EXPECT_EQ(readAll(outside), "theirs");
-    struct stat null {};
-    ASSERT_EQ(::stat("/dev/null", &null), 0);
-    EXPECT_TRUE(S_ISCHR(null.st_mode));
-    // Only the expected names: no temporary file stayed behind.
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7);
+        const QByteArray fifo = QFile::encodeName(folder + "fifo");
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        QDir().mkpath(folder + "folder");
+        const auto link = [&](const char *name, const QString &to) {
+            return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(folder + name).constData()) == 0;
+        };
+        ASSERT_TRUE(link("to-outside", outside));
+        ASSERT_TRUE(link("to-fifo", QFile::decodeName(fifo)));
+        ASSERT_TRUE(link("to-folder", folder + "folder"));
+        ASSERT_TRUE(link("dangling", folder + "nothing"));
+        ASSERT_TRUE(link("to-null", "/dev/null"));
 
-    // A regular file keeps its permissions across the replace.
-    const QString own = folder + "own";
-    ASSERT_TRUE(saveAtomically(own, QByteArray("1")));
-    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0640), 0);
-    ASSERT_TRUE(saveAtomically(own, QByteArray("2")));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+        struct Case
+        {
+            const char *name;
+            bool written;
+        };
+        for (const Case c : {Case{"to-outside", true}, Case{"dangling", true}, Case{"fifo", false},
+                             Case{"folder", false}, Case{"to-fifo", false}, Case{"to-folder", false},
+                             Case{"to-null", false}}) {
+            QString error;
+            EXPECT_EQ(save(folder + c.name, QByteArray("ours"), &error), c.written) << c.name;
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder + c.name).constData(), &st), 0) << c.name;
+            if (c.written) {
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+                EXPECT_EQ(readAll(folder + c.name), "ours") << c.name;
+            } else {
+                EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name;
+                EXPECT_TRUE(error.contains(folder + c.name) && error.contains("not")) << error.toStdString();
+            }
+        }
+        EXPECT_EQ(readAll(outside), "theirs");
+        struct stat null {};
+        ASSERT_EQ(::stat("/dev/null", &null), 0);
+        EXPECT_TRUE(S_ISCHR(null.st_mode));
+        // Only the expected names: no temporary file stayed behind.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7);
+
+        // A regular file keeps its permissions across the replace.
+        const QString own = folder + "own";
+        ASSERT_TRUE(save(own, QByteArray("1"), nullptr));
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0640), 0);
+        ASSERT_TRUE(save(own, QByteArray("2"), nullptr));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
 }
 
 TEST(FileLock, SecondLockFailsInThisAndAnotherProcess)
