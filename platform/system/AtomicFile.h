@@ -20,7 +20,9 @@
 namespace platform {
 
 // Writes `bytes` to `path` atomically. On failure returns false, leaves any
-// existing file untouched and sets `error` (when given) to a readable reason.
+// existing file untouched and sets `error` (when given) to a readable reason;
+// only when the folder cannot be synced after the rename does the new file
+// stand, and the save is still reported failed, as a crash may undo it.
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Same, for data that is written in pieces: `writer` gets the open temporary
