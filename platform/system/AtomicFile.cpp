@@ -299,10 +299,26 @@ void AtomicBatch::commitHeld()
     held.swap(m_pending);
     // Every file's bytes on the disk first, then the renames: a crash in
     // between leaves each target either whole and old or whole and new.
+    // One file system sync per device holds all of them: each fsync of its
+    // own would wait for the disk once per file. Where that sync is not to
+    // be had or fails, each file is synced alone, as a single save is.
     std::vector<bool> ok(held.size(), true);
+    std::vector<dev_t> synced;
+    std::vector<bool> durable(held.size(), false);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        struct stat st {};
+        if (::fstat(held[i]->file.get(), &st) != 0)
+            continue;
+        if (std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+            if (::syncfs(held[i]->file.get()) != 0)
+                continue;
+            synced.push_back(st.st_dev);
+        }
+        durable[i] = true;
+    }
     for (std::size_t i = 0; i < held.size(); ++i) {
         QString why;
-        if (!syncTemporary(*held[i], &why)) {
+        if (!durable[i] && !syncTemporary(*held[i], &why)) {
             ok[i] = false;
             m_failures.push_back({held[i]->path, why});
         }
