@@ -441,14 +441,18 @@ int main(int argc, char **argv)
                     repaired.median / touched.median);
         const Across peak = across(row.runs, QStringLiteral("peak_kb"));
         std::printf("  load / touched read %.2f, save / plain write %.2f, peak memory of a load %.1f MB: "
-                    "%.2f times the file\n\n",
+                    "%.2f times the file\n",
                     load.median / touched.median, save.median / write.median, peak.median / 1024.0,
                     peak.median * 1024.0 / (row.mb * 1e6));
+        std::printf("  baselines: touched read = the whole file read into a buffer whose pages are already in use;\n"
+                    "  fresh read = the same into a newly allocated buffer; plain write = the same bytes saved\n"
+                    "  atomically as one file\n\n");
     }
     const auto perMb = [](const Row &row, const char *name) {
         return across(row.runs, QString::fromLatin1(name)).median / row.mb;
     };
     std::printf("linearity (time per MB against 2000 cards; 1.00 is linear)\n");
+    std::printf("  baseline: the same step's time per MB at 2000 cards\n");
     for (const Row &row : rows) {
         std::printf("  %4d cards: load %.2f, save %.2f, touched read %.2f\n", row.cards,
                     perMb(row, "load") / perMb(rows[1], "load"), perMb(row, "save") / perMb(rows[1], "save"),
@@ -473,6 +477,7 @@ int main(int argc, char **argv)
                 perMb8000, kept8, perMb16000, kept16, perMbNone);
     std::printf("             ratio per MB, %d kept / none: %.2f; %d / %d kept: %.2f (1.00 is linear)\n", kept8,
                 perMb8000 / perMbNone, kept16, kept8, perMb16000 / perMb8000);
+    std::printf("  baseline: the save per MB of the same chapter with no record kept, and with half as many\n");
     ModelServices::Install({});
     return 0;
 }

@@ -1,7 +1,11 @@
 // Reading a large tag-text document element by element, against a plain
 // vectorised scan of the same text for "<", at two sizes to show that
 // reading stays linear: once as views into the text, as readers that only
-// look do, and once unescaped into strings.
+// look do, and once unescaped into strings. And a text shaped as a chapter
+// is (card records whose drawings, long runs without "<", are most of the
+// units), read record by record as the chapter reader does, gathering where
+// each "<" of a record stands: what is left of the search for "<" there,
+// against the same plain scan.
 #include "BenchRatio.h"
 #include "model/TagText.h"
 
@@ -31,6 +35,43 @@ QString makeDocument(qsizetype units)
         ++i;
     }
     return doc;
+}
+
+// Card records as a chapter holds them: a few short elements, then a
+// drawing of some thousand units without "<" (its length varies, as
+// drawings do, so no scan meets the same alignment each time).
+QString makeChapterText(qsizetype units)
+{
+    QString doc;
+    doc.reserve(units + 65536);
+    int i = 0;
+    while (doc.size() < units) {
+        doc += u"\r\n<Card>";
+        for (int o = 0; o < 6; ++o)
+            XmlWriteElement(QStringLiteral("O"), QStringLiteral("<IdeaText>an idea &a its text</IdeaText>"), doc);
+        XmlWriteUInt(QStringLiteral("UID1"), std::uint32_t(i), doc);
+        XmlWriteText(QStringLiteral("Title"), QStringLiteral("Card %1").arg(i), doc);
+        doc += u"\r\n<MetaDrawBinaryData>E";
+        doc += QString(12000 + (i * 977) % 9000, QChar(u'\x4e2d'));
+        doc += u"</MetaDrawBinaryData>\r\n</Card>\r\n";
+        ++i;
+    }
+    return doc;
+}
+
+// As the chapter reader goes through records: each one's end found, and
+// every "<" inside it noted for the card's own reader.
+std::size_t readRecords(const QString &doc)
+{
+    qsizetype pos = 0, next = 0;
+    QStringView tag, value;
+    TagMarkList marks;
+    std::size_t total = 0;
+    while (XmlNextElement(doc, pos, tag, value, next, marks)) {
+        total += marks.positions.size();
+        pos = next;
+    }
+    return total;
 }
 
 std::size_t readAll(const QString &doc)
@@ -104,6 +145,18 @@ BENCHMARK(BM_Walk<readAll>)->Name("BM_ReadElements")->Arg(k50MB / 2)->Arg(k50MB)
 BENCHMARK(BM_Walk<readViews>)->Name("BM_ReadViews")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 BENCHMARK(BM_Walk<plainScan>)->Name("BM_PlainScan")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
+// The same walks over a chapter's text.
+template <std::size_t (*Walk)(const QString &)>
+void BM_WalkChapter(benchmark::State &state)
+{
+    const QString doc = makeChapterText(qsizetype(state.range(0)));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(Walk(doc));
+    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
+}
+BENCHMARK(BM_WalkChapter<readRecords>)->Name("BM_ReadChapterRecords")->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_WalkChapter<plainScan>)->Name("BM_PlainScanChapter")->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -119,8 +172,15 @@ int main(int argc, char **argv)
     const auto once = [](auto walk, const QString &doc) {
         return medianMs([&] { benchmark::DoNotOptimize(walk(doc)); }, 1);
     };
+    const QString chapter = makeChapterText(k50MB);
     std::vector<double> scanMs, viewsMs, stringsMs, views, strings, viewsGrowth, stringsGrowth;
+    std::vector<double> chapterScanMs, recordsMs, records;
     for (int round = 0; round < 9; ++round) {
+        const double chapterScan = once(plainScan, chapter);
+        const double recordsRead = once(readRecords, chapter);
+        chapterScanMs.push_back(chapterScan);
+        recordsMs.push_back(recordsRead);
+        records.push_back(recordsRead / chapterScan);
         const double scan = once(plainScan, full);
         const double viewsFull = once(readViews, full), viewsHalf = once(readViews, half);
         const double readFull = once(readAll, full), readHalf = once(readAll, half);
@@ -141,9 +201,13 @@ int main(int argc, char **argv)
         printRatio(what, median(ms), median(ms) / ratio);
     };
     std::printf("medians of 9 rounds; scan of 50 MB %.2f ms\n", median(scanMs));
+    std::printf("  baseline (plain scan): every \"<\" of the same text counted, eight units a compare, in one pass\n");
     print("read 50 MB as views / plain scan", viewsMs, views);
     print("read 50 MB unescaped into strings / plain scan", stringsMs, strings);
     print("views: 50 MB / 25 MB (linear: about 2)", viewsMs, viewsGrowth);
     print("strings: 50 MB / 25 MB (linear: about 2)", stringsMs, stringsGrowth);
+    std::printf("a chapter's text of 50 MB, drawings most of it; plain scan of it %.2f ms\n", median(chapterScanMs));
+    std::printf("  baseline: every \"<\" of the same chapter text counted, eight units a compare, in one pass\n");
+    print("read its card records, marks kept / plain scan", recordsMs, records);
     return 0;
 }

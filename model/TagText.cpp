@@ -108,8 +108,8 @@ void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, 
 namespace {
 
 // Between two tags there are mostly a few code units: that far they are
-// looked at directly, since a call into the library's vectorised search
-// costs more than it saves there. Beyond it the library takes over.
+// looked at eight at a time with no set-up. Beyond it the long scan takes
+// over.
 constexpr qsizetype kNear = 64;
 
 // The first `unit` in p[from, end), or `end`; eight units at a time where
@@ -132,6 +132,27 @@ inline qsizetype scanNear(const char16_t *p, qsizetype from, qsizetype end, char
     return end;
 }
 
+// The first `unit` in p[from, end), or `end`, over a long run without it (a
+// card's drawing, most of a chapter, is one): 32 units a step, the four
+// compares joined before one test, so the scan keeps up with the memory;
+// the step that holds the unit is looked at again eight at a time.
+inline qsizetype scanFar(const char16_t *p, qsizetype from, qsizetype end, char16_t unit)
+{
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(unit));
+    for (; from + 32 <= end; from += 32) {
+        const __m128i *q = reinterpret_cast<const __m128i *>(p + from);
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(q), wanted);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), wanted);
+        const __m128i c = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), wanted);
+        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), wanted);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
+            break;
+    }
+#endif
+    return scanNear(p, from, end, unit);
+}
+
 // The first `unit` at or after `from` (which is at most the size), or -1.
 qsizetype indexOfUnit(QStringView text, char16_t unit, qsizetype from)
 {
@@ -139,7 +160,8 @@ qsizetype indexOfUnit(QStringView text, char16_t unit, qsizetype from)
     const qsizetype found = scanNear(text.utf16(), from, near, unit);
     if (found < near)
         return found;
-    return near < text.size() ? text.indexOf(QChar(unit), near) : -1;
+    const qsizetype far = scanFar(text.utf16(), near, text.size(), unit);
+    return far < text.size() ? far : -1;
 }
 
 // Whether the units at `a` are those of `b`; `compared` grows by the units

@@ -55,10 +55,10 @@ bool DrawCard(Card &card, platform::CMetaDraw &canvas)
     return true;
 }
 
-bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error)
+bool JpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error)
 {
     canvas.SetCurrentHandle(kWholeDrawing);
-    QByteArray bytes;
+    bytes.clear();
     if (!canvas.SaveObjects(bytes, kSaveAll, kFormatJpeg)) {
         const bool background = !(canvas.GetOutputOptions() & kOutputTransparent);
         const QImage image =
@@ -75,7 +75,13 @@ bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error)
             return false;
         }
     }
-    return platform::saveAtomically(path, bytes, error);
+    return true;
+}
+
+bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error)
+{
+    QByteArray bytes;
+    return JpegBytes(canvas, bytes, error) && platform::saveAtomically(path, bytes, error);
 }
 
 bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom)

@@ -2,6 +2,7 @@
 // Cards drawn for output: the Export Center and the Print Center draw each
 // card on a canvas of their own (no view) exactly as its card window would,
 // without the connectors that only edit the card.
+#include <QByteArray>
 #include <QString>
 
 class Card;
@@ -27,10 +28,12 @@ QList<Card *> LiveCards(const Chapter &chapter);
 // Replaces what `canvas` holds by `card`'s drawing, without connectors
 // (type 21). False when the card has no drawing.
 bool DrawCard(Card &card, platform::CMetaDraw &canvas);
-// Saves everything `canvas` holds as a JPEG picture at `path`, atomically.
-// A drawing too large for one picture at its own size is scaled down to
-// fit. False with `error` set when there is nothing to draw or the file
-// cannot be written.
+// Everything `canvas` holds as the bytes of a JPEG picture, rendered and
+// encoded once. A drawing too large for one picture at its own size is
+// scaled down to fit. False with `error` set when there is nothing to draw.
+bool JpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error);
+// JpegBytes saved at `path`, atomically; false with `error` set when there
+// is nothing to draw or the file cannot be written.
 bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error);
 // Loads `from`'s whole drawing into `to` (replacing what it held) and fits
 // it, aspect kept, into the rectangle `left`, `top`, `right`, `bottom`

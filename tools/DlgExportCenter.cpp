@@ -257,10 +257,20 @@ void DlgExportCenter::reportFailures(const Failures &failures)
 }
 
 bool DlgExportCenter::WritePage(const QString &chapterText, const QString &cardText, const QString &folder,
-                                const QString &base, int k, bool last, QString *error)
+                                const QString &base, int k, bool last, platform::AtomicBatch &files, QString *error)
 {
     const QByteArray page = exportpages::BuildPage(m_settings, chapterText, cardText, base, k, last);
-    return platform::saveAtomically(folder + exportpages::PageFileName(base, k), page, error);
+    return files.add(folder + exportpages::PageFileName(base, k), page, error);
+}
+
+// An export's files wait for the disk once, all together, before it is
+// reported finished.
+void DlgExportCenter::commitFiles(platform::AtomicBatch &files, Failures &failures)
+{
+    std::vector<platform::AtomicBatch::Failure> failed;
+    if (!files.commit(&failed))
+        for (const platform::AtomicBatch::Failure &f : failed)
+            failures.add(f.path, f.reason);
 }
 
 void DlgExportCenter::ExportCard()
@@ -288,12 +298,15 @@ void DlgExportCenter::ExportCard()
     const exportpages::Destination d = exportpages::SplitDestination(destination->text());
     Failures failures;
     QString error;
+    platform::AtomicBatch files;
     const QString picture = d.folder + exportpages::PictureFileName(d.base, 0);
-    if (!cardpictures::SaveJpeg(*m_card, picture, &error))
+    QByteArray jpeg;
+    if (!cardpictures::JpegBytes(*m_card, jpeg, &error) || !files.add(picture, jpeg, &error))
         failures.add(picture, error);
     const QString page = d.folder + exportpages::PageFileName(d.base, 0);
-    if (!WritePage(exportpages::ChapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, &error))
+    if (!WritePage(exportpages::ChapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, files, &error))
         failures.add(page, error);
+    commitFiles(files, failures);
     if (failures.count > 0) {
         reportFailures(failures);
         return;
@@ -324,6 +337,7 @@ void DlgExportCenter::ExportChapter()
     Failures failures;
     int written = 0;
     bool cancelled = false;
+    platform::AtomicBatch files;
     {
         const auto progress =
             platform::ui().progress(kTitle, QStringLiteral("Exporting the chapter's cards..."), n);
@@ -338,16 +352,20 @@ void DlgExportCenter::ExportChapter()
             QString error;
             const QString picture = d.folder + exportpages::PictureFileName(d.base, k);
             bool ok = cardpictures::DrawCard(*cards[i], *m_card);
+            QByteArray jpeg;
             if (!ok)
                 failures.add(picture, kNothingToExport);
-            else if (!(ok = cardpictures::SaveJpeg(*m_card, picture, &error)))
+            else if (!(ok = cardpictures::JpegBytes(*m_card, jpeg, &error) && files.add(picture, jpeg, &error)))
                 failures.add(picture, error);
-            if (!WritePage(chapterName, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, &error)) {
+            if (!WritePage(chapterName, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, files, &error)) {
                 failures.add(d.folder + exportpages::PageFileName(d.base, k), error);
                 ok = false;
             }
             written += ok ? 1 : 0;
         }
+        // What was written, also of a cancelled export, is made durable
+        // while the progress still shows.
+        commitFiles(files, failures);
         if (progress && !cancelled)
             progress->setValue(n);
     }

@@ -7,8 +7,9 @@
 // The window holds no chapter or card pointers between the learner's
 // steps: the chosen chapter is found again by its path, and its cards by
 // their UIDs, so a chapter closed while the window lists it is reported,
-// never touched. Every file is saved atomically; a failed file is counted
-// and named, and the finishing box shows only when every file was written.
+// never touched. Every file is saved atomically, all of an export made
+// durable together before it finishes; a failed file is counted and named,
+// and the finishing box shows only when every file was written.
 #include "tools/ExportPages.h"
 
 #include <QDialog>
@@ -23,6 +24,7 @@ class QLineEdit;
 class QPushButton;
 
 namespace platform {
+class AtomicBatch;
 class CMetaDraw;
 namespace canvas {
 class CanvasView;
@@ -55,10 +57,10 @@ public:
     void ExportChapter();
     // "...": a file dialog for the destination.
     void OnBrowse();
-    // Writes the page of card k (0 for a single card) into `folder`; false
-    // with `error` set when it cannot be saved.
+    // Adds the page of card k (0 for a single card) in `folder` to `files`;
+    // false with `error` set when it cannot be written.
     bool WritePage(const QString &chapterText, const QString &cardText, const QString &folder, const QString &base,
-                   int k, bool last, QString *error = nullptr);
+                   int k, bool last, platform::AtomicBatch &files, QString *error = nullptr);
 
     // The folder of the last destination chosen with "...", for the whole run.
     static QString LastExportFolder();
@@ -89,6 +91,7 @@ private:
         void add(const QString &path, const QString &why);
     };
     void reportFailures(const Failures &failures);
+    static void commitFiles(platform::AtomicBatch &files, Failures &failures);
 
     ProgramController &m_controller;
     exportpages::PageSettings m_settings;

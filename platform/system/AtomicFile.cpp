@@ -6,6 +6,8 @@
 #include <QRandomGenerator>
 #include <QRegularExpression>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -107,16 +109,39 @@ bool resolve(const QString &path, Target &target, QString *error)
 
 } // namespace
 
-bool saveAtomically(const QString &path,
-                    const std::function<bool(const std::function<bool(const char *, qint64)> &)> &writer,
-                    QString *error)
+// One file on its way: its target, and its bytes in a temporary file
+// beside it, unnamed where the file system allows.
+struct AtomicBatch::Pending
+{
+    QString path;
+    Target target;
+    Fd file;
+    QByteArray temporary; // empty while the file has no name
+    bool unnamed = false;
+
+    ~Pending()
+    {
+        // Never committed: the bytes go, and with them any name they had.
+        if (!temporary.isEmpty() && target.folder.valid())
+            ::unlinkat(target.folder.get(), temporary.constData(), 0);
+    }
+};
+
+namespace {
+
+using Writer = std::function<bool(const std::function<bool(const char *, qint64)> &)>;
+
+// The first step of every save: the target resolved and checked, and the
+// new bytes written whole to a temporary file in its folder.
+bool writeTemporary(const QString &path, const Writer &writer, AtomicBatch::Pending &pending, QString *error)
 {
     const auto fail = [&](const QString &why) {
         if (error)
             *error = why;
         return false;
     };
-    Target target;
+    pending.path = path;
+    Target &target = pending.target;
     if (!resolve(path, target, error))
         return false;
     const int dir = target.folder.get();
@@ -125,26 +150,23 @@ bool saveAtomically(const QString &path,
     // until they are whole, so that a kill during the save leaves nothing
     // behind; elsewhere to a named temporary file beside the target.
     // 0666 lets the umask decide, as for any new file of the learner's.
-    QByteArray temporary;
     int fd = ::openat(dir, ".", O_TMPFILE | O_WRONLY | O_CLOEXEC, 0666);
-    const bool unnamed = fd >= 0;
+    pending.unnamed = fd >= 0;
     for (int attempt = 0; attempt < 100 && fd < 0; ++attempt) {
-        temporary = temporaryName(target.name);
-        fd = ::openat(dir, temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
-        if (fd < 0 && errno != EEXIST)
-            return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        pending.temporary = temporaryName(target.name);
+        fd = ::openat(dir, pending.temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+        if (fd < 0) {
+            pending.temporary.clear();
+            if (errno != EEXIST)
+                return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        }
     }
     if (fd < 0)
         return fail(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(path));
-    Fd file(fd);
+    pending.file.reset(fd);
     // Held while the save runs, so that a start-up tidying the folder passes
     // this temporary file by; it ends with the descriptor.
     ::flock(fd, LOCK_EX | LOCK_NB);
-    const auto abandon = [&](const QString &why) {
-        if (!temporary.isEmpty())
-            ::unlinkat(dir, temporary.constData(), 0);
-        return fail(why);
-    };
 
     int writeError = 0;
     const auto write = [&](const char *data, qint64 size) {
@@ -162,33 +184,194 @@ bool saveAtomically(const QString &path,
         return writeError == 0;
     };
     if (!writer(write) || writeError != 0)
-        return abandon(writeError != 0
-                           ? QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(writeError))
-                           : QStringLiteral("The save was abandoned."));
+        return fail(writeError != 0 ? QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(writeError))
+                                    : QStringLiteral("The save was abandoned."));
     if (target.mode != 0)
         ::fchmod(fd, target.mode);
-    if (::fsync(fd) != 0)
-        return abandon(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
-    if (unnamed) {
+    return true;
+}
+
+// The bytes of a written temporary file on the disk.
+bool syncTemporary(AtomicBatch::Pending &pending, QString *error)
+{
+    if (::fsync(pending.file.get()) == 0)
+        return true;
+    if (error)
+        *error = QStringLiteral("\"%1\" cannot be written: %2").arg(pending.path, systemError(errno));
+    return false;
+}
+
+// A synced temporary file moved over its target in one step; the folder is
+// synced after, by the caller.
+bool replaceTarget(AtomicBatch::Pending &pending, QString *error)
+{
+    const auto fail = [&](const QString &why) {
+        if (error)
+            *error = why;
+        return false;
+    };
+    const int dir = pending.target.folder.get();
+    if (pending.unnamed) {
         // The whole file gets a temporary name, which the rename then moves
         // over the target in one step.
-        const QByteArray self = "/proc/self/fd/" + QByteArray::number(fd);
-        for (int attempt = 0; attempt < 100; ++attempt) {
-            const QByteArray name = temporaryName(target.name);
-            if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0) {
-                temporary = name;
-                break;
-            }
-            if (errno != EEXIST)
-                return abandon(QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(errno)));
+        const QByteArray self = "/proc/self/fd/" + QByteArray::number(pending.file.get());
+        for (int attempt = 0; attempt < 100 && pending.temporary.isEmpty(); ++attempt) {
+            const QByteArray name = temporaryName(pending.target.name);
+            if (::linkat(AT_FDCWD, self.constData(), dir, name.constData(), AT_SYMLINK_FOLLOW) == 0)
+                pending.temporary = name;
+            else if (errno != EEXIST)
+                return fail(QStringLiteral("\"%1\" cannot be written: %2").arg(pending.path, systemError(errno)));
         }
-        if (temporary.isEmpty())
-            return abandon(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(path));
+        if (pending.temporary.isEmpty())
+            return fail(QStringLiteral("\"%1\" cannot be written: no free temporary name.").arg(pending.path));
     }
-    if (::renameat(dir, temporary.constData(), dir, target.name.constData()) != 0)
-        return abandon(QStringLiteral("\"%1\" cannot be replaced: %2").arg(path, systemError(errno)));
-    ::fsync(dir); // makes the rename itself durable
+    if (::renameat(dir, pending.temporary.constData(), dir, pending.target.name.constData()) != 0)
+        return fail(QStringLiteral("\"%1\" cannot be replaced: %2").arg(pending.path, systemError(errno)));
+    pending.temporary.clear(); // it is the target now
     return true;
+}
+
+// Makes the renames into a folder durable: 0, or the reason they may be
+// lost. A file system that cannot sync a folder says so with EINVAL and
+// keeps its names safe its own way.
+int syncFolder(int folder)
+{
+    return ::fsync(folder) == 0 || errno == EINVAL ? 0 : errno;
+}
+
+QString unwritten(const QString &path, int error)
+{
+    return QStringLiteral("\"%1\" cannot be written: %2").arg(path, systemError(error));
+}
+
+bool renamedDurably(int folder, const QString &path, QString *error)
+{
+    const int failed = syncFolder(folder);
+    if (failed != 0 && error)
+        *error = unwritten(path, failed);
+    return failed == 0;
+}
+
+} // namespace
+
+bool saveAtomically(const QString &path, const Writer &writer, QString *error)
+{
+    AtomicBatch::Pending pending;
+    return writeTemporary(path, writer, pending, error) && syncTemporary(pending, error)
+        && replaceTarget(pending, error) && renamedDurably(pending.target.folder.get(), path, error);
+}
+
+AtomicBatch::AtomicBatch() = default;
+
+AtomicBatch::~AtomicBatch()
+{
+    // What was not committed is dropped with its pending files.
+    for (const RenamedFolder &folder : m_folders)
+        ::close(folder.fd);
+}
+
+bool AtomicBatch::add(const QString &path, const QByteArray &bytes, QString *error)
+{
+    // Each pending file holds a descriptor: past this many, those held are
+    // committed first, so a batch never runs out of descriptors.
+    constexpr std::size_t kMostHeld = 128;
+    if (m_pending.size() >= kMostHeld)
+        commitHeld();
+    auto pending = std::make_unique<Pending>();
+    QString why;
+    if (!writeTemporary(
+            path, [&](const std::function<bool(const char *, qint64)> &write) { return write(bytes.constData(), bytes.size()); },
+            *pending, &why)) {
+        if (error)
+            *error = why;
+        return false;
+    }
+    // The disk starts on it now; the one wait at the commit then finds most
+    // of it written.
+    ::sync_file_range(pending->file.get(), 0, 0, SYNC_FILE_RANGE_WRITE);
+    m_pending.push_back(std::move(pending));
+    return true;
+}
+
+void AtomicBatch::commitHeld()
+{
+    std::vector<std::unique_ptr<Pending>> held;
+    held.swap(m_pending);
+    // Every file's bytes on the disk first, then the renames: a crash in
+    // between leaves each target either whole and old or whole and new.
+    // One file system sync per device holds all of them: each fsync of its
+    // own would wait for the disk once per file. Where that sync is not to
+    // be had or fails, each file is synced alone, as a single save is.
+    std::vector<bool> ok(held.size(), true);
+    std::vector<dev_t> synced;
+    std::vector<bool> durable(held.size(), false);
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        struct stat st {};
+        if (::fstat(held[i]->file.get(), &st) != 0)
+            continue;
+        if (std::find(synced.begin(), synced.end(), st.st_dev) == synced.end()) {
+            if (::syncfs(held[i]->file.get()) != 0)
+                continue;
+            synced.push_back(st.st_dev);
+        }
+        durable[i] = true;
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        QString why;
+        if (!durable[i] && !syncTemporary(*held[i], &why)) {
+            ok[i] = false;
+            m_failures.push_back({held[i]->path, why});
+        }
+    }
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        QString why;
+        if (ok[i] && !replaceTarget(*held[i], &why)) {
+            ok[i] = false;
+            m_failures.push_back({held[i]->path, why});
+        }
+    }
+    // Each folder synced once, for the renames into it; a file whose folder
+    // cannot be kept open for that is synced here, alone.
+    for (std::size_t i = 0; i < held.size(); ++i) {
+        if (!ok[i])
+            continue;
+        const int dir = held[i]->target.folder.get();
+        struct stat st {};
+        const bool known = ::fstat(dir, &st) == 0;
+        const auto same = [&](const RenamedFolder &f) { return f.device == st.st_dev && f.inode == st.st_ino; };
+        const auto found = known ? std::find_if(m_folders.begin(), m_folders.end(), same) : m_folders.end();
+        if (found != m_folders.end()) {
+            found->paths << held[i]->path;
+            continue;
+        }
+        const int kept = known ? ::fcntl(dir, F_DUPFD_CLOEXEC, 0) : -1;
+        if (kept >= 0) {
+            m_folders.push_back({st.st_dev, st.st_ino, kept, {held[i]->path}});
+            continue;
+        }
+        QString why;
+        if (!renamedDurably(dir, held[i]->path, &why))
+            m_failures.push_back({held[i]->path, why});
+    }
+}
+
+bool AtomicBatch::commit(std::vector<Failure> *failures)
+{
+    commitHeld();
+    for (const RenamedFolder &folder : m_folders) {
+        // One sync makes every rename into the folder durable; when it
+        // fails, each file renamed there may be lost, and each is named.
+        if (const int failed = syncFolder(folder.fd))
+            for (const QString &lost : folder.paths)
+                m_failures.push_back({lost, unwritten(lost, failed)});
+        ::close(folder.fd);
+    }
+    m_folders.clear();
+    const bool ok = m_failures.empty();
+    if (failures)
+        *failures = std::move(m_failures);
+    m_failures.clear();
+    return ok;
 }
 
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error)

@@ -12,11 +12,17 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
+#include <utility>
+#include <vector>
+#include <sys/types.h>
 
 namespace platform {
 
 // Writes `bytes` to `path` atomically. On failure returns false, leaves any
-// existing file untouched and sets `error` (when given) to a readable reason.
+// existing file untouched and sets `error` (when given) to a readable reason;
+// only when the folder cannot be synced after the rename does the new file
+// stand, and the save is still reported failed, as a crash may undo it.
 bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error = nullptr);
 
 // Same, for data that is written in pieces: `writer` gets the open temporary
@@ -24,6 +30,51 @@ bool saveAtomically(const QString &path, const QByteArray &bytes, QString *error
 bool saveAtomically(const QString &path,
                     const std::function<bool(const std::function<bool(const char *, qint64)> &)> &writer,
                     QString *error = nullptr);
+
+// Several files saved as saveAtomically saves one, with one wait for the
+// disk instead of one per file: add() writes each file's bytes whole to its
+// own temporary file beside its target; commit() then syncs every one of
+// them, renames each over its target, and syncs each folder once. Each
+// target is either its old file or its whole new one; what is dropped
+// without a commit leaves neither a new file nor a temporary behind.
+class AtomicBatch
+{
+public:
+    struct Failure
+    {
+        QString path;
+        QString reason;
+    };
+    struct Pending;
+
+    AtomicBatch();
+    ~AtomicBatch();
+    AtomicBatch(const AtomicBatch &) = delete;
+    AtomicBatch &operator=(const AtomicBatch &) = delete;
+
+    // False with `error` set when the file cannot be written; nothing of it
+    // stays, and the other files go on.
+    bool add(const QString &path, const QByteArray &bytes, QString *error = nullptr);
+    // Makes every added file durable under its name. False when one could
+    // not be, each such file in `failures` (in the order added) and left
+    // as it was.
+    bool commit(std::vector<Failure> *failures = nullptr);
+
+private:
+    void commitHeld();
+
+    std::vector<std::unique_ptr<Pending>> m_pending;
+    std::vector<Failure> m_failures;
+    // The folders files were renamed into, each to be synced once.
+    struct RenamedFolder
+    {
+        dev_t device;
+        ino_t inode;
+        int fd;
+        QStringList paths;
+    };
+    std::vector<RenamedFolder> m_folders;
+};
 
 // Adds `bytes` at the end of the file at `path` under the same rule, by
 // saving the former content and `bytes` as a new file. `trim` (when given)

@@ -204,6 +204,33 @@ TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
     EXPECT_GT(elements, 300) << "the texts hardly hold elements";
 }
 
+// A value that is one long run without "<" (as a stored drawing is) ends
+// where its end tag stands, at every length and however the text lies in
+// memory; a lone "<" inside it is marked where it stands.
+TEST(TagText, LongRunsEndAtTheirEndTagAtEveryLengthAndOffset)
+{
+    for (int shift = 0; shift < 8; ++shift) {
+        for (int length = 0; length < 400; length += (length < 200 ? 1 : 37)) {
+            const QString text = QString(shift, u' ') + QStringLiteral("<d>") + QString(length, u'x') + QStringLiteral("</d>");
+            QStringView tag, value;
+            qsizetype next = 0;
+            TagMarkList marks;
+            ASSERT_TRUE(XmlNextElement(QStringView(text).sliced(shift), 0, tag, value, next, marks)) << length;
+            EXPECT_EQ(value.size(), length) << shift << ' ' << length;
+            EXPECT_EQ(next, length + 7);
+            EXPECT_TRUE(marks.positions.empty());
+            if (length == 0)
+                continue;
+            QString lone = text;
+            const int at = length - 1 - (length * 7 + shift) % length;
+            lone[shift + 3 + at] = u'<';
+            ASSERT_TRUE(XmlNextElement(QStringView(lone).sliced(shift), 0, tag, value, next, marks)) << length;
+            EXPECT_EQ(value.size(), length) << shift << ' ' << length;
+            EXPECT_EQ(marks.positions, std::vector<qsizetype>{at}) << shift << ' ' << length;
+        }
+    }
+}
+
 // Marks that do not describe the text (shifted, repeated, past either
 // end, on units that are no "<") find no element the text does not hold and
 // never lead a reader out of the text.

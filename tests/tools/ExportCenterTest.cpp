@@ -175,6 +175,8 @@ TEST_F(ExportCenter, AChapterBecomesLinkedPagesWithPictures)
     EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Quillarbor"));
     QStringList files = QDir(out).entryList(QDir::Files, QDir::Name);
     EXPECT_EQ(files, (QStringList{"B_1.htm", "B_1.jpg", "B_2.htm", "B_2.jpg", "B_3.htm", "B_3.jpg"}));
+    // Written together, and nothing of the writing left beside them.
+    EXPECT_EQ(QDir(out).entryList(QDir::Files | QDir::Hidden, QDir::Name), files);
     for (int k = 1; k <= 3; ++k)
         EXPECT_TRUE(near(centreColour(out + QStringLiteral("B_%1.jpg").arg(k)), qcolourOf(k - 1))) << k;
     const QByteArray first = readBytes(out + QStringLiteral("B_1.htm"));

@@ -4,6 +4,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -63,65 +64,134 @@ TEST(AtomicFile, ReplacesWholeOrNotAtAll)
     EXPECT_FALSE(error.isEmpty());
 }
 
-// What stands under the target's name decides: a link is replaced by the new
-// file and what it points at stays; anything that is not a regular file, or a
-// link to one, is left as it is and the save fails with a reason.
+// A batch of files: nothing shows under a target's name before the commit,
+// every file is whole after it, a file that cannot be written is refused
+// alone, and a batch dropped uncommitted or a file whose commit fails
+// leaves neither a new file nor a temporary.
+TEST(AtomicFile, ABatchOfFilesIsCommittedTogether)
+{
+    const QString folder = testenv::freshFolder("atomic-batch");
+    ASSERT_TRUE(saveAtomically(folder + "old.htm", QByteArray("old")));
+    QDir().mkpath(folder + "a folder");
+    const auto files = [&] { return QDir(folder).entryList(QDir::Files | QDir::Hidden, QDir::Name); };
+    {
+        AtomicBatch batch;
+        ASSERT_TRUE(batch.add(folder + "old.htm", "new"));
+        ASSERT_TRUE(batch.add(folder + "page.htm", "page"));
+        EXPECT_EQ(readAll(folder + "old.htm"), "old");
+        // Dropped: the old file stays, the new one never appears.
+    }
+    EXPECT_EQ(files(), QStringList({"old.htm"}));
+    EXPECT_EQ(readAll(folder + "old.htm"), "old");
+
+    AtomicBatch batch;
+    QStringList names;
+    // Past the descriptors one batch holds at a time.
+    for (int i = 0; i < 300; ++i) {
+        names << QStringLiteral("card_%1.htm").arg(i, 3, 10, QLatin1Char('0'));
+        ASSERT_TRUE(batch.add(folder + names.last(), QByteArray::number(i)));
+    }
+    ASSERT_TRUE(batch.add(folder + "old.htm", "new"));
+    QString error;
+    EXPECT_FALSE(batch.add(folder + "a folder", "x", &error));
+    EXPECT_FALSE(error.isEmpty());
+    std::vector<AtomicBatch::Failure> failed;
+    ASSERT_TRUE(batch.commit(&failed));
+    EXPECT_TRUE(failed.empty());
+    names << "old.htm";
+    names.sort();
+    EXPECT_EQ(files(), names);
+    EXPECT_EQ(readAll(folder + "card_299.htm"), "299");
+    EXPECT_EQ(readAll(folder + "old.htm"), "new");
+
+    // The folder went before the commit: that file fails, by name, and the
+    // others are written.
+    const QString gone = folder + "gone/";
+    QDir().mkpath(gone);
+    AtomicBatch late;
+    ASSERT_TRUE(late.add(gone + "lost.htm", "lost"));
+    ASSERT_TRUE(late.add(folder + "kept.htm", "kept"));
+    ASSERT_TRUE(QDir(gone).removeRecursively());
+    EXPECT_FALSE(late.commit(&failed));
+    ASSERT_EQ(failed.size(), 1u);
+    EXPECT_EQ(failed[0].path, gone + "lost.htm");
+    EXPECT_FALSE(failed[0].reason.isEmpty());
+    EXPECT_EQ(readAll(folder + "kept.htm"), "kept");
+    EXPECT_FALSE(QFileInfo::exists(gone));
+    EXPECT_EQ(files().filter(".saving-"), QStringList());
+}
+
+// What stands under the target's name decides, for a single save and for a
+// file of a batch alike: a link is replaced by the new file and what it
+// points at stays; anything that is not a regular file, or a link to one,
+// is left as it is and the save fails with a reason.
 TEST(AtomicFile, TheTargetIsResolvedOnceAndOnlyARegularFileIsWritten)
 {
-    const QString folder = testenv::freshFolder("atomic-kinds");
-    const QString outside = testenv::freshFolder("atomic-outside") + "theirs";
-    {
-        QFile f(outside);
-        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-        f.write("theirs");
-    }
-    const QByteArray fifo = QFile::encodeName(folder + "fifo");
-    ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
-    QDir().mkpath(folder + "folder");
-    const auto link = [&](const char *name, const QString &to) {
-        return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(folder + name).constData()) == 0;
+    using Save = std::function<bool(const QString &, const QByteArray &, QString *)>;
+    const Save single = [](const QString &path, const QByteArray &bytes, QString *error) {
+        return saveAtomically(path, bytes, error);
     };
-    ASSERT_TRUE(link("to-outside", outside));
-    ASSERT_TRUE(link("to-fifo", QFile::decodeName(fifo)));
-    ASSERT_TRUE(link("to-folder", folder + "folder"));
-    ASSERT_TRUE(link("dangling", folder + "nothing"));
-    ASSERT_TRUE(link("to-null", "/dev/null"));
-
-    struct Case
-    {
-        const char *name;
-        bool written;
+    const Save batched = [](const QString &path, const QByteArray &bytes, QString *error) {
+        AtomicBatch batch;
+        return batch.add(path, bytes, error) && batch.commit();
     };
-    for (const Case c : {Case{"to-outside", true}, Case{"dangling", true}, Case{"fifo", false},
-                         Case{"folder", false}, Case{"to-fifo", false}, Case{"to-folder", false},
-                         Case{"to-null", false}}) {
-        QString error;
-        EXPECT_EQ(saveAtomically(folder + c.name, QByteArray("ours"), &error), c.written) << c.name;
-        struct stat st {};
-        ASSERT_EQ(::lstat(QFile::encodeName(folder + c.name).constData(), &st), 0) << c.name;
-        if (c.written) {
-            EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
-            EXPECT_EQ(readAll(folder + c.name), "ours") << c.name;
-        } else {
-            EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name;
-            EXPECT_TRUE(error.contains(folder + c.name) && error.contains("not")) << error.toStdString();
+    for (const auto &[way, save] : {std::pair{"single", single}, std::pair{"batch", batched}}) {
+        SCOPED_TRACE(way);
+        const QString folder = testenv::freshFolder(QStringLiteral("atomic-kinds-%1").arg(way));
+        const QString outside = testenv::freshFolder(QStringLiteral("atomic-outside-%1").arg(way)) + "theirs";
+        {
+            QFile f(outside);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("theirs");
         }
-    }
-    EXPECT_EQ(readAll(outside), "theirs");
-    struct stat null {};
-    ASSERT_EQ(::stat("/dev/null", &null), 0);
-    EXPECT_TRUE(S_ISCHR(null.st_mode));
-    // Only the expected names: no temporary file stayed behind.
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7);
+        const QByteArray fifo = QFile::encodeName(folder + "fifo");
+        ASSERT_EQ(::mkfifo(fifo.constData(), 0600), 0);
+        QDir().mkpath(folder + "folder");
+        const auto link = [&](const char *name, const QString &to) {
+            return ::symlink(QFile::encodeName(to).constData(), QFile::encodeName(folder + name).constData()) == 0;
+        };
+        ASSERT_TRUE(link("to-outside", outside));
+        ASSERT_TRUE(link("to-fifo", QFile::decodeName(fifo)));
+        ASSERT_TRUE(link("to-folder", folder + "folder"));
+        ASSERT_TRUE(link("dangling", folder + "nothing"));
+        ASSERT_TRUE(link("to-null", "/dev/null"));
 
-    // A regular file keeps its permissions across the replace.
-    const QString own = folder + "own";
-    ASSERT_TRUE(saveAtomically(own, QByteArray("1")));
-    ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0640), 0);
-    ASSERT_TRUE(saveAtomically(own, QByteArray("2")));
-    struct stat st {};
-    ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
-    EXPECT_EQ(st.st_mode & 07777, 0640u);
+        struct Case
+        {
+            const char *name;
+            bool written;
+        };
+        for (const Case c : {Case{"to-outside", true}, Case{"dangling", true}, Case{"fifo", false},
+                             Case{"folder", false}, Case{"to-fifo", false}, Case{"to-folder", false},
+                             Case{"to-null", false}}) {
+            QString error;
+            EXPECT_EQ(save(folder + c.name, QByteArray("ours"), &error), c.written) << c.name;
+            struct stat st {};
+            ASSERT_EQ(::lstat(QFile::encodeName(folder + c.name).constData(), &st), 0) << c.name;
+            if (c.written) {
+                EXPECT_TRUE(S_ISREG(st.st_mode)) << c.name;
+                EXPECT_EQ(readAll(folder + c.name), "ours") << c.name;
+            } else {
+                EXPECT_FALSE(S_ISREG(st.st_mode)) << c.name;
+                EXPECT_TRUE(error.contains(folder + c.name) && error.contains("not")) << error.toStdString();
+            }
+        }
+        EXPECT_EQ(readAll(outside), "theirs");
+        struct stat null {};
+        ASSERT_EQ(::stat("/dev/null", &null), 0);
+        EXPECT_TRUE(S_ISCHR(null.st_mode));
+        // Only the expected names: no temporary file stayed behind.
+        EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::System | QDir::Hidden | QDir::NoDotAndDotDot).size(), 7);
+
+        // A regular file keeps its permissions across the replace.
+        const QString own = folder + "own";
+        ASSERT_TRUE(save(own, QByteArray("1"), nullptr));
+        ASSERT_EQ(::chmod(QFile::encodeName(own).constData(), 0640), 0);
+        ASSERT_TRUE(save(own, QByteArray("2"), nullptr));
+        struct stat st {};
+        ASSERT_EQ(::stat(QFile::encodeName(own).constData(), &st), 0);
+        EXPECT_EQ(st.st_mode & 07777, 0640u);
+    }
 }
 
 TEST(FileLock, SecondLockFailsInThisAndAnotherProcess)
