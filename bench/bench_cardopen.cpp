@@ -19,7 +19,8 @@
 //   painted; a card window refits the arrows at the release), each against
 //   a full repaint of the same view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
-// program (the parent writes the records once and starts the children).
+// program (the parent writes the records once and starts the children);
+// "--write FOLDER" only writes the records there, for a child run by hand.
 #include "BenchRatio.h"
 #include "BenchSilentUi.h"
 #include "BenchWorkload.h"
@@ -73,8 +74,10 @@ QString makeRecord(int variant, double zoom, bool asStored)
 {
     CMetaDraw canvas;
     Card built;
-    const int dx = int((kViewSize.width() - 330) / zoom) / (kColumns - 1);
-    const int dy = int((kViewSize.height() - 50) / zoom) / (kRows - 1);
+    // Room for the last column's and the last row's ideas, as wide and tall
+    // as the longest texts make them.
+    const int dx = int(kViewSize.width() / zoom - 340) / (kColumns - 1);
+    const int dy = int(kViewSize.height() / zoom - 50) / (kRows - 1);
     if (!bench::buildCardGrid(built, canvas, textsOf(variant), kColumns, dx, dy)) {
         std::fprintf(stderr, "could not build the card on the canvas\n");
         std::exit(1);
@@ -352,35 +355,54 @@ void printAgainst(const char *what, double ms, double baselineMs, const char *ba
                 baselineMs);
 }
 
-int runParent(int runs)
+struct Form
 {
-    QTemporaryDir folder;
-    // Variants 0 to kMedianRuns of a form laid out for `zoom`; returns the
-    // records' common start.
-    auto write = [&](const QString &form, double zoom, bool asStored, int variants) {
-        const QString start = folder.filePath(QStringLiteral("%1-%2").arg(form).arg(zoom));
-        for (int variant = 0; variant < variants; ++variant) {
-            QFile file(start + u'-' + QString::number(variant) + QStringLiteral(".xml"));
-            const QString record = makeRecord(variant, zoom, asStored);
-            const QByteArray units(reinterpret_cast<const char *>(record.constData()), record.size() * 2);
-            if (!file.open(QIODevice::WriteOnly) || file.write(units) != units.size()) {
-                std::fprintf(stderr, "could not write the record\n");
-                std::exit(1);
+    const char *name;
+    const char *file;
+    bool asStored;
+};
+const Form kForms[] = {{"as a card window stores it", "stored", true},
+                       {"text pictures in the stored drawing", "pictures", false}};
+constexpr double kZooms[] = {1, 1.5, 2};
+
+// The records' common start of a form laid out for `zoom`, in `folder`.
+QString recordsOf(const QDir &folder, const Form &form, double zoom)
+{
+    return folder.filePath(QStringLiteral("%1-%2").arg(QLatin1String(form.file)).arg(zoom));
+}
+
+// Every record the figures open: of each form, at zoom 1 the variants 0 to
+// kMedianRuns, at the other zooms variant 0.
+void writeRecords(const QDir &folder)
+{
+    for (const Form &form : kForms) {
+        for (const double zoom : kZooms) {
+            const QString start = recordsOf(folder, form, zoom);
+            for (int variant = 0; variant <= (zoom == 1 ? kMedianRuns : 0); ++variant) {
+                QFile file(start + u'-' + QString::number(variant) + QStringLiteral(".xml"));
+                const QString record = makeRecord(variant, zoom, form.asStored);
+                const QByteArray units(reinterpret_cast<const char *>(record.constData()), record.size() * 2);
+                if (!file.open(QIODevice::WriteOnly) || file.write(units) != units.size()) {
+                    std::fprintf(stderr, "could not write the record\n");
+                    std::exit(1);
+                }
             }
         }
-        return start;
-    };
-    struct Form
-    {
-        const char *name;
-        const char *file;
-        bool asStored;
-    };
-    const Form forms[] = {{"as a card window stores it", "stored", true},
-                          {"text pictures in the stored drawing", "pictures", false}};
+    }
+}
+
+// `keepIn`: only writes the records there, for a child run by hand (under
+// a profiler, say).
+int runParent(int runs, const QString &keepIn)
+{
+    QTemporaryDir temporary;
+    const QDir folder(keepIn.isEmpty() ? temporary.path() : keepIn);
+    writeRecords(folder);
+    if (!keepIn.isEmpty())
+        return 0;
     const char *const kEmpty = "the same with an empty card";
-    for (const Form &form : forms) {
-        const QString records = write(QLatin1String(form.file), 1, form.asStored, kMedianRuns + 1);
+    for (const Form &form : kForms) {
+        const QString records = recordsOf(folder, form, 1);
         std::printf("-- the card %s\n", form.name);
         auto figure = [&](const QString &mode, bool sharp) {
             return childMs({mode, QStringLiteral("card"), records, QStringLiteral("1")}, sharp, runs);
@@ -403,7 +425,7 @@ int runParent(int runs)
     {
         std::printf("-- the warm-up while the main window stands idle\n");
         const QStringList args{QStringLiteral("cold"), QStringLiteral("card"),
-                               folder.filePath(QStringLiteral("stored-1")), QStringLiteral("1")};
+                               recordsOf(folder, kForms[0], 1), QStringLiteral("1")};
         const double cold = childMs(args, false, runs);
         QStringList step = args;
         step[0] = QStringLiteral("warmupstep");
@@ -413,9 +435,9 @@ int runParent(int runs)
         printAgainst("its longest step", childMs(step, false, runs), cold, "the first open it spares");
     }
     std::printf("-- device ratio 2, every idea in view\n");
-    for (const double zoom : {1.0, 1.5, 2.0}) {
-        for (const Form &form : forms) {
-            const QString records = write(QLatin1String(form.file), zoom, form.asStored, 1);
+    for (const double zoom : kZooms) {
+        for (const Form &form : kForms) {
+            const QString records = recordsOf(folder, form, zoom);
             const QString z = QString::number(zoom);
             const double base = childMs({QStringLiteral("repaint"), QStringLiteral("empty"), records, z}, true, runs);
             const QByteArray what = QStringLiteral("repaint at zoom %1, %2").arg(z, QLatin1String(form.name).left(26)).toLatin1();
@@ -454,8 +476,10 @@ int main(int argc, char **argv)
         const QStringList arguments = app.arguments();
         if (arguments.size() == 6 && arguments[1] == u"--child")
             rc = runChild(arguments[2], arguments[3], arguments[4], arguments[5].toDouble());
+        else if (arguments.size() == 3 && arguments[1] == u"--write")
+            rc = runParent(0, arguments[2]);
         else
-            rc = runParent(arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5);
+            rc = runParent(arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5, QString());
     }
     CardServices::Install(formerCard);
     ModelServices::Install(formerModel);

@@ -76,13 +76,13 @@ struct CardWarmUp::WarmUpCard
     }
 };
 
-// The text through the program's own renderer and the hidden control it
-// keeps: its first layout, the RTF reader for a rich text, the glyphs at the
-// pictures' scale. The picture goes into the warm-up card's slot.
 namespace {
 
 using WarmUpCard = CardWarmUp::WarmUpCard;
 
+// The text through the program's own renderer and the hidden control it
+// keeps: its first layout, the RTF reader for a rich text, the glyphs at the
+// pictures' scale. The picture goes into the warm-up card's slot.
 void renderText(WarmUpCard &card, const QString &text)
 {
     IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
@@ -131,6 +131,7 @@ void renderCard(WarmUpCard &card)
     if (again.LoadObjects(stored, 0, kFormatDrawing) != 1)
         return;
     QImage frame(QSize(240, 160), QImage::Format_ARGB32_Premultiplied);
+    frame.fill(Qt::white);
     QPainter painter(&frame);
     RenderOptions options;
     options.source = Bounds{0, 0, 240, 160};
