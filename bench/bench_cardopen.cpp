@@ -222,7 +222,9 @@ double dragMs(const QString &record, double zoom)
     canvas.SetDrawTool(kToolPointer);
     QPointF at;
     if (window->card) {
-        // An idea in sight with arrows on both sides, as the learner finds it.
+        // An idea in sight with arrows on both sides, as the learner finds it:
+        // the first whose top edge, near its centre or, where ideas overlap,
+        // near its left end, a press takes.
         const QPointF scroll(canvas.drawing().view().scrollX, canvas.drawing().view().scrollY);
         const QRectF shown = QRectF(viewport->rect()).adjusted(100, 100, -100, -100);
         const CardObject *idea = nullptr;
@@ -231,24 +233,25 @@ double dragMs(const QString &record, double zoom)
             if (object->Kind() != CardObject::KindIdea)
                 continue;
             const CanvasObject *shape = canvas.drawing().find(object->CanvasHandle(1));
-            // Near its top left corner: the arrows meet it at its centre, and
-            // where ideas overlap the next one covers its right part.
-            const QPointF grab = QPointF(shape->bounds.left + 8, shape->bounds.top + 4) * zoom - scroll;
-            if (previous && !idea && shown.contains(grab)) {
-                idea = object;
-                at = grab;
+            for (const double x : {rectOf(shape->bounds).center().x(), shape->bounds.left + 8.0}) {
+                const QPointF grab = QPointF(x, shape->bounds.top + 4) * zoom - scroll;
+                if (!previous || idea || !shown.contains(grab))
+                    continue;
+                sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                const QList<int> selected = canvas.drawing().selection();
+                if (selected.contains(object->CanvasHandle(1)) || selected.contains(object->CanvasHandle(2))) {
+                    idea = object;
+                    at = grab;
+                    break;
+                }
+                sendMouse(viewport, QEvent::MouseButtonRelease, grab, Qt::NoButton);
+                QCoreApplication::processEvents();
             }
             previous = object;
         }
         if (!idea) {
-            std::fprintf(stderr, "no idea in sight to drag\n");
-            std::exit(1);
-        }
-        sendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        const QList<int> selected = canvas.drawing().selection();
-        if (!selected.contains(idea->CanvasHandle(1)) && !selected.contains(idea->CanvasHandle(2))) {
-            std::fprintf(stderr, "the press did not take the idea\n");
+            std::fprintf(stderr, "no idea in sight that a press takes\n");
             std::exit(1);
         }
         // The idea's shape and its text move together, as a card window selects them.
