@@ -4,6 +4,7 @@
 #include "controller/CapturedCardImport.h"
 #include "controller/ChapterCardImportTarget.h"
 #include "controller/DlgMain.h"
+#include "editor/CardWarmUp.h"
 #include "controller/HelpWindows.h"
 #include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
@@ -296,6 +297,11 @@ int CStudyApp::InitInstance()
     else
         say(QStringLiteral("no program messages: ") + messagesError);
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
+    // What the first card shown would pay on the learner's click (fonts, the
+    // text control's first layout, glyphs, the picture codec) is prepared
+    // while the shown main window stands idle, a step per turn of the loop.
+    CardWarmUp cardWarmUp;
+    QObject::connect(&window, &DlgMain::startupFinished, &cardWarmUp, [&cardWarmUp] { cardWarmUp.start(); });
     // The session ends with the main window. The last window's close alone
     // would not end it while a window without an owner is still up (the
     // Export and Print Centers are such windows): File > Exit would leave

@@ -61,4 +61,39 @@ inline bool buildCard(Card &card, platform::CMetaDraw &canvas, int variant, int 
     return true;
 }
 
+// As buildCard, with the ideas' `texts` (one idea each) in a grid of
+// `columns` columns `dx` apart and rows `dy` apart from (10, 10): a card laid
+// out to fit a view. False when the canvas failed.
+inline bool buildCardGrid(Card &card, platform::CMetaDraw &canvas, const std::vector<QString> &texts, int columns,
+                          int dx, int dy)
+{
+    std::vector<Idea *> made;
+    for (std::size_t i = 0; i < texts.size(); ++i) {
+        auto idea = std::make_unique<Idea>();
+        const int column = int(i) % columns, row = int(i) / columns;
+        if (!idea->CreateOnCanvas(canvas, 10 + column * dx, 10 + row * dy, &texts[i], false))
+            return false;
+        made.push_back(static_cast<Idea *>(card.AddObject(std::move(idea))));
+    }
+    for (std::size_t i = 0; i + 1 < made.size(); ++i) {
+        auto assoc = std::make_unique<Assoc>();
+        if (!assoc->CreateBetween(canvas, *made[i], *made[i + 1]))
+            return false;
+        card.AddObject(std::move(assoc));
+    }
+    const int icon = canvas.AddObject(platform::canvas::kTypeRectangle, 2, 2, 8, 8);
+    auto enhancer = std::make_unique<Enhancer>();
+    if (made.empty() || !enhancer->CreateForParent(canvas, icon, made.front()->GetCompUID()))
+        return false;
+    card.AddObject(std::move(enhancer));
+    canvas.drawing().selectAll(false);
+    QByteArray drawing;
+    if (!canvas.SaveObjects(drawing, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
+        return false;
+    card.SetPictureBytes(drawing);
+    card.SetPlainTextFirstIdea(texts.front());
+    card.SetTitle(QStringLiteral("Grid card"));
+    return true;
+}
+
 } // namespace bench

@@ -1,23 +1,30 @@
 // What a learner waits for when a card opens and when a sharp screen repaints
 // it. The card is a chapter's 500-object card made through the card model
 // (125 ideas with their texts, an arrow from each idea to the next, an
-// enhancer), written as its chapter record and read back from those bytes.
-// - open: the record read, the card shown on a canvas in a real 1920x1000
-//   view, up to its first painted frame; the first open of a fresh process
-//   and the median of later opens, each against opening an empty card the
-//   same way; the card's drawing as a card window stores it (text pictures
-//   as plain boxes), and once with the text pictures in it, as the canvas
-//   benchmarks store it (which is why their load costs more than a show);
-// - repaint at device ratio 2 at zoom 1, 1.5 and 2: a full repaint of the
+// enhancer), laid out so that every idea is in the 1920x1000 view, written
+// as its chapter record and read back from those bytes. Every card a figure
+// opens has texts the process has never drawn.
+// - open: the record read, the card shown on a canvas in a real view, up to
+//   its first painted frame; the first open of a fresh process (after the
+//   warm-up the program runs once its main window shows) at device ratio 1
+//   and 2, and the median of later opens, each against opening an empty card
+//   the same way; the card's drawing as a card window stores it (text
+//   pictures as plain boxes), and once with the text pictures in it, as the
+//   canvas benchmarks store it; the first open before the warm-up, and what
+//   the warm-up itself costs the idle main window;
+// - repaint at device ratio 2 at zoom 1, 1.5 and 2, with the card laid out
+//   for each zoom so that every idea stays in view: a full repaint of the
 //   shown card, and one frame of a drag of a selected idea (the pointer
 //   moved, the idea and its text following, and what that leaves to paint
 //   painted; a card window refits the arrows at the release), each against
 //   a full repaint of the same view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
-// program (the parent writes the record once and starts the children).
+// program (the parent writes the records once and starts the children);
+// "--write FOLDER" only writes the records there, for a child run by hand.
 #include "BenchRatio.h"
 #include "BenchSilentUi.h"
 #include "BenchWorkload.h"
+#include "editor/CardWarmUp.h"
 #include "editor/IdeaTextCapture.h"
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -45,15 +52,33 @@ namespace {
 
 constexpr QSize kViewSize(1920, 1000);
 constexpr int kIdeas = 125;
-constexpr int kColumns = 8;
+constexpr int kColumns = 6;
+constexpr int kRows = (kIdeas + kColumns - 1) / kColumns;
+constexpr int kMedianRuns = 15;
 
-// The card's chapter record. `asStored`: its drawing as a card window stores
-// it, the text pictures as plain boxes; else with the pictures in it.
-QString makeRecord(bool asStored)
+// The texts of card `variant`: each card's own, so no card's texts were
+// drawn before in the process.
+std::vector<QString> textsOf(int variant)
+{
+    std::vector<QString> texts;
+    for (int i = 0; i < kIdeas; ++i)
+        texts.push_back(bench::ideaText(variant, variant * kIdeas + i));
+    return texts;
+}
+
+// The card of `variant` laid out so that at `zoom` every idea is in the
+// view, as its chapter record. `asStored`: its drawing as a card window
+// stores it, the text pictures as plain boxes; else with the pictures in it.
+// At zoom 1 the ideas sit side by side; nearer, they overlap.
+QString makeRecord(int variant, double zoom, bool asStored)
 {
     CMetaDraw canvas;
     Card built;
-    if (!bench::buildCard(built, canvas, 0, kIdeas, kColumns)) {
+    // Room for the last column's and the last row's ideas, as wide and tall
+    // as the longest texts make them.
+    const int dx = int(kViewSize.width() / zoom - 340) / (kColumns - 1);
+    const int dy = int(kViewSize.height() / zoom - 50) / (kRows - 1);
+    if (!bench::buildCardGrid(built, canvas, textsOf(variant), kColumns, dx, dy)) {
         std::fprintf(stderr, "could not build the card on the canvas\n");
         std::exit(1);
     }
@@ -117,12 +142,40 @@ std::unique_ptr<Window> openCard(const QString &record, double zoom = 1)
     return window;
 }
 
-double openMs(const QString &record)
+// Stops the run when an idea of the shown card is not wholly in its view, or
+// when its first frame left a text picture unmade.
+void checkEveryIdeaShown(const Window &window)
+{
+    if (!window.card)
+        return;
+    const ViewState &v = window.canvas->drawing().view();
+    const QRectF shown(v.scrollX, v.scrollY, kViewSize.width(), kViewSize.height());
+    for (const CardObject *object : window.card->Objects()) {
+        if (object->Kind() != CardObject::KindIdea)
+            continue;
+        const CanvasObject *shape = window.canvas->drawing().find(object->CanvasHandle(1));
+        const CanvasObject *text = window.canvas->drawing().find(object->CanvasHandle(2));
+        const QRectF at = shape ? rectOf(shape->bounds) : QRectF();
+        if (!shape || !shown.contains(QRectF(at.topLeft() * v.zoom, at.bottomRight() * v.zoom))) {
+            std::fprintf(stderr, "an idea is out of view\n");
+            std::exit(1);
+        }
+        if (!text || text->type != kTypePicture) {
+            std::fprintf(stderr, "an idea in view has no text picture\n");
+            std::exit(1);
+        }
+    }
+}
+
+double openMs(const QString &record, bool check = false)
 {
     QElapsedTimer t;
     t.start();
     const std::unique_ptr<Window> window = openCard(record);
-    return double(t.nsecsElapsed()) / 1e6;
+    const double ms = double(t.nsecsElapsed()) / 1e6;
+    if (check)
+        checkEveryIdeaShown(*window);
+    return ms;
 }
 
 QString readRecord(const QString &path)
@@ -140,6 +193,7 @@ QString readRecord(const QString &path)
 double repaintMs(const QString &record, double zoom)
 {
     const std::unique_ptr<Window> window = openCard(record, zoom);
+    checkEveryIdeaShown(*window);
     window->view->repaintNow(); // what is made once per card is not a frame's cost
     return medianMs([&] { window->view->repaintNow(); }, 31);
 }
@@ -158,6 +212,7 @@ void sendMouse(QWidget *target, QEvent::Type type, QPointF at, Qt::MouseButtons 
 double dragMs(const QString &record, double zoom)
 {
     const std::unique_ptr<Window> window = openCard(record, zoom);
+    checkEveryIdeaShown(*window);
     CMetaDraw &canvas = *window->canvas;
     QWidget *viewport = window->view->viewport();
     QObject::connect(&canvas, &CMetaDraw::MouseMove, &canvas, [&canvas](int, int, int, int) {
@@ -167,7 +222,9 @@ double dragMs(const QString &record, double zoom)
     canvas.SetDrawTool(kToolPointer);
     QPointF at;
     if (window->card) {
-        // An idea in sight with arrows on both sides, as the learner finds it.
+        // An idea in sight with arrows on both sides, as the learner finds it:
+        // the first whose top edge, near its centre or, where ideas overlap,
+        // near its left end, a press takes.
         const QPointF scroll(canvas.drawing().view().scrollX, canvas.drawing().view().scrollY);
         const QRectF shown = QRectF(viewport->rect()).adjusted(100, 100, -100, -100);
         const CardObject *idea = nullptr;
@@ -176,23 +233,25 @@ double dragMs(const QString &record, double zoom)
             if (object->Kind() != CardObject::KindIdea)
                 continue;
             const CanvasObject *shape = canvas.drawing().find(object->CanvasHandle(1));
-            // Near its top edge: the arrows meet it at its centre.
-            const QPointF grab = QPointF(rectOf(shape->bounds).center().x(), shape->bounds.top + 4) * zoom - scroll;
-            if (previous && !idea && shown.contains(grab)) {
-                idea = object;
-                at = grab;
+            for (const double x : {rectOf(shape->bounds).center().x(), shape->bounds.left + 8.0}) {
+                const QPointF grab = QPointF(x, shape->bounds.top + 4) * zoom - scroll;
+                if (!previous || idea || !shown.contains(grab))
+                    continue;
+                sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton);
+                QCoreApplication::processEvents();
+                const QList<int> selected = canvas.drawing().selection();
+                if (selected.contains(object->CanvasHandle(1)) || selected.contains(object->CanvasHandle(2))) {
+                    idea = object;
+                    at = grab;
+                    break;
+                }
+                sendMouse(viewport, QEvent::MouseButtonRelease, grab, Qt::NoButton);
+                QCoreApplication::processEvents();
             }
             previous = object;
         }
         if (!idea) {
-            std::fprintf(stderr, "no idea in sight to drag\n");
-            std::exit(1);
-        }
-        sendMouse(viewport, QEvent::MouseButtonPress, at, Qt::LeftButton);
-        QCoreApplication::processEvents();
-        const QList<int> selected = canvas.drawing().selection();
-        if (!selected.contains(idea->CanvasHandle(1)) && !selected.contains(idea->CanvasHandle(2))) {
-            std::fprintf(stderr, "the press did not take the idea\n");
+            std::fprintf(stderr, "no idea in sight that a press takes\n");
             std::exit(1);
         }
         // The idea's shape and its text move together, as a card window selects them.
@@ -216,21 +275,55 @@ double dragMs(const QString &record, double zoom)
     return medianMs(frame, 31);
 }
 
-// The child's figure: `mode` is first, median, repaint or drag; `what` card
-// or empty. Prints one number, milliseconds.
-int runChild(const QString &mode, const QString &what, const QString &path, double zoom)
+// The program's warm-up, run before the learner's first click as the
+// program runs it while its main window stands idle; milliseconds of its
+// longest step (the longest an input waits for it) or of all of it.
+double warmUpMs(bool longestStep)
 {
-    const QString record = what == u"card" ? readRecord(path) : QString();
+    CardWarmUp warmUp;
+    double longest = 0, total = 0;
+    while (!warmUp.isDone()) {
+        QElapsedTimer t;
+        t.start();
+        warmUp.start();
+        QCoreApplication::processEvents(); // one step
+        const double ms = double(t.nsecsElapsed()) / 1e6;
+        longest = std::max(longest, ms);
+        total += ms;
+    }
+    return longestStep ? longest : total;
+}
+
+// The child's figure: `mode` is cold (the first open without the warm-up),
+// first, median, warmup, warmupstep, repaint or drag; `what` card or empty;
+// `records` the records' common start, each variant's record in
+// records + "-" + variant + ".xml". Prints one number, milliseconds.
+int runChild(const QString &mode, const QString &what, const QString &records, double zoom)
+{
+    const bool card = what == u"card";
+    auto record = [&](int variant) {
+        return card ? readRecord(records + u'-' + QString::number(variant) + QStringLiteral(".xml")) : QString();
+    };
     double ms = 0;
-    if (mode == u"first") {
-        ms = openMs(record);
+    if (mode == u"warmup" || mode == u"warmupstep") {
+        ms = warmUpMs(mode == u"warmupstep");
+    } else if (mode == u"cold") {
+        ms = openMs(record(0), true);
+    } else if (mode == u"first") {
+        warmUpMs(false);
+        ms = openMs(record(0), true);
     } else if (mode == u"median") {
-        openMs(record);
-        ms = medianMs([&] { openMs(record); }, 15);
+        warmUpMs(false);
+        std::vector<QString> later;
+        for (int i = 1; i <= kMedianRuns; ++i)
+            later.push_back(record(i)); // read before: the bytes come from the chapter in memory
+        openMs(record(0));
+        std::size_t next = 0;
+        ms = medianMs([&] { openMs(later[next++]); }, kMedianRuns);
     } else if (mode == u"drag") {
-        ms = dragMs(record, zoom);
+        ms = dragMs(record(0), zoom);
     } else {
-        ms = repaintMs(record, zoom);
+        ms = repaintMs(record(0), zoom);
     }
     std::printf("%.4f\n", ms);
     return 0;
@@ -259,38 +352,108 @@ double childMs(const QStringList &arguments, bool sharpScreen, int runs)
     return times[times.size() / 2];
 }
 
-int runParent(int runs)
+void printAgainst(const char *what, double ms, double baselineMs, const char *baseline)
 {
-    QTemporaryDir folder;
-    auto write = [&](const QString &name, bool asStored) {
-        const QString path = folder.filePath(name);
-        QFile file(path);
-        const QString record = makeRecord(asStored);
-        const QByteArray units(reinterpret_cast<const char *>(record.constData()), record.size() * 2);
-        if (!file.open(QIODevice::WriteOnly) || file.write(units) != units.size()) {
-            std::fprintf(stderr, "could not write the record\n");
-            std::exit(1);
+    std::printf("%-52s %9.2f ms  %7.2fx  %s (%.2f ms)\n", what, ms, baselineMs > 0 ? ms / baselineMs : 0.0, baseline,
+                baselineMs);
+}
+
+struct Form
+{
+    const char *name;
+    const char *file;
+    bool asStored;
+};
+const Form kForms[] = {{"as a card window stores it", "stored", true},
+                       {"text pictures in the stored drawing", "pictures", false}};
+constexpr double kZooms[] = {1, 1.5, 2};
+
+// The records' common start of a form laid out for `zoom`, in `folder`.
+QString recordsOf(const QDir &folder, const Form &form, double zoom)
+{
+    return folder.filePath(QStringLiteral("%1-%2").arg(QLatin1String(form.file)).arg(zoom));
+}
+
+// Every record the figures open: of each form, at zoom 1 the variants 0 to
+// kMedianRuns, at the other zooms variant 0.
+void writeRecords(const QDir &folder)
+{
+    for (const Form &form : kForms) {
+        for (const double zoom : kZooms) {
+            const QString start = recordsOf(folder, form, zoom);
+            for (int variant = 0; variant <= (zoom == 1 ? kMedianRuns : 0); ++variant) {
+                QFile file(start + u'-' + QString::number(variant) + QStringLiteral(".xml"));
+                const QString record = makeRecord(variant, zoom, form.asStored);
+                const QByteArray units(reinterpret_cast<const char *>(record.constData()), record.size() * 2);
+                if (!file.open(QIODevice::WriteOnly) || file.write(units) != units.size()) {
+                    std::fprintf(stderr, "could not write the record\n");
+                    std::exit(1);
+                }
+            }
         }
-        return path;
-    };
-    QString path = write(QStringLiteral("stored.xml"), true);
-    auto figure = [&](const char *what, const QString &mode, double zoom, bool sharp) {
-        const QStringList card{mode, QStringLiteral("card"), path, QString::number(zoom)};
-        const QStringList empty{mode, QStringLiteral("empty"), path, QString::number(zoom)};
-        const double base = childMs(empty, sharp, runs);
-        printRatio(what, childMs(card, sharp, runs), base);
-    };
-    figure("open to first frame, first in process", QStringLiteral("first"), 1, false);
-    figure("open to first frame, median", QStringLiteral("median"), 1, false);
-    path = write(QStringLiteral("pictures.xml"), false);
-    figure("the same, text pictures in the stored drawing, first", QStringLiteral("first"), 1, false);
-    figure("the same, text pictures in the stored drawing, median", QStringLiteral("median"), 1, false);
-    figure("repaint at device ratio 2, zoom 1", QStringLiteral("repaint"), 1, true);
-    figure("repaint at device ratio 2, zoom 1.5", QStringLiteral("repaint"), 1.5, true);
-    figure("repaint at device ratio 2, zoom 2", QStringLiteral("repaint"), 2, true);
-    figure("drag frame at device ratio 2, zoom 1", QStringLiteral("drag"), 1, true);
-    figure("drag frame at device ratio 2, zoom 1.5", QStringLiteral("drag"), 1.5, true);
-    figure("drag frame at device ratio 2, zoom 2", QStringLiteral("drag"), 2, true);
+    }
+}
+
+// `keepIn`: only writes the records there, for a child run by hand (under
+// a profiler, say).
+int runParent(int runs, const QString &keepIn)
+{
+    QTemporaryDir temporary;
+    const QDir folder(keepIn.isEmpty() ? temporary.path() : keepIn);
+    writeRecords(folder);
+    if (!keepIn.isEmpty())
+        return 0;
+    const char *const kEmpty = "the same with an empty card";
+    for (const Form &form : kForms) {
+        const QString records = recordsOf(folder, form, 1);
+        std::printf("-- the card %s\n", form.name);
+        auto figure = [&](const QString &mode, bool sharp) {
+            return childMs({mode, QStringLiteral("card"), records, QStringLiteral("1")}, sharp, runs);
+        };
+        auto emptyFigure = [&](const QString &mode, bool sharp) {
+            return childMs({mode, QStringLiteral("empty"), records, QStringLiteral("1")}, sharp, runs);
+        };
+        for (const bool sharp : {false, true}) {
+            const double cold = figure(QStringLiteral("cold"), sharp);
+            const double first = figure(QStringLiteral("first"), sharp);
+            const double later = figure(QStringLiteral("median"), sharp);
+            const double emptyFirst = emptyFigure(QStringLiteral("first"), sharp);
+            std::printf("   device ratio %d\n", sharp ? 2 : 1);
+            printAgainst("first open, after the warm-up", first, emptyFirst, kEmpty);
+            printAgainst("first open, after the warm-up", first, later, "a later open of another card");
+            printAgainst("first open, no warm-up", cold, emptyFigure(QStringLiteral("cold"), sharp), kEmpty);
+            printAgainst("later opens, median", later, emptyFigure(QStringLiteral("median"), sharp), kEmpty);
+        }
+    }
+    {
+        std::printf("-- the warm-up while the main window stands idle\n");
+        const QStringList args{QStringLiteral("cold"), QStringLiteral("card"),
+                               recordsOf(folder, kForms[0], 1), QStringLiteral("1")};
+        const double cold = childMs(args, false, runs);
+        QStringList step = args;
+        step[0] = QStringLiteral("warmupstep");
+        QStringList all = args;
+        all[0] = QStringLiteral("warmup");
+        printAgainst("the whole warm-up", childMs(all, false, runs), cold, "the first open it spares");
+        printAgainst("its longest step", childMs(step, false, runs), cold, "the first open it spares");
+    }
+    std::printf("-- device ratio 2, every idea in view\n");
+    for (const double zoom : kZooms) {
+        for (const Form &form : kForms) {
+            const QString records = recordsOf(folder, form, zoom);
+            const QString z = QString::number(zoom);
+            const double base = childMs({QStringLiteral("repaint"), QStringLiteral("empty"), records, z}, true, runs);
+            const QByteArray what = QStringLiteral("repaint at zoom %1, %2").arg(z, QLatin1String(form.name).left(26)).toLatin1();
+            printAgainst(what.constData(), childMs({QStringLiteral("repaint"), QStringLiteral("card"), records, z}, true, runs),
+                         base, "a repaint of an empty view");
+            if (!form.asStored)
+                continue;
+            const QByteArray drag = QStringLiteral("drag frame at zoom %1").arg(z).toLatin1();
+            printAgainst(drag.constData(), childMs({QStringLiteral("drag"), QStringLiteral("card"), records, z}, true, runs),
+                         childMs({QStringLiteral("drag"), QStringLiteral("empty"), records, z}, true, runs),
+                         "a repaint of an empty view");
+        }
+    }
     return 0;
 }
 
@@ -316,8 +479,10 @@ int main(int argc, char **argv)
         const QStringList arguments = app.arguments();
         if (arguments.size() == 6 && arguments[1] == u"--child")
             rc = runChild(arguments[2], arguments[3], arguments[4], arguments[5].toDouble());
+        else if (arguments.size() == 3 && arguments[1] == u"--write")
+            rc = runParent(0, arguments[2]);
         else
-            rc = runParent(arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5);
+            rc = runParent(arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5, QString());
     }
     CardServices::Install(formerCard);
     ModelServices::Install(formerModel);
