@@ -9,6 +9,7 @@
 #include "model/Chapter.h"
 #include "model/Request.h"
 #include "model/TimeStamp.h"
+#include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 
@@ -347,9 +348,12 @@ void RequestDispatcher::NoteComboChange() { m_controller.NoteComboChange(); }
 
 void RequestDispatcher::UpdateTextFontFace(const QString &face)
 {
-    // An absent face selects the first item, as a face at position 0 does.
-    const qsizetype at = m_targets.FontNames().indexOf(face);
-    SelectCombo(QStringLiteral("TextEditFontCombo"), int(std::max<qsizetype>(at, 0)) + 1);
+    // The box names the face the text is drawn with: a face this desktop
+    // lacks ("Arial") shows as the face it gets in its place, as the box does
+    // from the start; one neither listed nor replaced by a listed face shows
+    // no item rather than another face.
+    const qsizetype at = platform::CIdeaRichEdit::IndexOfFace(m_targets.FontNames(), face);
+    SelectCombo(QStringLiteral("TextEditFontCombo"), int(at) + 1);
 }
 
 void RequestDispatcher::UpdateTextSize(std::int32_t size)

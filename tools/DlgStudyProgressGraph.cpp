@@ -7,6 +7,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasView.h"
+#include "platform/canvas/ObjectGeometry.h"
 #include "platform/system/Guard.h"
 
 #include <QCloseEvent>
@@ -25,12 +26,19 @@ constexpr int kPlaceBucket = 194;
 constexpr int kPlaceGraph = 195;
 constexpr float kCanvasSize = 2000.0f;
 constexpr int kLeftMargin = 15;
-// 65 px of the graph's height are not for bars: the dates below the axis
-// and, above the bars, the row of the labels along the top ("No Unseen = N",
-// "Select All"), which no bar and no line reaches into.
+// The graph is laid out in three bands, none drawn over another: the row of
+// the labels along the top ("No Unseen = N", "Select All"), at least this
+// tall and as tall as their text; the bars, down to the axis; the dates
+// under the axis, as deep as a turned date reaches. A pane too short for
+// all three leaves the dates out, and a date or a count with no room in its
+// band is left out too, never drawn over another text or cut off.
 constexpr int kLabelRowBottom = 20;
-constexpr int kAxisBelowBottom = 65 - kLabelRowBottom;
-constexpr int kRoomAboveBars = kLabelRowBottom;
+constexpr int kSelectAllLeft = 120;
+constexpr int kLabelGap = 8;
+constexpr int kDateGap = 4;     // from the axis to the dates
+constexpr int kDateSlack = 3;   // for a date a little longer than the first
+constexpr int kMinBarRoom = 20; // bar room kept before the dates go
+constexpr int kAxisHalf = 2;    // the axis is 3 wide
 constexpr int kColumnPixels = 15;
 constexpr int kMinColumns = 20;
 constexpr int kBarFlags = kFlagClickable | kFlagKept;
@@ -91,6 +99,38 @@ int addText(CMetaDraw &canvas, const QRect &box, const QString &text, float size
 int addTextAt(CMetaDraw &canvas, QPoint at, const QString &text, float size, float angle = 0.0f)
 {
     return addText(canvas, QRect(at, at), text, size, angle, false);
+}
+
+// What object `handle` covers on the canvas, turned text included.
+QRect coverOf(const CMetaDraw &canvas, int handle)
+{
+    const CanvasObject *o = canvas.drawing().find(handle);
+    return o ? visualBounds(*o).toAlignedRect() : QRect();
+}
+
+// Moves the current object `handle` so that what it covers begins at `at`.
+QRect moveCoverTo(CMetaDraw &canvas, int handle, QPoint at)
+{
+    const QRect cover = coverOf(canvas, handle);
+    const QPoint by = at - cover.topLeft();
+    int l = 0, t = 0, r = 0, b = 0;
+    canvas.GetObjectBounds(l, t, r, b);
+    canvas.SetObjectBounds(l + by.x(), t + by.y(), r + by.x(), b + by.y());
+    return cover.translated(by);
+}
+
+// Keeps the text just added when it covers only `band`; else takes it away.
+int keepInside(CMetaDraw &canvas, int handle, const QRect &cover, const QRect &band)
+{
+    if (band.contains(cover))
+        return handle;
+    canvas.DeleteObject(handle);
+    return 0;
+}
+
+QString dateLabel(std::int64_t start, bool americanDates)
+{
+    return QStringLiteral("-") + FormatDateTime(start, americanDates, false, true);
 }
 
 void setDrawAttribute(CMetaDraw &canvas, COLORREF fill, float lineWidth)
@@ -158,14 +198,41 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     const QRect &r = f.client;
     const int bottom = r.top() + r.height();
     const int right = r.left() + r.width();
-    // Pixels per association as a real number: with an integer one every bar
-    // of a graph over 45 associations high would be flat.
-    const int room = r.height() - kAxisBelowBottom - kRoomAboveBars;
-    const double unit = f.largest > 0 ? std::max(room, 0) / double(f.largest) : 0.0;
-    auto heightOf = [&](std::int64_t count) { return int(std::lround(double(count) * unit)); };
-    const int base = bottom - kAxisBelowBottom;
     const double slice = double(f.last - f.first) / std::max(f.n, 1);
     const double w = f.columnWidth;
+
+    // The top labels first: the bands below are laid out from what they cover.
+    int labelRowBottom = kLabelRowBottom;
+    int selectAllLeft = kSelectAllLeft;
+    if (const int unseen = addTextAt(canvas, QPoint(5, 0), QStringLiteral("No Unseen = %1").arg(f.unseen), 10.0f)) {
+        canvas.SetTagname(kSelectUnseen);
+        const QRect cover = coverOf(canvas, unseen);
+        labelRowBottom = std::max(labelRowBottom, cover.bottom() + 2);
+        selectAllLeft = std::max(selectAllLeft, cover.right() + kLabelGap);
+    }
+    if (const int all = addTextAt(canvas, QPoint(selectAllLeft, 0), QStringLiteral("Select All"), 10.0f)) {
+        setTimes(canvas, f.first - 1, f.last + 1);
+        labelRowBottom = std::max(labelRowBottom, coverOf(canvas, all).bottom() + 2);
+    }
+
+    // The dates' band is as deep as the first date reaches when turned.
+    int dateDepth = 0;
+    if (const int sample = addTextAt(canvas, QPoint(0, 0), dateLabel(f.first, f.americanDates), 8.0f, -30.0f)) {
+        dateDepth = coverOf(canvas, sample).height();
+        canvas.DeleteObject(sample);
+    }
+    int base = bottom - kDateGap - kDateSlack - dateDepth;
+    const bool dates = dateDepth > 0 && base - labelRowBottom >= kMinBarRoom;
+    if (!dates)
+        base = bottom - 1 - kAxisHalf;
+    const QRect barBand(QPoint(0, labelRowBottom), QPoint(right - 1, base));
+    const QRect dateBand(QPoint(0, base + kAxisHalf + 1), QPoint(right - 1, bottom - 1));
+
+    // Pixels per association as a real number: with an integer one every bar
+    // of a graph over 45 associations high would be flat.
+    const int room = base - labelRowBottom;
+    const double unit = f.largest > 0 ? std::max(room, 0) / double(f.largest) : 0.0;
+    auto heightOf = [&](std::int64_t count) { return int(std::lround(double(count) * unit)); };
 
     canvas.SetCurrentHandle(kAttributeSet3);
     canvas.SetFillColor(kRed);
@@ -182,14 +249,18 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
             const int h = heightOf(v);
             const std::int64_t start = f.first + std::int64_t(slice * i);
             addBar(canvas, x, base - h, x + int(w), base, start, start + std::int64_t(slice) + 1);
-            if (i % 10 == 0)
-                addTextAt(canvas, QPoint(x, base + 10),
-                          QStringLiteral("-") + FormatDateTime(start, f.americanDates, false, true), 8.0f, -30.0f);
+            // A date reads down to the right from under its column.
+            if (dates && i % 10 == 0)
+                if (const int date = addTextAt(canvas, QPoint(x, base), dateLabel(start, f.americanDates), 8.0f, -30.0f))
+                    keepInside(canvas, date, moveCoverTo(canvas, date, QPoint(x, dateBand.top())), dateBand);
             // The count sits on its bar, so a click on it lists the bar.
-            if (v > (std::int64_t(f.largest) * 8) / 10 &&
-                addText(canvas, QRect(QPoint(int(x + w * 2 / 3), base - h / 3), QPoint(int(x + w / 2), base - (h / 3) * 2)),
-                        QString::number(v), 10.0f, 90.0f, true))
-                setTimes(canvas, start, start + std::int64_t(slice) + 1);
+            if (v > (std::int64_t(f.largest) * 8) / 10) {
+                if (const int count = addText(
+                        canvas, QRect(QPoint(int(x + w * 2 / 3), base - h / 3), QPoint(int(x + w / 2), base - (h / 3) * 2)),
+                        QString::number(v), 10.0f, 90.0f, true);
+                    count && keepInside(canvas, count, coverOf(canvas, count), barBand))
+                    setTimes(canvas, start, start + std::int64_t(slice) + 1);
+            }
             continue;
         }
         const int half = int(w * 0.5);
@@ -207,12 +278,7 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     canvas.SetCurrentHandle(kAttributeSet3);
     canvas.SetLineWidth(2.0f);
     if (nowX >= 0)
-        canvas.AddObject(kTypeLine, nowX, kLabelRowBottom, nowX, base);
-
-    if (addTextAt(canvas, QPoint(5, 0), QStringLiteral("No Unseen = %1").arg(f.unseen), 10.0f))
-        canvas.SetTagname(kSelectUnseen);
-    if (addTextAt(canvas, QPoint(120, 0), QStringLiteral("Select All"), 10.0f))
-        setTimes(canvas, f.first - 1, f.last + 1);
+        canvas.AddObject(kTypeLine, nowX, labelRowBottom + 1, nowX, base);
     canvas.PutProperty37(true);
 }
 

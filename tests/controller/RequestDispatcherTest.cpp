@@ -110,14 +110,19 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
 // combo change time, so the combo's echo is not taken for the learner's choice.
 TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
 {
-    windows.fontNames = QStringList{"Liberation Sans", "Liberation Serif", "DejaVu Sans"};
+    windows.fontNames = QStringList{"Liberation Serif", "DejaVu Sans", "Liberation Sans"};
     const WindowCase cases[] = {
         {"<RequestType>UpdateTextFontFace</RequestType><F>DejaVu Sans</F>", true,
-         {"SelectComboItem TextEditFontCombo 3"}},
-        {"<RequestType>UpdateTextFontFace</RequestType><F>dejavu sans</F>", true,
-         {"SelectComboItem TextEditFontCombo 1"}},
-        {"<RequestType>UpdateTextFontFace</RequestType><Other>Liberation Serif</Other>", true,
          {"SelectComboItem TextEditFontCombo 2"}},
+        // The box names the face the text is drawn with, never another one:
+        // a face spelt otherwise or missing here shows as the face drawn in
+        // its place, no face as no item.
+        {"<RequestType>UpdateTextFontFace</RequestType><F>dejavu sans</F>", true,
+         {"SelectComboItem TextEditFontCombo 2"}},
+        {"<RequestType>UpdateTextFontFace</RequestType><F>Arial</F>", true,
+         {"SelectComboItem TextEditFontCombo 3"}},
+        {"<RequestType>UpdateTextFontFace</RequestType><Other>Liberation Serif</Other>", true,
+         {"SelectComboItem TextEditFontCombo 0"}},
         {"<RequestType>UpdateTextSize</RequestType><S>12</S>", true, {"SelectComboItem TextEditSizeCombo 5"}},
         {"<RequestType>UpdateTextSize</RequestType><S>72</S>", true, {"SelectComboItem TextEditSizeCombo 16"}},
         {"<RequestType>UpdateTextSize</RequestType><S>7</S>", true, {"SelectComboItem TextEditSizeCombo 1"}},

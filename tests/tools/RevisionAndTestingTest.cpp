@@ -11,6 +11,7 @@
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasView.h"
+#include "platform/canvas/ObjectGeometry.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockHost.h"
 #include "platform/docking/DockToolWindow.h"
@@ -204,12 +205,16 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     for (const Bar &bar : bars(canvas))
         if (bar.object->bounds.height() > 0)
             heights.push_back(bar.object->bounds.height());
-    // 45 pixels for 60 items: the 60 and the 30 stand at 45 and about 23.
-    EXPECT_EQ(heights, (std::vector<int>{1, 45, 23}));
-    // A canvas too low for bars draws them flat rather than upside down.
+    // The 60 fill the room between the top labels and the axis, the 30 half
+    // of it, the one a sliver.
+    ASSERT_EQ(heights.size(), 3u);
+    EXPECT_EQ(heights[0], 1);
+    EXPECT_GE(heights[1], 30);
+    EXPECT_NEAR(heights[2], heights[1] / 2.0, 1.0);
+    // A canvas too low for the dates keeps its bars, never upside down.
     Graph::RedrawGraphOn(pc, canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
     for (const Bar &bar : bars(canvas))
-        EXPECT_EQ(bar.object->bounds.height(), 0);
+        EXPECT_GE(bar.object->bounds.height(), 0);
 }
 
 TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
@@ -707,6 +712,63 @@ TEST_F(RevisionFixture, TheTopLabelsStayClearOfTheBarsAndTheNowLine)
             EXPECT_FALSE(shape.intersects(label)) << o.type << " at " << shape.top() << " under a label to " << label.bottom();
     }
     EXPECT_GT(checked, 3);
+}
+
+} // namespace
+
+namespace {
+
+// Nothing of the graph is drawn over another text or cut off by the pane,
+// at the panes' usual sizes and when they are made small: the top labels,
+// the dates under the axis and the counts on the tallest bars each keep
+// their own room, and the bars and the line at now stay out of the texts.
+TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
+{
+    Chapter &chapter = addChapter();
+    Card *card = addCard(chapter, {0, 0});
+    const std::uint32_t now = std::uint32_t(kNow);
+    // The tallest bar at the left under the labels, a three-digit count, the
+    // present near the left edge and dates all along the axis.
+    for (int i = 0; i < 180; ++i) {
+        auto assoc = std::make_unique<Assoc>();
+        assoc->AssignNewUID(false);
+        assoc->SetNextTest(i < 120 ? now - 10 * kHour : now + (i % 30) * 7 * kHour);
+        card->AddObject(std::move(assoc));
+    }
+    const QSize sizes[] = {{330, 110}, {240, 110}, {640, 320}, {1000, 500}, {345, 110}, {300, 70}, {200, 45}};
+    for (const QSize size : sizes) {
+        Graph::Columns columns{};
+        platform::CMetaDraw canvas;
+        Graph::SetUpGraphCanvas(canvas);
+        Graph::RedrawGraphOn(pc, canvas, size, columns, Graph::Place::Expanded);
+        const QRect client(QPoint(0, 0), size);
+        std::vector<std::pair<QRect, QString>> texts;
+        std::vector<QRect> shapes;
+        for (const CanvasObject &o : canvas.drawing().objects()) {
+            const QRect cover = platform::canvas::visualBounds(o).toAlignedRect().adjusted(1, 1, -1, -1);
+            if (o.type == platform::canvas::kTypeText)
+                texts.emplace_back(cover, o.text);
+            else
+                shapes.push_back(cover);
+        }
+        ASSERT_TRUE(std::any_of(texts.begin(), texts.end(), [](const auto &t) { return t.second == u"Select All"; }))
+            << size.width() << "x" << size.height();
+        for (std::size_t i = 0; i < texts.size(); ++i) {
+            const auto &[cover, text] = texts[i];
+            EXPECT_TRUE(client.contains(cover)) << text.toStdString() << " cut off at " << size.width() << "x"
+                                                << size.height();
+            for (std::size_t j = i + 1; j < texts.size(); ++j)
+                EXPECT_FALSE(cover.intersects(texts[j].first))
+                    << text.toStdString() << " over " << texts[j].second.toStdString() << " at " << size.width()
+                    << "x" << size.height();
+            const bool topLabel = text.startsWith(u"No Unseen") || text == u"Select All";
+            if (topLabel || text.startsWith(u'-'))
+                for (const QRect &shape : shapes)
+                    EXPECT_FALSE(cover.intersects(shape))
+                        << text.toStdString() << " under a shape at " << shape.top() << " in " << size.width() << "x"
+                        << size.height();
+        }
+    }
 }
 
 } // namespace
