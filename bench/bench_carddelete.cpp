@@ -23,7 +23,6 @@
 #include "tests/support/TestModelServices.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <functional>
@@ -69,16 +68,15 @@ std::unique_ptr<Subject> make(int objects)
     return s;
 }
 
-// Median milliseconds of `runs` deletions, each on a fresh card.
+// Median CPU milliseconds of `runs` deletions, each on a fresh card.
 double timed(int objects, int runs, const std::function<void(Subject &)> &deletion)
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         std::unique_ptr<Subject> s = make(objects);
-        QElapsedTimer t;
-        t.start();
+        const double start = threadCpuMs();
         deletion(*s);
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(threadCpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
