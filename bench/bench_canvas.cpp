@@ -24,7 +24,9 @@
 //   core's 2 MB L2; 40,000 are 13 MB and 160,000 are 54 MB: each step
 //   crosses a level of the memory, and the baseline crosses it too);
 // - loading 10 objects with N connectors, per connector, at N = 10,000 and
-//   99,990, against copying the drawing bytes;
+//   99,990, against copying the drawing bytes, and against building the same
+//   objects in memory in place of the last ones (the memory work of a load,
+//   so the growth against it shows what the load itself adds);
 // - loading a card that holds six photographs (1.7 MB of PNG), and
 //   loading it and drawing every picture once, against copying its bytes.
 // For a fresh process per size, run one size at a time with
@@ -288,8 +290,8 @@ void BM_DeleteHalfSelected(benchmark::State &state)
     state.SetItemsProcessed(int64_t(state.iterations()) * n);
 }
 
-// 10 objects with `n` connectors among them, as drawing bytes.
-QByteArray connectorBytes(int n)
+// 10 objects with `n` connectors among them, as objects in memory.
+std::vector<CanvasObject> connectorObjects(int n)
 {
     std::vector<CanvasObject> objects(10);
     for (int i = 0; i < 10; ++i) {
@@ -307,11 +309,29 @@ QByteArray connectorBytes(int n)
         objects[size_t((i + 1) % 10)].connectors.append(c.handle);
         objects.push_back(c);
     }
+    return objects;
+}
+
+// The same, as drawing bytes.
+QByteArray connectorBytes(int n)
+{
     CMetaDraw canvas;
-    canvas.drawing().insert(std::move(objects), true);
+    canvas.drawing().insert(connectorObjects(n), true);
     QByteArray bytes;
     canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing);
     return bytes;
+}
+
+// The memory a load of those bytes makes and lets go: the same objects built
+// in place of the ones built before, with their point and connector lists.
+void BM_MakeConnectorObjects(benchmark::State &state)
+{
+    std::vector<CanvasObject> kept;
+    for (auto _ : state) {
+        kept = connectorObjects(int(state.range(0)));
+        benchmark::DoNotOptimize(kept.data());
+    }
+    state.SetItemsProcessed(int64_t(state.iterations()) * state.range(0));
 }
 
 void BM_CopyConnectorBytes(benchmark::State &state)
@@ -406,6 +426,7 @@ BENCHMARK(BM_DeleteHalfSelected)
     ->Args({10000, 0})->Args({40000, 0})->Args({160000, 0})->Args({10000, 30})->Args({40000, 30})
     ->Iterations(40)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyConnectorBytes)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MakeConnectorObjects)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadConnectors)->Arg(10000)->Arg(99990)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_CopyPictureCardBytes);
 BENCHMARK(BM_LoadPictureCard)->Arg(0)->Arg(1)->Unit(benchmark::kMillisecond);
@@ -450,7 +471,11 @@ public:
                 ratio(("BM_DeleteHalfSelected/" + std::string(n) + "/" + levels).c_str(),
                       ("BM_CompactHalfSelected/" + std::string(n)).c_str());
         for (const char *n : {"10000", "99990"})
+        {
             ratio(("BM_LoadConnectors/" + std::string(n)).c_str(), ("BM_CopyConnectorBytes/" + std::string(n)).c_str());
+            ratio(("BM_LoadConnectors/" + std::string(n)).c_str(),
+                  ("BM_MakeConnectorObjects/" + std::string(n)).c_str());
+        }
         // Per-item cost at b items against a items: raw, and with each
         // divided by its baseline at the same size (when it has one).
         auto growth = [&](const char *what, const char *suffix, const char *base, int a, int b) {
@@ -473,7 +498,7 @@ public:
         growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 10000, 40000);
         growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 40000, 160000);
         growth("BM_DeleteHalfSelected", "/30", "BM_CompactHalfSelected", 10000, 40000);
-        growth("BM_LoadConnectors", "", nullptr, 10000, 99990);
+        growth("BM_LoadConnectors", "", "BM_MakeConnectorObjects", 10000, 99990);
     }
 
 private:

@@ -5,10 +5,13 @@
 // undo levels as a card window keeps. At 2,000 and 8,000 objects:
 // - the list deleted at once, and object by object as the card's single
 //   deletion does it, each per object and as a ratio to the baseline;
-// - the baseline: the canvas alone dropping the listed objects' handles (and
-//   the connectors on them) in one walk, on the same card.
+// - two baselines on the same card: the canvas alone dropping the listed
+//   objects' handles (and the connectors on them) in one walk, for the
+//   deletion at once; and the canvas dropping them object by object, one
+//   walk each, for the deletion object by object (the same memory work: each
+//   single deletion closes up the canvas's objects once).
 // The per-object growth from the smaller to the larger card is printed raw
-// and against the baseline's growth; linear is near 1.
+// and against its baseline's growth; linear is near 1.
 #include "BenchRatio.h"
 #include "BenchSilentUi.h"
 #include "model/Card.h"
@@ -20,7 +23,6 @@
 #include "tests/support/TestModelServices.h"
 
 #include <QApplication>
-#include <QElapsedTimer>
 
 #include <cstdio>
 #include <functional>
@@ -66,16 +68,15 @@ std::unique_ptr<Subject> make(int objects)
     return s;
 }
 
-// Median milliseconds of `runs` deletions, each on a fresh card.
+// Median CPU milliseconds of `runs` deletions, each on a fresh card.
 double timed(int objects, int runs, const std::function<void(Subject &)> &deletion)
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         std::unique_ptr<Subject> s = make(objects);
-        QElapsedTimer t;
-        t.start();
+        const double start = threadCpuMs();
         deletion(*s);
-        times.push_back(double(t.nsecsElapsed()) / 1e6);
+        times.push_back(threadCpuMs() - start);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
@@ -90,14 +91,27 @@ void oneByOne(Subject &s)
             s.card.DeleteObjectWithRules(s.canvas, *object);
 }
 
+QList<int> handlesOf(const CardObject &object)
+{
+    QList<int> handles;
+    for (int which : {1, 2})
+        if (object.CanvasHandle(which) != 0)
+            handles << object.CanvasHandle(which);
+    return handles;
+}
+
 void canvasOnly(Subject &s)
 {
     QList<int> handles;
     for (const CardObject *object : std::as_const(s.listed))
-        for (int which : {1, 2})
-            if (object->CanvasHandle(which) != 0)
-                handles << object->CanvasHandle(which);
+        handles << handlesOf(*object);
     s.canvas.drawing().removeMany(handles);
+}
+
+void canvasOneByOne(Subject &s)
+{
+    for (const CardObject *object : std::as_const(s.listed))
+        s.canvas.drawing().removeMany(handlesOf(*object));
 }
 
 } // namespace
@@ -110,26 +124,32 @@ int main(int argc, char **argv)
     ScopedTestRenderer renderer;
     bench::ScopedSilentUi ui;
     const int sizes[] = {2000, 8000};
-    double perObject[2][3] = {};
+    // Per object: the two baselines, then the card's two deletions.
+    double perObject[2][4] = {};
     for (int k = 0; k < 2; ++k) {
         const int n = sizes[k];
         const double base = timed(n, 7, canvasOnly);
+        const double baseSingle = timed(n, 3, canvasOneByOne);
         const double batch = timed(n, 7, atOnce);
         const double single = timed(n, 3, oneByOne);
         perObject[k][0] = base / n;
-        perObject[k][1] = batch / n;
-        perObject[k][2] = single / n;
+        perObject[k][1] = baseSingle / n;
+        perObject[k][2] = batch / n;
+        perObject[k][3] = single / n;
         std::printf("%d objects, half listed:\n", n);
-        printRatio("  baseline: the canvas drops the handles", base, base);
-        printRatio("  the card deletes the list at once", batch, base);
-        printRatio("  the card deletes object by object", single, base);
+        printRatio("  baseline A: the canvas drops the handles at once", base, base);
+        printRatio("  baseline B: the canvas drops them object by object", baseSingle, baseSingle);
+        printRatio("  the card deletes the list at once / A", batch, base);
+        printRatio("  the card deletes object by object / B", single, baseSingle);
     }
-    const char *names[] = {"baseline", "at once", "object by object"};
     std::printf("per-object growth from %d to %d objects (linear is 1):\n", sizes[0], sizes[1]);
-    const double baseGrowth = perObject[1][0] / perObject[0][0];
-    for (int w = 0; w < 3; ++w) {
+    const char *names[] = {"baseline A", "baseline B", "at once", "object by object"};
+    const int baselineOf[] = {0, 1, 0, 1};
+    for (int w = 0; w < 4; ++w) {
         const double growth = perObject[1][w] / perObject[0][w];
-        std::printf("  %-18s %6.2f   against the baseline's growth %6.2f\n", names[w], growth, growth / baseGrowth);
+        const double baseGrowth = perObject[1][baselineOf[w]] / perObject[0][baselineOf[w]];
+        std::printf("  %-18s %6.2f   against baseline %c's growth %6.2f\n", names[w], growth,
+                    "AB"[baselineOf[w]], growth / baseGrowth);
     }
     return 0;
 }

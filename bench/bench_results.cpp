@@ -1,10 +1,15 @@
 // The search box and Results and Operations over 10,000 ideas in two open
-// chapters. The baseline is one RtfToPlainText pass over the same idea
-// texts, the work a search without its plain-text cache repeats every time:
-// a cold search costs about that, a warm one (texts unchanged) must cost a
-// small part of it. FillResults lists 5,000 objects (ideas and the
-// associations pointing at them) with its read-back of every row, against
-// the same baseline for those objects' texts.
+// chapters, each beside a baseline measured in the same run:
+// - the search, first time (its plain-text cache empty) and again (texts
+//   unchanged), against a plain strip-and-search of the same texts: one pass
+//   over each idea's RTF that drops control words, groups and braces, then
+//   each word looked for in the lower-cased rest. The program's own
+//   RtfToPlainText pass over the texts is printed too, as the part of a first
+//   search that the cache saves later;
+// - FillResults of 5,000 objects (ideas and the associations pointing at
+//   them), rows built, listed and read back, in the shown window, against a
+//   shown QTreeWidget of the same size given the same rows' cells (made
+//   before the timing) and painted once, as the window is.
 #include "BenchRatio.h"
 #include "controller/ProgramController.h"
 #include "model/Assoc.h"
@@ -17,8 +22,12 @@
 #include "tools/DlgResultsAndOperations.h"
 #include "tools/IdeaSearch.h"
 
+#include "tools/ResultRows.h"
+
 #include <QApplication>
+#include <QHeaderView>
 #include <QTemporaryDir>
+#include <QTreeWidget>
 
 namespace {
 
@@ -68,6 +77,58 @@ QList<CardObject *> fill(ProgramController &pc)
     return listed.mid(0, 5000);
 }
 
+// The baseline's search of one text: one pass over the RTF that keeps the
+// text outside control words, braces and groups opened by a control word
+// (the font and colour tables), lower-cased into `buffer`, then each word
+// looked for in it. True when every word is there.
+bool stripAndSearch(const QString &rtf, const QStringList &words, QString &buffer)
+{
+    const qsizetype n = rtf.size();
+    if (buffer.size() < n)
+        buffer.resize(n);
+    const char16_t *in = reinterpret_cast<const char16_t *>(rtf.constData());
+    char16_t *out = reinterpret_cast<char16_t *>(buffer.data());
+    qsizetype kept = 0;
+    int depth = 0;
+    int skippedDepth = 0; // the depth of the group being dropped, 0 for none
+    const auto letter = [](char16_t c) { return (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z'); };
+    for (qsizetype i = 0; i < n; ++i) {
+        const char16_t c = in[i];
+        if (c == u'{') {
+            ++depth;
+            if (!skippedDepth && depth > 1 && i + 1 < n && in[i + 1] == u'\\')
+                skippedDepth = depth;
+        } else if (c == u'}') {
+            if (depth == skippedDepth)
+                skippedDepth = 0;
+            --depth;
+        } else if (c == u'\\') {
+            if (i + 1 < n && letter(in[i + 1])) {
+                ++i;
+                while (i + 1 < n && letter(in[i + 1]))
+                    ++i;
+                if (i + 1 < n && in[i + 1] == u'-')
+                    ++i;
+                while (i + 1 < n && in[i + 1] >= u'0' && in[i + 1] <= u'9')
+                    ++i;
+                if (i + 1 < n && in[i + 1] == u' ')
+                    ++i;
+            } else if (i + 1 < n) {
+                ++i;
+                if (!skippedDepth)
+                    out[kept++] = in[i];
+            }
+        } else if (!skippedDepth && c != u'\r' && c != u'\n') {
+            out[kept++] = c >= u'A' && c <= u'Z' ? char16_t(c + (u'a' - u'A')) : c;
+        }
+    }
+    const QStringView text(buffer.constData(), kept);
+    for (const QString &word : words)
+        if (!text.contains(word))
+            return false;
+    return true;
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -88,11 +149,15 @@ int main(int argc, char **argv)
                 static_cast<long long>(listed.size()));
 
     volatile qsizetype sink = 0;
+    const QStringList plainWords{QStringLiteral("glucose"), QStringLiteral("leaf")};
+    QString buffer;
     const double baseline = medianMs([&] {
         for (const Idea *idea : ideas)
-            sink = sink + RtfToPlainText(idea->GetText()).size();
+            sink = sink + stripAndSearch(idea->GetText(), plainWords, buffer);
     });
-    printRatio("baseline: RtfToPlainText of every idea", baseline, baseline);
+    const char *const base = "plain strip-and-search of every idea";
+    std::printf("baseline: %s (one pass drops RTF words and groups, then each word is looked for): %.2f ms\n", base,
+                baseline);
 
     const CWordList words(QStringLiteral("glucose leaf"));
     double cold = 0;
@@ -100,26 +165,63 @@ int main(int argc, char **argv)
         ideasearch::PlainTextCache cache;
         cold = medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.Chapters(), words, true, cache).size(); }, 1);
     }
-    printRatio("search, first time (cache empty)", cold, baseline);
+    printRatio("search, first time (cache empty) / strip-and-search", cold, baseline);
     ideasearch::PlainTextCache cache;
     ideasearch::FindIdeas(pc.Chapters(), words, true, cache);
     const double warm =
         medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.Chapters(), words, true, cache).size(); }, 9);
-    printRatio("search again, texts unchanged", warm, baseline);
-
-    const double listedBaseline = medianMs([&] {
-        for (CardObject *object : listed)
-            if (object->Kind() == CardObject::KindIdea)
-                sink = sink + RtfToPlainText(static_cast<Idea *>(object)->GetText()).size();
+    printRatio("search again, texts unchanged / strip-and-search", warm, baseline);
+    const double ownPass = medianMs([&] {
+        for (const Idea *idea : ideas)
+            sink = sink + RtfToPlainText(idea->GetText()).size();
     });
-    printRatio("baseline: RtfToPlainText of the listed ideas", listedBaseline, listedBaseline);
+    printRatio("  part: RtfToPlainText of every idea / strip-and-search", ownPass, baseline);
+    const double matching = medianMs([&] {
+        for (const Idea *idea : ideas)
+            sink = sink + words.Matches(cache.PlainTextOf(*idea), true);
+    });
+    printRatio("  part: matching the cached plain texts / strip-and-search", matching, baseline);
+
+    // The window and the plain tree, both shown at the same size and each
+    // painted once after its fill.
     DlgResultsAndOperations results(pc);
     results.resize(980, 430);
+    results.show();
+    const QList<QStringList> rows = results::BuildRows(listed, pc, false);
+    QTreeWidget tree;
+    tree.setColumnCount(results::kColumnCount);
+    QStringList headers{QString()};
+    headers += results::Headers();
+    tree.setHeaderLabels(headers);
+    for (int c = 1; c < results::kColumnCount; ++c)
+        tree.setColumnHidden(c, results::IsHiddenColumn(c));
+    tree.resize(results.List().size());
+    tree.show();
+    QApplication::processEvents();
+    const double treeMs = medianMs([&] {
+        tree.clear();
+        QList<QTreeWidgetItem *> items;
+        items.reserve(rows.size());
+        for (const QStringList &cells : rows) {
+            auto *item = new QTreeWidgetItem;
+            for (int c = 0; c < cells.size(); ++c)
+                item->setText(c + 1, cells[c]);
+            items << item;
+        }
+        tree.addTopLevelItems(items);
+        QApplication::processEvents();
+        sink = sink + tree.topLevelItemCount();
+    });
+    std::printf("baseline: a shown QTreeWidget given the same %lld rows' cells and painted: %.2f ms\n",
+                static_cast<long long>(rows.size()), treeMs);
     const double fillMs = medianMs([&] {
         results.FillResults(listed, DlgResultsAndOperations::kReplace);
+        QApplication::processEvents();
         sink = sink + results.List().rowCount();
     });
-    printRatio("FillResults of 5,000 objects with read-back", fillMs, listedBaseline);
+    printRatio("FillResults of 5,000 objects, shown / QTreeWidget", fillMs, treeMs);
+    const double buildMs = medianMs([&] { sink = sink + results::BuildRows(listed, pc, false).size(); });
+    printRatio("  part: building the rows' cells / QTreeWidget", buildMs, treeMs);
     std::printf("rows listed: %d\n", results.List().rowCount());
     pc.CloseAllChapters();
     return 0;

@@ -9,6 +9,10 @@
 // makes them). Our parsing is the second less the third; layout is the
 // first less the second.
 //
+// A long text is read and laid out at 200 KB and at 400 KB: the growth is
+// printed raw and against the growth of Qt's insertion of the same blocks
+// and runs (the same memory work without our parsing and without layout).
+//
 // Tables are read at 1,500, 3,000 and 6,000 rows: linear reading doubles
 // the time with the rows.
 #include "BenchRatio.h"
@@ -143,8 +147,8 @@ int main(int argc, char **argv)
     const double readTwice = medianMs([&] { benchmark::DoNotOptimize(RtfReader().read(twice)); }, 5);
     std::printf("text: %lld bytes, %d paragraphs\n", qint64(rtf.size()) * 2, doc->blockCount());
     std::printf("copy 200 KB (baseline): %.4f ms\n", copy);
-    printRatio("read 200 KB RTF into a document / copy", read, copy);
-    printRatio("write the document as RTF / copy", write, copy);
+    printRatio("read 200 KB RTF into a document / copy of the text", read, copy);
+    printRatio("write the document as RTF / copy of the text", write, copy);
     printRatio("read 400 KB / read 200 KB (linear: about 2)", readTwice, read);
     const double plainOnce = medianMs([&] { readPlain(rtf); }, 7);
     const double plainTwice = medianMs([&] { readPlain(twice); }, 5);
@@ -159,6 +163,15 @@ int main(int argc, char **argv)
                 " + layout %.2f ms (%.0f%%)\n",
                 shown, ours, 100 * ours / shown, qtInsert, 100 * qtInsert / shown, shown - plain,
                 100 * (shown - plain) / shown);
+
+    // A long text shown: read and laid out at twice the size.
+    const double shownTwice = medianMs([&] { readAndLayOut(twice); }, 5);
+    auto docTwice = RtfReader().read(twice);
+    const double qtInsertTwice = medianMs([&] { insertAgain(*docTwice); }, 5);
+    printRatio("read and lay out 400 KB / 200 KB (linear: about 2)", shownTwice, shown);
+    printRatio("Qt's insertion alone 400 KB / 200 KB (the baseline)", qtInsertTwice, qtInsert);
+    std::printf("growth per byte of read and lay out against the baseline's: %.2f (linear: about 1)\n",
+                qtInsert > 0 && shown > 0 ? (shownTwice / shown) / (qtInsertTwice / qtInsert) : 0.0);
 
     // Tables: time against rows.
     double previous = 0;
