@@ -23,6 +23,7 @@
 #include "tests/support/TestModelServices.h"
 
 #include <QApplication>
+#include <QElapsedTimer>
 
 #include <cstdio>
 #include <functional>
@@ -68,15 +69,16 @@ std::unique_ptr<Subject> make(int objects)
     return s;
 }
 
-// Median CPU milliseconds of `runs` deletions, each on a fresh card.
+// Median milliseconds of `runs` deletions, each on a fresh card.
 double timed(int objects, int runs, const std::function<void(Subject &)> &deletion)
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         std::unique_ptr<Subject> s = make(objects);
-        const double start = threadCpuMs();
+        QElapsedTimer t;
+        t.start();
         deletion(*s);
-        times.push_back(threadCpuMs() - start);
+        times.push_back(double(t.nsecsElapsed()) / 1e6);
     }
     std::sort(times.begin(), times.end());
     return times[times.size() / 2];
