@@ -15,6 +15,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QGridLayout>
+#include <QScrollBar>
 #include <QLayout>
 #include <QLabel>
 #include <QLineEdit>
@@ -195,7 +196,12 @@ void DlgRevisionAndTesting::BuildButtons()
 
 void DlgRevisionAndTesting::BuildStatistics()
 {
-    m_statsPanel = new QWidget(this);
+    m_statsScroll = new QScrollArea(this);
+    m_statsScroll->setFrameShape(QFrame::NoFrame);
+    m_statsScroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    m_statsScroll->setWidgetResizable(false);
+    m_statsPanel = new QWidget;
+    m_statsScroll->setWidget(m_statsPanel); // owns it
     auto *grid = new QGridLayout(m_statsPanel);
     grid->setContentsMargins(4, 4, 4, 4);
     grid->setHorizontalSpacing(6);
@@ -253,13 +259,22 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
     m_buttonPanel->layout()->activate();
     BuildButtonImages();
     m_view->setGeometry(0, kGraphTop, width(), kGraphHeight);
-    // The statistics labels wrap at narrow widths; the window asks for the
-    // height they then need, so no two rows lie over each other.
-    QLayout *stats = m_statsPanel->layout();
-    const int statsHeight = stats->hasHeightForWidth() ? stats->totalHeightForWidth(width()) : stats->minimumSize().height();
-    setMinimumHeight(std::max(kMinimumHeight, kGraphTop + kGraphHeight + statsHeight));
-    m_statsPanel->setGeometry(0, kGraphTop + kGraphHeight, width(),
-                              std::max(height() - kGraphTop - kGraphHeight, statsHeight));
+    // The statistics labels wrap at narrow widths and the panel takes the
+    // height they then need, so no two rows lie over each other; below the
+    // window's bottom the panel scrolls rather than being cut off.
+    const int top = kGraphTop + kGraphHeight;
+    m_statsScroll->setGeometry(0, top, width(), std::max(0, height() - top));
+    const auto panelHeight = [&](int w) {
+        QLayout *stats = m_statsPanel->layout();
+        return stats->hasHeightForWidth() ? stats->totalHeightForWidth(w) : stats->minimumSize().height();
+    };
+    int panelWidth = width();
+    int statsHeight = panelHeight(panelWidth);
+    if (statsHeight > m_statsScroll->height()) {
+        panelWidth = std::max(1, width() - m_statsScroll->verticalScrollBar()->sizeHint().width());
+        statsHeight = panelHeight(panelWidth);
+    }
+    m_statsPanel->resize(panelWidth, std::max(m_statsScroll->height(), statsHeight));
 }
 
 CImageButton *DlgRevisionAndTesting::Button(int id) const

@@ -14,6 +14,7 @@
 #include "platform/system/ColorRef.h"
 
 #include <QPointer>
+#include <QScrollArea>
 #include <QTimer>
 #include <QWidget>
 
@@ -70,7 +71,10 @@ public:
     static constexpr int kGraphReaperMs = 1000;
     static constexpr int kGraphTop = 150;
     static constexpr int kGraphHeight = 110;
-    static constexpr int kMinimumWidth = 240, kMinimumHeight = 580;
+    // The window can be made as short as the buttons, the graph and a few
+    // rows of statistics; the statistics scroll when they do not all fit,
+    // so the main window fits a screen of 768 pixels.
+    static constexpr int kMinimumWidth = 240, kMinimumHeight = 360;
 
     // What the window asks of the windows around it. Without the first two
     // it asks the controller's current card window; the others do nothing
@@ -161,6 +165,7 @@ private:
     platform::canvas::CanvasView *m_view = nullptr;
     QWidget *m_buttonPanel = nullptr;
     QWidget *m_statsPanel = nullptr;
+    QScrollArea *m_statsScroll = nullptr; // holds m_statsPanel
     std::map<int, CImageButton *> m_buttons;
     std::map<int, QLineEdit *> m_edits;
     std::unique_ptr<DlgStudyProgressGraph::Columns> m_columns;

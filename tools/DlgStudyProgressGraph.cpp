@@ -38,7 +38,7 @@ constexpr int kLabelGap = 8;
 constexpr int kDateGap = 4;     // from the axis to the dates
 constexpr int kDateSlack = 3;   // for a date a little longer than the first
 constexpr int kMinBarRoom = 20; // bar room kept before the dates go
-constexpr int kAxisHalf = 2;    // the axis is 3 wide
+constexpr int kLabelClearance = 4; // from the labels' text to the bars' room
 constexpr int kColumnPixels = 15;
 constexpr int kMinColumns = 20;
 constexpr int kBarFlags = kFlagClickable | kFlagKept;
@@ -117,6 +117,20 @@ QRect moveCoverTo(CMetaDraw &canvas, int handle, QPoint at)
     canvas.GetObjectBounds(l, t, r, b);
     canvas.SetObjectBounds(l + by.x(), t + by.y(), r + by.x(), b + by.y());
     return cover.translated(by);
+}
+
+// How far a line of `width` reaches beyond its centre line, its ends and
+// smoothing included: measured on a sample line that is then taken away.
+int lineReach(CMetaDraw &canvas, float width)
+{
+    canvas.SetCurrentHandle(kAttributeSet3);
+    canvas.SetLineWidth(width);
+    const int sample = canvas.AddObject(kTypeLine, 0, 100, 100, 100);
+    if (!sample)
+        return int(width);
+    const QRect cover = coverOf(canvas, sample);
+    canvas.DeleteObject(sample);
+    return std::max({int(width), 100 - cover.top(), cover.bottom() - 100});
 }
 
 // Keeps the text just added when it covers only `band`; else takes it away.
@@ -206,13 +220,13 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     int selectAllLeft = kSelectAllLeft;
     if (const int unseen = addTextAt(canvas, QPoint(5, 0), QStringLiteral("No Unseen = %1").arg(f.unseen), 10.0f)) {
         canvas.SetTagname(kSelectUnseen);
-        const QRect cover = coverOf(canvas, unseen);
-        labelRowBottom = std::max(labelRowBottom, cover.bottom() + 2);
+        const QRect cover = moveCoverTo(canvas, unseen, QPoint(5, 0));
+        labelRowBottom = std::max(labelRowBottom, cover.bottom() + kLabelClearance);
         selectAllLeft = std::max(selectAllLeft, cover.right() + kLabelGap);
     }
     if (const int all = addTextAt(canvas, QPoint(selectAllLeft, 0), QStringLiteral("Select All"), 10.0f)) {
         setTimes(canvas, f.first - 1, f.last + 1);
-        labelRowBottom = std::max(labelRowBottom, coverOf(canvas, all).bottom() + 2);
+        labelRowBottom = std::max(labelRowBottom, moveCoverTo(canvas, all, QPoint(selectAllLeft, 0)).bottom() + kLabelClearance);
     }
 
     // The dates' band is as deep as the first date reaches when turned.
@@ -221,12 +235,15 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
         dateDepth = coverOf(canvas, sample).height();
         canvas.DeleteObject(sample);
     }
-    int base = bottom - kDateGap - kDateSlack - dateDepth;
+    // What the axis and the line at now cover beyond their centre lines.
+    const int axisReach = lineReach(canvas, 3.0f);
+    const int nowReach = lineReach(canvas, 2.0f);
+    int base = bottom - axisReach - kDateGap - kDateSlack - dateDepth;
     const bool dates = dateDepth > 0 && base - labelRowBottom >= kMinBarRoom;
     if (!dates)
-        base = bottom - 1 - kAxisHalf;
+        base = bottom - 1 - axisReach;
     const QRect barBand(QPoint(0, labelRowBottom), QPoint(right - 1, base));
-    const QRect dateBand(QPoint(0, base + kAxisHalf + 1), QPoint(right - 1, bottom - 1));
+    const QRect dateBand(QPoint(0, base + axisReach + 1), QPoint(right - 1, bottom - 1));
 
     // Pixels per association as a real number: with an integer one every bar
     // of a graph over 45 associations high would be flat.
@@ -278,7 +295,7 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     canvas.SetCurrentHandle(kAttributeSet3);
     canvas.SetLineWidth(2.0f);
     if (nowX >= 0)
-        canvas.AddObject(kTypeLine, nowX, labelRowBottom + 1, nowX, base);
+        canvas.AddObject(kTypeLine, nowX, labelRowBottom + nowReach + 1, nowX, base);
     canvas.PutProperty37(true);
 }
 

@@ -82,7 +82,7 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
     m_controller.SetDefaultCardCanvas(m_default.get());
     FillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
-    setMinimumSize(200, 260);
+    setMinimumSize(200, 200);
     resize(sizeHint());
 }
 

@@ -260,6 +260,10 @@ qsizetype CIdeaRichEdit::IndexOfFace(const QStringList &faces, const QString &fa
     if (face.isEmpty())
         return -1;
     qsizetype at = faces.indexOf(face);
+    // Font names are matched without regard to case, as fontconfig does.
+    for (qsizetype i = 0; at < 0 && i < faces.size(); ++i)
+        if (faces[i].compare(face, Qt::CaseInsensitive) == 0)
+            at = i;
     if (at < 0)
         at = faces.indexOf(PlainFaceName(QFontInfo(QFont(face)).family()));
     return at;

@@ -116,13 +116,14 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
          {"SelectComboItem TextEditFontCombo 2"}},
         // The box names the face the text is drawn with, never another one:
         // a face spelt otherwise or missing here shows as the face drawn in
-        // its place, no face as no item.
+        // its place.
         {"<RequestType>UpdateTextFontFace</RequestType><F>dejavu sans</F>", true,
          {"SelectComboItem TextEditFontCombo 2"}},
         {"<RequestType>UpdateTextFontFace</RequestType><F>Arial</F>", true,
          {"SelectComboItem TextEditFontCombo 3"}},
+        // A request without the field reads the one at its place.
         {"<RequestType>UpdateTextFontFace</RequestType><Other>Liberation Serif</Other>", true,
-         {"SelectComboItem TextEditFontCombo 0"}},
+         {"SelectComboItem TextEditFontCombo 1"}},
         {"<RequestType>UpdateTextSize</RequestType><S>12</S>", true, {"SelectComboItem TextEditSizeCombo 5"}},
         {"<RequestType>UpdateTextSize</RequestType><S>72</S>", true, {"SelectComboItem TextEditSizeCombo 16"}},
         {"<RequestType>UpdateTextSize</RequestType><S>7</S>", true, {"SelectComboItem TextEditSizeCombo 1"}},

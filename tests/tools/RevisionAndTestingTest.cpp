@@ -26,6 +26,8 @@
 #include "tests/support/ManualClock.h"
 
 #include <QLabel>
+#include <QScrollBar>
+#include <QScrollArea>
 #include <QLineEdit>
 #include <QTest>
 
@@ -650,29 +652,42 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
 
 namespace {
 
-// At its narrowest, the statistics labels wrap onto more lines and the
-// window asks for the height they take: no label lies over another, none
-// is cut short.
-TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrow)
+// At its narrowest, the statistics labels wrap onto more lines and their
+// panel takes the height they need: no label lies over another, none is
+// cut short. A window too short for them all scrolls the panel, so the
+// window itself never needs more than its small minimum (a main window on
+// a screen of 768 pixels holds it and the template panes below it).
+TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrowOrShort)
 {
-    for (const int width : {DlgRevisionAndTesting::kMinimumWidth, 300, 420}) {
-        window->resize(width, DlgRevisionAndTesting::kMinimumHeight);
-        QApplication::processEvents();
-        QList<QLabel *> labels;
-        for (QLabel *l : window->findChildren<QLabel *>())
-            if (l->isVisible() && !l->text().isEmpty())
-                labels << l;
-        ASSERT_GT(labels.size(), 10);
-        for (QLabel *l : labels) {
-            const QRect at(l->mapTo(&*window, QPoint(0, 0)), l->size());
-            EXPECT_GE(l->height(), l->heightForWidth(l->width())) << width << " " << l->text().toStdString();
-            EXPECT_LE(at.bottom(), window->height()) << width << " " << l->text().toStdString();
-            for (QLabel *other : labels)
-                if (other != l)
-                    EXPECT_FALSE(at.intersects(QRect(other->mapTo(&*window, QPoint(0, 0)), other->size())))
-                        << width << ": " << l->text().toStdString() << " / " << other->text().toStdString();
+    for (const int height : {DlgRevisionAndTesting::kMinimumHeight, 900})
+        for (const int width : {DlgRevisionAndTesting::kMinimumWidth, 300, 420}) {
+            window->resize(width, height);
+            QApplication::processEvents();
+            EXPECT_EQ(window->height(), height) << width;
+            QList<QLabel *> labels;
+            for (QLabel *l : window->findChildren<QLabel *>())
+                if (!l->isHidden() && !l->text().isEmpty() && l->parentWidget() != &*window)
+                    labels << l;
+            ASSERT_GT(labels.size(), 10);
+            QWidget *panel = labels.front()->parentWidget();
+            auto *scroll = window->findChild<QScrollArea *>();
+            ASSERT_NE(scroll, nullptr);
+            // All of the panel can be brought into view.
+            EXPECT_GE(scroll->verticalScrollBar()->maximum() + scroll->viewport()->height(), panel->height() - 1);
+            EXPECT_LE(panel->width(), scroll->viewport()->width()) << width << "x" << height;
+            for (QLabel *l : labels) {
+                const QRect at(l->mapTo(panel, QPoint(0, 0)), l->size());
+                EXPECT_GE(l->height(), l->heightForWidth(l->width())) << width << " " << l->text().toStdString();
+                EXPECT_LE(at.bottom(), panel->height()) << width << " " << l->text().toStdString();
+                EXPECT_LE(at.right(), panel->width()) << width << " " << l->text().toStdString();
+                for (QLabel *other : labels)
+                    if (other != l)
+                        EXPECT_FALSE(at.intersects(QRect(other->mapTo(panel, QPoint(0, 0)), other->size())))
+                            << width << ": " << l->text().toStdString() << " / " << other->text().toStdString();
+            }
         }
-    }
+    EXPECT_LE(window->minimumSizeHint().height(), DlgRevisionAndTesting::kMinimumHeight);
+    EXPECT_LE(window->minimumHeight(), DlgRevisionAndTesting::kMinimumHeight);
 }
 
 } // namespace
@@ -755,7 +770,7 @@ TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
             << size.width() << "x" << size.height();
         for (std::size_t i = 0; i < texts.size(); ++i) {
             const auto &[cover, text] = texts[i];
-            EXPECT_TRUE(client.contains(cover)) << text.toStdString() << " cut off at " << size.width() << "x"
+            EXPECT_TRUE(client.contains(cover)) << text.toStdString() << " [" << cover.x() << "," << cover.y() << " " << cover.width() << "x" << cover.height() << "] cut off at " << size.width() << "x"
                                                 << size.height();
             for (std::size_t j = i + 1; j < texts.size(); ++j)
                 EXPECT_FALSE(cover.intersects(texts[j].first))
@@ -765,7 +780,7 @@ TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
             if (topLabel || text.startsWith(u'-'))
                 for (const QRect &shape : shapes)
                     EXPECT_FALSE(cover.intersects(shape))
-                        << text.toStdString() << " under a shape at " << shape.top() << " in " << size.width() << "x"
+                        << text.toStdString() << " [" << cover.x() << "," << cover.y() << " " << cover.width() << "x" << cover.height() << "] under a shape [" << shape.x() << "," << shape.y() << " " << shape.width() << "x" << shape.height() << "] in " << size.width() << "x"
                         << size.height();
         }
     }
