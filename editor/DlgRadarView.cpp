@@ -104,7 +104,14 @@ int DlgRadarView::Refresh(platform::CMetaDraw &card)
                 m_canvas->SetObjectBounds(left, top, left + w, top + h);
                 m_canvas->SetLineColor(kOutlineColour);
             }
+            // The radar fits all its objects into its window, the viewport
+            // among them: left at the drawing's origin it would stretch the
+            // fit from there to the card, and a card far from the origin
+            // (as every card is) would shrink to a speck. It starts on the
+            // visible area, so a release before any move also stays there.
             m_viewport = addHollowRectangle(w, h);
+            if (m_viewport != 0)
+                m_canvas->SetObjectBounds(left, top, left + w, top + h);
         }
         m_canvas->SetEventMask(eventMaskBit(kEventMouseMove) | eventMaskBit(kEventMouseUp));
         m_canvas->Refresh();

@@ -12,11 +12,13 @@
 #include "platform/docking/DockHost.h"
 #include "platform/docking/DockPopup.h"
 #include "platform/docking/DockTool.h"
+#include "platform/system/ColorRef.h"
 #include "tests/support/BuiltInLayout.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QLineEdit>
 #include <QSlider>
 #include <QTest>
@@ -44,15 +46,18 @@ QRect edges(platform::CMetaDraw &canvas, int handle)
     return QRect(QPoint(l, t), QPoint(r, b));
 }
 
-// A card canvas with a few shapes, shown in a view of a known size.
+// A card canvas with a few shapes, shown in a view of a known size; a real
+// card's objects lie far from the drawing's origin (`at`).
 struct CardCanvas
 {
-    CardCanvas()
+    static constexpr platform::COLORREF kFill = 0xC0F0C0;
+    explicit CardCanvas(QPoint at = {})
     {
         for (QRect r : {QRect(QPoint(40, 30), QPoint(260, 80)), QRect(QPoint(500, 400), QPoint(700, 460)),
                         QRect(QPoint(900, 700), QPoint(1100, 760))}) {
+            r.translate(at);
             canvas.AddObject(kTypeRectangle, r.left(), r.top(), r.right(), r.bottom());
-            canvas.SetFillColor(0xC0F0C0);
+            canvas.SetFillColor(kFill);
         }
         view.resize(400, 300);
         view.show();
@@ -262,6 +267,47 @@ TEST_F(PickerPopupsTest, PopupsAreBroughtUpToDateBeforeTheyShow)
     // The zoom picker follows the card's zoom.
     openTool(QStringLiteral("EditZoomPopup"));
     EXPECT_EQ(pickers.ZoomPicker()->Position(), 150);
+}
+
+// What the learner sees: the radar in its popup, opened over a card whose
+// objects and view lie where a real card's do, far from the origin.
+TEST_F(PickerPopupsTest, TheRadarInItsPopupShowsTheCardsObjects)
+{
+    auto fillPixels = [](QWidget &w) {
+        const QImage shown = w.grab().toImage().convertToFormat(QImage::Format_RGB32);
+        const QRgb fill = platform::toQColor(CardCanvas::kFill).rgb();
+        int n = 0;
+        for (int y = 0; y < shown.height(); ++y)
+            for (int x = 0; x < shown.width(); ++x)
+                n += shown.pixel(x, y) == fill;
+        return n;
+    };
+    const struct
+    {
+        const char *name;
+        QPoint at;
+        QPoint scroll;
+    } cases[] = {
+        {"near the origin", {0, 0}, {0, 0}},
+        {"far from the origin", {8000, 8000}, {8000, 8000}},
+        {"far away, scrolled to its last shape", {8000, 8000}, {8800, 8600}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        activeCard = std::make_unique<CardCanvas>(c.at);
+        activeCard->canvas.SetScrollX(float(c.scroll.x()));
+        activeCard->canvas.SetScrollY(float(c.scroll.y()));
+        QApplication::processEvents();
+        openTool(QStringLiteral("EditRadarView"));
+        platform::DockPopup *popup = frame.popup(QStringLiteral("fPickerRadarViewNavigate"));
+        ASSERT_TRUE(popup && popup->isOpen());
+        DlgRadarView &radar = *pickers.RadarView();
+        // The three shapes' fill, shrunk to the popup: far more than the
+        // specks a fit stretched to the origin leaves.
+        EXPECT_GT(fillPixels(radar), 800);
+        popup->hide();
+        QApplication::processEvents();
+    }
 }
 
 TEST_F(PickerPopupsTest, Screenshots)
