@@ -15,6 +15,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QGridLayout>
+#include <QScreen>
 #include <QScrollBar>
 #include <QLayout>
 #include <QLabel>
@@ -275,6 +276,12 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
         statsHeight = panelHeight(panelWidth);
     }
     m_statsPanel->resize(panelWidth, std::max(m_statsScroll->height(), statsHeight));
+    // The window asks for all of its statistics where the screen has room
+    // for them beside the menus, the tool bars and the panes below it; on a
+    // shorter screen it asks for less and the statistics scroll.
+    const int screenHeight = screen() ? screen()->availableGeometry().height() : 0;
+    const int room = std::max(kMinimumHeight, screenHeight - kScreenKeptForOthers);
+    setMinimumHeight(std::clamp(top + panelHeight(width()), kMinimumHeight, room));
 }
 
 CImageButton *DlgRevisionAndTesting::Button(int id) const

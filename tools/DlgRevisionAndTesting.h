@@ -75,6 +75,9 @@ public:
     // rows of statistics; the statistics scroll when they do not all fit,
     // so the main window fits a screen of 768 pixels.
     static constexpr int kMinimumWidth = 240, kMinimumHeight = 360;
+    // What of the screen's height is left to the main window's menus, tool
+    // bars and the panes under this one.
+    static constexpr int kScreenKeptForOthers = 420;
 
     // What the window asks of the windows around it. Without the first two
     // it asks the controller's current card window; the others do nothing

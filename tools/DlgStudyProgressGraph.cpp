@@ -249,7 +249,10 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     // of a graph over 45 associations high would be flat.
     const int room = base - labelRowBottom;
     const double unit = f.largest > 0 ? std::max(room, 0) / double(f.largest) : 0.0;
-    auto heightOf = [&](std::int64_t count) { return int(std::lround(double(count) * unit)); };
+    // A slice with anything in it shows at least a sliver.
+    auto heightOf = [&](std::int64_t count) {
+        return count > 0 ? std::max(1, int(std::lround(double(count) * unit))) : 0;
+    };
 
     canvas.SetCurrentHandle(kAttributeSet3);
     canvas.SetFillColor(kRed);
