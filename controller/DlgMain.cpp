@@ -643,6 +643,9 @@ void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
     platform::guarded(kPlaceOnToolWindowClosed, [&] {
         if (window && window->caption() == u"Knowledge Tree")
             DestroyKnowledgeTreeDock();
+        // The library's rows are saved as it goes, on the next tick.
+        else if (window && window->caption() == u"Layout Library")
+            m_controller.SendRequest(Request(u"DestroyLibrary"));
     });
 }
 

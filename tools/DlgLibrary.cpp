@@ -27,6 +27,7 @@ constexpr int kOpeningMs = 2000;
 } // namespace
 
 const QString DlgLibrary::kCaption = QStringLiteral("Layout Library");
+const QString DlgLibrary::kDockName = QStringLiteral("LayoutLibrary");
 const QString DlgLibrary::kDeleteQuestion = QStringLiteral("Delete Layout?");
 const QString DlgLibrary::kOpeningNotice = QStringLiteral("Opening Layout");
 const QString DlgLibrary::kListUnreadable =
@@ -34,7 +35,7 @@ const QString DlgLibrary::kListUnreadable =
                    "not affected.");
 
 DlgLibrary::DlgLibrary(ProgramController &controller, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_controller(controller), m_list(new platform::CTList(this))
+    : QWidget(parent), m_controller(controller), m_list(new platform::CTList(this))
 {
     setObjectName(QStringLiteral("DlgLibrary"));
     setWindowTitle(kCaption);

@@ -1,5 +1,7 @@
 #include "controller/WorkspaceLayouts.h"
 #include "model/TagText.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
 #include "platform/system/WorkCount.h"
 #include "platform/treelist/CTList.h"
 #include "tests/controller/WorkspaceFixture.h"
@@ -345,15 +347,28 @@ TEST_F(LibraryWindowTest, TheCommandShowsItAndItsCloseLetsItGo)
     window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
     ASSERT_TRUE(settings->IsLibraryOpen());
     QPointer<DlgLibrary> library = settings->Library();
+    // A pane of the main window, not a window of its own: it closes like
+    // every other pane, with or without a window manager.
+    EXPECT_EQ(library->window(), &*window);
+    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(DlgLibrary::kDockName);
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isShown());
+    EXPECT_EQ(pane->caption(), QStringLiteral("Layout Library"));
     // A layout saved now is listed at once.
     ui->pushText(folder + QStringLiteral("Saved.qlx"));
     window->ExecuteCommand(QStringLiteral("FileSaveLayout"));
     ticks(2);
     EXPECT_EQ(library->List().rowCount(), 1);
-    library->close();
+    pane->dockWidget()->close();
     ticks(2);
     EXPECT_TRUE(library.isNull());
     EXPECT_FALSE(settings->IsLibraryOpen());
+    EXPECT_FALSE(pane->isShown());
+    // Its row was saved as it went and comes back with the next showing.
+    window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
+    ASSERT_TRUE(settings->IsLibraryOpen());
+    EXPECT_EQ(settings->Library()->List().rowCount(), 1);
+    EXPECT_TRUE(pane->isShown());
     for (const QString &text : ui->noticeTexts())
         EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
 }
