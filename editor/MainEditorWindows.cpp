@@ -1,6 +1,7 @@
 #include "editor/MainEditorWindows.h"
 
 #include "controller/DlgMain.h"
+#include "controller/DlgTempMessage.h"
 #include "controller/ProgramController.h"
 #include "editor/CMathSymbolsDlg.h"
 #include "editor/DlgRecordSound.h"
@@ -9,6 +10,7 @@
 #include "editor/DlgIdeaEdit.h"
 #include "editor/PickerPopups.h"
 #include "editor/ProgramIdeaEditServices.h"
+#include "platform/canvas/CanvasView.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/system/AppPaths.h"
 
@@ -54,6 +56,21 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
             }
         });
 
+    // Notices stand beside the active card's objects, never over them.
+    DlgTempMessage::SetWorkFinder([this] {
+        DlgTempMessage::WorkOnScreen work;
+        DlgChild *child = DlgChild::Of(m_window.CurrentCardWindow());
+        if (!child || !child->isVisible())
+            return work;
+        const QWidget *viewport = child->CanvasWidget().viewport();
+        const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
+        work.view = viewport->rect().translated(origin);
+        const QRect objects = child->CanvasWidget().visibleObjectsArea();
+        if (!objects.isEmpty())
+            work.objects = objects.translated(origin);
+        return work;
+    });
+
     pc.SetSoundRecorderWindow([this, &pc] {
         platform::QtVoiceDevice device;
         DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Settings().WorkingDirectory);
@@ -89,6 +106,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 MainEditorWindows::~MainEditorWindows()
 {
     m_window.Controller().SetSoundRecorderWindow({});
+    DlgTempMessage::SetWorkFinder(nullptr);
     if (m_window.Pickers() == this)
         m_window.SetPickers(nullptr);
     DlgChild::SetIdeaEditor(nullptr);
