@@ -1,3 +1,4 @@
+#include "model/MakerAddresses.h"
 // The Export Center: destinations, the page text against golden files, a
 // chapter written as linked pages with their pictures, and the failures a
 // learner must be told about.
@@ -84,6 +85,20 @@ TEST(ExportPages, PagesMatchTheirGoldenTexts)
                   expected)
             << c.file;
     }
+}
+
+// The Close link leads to the maker's site only once it is published;
+// until then it is greyed text with the reason as its tip.
+TEST(ExportPages, TheCloseLinkIsALinkOnlyToAPublishedSite)
+{
+    const QByteArray unpublished = BuildPage(kSettings, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true);
+    EXPECT_FALSE(unpublished.contains("tarnwickworks.example"));
+    EXPECT_TRUE(unpublished.contains(QStringLiteral("<span style=\"color:gray\" title=\"%1\">Close</span>")
+                                         .arg(maker::NotPublishedReason())
+                                         .toUtf8()));
+    const exportpages::PageSettings real{kSettings.title, QStringLiteral("https://www.tarnwickworks.com/")};
+    EXPECT_TRUE(BuildPage(real, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true)
+                    .contains("<a href=\"https://www.tarnwickworks.com/\" onclick=\"window.close();return false;\">Close</a>"));
 }
 
 TEST(ExportPages, TitlesAreEscapedAndLinksEncoded)
