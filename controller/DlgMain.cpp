@@ -16,6 +16,7 @@
 #include "controller/KnowledgeTreePane.h"
 #include "controller/WorkspaceCommands.h"
 #include "model/ExceptionLog.h"
+#include "model/MakerAddresses.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
 #include "platform/docking/DockDocument.h"
@@ -243,6 +244,7 @@ bool DlgMain::OnInitDialog()
             m_splash->Hide();
         WriteResourceToFile(kTipsResource, QStringLiteral("TIPS"), QStringLiteral("Tips.tip"),
                             m_controller.ProgramFolder(), true);
+        CheckScreenResolution();
         RunStartupGreeting();
         ScheduleBreak();
         if (!m_closed)
@@ -255,6 +257,27 @@ bool DlgMain::OnInitDialog()
 }
 
 void DlgMain::ScheduleBreak() { m_controller.ScheduleNextBreak(); }
+
+// The pictures of ideas are drawn for 96 DPI; a desktop set to another
+// logical resolution is told so once per start.
+void DlgMain::CheckScreenResolution()
+{
+    platform::guarded(kPlaceInitDialog, [&] {
+        const QString page = maker::ScreenResolutionPage();
+        const bool withPage = maker::IsPublished(page);
+        const auto text = startup::ScreenCheckText(logicalDpiY(), withPage);
+        if (!text || m_closed)
+            return;
+        const QString title = QString::fromLatin1(startup::kScreenCheckTitle);
+        if (!withPage) {
+            platform::ui().messageBox(*text, title, platform::MsgButtons::Ok, platform::MsgIcon::Information);
+            return;
+        }
+        if (platform::ui().messageBox(*text, title, platform::MsgButtons::YesNo, platform::MsgIcon::Question) ==
+            platform::MsgResult::Yes)
+            OpenWithShell(page);
+    });
+}
 
 // The tips, or the tutorial question once; the question is not asked again
 // whatever the learner answers. A window that ends the session meanwhile
