@@ -12,7 +12,10 @@
 #include "editor/ProgramIdeaEditServices.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
 #include "platform/system/AppPaths.h"
+
+#include <QToolButton>
 
 #include <array>
 
@@ -38,6 +41,23 @@ DlgChild *currentCardWindow(ProgramController &pc)
 
 } // namespace
 
+namespace {
+
+// Where the tool that opens the math symbol bar shows (the first tool bar
+// button of it the learner can see), global; empty when none shows.
+QRect symbolsButtonOnScreen(DlgMain &window)
+{
+    const platform::DockTool *tool = window.GetDockControl()->tool(QStringLiteral("TextEditSymbols"));
+    if (!tool)
+        return QRect();
+    for (QObject *object : tool->action()->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(object); button && button->isVisible())
+            return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    return QRect();
+}
+
+} // namespace
+
 MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 {
     ProgramController &pc = window.Controller();
@@ -47,7 +67,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
         [this](DlgIdeaEdit &, platform::CIdeaRichEdit &edit) {
             if (!m_mathSymbols)
                 m_mathSymbols = new CMathSymbolsDlg(&m_window, platform::AppPaths::programFolder() + QStringLiteral("Symbols.dat"));
-            m_mathSymbols->ShowFor(&edit);
+            m_mathSymbols->ShowFor(&edit, symbolsButtonOnScreen(m_window));
         },
         [this] {
             if (m_mathSymbols) {
