@@ -20,6 +20,7 @@
 #include "model/ExceptionLog.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/ProgramMessages.h"
+#include "platform/system/SingleInstanceLock.h"
 #include "platform/system/UiServices.h"
 #include "setup/DlgAbout.h"
 #include "setup/DlgAskIfStartTutorial.h"
@@ -39,9 +40,12 @@
 #include "tools/StudyPanes.h"
 
 #include <QCoreApplication>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QTextStream>
+#include <QThread>
 
 #include <functional>
 
@@ -126,6 +130,47 @@ int CStudyApp::RunUninstaller()
     return uninstall::FirstStage(controller) ? 0 : 1;
 }
 
+int CStudyApp::HandOverToRunningCopy(const QString &folder, const QString &runningCopy,
+                                     const startup::CommandLine &command)
+{
+    // The running copy may still be starting: its messages are heard a
+    // moment after it took the folder. Each message is sent once it has
+    // answered the one before.
+    // A name relative to where this copy was started means nothing there.
+    startup::CommandLine handed = command;
+    if (!handed.tail.isEmpty())
+        handed.tail = QFileInfo(handed.tail).absoluteFilePath();
+    const QList<startup::HandOverMessage> messages = startup::HandOverMessages(handed);
+    QElapsedTimer waited;
+    waited.start();
+    qsizetype next = 0;
+    while (next < messages.size() && waited.elapsed() < kRunningCopyAnswerMs) {
+        const int left = int(kRunningCopyAnswerMs - waited.elapsed());
+        bool sent = false;
+        for (const QString &socket : platform::ProgramMessages::socketsOf(runningCopy)) {
+            if (platform::ProgramMessages::sendAndWait(socket, messages[next].name, messages[next].text, left)) {
+                sent = true;
+                break;
+            }
+        }
+        if (sent)
+            ++next;
+        else
+            QThread::msleep(kRunningCopyPollMs);
+    }
+    if (next == messages.size()) {
+        say(QStringLiteral("handed over to the copy already running on this program folder"));
+        return 0;
+    }
+    platform::ui().message(QStringLiteral("Quillarbor is already running on the program folder \"%1\", but it does "
+                                          "not answer.\r\n\r\nThis copy closes without changing anything there. "
+                                          "Close the other copy, or wait until it responds, and start Quillarbor "
+                                          "again.")
+                               .arg(QDir::toNativeSeparators(folder)));
+    say(QStringLiteral("the copy already running on this program folder does not answer"));
+    return 1;
+}
+
 CStudyApp::~CStudyApp() = default;
 
 int CStudyApp::InitInstance()
@@ -149,6 +194,14 @@ int CStudyApp::InitInstance()
     const QString folder = platform::AppPaths::programFolder();
     const startup::CommandLine command = startup::ReadCommandTail(tail, folder);
 
+    // One copy of the program per program folder, however the folder is
+    // spelled: a second one hands its start to the first and goes, before
+    // it makes, reads or writes anything there.
+    const QString folderKey = platform::SingleInstanceLock::folderKey(folder);
+    platform::SingleInstanceLock folderLock;
+    if (!folderKey.isEmpty() && !folderLock.acquire(folderKey))
+        return HandOverToRunningCopy(folder, QStringLiteral("Quillarbor-") + folderKey, command);
+
     // What an install leaves in the program folder, put back where missing.
     for (const QString &name : CopyMissingProgramFiles(folder))
         say(QStringLiteral("\"%1\" could not be put into the program folder.").arg(name));
@@ -171,8 +224,8 @@ int CStudyApp::InitInstance()
     });
     if (!controller.LoadInstanceData())
         return 1; // it has said why
-    // Only the installer and the uninstaller look at the lock; a second
-    // study program runs as before.
+    // Only the installer and the uninstaller look at this lock; a second
+    // copy on this program folder was sent back above.
     controller.AcquireSingleInstanceMutex();
     if (endedEarly) {
         controller.Shutdown(); // saves the settings
@@ -236,11 +289,19 @@ int CStudyApp::InitInstance()
     window.SetUninstaller([&controller] { return uninstall::FirstStage(controller); });
     platform::ProgramMessages messages;
     QString messagesError;
-    if (messages.listen(QStringLiteral("Quillarbor"), &messagesError))
+    // Named after the program folder, so that a second copy finds this one.
+    if (messages.listen(folderKey.isEmpty() ? QStringLiteral("Quillarbor") : QStringLiteral("Quillarbor-") + folderKey,
+                        &messagesError))
         window.ListenForMessages(messages);
     else
         say(QStringLiteral("no program messages: ") + messagesError);
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
+    // The session ends with the main window. The last window's close alone
+    // would not end it while a window without an owner is still up (the
+    // Export and Print Centers are such windows): File > Exit would leave
+    // the program running with no main window. Queued, so that the close
+    // finishes first.
+    QObject::connect(&window, &DlgMain::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);

@@ -5,6 +5,10 @@
 // the main window's close path, so an ended session saves like a close.
 #include <QStringList>
 
+namespace startup {
+struct CommandLine;
+}
+
 class CStudyApp
 {
 public:
@@ -24,6 +28,16 @@ private:
     // "uninstall": the first stage in the installed program, the second in
     // the uninstaller's copy; 0 when its stage succeeded.
     int RunUninstaller();
+    // Another copy holds the program folder `folder`: hands it this start
+    // (brings it forward with the chapter or layout of `command`) through
+    // the messages of `runningCopy`, and gives 0 once it answered. When it
+    // does not answer within kRunningCopyAnswerMs, a box says so and the
+    // result is 1. Nothing of the program folder is read or written.
+    static int HandOverToRunningCopy(const QString &folder, const QString &runningCopy,
+                                     const startup::CommandLine &command);
+
+    static constexpr int kRunningCopyAnswerMs = 5000;
+    static constexpr int kRunningCopyPollMs = 50;
 
     QStringList m_arguments;
 };

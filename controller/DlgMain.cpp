@@ -15,6 +15,7 @@
 #include "controller/IdeaEditorTargets.h"
 #include "controller/KnowledgeTreePane.h"
 #include "controller/WorkspaceCommands.h"
+#include "model/CardDrawingCache.h"
 #include "model/ExceptionLog.h"
 #include "model/MakerAddresses.h"
 #include "model/SystemUtils.h"
@@ -98,7 +99,17 @@ DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, co
     connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
     connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::CreateTextCombos);
     m_timer.setSingleShot(true);
-    connect(&m_timer, &QTimer::timeout, this, &DlgMain::OnTimer);
+    connect(&m_timer, &QTimer::timeout, this, [this] {
+        // A request run that opened a box is still running: its requests are
+        // its own, so the tick waits for it to end, as it does when the run
+        // is the tick's own.
+        if (m_program.IsDispatching()) {
+            if (!m_closed)
+                m_timer.start(kTickMs);
+            return;
+        }
+        OnTimer();
+    });
     m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
@@ -604,6 +615,8 @@ void DlgMain::CleanTempFolder()
             if (read.isValid() && now - read.toSecsSinceEpoch() > std::int64_t(kTempFileAgeSeconds))
                 QFile::remove(info.filePath());
         }
+        // The card drawing caches live a folder down, by the same age.
+        CardDrawingCache::RemoveStale(temp.path() + u'/', now, std::int64_t(kTempFileAgeSeconds));
     });
 }
 
@@ -676,9 +689,10 @@ void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
 
 void DlgMain::closeEvent(QCloseEvent *event)
 {
-    if (OnClose())
+    if (OnClose()) {
         event->accept();
-    else
+        Q_EMIT closed();
+    } else
         event->ignore();
 }
 

@@ -226,7 +226,12 @@ public:
     void OnNewChapterMessage();
     void OnOptionsMessage();
     void OnStartCaptureToolMessage();
+    // Another copy of the program, started on this program folder, hands
+    // over what it was started with: this window comes forward and opens
+    // the chapter or layout at `path` (nothing more when it is empty).
+    void OnOpenFileMessage(const QString &path);
     // The texts and names of the messages.
+    static const QString kOpenFileMessage;
     static const QString kPleaseSelectChapter;
     static const QString kCaptureToolProgram;
     static const QString kMarkerFile;
@@ -307,6 +312,8 @@ public:
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
     void startupFinished();
+    // The window's close was accepted: the workspace is saved and closed.
+    void closed();
 
 protected:
     void closeEvent(QCloseEvent *event) override;

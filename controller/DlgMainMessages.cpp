@@ -5,6 +5,7 @@
 #include "controller/MainWindowServices.h"
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
+#include "controller/WorkspaceCommands.h"
 #include "model/Assoc.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
@@ -22,6 +23,7 @@ constexpr int kPlaceImportCapturedCards = 1189;
 constexpr int kPlaceActivateTest = 1202;
 constexpr int kPlaceNewChapterMessage = 1203;
 constexpr int kPlaceOptionsOrCaptureTool = 1204;
+constexpr int kPlaceOpenFileMessage = 1205;
 constexpr int kNoticeMs = 5000;
 // How often a message that came during a request run looks again.
 constexpr int kOutsideRequestsRetryMs = 50;
@@ -32,6 +34,7 @@ const QString DlgMain::kPleaseSelectChapter =
     QStringLiteral("\r\n\r\n\tPlease select a chapter for Pickwell to add data to...\t\t\t\r\n\r\n");
 const QString DlgMain::kCaptureToolProgram = QStringLiteral("QuillarborFloater2.exe");
 const QString DlgMain::kMarkerFile = QStringLiteral("CheckMultiple.txt");
+const QString DlgMain::kOpenFileMessage = QStringLiteral("OpenFileQuillarbor");
 
 void DlgMain::ListenForMessages(platform::ProgramMessages &messages)
 {
@@ -58,6 +61,10 @@ void DlgMain::ListenForMessages(platform::ProgramMessages &messages)
                 (self.data()->*handler)();
         });
     }
+    messages.setTextHandler(kOpenFileMessage, [self](const QString &path) {
+        if (self && !self->m_closed)
+            self->OnOpenFileMessage(path);
+    });
 }
 
 void DlgMain::RunOutsideRequests(std::function<void()> work)
@@ -118,6 +125,8 @@ void DlgMain::OnAnotherCopyRunning()
 
 void DlgMain::OnActivateMessage()
 {
+    if (isMinimized())
+        showNormal();
     raise();
     activateWindow();
 }
@@ -160,4 +169,19 @@ void DlgMain::OnStartCaptureToolMessage()
 {
     OnActivateMessage();
     StartCaptureTool();
+}
+
+void DlgMain::OnOpenFileMessage(const QString &path)
+{
+    platform::guarded(kPlaceOpenFileMessage, [&] {
+        OnActivateMessage();
+        if (path.isEmpty())
+            return;
+        RunOutsideRequests([this, path] {
+            platform::guarded(kPlaceOpenFileMessage, [&] {
+                if (m_workspace)
+                    m_workspace->OpenNamedFile(path);
+            });
+        });
+    });
 }

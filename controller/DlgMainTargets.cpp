@@ -89,7 +89,8 @@ void DlgMainTargets::RepairCard()
         return;
     platform::CMetaDraw &canvas = child->GetCanvas();
     const QString title = QStringLiteral("Repair Card");
-    if (!card->CheckErrors(canvas, false)) {
+    // CheckErrors without repair is true for a sound card.
+    if (card->CheckErrors(canvas, false)) {
         platform::ui().messageBox(QStringLiteral("No errors found in this card!"), title);
         return;
     }

@@ -1,6 +1,7 @@
 #include "controller/LayoutFile.h"
 
 #include "controller/CardWindows.h"
+#include "controller/ProgramFolderFiles.h"
 #include "controller/ProgramController.h"
 #include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
@@ -68,6 +69,18 @@ QString notOpenedDetail(const QStringList &lines)
     return shown.join(u'\n');
 }
 
+// The layout's window arrangement, or nothing with `why` set.
+std::optional<platform::DockLayout> readArrangement(const QByteArray &docking, platform::DockLayoutReader &reader,
+                                                    QString *why)
+{
+    std::optional<platform::DockLayout> layout = reader.read(docking);
+    if (!layout)
+        *why = docking.isEmpty() ? QStringLiteral("The file holds no window arrangement; it is no layout file.")
+                                 : QStringLiteral("The layout's window arrangement cannot be read: %1")
+                                       .arg(reader.errorString());
+    return layout;
+}
+
 } // namespace
 
 LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_controller(controller), m_path(path)
@@ -112,6 +125,17 @@ bool LayoutFile::Read()
     return ok;
 }
 
+bool LayoutFile::Check()
+{
+    bool ok = false;
+    platform::guarded(kPlaceApply, [&] {
+        platform::DockLayoutReader reader;
+        QString why;
+        ok = readArrangement(docking, reader, &why).has_value() || Fail(why);
+    });
+    return ok;
+}
+
 bool LayoutFile::Write()
 {
     bool ok = false;
@@ -152,16 +176,14 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
     platform::guarded(kPlaceApply, [&] {
         // Everything that can fail comes before anything closes.
         platform::DockLayoutReader reader;
-        std::optional<platform::DockLayout> layout = reader.read(docking);
+        QString why;
+        std::optional<platform::DockLayout> layout = readArrangement(docking, reader, &why);
         if (!layout)
-            return (void)Fail(docking.isEmpty()
-                                  ? QStringLiteral("The file holds no window arrangement; it is no layout file.")
-                                  : QStringLiteral("The layout's window arrangement cannot be read: %1")
-                                        .arg(reader.errorString()));
+            return (void)Fail(why);
         // A transit file that cannot take the stream costs the layout its
         // window arrangement, not its chapters and cards: the built-in
         // arrangement stands in, and the learner hears which file it was.
-        QString why;
+        why.clear();
         if (!canWriteTransit(TransitFile(), &why) || !platform::saveAtomically(TransitFile(), docking, &why)) {
             const auto builtIn = ModuleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
             std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
@@ -183,6 +205,10 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         QHash<const Chapter *, bool> inLayout;
         QStringList notOpened;
         const bool tutorial = m_path.contains(kTutorialLayout);
+        // However the tutorial is opened, its chapter is the learner's copy,
+        // made from the bundled one (and scheduled from now) the first time.
+        if (tutorial)
+            CopyTutorialIfMissing(m_controller.ProgramFolder());
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
             if (tutorial)

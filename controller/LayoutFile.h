@@ -29,6 +29,9 @@ public:
     // Reads the file. False, changing nothing, when it is no regular file,
     // too large, unreadable or breaks a limit; LastError says why.
     bool Read();
+    // Whether a layout that was read can be put in force: its window
+    // arrangement reads. False with LastError saying why; nothing changes.
+    bool Check();
     // Replaces the file atomically with the layout; false after the box
     // "FailedSaveLayout" (the old file whole).
     bool Write();

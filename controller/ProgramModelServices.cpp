@@ -76,6 +76,7 @@ void ProgramModelServices::SetReviewBeforeOpeningDueCard(bool ask)
 }
 
 void ProgramModelServices::CountIdeaCreated() { m_controller.Timer().CountIdeaCreated(); }
+void ProgramModelServices::UncountIdeaCreated() { m_controller.Timer().UncountIdeaCreated(); }
 
 void ProgramModelServices::AddRevisedItems(int count) { m_controller.Timer().AddRevisedItems(count); }
 

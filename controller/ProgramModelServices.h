@@ -48,6 +48,7 @@ public:
     void SetReviewBeforeOpeningDueCard(bool ask) override;
 
     void CountIdeaCreated() override;
+    void UncountIdeaCreated() override;
     void AddRevisedItems(int count) override;
     void ShiftGreenToOrange() override;
     void ShiftOrangeToRed() override;

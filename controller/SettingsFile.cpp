@@ -436,7 +436,11 @@ SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &se
     SBuffer buffer;
     if (!buffer.Append(bytes.constData(), std::uint32_t(bytes.size())))
         return fail(Status::Refused, QStringLiteral("\"%1\" cannot be read.").arg(path));
-    const QString text = buffer.ToText();
+    QString text = buffer.ToText();
+    // An editor that saves the file as UTF-16 puts a byte-order mark in
+    // front; it is no text of the settings. Our own writer never adds one.
+    if (text.startsWith(QChar(0xFEFF)))
+        text.remove(0, 1);
     if (text.isEmpty())
         return fail(Status::Damaged, QStringLiteral("\"%1\" is empty.").arg(path));
     if (!IsComplete(text))

@@ -150,4 +150,16 @@ std::optional<QString> ScreenCheckText(int dpi, bool withPage)
     return text;
 }
 
+QList<HandOverMessage> HandOverMessages(const CommandLine &command)
+{
+    switch (command.startMode) {
+    case kStartTest:
+        // The running copy keeps its own workspace; only the test is asked for.
+        return {{QStringLiteral("ActiveQuillarbor"), {}}, {QStringLiteral("ActiveTestQuillarbor"), {}}};
+    case kStartNewChapter: return {{QStringLiteral("NewChapterQuillarbor"), {}}};
+    case kStartPreferences: return {{QStringLiteral("OptionsQuillarbor"), {}}};
+    default: return {{QStringLiteral("OpenFileQuillarbor"), command.tail}};
+    }
+}
+
 } // namespace startup

@@ -50,6 +50,21 @@ constexpr char kScreenCheckPage[] = "OtherResolutionSettings.asp";
 // be reached) the text leaves out the webpage and asks nothing.
 std::optional<QString> ScreenCheckText(int dpi, bool withPage);
 
+// One named message to the copy of the program already running on the same
+// program folder, with its text (empty for none).
+struct HandOverMessage
+{
+    QString name;
+    QString text;
+    bool operator==(const HandOverMessage &) const = default;
+};
+
+// What a second copy of the program hands to the running one instead of
+// starting: a due test, a new chapter or the options as its start switch
+// asks, else the chapter or layout named on its command line (none: the
+// running copy only comes forward).
+QList<HandOverMessage> HandOverMessages(const CommandLine &command);
+
 // Layout choices of StartupLoadOption.
 constexpr int kLayoutBlank = 0;   // the built-in layout
 constexpr int kLayoutLatest = 1;  // the last open layout

@@ -20,6 +20,25 @@ std::uint32_t forwardDifference(std::uint32_t later, std::uint32_t &earlier)
     return later - earlier;
 }
 
+// A counter moved by `n`, held between 0 and the largest 32-bit count: a mark
+// taken back after the reset or the new day that cleared what it counted
+// leaves the counter at 0 rather than wrapping round to four thousand million.
+void addClamped(std::uint32_t &counter, std::int64_t n)
+{
+    counter = std::uint32_t(std::clamp<std::int64_t>(std::int64_t(counter) + n, 0,
+                                                     std::numeric_limits<std::uint32_t>::max()));
+}
+
+// One item from one colour to another; none to move when the first holds
+// none (the item was counted before the reset).
+void shiftOne(std::uint32_t &from, std::uint32_t &to)
+{
+    if (from == 0)
+        return;
+    --from;
+    addClamped(to, 1);
+}
+
 } // namespace
 
 const QString &StudyTimer::BreakDueText()
@@ -85,37 +104,43 @@ void StudyTimer::Reset(std::uint32_t t)
 
 void StudyTimer::CountIdeaCreated()
 {
-    ++m_stats.ideasToday;
-    ++m_stats.ideasReset;
+    addClamped(m_stats.ideasToday, 1);
+    addClamped(m_stats.ideasReset, 1);
+    changed();
+}
+
+void StudyTimer::UncountIdeaCreated()
+{
+    if (m_stats.ideasToday > 0)
+        --m_stats.ideasToday;
+    if (m_stats.ideasReset > 0)
+        --m_stats.ideasReset;
     changed();
 }
 
 void StudyTimer::AddRevisedItems(int n)
 {
-    m_stats.revisedToday += std::uint32_t(n);
-    m_stats.revisedReset += std::uint32_t(n);
-    m_stats.green += std::uint32_t(n);
+    addClamped(m_stats.revisedToday, n);
+    addClamped(m_stats.revisedReset, n);
+    addClamped(m_stats.green, n);
     changed();
 }
 
 void StudyTimer::ShiftGreenToOrange()
 {
-    --m_stats.green;
-    ++m_stats.orange;
+    shiftOne(m_stats.green, m_stats.orange);
     changed();
 }
 
 void StudyTimer::ShiftOrangeToRed()
 {
-    --m_stats.orange;
-    ++m_stats.red;
+    shiftOne(m_stats.orange, m_stats.red);
     changed();
 }
 
 void StudyTimer::ShiftRedToGreen()
 {
-    --m_stats.red;
-    ++m_stats.green;
+    shiftOne(m_stats.red, m_stats.green);
     changed();
 }
 

@@ -33,6 +33,9 @@ public:
     void ScheduleNextBreak();
     void Reset(std::uint32_t t);
     void CountIdeaCreated();
+    // Takes back one idea counted today and since the reset; a count that
+    // is already 0 stays 0.
+    void UncountIdeaCreated();
     void AddRevisedItems(int n);
     void ShiftGreenToOrange();
     void ShiftOrangeToRed();

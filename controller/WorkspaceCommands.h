@@ -23,8 +23,13 @@ public:
     // `position` as ChapterCommands::AddCardRelative (before, as child, after).
     virtual bool AddCardRelative(int position) = 0;
     virtual bool SaveLayoutAs() = 0;
-    // Saves the latest layout, then loads the one at `path` and shows all
-    // its panes; a missing file says so and gives false.
+    // Opens the chapter at `path` beside the open ones, or a layout (".qlx")
+    // in place of the workspace: what another copy of the program was
+    // started with. False when nothing was opened.
+    virtual bool OpenNamedFile(const QString &path) = 0;
+    // Reads and checks the layout at `path`, then saves the latest layout,
+    // loads that one and shows all its panes; a missing, unreadable or
+    // damaged file says so and gives false with the workspace as it was.
     virtual bool LoadAndActivateLayout(const QString &path) = 0;
     virtual bool OpenRecentFile() = 0;
     // False when the learner keeps the workspace open (a chapter stays unsaved).

@@ -105,30 +105,60 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
             return;
         present = true;
         LayoutFile layout(m_controller, path);
-        const bool applied = layout.Read() && layout.Apply(m_dock, m_windows);
-        if (!applied) {
-            QString detail = QStringLiteral("File: %1\n%2").arg(path, layout.LastError());
-            // The close writes the latest layout again: what could not be
-            // used goes aside first.
-            if (path == LatestLayoutPath()) {
-                const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
-                if (!kept.isEmpty())
-                    detail += QStringLiteral("\nThe file was kept as \"%1\"; the standard window arrangement is "
-                                             "used.")
-                                  .arg(kept);
-            }
-            m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"), detail);
-            // The workspace as it was; at start-up that is none, so the
-            // standard docks come from the built-in arrangement.
-            if (m_dock.tools().isEmpty())
-                LoadDefaultLayout();
-        }
-        // The layout's stream brought its own tools: the recent files again.
-        RefillRecentFilesTool();
-        // A layout that did not apply has no place of its own for the window.
-        m_windows.FitToDesktop(applied ? layout.rect : m_windows.MainWindowRect());
+        PutInForce(layout, layout.Read());
     });
     return present;
+}
+
+std::unique_ptr<LayoutFile> WorkspaceLayouts::ReadUsableLayout(const QString &path)
+{
+    std::unique_ptr<LayoutFile> usable;
+    platform::guarded(kPlaceLoadLayoutFile, [&] {
+        auto layout = std::make_unique<LayoutFile>(m_controller, path);
+        if (layout->Read() && layout->Check()) {
+            usable = std::move(layout);
+            return;
+        }
+        m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
+                                                      QStringLiteral("File: %1\n%2\nThe workspace is left as it was.")
+                                                          .arg(path, layout->LastError()));
+    });
+    return usable;
+}
+
+bool WorkspaceLayouts::ApplyLayout(LayoutFile &layout)
+{
+    bool applied = false;
+    platform::guarded(kPlaceLoadLayoutFile, [&] { applied = PutInForce(layout, true); });
+    return applied;
+}
+
+bool WorkspaceLayouts::PutInForce(LayoutFile &layout, bool read)
+{
+    const QString &path = layout.Path();
+    const bool applied = read && layout.Apply(m_dock, m_windows);
+    if (!applied) {
+        QString detail = QStringLiteral("File: %1\n%2").arg(path, layout.LastError());
+        // The close writes the latest layout again: what could not be
+        // used goes aside first.
+        if (path == LatestLayoutPath()) {
+            const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
+            if (!kept.isEmpty())
+                detail += QStringLiteral("\nThe file was kept as \"%1\"; the standard window arrangement is "
+                                         "used.")
+                              .arg(kept);
+        }
+        m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"), detail);
+        // The workspace as it was; at start-up that is none, so the
+        // standard docks come from the built-in arrangement.
+        if (m_dock.tools().isEmpty())
+            LoadDefaultLayout();
+    }
+    // The layout's stream brought its own tools: the recent files again.
+    RefillRecentFilesTool();
+    // A layout that did not apply has no place of its own for the window.
+    m_windows.FitToDesktop(applied ? layout.rect : m_windows.MainWindowRect());
+    return applied;
 }
 
 void WorkspaceLayouts::LoadDefaultLayout() { LoadBuiltInLayout(m_dock, m_controller); }

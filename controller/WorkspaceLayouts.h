@@ -13,7 +13,10 @@
 
 #include <QString>
 
+#include <memory>
+
 class CardWindows;
+class LayoutFile;
 class ChapterCommands;
 class ProgramController;
 namespace platform {
@@ -41,6 +44,14 @@ public:
     // applied shows "Failed to Load Layout" and leaves a workspace with the
     // standard docks.
     bool LoadLayoutFile(const QString &path);
+    // The layout at `path`, read and checked, owned by the caller; null
+    // after the box "Failed to Load Layout" naming the file and why (missing,
+    // no regular file, unreadable, damaged). Nothing of the workspace changes
+    // either way, so a switch of layouts reads first and closes after.
+    std::unique_ptr<LayoutFile> ReadUsableLayout(const QString &path);
+    // Puts a layout that ReadUsableLayout gave in force, as LoadLayoutFile
+    // does; false after its box when it could not be applied.
+    bool ApplyLayout(LayoutFile &layout);
     // The built-in arrangement, with the recent files in their tool.
     void LoadDefaultLayout();
     // The built-in arrangement loaded into `dock`, with the recent files in
@@ -62,6 +73,10 @@ public:
     QString LibraryEntriesPath() const;
 
 private:
+    // Applies a layout that was read (`read` false: it could not be),
+    // saying so when it fails; the recent files and the window's place
+    // follow either way.
+    bool PutInForce(LayoutFile &layout, bool read);
     // Asks about each chapter still modified; false on Cancel.
     bool SettleUnsavedChapters();
     void RefillRecentFilesTool();

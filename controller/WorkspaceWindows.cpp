@@ -5,6 +5,7 @@
 #include "controller/DlgMain.h"
 #include "controller/DlgMainTargets.h"
 #include "controller/KnowledgeTreePane.h"
+#include "controller/LayoutFile.h"
 #include "controller/LayoutLibrary.h"
 #include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
@@ -130,16 +131,16 @@ bool WorkspaceWindows::OpenChapters(bool replaceAll)
 bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
 {
     return commandResult([&] {
-        if (!m_layouts.SaveLatestLayout(m_chapters))
+        // Read and checked before anything closes: a layout that vanished
+        // or is damaged leaves every chapter and card window open.
+        const std::unique_ptr<LayoutFile> layout = m_layouts.ReadUsableLayout(path);
+        if (!layout || !m_layouts.SaveLatestLayout(m_chapters))
             return false;
-        if (m_layouts.LoadLayoutFile(path)) {
-            // The layout's panes show their windows, whatever the last one had.
-            m_window.Panes().HostAll();
-            return true;
-        }
-        m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
-                                                      QStringLiteral("File: %1\nThe file does not exist.").arg(path));
-        return false;
+        if (!m_layouts.ApplyLayout(*layout))
+            return false;
+        // The layout's panes show their windows, whatever the last one had.
+        m_window.Panes().HostAll();
+        return true;
     });
 }
 
@@ -147,10 +148,30 @@ bool WorkspaceWindows::OpenRecent()
 {
     const platform::DockTool *recent = m_window.GetDockControl()->tool(QStringLiteral("MRUFileList1"));
     const QString path = recent ? recent->selectedKey() : QString();
-    if (path.isEmpty())
-        return false;
+    return !path.isEmpty() && OpenNamed(path);
+}
+
+bool WorkspaceWindows::OpenNamedFile(const QString &path)
+{
+    return commandResult([&] { return !path.isEmpty() && OpenNamed(path); });
+}
+
+bool WorkspaceWindows::OpenNamed(const QString &path)
+{
     if (path.endsWith(QLatin1String(".qlx"), Qt::CaseInsensitive))
         return LoadAndActivateLayout(path);
+    // A chapter already open is not opened again (its lock would refuse
+    // it): its row in the Knowledge Tree is expanded and shown instead.
+    for (const auto &chapter : m_controller.Chapters()) {
+        if (!chapter || chapter->GetPath() != path)
+            continue;
+        KnowledgeTreePane *tree = KnowledgeTree(true);
+        const int row = tree ? tree->RowOfUid(chapter->GetCompUID()) : -1;
+        if (row < 0)
+            return false;
+        tree->ExpandRow(row);
+        return true;
+    }
     QString named = path;
     const std::size_t before = m_controller.Chapters().size();
     m_chapters.OpenChapters(false, &named);

@@ -57,12 +57,16 @@ public:
     bool AddCardRelative(int position) override;
     bool SaveLayoutAs() override;
     bool LoadAndActivateLayout(const QString &path) override;
+    bool OpenNamedFile(const QString &path) override;
     bool OpenRecentFile() override;
     bool SaveLatestLayout() override;
     bool LoadLayoutFile(const QString &path) override;
 
 private:
     bool OpenRecent();
+    // A layout (".qlx") in place of the workspace, else a chapter beside
+    // the open ones.
+    bool OpenNamed(const QString &path);
 
     DlgMain &m_window;
     ProgramController &m_controller;

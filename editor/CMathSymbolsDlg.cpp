@@ -408,10 +408,23 @@ int CMathSymbolsDlg::runModal(QDialog &dialog)
     return result;
 }
 
+bool CMathSymbolsDlg::refuseUnstorable(const std::vector<MathSymbol> &symbols)
+{
+    const QString why = CMathSymbolsInfo::WhyNotStorable(symbols);
+    if (why.isEmpty())
+        return false;
+    platform::UiServices::instance().message(why, ToolbarTitle());
+    return true;
+}
+
 void CMathSymbolsDlg::insertNewSymbol(int position, const MathSymbol &symbol)
 {
     const int at = position < 0 || position > Count() ? Count() : position;
-    m_symbols.insert(m_symbols.begin() + at, symbol);
+    std::vector<MathSymbol> symbols = m_symbols;
+    symbols.insert(symbols.begin() + at, symbol);
+    if (refuseUnstorable(symbols))
+        return;
+    m_symbols = std::move(symbols);
     m_buttons.insert(m_buttons.begin() + at, makeButton(symbol));
     layoutButtons(at);
     if (m_target) {
@@ -422,6 +435,11 @@ void CMathSymbolsDlg::insertNewSymbol(int position, const MathSymbol &symbol)
 
 void CMathSymbolsDlg::AddSymbol(int position, bool advanced)
 {
+    // A full toolbar says so before the learner picks a symbol for nothing.
+    std::vector<MathSymbol> oneMore = m_symbols;
+    oneMore.emplace_back();
+    if (refuseUnstorable(oneMore))
+        return;
     if (advanced) {
         CMathSymbolsAddDlg dialog(this, QString(), QString(), 0, nullptr);
         if (runModal(dialog) == QDialog::Accepted)
@@ -444,7 +462,11 @@ void CMathSymbolsDlg::ModifySymbol(int index)
     if (runModal(dialog) != QDialog::Accepted || !valid(index))
         return;
     const MathSymbol changed = dialog.GetSymbol();
-    m_symbols[std::size_t(index)] = changed;
+    std::vector<MathSymbol> symbols = m_symbols;
+    symbols[std::size_t(index)] = changed;
+    if (refuseUnstorable(symbols))
+        return;
+    m_symbols = std::move(symbols);
     QPushButton *button = m_buttons[std::size_t(index)];
     button->setText(changed.caption);
     button->setFont(changed.font.toFont());

@@ -49,7 +49,8 @@ public:
     void ResetToolbar();
     // Adds a symbol before `position` (-1: at the end), from the character
     // map or, with `advanced`, from the Add Math Symbol dialog; nothing when
-    // the learner cancels.
+    // the learner cancels, and a box instead of the dialog when the file
+    // could keep no more (CMathSymbolsInfo::WhyNotStorable).
     void AddSymbol(int position, bool advanced);
     // Changes symbol `index` through the Add Math Symbol dialog.
     void ModifySymbol(int index);
@@ -84,6 +85,8 @@ private:
     void keepOnScreen();
     // Runs `dialog` modally with the main window disabled meanwhile.
     int runModal(QDialog &dialog);
+    // True, after a box saying why, when the file could not keep `symbols`.
+    bool refuseUnstorable(const std::vector<MathSymbol> &symbols);
     void insertNewSymbol(int position, const MathSymbol &symbol);
     QPushButton *makeButton(const MathSymbol &symbol);
     int indexOf(const QObject *button) const;

@@ -324,9 +324,51 @@ CMathSymbolsInfo::Loaded CMathSymbolsInfo::Load(const QString &path)
     return loaded;
 }
 
+namespace {
+
+QString tooManySymbolsText()
+{
+    return QStringLiteral("The toolbar keeps at most %1 symbols. Delete a symbol before adding another.")
+        .arg(CMathSymbolsInfo::kMaxSymbols);
+}
+
+QString tooLargeText()
+{
+    return QStringLiteral("The toolbar's symbols would take more than %1 MB. Give the symbol shorter texts.")
+        .arg(CMathSymbolsInfo::kMaxFileBytes / (1024 * 1024));
+}
+
+// The file's bytes for `symbols` into `bytes`, and why the reader would not
+// take them back (empty when it would). A set over the count is not written
+// out at all.
+QString storableBytes(const std::vector<MathSymbol> &symbols, QByteArray &bytes)
+{
+    if (symbols.size() > CMathSymbolsInfo::kMaxSymbols)
+        return tooManySymbolsText();
+    bytes = CMathSymbolsInfo::Write(symbols);
+    return bytes.size() > CMathSymbolsInfo::kMaxFileBytes ? tooLargeText() : QString();
+}
+
+} // namespace
+
+QString CMathSymbolsInfo::WhyNotStorable(const std::vector<MathSymbol> &symbols)
+{
+    QByteArray bytes;
+    return storableBytes(symbols, bytes);
+}
+
 bool CMathSymbolsInfo::Save(const QString &path, const std::vector<MathSymbol> &symbols, QString *error)
 {
     if (!QFileInfo(path).isFile())
         return true;
-    return platform::saveAtomically(path, Write(symbols), error);
+    // The reader sets aside a file over its caps and starts again from the
+    // defaults: such a file is never written.
+    QByteArray bytes;
+    const QString refused = storableBytes(symbols, bytes);
+    if (!refused.isEmpty()) {
+        if (error)
+            *error = refused;
+        return false;
+    }
+    return platform::saveAtomically(path, bytes, error);
 }

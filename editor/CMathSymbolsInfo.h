@@ -95,8 +95,15 @@ public:
     // A damaged file is moved aside (kept, never overwritten) and then
     // replaced by the defaults the same way.
     static Loaded Load(const QString &path);
+    // Why `symbols` cannot go into the file so that Read takes them back
+    // whole (more than kMaxSymbols, or more than kMaxFileBytes); empty when
+    // they can. The toolbar refuses an addition or a change that would make
+    // it so, and Save refuses to write it.
+    static QString WhyNotStorable(const std::vector<MathSymbol> &symbols);
+
     // Writes `symbols` to `path` atomically, but only when the file exists:
     // the toolbar that never made its file keeps none. False with `error`
-    // set when the save failed.
+    // set when the save failed or the set is not storable (the file is then
+    // left as it was).
     static bool Save(const QString &path, const std::vector<MathSymbol> &symbols, QString *error = nullptr);
 };

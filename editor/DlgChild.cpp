@@ -455,23 +455,23 @@ void DlgChild::StartGlideToObject(CardObject *object)
     GlideTo(QPoint(l + (r - l) / 2, t + (b - t) / 2));
 }
 
-void DlgChild::GlideIfOutsideView(CardObject *object)
+bool DlgChild::GlideIfOutsideView(CardObject *object)
 {
     if (!object)
-        return;
+        return false;
     platform::CMetaDraw &canvas = *m_canvas;
     int l = 0, t = 0, r = 0, b = 0;
     {
         KeepCurrent current(canvas);
         canvas.SetCurrentHandle(object->CanvasHandle(1));
         if (!canvas.GetObjectBounds(l, t, r, b))
-            return;
+            return false;
     }
     ProgramController::WorldRect view;
     QPoint centre;
     controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
     if (r - l >= view.right - view.left || b - t > view.bottom - view.top)
-        return;
+        return false;
     auto shiftFor = [](int viewCentre, int viewLow, int viewHigh, int low, int high) {
         if (viewCentre >= low + (high - low) / 2)
             return std::max(0, viewLow - low);
@@ -480,8 +480,9 @@ void DlgChild::GlideIfOutsideView(CardObject *object)
     const int shiftX = shiftFor(centre.x(), view.left, view.right, l, r);
     const int shiftY = shiftFor(centre.y(), view.top, view.bottom, t, b);
     if (shiftX == 0 && shiftY == 0)
-        return;
+        return false;
     GlideTo(QPoint(centre.x() - shiftX, centre.y() - shiftY));
+    return true;
 }
 
 void DlgChild::GlideTo(const QPoint &target)

@@ -148,8 +148,8 @@ public:
     bool ScrollToPoint(QPoint *point, const QString &how) override;
     void StartGlideToObject(CardObject *object) override;
     // Starts a glide that brings the object just inside the view, when it is
-    // partly outside and no larger than the view.
-    void GlideIfOutsideView(CardObject *object);
+    // partly outside and no larger than the view; true when it started one.
+    bool GlideIfOutsideView(CardObject *object);
     // One step of a running glide; the glide ends on its target, or when a
     // step could not move the view at all (the target cannot be reached).
     void GlideStep();

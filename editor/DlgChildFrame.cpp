@@ -427,8 +427,9 @@ bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
 
 void DlgChild::BringIntoViewAtOnce(CardObject *object)
 {
-    GlideIfOutsideView(object);
-    if (!GlideState().active)
+    // Only a glide started here: the state of an earlier glide stays set
+    // after it ended, and its target is long out of date.
+    if (!GlideIfOutsideView(object))
         return;
     GlideState().step = kGlideJump;
     GlideStep();

@@ -282,6 +282,7 @@ bool DlgChild::RestoreEditStateAfterUndo()
     canvas.Redo(0);
     EventsOff events(canvas);
     m_card->BindObjectsToCanvas(canvas);
+    m_card->RecountCreatedIdeas();
 
     // The parent marker says the step was taken in enhancement mode, with
     // which tool and for which idea.

@@ -74,7 +74,14 @@ int DlgRadarView::Refresh(platform::CMetaDraw &card)
         card.SetOutputOptions(card.GetOutputOptions() | kOutputIntoBytes);
         QByteArray bytes;
         bytes.reserve(1000);
-        if (!card.SaveObjects(bytes, kSaveAll, kFormatDrawing))
+        // The canvas saves what is current: the whole drawing must be, not
+        // the selection a click left current. The card window's current
+        // object is its own again afterwards.
+        const int current = card.GetCurrentHandle();
+        card.SetCurrentHandle(kWholeDrawing);
+        const bool saved = card.SaveObjects(bytes, kSaveAll, kFormatDrawing);
+        card.SetCurrentHandle(current);
+        if (!saved)
             return;
         m_viewport = 0;
         m_outline = 0;

@@ -21,6 +21,7 @@
 #include <QHash>
 #include <QList>
 #include <QPoint>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <cstdint>
@@ -54,6 +55,10 @@ public:
         // card's list; cleared when that object is taken out.
         CardObject *focusObject = nullptr;
         QPoint focus;
+        // Ideas this card counted as created, by UID key, and those of them
+        // an undo step took back (no longer counted).
+        QSet<quint64> createdIdeas;
+        QSet<quint64> undoneIdeas;
     };
 
     // A new empty card with a fresh UID pair.
@@ -224,6 +229,13 @@ public:
     // Redraws every arrow that no longer runs from its connector's start to
     // its end, keeping the learner's bend.
     void RefitAssocArrows(platform::CMetaDraw &canvas);
+    // After an undo or redo step: an idea this card made that the step took
+    // away is no longer counted as created, and one it brought back counts
+    // again.
+    void RecountCreatedIdeas();
+    // Removes all named data from every selected canvas object; the tag name
+    // stays, and so do an arrow's four bend offsets.
+    void ClearCanvasObjectData(platform::CMetaDraw &canvas);
     static void UnselectAllObjects(platform::CMetaDraw &canvas);
     bool SelectParentIdea(platform::CMetaDraw &canvas, const CardObject &object);
     void SelectChildObjects(platform::CMetaDraw &canvas, const CardObject &object);

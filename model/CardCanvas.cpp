@@ -20,6 +20,7 @@
 #include "platform/system/UiServices.h"
 
 #include <cmath>
+#include <utility>
 
 using namespace platform::canvas;
 using platform::CMetaDraw;
@@ -205,9 +206,24 @@ struct OwedIdeaTexts
 {
     Card *card = nullptr;
     QList<CompUID> ideas;
+    // "Generating Card From Data...." is up until the first pictures are
+    // made: the card as first drawn is then complete.
+    bool announced = false;
 };
 
 namespace {
+
+const QString &generatingNotice()
+{
+    static const QString text = QStringLiteral("Generating Card From Data....");
+    return text;
+}
+
+void closeAnnouncement(OwedIdeaTexts &owed)
+{
+    if (std::exchange(owed.announced, false))
+        platform::ui().closeNotice(generatingNotice());
+}
 
 bool needsTextPicture(const Idea &idea, const CMetaDraw &canvas, bool skipRendered)
 {
@@ -282,6 +298,7 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
         }
         canvas.SetUndoLevels(levels);
     });
+    closeAnnouncement(owed);
     return !owed.ideas.isEmpty();
 }
 
@@ -290,10 +307,12 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
 void Card::OweIdeaTexts(CMetaDraw &canvas)
 {
     platform::guarded(1163, [&] {
-        if (ObjectCount() > 3)
-            platform::ui().notice(QStringLiteral("Generating Card From Data...."), 9999);
         auto owed = std::make_shared<OwedIdeaTexts>();
         owed->card = this;
+        if (ObjectCount() > 3) {
+            platform::ui().notice(generatingNotice(), 9999);
+            owed->announced = true;
+        }
         for (CardObject *object : Objects()) {
             if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
                 continue;
@@ -309,6 +328,8 @@ void Card::OweIdeaTexts(CMetaDraw &canvas)
                 const std::shared_ptr<OwedIdeaTexts> held = entry.lock();
                 return held && makeOwedTexts(*held, *on, area);
             });
+        } else {
+            closeAnnouncement(*owed);
         }
         canvas.SetRedraw(true);
         canvas.Refresh();
@@ -318,7 +339,7 @@ void Card::OweIdeaTexts(CMetaDraw &canvas)
 void Card::RedrawIdeaTexts(CMetaDraw &canvas, bool skipRendered)
 {
     platform::guarded(1163, [&] {
-        const QString generating = QStringLiteral("Generating Card From Data....");
+        const QString &generating = generatingNotice();
         const bool announced = ObjectCount() > 3;
         if (announced)
             platform::ui().notice(generating, 9999);
@@ -662,6 +683,30 @@ void Card::RefitAssocArrows(CMetaDraw &canvas)
                 && arrow->points[3] == connector->points[1];
             if (!fits)
                 static_cast<Assoc *>(object)->UpdateArrow(canvas, false);
+        }
+    });
+}
+
+void Card::ClearCanvasObjectData(CMetaDraw &canvas)
+{
+    platform::guarded(1202, [&] {
+        EventsOff events(canvas);
+        KeepCurrent current(canvas);
+        for (int handle : canvas.drawing().selection()) {
+            canvas.SetCurrentHandle(handle);
+            if (canvas.GetCurrentHandle() != handle)
+                continue;
+            // An arrow keeps the learner's bend: it is how the arrow is drawn,
+            // not data copied for the card.
+            QList<std::pair<QString, QVariant>> kept;
+            if (canvas.GetObjectType() == kTypeCurve) {
+                for (const QString &name : Assoc::BendOffsetNames())
+                    if (const QVariant value = canvas.GetObjectData(name); value.isValid())
+                        kept.append({name, value});
+            }
+            canvas.SetAdditionalTagCount(0);
+            for (const auto &[name, value] : kept)
+                canvas.SetObjectData(name, value);
         }
     });
 }

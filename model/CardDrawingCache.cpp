@@ -13,8 +13,12 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <QRegularExpression>
+
 #include <cerrno>
 
+#include <dirent.h>
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -130,4 +134,71 @@ bool CardDrawingCache::Store(Card &card, platform::CMetaDraw &canvas, QString *e
         return false;
     }
     return platform::saveAtomically(path, Encode(pictureBytesOf(card), drawing), error);
+}
+
+bool CardDrawingCache::IsCacheFileName(const QString &name)
+{
+    // A UID text is two decimal numbers, at least four digits in all; an
+    // unfinished save of a cache file counts as one.
+    static const QRegularExpression cache(QStringLiteral("^(mdf[0-9]+)?[0-9]{4,40}\\.qcd$"));
+    if (name.size() > kMaxNameLength + 32)
+        return false;
+    const QString unfinished = platform::temporaryBaseOf(name);
+    return cache.match(unfinished.isEmpty() ? name : unfinished).hasMatch();
+}
+
+int CardDrawingCache::RemoveStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds)
+{
+    static const QRegularExpression folderName(QStringLiteral("^cards-[0-9]{1,10}$"));
+    int removed = 0;
+    // The temp folder itself is opened without following a link; each
+    // cache folder below it is then reached through that descriptor, so a
+    // name swapped for a link meanwhile leads nowhere.
+    const int temp = ::open(QFile::encodeName(tempFolder).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+    if (temp < 0)
+        return 0;
+    const QStringList folders = QDir(tempFolder).entryList(QDir::Dirs | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+    for (const QString &folder : folders) {
+        if (!folderName.match(folder).hasMatch())
+            continue;
+        const QByteArray folderBytes = QFile::encodeName(folder);
+        const int fd = ::openat(temp, folderBytes.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat st{};
+        if (::fstat(fd, &st) != 0 || !S_ISDIR(st.st_mode) || st.st_uid != ::geteuid()) {
+            ::close(fd);
+            continue;
+        }
+        DIR *dir = ::fdopendir(fd); // owns fd from here
+        if (!dir) {
+            ::close(fd);
+            continue;
+        }
+        bool keptAny = false;
+        while (const dirent *entry = ::readdir(dir)) {
+            const QByteArray name(entry->d_name);
+            if (name == "." || name == "..")
+                continue;
+            struct stat file{};
+            const bool ours = IsCacheFileName(QFile::decodeName(name))
+                              && ::fstatat(::dirfd(dir), name.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0
+                              && S_ISREG(file.st_mode) && file.st_uid == ::geteuid();
+            if (!ours) {
+                keptAny = true;
+                continue;
+            }
+            if (nowSeconds - std::int64_t(file.st_atime) > maxAgeSeconds
+                && ::unlinkat(::dirfd(dir), name.constData(), 0) == 0)
+                ++removed;
+            else
+                keptAny = true;
+        }
+        ::closedir(dir);
+        // Only a folder holding nothing any more; rmdir refuses any other.
+        if (!keptAny)
+            ::unlinkat(temp, folderBytes.constData(), AT_REMOVEDIR);
+    }
+    ::close(temp);
+    return removed;
 }

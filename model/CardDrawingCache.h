@@ -10,6 +10,7 @@
 // made for this very card is used, read or deleted (IsOwnName).
 #include <QByteArray>
 #include <QString>
+#include <cstdint>
 #include <optional>
 
 class Card;
@@ -46,6 +47,20 @@ public:
     // UID text as the name (a change of the card). False when it could not
     // be written; `error` says why.
     static bool Store(Card &card, platform::CMetaDraw &canvas, QString *error = nullptr);
+
+    // The clean-up of the caches under `tempFolder` (the program folder's
+    // "temp/"), at start as for the rest of it: in every folder there named
+    // "cards-" and digits that is a real folder of this user (a link is
+    // never followed), the cache files and unfinished saves of them the
+    // program made are removed once not read for more than `maxAgeSeconds`
+    // before `nowSeconds`, and a folder left empty goes too. Anything else
+    // in there is left alone, and so is the folder holding it. Gives the
+    // number of files removed.
+    static int RemoveStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds);
+    // Whether `name` is one the program gives a cache file (a card's UID
+    // text or "mdf", digits and it, then ".qcd") or an unfinished save of
+    // one.
+    static bool IsCacheFileName(const QString &name);
 
     // The file's bytes for `drawing` matched to `pictureBytes`, and back.
     static QByteArray Encode(const QByteArray &pictureBytes, const QByteArray &drawing);

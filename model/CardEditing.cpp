@@ -63,10 +63,32 @@ Idea *Card::AddIdea(CMetaDraw &canvas, const QPoint &point, const QString *text,
     platform::guarded(1192, [&] {
         CardServices::Statistics().CountIdeaCreated();
         auto idea = std::make_unique<Idea>();
-        if (idea->CreateOnCanvas(canvas, point.x(), point.y(), text, useTemplate))
+        if (idea->CreateOnCanvas(canvas, point.x(), point.y(), text, useTemplate)) {
             added = static_cast<Idea *>(AddObject(std::move(idea)));
+            scratch().createdIdeas.insert(UidKey(added->GetUID()));
+        }
     });
     return added;
+}
+
+void Card::RecountCreatedIdeas()
+{
+    Scratch &s = scratch();
+    if (s.createdIdeas.isEmpty())
+        return;
+    for (const CardObject *object : Objects()) {
+        if (object->Kind() != CardObject::KindIdea)
+            continue;
+        const quint64 key = UidKey(object->GetUID());
+        if (!s.createdIdeas.contains(key))
+            continue;
+        if (object->IsDeleted() && !s.undoneIdeas.contains(key)) {
+            s.undoneIdeas.insert(key);
+            CardServices::Statistics().UncountIdeaCreated();
+        } else if (!object->IsDeleted() && s.undoneIdeas.remove(key)) {
+            CardServices::Statistics().CountIdeaCreated();
+        }
+    }
 }
 
 Assoc *Card::AddAssociation(CMetaDraw &canvas, CardObject *from, CardObject *to)
@@ -611,6 +633,8 @@ void CardChecker::checkCanvasObjects()
             }
         }
         if (CardObject *first = card.GetFirstObject()) {
+            // The enhancer tags the current canvas object: it must be this one.
+            canvas.SetCurrentHandle(handle);
             if (CardObject *enhancer = card.AddEnhancer(canvas, handle, *first))
                 byHandle.insert(handle, enhancer);
         }

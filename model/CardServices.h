@@ -49,6 +49,8 @@ class StudyStatistics
 public:
     virtual ~StudyStatistics();
     virtual void CountIdeaCreated() = 0;
+    // An idea counted as created that an undo step took away again.
+    virtual void UncountIdeaCreated() = 0;
     virtual void AddRevisedItems(int count) = 0;
     virtual void ShiftGreenToOrange() = 0;
     virtual void ShiftOrangeToRed() = 0;

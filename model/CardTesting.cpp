@@ -200,13 +200,22 @@ void Card::MarkTestedItems(CMetaDraw &canvas)
 namespace {
 
 // Shows `start` and everything that follows from it without being tested,
-// with an explicit stack: a long chain of ideas cannot exhaust the call stack.
+// depth first in the order of the associations, as a recursion would: the
+// last idea shown is the card's focus. The recursion is kept on an explicit
+// stack, so a long chain of ideas cannot exhaust the call stack.
 void showCascade(Card &card, Idea &start, CMetaDraw &canvas, const CardTestLinks &links, bool forced)
 {
-    std::vector<Idea *> pending{&start};
-    while (!pending.empty()) {
-        Idea &idea = *pending.back();
-        pending.pop_back();
+    static const std::vector<Assoc *> none;
+    struct Frame
+    {
+        const std::vector<Assoc *> *leaving;
+        std::size_t next; // the next of them to look at
+    };
+    auto leavingOf = [&](const Idea &idea) {
+        const auto found = links.leaving.constFind(idea.CanvasHandle(1));
+        return found == links.leaving.cend() ? &none : &found.value();
+    };
+    auto show = [&](Idea &idea) {
         idea.scratch().shown = true;
         setVisible(canvas, idea.CanvasHandle(1), true, kShownFlags);
         setVisible(canvas, idea.CanvasHandle(2), true, kShownFlags);
@@ -217,18 +226,29 @@ void showCascade(Card &card, Idea &start, CMetaDraw &canvas, const CardTestLinks
             setVisible(canvas, child->CanvasHandle(1), true, kShownFlags);
             setVisible(canvas, child->CanvasHandle(2), true, kShownFlags);
         }
-        if (forced)
-            continue;
-        for (Assoc *assoc : links.leaving.value(idea.CanvasHandle(1))) {
+    };
+    show(start);
+    if (forced)
+        return;
+    std::vector<Frame> frames{{leavingOf(start), 0}};
+    while (!frames.empty()) {
+        Frame &frame = frames.back();
+        Idea *deeper = nullptr;
+        while (frame.next < frame.leaving->size() && !deeper) {
+            Assoc *assoc = (*frame.leaving)[frame.next++];
             if (assoc->scratch().underTest || assoc->scratch().shown)
                 continue;
             assoc->ShowArrow(canvas, true);
             Idea *target = links.target(*assoc);
-            if (target && !target->scratch().shown) {
-                target->scratch().shown = true; // queued once
-                pending.push_back(target);
-            }
+            if (target && !target->scratch().shown)
+                deeper = target;
         }
+        if (!deeper) {
+            frames.pop_back();
+            continue;
+        }
+        show(*deeper);
+        frames.push_back({leavingOf(*deeper), 0}); // `frame` is not used after this
     }
 }
 

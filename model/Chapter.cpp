@@ -147,6 +147,11 @@ private:
 
 } // namespace
 
+const QString Chapter::kNameRefused =
+    QStringLiteral("Cannot have the following list of characters in the name of the chapter.\r\n"
+                   "' /\\:*?\"<>|.  ' \r\n   AND \r\n There are certain reserved chapternames that you "
+                   "cannot use.");
+
 Chapter::Chapter() : m_cards(std::make_unique<PtrList>(60)), m_uid(NewModelUID()) {}
 
 Chapter::~Chapter() { DeleteAllCards(); }
@@ -501,10 +506,8 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
     const QString title = FileTitleOfPath(path);
     if (title.isEmpty() || title == kNewNameText)
         return false;
-    if (std::any_of(title.begin(), title.end(), [](QChar c) { return QStringView(u"<*?/\\|.").contains(c); })) {
-        showBox(QStringLiteral("Cannot have the following list of characters in the name of the chapter.\r\n"
-                               "' /\\:*?\"<>|.  ' \r\n   AND \r\n There are certain reserved chapternames that you "
-                               "cannot use."));
+    if (!IsAcceptableName(title)) {
+        showBox(kNameRefused);
         return false;
     }
     // The new file is locked and made exclusively before anything is
@@ -533,8 +536,25 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
     return true;
 }
 
+bool Chapter::IsAcceptableName(QStringView name)
+{
+    // A separator or a dot would let the name reach out of the folder
+    // ("../x", "a/b") or change the extension; a control character makes a
+    // file the learner cannot tell apart or type.
+    return std::none_of(name.begin(), name.end(), [](QChar c) {
+        return QStringView(u"<*?/\\|.").contains(c) || c.category() == QChar::Other_Control;
+    });
+}
+
 bool Chapter::CreateFileWithName(const QString &name)
 {
+    // Decided on the name itself, before any path is built from it.
+    if (name.isEmpty())
+        return false;
+    if (!IsAcceptableName(name)) {
+        showBox(kNameRefused);
+        return false;
+    }
     const QString former = m_path;
     if (m_path.isEmpty()) {
         m_path = folderForNewChapters() + name + u'.' + GetExtension();

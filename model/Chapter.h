@@ -88,7 +88,16 @@ public:
     // made between the check and the save.
     bool ChooseNameAndCreate(bool useCurrentPath);
     // Saves the chapter under `name` in its folder; the former file stays.
+    // A name that IsAcceptableName refuses gives kNameRefused and false
+    // before any path is made of it.
     bool CreateFileWithName(const QString &name);
+    // Whether `name` (a file title, without folder and extension) may name a
+    // chapter file: none of < * ? / \ | and no dot (so no path separator, no
+    // "." or ".." and no second extension), no control character. The one
+    // rule for every way a chapter is named.
+    static bool IsAcceptableName(QStringView name);
+    // The box a refused name gives.
+    static const QString kNameRefused;
 
     const QString &GetPath() const { return m_path; }
     void SetPath(const QString &path) { m_path = path; }

@@ -1,5 +1,6 @@
 #include "model/Idea.h"
 
+#include "model/RtfTextRuns.h"
 #include "model/TagText.h"
 
 void Idea::WriteOwnElements(QString &out) const
@@ -34,11 +35,9 @@ void Idea::SetTextArea(std::int32_t right, std::int32_t bottom)
 
 QString Idea::FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given)
 {
-    QString text = templateText;
-    // QString::replace with an empty pattern would put `given` between every
-    // two characters; an empty placeholder simply has nothing to replace.
-    if (!placeholder.isEmpty())
-        text.replace(placeholder, given);
+    // Only the words of the text change: the same letters in a control word
+    // or the font table are part of the template's formatting.
+    QString text = ReplaceInRtfText(templateText, placeholder, given);
     if (!text.contains(PromptQuestionText()) && !text.contains(PromptDataText()))
         text += PromptDataText();
     return text;

@@ -43,8 +43,8 @@ public:
     const TestState &test() const { return m_test; }
 
     // A template idea's text with its placeholder (the template's own plain
-    // text) replaced by `given`, and a prompt text appended when neither is
-    // left. An empty placeholder replaces nothing.
+    // text) replaced by `given` in the text runs of its RTF, and a prompt text
+    // appended when neither is left. An empty placeholder replaces nothing.
     static QString FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given);
 
     // --- on the canvas

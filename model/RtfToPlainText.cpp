@@ -132,6 +132,11 @@ QString RtfToPlainText(const QString &rtf)
     const qsizetype lineEnd = text.indexOf(QStringLiteral("\r\n"));
     if (lineEnd >= 0)
         text.remove(0, lineEnd + 2);
+    else if (text.startsWith(u'{'))
+        // RTF written on one line (the tutorial's) has no header line to cut:
+        // its header runs straight into the text, and of it only the opening
+        // brace would be left once the control words go.
+        text.remove(0, 1);
     const qsizetype lastBrace = text.lastIndexOf(u'}');
     if (lastBrace >= 0)
         text.truncate(lastBrace);

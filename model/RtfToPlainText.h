@@ -2,7 +2,8 @@
 // The plain text of an idea's RTF, as Rich Edit writes it. This is not an RTF
 // parser: it is a fixed sequence of text replacements tuned to that control's
 // output (destination groups dropped, the header line and the closing brace
-// cut, escapes resolved, control words removed through the blank after them),
+// cut, escapes resolved, control words removed through the blank after them;
+// RTF on one line, with no header line, loses only its opening brace),
 // and every caller relies on exactly that result. It runs in time linear in
 // the length of the text.
 #include <QString>

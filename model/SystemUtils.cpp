@@ -1,6 +1,7 @@
 #include "model/SystemUtils.h"
 
 #include "platform/system/AppPaths.h"
+#include "platform/system/PathIdentity.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Clock.h"
 #include "platform/system/Shell.h"
@@ -341,7 +342,9 @@ bool FindFontFile(const QString &fontName, QString &displayName, QString &fileNa
 int DeleteDirectoryTree(const QString &folder)
 {
     const QString path = WithoutFolderSeparator(platform::Shell::localPath(folder));
-    if (path.isEmpty() || path == QStringLiteral("/"))
+    // The root, the home and what holds it, the system's trees: never,
+    // however the path spells them.
+    if (path.isEmpty() || platform::protectedFolderAt(path))
         return 0;
     const QFileInfo info(path);
     if (info.isSymLink() || !info.isDir())

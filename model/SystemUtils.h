@@ -94,7 +94,8 @@ bool FindFontFile(const QString &fontName, QString &displayName, QString &fileNa
 // Deletes the folder with everything in it and gives the number of files
 // deleted. A file that is busy is tried again briefly; one that cannot be
 // deleted for any other reason is left at once. Symbolic links are removed as links, never followed, so nothing
-// outside the tree is touched. 0 when the path is no folder (or is a link).
+// outside the tree is touched. 0 when the path is no folder (or is a link),
+// or is or holds a protected folder (platform::protectedFolderAt).
 int DeleteDirectoryTree(const QString &folder);
 
 // Writes the bundled resource `number` of `type` to `fileName` in `folder`

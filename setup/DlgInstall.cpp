@@ -7,6 +7,7 @@
 #include "setup/ShellRegistration.h"
 
 #include "controller/ProgramController.h"
+#include "controller/SettingsFile.h"
 #include "model/FolderAccess.h"
 #include "model/SystemUtils.h"
 #include "platform/browser/CExplorer1.h"
@@ -176,6 +177,9 @@ bool DlgInstall::RegisterShellItems()
                                          platform::AppPaths::homeDirValue(), m_installFolder))
         platform::ui().messageBox(HomeDirFailure(), QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     m_controller.SaveInstanceData(m_installFolder);
+    // The settings file is the installer's too: the uninstaller removes it
+    // while it is as written here.
+    installcopy::RecordInstalledFile(m_installFolder, SettingsFile::FileName());
     RegisterUninstallEntry(m_installFolder);
     RegisterFileType(QStringLiteral(".chp"), QStringLiteral("Quillarbor_ChapterFile"));
     RegisterFileType(QStringLiteral(".qlx"), QStringLiteral("Quillarbor_Layout"));

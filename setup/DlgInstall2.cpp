@@ -114,17 +114,20 @@ void DlgInstall2::OnNext()
         platform::ui().messageBox(choice.refusal);
         return;
     }
-    if (const std::optional<QString> refusal = installrules::SystemFolderRefusal(choice.folder, QDir::homePath())) {
+    // Decided by what the folder is: a link anywhere in the text leads the
+    // install where the link goes, so that is the folder checked and used.
+    if (const std::optional<QString> refusal = installrules::InstallFolderRefusal(choice.folder)) {
         platform::ui().messageBox(*refusal);
         return;
     }
-    if (!PrepareInstallFolder(choice.folder))
+    const QString folder = installrules::ResolvedFolder(choice.folder);
+    if (!PrepareInstallFolder(folder))
         return;
     if (installrules::IsFamilyFolder(choice.folder, m_familyFolder)) {
         platform::ui().messageBox(installrules::FamilyFolderRefusal());
         return;
     }
-    m_installFolder = choice.folder;
+    m_installFolder = folder;
     m_desktop = m_desktopBox->isChecked();
     m_startMenu = m_startMenuBox->isChecked();
     accept();

@@ -1,6 +1,9 @@
 #include "setup/InstallRules.h"
 
+#include "setup/InstallManifest.h"
+
 #include "platform/system/AppPaths.h"
+#include "platform/system/PathIdentity.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -98,23 +101,48 @@ bool IsFamilyFolder(const QString &candidate, const QString &familyFolder)
     return !familyFolder.isEmpty() && candidate == familyFolder;
 }
 
-std::optional<QString> SystemFolderRefusal(const QString &folder, const QString &home)
+std::optional<QString> SystemFolderRefusal(const QString &folder)
 {
-    static const char *const kSystemTrees[] = {"/bin", "/boot", "/dev", "/etc", "/lib", "/lib32", "/lib64", "/libx32",
-                                               "/opt", "/proc", "/run", "/sbin", "/srv", "/sys", "/usr", "/var"};
-    const auto withSlash = [](const QString &path) {
-        const QString clean = QDir::cleanPath(path);
-        return clean.endsWith(u'/') ? clean : clean + u'/';
-    };
-    const QString clean = withSlash(folder);
-    bool system = clean == u"/" || clean == withSlash(home);
-    for (const char *tree : kSystemTrees)
-        system = system || clean.startsWith(QLatin1String(tree) + u'/');
-    if (!system)
+    if (!platform::protectedFolderAt(folder))
         return std::nullopt;
     return QStringLiteral("Quillarbor is installed for you alone, into a folder of your own, not into \"%1\". Please "
                           "choose a folder inside your home folder.")
         .arg(folder);
+}
+
+QString ResolvedFolder(const QString &folder)
+{
+    const platform::ResolvedPath resolved = platform::resolvePath(folder);
+    if (!resolved.valid)
+        return QString();
+    return resolved.path.endsWith(u'/') ? resolved.path : resolved.path + u'/';
+}
+
+std::optional<QString> InstallFolderRefusal(const QString &folder)
+{
+    if (std::optional<QString> refusal = SystemFolderRefusal(folder))
+        return refusal;
+    const platform::ResolvedPath resolved = platform::resolvePath(folder);
+    if (!resolved.exists)
+        return resolved.isFolder ? std::nullopt
+                                 : std::optional<QString>(QStringLiteral("\"%1\" cannot be made: \"%2\" is not a "
+                                                                         "folder. Please choose another folder.")
+                                                              .arg(folder, resolved.existing));
+    if (!resolved.isFolder)
+        return QStringLiteral("\"%1\" is a file, not a folder. Please choose a folder.").arg(folder);
+    const QString at = ResolvedFolder(folder);
+    if (QDir(at).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
+        return std::nullopt;
+    InstallManifest earlier;
+    if (InstallManifest::Load(at, earlier) == InstallManifest::Status::Read)
+        return std::nullopt; // our own earlier install: a reinstall keeps the learner's files
+    QString instead = at + QStringLiteral("Quillarbor/");
+    if (QFileInfo::exists(instead) || ResolvedFolder(instead).isEmpty())
+        instead = platform::AppPaths::defaultProgramFolder();
+    return QStringLiteral("The folder \"%1\" already holds files that Quillarbor did not install. Quillarbor is "
+                          "installed only into a new or empty folder, so that uninstalling it later removes what it "
+                          "installed and nothing of yours.\n\nPlease choose a new folder, for example \"%2\".")
+        .arg(folder, instead);
 }
 
 QString FamilyFolderRefusal()
@@ -125,6 +153,12 @@ QString FamilyFolderRefusal()
 
 bool IsCopiedFile(const QString &name)
 {
+    // The program copies the tutorial when it is first opened and schedules
+    // it from then, as for a program run from its build; a copy made here
+    // would keep every association due at once, and a reinstall would meet
+    // the learner's progress in it.
+    if (name == TutorialChapterName())
+        return false;
     for (const char *program : kPrograms)
         if (name == QFileInfo(platform::AppPaths::exe(QLatin1String(program))).fileName())
             return true;
@@ -157,6 +191,19 @@ std::optional<QString> OverwriteQuestion(const QString &name)
         return QStringLiteral("Do you want to overwrite your template card file?\n\nFile:");
     return std::nullopt;
 }
+
+std::optional<QString> LearnersFileQuestion(const QString &name)
+{
+    static const char *const kLearnersKinds[] = {".chp", ".qlx", ".htm", ".html", ".jpg", ".jpeg", ".tpl", ".ocx", ".dat"};
+    const QString lowered = name.toLower();
+    for (const char *kind : kLearnersKinds)
+        if (endsWithKind(lowered, kind))
+            return QStringLiteral("A file of yours has the name of a file Quillarbor installs. Do you want to "
+                                  "overwrite it with the installed one?\n\nFile:");
+    return std::nullopt;
+}
+
+QString TutorialChapterName() { return QStringLiteral("Hands_On_Tutorial.chp"); }
 
 std::optional<QString> DowngradeRefusal(int installedVersion)
 {
@@ -193,16 +240,14 @@ bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QStrin
            && fileName.compare(InstalledProgramName(), Qt::CaseInsensitive) != 0;
 }
 
-std::optional<QString> UninstallFolderRefusal(const QString &folder, const QString &home, bool holdsProgram,
-                                              bool isLink)
+std::optional<QString> UninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink)
 {
     const QString clean = sameSpelling(folder);
     const QString refusal =
         QStringLiteral("The folder recorded for Quillarbor, \"%1\", is not a Quillarbor program folder that can be "
                        "removed safely, so nothing was deleted.\n\nUninstall cancelled")
             .arg(folder);
-    if (clean.isEmpty() || !clean.startsWith(u'/') || clean == u"/" || clean == sameSpelling(home)
-        || sameSpelling(home).startsWith(clean))
+    if (clean.isEmpty() || !clean.startsWith(u'/') || platform::protectedFolderAt(folder))
         return refusal;
     if (isLink || !holdsProgram)
         return refusal;

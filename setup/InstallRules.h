@@ -38,10 +38,19 @@ FolderChoice ChooseFolder(const QString &typed);
 // The older family's folder may not be installed over; compared exactly,
 // letter case included.
 bool IsFamilyFolder(const QString &candidate, const QString &familyFolder);
-// The install belongs to the user: a folder (ending in "/") in the system's
-// own trees (/usr, /etc, /opt and the like), the root or the home folder
-// itself is refused with this notice; nothing for any other folder.
-std::optional<QString> SystemFolderRefusal(const QString &folder, const QString &home);
+// The install belongs to the user: a folder (ending in "/") that is, however
+// it is spelled, the root, the home folder or a folder above it, an XDG
+// base folder, or in the system's own trees (/usr, /etc, /opt and the like)
+// is refused with this notice; nothing for any other folder.
+std::optional<QString> SystemFolderRefusal(const QString &folder);
+// Everything the install step checks about the folder it writes into:
+// SystemFolderRefusal, then that it is a folder (or not there yet) and new
+// or empty, or the installer's own earlier install (it holds a manifest the
+// installer can read). The notice says why and what to choose instead.
+std::optional<QString> InstallFolderRefusal(const QString &folder);
+// `folder` with every link, "." and ".." resolved, ending in "/"; empty
+// when it cannot be resolved.
+QString ResolvedFolder(const QString &folder);
 QString FamilyFolderRefusal();
 
 // True for a file of the distribution that belongs in the install: the
@@ -54,6 +63,15 @@ QStringList AddedKinds();
 // overwritten, or nothing for a file that is replaced without asking. The
 // target's full path follows the question directly.
 std::optional<QString> OverwriteQuestion(const QString &name);
+// The question asked before an existing file of a kind the learner may have
+// made or changed (chapters, layouts, pages, pictures, symbol files) is
+// overwritten when it is not the earlier install's own unchanged file, or
+// nothing for other kinds. `name` may lie in a sub-folder.
+std::optional<QString> LearnersFileQuestion(const QString &name);
+// The learner's own copy of the hands-on tutorial: the program makes it
+// from the bundled one when the tutorial is first opened, so it is never
+// copied by the installer.
+QString TutorialChapterName();
 
 // The refusal when the installed version is newer than this one; nothing
 // when the install may go on.
@@ -70,10 +88,11 @@ QString ProgramTitle();
 bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName);
 
 // What the second stage makes of the recorded HomeDir before it deletes
-// anything. `home` is the user's home folder; `holdsProgram` whether the
-// folder holds the installed program; `isLink` whether the folder itself is
-// a symbolic link. Nothing when the folder may be removed, else the box.
-std::optional<QString> UninstallFolderRefusal(const QString &folder, const QString &home, bool holdsProgram,
-                                              bool isLink);
+// anything: a protected folder (as SystemFolderRefusal decides, however it
+// is spelled) is refused, and so is a folder that does not hold the
+// installed program (`holdsProgram`) or is itself a symbolic link
+// (`isLink`). Nothing when the folder's installed files may be removed,
+// else the box.
+std::optional<QString> UninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink);
 
 } // namespace installrules

@@ -1,53 +1,106 @@
 #include "setup/ProgramFilesCopy.h"
 
+#include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
 
 #include "platform/system/AtomicFile.h"
 #include "platform/system/UiServices.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace installcopy {
 
 namespace {
 
-bool readWhole(const QFileInfo &source, QByteArray &bytes)
+// Copies `source` to `target` atomically in pieces, hashing what it
+// writes; the source is read without following a link or blocking on
+// anything that is not a regular file, and never past kMaxFileBytes.
+bool copyFile(const QFileInfo &source, const QString &target, qint64 &size, QByteArray &digest, bool &readFailed,
+              QString &error)
 {
+    readFailed = true;
     if (!source.isFile() || source.isSymLink() || source.size() > kMaxFileBytes)
         return false;
-    QFile file(source.absoluteFilePath());
-    if (!file.open(QIODevice::ReadOnly))
+    const int fd = ::open(QFile::encodeName(source.absoluteFilePath()).constData(),
+                          O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
         return false;
-    bytes = file.read(kMaxFileBytes + 1);
-    return file.error() == QFileDevice::NoError && bytes.size() <= kMaxFileBytes;
+    struct stat st {};
+    if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        ::close(fd);
+        return false;
+    }
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    size = 0;
+    bool sourceOk = true;
+    const bool saved = platform::saveAtomically(
+        target,
+        [&](const std::function<bool(const char *, qint64)> &write) {
+            QByteArray chunk(kCopyChunkBytes, Qt::Uninitialized);
+            for (;;) {
+                const ssize_t got = ::read(fd, chunk.data(), size_t(chunk.size()));
+                if (got == 0)
+                    return true;
+                if (got < 0 || size + got > kMaxFileBytes)
+                    return sourceOk = false;
+                hash.addData(QByteArrayView(chunk.constData(), got));
+                size += got;
+                if (!write(chunk.constData(), got))
+                    return false;
+            }
+        },
+        &error);
+    ::close(fd);
+    readFailed = !sourceOk;
+    digest = hash.result().toHex();
+    return saved && sourceOk;
 }
 
-bool mayReplace(const QString &name, const QString &target)
+// Whether an existing target may be replaced. A file the earlier install
+// made and nobody changed since is the installer's to replace; a file the
+// learner may have made or changed is replaced only on the learner's Yes,
+// and the question's default keeps it.
+bool mayReplace(const QString &name, const QString &target, const InstallManifest &earlier)
 {
     const QFileInfo existing(target);
     if (!existing.exists() && !existing.isSymLink())
         return true;
-    const std::optional<QString> question = installrules::OverwriteQuestion(name);
+    const InstallManifest::Entry *ours = earlier.Find(name);
+    const bool unchanged = ours && InstallManifest::Unchanged(target, *ours);
+    std::optional<QString> question = installrules::OverwriteQuestion(QFileInfo(name).fileName());
+    if (!question && !unchanged)
+        question = installrules::LearnersFileQuestion(name);
     if (!question)
         return true;
-    return platform::ui().messageBox(*question + target, QString(), platform::MsgButtons::YesNo,
+    return platform::ui().messageBox(*question + target, QString(), platform::MsgButtons::YesNoKeep,
                                      platform::MsgIcon::Question) == platform::MsgResult::Yes;
 }
 
 // Makes the folders of `relative` under `root` one by one, never through a
-// link or over a file; gives the folder that could not be made, or "".
-QString madeFolderFor(const QString &root, const QString &relative)
+// link or over a file, and records the ones it made; gives the folder that
+// could not be made, or "".
+QString madeFolderFor(const QString &root, const QString &relative, InstallManifest &manifest)
 {
     QString folder = root;
     const QStringList parts = relative.split(u'/');
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
         folder += parts[i];
         const QFileInfo info(folder);
-        if (info.isSymLink() || (info.exists() && !info.isDir()) || (!info.exists() && !QDir().mkdir(folder)))
+        if (info.isSymLink() || (info.exists() && !info.isDir()))
             return folder;
+        if (!info.exists()) {
+            if (!QDir().mkdir(folder))
+                return folder;
+            manifest.AddFolder(parts.mid(0, i + 1).join(u'/'));
+        }
         folder += u'/';
     }
     return QString();
@@ -101,6 +154,28 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
         }
     }
 
+    // The install step decides again, on the folder as it is now: the page
+    // that chose it may have been left open a long time.
+    if (const std::optional<QString> refusal = installrules::InstallFolderRefusal(installFolder)) {
+        stop(*refusal, installFolder);
+        return false;
+    }
+    // What an earlier install made, to tell its files from the learner's;
+    // the new record keeps its entries for files not replaced now.
+    InstallManifest earlier;
+    InstallManifest::Load(installFolder, earlier);
+    InstallManifest manifest = earlier;
+    // Whatever happens, the record lists what was made so far, so that the
+    // uninstaller (and a second try) knows these files.
+    const auto finish = [&](bool ok) {
+        QString error;
+        if (!manifest.Save(installFolder, &error)) {
+            stop(WriteFailure(), installFolder + InstallManifest::FileName() + QStringLiteral("\n") + error);
+            return false;
+        }
+        return ok;
+    };
+
     const std::unique_ptr<platform::Progress> progress = platform::ui().progress(
         QStringLiteral("Installing Quillarbor"), QStringLiteral("Copying the program files..."), int(files.size()));
     for (int i = 0; i < files.size(); ++i) {
@@ -109,28 +184,34 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
             progress->setValue(i);
             // The learner stopped it: what was copied stays whole.
             if (progress->wasCanceled())
-                return false;
+                return finish(false);
         }
-        QByteArray bytes;
-        if (!readWhole(source, bytes)) {
+        if (!InstallManifest::IsRecordablePath(names[i])) {
             stop(ReadFailure(), source.absoluteFilePath());
-            return false;
+            return finish(false);
         }
         const QString target = installFolder + names[i];
         if (names[i].contains(u'/')) {
-            const QString folder = madeFolderFor(installFolder, names[i]);
+            const QString folder = madeFolderFor(installFolder, names[i], manifest);
             if (!folder.isEmpty()) {
                 stop(WriteFailure(), folder);
-                return false;
+                return finish(false);
             }
-        } else if (!mayReplace(names[i], target)) {
+        }
+        if (!mayReplace(names[i], target, earlier))
             continue;
-        }
+        qint64 size = 0;
+        QByteArray digest;
+        bool readFailed = false;
         QString error;
-        if (!platform::saveAtomically(target, bytes, &error)) {
-            stop(WriteFailure(), target + (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
-            return false;
+        if (!copyFile(source, target, size, digest, readFailed, error)) {
+            if (readFailed)
+                stop(ReadFailure(), source.absoluteFilePath());
+            else
+                stop(WriteFailure(), target + (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+            return finish(false);
         }
+        manifest.AddFile(names[i], size, digest);
         // The saved file is ours and regular: give it the source's mode,
         // but no one else may change an installed program.
         if (!QFileInfo(target).isSymLink())
@@ -140,7 +221,20 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
     }
     if (progress)
         progress->setValue(int(files.size()));
-    return true;
+    return finish(true);
+}
+
+bool RecordInstalledFile(const QString &installFolder, const QString &name)
+{
+    InstallManifest manifest;
+    if (InstallManifest::Load(installFolder, manifest) != InstallManifest::Status::Read)
+        return false;
+    qint64 size = 0;
+    QByteArray digest;
+    if (!InstallManifest::DigestOf(installFolder + name, size, digest))
+        return false;
+    manifest.AddFile(name, size, digest);
+    return manifest.Save(installFolder);
 }
 
 } // namespace installcopy

@@ -10,6 +10,8 @@ namespace installcopy {
 
 // Files larger than this are not part of a distribution of ours.
 constexpr qint64 kMaxFileBytes = 512LL * 1024 * 1024;
+// Files are copied through memory in pieces of this size.
+constexpr qint64 kCopyChunkBytes = 1024 * 1024;
 // The distribution's folder of read-only bundled files (pages, tips,
 // starter files), copied whole; more files than this in it are not ours.
 inline constexpr char kResourceFolder[] = "resources";
@@ -20,15 +22,24 @@ QString ReadFailure();
 QString WriteFailure();
 
 // Copies every file of `distribution` that installrules::IsCopiedFile
-// takes into `installFolder` (both ending in "/"), then every regular file
-// under its "resources" folder, keeping the sub-folders; keeping the files'
-// permission bits without write access for others. Symbolic links,
-// devices and folders of the distribution are not copied. An existing
-// learner's file is replaced only when the learner says Yes to its
-// question. Stops with a box naming the file at the first file that cannot
-// be read or written, and gives false; false too when the learner cancels
-// the progress box. `copied` (when given) gets the names
-// written (relative to the install folder), in order.
+// takes into `installFolder` (both ending in "/", the install folder
+// resolved), then every regular file under its "resources" folder, keeping
+// the sub-folders; keeping the files' permission bits without write access
+// for others. Symbolic links, devices and folders of the distribution are
+// not copied. The install folder must pass installrules::InstallFolderRefusal
+// (new, empty or an earlier install of ours), else a box says why and
+// nothing is copied. A file the earlier install made and nobody changed is
+// replaced; any other existing file the learner may have changed is
+// replaced only when the learner says Yes to its question. Every file and
+// folder made is recorded in the folder's InstallManifest, also when the
+// copy stops. Stops with a box naming the file at the first file that
+// cannot be read or written, and gives false; false too when the learner
+// cancels the progress box. `copied` (when given) gets the names written
+// (relative to the install folder), in order.
 bool CopyProgramFiles(const QString &distribution, const QString &installFolder, QStringList *copied = nullptr);
+// Adds the file `name` the installer wrote into `installFolder` after the
+// copy (the settings file) to the folder's manifest. False when there is
+// no manifest or it cannot be saved.
+bool RecordInstalledFile(const QString &installFolder, const QString &name);
 
 } // namespace installcopy

@@ -329,7 +329,28 @@ QString MimePackagePath(const QString &typeName)
 
 QString UninstallKey()
 {
+    // $XDG_CONFIG_HOME/Quillarbor/Uninstall.ini, in the program's own
+    // configuration folder.
+    return QStringLiteral("Software\\Quillarbor\\Uninstall\\Quillarbor V3");
+}
+
+QString OldUninstallKey()
+{
     return QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillarbor V3");
+}
+
+void MoveOldUninstallEntry()
+{
+    using platform::Hive;
+    using platform::Registry;
+    if (!Registry::keyExists(Hive::LocalMachine, OldUninstallKey()))
+        return;
+    if (!Registry::keyExists(Hive::LocalMachine, UninstallKey()))
+        for (const QString &name : Registry::valueNames(Hive::LocalMachine, OldUninstallKey()))
+            if (const std::optional<QString> value = Registry::readString(Hive::LocalMachine, OldUninstallKey(), name))
+                Registry::writeString(Hive::LocalMachine, UninstallKey(), name, *value);
+    Registry::deleteKey(Hive::LocalMachine, OldUninstallKey());
+    RemoveRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
 }
 
 bool CreateShortcuts(const QString &program, const QString &title, bool startMenu, bool desktop, bool create)
@@ -350,9 +371,14 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
     const QString folder = DirOfPath(program);
     const QString programIcon = iconNameIfInstalled(folder + QStringLiteral("Quillarbor.ico"), kVendorId);
     if (startMenu) {
-        const QString helpIcon = iconNameIfInstalled(folder + QStringLiteral("Help.ico"), kVendorId + QStringLiteral("-help"));
-        const QString uninstallIcon =
+        // Entries without an icon of their own show the program's emblem.
+        QString helpIcon = iconNameIfInstalled(folder + QStringLiteral("Help.ico"), kVendorId + QStringLiteral("-help"));
+        QString uninstallIcon =
             iconNameIfInstalled(folder + QStringLiteral("Uninstall.ico"), kVendorId + QStringLiteral("-uninstall"));
+        if (helpIcon.isEmpty())
+            helpIcon = programIcon;
+        if (uninstallIcon.isEmpty())
+            uninstallIcon = programIcon;
         for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon))
             writeShortcut(s, applicationsFolder() + MenuEntryId(s.idSuffix));
         writeMenuFolder(title, programIcon);
@@ -459,6 +485,7 @@ QString UninstallCommand(const QString &programFolder)
 bool RegisterUninstallEntry(const QString &programFolder)
 {
     const QString folder = WithFolderSeparator(programFolder);
+    MoveOldUninstallEntry();
     const bool ok =
         platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
                                         UninstallCommand(folder))
@@ -471,9 +498,10 @@ bool RegisterUninstallEntry(const QString &programFolder)
 
 bool RemoveUninstallEntry()
 {
+    MoveOldUninstallEntry();
     platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
-    // The stand-in keeps "Software\Microsoft\Windows" in a file of its own.
-    RemoveRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
+    // The stand-in keeps the entry in a file of its own.
+    RemoveRecordFileIfEmpty(QStringLiteral("Quillarbor"), QStringLiteral("Uninstall"));
     return true;
 }
 

@@ -48,4 +48,10 @@ QString MenuEntryId(const QString &suffix = QString());
 QString FileTypeEntryId(const QString &typeName);
 QString DesktopLauncherPath();
 QString MimePackagePath(const QString &typeName);
+// The uninstall entry's key: a file under $XDG_CONFIG_HOME/Quillarbor/.
 QString UninstallKey();
+// Where older installs kept it ($XDG_CONFIG_HOME/Microsoft/Windows.ini).
+QString OldUninstallKey();
+// Moves an entry found at the old key to the new one (unless one is there
+// already) and removes the old key and its file when that is left empty.
+void MoveOldUninstallEntry();

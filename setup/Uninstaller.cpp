@@ -1,5 +1,6 @@
 #include "setup/Uninstaller.h"
 
+#include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
 #include "setup/ShellRegistration.h"
 
@@ -8,11 +9,13 @@
 #include "model/SystemUtils.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/PathIdentity.h"
 #include "platform/system/Registry.h"
 #include "platform/system/Shell.h"
 #include "platform/system/UiServices.h"
 
 #include <QCoreApplication>
+#include <QDirIterator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -20,7 +23,12 @@
 #include <QFileInfo>
 #include <QTimer>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <cstdlib>
+#include <vector>
 
 namespace uninstall {
 
@@ -69,6 +77,72 @@ bool readWhole(const QString &path, QByteArray &bytes)
     return file.error() == QFileDevice::NoError;
 }
 
+// True when `path` (below `root`, both resolved) is reached without a link:
+// its folder resolves to exactly the folder its spelling names.
+bool reachedDirectly(const QString &root, const QString &relative)
+{
+    const QString parent = QFileInfo(root + relative).path();
+    return platform::resolvePath(parent).path == QDir::cleanPath(parent);
+}
+
+// Removes the manifest's files that are still as installed, then its
+// folders that are empty, deepest first; never through a link and never a
+// link itself. False when one of them could not be removed.
+bool removeInstalledFiles(const QString &root, const InstallManifest &manifest)
+{
+    bool ok = true;
+    std::vector<const InstallManifest::Entry *> folders;
+    for (const InstallManifest::Entry &entry : manifest.Entries()) {
+        if (entry.folder) {
+            folders.push_back(&entry);
+            continue;
+        }
+        const QString path = root + entry.path;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) != 0 || !S_ISREG(st.st_mode)
+            || !reachedDirectly(root, entry.path) || !InstallManifest::Unchanged(path, entry))
+            continue; // gone already, or not what the installer made: kept
+        ok = ::unlink(QFile::encodeName(path).constData()) == 0 && ok;
+    }
+    std::sort(folders.begin(), folders.end(), [](const auto *a, const auto *b) {
+        return a->path.count(u'/') > b->path.count(u'/');
+    });
+    for (const InstallManifest::Entry *entry : folders) {
+        const QString path = root + entry->path;
+        struct stat st {};
+        if (::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISDIR(st.st_mode)
+            && reachedDirectly(root, entry->path))
+            ::rmdir(QFile::encodeName(path).constData()); // a folder still holding the learner's files stays
+    }
+    return ok;
+}
+
+// What is left in the install folder after the removal, for the last box:
+// a few names, and how many more.
+QStringList keptFiles(const QString &root, qsizetype &more)
+{
+    constexpr qsizetype kShown = 12;
+    constexpr qsizetype kCounted = 100000;
+    QStringList kept;
+    more = 0;
+    if (!QFileInfo(QDir::cleanPath(root)).isDir())
+        return kept;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext() && kept.size() + more < kCounted) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        if (info.isDir() && !info.isSymLink())
+            continue;
+        if (kept.size() < kShown)
+            kept << path.mid(root.size());
+        else
+            ++more;
+    }
+    kept.sort();
+    return kept;
+}
+
 // The copy's own private folder: made by mkdtemp, so it is this user's,
 // mode 0700, and nobody else's name.
 QString makePrivateFolder()
@@ -85,18 +159,54 @@ QString CautionTitle() { return QStringLiteral("Caution !!!"); }
 
 QString FirstQuestion(const QString &folder)
 {
-    return QStringLiteral("Are you sure you wish to fully Uninstall Quillarbor ?\n\nThe program folder '%1' will be "
-                          "deleted with everything in it, chapters and settings kept there included.\n\nIf you wish "
-                          "to use Quillarbor again you will have to re-install it from scratch.")
+    return QStringLiteral("Are you sure you wish to fully Uninstall Quillarbor ?\n\nThe files Quillarbor installed "
+                          "in the program folder '%1' will be deleted; files you added there or changed, chapters "
+                          "included, are kept.\n\nIf you wish to use Quillarbor again you will have to re-install it "
+                          "from scratch.")
         .arg(folder);
 }
 
 QString SecondQuestion(const QString &folder)
 {
-    return QStringLiteral("We are going to delete all the files under directory '%1'\n\r\n\rIf you have personal "
-                          "files in this directory, backup up them immediately.\n\r\n\rPress 'Yes' if you do want to "
-                          "delete this directory now.")
+    return QStringLiteral("We are going to delete the files Quillarbor installed under directory '%1'\n\r\n\rFiles "
+                          "you added there or changed are kept.\n\r\n\rPress 'Yes' if you do want to delete the "
+                          "installed files now.")
         .arg(folder);
+}
+
+QString NoManifestText(const QString &folder)
+{
+    return QStringLiteral("No record of the files Quillarbor installed was found in '%1', so nothing was removed: "
+                          "every file there may be yours.\n\nUninstall cancelled")
+        .arg(folder);
+}
+
+QString DamagedManifestText(const QString &folder, const QString &why)
+{
+    return QStringLiteral("The record of the files Quillarbor installed in '%1' is damaged (%2), so nothing was "
+                          "removed: every file there may be yours.\n\nUninstall cancelled")
+        .arg(folder, why);
+}
+
+QString FinishedText() { return QStringLiteral("Deleting deletion program - Finished Quillarbor Uninstall"); }
+
+QString KeptText(const QString &folder, const QStringList &kept, qsizetype more)
+{
+    QString text = QStringLiteral("These files were kept in '%1', because Quillarbor did not install them or they "
+                                  "changed since:\n")
+                       .arg(folder)
+                   + kept.join(u'\n');
+    if (more > 0)
+        text += QStringLiteral("\nand %1 more").arg(more);
+    return text;
+}
+
+QString NotStartedText(const QString &copy)
+{
+    return QStringLiteral("The uninstall program '%1' could not be started, so nothing was removed.\n\nThe "
+                          "temporary folder may not allow programs to run (a folder mounted \"noexec\"): set TMPDIR "
+                          "to a folder that does, and start the uninstall again.")
+        .arg(copy);
 }
 
 QString StillRunningText()
@@ -152,7 +262,14 @@ bool FirstStage(ProgramController &controller, const Timing &timing)
             QStringLiteral("Failed to locate uninstall program - Failed Uninstall"), QString());
         return false;
     }
-    return platform::Shell::instance().startDetached(target, {QStringLiteral("UnInstall")});
+    if (platform::Shell::instance().startDetached(target, {QStringLiteral("UnInstall")}))
+        return true;
+    // Nothing else will tell the learner, who answered two questions and
+    // waits for the removal.
+    inform(NotStartedText(target));
+    QFile::remove(target);
+    QDir().rmdir(folder);
+    return false;
 }
 
 bool SecondStage(ProgramController &controller, const QString &ownCopy, const Timing &timing)
@@ -183,9 +300,19 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     const QString plain = QDir::cleanPath(folder);
     const bool throughLink = QFileInfo(plain).isSymLink();
     if (const std::optional<QString> refusal = installrules::UninstallFolderRefusal(
-            recorded, QDir::homePath(), programInfo.isFile() && !programInfo.isSymLink(), throughLink)) {
+            recorded, programInfo.isFile() && !programInfo.isSymLink(), throughLink)) {
         platform::ui().messageBox(*refusal, QString(), MsgButtons::Ok, MsgIcon::Warning);
         return false;
+    }
+    // From here on the folder is what the record resolves to now, and only
+    // what the installer's manifest lists there is removed.
+    const QString at = installrules::ResolvedFolder(folder);
+    InstallManifest manifest;
+    QString why;
+    switch (InstallManifest::Load(at, manifest, &why)) {
+    case InstallManifest::Status::Read: break;
+    case InstallManifest::Status::Missing: inform(NoManifestText(folder)); return false;
+    case InstallManifest::Status::Damaged: inform(DamagedManifestText(folder, why)); return false;
     }
 
     const QString question = SecondQuestion(folder);
@@ -195,29 +322,37 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     }
 
     // The window for the old program to let go of its file starts now, not
-    // before the learner read the two questions.
+    // before the learner read the two questions. A program file the
+    // learner replaced is theirs and stays.
     inform(QStringLiteral("Deleting old executable - '%1'").arg(program));
-    QElapsedTimer window;
-    window.start();
-    do {
-        pause(timing.retryPauseMs);
-        if (QFile::remove(program) || !QFileInfo::exists(program))
-            break;
-    } while (window.elapsed() < timing.deleteWindowMs);
-    if (QFileInfo::exists(program)) {
-        inform(QStringLiteral("Unable to delete old executable - unable to uninstall"));
-        return false;
+    const InstallManifest::Entry *programEntry = manifest.Find(installrules::InstalledProgramName());
+    if (programEntry && InstallManifest::Unchanged(at + programEntry->path, *programEntry)) {
+        const QString installed = at + programEntry->path;
+        QElapsedTimer window;
+        window.start();
+        do {
+            pause(timing.retryPauseMs);
+            if (QFile::remove(installed) || !QFileInfo::exists(installed))
+                break;
+        } while (window.elapsed() < timing.deleteWindowMs);
+        if (QFileInfo::exists(installed)) {
+            inform(QStringLiteral("Unable to delete old executable - unable to uninstall"));
+            return false;
+        }
     }
     RegisterOcxs(folder, false);
-    DeleteDirectoryTree(folder);
-    if (QFileInfo::exists(plain)) {
+    if (!removeInstalledFiles(at, manifest)) {
         inform(QStringLiteral("Failed to remove old directory - unable to uninstall"));
         return false;
     }
+    QFile::remove(at + InstallManifest::FileName());
+    QDir().rmdir(at);
+    qsizetype more = 0;
+    const QStringList kept = keptFiles(at, more);
     // The vendor's folder the installer made above the default folder goes
     // too when nothing else is in it.
-    const QFileInfo vendor(QFileInfo(plain).absolutePath());
-    if (vendor.fileName() == u"Tarnwickvale")
+    const QFileInfo vendor(QFileInfo(QDir::cleanPath(at)).absolutePath());
+    if (kept.isEmpty() && vendor.fileName() == u"Tarnwickvale")
         QDir().rmdir(vendor.absoluteFilePath());
 
     inform(QStringLiteral("Deleting Registry Entries"));
@@ -232,7 +367,7 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     UnregisterFileType(QStringLiteral(".chp"), QStringLiteral("Quillarbor_ChapterFile"));
     UnregisterFileType(QStringLiteral(".qlx"), QStringLiteral("Quillarbor_Layout"));
 
-    inform(QStringLiteral("Deleting deletion program - Finished Quillarbor Uninstall"));
+    inform(kept.isEmpty() ? FinishedText() : FinishedText() + QStringLiteral("\n\n") + KeptText(folder, kept, more));
     // The copy goes, and its private folder with it when nothing else is in
     // there; a running program's file may be unlinked on Linux.
     QFile::remove(ownCopy);

@@ -3,10 +3,14 @@
 // remove the folder it runs from. The first stage (from the running program
 // or from "Quillarbor Uninstall") copies the program into a private
 // temporary folder and starts that copy with "UnInstall". The copy, the
-// second stage, waits for every study program to end, then removes the
-// install folder, the HomeDir record, the menu and desktop entries and the
-// file types, and finally its own copy.
+// second stage, waits for every study program to end, then removes what
+// the installer's manifest lists in the install folder and is still as
+// installed (the folder too when nothing else is left in it), the HomeDir
+// record, the menu and desktop entries and the file types, and finally its
+// own copy. Whatever the learner added or changed stays, and the last box
+// says so.
 #include <QString>
+#include <QStringList>
 
 class ProgramController;
 
@@ -38,6 +42,13 @@ QString CautionTitle();
 QString StillRunningText();
 QString NothingRecordedText();
 QString CancelledText();
+QString NoManifestText(const QString &folder);
+QString DamagedManifestText(const QString &folder, const QString &why);
+QString FinishedText();
+// The files left in `folder`: the names shown, and how many more there are.
+QString KeptText(const QString &folder, const QStringList &kept, qsizetype more);
+// The copy `copy` of the first stage could not be started.
+QString NotStartedText(const QString &copy);
 // How the name of the copy's private temporary folder begins.
 QString CopyFolderPrefix();
 

@@ -292,7 +292,7 @@ void DlgExportCenter::ExportCard()
     if (!cardpictures::SaveJpeg(*m_card, picture, &error))
         failures.add(picture, error);
     const QString page = d.folder + exportpages::PageFileName(d.base, 0);
-    if (!WritePage(chapterText, cardText, d.folder, d.base, 0, true, &error))
+    if (!WritePage(exportpages::ChapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, &error))
         failures.add(page, error);
     if (failures.count > 0) {
         reportFailures(failures);
@@ -316,6 +316,7 @@ void DlgExportCenter::ExportChapter()
         return;
     }
     const exportpages::Destination d = exportpages::SplitDestination(destination->text());
+    const QString chapterName = exportpages::ChapterTitle(chapter->GetPath());
     const QList<Card *> cards = cardpictures::LiveCards(*chapter);
     const int n = int(cards.size());
     if (n == 0)
@@ -341,7 +342,7 @@ void DlgExportCenter::ExportChapter()
                 failures.add(picture, kNothingToExport);
             else if (!(ok = cardpictures::SaveJpeg(*m_card, picture, &error)))
                 failures.add(picture, error);
-            if (!WritePage(chapterText, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, &error)) {
+            if (!WritePage(chapterName, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, &error)) {
                 failures.add(d.folder + exportpages::PageFileName(d.base, k), error);
                 ok = false;
             }

@@ -29,7 +29,6 @@ constexpr int kPlaceIntervals = 397;
 constexpr int kPlaceOptions = 399;
 constexpr int kIntervalRows = 12;
 constexpr int kCannotDeleteMs = 1000;
-constexpr int kIntervalRefusedMs = 3000;
 constexpr int kExplainMs = 99999;
 
 // What a text box's "%d" reads back as: a decimal prefix, 0 for no number.
@@ -43,22 +42,29 @@ namespace interval_cells {
 
 Cells split(std::int32_t minutes) { return {QString::number(minutes / 60), QString::number(minutes % 60)}; }
 
+// No sign in either cell (the ranges start at 0), so "-5" and "+5" are
+// refused alike.
+const numberfield::Field kHoursCell{QStringLiteral("Time Hours"), 0, kMaxMinutes / 60, false};
+const numberfield::Field kMinutesCell{QStringLiteral("Mins"), 0, kMaxMinutes, false};
+
 std::optional<std::int32_t> join(QStringView hours, QStringView minutes)
 {
-    const auto whole = [](QStringView text) -> std::optional<std::int64_t> {
-        const QStringView t = text.trimmed();
-        // Digits only: no sign, so "-5" and "+5" are refused alike.
-        if (t.isEmpty() || t.size() > 12 || !std::all_of(t.begin(), t.end(), [](QChar c) { return c.isDigit() && c.unicode() < 128; }))
-            return std::nullopt;
-        return platform::num::parseWholeInt(t);
-    };
-    const auto h = whole(hours), m = whole(minutes);
+    const auto h = numberfield::Read(kHoursCell, hours), m = numberfield::Read(kMinutesCell, minutes);
     if (!h || !m)
         return std::nullopt;
     const std::int64_t total = *h * 60 + *m;
     if (total < kMinMinutes || total > kMaxMinutes)
         return std::nullopt;
     return std::int32_t(total);
+}
+
+QString refusal(QStringView hours, QStringView minutes)
+{
+    if (!numberfield::Read(kHoursCell, hours))
+        return numberfield::Refusal(kHoursCell);
+    if (!numberfield::Read(kMinutesCell, minutes))
+        return numberfield::Refusal(kMinutesCell);
+    return join(hours, minutes) ? QString() : CPropTime::kIntervalRefused;
 }
 
 } // namespace interval_cells
@@ -280,6 +286,8 @@ CPropTime::CPropTime(ProgramController &controller, QWidget *parent)
     connect(m_list, &platform::CTList::editCommitted, this, [this](int row, int) { OnEditCommitted(row); });
 
     m_list->setExtendedSelection(false);
+    // A number typed onto a row starts with the key that opened the edit.
+    m_list->setStartingKeyTyped(true);
     FillIntervalTable();
     // Every interval shows without scrolling.
     const int rowHeight = std::max(m_list->view()->sizeHintForRow(0), fontMetrics().height() + 4);
@@ -381,9 +389,11 @@ void CPropTime::OnEditAccepting(int row, int column, const QString &text, bool &
         }
         const QString hours = column == 2 ? text : m_list->cellText(row, 2);
         const QString minutes = column == 3 ? text : m_list->cellText(row, 3);
-        if (!interval_cells::join(hours, minutes)) {
+        if (const QString why = interval_cells::refusal(hours, minutes); !why.isEmpty()) {
             cancel = true;
-            m_controller.Notifier().ShowMessage(kIntervalRefused, QString(), 0, kIntervalRefusedMs, 0, m_list);
+            // The row keeps what it had; the box says what the cell takes.
+            platform::ui().messageBox(why, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+            m_list->setFocus();
         }
     });
 }

@@ -10,6 +10,8 @@
 // Each control carries its number in its object name: "check1619",
 // "edit1617", "radio1614", "list1564", "button1634"; the sheet's own buttons
 // are "button1" (OK) and "button2" (Cancel).
+#include "tools/NumberField.h"
+
 #include <QDialog>
 #include <QString>
 #include <QWidget>
@@ -42,10 +44,15 @@ struct Cells
 };
 // 10000000 minutes shows as "166666" and "40".
 Cells split(std::int32_t minutes);
+// What each cell takes, by its column's heading.
+extern const numberfield::Field kHoursCell, kMinutesCell;
 // The minutes of two cells; nothing unless both are whole numbers >= 0 and
 // the total lies in kMinMinutes..kMaxMinutes, so a slip never makes items
 // fall due at once or overflows.
 std::optional<std::int32_t> join(QStringView hours, QStringView minutes);
+// Why two cells make no interval, naming the cell and its range; empty
+// when they make one.
+QString refusal(QStringView hours, QStringView minutes);
 
 } // namespace interval_cells
 

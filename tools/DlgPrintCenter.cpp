@@ -14,12 +14,15 @@
 
 #include <QCheckBox>
 #include <QComboBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QPrinter>
 #include <QPushButton>
+#include <QScopeGuard>
 #include <QVBoxLayout>
 
 using namespace platform::canvas;
@@ -28,6 +31,8 @@ using namespace printlayout;
 namespace {
 
 constexpr int kPlacePrint = 1210;
+// The notice stays until the pages are laid out, however long that takes.
+constexpr int kProcessingMs = 999999;
 constexpr int kPlaceCombos = 1211;
 // The printable area assumed when the printer reports none, in its pixels.
 constexpr int kFallbackLeft = 150, kFallbackTop = 150, kFallbackWidth = 2480, kFallbackHeight = 3508;
@@ -38,6 +43,14 @@ const int kPerPageChoices[] = {1, 2, 4, 6};
 const QString DlgPrintCenter::kTitle = QStringLiteral("Print");
 const QString DlgPrintCenter::kNoChapter = QStringLiteral("You must select an active chapter for printing.");
 const QString DlgPrintCenter::kPrintFailed = QStringLiteral("The cards could not be printed.");
+const QString DlgPrintCenter::kNoPrinter = QStringLiteral(
+    "No printer is installed on this computer, so the cards cannot be printed on paper. They can be written to a "
+    "PDF file instead, which you can print later on any computer: choose OK to pick the file.");
+const QString DlgPrintCenter::kPdfTitle = QStringLiteral("Print to PDF File");
+const QString DlgPrintCenter::kPdfFilter = QStringLiteral("PDF files (*.pdf)");
+const QString DlgPrintCenter::kNoPdfThere =
+    QStringLiteral("The PDF file cannot be written there: the name chosen is no ordinary file.");
+const QString DlgPrintCenter::kProcessing = QStringLiteral("\r\n   Processing...... Please wait.     ");
 
 DlgPrintCenter::DlgPrintCenter(ProgramController &controller, QWidget *parent)
     : QDialog(parent), m_controller(controller), m_work(std::make_unique<platform::CMetaDraw>()),
@@ -188,6 +201,9 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
 {
     const QList<Card *> cards = cardpictures::LiveCards(chapter);
     const int per = std::max(1, perPage);
+    platform::ui().notice(kProcessing, kProcessingMs);
+    // Closed however the layout ends, an exception from a card included.
+    const auto closeNotice = qScopeGuard([] { platform::ui().closeNotice(kProcessing); });
     clearCanvases();
     bool any = false;
     {
@@ -227,13 +243,54 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
 void DlgPrintCenter::OnPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
-    if (!platform::ui().choosePrinter(printer))
+    if (platform::ui().printerInstalled() ? !platform::ui().choosePrinter(printer) : !choosePdfFile(printer))
         return;
     PrintTo(printer);
 }
 
+bool DlgPrintCenter::choosePdfFile(QPrinter &printer)
+{
+    if (platform::ui().messageBox(kNoPrinter, kTitle, platform::MsgButtons::OkCancel, platform::MsgIcon::Information)
+        != platform::MsgResult::Ok)
+        return false;
+    // Beside the chapter, named after it.
+    QString proposed;
+    if (!m_chapterPath.isEmpty()) {
+        const QFileInfo chapter(m_chapterPath);
+        proposed = chapter.dir().filePath(chapter.completeBaseName() + QStringLiteral(".pdf"));
+    }
+    QString path = platform::ui().saveFileName(kPdfTitle, proposed, kPdfFilter);
+    if (path.isEmpty())
+        return false;
+    // The file is written in place: a link could lead anywhere, and a device
+    // or a folder is no file of the learner's.
+    const auto writable = [](const QString &p) {
+        const QFileInfo target(p);
+        return !target.isSymLink() && (!target.exists() || target.isFile());
+    };
+    bool usable = writable(path);
+    if (usable && QFileInfo(path).suffix().isEmpty()) {
+        path += QStringLiteral(".pdf");
+        usable = writable(path);
+    }
+    if (!usable) {
+        platform::ui().messageBox(kNoPdfThere, kTitle, platform::MsgButtons::Ok, platform::MsgIcon::Warning, path);
+        return false;
+    }
+    printer.setOutputFormat(QPrinter::PdfFormat);
+    printer.setOutputFileName(path);
+    return true;
+}
+
 bool DlgPrintCenter::PrintTo(QPrinter &printer)
 {
+    // A printer that is gone (or none was chosen) would take the pages and
+    // print nothing.
+    if (!printer.isValid()) {
+        platform::ui().messageBox(kPrintFailed, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning,
+                                  printer.printerName());
+        return false;
+    }
     m_preview->SetCurrentHandle(kWholeDrawing);
     m_preview->SetOutputOptions(kOutputPrint | (transparent->isChecked() ? kOutputTransparent : 0));
     // The printable area within the margins, from the paper's corner; the
@@ -259,11 +316,12 @@ bool DlgPrintCenter::PrintTo(QPrinter &printer)
             m_preview->Print(-1);
         }
     }
+    const bool drawn = !m_preview->PrintFailed();
     m_preview->SetPrinter(nullptr); // ends the job
     m_preview->PutProperty31(0);
     if (!singlePage->isChecked() && found)
         showPage(pageCombo->currentIndex() + 1);
-    if (printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
+    if (!drawn || printer.printerState() == QPrinter::Error || printer.printerState() == QPrinter::Aborted) {
         platform::ui().messageBox(kPrintFailed, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
         return false;
     }

@@ -3,8 +3,9 @@
 // A preview shows one page of 400 x 600 units; "Print" asks for a printer
 // through UiServices and prints through the preview canvas, one page per
 // Print call, to the printer the learner chose (the desktop's default
-// printer is never changed). A modeless window made once and kept; closing
-// it hides it.
+// printer is never changed). On a desktop without a printer it says so and
+// offers to write the pages into a PDF file instead. A modeless window made
+// once and kept; closing it hides it.
 //
 // The window keeps the chapter's path only: each page is laid out from the
 // chapter found by that path at that moment.
@@ -37,6 +38,12 @@ public:
     static const QString kTitle;
     static const QString kNoChapter;
     static const QString kPrintFailed;
+    static const QString kNoPrinter;
+    static const QString kPdfTitle;
+    static const QString kPdfFilter;
+    static const QString kNoPdfThere;
+    // Shown while pages are laid out.
+    static const QString kProcessing;
 
     // Shows the window for the chapter at `chapterPath` at `start` (the
     // position of a card from 1) with `perPage` cards to a page; an empty
@@ -49,7 +56,7 @@ public:
     // "Print".
     void OnPrint();
     // Prints to `printer` as "Print" does after the print dialog; false
-    // (after the box) when the printer failed.
+    // (after the box) when the printer failed or would not start.
     bool PrintTo(QPrinter &printer);
 
     int CardsPerPage() const;
@@ -66,6 +73,10 @@ private:
     // Lays out page `page` of the remembered chapter; gives the page used.
     int showPage(int page);
     void fillPageCombo(int start);
+    // Where no printer is installed: the box that says so, then the file
+    // dialog for a PDF file, set on `printer`. False when the learner
+    // cancels either, or the file chosen cannot be written.
+    bool choosePdfFile(QPrinter &printer);
     Chapter *chapter() const;
     void clearCanvases();
     // Sets the whole page as the preview's extents, so every printed page

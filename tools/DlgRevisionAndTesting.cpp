@@ -344,8 +344,14 @@ void DlgRevisionAndTesting::OnTestNextDue()
             return;
         }
         SetTestModeButtons(false);
-        if (!ui().askYesNo(QStringLiteral("No more items of information due for testing at this time.\nWould you like "
-                                          "to review a previously unseen card ?"),
+        const QString noneDue = QStringLiteral("No more items of information due for testing at this time.");
+        // An unseen card is offered only when there is one: a Yes that can
+        // only answer "none" is a question for nothing.
+        if (m_controller.CountDueItems(0) == 0) {
+            ui().message(noneDue + QStringLiteral("\nNone unseen to review"), QStringLiteral("None due..."));
+            return;
+        }
+        if (!ui().askYesNo(noneDue + QStringLiteral("\nWould you like to review a previously unseen card ?"),
                            QStringLiteral("None due...")))
             return;
         guarded(kPlaceUnseen, [&] {

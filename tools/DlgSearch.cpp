@@ -35,7 +35,7 @@ DlgSearch::DlgSearch(ProgramController &controller, ResultsWindow results, QWidg
     : QDialog(parent, Qt::Window), m_controller(controller), m_results(std::move(results)),
       m_terms(new QComboBox(this)), m_text(new QPlainTextEdit(this)),
       m_exact(new QCheckBox(QStringLiteral("Exact word search"), this)),
-      m_search(new QPushButton(QStringLiteral("SEARCH"), this))
+      m_search(new QPushButton(QStringLiteral("SEARCH"), this)), m_outcome(new QLabel(this))
 {
     setObjectName(QStringLiteral("Search"));
     setWindowTitle(kTitle);
@@ -47,6 +47,10 @@ DlgSearch::DlgSearch(ProgramController &controller, ResultsWindow results, QWidg
     // The history keeps itself sorted; Enter in the terms is the default
     // button's, not an insert of the combo's own.
     m_terms->setInsertPolicy(QComboBox::NoInsert);
+    // No completion from the history: what is typed is what is searched for,
+    // never a longer entry the combo filled in behind the caret. The
+    // history is one click away in the drop-down.
+    m_terms->setCompleter(nullptr);
     m_text->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     m_text->setTabChangesFocus(true);
     m_search->setDefault(true);
@@ -56,7 +60,11 @@ DlgSearch::DlgSearch(ProgramController &controller, ResultsWindow results, QWidg
     grid->addWidget(new QLabel(QStringLiteral("ENTER SEARCH TERMS AND PRESS 'ENTER'"), this), 0, 0, 1, 2);
     grid->addWidget(m_terms, 1, 0);
     grid->addWidget(m_exact, 1, 1);
-    grid->addWidget(new QLabel(QStringLiteral("OR"), this), 2, 0, 1, 2);
+    grid->addWidget(new QLabel(QStringLiteral("OR"), this), 2, 0);
+    // What the last search found, for as long as its terms stand: the
+    // notice that says "Nil" is gone after a second.
+    m_outcome->setObjectName(QStringLiteral("outcome"));
+    grid->addWidget(m_outcome, 2, 1);
     grid->addWidget(
         new QLabel(QStringLiteral("HIGHLIGHT THE TEXT YOU WISH TO SEARCH FOR AND CLICK SEARCH BUTTON  "
                                   "-------------------------------> "),
@@ -77,6 +85,8 @@ DlgSearch::DlgSearch(ProgramController &controller, ResultsWindow results, QWidg
 }
 
 DlgSearch::~DlgSearch() = default;
+
+QString DlgSearch::Outcome() const { return m_outcome->text(); }
 
 void DlgSearch::showEvent(QShowEvent *event)
 {
@@ -164,14 +174,26 @@ void DlgSearch::OnSearch()
     const QList<CardObject *> hits =
         ideasearch::FindIdeas(m_controller.Chapters(), words, m_exact->isChecked(), m_cache);
     if (hits.isEmpty())
-        m_controller.Notifier().ShowMessage(kNilNotice, QString(), 0, kNilMs);
+        ShowNoHits();
     else
         ShowResults(hits);
     FocusTerms();
 }
 
+void DlgSearch::ShowNoHits()
+{
+    // The rows of the last search would read as hits of this one: they go,
+    // unless the learner chose to collect results. The window is not
+    // brought up for a search that found nothing.
+    if (DlgResultsAndOperations *results = m_results ? m_results() : nullptr)
+        results->FillResults({}, DlgResultsAndOperations::kToolFill);
+    m_outcome->setText(kNilNotice);
+    m_controller.Notifier().ShowMessage(kNilNotice, QString(), 0, kNilMs);
+}
+
 void DlgSearch::ShowResults(const QList<CardObject *> &hits)
 {
+    m_outcome->setText(hits.size() == 1 ? QStringLiteral("1 idea found") : QStringLiteral("%1 ideas found").arg(hits.size()));
     DlgResultsAndOperations *results = m_results ? m_results() : nullptr;
     if (!results)
         return;

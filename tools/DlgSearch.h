@@ -14,6 +14,7 @@
 class DlgResultsAndOperations;
 class ProgramController;
 class QCheckBox;
+class QLabel;
 class QComboBox;
 class QPlainTextEdit;
 class QPushButton;
@@ -44,6 +45,8 @@ public:
     QPlainTextEdit &TextBox() const { return *m_text; }
     QCheckBox &ExactWord() const { return *m_exact; }
     QPushButton &SearchButton() const { return *m_search; }
+    // What the last search found: "Nil", or how many ideas.
+    QString Outcome() const;
     bool HighlightFlag() const { return m_highlight; }
     const ideasearch::PlainTextCache &Cache() const { return m_cache; }
 
@@ -55,6 +58,7 @@ private:
     void FocusTerms();
     void AddToHistory(const QString &terms);
     void ShowResults(const QList<class CardObject *> &hits);
+    void ShowNoHits();
 
     ProgramController &m_controller;
     ResultsWindow m_results;
@@ -62,6 +66,7 @@ private:
     QPlainTextEdit *m_text;  // child
     QCheckBox *m_exact;      // child
     QPushButton *m_search;   // child
+    QLabel *m_outcome;       // child
     bool m_highlight = false;
     bool m_shownOnce = false;
     ideasearch::PlainTextCache m_cache;

@@ -10,6 +10,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <array>
 #include <cstdlib>
 #include <ctime>
 #include <limits>
@@ -18,12 +19,24 @@ namespace {
 
 constexpr std::int64_t kLargestShift = std::numeric_limits<std::uint32_t>::max();
 
-// Decimal integers as the dialogs read them: anything else reads 0.
-std::int64_t readNumber(const QString &text)
+// The boxes' numbers, each read against its field; on the first that cannot
+// be used, the box that says why, and the focus goes to it.
+std::optional<std::array<std::int64_t, 3>> readBoxes(const std::array<std::pair<const numberfield::Field *, QLineEdit *>, 3> &boxes)
 {
-    bool ok = false;
-    const qlonglong v = text.trimmed().toLongLong(&ok);
-    return ok ? v : 0;
+    std::array<std::int64_t, 3> values{};
+    for (std::size_t i = 0; i < boxes.size(); ++i) {
+        const auto [field, edit] = boxes[i];
+        const std::optional<std::int64_t> value = numberfield::Read(*field, edit->text());
+        if (!value) {
+            platform::ui().messageBox(numberfield::Refusal(*field), QString(), platform::MsgButtons::Ok,
+                                      platform::MsgIcon::Warning);
+            edit->setFocus();
+            edit->selectAll();
+            return std::nullopt;
+        }
+        values[i] = *value;
+    }
+    return values;
 }
 
 QLineEdit *addEdit(QGridLayout *grid, int row, const QString &label, QWidget *parent)
@@ -50,15 +63,29 @@ void refuseTotal()
 
 } // namespace
 
+namespace testtimes {
+const numberfield::Field kDays{QStringLiteral("Days"), -kLargestShift / 86400, kLargestShift / 86400, true};
+const numberfield::Field kHours{QStringLiteral("Hours"), -kLargestShift / 3600, kLargestShift / 3600, true};
+const numberfield::Field kMinutes{QStringLiteral("Mins"), -kLargestShift / 60, kLargestShift / 60, true};
+// A calendar date; 31 / 2 still becomes 3 March. Whether the clock holds
+// the date is asked of the date as a whole.
+const numberfield::Field kDayInMonth{QStringLiteral("Day in Month"), 1, 31, false};
+const numberfield::Field kMonth{QStringLiteral("Month"), 1, 12, false};
+const numberfield::Field kYear{QStringLiteral("Year"), 1, 9999, false};
+} // namespace testtimes
+
 std::optional<std::int64_t> TestTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes)
 {
-    // Each part is capped first so that the sum cannot overflow 64 bits.
-    const auto capped = [](std::int64_t v) { return std::clamp<std::int64_t>(v, -kLargestShift, kLargestShift); };
-    const std::int64_t d = capped(readNumber(days)) * 86400 + capped(readNumber(hours)) * 3600
-        + capped(readNumber(minutes)) * 60;
-    if (std::llabs(d) > kLargestShift)
+    const auto d = numberfield::Read(testtimes::kDays, days);
+    const auto h = numberfield::Read(testtimes::kHours, hours);
+    const auto m = numberfield::Read(testtimes::kMinutes, minutes);
+    if (!d || !h || !m)
         return std::nullopt;
-    return d;
+    // Each part is within the clock, so the sum cannot overflow 64 bits.
+    const std::int64_t total = *d * 86400 + *h * 3600 + *m * 60;
+    if (std::llabs(total) > kLargestShift)
+        return std::nullopt;
+    return total;
 }
 
 DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDialog(parent)
@@ -89,6 +116,10 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
 
 void DlgOperationShiftTNextTests::OnRelativeOk()
 {
+    using namespace testtimes;
+    const auto typed = readBoxes({{{&kDays, days}, {&kHours, hours}, {&kMinutes, mins}}});
+    if (!typed)
+        return;
     const std::optional<std::int64_t> d = TestTimeShiftSeconds(days->text(), hours->text(), mins->text());
     if (!d) {
         refuseTotal();
@@ -98,9 +129,9 @@ void DlgOperationShiftTNextTests::OnRelativeOk()
     const QString question =
         QStringLiteral("Please confirm shifting items 'Time Next Test Due' %1 in time by %2 Days, %3 Hours and %4 Mins")
             .arg(word)
-            .arg(readNumber(days->text()))
-            .arg(readNumber(hours->text()))
-            .arg(readNumber(mins->text()));
+            .arg((*typed)[0])
+            .arg((*typed)[1])
+            .arg((*typed)[2]);
     if (!platform::ui().askYesNo(question))
         return;
     direction = *d < 0 ? -1 : 1;
@@ -111,10 +142,14 @@ void DlgOperationShiftTNextTests::OnRelativeOk()
 
 void DlgOperationShiftTNextTests::OnAbsoluteOk()
 {
+    using namespace testtimes;
+    const auto date = readBoxes({{{&kDayInMonth, dayInMonth}, {&kMonth, month}, {&kYear, year}}});
+    if (!date)
+        return;
     std::tm local{};
-    local.tm_year = int(std::clamp<std::int64_t>(readNumber(year->text()), -100000, 100000)) - 1900;
-    local.tm_mon = int(std::clamp<std::int64_t>(readNumber(month->text()), -100000, 100000)) - 1;
-    local.tm_mday = int(std::clamp<std::int64_t>(readNumber(dayInMonth->text()), -100000, 100000));
+    local.tm_year = int((*date)[2]) - 1900;
+    local.tm_mon = int((*date)[1]) - 1;
+    local.tm_mday = int((*date)[0]);
     local.tm_hour = 0;
     local.tm_min = 5;
     local.tm_isdst = -1;
@@ -186,6 +221,11 @@ void DlgOptionsOpenCardDueTesting::OnContinue()
 void DlgOptionsOpenCardDueTesting::OnDelay()
 {
     result = DueCardChoice::Delay;
+    using namespace testtimes;
+    const numberfield::Field minutesBox{QStringLiteral("Minutes"), kMinutes.minimum, kMinutes.maximum, true};
+    const auto typed = readBoxes({{{&kDays, days}, {&kHours, hours}, {&minutesBox, minutes}}});
+    if (!typed)
+        return;
     const std::optional<std::int64_t> d = TestTimeShiftSeconds(days->text(), hours->text(), minutes->text());
     if (!d) {
         refuseTotal();
@@ -199,9 +239,9 @@ void DlgOptionsOpenCardDueTesting::OnDelay()
     }
     const QString question = QStringLiteral("Please confirm shifting items 'Time Next Test Due' Forwards(future) in "
                                             "time by %1 Days, %2 Hours and %3 Mins")
-                                 .arg(readNumber(days->text()))
-                                 .arg(readNumber(hours->text()))
-                                 .arg(readNumber(minutes->text()));
+                                 .arg((*typed)[0])
+                                 .arg((*typed)[1])
+                                 .arg((*typed)[2]);
     if (!platform::ui().askYesNo(question))
         return;
     delay = std::uint32_t(*d);

@@ -4,10 +4,13 @@
 // DlgOptionsOpenCardDueTesting offers to test a due card now, to delay it or
 // to go on without testing. Both only collect the choice; the callers apply it.
 //
-// Totals are computed in 64 bits and must stay within the 32-bit clock: a
-// shift or a date the clock cannot hold is refused with a box and the dialog
-// stays open, rather than wrapping into a wrong time.
+// Every box takes a whole number in its range (an empty time box counts 0);
+// anything else is refused with a box that names it and its range, and the
+// dialog stays open with that box focused. Totals are computed in 64 bits
+// and must stay within the 32-bit clock: a shift or a date the clock cannot
+// hold is refused too, rather than wrapping into a wrong time.
 #include "model/CardServices.h"
+#include "tools/NumberField.h"
 
 #include <QDialog>
 #include <cstdint>
@@ -16,8 +19,14 @@
 class QCheckBox;
 class QLineEdit;
 
-// The seconds of days, hours and minutes, or nothing when the magnitude does
-// not fit the 32-bit clock.
+// What the time boxes take: as much as the 32-bit clock holds, either way.
+namespace testtimes {
+extern const numberfield::Field kDays, kHours, kMinutes, kDayInMonth, kMonth, kYear;
+} // namespace testtimes
+
+// The seconds of days, hours and minutes (each a whole number its box
+// takes), or nothing when one is not or the magnitude does not fit the
+// 32-bit clock.
 std::optional<std::int64_t> TestTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes);
 
 class DlgOperationShiftTNextTests : public QDialog

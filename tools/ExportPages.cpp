@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <QUrl>
 
+#include <algorithm>
+
 namespace exportpages {
 
 namespace {
@@ -15,6 +17,9 @@ namespace {
 constexpr qint64 kMaxSettingsBytes = 64 * 1024;
 
 QString escaped(const QString &text) { return text.toHtmlEscaped(); }
+
+// Where the file name of `path` begins: after its last "/" or "\".
+qsizetype nameStart(const QString &path) { return std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1; }
 
 // A file name as the target of href or src: every byte outside the
 // unreserved set is percent-encoded, so "#", "?", blanks and quotes stay
@@ -31,21 +36,33 @@ QString fileName(const QString &base, int k, const char *extension)
 
 Destination SplitDestination(const QString &path)
 {
-    const qsizetype slash = std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\'));
+    const qsizetype start = nameStart(path);
     Destination d;
-    d.folder = path.left(slash + 1);
-    const QString name = path.mid(slash + 1);
+    d.folder = path.left(start);
+    const QString name = path.mid(start);
+    // A leading dot starts the name, not an extension: cutting there would
+    // leave no base and write hidden ".htm" and ".jpg" files.
     const qsizetype dot = name.lastIndexOf(u'.');
-    d.base = dot < 0 ? name : name.left(dot);
+    d.base = dot <= 0 ? name : name.left(dot);
     return d;
 }
 
 QString DefaultDestination(const QString &chapterText)
 {
+    // Only the file name's own suffix is replaced: a dot in a folder's name
+    // is no extension, and cutting there would send the export into the
+    // folder above.
     const qsizetype dot = chapterText.lastIndexOf(u'.');
-    if (dot <= 0)
+    if (dot <= nameStart(chapterText))
         return chapterText;
     return chapterText.left(dot + 1) + QStringLiteral("htm");
+}
+
+QString ChapterTitle(const QString &chapterPath)
+{
+    const QString name = chapterPath.mid(nameStart(chapterPath));
+    const qsizetype dot = name.lastIndexOf(u'.');
+    return dot > 0 ? name.left(dot) : name;
 }
 
 QString PageFileName(const QString &base, int k) { return fileName(base, k, "htm"); }

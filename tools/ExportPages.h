@@ -12,7 +12,8 @@ namespace exportpages {
 
 // A destination path split into its folder F (up to and including the last
 // "/" or "\"; empty when there is none) and its base B (the rest without its
-// last "." and what follows; the rest itself when it has no ".").
+// last "." and what follows; the rest itself when it has no "." or only a
+// leading one).
 struct Destination
 {
     QString folder;
@@ -21,8 +22,13 @@ struct Destination
 Destination SplitDestination(const QString &path);
 
 // The destination offered for a chapter: its text with everything after
-// the last "." replaced by "htm", unless that "." is the first character.
+// the file name's last "." replaced by "htm", unless the name has no "."
+// or only a leading one; then the text unchanged.
 QString DefaultDestination(const QString &chapterText);
+// What a page calls the chapter at `chapterPath`: its file name without
+// the extension. A page is meant to be handed on, and the folders of the
+// learner's disk are nothing its reader should see.
+QString ChapterTitle(const QString &chapterPath);
 
 // The file names inside F: k = 0 names the one-card export ("B.htm"),
 // k >= 1 the k-th page of a chapter ("B_k.htm").

@@ -33,31 +33,55 @@ bool CExplorer1::Navigate(const QString &target)
     }
     const QUrl asUrl(target);
     const QString path = asUrl.isLocalFile() ? asUrl.toLocalFile() : Shell::localPath(target);
+    // The quick answers first, from the file's stat alone; the loader reads
+    // the page and checks it again (it may have changed in between).
+    using Refusal = PageResourceLoader::Refusal;
     const QFileInfo info(path);
     if (!info.exists()) {
-        showProblem(tr("The page \"%1\" cannot be found.").arg(path));
+        showProblem(PageResourceLoader::refusalText(Refusal::Missing, path));
         return false;
     }
     if (!info.isFile()) {
-        showProblem(tr("\"%1\" is not a page.").arg(path));
+        showProblem(PageResourceLoader::refusalText(Refusal::NotAFile, path));
         return false;
     }
     if (info.suffix().compare(QLatin1String("swf"), Qt::CaseInsensitive) == 0) {
         showProblem(tr("Flash content cannot be shown on Linux."));
         return false;
     }
-    if (info.size() > kMaxPageBytes) {
-        showProblem(tr("The page \"%1\" is too large to show.").arg(path));
+    if (info.size() > m_resources.limits().pageBytes) {
+        showProblem(PageResourceLoader::refusalText(Refusal::TooLarge, path));
         return false;
     }
+    m_pageRefusal = Refusal::None;
     setSource(QUrl::fromLocalFile(info.absoluteFilePath()));
-    return true;
+    return m_pageRefusal == Refusal::None;
 }
 
 void CExplorer1::ShowHtml(const QString &html, const QUrl &base)
 {
+    m_resources.beginPage();
+    using Refusal = PageResourceLoader::Refusal;
+    if (const Refusal refusal = m_resources.checkText(html, false); refusal != Refusal::None) {
+        document()->setBaseUrl(QUrl());
+        showProblem(PageResourceLoader::refusalText(refusal, QString()));
+        return;
+    }
     document()->setBaseUrl(base);
     setHtml(html);
+}
+
+QVariant CExplorer1::loadResource(int type, const QUrl &name)
+{
+    if (type == QTextDocument::HtmlResource || type == QTextDocument::MarkdownResource)
+        return m_resources.loadPage(name, type == QTextDocument::MarkdownResource, &m_pageRefusal);
+    // A picture or style sheet: its name comes resolved against the page
+    // when the page has a place; one that is still relative has none to be
+    // read from (never the program's working folder).
+    QUrl url = document()->baseUrl().resolved(name);
+    if (url.isRelative() && source().isValid())
+        url = source().resolved(name);
+    return m_resources.loadResource(type, url);
 }
 
 void CExplorer1::showProblem(const QString &text)

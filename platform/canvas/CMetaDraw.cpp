@@ -921,6 +921,7 @@ void CMetaDraw::SetPrinter(QPrinter *printer)
         m_printPainter->end();
     m_printPainter.reset();
     m_printer = printer;
+    m_printFailed = false;
 }
 
 void CMetaDraw::Print(int value)
@@ -939,10 +940,13 @@ void CMetaDraw::Print(int value)
         m_printPainter = std::make_unique<QPainter>();
         if (!m_printPainter->begin(m_printer)) {
             m_printPainter.reset();
+            m_printFailed = true;
             return;
         }
-    } else if (!m_printer->newPage())
+    } else if (!m_printer->newPage()) {
+        m_printFailed = true;
         return;
+    }
     QPainter &painter = *m_printPainter;
     painter.save();
     const double w = v.printWidth > 0 ? v.printWidth : painter.device()->width();

@@ -345,6 +345,9 @@ public:
     // -1 prints the whole drawing, mapped from the extents into the print
     // rectangle with its aspect kept, as one page; later calls add pages.
     void Print(int value);
+    // True when a Print(-1) since the last SetPrinter could not draw on the
+    // printer (it would not start, or refused a new page).
+    bool PrintFailed() const { return m_printFailed; }
 
 Q_SIGNALS:
     // The control's events, raised by the view from user input only.
@@ -377,6 +380,7 @@ private:
     QImage m_pendingPicture;          // what the next AddObject(12, ...) uses
     QByteArray m_pendingPictureBytes;
     QPrinter *m_printer = nullptr;
+    bool m_printFailed = false;
     std::unique_ptr<QPainter> m_printPainter; // open from the first page to the end of the job
     QString m_lastError;
     canvas::CanvasView *m_view = nullptr; // set and cleared by the view

@@ -224,6 +224,17 @@ bool appendAtomically(const QString &path, const QByteArray &bytes, qint64 maxBy
     return saveAtomically(path, content, error);
 }
 
+QString temporaryBaseOf(const QString &name)
+{
+    const qsizetype mark = name.size() - kTemporaryLetters - qsizetype(sizeof kTemporaryMark - 1);
+    if (!name.startsWith(u'.') || mark < 2 || !QStringView(name).sliced(mark).startsWith(QLatin1String(kTemporaryMark)))
+        return QString();
+    for (const QChar c : QStringView(name).sliced(name.size() - kTemporaryLetters))
+        if (!(c.isDigit() || (c >= u'a' && c <= u'z') || (c >= u'A' && c <= u'Z')))
+            return QString();
+    return name.mid(1, mark - 1);
+}
+
 QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &names)
 {
     QStringList removed;

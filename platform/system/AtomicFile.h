@@ -39,4 +39,8 @@ bool appendAtomically(const QString &path, const QByteArray &bytes, qint64 maxBy
 // ("*.qlx"). Returns the file names removed.
 QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &names);
 
+// The file name that `name` is the unfinished save of (".<base>.saving-XXXXXX"
+// with six letters or digits), or an empty string when it is none.
+QString temporaryBaseOf(const QString &name);
+
 } // namespace platform

@@ -1,19 +1,27 @@
 #include "platform/system/MessageLineReader.h"
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
 
-bool isName(const QByteArray &line)
+bool isNameChar(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_'; }
+
+bool isName(QByteArrayView part)
 {
-    if (line.isEmpty())
-        return false;
-    for (const char c : line) {
-        const bool ok = (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_';
-        if (!ok)
-            return false;
-    }
-    return true;
+    return !part.isEmpty() && std::all_of(part.begin(), part.end(), isNameChar);
+}
+
+// A name, or a name, a colon and a base64url text.
+bool isMessage(const QByteArray &line)
+{
+    const qsizetype colon = line.indexOf(':');
+    if (colon < 0)
+        return isName(line);
+    const QByteArrayView text = QByteArrayView(line).sliced(colon + 1);
+    return isName(QByteArrayView(line).first(colon)) && !text.isEmpty()
+           && std::all_of(text.begin(), text.end(), [](char c) { return isNameChar(c) || c == '-' || c == '='; });
 }
 
 } // namespace
@@ -46,7 +54,7 @@ void MessageLineReader::endLine(QStringList &names)
     if (!m_overlong) {
         if (m_line.endsWith('\r'))
             m_line.chop(1);
-        if (isName(m_line))
+        if (isMessage(m_line))
             names.append(QString::fromLatin1(m_line));
     }
     m_line.clear();

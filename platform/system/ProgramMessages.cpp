@@ -3,12 +3,15 @@
 #include "platform/system/MessageLineReader.h"
 
 #include <QCoreApplication>
+#include <QElapsedTimer>
+#include <QRegularExpression>
 #include <QDir>
 #include <QFile>
 #include <QLocalServer>
 #include <QLocalSocket>
 #include <QPointer>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -22,6 +25,9 @@ namespace platform {
 namespace {
 
 constexpr char kSocketSuffix[] = ".sock";
+// The receiver's answer to a message it handled.
+const QByteArray kAnswer = QByteArrayLiteral("done\n");
+constexpr auto kTextEncoding = QByteArray::Base64UrlEncoding;
 
 QString fail(QString *error, const QString &text)
 {
@@ -124,7 +130,65 @@ QString ProgramMessages::socketPath() const
 
 void ProgramMessages::setHandler(const QString &name, std::function<void()> handler)
 {
+    m_handlers.insert(name, [handler = std::move(handler)](const QString &) {
+        if (handler)
+            handler();
+    });
+}
+
+void ProgramMessages::setTextHandler(const QString &name, std::function<void(const QString &)> handler)
+{
     m_handlers.insert(name, std::move(handler));
+}
+
+QStringList ProgramMessages::socketsOf(const QString &program)
+{
+    const QString folder = messageFolder();
+    if (folder.isEmpty())
+        return {};
+    // "<program>.<process id>.sock": the process id alone between the dots.
+    const QRegularExpression own(QStringLiteral("^%1\\.[0-9]+%2$")
+                                     .arg(QRegularExpression::escape(program),
+                                          QRegularExpression::escape(QLatin1String(kSocketSuffix))));
+    QStringList out;
+    const QStringList entries = QDir(folder).entryList(QDir::System | QDir::Files | QDir::NoSymLinks, QDir::Name);
+    for (const QString &entry : entries) {
+        struct stat info;
+        const QString path = folder + QLatin1Char('/') + entry;
+        if (own.match(entry).hasMatch() && ::lstat(QFile::encodeName(path).constData(), &info) == 0
+            && S_ISSOCK(info.st_mode))
+            out << path;
+    }
+    return out;
+}
+
+bool ProgramMessages::sendAndWait(const QString &socketPath, const QString &name, const QString &text, int waitMs)
+{
+    QByteArray line = name.toLatin1();
+    if (!text.isEmpty())
+        line += ':' + text.toUtf8().toBase64(kTextEncoding);
+    line += '\n';
+    if (line.size() > MessageLineReader::kMaxLineBytes + 1)
+        return false;
+    QElapsedTimer waited;
+    waited.start();
+    const auto left = [&] { return int(std::max<qint64>(0, waitMs - waited.elapsed())); };
+    QLocalSocket socket;
+    socket.connectToServer(socketPath);
+    if (!socket.waitForConnected(left()))
+        return false;
+    socket.write(line);
+    if (!socket.waitForBytesWritten(left()))
+        return false;
+    QByteArray answer;
+    while (!answer.contains('\n')) {
+        if (left() == 0 || !socket.waitForReadyRead(left()))
+            return false;
+        answer += socket.read(kAnswer.size() - answer.size());
+        if (answer.size() >= kAnswer.size())
+            break;
+    }
+    return answer == kAnswer;
 }
 
 int ProgramMessages::broadcast(const QString &name)
@@ -172,7 +236,7 @@ void ProgramMessages::onNewConnection()
         const auto readAvailable = [this, socket, reader] {
             const QStringList names = reader->feed(socket->read(MessageLineReader::kMaxLineBytes * 4));
             for (const QString &name : names)
-                deliver(name);
+                deliver(name, socket);
             if (reader->exhausted()) {
                 socket->abort();
                 socket->deleteLater();
@@ -186,18 +250,27 @@ void ProgramMessages::onNewConnection()
     }
 }
 
-void ProgramMessages::deliver(const QString &name)
+void ProgramMessages::deliver(const QString &line, QLocalSocket *from)
 {
+    const qsizetype colon = line.indexOf(u':');
+    const QString name = colon < 0 ? line : line.left(colon);
     if (!m_handlers.contains(name))
         return;
+    const QString text =
+        colon < 0 ? QString()
+                  : QString::fromUtf8(QByteArray::fromBase64(line.mid(colon + 1).toLatin1(), kTextEncoding));
     // Queued, so the handler runs from the event loop that is running now
     // (a modal dialog's too), never inside the socket's own notification.
+    // The answer follows the handler: a sender that waits for it knows the
+    // program took the message in.
     QMetaObject::invokeMethod(
         this,
-        [this, name] {
+        [this, name, text, from = QPointer<QLocalSocket>(from)] {
             const auto it = m_handlers.constFind(name);
             if (it != m_handlers.constEnd() && *it)
-                (*it)();
+                (*it)(text);
+            if (from && from->state() == QLocalSocket::ConnectedState)
+                from->write(kAnswer);
         },
         Qt::QueuedConnection);
 }

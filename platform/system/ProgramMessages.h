@@ -38,21 +38,35 @@ public:
 
     // The handler of `name`; names without one are ignored when they arrive.
     void setHandler(const QString &name, std::function<void()> handler);
+    // The handler of `name` sent with a text (sendAndWait); the text is
+    // empty when the message came without one.
+    void setTextHandler(const QString &name, std::function<void(const QString &text)> handler);
 
     // Sends `name` as one line to every listener in the folder, this
     // program's own included, and removes sockets nobody listens on any more.
     // Gives the number of listeners reached.
     static int broadcast(const QString &name);
 
+    // The sockets of the programs listening as `program`, oldest name first.
+    static QStringList socketsOf(const QString &program);
+
+    // Sends `name` (with `text`, when not empty) to the one program
+    // listening on `socketPath` and waits until its handler has run there:
+    // the receiver answers each message it has a handler for once the
+    // handler returns, on its UI thread, so an answer also says that the
+    // program is alive. False when nobody listens, the message is too long
+    // for a line, or no answer came within `waitMs`.
+    static bool sendAndWait(const QString &socketPath, const QString &name, const QString &text, int waitMs);
+
     // The peer rule: only programs of the receiving user may speak.
     static bool peerAllowed(uid_t peerUid, uid_t ownUid) { return peerUid == ownUid; }
 
 private:
     void onNewConnection();
-    void deliver(const QString &name);
+    void deliver(const QString &line, QLocalSocket *from);
 
     std::unique_ptr<QLocalServer> m_server;
-    QHash<QString, std::function<void()>> m_handlers;
+    QHash<QString, std::function<void(const QString &)>> m_handlers;
 };
 
 } // namespace platform

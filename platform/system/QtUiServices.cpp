@@ -57,7 +57,8 @@ QMessageBox::StandardButtons standardButtons(MsgButtons b)
     switch (b) {
     case MsgButtons::Ok: return QMessageBox::Ok;
     case MsgButtons::OkCancel: return QMessageBox::Ok | QMessageBox::Cancel;
-    case MsgButtons::YesNo: return QMessageBox::Yes | QMessageBox::No;
+    case MsgButtons::YesNo:
+    case MsgButtons::YesNoKeep: return QMessageBox::Yes | QMessageBox::No;
     case MsgButtons::YesNoCancel: return QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel;
     case MsgButtons::RetryCancel: return QMessageBox::Retry | QMessageBox::Cancel;
     case MsgButtons::AbortRetryIgnore: return QMessageBox::Abort | QMessageBox::Retry | QMessageBox::Ignore;
@@ -106,6 +107,8 @@ MsgResult QtUiServices::messageBox(const QString &text, const QString &title, Ms
     // learner needs to act on.
     if (!detail.isEmpty())
         box.setInformativeText(detail);
+    if (buttons == MsgButtons::YesNoKeep)
+        box.setDefaultButton(QMessageBox::No);
     return resultOf(box.exec());
 }
 

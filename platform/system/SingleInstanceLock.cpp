@@ -1,7 +1,10 @@
 #include "platform/system/SingleInstanceLock.h"
 
+#include "platform/system/PathIdentity.h"
+
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -46,6 +49,14 @@ bool SingleInstanceLock::acquire(const QString &name)
         return true;
     const QString folder = lockFolder();
     return !folder.isEmpty() && m_lock.tryLock(folder + name);
+}
+
+QString SingleInstanceLock::folderKey(const QString &folder)
+{
+    const ResolvedPath what = resolvePath(QFileInfo(folder).absoluteFilePath());
+    if (!what.valid || !what.exists || !what.isFolder)
+        return QString();
+    return QStringLiteral("folder-%1-%2").arg(what.device).arg(what.inode);
 }
 
 } // namespace platform

@@ -20,6 +20,12 @@ public:
     // Takes the lock called `name`; false when another holder has it or the
     // folder cannot be used. Taking it again while held gives true.
     bool acquire(const QString &name);
+
+    // A name for what `folder` is, not how it is spelled: its device and
+    // inode, the links on the way followed ("folder-<device>-<inode>"), so
+    // every spelling of one folder gives one name. Empty when the folder
+    // cannot be read.
+    static QString folderKey(const QString &folder);
     void release() { m_lock.unlock(); }
     bool isHeld() const { return m_lock.isLocked(); }
 

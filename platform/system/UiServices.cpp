@@ -1,6 +1,7 @@
 #include "platform/system/UiServices.h"
 
 #include <QDebug>
+#include <QPrinterInfo>
 
 #include <utility>
 
@@ -12,6 +13,7 @@ UiServices::~UiServices() = default;
 std::optional<QColor> UiServices::chooseColour(const QColor &) { return std::nullopt; }
 std::optional<QFont> UiServices::chooseFont(const QFont &) { return std::nullopt; }
 bool UiServices::choosePrinter(QPrinter &) { return false; }
+bool UiServices::printerInstalled() { return !QPrinterInfo::availablePrinterNames().isEmpty(); }
 
 namespace {
 

@@ -16,7 +16,9 @@ class QPrinter;
 namespace platform {
 
 enum class MsgIcon { None, Information, Warning, Error, Question };
-enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore };
+// YesNoKeep: Yes and No with No as the default, for a question whose
+// careless answer must keep the learner's file.
+enum class MsgButtons { Ok, OkCancel, YesNo, YesNoCancel, RetryCancel, AbortRetryIgnore, YesNoKeep };
 // The values are the Windows button ids, which stored code compares against.
 enum class MsgResult { Ok = 1, Cancel = 2, Abort = 3, Retry = 4, Ignore = 5, Yes = 6, No = 7 };
 
@@ -68,6 +70,9 @@ public:
     // to file); the learner's choice is set on `printer`. False when
     // cancelled (also where no dialog can be shown).
     virtual bool choosePrinter(QPrinter &printer);
+    // Whether the desktop has a printer the print dialog can offer. Where
+    // it has none, the dialog would show an empty name and print nothing.
+    virtual bool printerInstalled();
 
     // Shorthands.
     void message(const QString &text, const QString &title = QString()) { messageBox(text, title); }

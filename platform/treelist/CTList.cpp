@@ -100,6 +100,8 @@ void CTList::selectAll()
     m_view->showAllSelected();
 }
 
+void CTList::setStartingKeyTyped(bool typed) { m_view->setStartingKeyTyped(typed); }
+
 void CTList::setExtendedSelection(bool extended)
 {
     m_view->setSelectionMode(extended ? QAbstractItemView::ExtendedSelection : QAbstractItemView::SingleSelection);

@@ -93,6 +93,11 @@ public:
     // A commit emits editAccepting, stores the text unless cancelled, then
     // emits editCommitted; handlers may clear or refill the list.
     bool beginEdit(int row, int column = -1);
+    // Whether the key whose keyPressed handler started an edit is typed
+    // into it as its first character (off: the key is spent, as a tree's
+    // label edit spends it). Lists of numbers turn it on, so that "-5"
+    // typed onto a row is "-5", not "5".
+    void setStartingKeyTyped(bool typed);
     void endEdit(bool keep);
     bool isEditing() const;
     int currentColumn() const;

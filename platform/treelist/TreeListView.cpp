@@ -331,12 +331,17 @@ int TreeListView::rowAt(const QPoint &pos) const { return m_model.rowOfIndex(ind
 void TreeListView::keyPressEvent(QKeyEvent *event)
 {
     bool consumed = false;
+    const bool wasEditing = m_edit.active;
     QPointer<TreeListView> alive(this);
     Q_EMIT m_list.keyPressed(vk::fromKeyEvent(*event), vk::shiftState(*event), consumed);
     if (!alive)
         return;
-    // A key that started editing is spent: it is neither typed nor navigates.
+    // A key that started editing never navigates; it is typed only where
+    // the list asks for it.
     if (consumed || m_edit.active) {
+        const QString typed = event->text();
+        if (m_startingKeyTyped && !wasEditing && m_edit.active && !typed.isEmpty() && typed.at(0).isPrint())
+            m_editor->insert(typed);
         event->accept();
         return;
     }

@@ -34,6 +34,7 @@ public:
     void endEdit(bool keep);
     void cancelEdit();
     bool isEditing() const { return m_edit.active; }
+    void setStartingKeyTyped(bool typed) { m_startingKeyTyped = typed; }
     QLineEdit *editor() const { return m_editor; }
     int currentColumn() const { return m_currentColumn; }
 
@@ -93,6 +94,7 @@ private:
     std::uint64_t m_dropTarget = 0;
     QByteArray m_dragToken;
     bool m_syncing = false; // flags are being pushed to the view
+    bool m_startingKeyTyped = false;
 };
 
 } // namespace platform

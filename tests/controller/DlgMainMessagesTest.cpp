@@ -103,10 +103,11 @@ TEST_F(DlgMainMessagesTest, EachNameReachesItsHandlerAlsoInsideABoxWithoutNestin
     EXPECT_EQ(imports, 0);
     EXPECT_EQ(ui->noticeTexts(), QStringList{DlgMain::kPleaseSelectChapter});
     EXPECT_TRUE(shell->started().isEmpty());
-    EXPECT_TRUE(QTest::qWaitFor([&] { return imports == 1; }, 10000));
-    pc.Controller().ProcessRequestsNow(); // the next tick
+    // The next run takes both, in order; nothing else has run since the box.
+    pc.Controller().ProcessRequestsNow();
     EXPECT_EQ(processed, QStringList({newChapter, options}));
     EXPECT_EQ(deepest, 1);
+    EXPECT_TRUE(QTest::qWaitFor([&] { return imports == 1; }, 10000));
 
     // With a chapter, the capture tool starts with its path as one argument.
     chapter = folder + "My Notes/a b.chp";

@@ -3,6 +3,8 @@
 #include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
 #include "controller/RequestQueue.h"
+#include "model/Chapter.h"
+#include "model/Idea.h"
 #include "platform/canvas/CanvasObject.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
@@ -81,6 +83,45 @@ TEST_F(MainWindowCardTest, RadarAndTemplateRequestsReachTheCardWindowsCanvas)
     request(QStringLiteral("<RequestType>DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce</RequestType>"));
     EXPECT_EQ(shown().GetDragMode(), 0);
     EXPECT_EQ(shown().GetDropMode(), 0);
+}
+
+// Repair Card asks only about a card that has errors, and what it repairs
+// keeps every idea through the next synchronisation and save.
+TEST_F(MainWindowCardTest, RepairCardTellsASoundCardFromADamagedOneAndKeepsEveryIdea)
+{
+    const QString repair = QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>ToolRepairCard</Cmd>");
+    auto liveIdeaTexts = [](const Card &c) {
+        QStringList texts;
+        for (const CardObject *o : c.Objects())
+            if (o->Kind() == CardObject::KindIdea && !o->IsDeleted())
+                texts << static_cast<const Idea *>(o)->GetText();
+        texts.sort();
+        return texts;
+    };
+    const QStringList ideas = liveIdeaTexts(card());
+    ASSERT_EQ(ideas.size(), 3);
+
+    request(repair);
+    EXPECT_EQ(ui->boxTexts(), QStringList{"No errors found in this card!"});
+
+    // A stray drawn object, while the learner's last idea is current.
+    ui->clear();
+    platform::CMetaDraw &canvas = shown();
+    canvas.AddObject(kTypeRectangle, 700, 400, 760, 440);
+    canvas.SetCurrentHandle(handleOf(detail));
+    ui->pushAnswer(platform::MsgResult::Yes);
+    request(repair);
+    EXPECT_EQ(ui->boxTexts(), QStringList{"Found errors in this card. Do you want to repair?"});
+    EXPECT_TRUE(card().CheckErrors(canvas, false));
+
+    bool unbound = false;
+    ASSERT_TRUE(card().SyncFromCanvas(canvas, unbound));
+    EXPECT_EQ(liveIdeaTexts(card()), ideas);
+    ASSERT_TRUE(DlgChild::Of(main->CurrentCardWindow())->CommitDrawingToCard());
+    Chapter back;
+    back.ReadText(chapter().BuildText().text);
+    ASSERT_EQ(back.CardCount(), 1);
+    EXPECT_EQ(liveIdeaTexts(*back.CardAt(0)), ideas);
 }
 
 // The card window's close path runs on the card while it still exists.

@@ -26,6 +26,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
+#include <sys/stat.h>
+
 using namespace startup;
 
 namespace {
@@ -274,6 +277,7 @@ struct RecordingWorkspace final : WorkspaceCommands
     bool SaveLayoutAs() override { return log(QStringLiteral("SaveLayoutAs")); }
     bool LoadAndActivateLayout(const QString &) override { return log(QStringLiteral("LoadAndActivateLayout")); }
     bool OpenRecentFile() override { return log(QStringLiteral("OpenRecentFile")); }
+    bool OpenNamedFile(const QString &) override { return log(QStringLiteral("OpenNamedFile")); }
     bool SaveLatestLayout() override { return log(QStringLiteral("SaveLatestLayout")); }
     bool LoadLayoutFile(const QString &) override { return log(QStringLiteral("LoadLayoutFile")); }
 };
@@ -476,3 +480,51 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
 }
 
 } // namespace
+
+// The card drawing caches a folder down in temp/ are cleaned like the rest
+// of it: what the program made there and nobody read for more than 7 days
+// goes, a cache folder left empty goes, and nothing is reached through a
+// link or touched that the program did not make.
+TEST_F(MainWindowTest, StaleCardDrawingCachesAreRemovedAtStart)
+{
+    const QString temp = folder + QStringLiteral("temp/");
+    const QString outside = testenv::freshFolder(QStringLiteral("dlgmain-outside"));
+    const std::int64_t old = std::int64_t(kNow) - 8 * 86400;
+    const std::int64_t recent = std::int64_t(kNow) - 6 * 86400;
+    const auto make = [](const QString &path, std::int64_t readAt) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("cache");
+        f.close();
+        const struct timespec times[2] = {{time_t(readAt), 0}, {time_t(readAt), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    const struct
+    {
+        QString path;
+        std::int64_t readAt;
+        bool stays;
+    } files[] = {
+        {temp + "cards-1000/17000000001234.qcd", old, false},
+        {temp + "cards-1000/.17000000001234.qcd.saving-aB3xYz", old, false},
+        {temp + "cards-1000/mdf3517000000005678.qcd", recent, true},
+        {temp + "cards-1000/notes.txt", old, true},               // not the program's
+        {temp + "cards-1001/17000000009999.qcd", old, false},      // its folder goes with it
+        {temp + "photos/17000000001234.qcd", old, true},           // no cache folder
+        {outside + "17000000004321.qcd", old, true},               // reached only through links
+    };
+    for (const auto &f : files)
+        make(f.path, f.readAt);
+    ASSERT_TRUE(QFile::link(outside, temp + "cards-1002"));
+    ASSERT_TRUE(QDir().mkpath(temp + "cards-1003"));
+    ASSERT_TRUE(QFile::link(outside + "17000000004321.qcd", temp + "cards-1003/17000000004321.qcd"));
+    auto window = start(QString());
+    window->CleanTempFolder();
+    for (const auto &f : files)
+        EXPECT_EQ(QFileInfo::exists(f.path), f.stays) << f.path.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(temp + "cards-1001"));
+    EXPECT_TRUE(QFileInfo(temp + "cards-1000").isDir());
+    EXPECT_TRUE(QFileInfo(temp + "cards-1002").isSymLink());
+    EXPECT_TRUE(QFileInfo(temp + "cards-1003/17000000004321.qcd").isSymLink());
+}

@@ -244,6 +244,9 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
         {"too large", QByteArray(SettingsFile::kMaxBytes + 2, 'a'), SettingsFile::Status::Damaged},
         {"whole", utf16(full), SettingsFile::Status::Loaded},
         {"whole, with a line break added", utf16(full + QStringLiteral("\r\n")), SettingsFile::Status::Loaded},
+        // As an editor saves UTF-16 text: the byte-order mark is no setting.
+        {"whole, behind a byte-order mark", utf16(QChar(0xFEFF) + full), SettingsFile::Status::Loaded},
+        {"a byte-order mark alone", utf16(QString(QChar(0xFEFF))), SettingsFile::Status::Damaged},
         // Bytes overwritten in the middle: read, and said.
         {"random units in the middle",
          utf16(QString(full).replace(full.size() / 3, 24, QString::fromUtf16(u"\u00ff\u1234x>\u0007\u0600 9;&q!\u4e00>>zz%%y"))),
@@ -252,6 +255,10 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
          utf16(QString(full).insert(full.indexOf(QStringLiteral("</Intervals3>")) + 13, QStringLiteral("stray"))),
          SettingsFile::Status::Mended},
     };
+    // What the whole file gives: every readable form of it gives the same.
+    ProgramSettings whole;
+    writeBytes(path, utf16(full));
+    ASSERT_EQ(SettingsFile::Load(path, whole), SettingsFile::Status::Loaded);
     for (const Case &c : cases) {
         writeBytes(path, c.bytes);
         ProgramSettings s;
@@ -263,6 +270,8 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
         } else if (c.status != SettingsFile::Status::Loaded) {
             EXPECT_EQ(s, defaults) << c.what;
             EXPECT_FALSE(error.isEmpty()) << c.what;
+        } else {
+            EXPECT_EQ(s, whole) << c.what;
         }
     }
 

@@ -66,6 +66,57 @@ TEST_F(StudyFixture, CountsStudyTimeIdeasAndRevisions)
     EXPECT_TRUE(notices().isEmpty());
 }
 
+// The counters are shown and saved: a mark taken back after the reset or the
+// new day that cleared what it counted leaves them at 0, never wrapped round.
+TEST_F(StudyFixture, CountersNeverGoBelowNothing)
+{
+    enum Op { Revise1, Revise3, TakeBack, ToOrange, ToRed, ToGreen, ResetTimer, NewDay };
+    struct Case
+    {
+        const char *what;
+        std::vector<Op> ops;
+        std::uint32_t revisedToday, revisedReset, green, orange, red;
+    } const cases[] = {
+        {"a pass, one idea marked red", {Revise3, ToOrange, ToRed}, 3, 3, 2, 0, 1},
+        {"reset during a test, then an orange mark", {Revise3, ResetTimer, ToOrange}, 3, 0, 0, 0, 0},
+        {"reset during a test, then a red mark", {Revise3, ResetTimer, ToOrange, ToRed}, 3, 0, 0, 0, 0},
+        {"reset, then a red mark taken back", {Revise1, ToOrange, ToRed, ResetTimer, ToGreen, TakeBack}, 0, 0, 0, 0,
+         0},
+        {"a new day, then a red mark taken back", {Revise1, ToOrange, ToRed, NewDay, ToGreen, TakeBack}, 0, 0, 0, 0,
+         0},
+        {"marks after the reset count from there", {Revise3, ResetTimer, Revise1, ToOrange, ToRed, ToRed}, 4, 1, 0, 0,
+         1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        settings.stats = StudyStats();
+        settings.stats.startTomorrow = kStart + 3600;
+        std::uint32_t t = kStart;
+        for (const Op op : c.ops) {
+            switch (op) {
+            case Revise1: timer.AddRevisedItems(1); break;
+            case Revise3: timer.AddRevisedItems(3); break;
+            case TakeBack: timer.AddRevisedItems(-1); break;
+            case ToOrange: timer.ShiftGreenToOrange(); break;
+            case ToRed: timer.ShiftOrangeToRed(); break;
+            case ToGreen: timer.ShiftRedToGreen(); break;
+            case ResetTimer: timer.Reset(t); break;
+            case NewDay:
+                t = settings.stats.startTomorrow + 1;
+                timer.NoteActivity(t);
+                timer.CheckInactivity(t);
+                break;
+            }
+        }
+        const StudyStats &st = settings.stats;
+        EXPECT_EQ(st.revisedToday, c.revisedToday);
+        EXPECT_EQ(st.revisedReset, c.revisedReset);
+        EXPECT_EQ(st.green, c.green);
+        EXPECT_EQ(st.orange, c.orange);
+        EXPECT_EQ(st.red, c.red);
+    }
+}
+
 // A clock set back (by hand, NTP or a resumed machine) must add nothing, and
 // must not start a break; counting goes on from the new time.
 TEST_F(StudyFixture, AClockSetBackNeverAddsTime)

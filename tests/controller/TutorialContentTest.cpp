@@ -9,6 +9,7 @@
 #include "model/Assoc.h"
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
+#include "model/RtfToPlainText.h"
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -271,13 +272,20 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
         // answers a colour of their own, not the plain white.
         int position = -1;
         bool first = true;
+        int ideaIndex = 0;
         while (const CardObject *idea = card.NextObjectOfKind(position, CardObject::KindIdea)) {
+            // Results, search and the tree show each idea's plain text: the
+            // tour's words, nothing of the rich text around them.
+            if (ideaIndex < kTour[i].ideas.size())
+                EXPECT_EQ(RtfToPlainText(static_cast<const Idea *>(idea)->GetText()), kTour[i].ideas[ideaIndex]);
+            ++ideaIndex;
             canvas.SetCurrentHandle(idea->CanvasHandle(1));
             EXPECT_EQ(canvas.GetObjectType(), kTypeRoundedRectangle);
             EXPECT_EQ(canvas.GetFillStyle(), first ? kFillGradient : kFillSolid);
             EXPECT_NE(canvas.GetFillColor(), platform::rgb(255, 255, 255));
             first = false;
         }
+        EXPECT_EQ(ideaIndex, kTour[i].ideas.size());
     }
     EXPECT_EQ(kinds, (QSet<int>{CardObject::KindIdea, CardObject::KindAssoc, CardObject::KindHyperlink,
                                 CardObject::KindEnhancer}));

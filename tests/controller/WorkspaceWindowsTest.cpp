@@ -7,7 +7,9 @@
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
 #include "editor/DlgChild.h"
+#include "model/Request.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/treelist/CTList.h"
 #include "tests/controller/ModelFixture.h"
@@ -18,6 +20,8 @@
 #include "tools/DlgKnowledgeTree.h"
 #include "tools/StudyPanes.h"
 
+#include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QLineEdit>
 
@@ -105,6 +109,31 @@ TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
     EXPECT_EQ(testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Binomials"))->GetCompUID(),
               workspace->ActiveCardUid());
     EXPECT_EQ(list().rowText(2), QStringLiteral("Binomials"));
+}
+
+// A recent file that is an open chapter is not opened again (its lock
+// would refuse it with a box): its Knowledge Tree row is expanded.
+TEST_F(WorkspaceWindowsTest, ARecentFileOfAnOpenChapterExpandsItsRow)
+{
+    const QString path = folder + QStringLiteral("Maths.chp");
+    testchapters::create(path, {QStringLiteral("A"), QStringLiteral("B>A")});
+    start();
+    ui->pushFiles({path});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(pc->Chapters().size(), 1u);
+    list().setExpanded(0, false);
+    platform::DockTool *recent = window->GetDockControl()->tool(QStringLiteral("MRUFileList1"));
+    ASSERT_NE(recent, nullptr);
+    for (int i = 1; i <= recent->itemCount(); ++i)
+        if (recent->itemAt(i)->key == path)
+            recent->select(i);
+    ASSERT_EQ(recent->selectedKey(), path);
+    ui->clear();
+    window->ExecuteCommand(QStringLiteral("MRUFileList1"));
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
+    EXPECT_EQ(pc->Chapters().size(), 1u);
+    EXPECT_TRUE(list().isExpanded(0));
+    EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
 }
 
 TEST_F(WorkspaceWindowsTest, NewCardsFromTheTreeAgreeWithItsRows)
@@ -197,4 +226,100 @@ TEST_F(WorkspaceWindowsTest, CloseAllStartsAgainFromTheBuiltInArrangement)
     ASSERT_NE(pane, nullptr);
     EXPECT_NE(pane->hostedObject(), nullptr);
     EXPECT_FALSE(window->IsClosed());
+}
+
+// A layout is read and checked before anything closes: one whose file
+// vanished, a damaged one or a folder of that name leaves every chapter and
+// card window open, leaves the latest layout as it was, and the box names
+// the file.
+TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B")});
+    start();
+    ui->pushFiles({folder + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    const QStringList cards{uidOf(QStringLiteral("A")), uidOf(QStringLiteral("B"))};
+    for (const QString &uid : cards)
+        ASSERT_TRUE(workspace->OpenCard(uid));
+    const QString latest = services.folder + QStringLiteral("latestlayout.qlx");
+    const auto latestBytes = [&] {
+        QFile f(latest);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("(none)");
+    };
+    const QByteArray latestBefore = latestBytes();
+
+    const QString damaged = services.folder + QStringLiteral("damaged.qlx");
+    QFile file(damaged);
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    const QString junk = QStringLiteral("<DSL>Ojunk</DSL>");
+    file.write(reinterpret_cast<const char *>(junk.utf16()), junk.size() * 2);
+    file.close();
+    const QString aFolder = services.folder + QStringLiteral("folder.qlx");
+    ASSERT_TRUE(QDir().mkpath(aFolder));
+    const struct
+    {
+        QString path;
+        QString reason;
+    } cases[] = {
+        {services.folder + QStringLiteral("vanished.qlx"), QStringLiteral("does not exist")},
+        {damaged, QStringLiteral("The layout's window arrangement cannot be read: ")},
+        {aFolder, QStringLiteral("is not a regular file")},
+    };
+    for (const auto &c : cases) {
+        ui->clear();
+        pc->SendRequest(Request(QStringLiteral("LoadAndActivateLayout")).Text(QStringLiteral("FilenameOfLayout"), c.path));
+        runRequests();
+        ASSERT_EQ(pc->Chapters().size(), 1u) << c.path.toStdString();
+        EXPECT_EQ(openCards(), cards) << c.path.toStdString();
+        EXPECT_EQ(window->GetDockControl()->documentCount(), 2) << c.path.toStdString();
+        EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc)) << c.path.toStdString();
+        EXPECT_EQ(latestBytes(), latestBefore) << c.path.toStdString();
+        EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")}) << c.path.toStdString();
+        EXPECT_TRUE(ui->lastBoxDetail().startsWith(QStringLiteral("File: ") + c.path + u'\n'))
+            << ui->lastBoxDetail().toStdString();
+        EXPECT_TRUE(ui->lastBoxDetail().contains(c.reason)) << ui->lastBoxDetail().toStdString();
+    }
+}
+
+// Renaming a chapter takes a name, not a path: one that would reach out of
+// the chapter's folder, into a folder beside it or holds a control character
+// is refused with the characters box, and nothing is written anywhere.
+TEST_F(WorkspaceWindowsTest, AChapterNameThatIsAPathIsRefused)
+{
+    const QString outer = testenv::freshFolder(QStringLiteral("ws-rename"));
+    const QString inner = outer + QStringLiteral("chapters/");
+    ASSERT_TRUE(QDir().mkpath(inner + QStringLiteral("a")));
+    testchapters::create(inner + QStringLiteral("Maths.chp"), {QStringLiteral("A")});
+    start();
+    ui->pushFiles({inner + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(pc->Chapters().size(), 1u);
+    const QString chapterUid = pc->Chapters()[0]->GetCompUID();
+    const auto everything = [&] {
+        QStringList out;
+        QDirIterator it(outer, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
+                        QDirIterator::Subdirectories);
+        while (it.hasNext())
+            out << it.next();
+        out.sort();
+        return out;
+    };
+    const QStringList before = everything();
+    const auto rename = [&](const QString &name) {
+        ui->clear();
+        pc->SendRequest(Request(QStringLiteral("ChangeTitle"))
+                            .Text(QStringLiteral("CompUIDOfElement"), chapterUid)
+                            .Text(QStringLiteral("NewName"), name));
+        runRequests();
+    };
+    for (const QString &name : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".."),
+                                QStringLiteral("..\\x"), QStringLiteral("x\ty"), QStringLiteral("x\x7fy")}) {
+        rename(name);
+        EXPECT_EQ(ui->boxTexts(), QStringList{Chapter::kNameRefused}) << name.toStdString();
+        EXPECT_EQ(pc->Chapters()[0]->GetPath(), inner + QStringLiteral("Maths.chp")) << name.toStdString();
+        EXPECT_EQ(everything(), before) << name.toStdString();
+    }
+    rename(QStringLiteral("Algebra"));
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(pc->Chapters()[0]->GetPath(), inner + QStringLiteral("Algebra.chp"));
 }

@@ -136,6 +136,12 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex - 1);
     EXPECT_EQ(toAnswer->GetNextTest(), scheduled(kIndex - 1));
     EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
+    // Both items revised; the one left unmarked counts as remembered.
+    const StudyStats &stats = pc.Timer().Stats();
+    EXPECT_EQ(stats.revisedReset, 2u);
+    EXPECT_EQ(stats.green, 1u);
+    EXPECT_EQ(stats.orange, 0u);
+    EXPECT_EQ(stats.red, 1u);
 
     // The finish, as "TEST Next Due" leaves the mode; asked twice, told once.
     takeRequests();

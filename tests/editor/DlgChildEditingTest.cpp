@@ -5,6 +5,7 @@
 #include "tests/support/RecordingStudyResults.h"
 #include "tests/support/TestEnv.h"
 
+#include "controller/StudyTimer.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/DlgDetailsHyperlink.h"
 #include "editor/ProgramIdeaEditServices.h"
@@ -413,6 +414,36 @@ TEST_F(CardEditing, ANewIdeaToTheLeftIsPlacedBesideTheCurrentOneAndJoined)
     state().setCurrentIdea(prompt);
     window().OnFrameCommand(QStringLiteral("ChildNewIdeaTop"));
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas);
+}
+
+// "Ideas Created" counts what the learner kept: an idea taken back by undo
+// is no longer counted, and a redo that brings it back counts it again.
+TEST_F(CardEditing, AnUndoneNewIdeaIsNoLongerCountedAsCreated)
+{
+    const auto counts = [&] {
+        return std::pair{pc.Timer().Stats().ideasToday, pc.Timer().Stats().ideasReset};
+    };
+    const auto before = counts();
+    state().setCurrentIdea(detail);
+    pc.SetMode(ProgramController::Navigation, 0);
+    window().OnFrameCommand(QStringLiteral("ChildNewIdeaLeft"));
+    CardObject *added = newest(CardObject::KindIdea);
+    ASSERT_NE(added, detail);
+    EXPECT_EQ(counts(), std::pair(before.first + 1, before.second + 1));
+
+    for (int step = 0; step < 4 && !added->IsDeleted(); ++step)
+        undo();
+    ASSERT_TRUE(added->IsDeleted());
+    EXPECT_EQ(counts(), before);
+    undo(); // a further step, with the idea still gone, counts nothing
+    EXPECT_EQ(counts(), before);
+
+    for (int step = 0; step < 6 && added->IsDeleted(); ++step) {
+        pc.SetMode(ProgramController::Navigation, 0);
+        window().OnFrameCommand(QStringLiteral("EditRedo"));
+    }
+    ASSERT_FALSE(added->IsDeleted());
+    EXPECT_EQ(counts(), std::pair(before.first + 1, before.second + 1));
 }
 
 TEST_F(CardEditing, EachEnhancementToolSetsItsToolAndTheAttributesOfNewObjects)

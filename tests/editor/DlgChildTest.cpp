@@ -256,6 +256,44 @@ TEST_F(DlgChildTest, GlideIfOutsideViewBringsAnObjectJustInside)
     EXPECT_FALSE(window().GlideState().running);
 }
 
+// A glide that could not reach its target (the first idea lies too near the
+// drawing's corner to be centred) leaves its state behind: a later idea made
+// beside a visible one must not jump the view back to that old target.
+TEST_F(DlgChildTest, ANewIdeaBesideAVisibleOneKeepsTheViewAfterAnEndedGlide)
+{
+    canvas().SetZoom(1.0f);
+    canvas().SetCurrentHandle(handleOf(detail));
+    canvas().SetObjectBounds(2000, 1500, 2200, 1550);
+    canvas().SetScrollX(1600);
+    canvas().SetScrollY(1200);
+    window().OnFrameCommand(QStringLiteral("EditCentreViewOnFirst"));
+    for (int tick = 0; tick < 200 && window().GlideState().running; ++tick)
+        window().OnTimer();
+    ASSERT_FALSE(window().GlideState().running);
+    ASSERT_LT(canvas().GetScrollX(), 100.0f) << "the view went to the first idea";
+
+    canvas().SetScrollX(1600);
+    canvas().SetScrollY(1200);
+    pc.SetMode(ProgramController::Navigation, 0);
+    state().setCurrentIdea(detail);
+    const int before = card().ObjectCount();
+    window().OnFrameCommand(QStringLiteral("ChildNewIdeaDown"));
+    ASSERT_GT(card().ObjectCount(), before);
+    EXPECT_FLOAT_EQ(canvas().GetScrollX(), 1600.0f);
+    EXPECT_FLOAT_EQ(canvas().GetScrollY(), 1200.0f);
+}
+
+// "Generating Card From Data...." goes once the card shown from its bytes
+// is drawn, not when its 9,999 ms run out.
+TEST_F(DlgChildTest, TheGeneratingNoticeClosesOnceTheCardIsDrawn)
+{
+    const QString generating = QStringLiteral("Generating Card From Data....");
+    ui->clear();
+    openWindow();
+    EXPECT_EQ(ui->noticeTexts(), QStringList{generating});
+    EXPECT_EQ(ui->closedNotices(), QStringList{generating});
+}
+
 TEST_F(DlgChildTest, SelectionRestoreSkipsVanishedObjects)
 {
     window().UnselectAll();

@@ -19,9 +19,11 @@
 #include <QScreen>
 #include <QFile>
 #include <QMenu>
+#include <QDialog>
 #include <QMenuBar>
 #include <QPushButton>
 #include <QTest>
+#include <QTimer>
 #include <QTextDocument>
 #include <QTextCursor>
 
@@ -301,6 +303,53 @@ TEST_F(MathSymbolsToolbar, OverSixteenRowsAWheelNotchScrollsOneRow)
     EXPECT_EQ(bar->Button(16)->geometry().topLeft(), QPoint(0, 0));
     QApplication::sendEvent(bar->Button(16), &down);
     EXPECT_EQ(bar->ScrollPosition(), 1); // held within the range
+}
+
+// The file's reader takes at most kMaxSymbols back: the toolbar never holds
+// more, and nothing writes more, so a full toolbar comes back whole.
+TEST_F(MathSymbolsToolbar, AFullToolbarRefusesAnotherSymbolAndComesBackWhole)
+{
+    std::vector<MathSymbol> full(CMathSymbolsInfo::kMaxSymbols, CMathSymbolsInfo::Defaults().front());
+    ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
+    ASSERT_TRUE(CMathSymbolsInfo::Save(path, full));
+    const QString refused = QStringLiteral("The toolbar keeps at most 4096 symbols. Delete a symbol before adding "
+                                           "another.");
+    {
+        auto bar = makeBar();
+        ASSERT_EQ(bar->Count(), int(CMathSymbolsInfo::kMaxSymbols));
+        // Whatever dialog opens picks its first character: a toolbar that
+        // let the learner add would add.
+        QTimer accept;
+        QObject::connect(&accept, &QTimer::timeout, [] {
+            if (auto *dialog = qobject_cast<QDialog *>(QApplication::activeModalWidget()))
+                dialog->accept();
+        });
+        accept.start(5);
+        bar->AddSymbol(-1, false);
+        bar->AddSymbol(0, false);
+        EXPECT_EQ(bar->Count(), int(CMathSymbolsInfo::kMaxSymbols));
+        EXPECT_EQ(ui->boxTexts(), (QStringList{refused, refused}));
+        EXPECT_EQ(ui->lastBoxTitle(), CMathSymbolsDlg::ToolbarTitle());
+    }
+    auto again = makeBar();
+    EXPECT_EQ(again->Count(), int(CMathSymbolsInfo::kMaxSymbols));
+    EXPECT_FALSE(QFile::exists(path + QStringLiteral(".damaged")));
+
+    // The writer refuses what its reader would set aside, and leaves the file.
+    full.push_back(full.front());
+    QString error;
+    EXPECT_FALSE(CMathSymbolsInfo::Save(path, full, &error));
+    EXPECT_EQ(error, refused);
+    EXPECT_EQ(CMathSymbolsInfo::WhyNotStorable(full), refused);
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+    std::vector<MathSymbol> read;
+    EXPECT_EQ(CMathSymbolsInfo::Read(file.readAll(), read), CMathSymbolsInfo::ReadResult::Read);
+    EXPECT_EQ(read.size(), CMathSymbolsInfo::kMaxSymbols);
+    // Over the size the reader takes, the same.
+    const MathSymbol huge{QString(int(CMathSymbolsInfo::kMaxFileBytes / 2), u'x'), QStringLiteral("x"), {}, 0};
+    EXPECT_FALSE(CMathSymbolsInfo::WhyNotStorable({huge}).isEmpty());
+    EXPECT_FALSE(CMathSymbolsInfo::Save(path, {huge}));
 }
 
 TEST_F(MathSymbolsToolbar, Screenshots)

@@ -492,6 +492,43 @@ TEST_F(CardCanvasTest, DefaultContentOfANewCard)
     EXPECT_FALSE(fresh.CreateDefaultContent(empty));
 }
 
+// After a copy the selected canvas objects lose the card data stored on
+// them; tags stay, an arrow keeps its bend, unselected objects keep theirs.
+TEST_F(CardCanvasTest, ClearingCanvasDataOfTheSelectionKeepsTagsAndTheArrowsBend)
+{
+    for (CardObject *object : {static_cast<CardObject *>(prompt), static_cast<CardObject *>(answer),
+                               static_cast<CardObject *>(toAnswer)})
+        object->StoreInCanvas(canvas);
+    const int arrow = toAnswer->CanvasHandle(2);
+    canvas.SetCurrentHandle(arrow);
+    for (const QString &name : Assoc::BendOffsetNames())
+        canvas.SetObjectData(name, 7);
+    canvas.SetObjectData(QStringLiteral("Extra"), QStringLiteral("x"));
+    auto dataOf = [&](int handle) { return canvas.drawing().find(handle)->data; };
+    const auto answerData = dataOf(answer->CanvasHandle(1));
+    ASSERT_FALSE(answerData.isEmpty());
+
+    canvas.drawing().selectAll(false);
+    for (int handle : {prompt->CanvasHandle(1), prompt->CanvasHandle(2), toAnswer->CanvasHandle(1), arrow}) {
+        canvas.SetCurrentHandle(handle);
+        canvas.SetSelected(true);
+    }
+    canvas.SetCurrentHandle(answer->CanvasHandle(2));
+    card.ClearCanvasObjectData(canvas);
+
+    EXPECT_EQ(canvas.GetCurrentHandle(), answer->CanvasHandle(2));
+    for (int handle : {prompt->CanvasHandle(1), prompt->CanvasHandle(2), toAnswer->CanvasHandle(1)}) {
+        EXPECT_TRUE(dataOf(handle).isEmpty()) << handle;
+    }
+    EXPECT_EQ(canvas.drawing().find(prompt->CanvasHandle(1))->tagName, prompt->GetCompUID());
+    QStringList kept;
+    for (const auto &value : dataOf(arrow))
+        kept << value.name;
+    EXPECT_EQ(kept, QStringList(std::begin(Assoc::BendOffsetNames()), std::end(Assoc::BendOffsetNames())));
+    EXPECT_EQ(canvas.drawing().find(arrow)->tagName, toAnswer->GetCompUID());
+    EXPECT_EQ(dataOf(answer->CanvasHandle(1)), answerData);
+}
+
 TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
 {
     EXPECT_TRUE(card.CheckErrors(canvas, false));

@@ -291,4 +291,20 @@ TEST_F(CardTestingTest, ALongChainShowsWithoutRecursion)
     EXPECT_TRUE(card.CheckTestPassFinished());
 }
 
+// The start shows ideas depth first in the order of their associations, as
+// a recursion does, and the card's focus is the last idea that recursion
+// shows: prompt, answer, its child, then the second idea.
+TEST_F(CardTestingTest, TheStartsFocusIsTheLastIdeaOfTheDepthFirstWalk)
+{
+    toAnswer->SetSchedule(kLater, 0);
+    Idea *child = idea(800, 0, QStringLiteral("child"));
+    Idea *second = idea(400, 300, QStringLiteral("second"));
+    link(answer, child)->SetSchedule(kLater, 0);
+    link(prompt, second)->SetSchedule(kLater, 0);
+    startPass();
+    for (const Idea *shown : {prompt, answer, child, second})
+        EXPECT_TRUE(shown->scratch().shown);
+    EXPECT_EQ(card.scratch().focusObject, second);
+}
+
 } // namespace

@@ -37,6 +37,8 @@ inline QString referenceRtfToPlain(QString t)
     const qsizetype crlf = t.indexOf(QStringLiteral("\r\n"));
     if (crlf >= 0)
         t.remove(0, crlf + 2);
+    else if (t.startsWith(u'{'))
+        t.remove(0, 1); // one line: only the document's opening brace goes
     const qsizetype last = t.lastIndexOf(u'}');
     if (last >= 0)
         t.truncate(last);

@@ -52,6 +52,9 @@ TEST(RtfToPlainText, Cases)
          u"Hello \r\nworld"_qs},
         {"paragraph mark before a line break", u"{\\rtf1\r\none\\par\r\ntwo}"_qs, u"one \r\ntwo"_qs},
         {"no line break keeps the first line", u"plain text"_qs, u"plain text"_qs},
+        {"RTF on one line loses its opening brace",
+         u"{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\b\\fs28 Where do I start?}"_qs,
+         u"Where do I start?"_qs},
         {"no closing brace keeps the end", u"head\r\ntail"_qs, u"tail"_qs},
     };
     for (const Case &c : cases)

@@ -194,6 +194,21 @@ TEST(SystemUtils, DeleteDirectoryTreeStaysInsideTheTree)
     EXPECT_EQ(DeleteDirectoryTree(root + QStringLiteral("missing")), 0);
 }
 
+TEST(SystemUtils, DeleteDirectoryTreeNeverRemovesTheHomeHoweverItIsSpelled)
+{
+    const QString root = testenv::freshFolder(QStringLiteral("deltree-home"));
+    const QString home = root + QStringLiteral("learner");
+    writeFile(home + QStringLiteral("/thesis.chp"));
+    ASSERT_TRUE(QFile::link(home, root + QStringLiteral("to-home")));
+    const QByteArray before = qgetenv("HOME");
+    qputenv("HOME", QFile::encodeName(home));
+    for (const QString &spelled : {root + QStringLiteral("to-home/."), root + QStringLiteral("to-home/../learner/"),
+                                   home + QStringLiteral("/./"), root})
+        EXPECT_EQ(DeleteDirectoryTree(spelled), 0) << spelled.toStdString();
+    qputenv("HOME", before);
+    EXPECT_TRUE(QFileInfo::exists(home + QStringLiteral("/thesis.chp")));
+}
+
 // A file that cannot be deleted is left at once: only a busy one can come
 // free by waiting. Before, each such file held the window for 2 seconds.
 TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)

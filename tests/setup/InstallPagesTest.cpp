@@ -81,6 +81,11 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
 
     const QString outside = testenv::freshFolder(u"outside"_qs);
     ASSERT_TRUE(QFile::link(QDir::cleanPath(outside), root + u"link"_qs));
+    const QString full = testenv::freshFolder(u"full"_qs);
+    QFile note(full + u"note.txt"_qs);
+    ASSERT_TRUE(note.open(QIODevice::WriteOnly));
+    note.close();
+    ASSERT_TRUE(QFile::link(QDir::cleanPath(full), root + u"link-full"_qs));
     ASSERT_TRUE(QDir().mkpath(root + u"shared"_qs));
     QFile::setPermissions(root + u"shared"_qs, QFileDevice::Permissions(0x7777));
     ASSERT_TRUE(QDir().mkpath(family));
@@ -93,7 +98,8 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
         {u"relative/folder"_qs, false}, // not a whole path
         {u"/usr/local/quillarbor"_qs, false}, // the system's
         {QDir::homePath() + u'/', false},     // the home folder itself
-        {root + u"link"_qs, false},     // a link out of the folder
+        {root + u"link"_qs, true},      // a link is followed: the install goes where it leads
+        {root + u"link-full"_qs, false}, // and that folder holds files of someone else's
         {family, false},                // the older family's folder, exactly
         {root + u"family"_qs, true},    // another letter case is another folder
         {root + u"new/deeper"_qs, true},
@@ -111,7 +117,7 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
         EXPECT_EQ(ui->boxCount(), c.accepted ? 0 : 1);
         if (!c.accepted)
             continue;
-        const QString folder = c.typed.endsWith(u'/') ? c.typed : c.typed + u'/';
+        const QString folder = installrules::ResolvedFolder(c.typed.endsWith(u'/') ? c.typed : c.typed + u'/');
         EXPECT_EQ(page.InstallFolder(), folder);
         EXPECT_FALSE(page.DesktopShortcut());
         EXPECT_TRUE(page.StartMenuShortcuts());
@@ -120,5 +126,6 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
                   QFileDevice::Permissions(0x7555) | QFileDevice::WriteUser);
     }
     EXPECT_TRUE(QDir(outside).isEmpty());
+    EXPECT_EQ(QDir(full).entryList(QDir::Files), QStringList{u"note.txt"_qs});
     EXPECT_EQ(ui->boxTexts(), QStringList()); // the last case's
 }

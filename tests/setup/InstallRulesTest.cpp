@@ -1,5 +1,9 @@
 #include "setup/InstallRules.h"
 
+#include "tests/support/TestEnv.h"
+
+#include <QDir>
+#include <QFileInfo>
 #include <gtest/gtest.h>
 
 using namespace installrules;
@@ -124,28 +128,31 @@ TEST(InstallRules, TheUninstallCopyIsTheProgramOutsideItsFolderUnderAnotherName)
 
 TEST(InstallRules, TheUninstallerRemovesOnlyAFolderHoldingTheProgram)
 {
-    const QString home = u"/home/learner"_qs;
-    for (const char *folder : {"", "/", "relative/folder/", "/home/learner", "/home/learner/", "/home/", "/home",
-                               "/home/learner/../"})
-        EXPECT_TRUE(UninstallFolderRefusal(QLatin1String(folder), home, true, false).has_value()) << folder;
-    EXPECT_TRUE(UninstallFolderRefusal(u"/home/learner/Q/"_qs, home, false, false).has_value()); // no program
-    EXPECT_TRUE(UninstallFolderRefusal(u"/home/learner/Q/"_qs, home, true, true).has_value());   // a link
-    EXPECT_FALSE(UninstallFolderRefusal(u"/home/learner/Q/"_qs, home, true, false).has_value());
-    EXPECT_FALSE(UninstallFolderRefusal(u"/opt/quill"_qs, home, true, false).has_value());
-    EXPECT_EQ(*UninstallFolderRefusal(u"/"_qs, home, true, false),
+    // The home folder is the test run's own; the folders are decided by
+    // what they are, so they are real ones.
+    const QString home = QDir::homePath();
+    const QString own = testenv::freshFolder(u"own"_qs);
+    for (const QString &folder : {QString(), u"/"_qs, u"relative/folder/"_qs, home, home + u'/', QFileInfo(home).path(),
+                                  home + u"/../"_qs, home + u"/."_qs})
+        EXPECT_TRUE(UninstallFolderRefusal(folder, true, false).has_value()) << folder.toStdString();
+    EXPECT_TRUE(UninstallFolderRefusal(own, false, false).has_value()); // no program
+    EXPECT_TRUE(UninstallFolderRefusal(own, true, true).has_value());   // a link
+    EXPECT_FALSE(UninstallFolderRefusal(own, true, false).has_value());
+    EXPECT_FALSE(UninstallFolderRefusal(own + u"not/there/yet"_qs, true, false).has_value());
+    EXPECT_EQ(*UninstallFolderRefusal(u"/"_qs, true, false),
               u"The folder recorded for Quillarbor, \"/\", is not a Quillarbor program folder that can be removed "
               "safely, so nothing was deleted.\n\nUninstall cancelled"_qs);
 }
 
 TEST(InstallRules, TheInstallGoesIntoAFolderOfTheUsersOwn)
 {
-    const QString home = u"/home/learner"_qs;
-    for (const char *folder : {"/", "/usr/", "/usr/local/Quill/", "/etc/q/", "/opt/Quillarbor/", "/var/lib/q/",
-                               "/home/learner/", "/home/learner/./"})
-        EXPECT_TRUE(SystemFolderRefusal(QLatin1String(folder), home).has_value()) << folder;
-    for (const char *folder : {"/home/learner/Q/", "/ab/cde/", "/usrdata/q/", "/media/stick/Quillarbor/"})
-        EXPECT_FALSE(SystemFolderRefusal(QLatin1String(folder), home).has_value()) << folder;
-    EXPECT_EQ(*SystemFolderRefusal(u"/usr/q/"_qs, home),
+    const QString home = QDir::homePath();
+    for (const QString &folder : {u"/"_qs, u"/usr/"_qs, u"/usr/local/Quill/"_qs, u"/etc/q/"_qs, u"/opt/Quillarbor/"_qs,
+                                  u"/var/lib/q/"_qs, home + u'/', home + u"/./"_qs})
+        EXPECT_TRUE(SystemFolderRefusal(folder).has_value()) << folder.toStdString();
+    for (const QString &folder : {home + u"/Q/"_qs, u"/ab/cde/"_qs, u"/usrdata/q/"_qs, u"/media/stick/Quillarbor/"_qs})
+        EXPECT_FALSE(SystemFolderRefusal(folder).has_value()) << folder.toStdString();
+    EXPECT_EQ(*SystemFolderRefusal(u"/usr/q/"_qs),
               u"Quillarbor is installed for you alone, into a folder of your own, not into \"/usr/q/\". Please choose "
               "a folder inside your home folder."_qs);
 }

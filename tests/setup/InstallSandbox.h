@@ -64,6 +64,23 @@ inline QStringList snapshot(const QString &root)
     return entries;
 }
 
+// Every file under `root` with its bytes (a link as where it leads), for
+// "byte for byte as before".
+inline QMap<QString, QByteArray> contents(const QString &root)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(root, QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        const QFileInfo info = it.fileInfo();
+        files.insert(path.mid(root.size()), info.isSymLink() ? "-> " + QFile::encodeName(info.symLinkTarget())
+                                            : info.isDir()   ? QByteArray("<folder>")
+                                                             : readAll(path));
+    }
+    return files;
+}
+
 // An "mcf.ini" in `folder` that says it was written by `version`, with the
 // tutorial offer off and a study total to recognise it by.
 inline void writeSettingsOfVersion(const QString &folder, int version, int tipNumber)
@@ -109,11 +126,14 @@ struct Sandbox : ::testing::Test
                       kProgramMode);
         for (const char *page : {"Licence.htm", "Quillarbor_Tutorial.htm"})
             writeFile(distribution + QLatin1String(page), readAll(platform::AppPaths::resourceFolder() + QLatin1String(page)));
-        for (const char *picture : {"sans22.JPG", "ContinuousFeedback.png"})
+        for (const char *picture : {"sans22.JPG", "ContinuousFeedback.png", "Quillarbor.png"})
             writeFile(distribution + QLatin1String(picture), readAll(platform::AppPaths::resourceFolder() + QLatin1String(picture)));
         writeFile(distribution + u"TempIdeas.ocx"_qs, "shipped template ideas");
         writeFile(distribution + u"Hole.bmp"_qs, "BM wormhole");
         writeFile(distribution + u"readme.txt"_qs, "not installed");
+        writeFile(distribution + u"Tutorial_Layout.qlx"_qs, "shipped tutorial layout");
+        writeFile(distribution + u"Hands_On_Tutorial.chp"_qs, "shipped tutorial, never scheduled");
+        writeFile(distribution + u"resources/Hands_On_Tutorial.chp"_qs, "shipped tutorial, never scheduled");
     }
 
     void TearDown() override
@@ -128,6 +148,7 @@ struct Sandbox : ::testing::Test
         for (const char *key : {"Software\\Tarnwickvale\\Quillarbor", "Software\\Tarnwickworks\\Corvanthel"})
             platform::Registry::deleteKey(platform::Hive::LocalMachine, QLatin1String(key));
         platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
+        platform::Registry::deleteKey(platform::Hive::LocalMachine, OldUninstallKey());
     }
 
     // Beside the default folder, with a blank in its name.
@@ -156,11 +177,13 @@ struct Sandbox : ::testing::Test
     }
 
     // One whole install into installFolder(); gives RunInstall's result.
-    bool install(bool startMenu = true, bool desktop = true)
+    bool install(bool startMenu = true, bool desktop = true) { return installInto(installFolder(), startMenu, desktop); }
+    // The same with `typed` in the folder page's edit.
+    bool installInto(const QString &typed, bool startMenu = true, bool desktop = true)
     {
         ProgramController controller(distribution);
         DlgInstall installer(controller, distribution);
-        installer.SetPageRunner(answerPages(installFolder(), startMenu, desktop));
+        installer.SetPageRunner(answerPages(typed, startMenu, desktop));
         installer.FindPreviousInstallations();
         const bool result = installer.RunInstall();
         controller.Shutdown();

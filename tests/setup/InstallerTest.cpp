@@ -3,7 +3,11 @@
 #include "platform/system/SingleInstanceLock.h"
 #include "setup/InstallRules.h"
 #include "setup/MimeAppsList.h"
+#include "setup/InstallManifest.h"
 #include "setup/ProgramFilesCopy.h"
+
+#include <QRegularExpression>
+#include <QSettings>
 
 #include <sys/stat.h>
 
@@ -69,8 +73,34 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     QStringList entries = filesIn(applications(), u"*.desktop"_qs);
     entries << desktopLauncher();
     EXPECT_EQ(entries.size(), 8); // five menu entries, two file-type handlers, the launcher
-    for (const QString &entry : entries)
+    for (const QString &entry : entries) {
         EXPECT_EQ(validationErrors(entry), std::string()) << entry.toStdString();
+        // Each menu entry and the launcher show the program's emblem, installed in the icon theme.
+        if (entry.contains(u"quillarbor-v3"_qs)) {
+            EXPECT_EQ(linesWith(entry, u"Icon=tarnwickvale-quillarbor-v3"_qs), 1) << entry.toStdString();
+        }
+    }
+    EXPECT_EQ(filesIn(home + u".local/share/icons/hicolor"_qs, u"tarnwickvale-quillarbor-v3.png"_qs),
+              QStringList{home + u".local/share/icons/hicolor/64x64/apps/tarnwickvale-quillarbor-v3.png"_qs});
+
+    // The tutorial chapter is left to the program, which copies the bundled
+    // one when the tutorial is first opened and schedules it from then.
+    EXPECT_FALSE(QFileInfo::exists(to + u"Hands_On_Tutorial.chp"_qs));
+    EXPECT_TRUE(QFileInfo::exists(to + u"resources/Hands_On_Tutorial.chp"_qs));
+    // Every file and folder the install made is in its record, unchanged.
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(to, manifest), InstallManifest::Status::Read);
+    QStringList recorded;
+    for (const InstallManifest::Entry &entry : manifest.Entries()) {
+        recorded << entry.path;
+        if (!entry.folder) {
+            EXPECT_TRUE(InstallManifest::Unchanged(to + entry.path, entry)) << entry.path.toStdString();
+        }
+    }
+    recorded.sort();
+    QStringList made = snapshot(to).replaceInStrings(QRegularExpression(u" \\d+$"_qs), QString());
+    made.removeAll(InstallManifest::FileName());
+    EXPECT_EQ(recorded, made);
 
     // The boxes: the completion only; then the player on the tutorial page.
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::CompletionText()});
@@ -125,17 +155,25 @@ TEST_F(Installer, UncheckedShortcutBoxesMakeNoMenuOrDesktopEntry)
 
 TEST_F(Installer, ACopyThatFailsHalfWayStopsNamingTheFileAndRegistersNothing)
 {
-    // "Licence.htm" cannot be written: a folder of that name stands in the install folder.
-    ASSERT_TRUE(QDir().mkpath(installFolder() + u"Licence.htm"_qs));
+    // "Quillarbor" cannot be written: a folder of that name stands in an
+    // earlier install's folder (a folder of anyone else's is refused whole).
+    ASSERT_TRUE(QDir().mkpath(installFolder() + u"Quillarbor"_qs));
+    writeFile(installFolder() + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
     EXPECT_FALSE(install());
     ASSERT_EQ(ui->boxCount(), 1);
     EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
-    EXPECT_TRUE(ui->lastBoxDetail().startsWith(installFolder() + u"Licence.htm"_qs));
+    EXPECT_TRUE(ui->lastBoxDetail().startsWith(installFolder() + u"Quillarbor"_qs));
     // What came before it in name order is whole; nothing after it, no temporaries.
     EXPECT_EQ(readAll(installFolder() + u"Hole.bmp"_qs), readAll(distribution + u"Hole.bmp"_qs));
     EXPECT_EQ(readAll(installFolder() + u"Flickview"_qs), readAll(distribution + u"Flickview"_qs));
     EXPECT_EQ(QDir(installFolder()).entryList(QDir::Files | QDir::Hidden),
-              (QStringList{u"ContinuousFeedback.png"_qs, u"Flickview"_qs, u"Hole.bmp"_qs}));
+              (QStringList{u"ContinuousFeedback.png"_qs, u"Flickview"_qs, u"Hole.bmp"_qs, u"Licence.htm"_qs,
+                           InstallManifest::FileName()}));
+    // The record lists what was made before the stop.
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(installFolder(), manifest), InstallManifest::Status::Read);
+    ASSERT_EQ(manifest.Entries().size(), 4u);
+    EXPECT_TRUE(InstallManifest::Unchanged(installFolder() + u"Hole.bmp"_qs, *manifest.Find(u"Hole.bmp"_qs)));
     EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
                                                 u"HomeDir"_qs));
     EXPECT_FALSE(QFileInfo::exists(applications()));
@@ -214,4 +252,116 @@ TEST_F(Installer, BackOnTheAgreementPageShowsTheFolderPageAgain)
     EXPECT_TRUE(installer.RunInstall());
     EXPECT_EQ(shown, (QStringList{u"144"_qs, u"145"_qs, u"144"_qs, u"145"_qs}));
     EXPECT_EQ(installer.InstallFolder(), installFolder());
+}
+
+TEST_F(Installer, AFolderThatIsOrHoldsTheLearnersFilesIsRefusedHoweverItIsSpelled)
+{
+    // The learner's home with its files, and links into it as a learner may
+    // keep them: `up` to the home's parent, `lnk` to the home itself.
+    const QString homeFolder = QDir::cleanPath(home);
+    const QString parent = QFileInfo(homeFolder).path();
+    const QString name = QFileInfo(homeFolder).fileName();
+    ASSERT_TRUE(QFile::link(parent, home + u"up"_qs));
+    ASSERT_TRUE(QFile::link(homeFolder, home + u"lnk"_qs));
+    ASSERT_TRUE(QFile::link(homeFolder, parent + u"/homelink"_qs));
+    writeFile(home + u"Licence.htm"_qs, "the learner's own page of that name");
+    writeFile(home + u"Documents/thesis.chp"_qs, "a chapter of the learner's");
+    writeFile(home + u"Documents/photo.jpg"_qs, "a photo");
+    const QMap<QString, QByteArray> before = contents(parent + u'/');
+
+    const auto refused = [&](const QString &typed) {
+        SCOPED_TRACE(typed.toStdString());
+        const std::optional<QString> refusal =
+            installrules::InstallFolderRefusal(typed.endsWith(u'/') ? typed : typed + u'/');
+        ASSERT_TRUE(refusal.has_value());
+        ui->clear();
+        EXPECT_FALSE(installInto(typed));
+        ASSERT_FALSE(ui->boxTexts().isEmpty());
+        EXPECT_EQ(ui->boxTexts().first().toStdString(), refusal->toStdString());
+        // Nothing was written anywhere: not into the home, not beside it.
+        EXPECT_EQ(contents(parent + u'/'), before);
+        EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
+                                                    u"HomeDir"_qs));
+    };
+    for (const QString &typed : {home + u"up/"_qs + name + u'/', home + u"lnk/./"_qs, home + u"Documents/../"_qs,
+                                 home + u"Documents/x/../.."_qs, parent + u"/homelink/"_qs, home + u"Documents/"_qs,
+                                 home + u"lnk/Documents"_qs})
+        refused(typed);
+    EXPECT_TRUE(installrules::InstallFolderRefusal(home + u"Documents/"_qs)->contains(u"did not install"_qs));
+
+    // A home that is itself a link: both spellings of it are refused.
+    qputenv("HOME", QFile::encodeName(parent + u"/homelink"_qs));
+    refused(homeFolder + u'/');
+    refused(parent + u"/homelink/"_qs);
+}
+
+TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
+{
+    ASSERT_TRUE(install());
+    const QString to = installFolder();
+    // The learner studied the tutorial (the program made its copy), arranged
+    // its layout, wrote on a page and added chapters of their own, one with a
+    // shipped name; the program file is an older one.
+    writeFile(to + u"Hands_On_Tutorial.chp"_qs, "the learner's tutorial, 40 cards studied");
+    writeFile(to + u"Tutorial_Layout.qlx"_qs, "the learner's arrangement");
+    writeFile(to + u"Licence.htm"_qs, "the learner's notes on the licence");
+    writeFile(to + u"Biology.chp"_qs, "a chapter of the learner's");
+    writeFile(distribution + u"Biology.chp"_qs, "a shipped chapter of that name");
+    writeFile(to + u"Quillarbor"_qs, "old program", kProgramMode);
+    QMap<QString, QByteArray> learners = contents(to);
+    for (const QString &ours : {u"Quillarbor"_qs, u"mcf.ini"_qs, InstallManifest::FileName()})
+        learners.remove(ours);
+
+    ui->clear();
+    ASSERT_TRUE(install()); // every question answered with its default
+    // A question for each file the learner changed or made, and for the
+    // template the Part always asks about; each keeps the file by default.
+    EXPECT_EQ(ui->boxTexts(), (QStringList{*installrules::LearnersFileQuestion(u"Biology.chp"_qs) + to + u"Biology.chp"_qs,
+                                           *installrules::LearnersFileQuestion(u"Licence.htm"_qs) + to + u"Licence.htm"_qs,
+                                           *installrules::OverwriteQuestion(u"TempIdeas.ocx"_qs) + to + u"TempIdeas.ocx"_qs,
+                                           *installrules::LearnersFileQuestion(u"Tutorial_Layout.qlx"_qs) + to +
+                                               u"Tutorial_Layout.qlx"_qs,
+                                           DlgInstall::CompletionText()}));
+    int keeping = 0;
+    for (const auto &entry : ui->entries())
+        keeping += entry.buttons == platform::MsgButtons::YesNoKeep;
+    EXPECT_EQ(keeping, 4);
+    QMap<QString, QByteArray> after = contents(to);
+    for (auto it = learners.begin(); it != learners.end(); ++it)
+        EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
+    EXPECT_EQ(readAll(to + u"Quillarbor"_qs), readAll(distribution + u"Quillarbor"_qs));
+
+    // A Yes replaces the one file it was asked about, and the record then
+    // knows it as the installer's.
+    ui->clear();
+    ui->pushAnswer(MsgResult::No);
+    ui->pushAnswer(MsgResult::Yes);
+    ASSERT_TRUE(install());
+    EXPECT_EQ(readAll(to + u"Licence.htm"_qs), readAll(distribution + u"Licence.htm"_qs));
+    EXPECT_EQ(readAll(to + u"Biology.chp"_qs), "a chapter of the learner's");
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(to, manifest), InstallManifest::Status::Read);
+    EXPECT_TRUE(InstallManifest::Unchanged(to + u"Licence.htm"_qs, *manifest.Find(u"Licence.htm"_qs)));
+    EXPECT_EQ(manifest.Find(u"Biology.chp"_qs), nullptr); // the learner's: never the uninstaller's
+}
+
+TEST_F(Installer, TheUninstallEntryMovesIntoTheProgramsOwnConfigurationFolder)
+{
+    // An older install kept it where Windows would.
+    platform::Registry::writeString(platform::Hive::LocalMachine, OldUninstallKey(), u"UninstallString"_qs,
+                                    u"\"/old/Quillarbor\" Uninstall"_qs);
+    const auto recordFile = [](const char *organisation, const char *application) {
+        return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organisation),
+                         QLatin1String(application))
+            .fileName();
+    };
+    const QString oldFile = recordFile("Microsoft", "Windows");
+    ASSERT_TRUE(oldFile.endsWith(u"/Microsoft/Windows.ini"_qs));
+    ASSERT_TRUE(QFileInfo::exists(oldFile));
+    ASSERT_TRUE(install());
+    EXPECT_FALSE(QFileInfo::exists(oldFile));
+    EXPECT_TRUE(recordFile("Quillarbor", "Uninstall").endsWith(u"/Quillarbor/Uninstall.ini"_qs));
+    EXPECT_TRUE(QFileInfo::exists(recordFile("Quillarbor", "Uninstall")));
+    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
+              std::optional<QString>(UninstallCommand(installFolder())));
 }

@@ -1,5 +1,8 @@
 #include "setup/ProgramFilesCopy.h"
 
+#include "setup/InstallManifest.h"
+#include "setup/InstallRules.h"
+
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
@@ -27,6 +30,11 @@ QByteArray read(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray("<missing>");
+}
+
+void writeEmptyManifest(const QString &folder)
+{
+    write(folder + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
 }
 
 constexpr QFileDevice::Permissions kProgram = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -101,6 +109,8 @@ TEST_F(ProgramFilesCopy, TheBundledFilesFolderIsCopiedWholeWithoutItsLinks)
 
 TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
 {
+    // An earlier install of ours, with files the learner put there since.
+    writeEmptyManifest(to);
     write(to + u"TempIdeas.ocx"_qs, "my ideas");
     write(to + u"Quillarbor"_qs, "old program", kProgram);
     ui->pushAnswer(MsgResult::No);
@@ -110,7 +120,14 @@ TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
     EXPECT_EQ(read(to + u"Quillarbor"_qs), "#!program");
 
+    // The template file is asked about too; a question that is not
+    // answered keeps the learner's file.
     ui->clear();
+    ui->pushAnswer(MsgResult::Yes);
+    ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
+    ui->clear();
+    ui->pushAnswer(MsgResult::Yes);
     ui->pushAnswer(MsgResult::Yes);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "new ideas");
@@ -118,7 +135,9 @@ TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
 
 TEST_F(ProgramFilesCopy, AFailedCopyStopsNamingTheFileAndLeavesEveryCopiedFileWhole)
 {
-    // "Quillarbor" cannot be written: a folder of that name stands there.
+    // "Quillarbor" cannot be written: a folder of that name stands in an
+    // earlier install's folder.
+    writeEmptyManifest(to);
     ASSERT_TRUE(QDir().mkpath(to + u"Quillarbor"_qs));
     QStringList copied;
     EXPECT_FALSE(installcopy::CopyProgramFiles(from, to, &copied));
@@ -128,7 +147,7 @@ TEST_F(ProgramFilesCopy, AFailedCopyStopsNamingTheFileAndLeavesEveryCopiedFileWh
     EXPECT_TRUE(ui->lastBoxDetail().startsWith(to + u"Quillarbor"_qs));
     EXPECT_EQ(read(to + u"A.JPG"_qs), "jpeg");
     EXPECT_FALSE(QFileInfo::exists(to + u"page.html"_qs));
-    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2); // no temporary left
+    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 3); // and the record; no temporary left
 }
 
 TEST_F(ProgramFilesCopy, AnUnreadableFileStopsTheCopyWithItsName)
@@ -165,6 +184,29 @@ TEST_F(ProgramFilesCopy, CancelInTheProgressBoxStopsTheCopyWithEveryCopiedFileWh
     EXPECT_FALSE(installcopy::CopyProgramFiles(from, to, &copied));
     EXPECT_EQ(copied, (QStringList{u"A.JPG"_qs, u"Open.tpl"_qs}));
     EXPECT_EQ(read(to + u"Open.tpl"_qs), "new templates");
-    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden).size(), 2);
+    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden), (QStringList{u"A.JPG"_qs, u"Open.tpl"_qs,
+                                                                           InstallManifest::FileName()}));
     EXPECT_EQ(ui->boxCount(), 0);
+}
+
+TEST_F(ProgramFilesCopy, AFolderOfOtherFilesIsRefusedAndLargeFilesAreCopiedInPieces)
+{
+    write(to + u"thesis.chp"_qs, "the learner's");
+    EXPECT_FALSE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(ui->boxTexts(), QStringList{*installrules::InstallFolderRefusal(to)});
+    EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden), QStringList{u"thesis.chp"_qs});
+
+    // A file of several pieces arrives whole, and its record says so.
+    const QString fresh = testenv::freshFolder(u"fresh install"_qs);
+    QByteArray big(int(installcopy::kCopyChunkBytes * 2 + 123), 'x');
+    for (int i = 0; i < big.size(); i += 4099)
+        big[i] = char(i % 251);
+    write(from + u"Big.bmp"_qs, big);
+    ASSERT_TRUE(installcopy::CopyProgramFiles(from, fresh));
+    EXPECT_EQ(read(fresh + u"Big.bmp"_qs), big);
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(fresh, manifest), InstallManifest::Status::Read);
+    ASSERT_NE(manifest.Find(u"Big.bmp"_qs), nullptr);
+    EXPECT_EQ(manifest.Find(u"Big.bmp"_qs)->size, big.size());
+    EXPECT_TRUE(InstallManifest::Unchanged(fresh + u"Big.bmp"_qs, *manifest.Find(u"Big.bmp"_qs)));
 }

@@ -1,6 +1,7 @@
 #include "tests/setup/InstallSandbox.h"
 
 #include "platform/system/SingleInstanceLock.h"
+#include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
 #include "setup/MimeAppsList.h"
 #include "setup/Uninstaller.h"
@@ -170,7 +171,7 @@ TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
         ProgramController copy(copyFolder);
         EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
         ASSERT_EQ(ui->boxCount(), 1);
-        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, home, false, false));
+        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, false, false));
         EXPECT_EQ(readAll(elsewhere + u"notes.chp"_qs), "a learner's chapter");
     }
     platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
@@ -194,4 +195,116 @@ TEST_F(Uninstaller, ASecondStudyProgramFindsTheLockHeldUntilTheFirstEnds)
     EXPECT_FALSE(second.AcquireSingleInstanceMutex());
     first.reset();
     EXPECT_TRUE(second.AcquireSingleInstanceMutex());
+}
+
+TEST_F(Uninstaller, OnlyWhatTheInstallerMadeAndNobodyChangedIsRemoved)
+{
+    writeFile(installFolder() + u"notes.chp"_qs, "a chapter the learner added");
+    writeFile(installFolder() + u"resources/mine.txt"_qs, "the learner's own file");
+    writeFile(installFolder() + u"Licence.htm"_qs, "the learner's notes on the licence");
+    const QMap<QString, QByteArray> learners = {{u"notes.chp"_qs, "a chapter the learner added"},
+                                                {u"resources"_qs, "<folder>"},
+                                                {u"resources/mine.txt"_qs, "the learner's own file"},
+                                                {u"Licence.htm"_qs, "the learner's notes on the licence"}};
+    answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+    ProgramController copy(copyFolder);
+    ASSERT_TRUE(uninstall::SecondStage(copy, ownCopy, quick));
+    // Exactly the learner's files stay, byte for byte, and the last box says which and where.
+    EXPECT_EQ(contents(installFolder()), learners);
+    EXPECT_EQ(ui->lastBoxText(),
+              uninstall::FinishedText() + u"\n\n"_qs +
+                  uninstall::KeptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0));
+    EXPECT_FALSE(homeDir());
+    EXPECT_FALSE(QFileInfo::exists(applications() + MenuEntryId()));
+}
+
+TEST_F(Uninstaller, WithoutAReadableRecordOfTheInstallNothingIsRemoved)
+{
+    const QString manifest = installFolder() + InstallManifest::FileName();
+    const QByteArray written = readAll(manifest);
+    const QStringList before = installed();
+    const QString elsewhere = testenv::freshFolder(u"elsewhere"_qs);
+    writeFile(elsewhere + u"keep.txt"_qs, "outside the install");
+    const struct
+    {
+        QByteArray bytes; // nothing: no manifest at all
+        bool link;
+    } cases[] = {
+        {QByteArray(), false},
+        {"not a manifest\n", false},
+        {InstallManifest::FormatLine().toUtf8() + "\nF 3 " + QByteArray(64, 'a') + " ../elsewhere/keep.txt\n", false},
+        {InstallManifest::FormatLine().toUtf8() + "\nD resources", false}, // cut off
+        {InstallManifest::FormatLine().toUtf8() + "\nD resources\nD resources\n", false},
+        {written, true}, // a link to a good one
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.bytes.toStdString());
+        QFile::remove(manifest);
+        if (c.link) {
+            writeFile(elsewhere + u"manifest"_qs, c.bytes);
+            ASSERT_TRUE(QFile::link(elsewhere + u"manifest"_qs, manifest));
+        } else if (!c.bytes.isEmpty()) {
+            writeFile(manifest, c.bytes);
+        }
+        ui->clear();
+        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+        ProgramController copy(copyFolder);
+        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        ASSERT_EQ(ui->boxCount(), 1);
+        if (c.bytes.isEmpty())
+            EXPECT_EQ(ui->lastBoxText(), uninstall::NoManifestText(installFolder()));
+        else
+            EXPECT_TRUE(ui->lastBoxText().startsWith(u"The record of the files Quillarbor installed in '"_qs + installFolder() +
+                                                     u"' is damaged ("_qs))
+                << ui->lastBoxText().toStdString();
+        QFile::remove(manifest);
+        writeFile(manifest, written);
+        EXPECT_EQ(installed(), before);
+        EXPECT_EQ(readAll(elsewhere + u"keep.txt"_qs), "outside the install");
+    }
+}
+
+TEST_F(Uninstaller, AProtectedFolderIsRefusedHoweverTheRecordSpellsIt)
+{
+    // The program stands in the home, as an install through `up` put it there.
+    const QString homeFolder = QDir::cleanPath(home);
+    const QString parent = QFileInfo(homeFolder).path();
+    const QString name = QFileInfo(homeFolder).fileName();
+    ASSERT_TRUE(QFile::link(parent, home + u"up"_qs));
+    ASSERT_TRUE(QFile::link(homeFolder, home + u"lnk"_qs));
+    ASSERT_TRUE(QFile::link(homeFolder, parent + u"/homelink"_qs));
+    writeFile(home + u"Quillarbor"_qs, "#!/bin/sh\n", kProgramMode);
+    writeFile(home + u"Documents/thesis.chp"_qs, "a chapter of the learner's");
+    const QMap<QString, QByteArray> before = contents(parent + u'/');
+    const auto refused = [&](const QString &recorded) {
+        SCOPED_TRACE(recorded.toStdString());
+        platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
+                                        recorded);
+        ui->clear();
+        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+        ProgramController copy(copyFolder);
+        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        ASSERT_EQ(ui->boxCount(), 1);
+        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, true, false));
+        EXPECT_EQ(contents(parent + u'/'), before);
+    };
+    for (const QString &recorded : {home + u"up/"_qs + name + u'/', home + u"lnk/./"_qs, home + u"Documents/../"_qs,
+                                    home + u".local/.."_qs, home + u"up/"_qs})
+        refused(recorded);
+    // A home that is itself a link.
+    qputenv("HOME", QFile::encodeName(parent + u"/homelink"_qs));
+    refused(homeFolder + u'/');
+}
+
+TEST_F(Uninstaller, ASecondStageThatCannotStartIsReported)
+{
+    answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+    shell->pushResult(false); // as for a temporary folder mounted noexec
+    ProgramController controller(installFolder());
+    EXPECT_FALSE(uninstall::FirstStage(controller, quick));
+    ASSERT_EQ(shell->started().size(), startedByInstall + 1);
+    const QString copy = shell->started().last().program;
+    EXPECT_EQ(ui->lastBoxText(), uninstall::NotStartedText(copy));
+    EXPECT_FALSE(QFileInfo::exists(copy));
+    EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
 }

@@ -88,6 +88,7 @@ MsgResult RecordingUiServices::messageBox(const QString &text, const QString &ti
     switch (buttons) {
     case MsgButtons::YesNo:
     case MsgButtons::YesNoCancel: return MsgResult::Yes;
+    case MsgButtons::YesNoKeep: return MsgResult::No; // its default
     case MsgButtons::RetryCancel: return MsgResult::Retry;
     case MsgButtons::AbortRetryIgnore: return MsgResult::Abort;
     default: return MsgResult::Ok;
@@ -159,6 +160,11 @@ bool RecordingUiServices::choosePrinter(QPrinter &printer)
     m_printers.pop_front();
     if (!path)
         return false;
+    if (path->isEmpty()) {
+        printer.setOutputFormat(QPrinter::NativeFormat);
+        printer.setPrinterName(QStringLiteral("no printer of this desktop"));
+        return true;
+    }
     printer.setOutputFormat(QPrinter::PdfFormat);
     printer.setOutputFileName(*path);
     return true;

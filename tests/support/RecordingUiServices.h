@@ -40,8 +40,12 @@ public:
     // The next font dialog answers `font` (nullopt, or none scripted: cancel).
     void pushFont(std::optional<QFont> font) { m_fonts.push_back(std::move(font)); }
     // The next print dialog prints into the PDF file `path` (nullopt, or
-    // none scripted: cancel).
+    // none scripted: cancel; an empty path: a printer that is gone, as the
+    // dialog leaves it where the desktop has none).
     void pushPrinter(std::optional<QString> pdfPath) { m_printers.push_back(std::move(pdfPath)); }
+    // Whether the desktop is said to have a printer (it has, unless told).
+    void setPrinterInstalled(bool installed) { m_printerInstalled = installed; }
+    bool printerInstalled() override { return m_printerInstalled; }
     // After this, the progress dialogs report "cancelled" once `value` is reached.
     void cancelProgressAt(int value) { m_cancelAt = value; }
     // Runs while each box is up, as the events a box's own loop delivers.
@@ -92,6 +96,7 @@ private:
     std::deque<std::optional<QColor>> m_colours;
     std::deque<std::optional<QFont>> m_fonts;
     std::deque<std::optional<QString>> m_printers;
+    bool m_printerInstalled = true;
     QList<int> m_progressValues;
     int m_cancelAt = -1;
     int m_progressOpen = 0;

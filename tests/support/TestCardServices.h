@@ -22,6 +22,7 @@ public:
     void SetReviewBeforeOpeningDueCard(bool ask) override { reviewBeforeOpening = ask; }
 
     void CountIdeaCreated() override { ++ideasCreated; }
+    void UncountIdeaCreated() override { --ideasCreated; }
     void AddRevisedItems(int count) override { revised += count; }
     void ShiftGreenToOrange() override { statistics << QStringLiteral("GreenToOrange"); }
     void ShiftOrangeToRed() override { statistics << QStringLiteral("OrangeToRed"); }

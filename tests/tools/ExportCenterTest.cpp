@@ -52,7 +52,8 @@ TEST(ExportPages, DestinationsSplitIntoFolderAndBase)
                          Case{"/home/a/out/cards.htm", "/home/a/out/", "cards"},
                          Case{"C:\\work\\cards.htm", "C:\\work\\", "cards"},
                          Case{"mixed/sub\\a.b.c", "mixed/sub\\", "a.b"},
-                         Case{"/folder.with.dots/name", "/folder.with.dots/", "name"}}) {
+                         Case{"/folder.with.dots/name", "/folder.with.dots/", "name"},
+                         Case{"/c/x/.hidden", "/c/x/", ".hidden"}}) { // a leading dot is no extension
         const exportpages::Destination d = SplitDestination(QString::fromUtf8(c.path));
         EXPECT_EQ(d.folder, QString::fromUtf8(c.folder)) << c.path;
         EXPECT_EQ(d.base, QString::fromUtf8(c.base)) << c.path;
@@ -61,10 +62,22 @@ TEST(ExportPages, DestinationsSplitIntoFolderAndBase)
     {
         const char *chapter, *destination;
     };
-    for (const Default c : {Default{"/c/Biology.chp", "/c/Biology.htm"}, Default{"/c/a.b/notes", "/c/a.htm"},
-                            Default{".chp", ".chp"}, Default{"plain", "plain"}, Default{"", ""}})
+    // Only the file name's own suffix goes: a dot in a folder is no extension.
+    for (const Default c : {Default{"/c/Biology.chp", "/c/Biology.htm"}, Default{"/c/a.b/notes", "/c/a.b/notes"},
+                            Default{"/c/my.folder/chapter", "/c/my.folder/chapter"},
+                            Default{"/c/my.folder/ch.v2.chp", "/c/my.folder/ch.v2.htm"},
+                            Default{"C:\\my.folder\\chapter", "C:\\my.folder\\chapter"},
+                            Default{"/c/my.folder/.chp", "/c/my.folder/.chp"}, Default{".chp", ".chp"},
+                            Default{"plain", "plain"}, Default{"", ""}})
         EXPECT_EQ(exportpages::DefaultDestination(QString::fromUtf8(c.chapter)), QString::fromUtf8(c.destination))
             << c.chapter;
+    struct Title
+    {
+        const char *path, *title;
+    };
+    for (const Title c : {Title{"/home/a/Biology.chp", "Biology"}, Title{"/c/my.folder/chapter", "chapter"},
+                          Title{"C:\\notes\\Ch.v2.chp", "Ch.v2"}, Title{"/c/x/.chp", ".chp"}, Title{"plain", "plain"}})
+        EXPECT_EQ(exportpages::ChapterTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
 }
 
 // One golden file per page kind; regenerate by hand, never from this test.
@@ -218,6 +231,33 @@ TEST_F(ExportCenter, OneCardIsItsOwnPageAndTheBoxOffersToOpenIt)
     EXPECT_TRUE(near(centreColour(out + QStringLiteral("notes.v2.jpg")), qcolourOf(1)));
     EXPECT_TRUE(readBytes(out + QStringLiteral("notes.v2.htm")).contains("<img src=\"notes.v2.jpg\">"));
     EXPECT_TRUE(shell->opened().isEmpty());
+}
+
+// A chapter without an extension in a folder with dots in its name: the
+// export stays in that folder, and the page names the chapter, not the
+// folders it lies in.
+TEST_F(ExportCenter, AChapterInADottedFolderIsExportedBesideItAndTitledByName)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("dotted")) + QStringLiteral("my.folder/");
+    ASSERT_TRUE(QDir().mkpath(folder));
+    add(folder + QStringLiteral("chapter"), {QStringLiteral("first")});
+    open();
+    EXPECT_EQ(dialog->destination->text(), folder + QStringLiteral("chapter"));
+    ui->pushAnswer(platform::MsgResult::No);
+    dialog->ExportCard();
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgExportCenter::kFinishedCard});
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files, QDir::Name), (QStringList{"chapter.htm", "chapter.jpg"}));
+    EXPECT_TRUE(QDir(folder + QStringLiteral("..")).entryList({QStringLiteral("my.*")}, QDir::Files).isEmpty());
+    const QByteArray page = readBytes(folder + QStringLiteral("chapter.htm"));
+    EXPECT_TRUE(page.contains("Chapter:<u>chapter</u>"));
+    EXPECT_FALSE(page.contains(folder.toUtf8()));
+
+    dialog->destination->setText(folder + QStringLiteral("all.htm"));
+    ui->pushAnswer(platform::MsgResult::No);
+    dialog->ExportChapter();
+    const QByteArray first = readBytes(folder + QStringLiteral("all_1.htm"));
+    EXPECT_TRUE(first.contains("Chapter:<u>chapter</u>"));
+    EXPECT_FALSE(first.contains(folder.toUtf8()));
 }
 
 TEST_F(ExportCenter, AnEmptyDestinationAsksForOneAndFocusesTheEdit)

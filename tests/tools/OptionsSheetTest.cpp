@@ -213,7 +213,9 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
         EXPECT_EQ(pc.Settings().intervals, before);
         EXPECT_EQ(list.cellText(r.row, r.column), r.column == 2 ? cells.hours : cells.minutes);
     }
-    EXPECT_TRUE(ui->noticeTexts().contains(CPropTime::kIntervalRefused));
+    EXPECT_TRUE(ui->boxTexts().contains(CPropTime::kIntervalRefused));
+    EXPECT_TRUE(ui->boxTexts().contains(numberfield::Refusal(interval_cells::kHoursCell)));
+    EXPECT_TRUE(ui->boxTexts().contains(numberfield::Refusal(interval_cells::kMinutesCell)));
 
     // Delete removes nothing.
     ui->clear();
@@ -233,6 +235,43 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
     reset.Page<CPropTime>().button(CPropTime::kResetIntervals)->click();
     EXPECT_EQ(pc.Settings().intervals, DefaultIntervals());
     EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(DefaultIntervals()[2] / 60));
+}
+
+// "-5" typed onto a row's hours, key by key as the learner types it: the
+// first key opens the edit and is its first character, so the value is
+// refused by name and range, never stored as 5 hours.
+TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithoutItsSign)
+{
+    DlgOptionsSheet sheet(pc, false);
+    sheet.show();
+    auto &time = sheet.Page<CPropTime>();
+    platform::CTList &list = time.List();
+    const auto before = pc.Settings().intervals;
+    // The cell's place, found afresh each time: an accepted edit refills the rows.
+    const auto clickCell = [&] {
+        const QModelIndex index = list.view()->model()->index(3, 2);
+        QTest::mouseClick(list.view()->viewport(), Qt::LeftButton, {}, list.view()->visualRect(index).center());
+    };
+    clickCell();
+    ASSERT_EQ(list.selectedRow(0), 3);
+    QTest::keyClick(list.view(), Qt::Key_Minus);
+    ASSERT_TRUE(list.isEditing());
+    QTest::keyClicks(list.editor(), QStringLiteral("5"));
+    EXPECT_EQ(list.editor()->text(), QStringLiteral("-5"));
+    QTest::keyClick(list.editor(), Qt::Key_Return);
+    EXPECT_EQ(pc.Settings().intervals, before);
+    EXPECT_EQ(list.cellText(3, 2), interval_cells::split(before[3]).hours);
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("\"Time Hours\" takes a whole number from 0 to 166666.")});
+    EXPECT_TRUE(sheet.isVisible());
+
+    // A number typed the same way is taken whole.
+    ui->clear();
+    clickCell();
+    QTest::keyClick(list.view(), Qt::Key_1);
+    QTest::keyClicks(list.editor(), QStringLiteral("2"));
+    QTest::keyClick(list.editor(), Qt::Key_Return);
+    EXPECT_EQ(pc.Settings().intervals[3], 12 * 60 + before[3] % 60);
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
 }
 
 // The keys of the sheet, through its own modal loop.

@@ -15,6 +15,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace {
 
 using namespace outputtest;
@@ -152,6 +154,74 @@ TEST_F(PrintCenter, APrinterThatCannotPrintSaysSo)
     ui->pushPrinter(testenv::freshFolder(QStringLiteral("pdf")) + QStringLiteral("no/such/folder/x.pdf"));
     dialog().OnPrint();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kPrintFailed});
+}
+
+// A printer the dialog leaves chosen that is not there: the pages go
+// nowhere, and the learner is told.
+TEST_F(PrintCenter, APrinterThatIsGoneSaysThePrintFailed)
+{
+    add(QStringLiteral("/c/Five.chp"), titles(2));
+    dialog().ShowForChapter(QStringLiteral("/c/Five.chp"), 1, 1);
+    ui->pushPrinter(QString());
+    dialog().OnPrint();
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kPrintFailed});
+}
+
+// Without a printer: a box says so and offers a PDF file beside the
+// chapter; each page is a sheet of it. Cancelling either asks no more, and a
+// name that is no ordinary file is refused.
+TEST_F(PrintCenter, WithoutAPrinterThePagesGoIntoAPdfFile)
+{
+    ui->setPrinterInstalled(false);
+    const QString folder = testenv::freshFolder(QStringLiteral("nopr"));
+    add(folder + QStringLiteral("Five.chp"), titles(5));
+    dialog().ShowForChapter(folder + QStringLiteral("Five.chp"), 1, 2);
+    dialog().singlePage->setChecked(false);
+    ui->pushText(folder + QStringLiteral("cards")); // no suffix: ".pdf" is added
+    dialog().OnPrint();
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kNoPrinter});
+    EXPECT_EQ(ui->lastBoxTitle(), DlgPrintCenter::kTitle);
+    const auto &entries = ui->entries();
+    const auto asked = std::find_if(entries.begin(), entries.end(), [](const auto &e) {
+        return e.kind == platform::RecordingUiServices::Kind::SaveFile;
+    });
+    ASSERT_NE(asked, entries.end());
+    EXPECT_EQ(asked->title, DlgPrintCenter::kPdfTitle);
+    EXPECT_EQ(asked->text, DlgPrintCenter::kPdfFilter);
+    EXPECT_EQ(asked->folder, folder + QStringLiteral("Five.pdf"));
+    EXPECT_EQ(pdfPages(folder + QStringLiteral("cards.pdf")), 3);
+    for (const auto &e : ui->entries())
+        EXPECT_NE(e.kind, platform::RecordingUiServices::Kind::Printer);
+
+    ui->clear();
+    ui->pushAnswer(platform::MsgResult::Cancel);
+    dialog().OnPrint();
+    EXPECT_EQ(ui->entries().size(), 1); // the box, no file dialog
+    ui->clear();
+    dialog().OnPrint(); // the file dialog cancelled
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kNoPrinter});
+
+    ui->clear();
+    ui->pushText(folder.chopped(1)); // the folder itself
+    dialog().OnPrint();
+    EXPECT_EQ(ui->boxTexts(), (QStringList{DlgPrintCenter::kNoPrinter, DlgPrintCenter::kNoPdfThere}));
+    ui->clear();
+    ASSERT_TRUE(QFile::link(folder + QStringLiteral("cards.pdf"), folder + QStringLiteral("link.pdf")));
+    ui->pushText(folder + QStringLiteral("link.pdf"));
+    dialog().OnPrint();
+    EXPECT_EQ(ui->boxTexts(), (QStringList{DlgPrintCenter::kNoPrinter, DlgPrintCenter::kNoPdfThere}));
+}
+
+// The notice stands while pages are laid out and is closed after each.
+TEST_F(PrintCenter, LayingOutAPageShowsTheProcessingNoticeAndClosesIt)
+{
+    const Chapter &chapter = add(QStringLiteral("/c/Five.chp"), titles(3));
+    dialog().ShowForChapter(QStringLiteral("/c/Five.chp"), 1, 1);
+    ui->clear();
+    ASSERT_TRUE(dialog().RenderPage(2, 2, chapter));
+    EXPECT_EQ(ui->noticeTexts(), QStringList{DlgPrintCenter::kProcessing});
+    EXPECT_EQ(ui->closedNotices(), QStringList{DlgPrintCenter::kProcessing});
+    EXPECT_EQ(DlgPrintCenter::kProcessing, QStringLiteral("\r\n   Processing...... Please wait.     "));
 }
 
 TEST_F(PrintCenter, FilePrintStartsAtTheCardWindowsCardAmongLiveCards)

@@ -545,13 +545,46 @@ TEST_F(SearchFixture, HitsShowResultsJustBelowTheBox)
     EXPECT_TRUE(search->Terms().hasFocus() || search->Terms().lineEdit()->hasFocus() || !qApp->focusWidget());
 }
 
-TEST_F(SearchFixture, NoMatchSaysNilAndLeavesResultsAsTheyWere)
+// A search that finds nothing says "Nil", in the notice and in the box for
+// as long as its terms stand, and takes the last search's rows away: they
+// would read as hits of this one. Rows the learner chose to collect stay.
+TEST_F(SearchFixture, NoMatchSaysNilAndEmptiesTheListUnlessResultsAreCollected)
 {
-    results->FillResults({cat}, DlgResultsAndOperations::kToolFill);
+    type(QStringLiteral("cat"));
+    search->OnSearch();
+    ASSERT_EQ(listedIdeas().size(), 2);
+    EXPECT_EQ(search->Outcome(), QStringLiteral("2 ideas found"));
+    ui->clear();
     type(QStringLiteral("zebra"));
     search->OnSearch();
     EXPECT_EQ(ui->noticeTexts(), QStringList{DlgSearch::kNilNotice});
     EXPECT_EQ(ui->entries().last().ms, 1000);
+    EXPECT_TRUE(listedIdeas().isEmpty());
+    EXPECT_EQ(list().rowCount(), 0);
+    EXPECT_EQ(search->Outcome(), DlgSearch::kNilNotice);
+
+    results->FillResults({cat}, DlgResultsAndOperations::kReplace);
+    results->AppendBox().setChecked(true);
+    search->OnSearch();
+    EXPECT_EQ(listedIdeas(), QStringList{cat->GetCompUID()});
+    EXPECT_EQ(search->Outcome(), DlgSearch::kNilNotice);
+}
+
+// Typed terms are searched as typed: the history fills in nothing behind
+// the caret, so "ca" after "category" is "ca", and Enter searches for it.
+TEST_F(SearchFixture, TypedTermsAreSearchedAsTypedNotCompletedFromTheHistory)
+{
+    QLineEdit *edit = search->Terms().lineEdit();
+    type(QStringLiteral("category"));
+    search->OnSearch();
+    ASSERT_EQ(search->Terms().count(), 1);
+    edit->setFocus();
+    edit->clear();
+    QTest::keyClicks(edit, QStringLiteral("cat"));
+    EXPECT_EQ(search->Terms().currentText(), QStringLiteral("cat"));
+    EXPECT_FALSE(edit->hasSelectedText());
+    search->ExactWord().setChecked(true);
+    QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(listedIdeas(), QStringList{cat->GetCompUID()});
 }
 

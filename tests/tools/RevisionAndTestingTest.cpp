@@ -445,10 +445,13 @@ TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
     EXPECT_FALSE(button(DlgRevisionAndTesting::kForceStartTest).GetCheck());
     EXPECT_FALSE(button(DlgRevisionAndTesting::kAutoComplete).isEnabled());
 
+    // Nothing unseen either: no card is offered, and the box says so.
     unseen->ObjectAt(0)->SetDeleted(true);
-    ui->pushAnswer(platform::MsgResult::Yes);
+    ui->clear();
     window->OnTestNextDue();
-    EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("None unseen to review"));
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("No more items of information due for testing at this "
+                                                         "time.\nNone unseen to review")});
+    EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("None due..."));
     for (const QString &r : takeRequests())
         EXPECT_FALSE(r.contains(u"ActivateCard")) << r.toStdString();
 }

@@ -67,6 +67,76 @@ TEST_F(DialogsTest, TotalsOutsideTheClockAreRefusedAndTheDialogStays)
     EXPECT_EQ(ui->boxCount(), 4);
 }
 
+// A box that holds no whole number in its range is refused by name and
+// range, focused, and nothing is confirmed or changed: "abc" days is no
+// shift of 0 days.
+TEST_F(DialogsTest, BoxesThatHoldNoUsableNumberAreRefusedByName)
+{
+    struct Case
+    {
+        int box; // 0 days, 1 hours, 2 minutes; 3 day in month, 4 month, 5 year
+        const char *text;
+        const char *refusal;
+    };
+    const Case cases[] = {
+        {0, "abc", "\"Days\" takes a whole number from -49710 to 49710, or nothing for 0."},
+        {1, "1.5", "\"Hours\" takes a whole number from -1193046 to 1193046, or nothing for 0."},
+        {2, "5 min", "\"Mins\" takes a whole number from -71582788 to 71582788, or nothing for 0."},
+        {0, "50000", "\"Days\" takes a whole number from -49710 to 49710, or nothing for 0."},
+        {3, "", "\"Day in Month\" takes a whole number from 1 to 31."},
+        {4, "13", "\"Month\" takes a whole number from 1 to 12."},
+        {5, "two thousand", "\"Year\" takes a whole number from 1 to 9999."},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        ui->clear();
+        DlgOperationShiftTNextTests dialog;
+        dialog.show();
+        QLineEdit *boxes[] = {dialog.days, dialog.hours, dialog.mins, dialog.dayInMonth, dialog.month, dialog.year};
+        boxes[c.box]->setText(QString::fromLatin1(c.text));
+        if (c.box < 3)
+            dialog.OnRelativeOk();
+        else
+            dialog.OnAbsoluteOk();
+        EXPECT_EQ(ui->boxTexts(), QStringList{QString::fromLatin1(c.refusal)});
+        EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Warning);
+        EXPECT_NE(dialog.result(), QDialog::Accepted);
+        EXPECT_EQ(dialog.direction, 0);
+        EXPECT_EQ(dialog.shift, 1u);
+        EXPECT_EQ(dialog.absoluteTime, 1u);
+        EXPECT_EQ(dialog.focusWidget(), boxes[c.box]);
+    }
+    // The offer's delay boxes alike.
+    ui->clear();
+    DlgOptionsOpenCardDueTesting offer;
+    offer.minutes->setText(QStringLiteral("abc"));
+    offer.OnDelay();
+    EXPECT_EQ(ui->boxTexts(),
+              QStringList{QStringLiteral("\"Minutes\" takes a whole number from -71582788 to 71582788, or nothing for 0.")});
+    EXPECT_EQ(offer.delay, 0u);
+    EXPECT_NE(offer.QDialog::result(), QDialog::Accepted);
+}
+
+TEST(NumberField, ReadsOnlyWholeNumbersItsRangeTakes)
+{
+    const numberfield::Field signedBox{QStringLiteral("S"), -5, 5, true};
+    const numberfield::Field countBox{QStringLiteral("C"), 0, 100, false};
+    struct Case
+    {
+        const numberfield::Field *field;
+        const char *text;
+        std::optional<std::int64_t> value;
+    };
+    const Case cases[] = {
+        {&signedBox, "", 0},          {&signedBox, " -5 ", -5}, {&signedBox, "+5", 5},   {&signedBox, "6", {}},
+        {&signedBox, "abc", {}},      {&signedBox, "1.5", {}},  {&signedBox, "1e1", {}}, {&signedBox, "- 5", {}},
+        {&countBox, "", {}},          {&countBox, "100", 100},  {&countBox, "-5", {}},   {&countBox, "+5", {}},
+        {&countBox, "99999999999999999999", {}},
+    };
+    for (const Case &c : cases)
+        EXPECT_EQ(numberfield::Read(*c.field, QString::fromLatin1(c.text)), c.value) << c.field->name.toStdString() << " " << c.text;
+}
+
 // The date fields start at today by the program's clock, not the machine's.
 TEST_F(DialogsTest, TheDateFieldsStartAtTodayByTheProgramsClock)
 {

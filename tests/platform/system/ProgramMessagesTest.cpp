@@ -8,6 +8,9 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include <sys/socket.h>
 #include <sys/stat.h>
 #include <sys/un.h>
@@ -56,6 +59,7 @@ TEST(MessageLineReader, TakesNamesAndDropsWhatIsNotOne)
         {"ActiveQuillarbor\r\nNewChapterQuillarbor\n", {"ActiveQuillarbor", "NewChapterQuillarbor"}},
         {"NoLineEnd", {}},
         {"\n\nwith space\n<tag>\nOK_1\n", {"OK_1"}},
+        {"Open:L2Eg Yg==\nOpen:\n:QQ\nOpen:L2Eg-_Yg==\n", {"Open:L2Eg-_Yg=="}},
         {longest + "\n", {QString::fromLatin1(longest)}},
         {longest + "B\nAfter\n", {"After"}},
         {QByteArray(100000, 'x') + "\nAfter\n", {"After"}},
@@ -152,4 +156,43 @@ TEST(ProgramMessages, DeliveryWaitsForTheEventLoopAndAnotherUserIsRefused)
     EXPECT_TRUE(ProgramMessages::peerAllowed(1000, 1000));
     EXPECT_FALSE(ProgramMessages::peerAllowed(0, 1000));
     EXPECT_FALSE(ProgramMessages::peerAllowed(1001, 1000));
+}
+
+// A message with a text goes to one program and waits for its answer, which
+// comes once the handler ran there: the text arrives whole (any path), a
+// name without a handler or a text too long for a line gets no answer, and
+// the sockets of a program are found by its name alone.
+TEST(ProgramMessages, SendAndWaitCarriesATextAndTheAnswer)
+{
+    ProgramMessages receiver;
+    ASSERT_TRUE(receiver.listen(QStringLiteral("Quillarbor-folder-1-2")));
+    ProgramMessages other;
+    ASSERT_TRUE(other.listen(QStringLiteral("Quillarbor-folder-1-23")));
+    EXPECT_EQ(ProgramMessages::socketsOf(QStringLiteral("Quillarbor-folder-1-2")), QStringList{receiver.socketPath()});
+    QStringList got;
+    receiver.setTextHandler(QStringLiteral("OpenFileQuillarbor"), [&](const QString &text) { got << text; });
+
+    const QString path = QStringLiteral("/home/l\u00e9a/My notes:1/\u4e2d\u6587 &<x>.chp");
+    const struct
+    {
+        QString name;
+        QString text;
+        bool answered;
+    } cases[] = {
+        {QStringLiteral("OpenFileQuillarbor"), path, true},
+        {QStringLiteral("OpenFileQuillarbor"), QString(), true},
+        {QStringLiteral("ReadXMLFromQuillarbor"), QString(), false},
+        {QStringLiteral("OpenFileQuillarbor"), QString(MessageLineReader::kMaxLineBytes, u'x'), false},
+    };
+    const QString socket = receiver.socketPath();
+    for (const auto &c : cases) {
+        std::atomic<int> result{-1};
+        std::thread sender([&] { result = ProgramMessages::sendAndWait(socket, c.name, c.text, c.answered ? 60000 : 300); });
+        EXPECT_TRUE(QTest::qWaitFor([&] { return result >= 0; }, 60000));
+        sender.join();
+        EXPECT_EQ(result == 1, c.answered) << c.name.toStdString() << " " << c.text.size();
+    }
+    EXPECT_EQ(got, QStringList({path, QString()}));
+    EXPECT_FALSE(ProgramMessages::sendAndWait(receiver.socketPath() + QStringLiteral(".gone"),
+                                              QStringLiteral("OpenFileQuillarbor"), path, 300));
 }

@@ -281,6 +281,26 @@ TEST_F(ListFixture, TheKeyThatStartsEditingIsNotTyped)
     EXPECT_EQ(list.selectedRow(0), 5); // no keyboard search moved the selection
 }
 
+// A list of numbers types the starting key into the edit: "-" opens the
+// edit and stays its first character. Keys that type nothing add nothing.
+TEST_F(ListFixture, AListCanTypeTheKeyThatStartsEditing)
+{
+    QObject::connect(&list, &CTList::keyPressed, [&](int vk, int, bool &consumed) {
+        if (platform::vk::startsEdit(vk) && !list.isEditing())
+            consumed = list.beginEdit(list.selectedRow(0));
+    });
+    list.setStartingKeyTyped(true);
+    list.setSelected(5, true);
+    QTest::keyClick(list.view(), Qt::Key_Minus);
+    ASSERT_TRUE(list.isEditing());
+    QTest::keyClicks(list.editor(), QStringLiteral("5"));
+    EXPECT_EQ(list.editor()->text(), QStringLiteral("-5"));
+    list.endEdit(false);
+    QTest::keyClick(list.view(), Qt::Key_Backspace);
+    ASSERT_TRUE(list.isEditing());
+    EXPECT_EQ(list.editor()->text(), QStringLiteral("C"));
+}
+
 TEST(VirtualKeys, EditStartsOnTypingKeysOnly)
 {
     using namespace platform::vk;
