@@ -56,20 +56,22 @@ QWidget *PaneRegistry::Host(const QString &key)
     Entry *entry = find(key);
     if (!entry)
         return nullptr;
-    platform::DockToolWindow *pane = m_frame.toolWindow(key);
-    if (!pane && entry->pane.onDemand) {
-        platform::DockToolWindowDef def;
-        def.name = key;
-        def.caption = entry->pane.caption;
-        def.area = platform::DockArea::Right;
-        pane = m_frame.addToolWindow(def);
-    }
     if (!entry->window) {
         entry->window = entry->pane.make(m_context);
         if (!entry->window)
             return nullptr;
         entry->host = std::make_unique<CDockWnd>();
         entry->host->AttachDialog(entry->window.get());
+    }
+    platform::DockToolWindow *pane = m_frame.toolWindow(key);
+    if (!pane && entry->pane.onDemand) {
+        // Added at the window's own width, so what it lists shows at once.
+        platform::DockToolWindowDef def;
+        def.name = key;
+        def.caption = entry->pane.caption;
+        def.area = platform::DockArea::Right;
+        def.size = entry->window->sizeHint().width();
+        pane = m_frame.addToolWindow(def);
     }
     if (pane && pane->hostedObject() != entry->host.get())
         pane->setHostedObject(entry->host.get());

@@ -157,13 +157,21 @@ void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target) { ShowFor(target,
 void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target, const QRect &button)
 {
     SetTarget(target);
-    if (!isVisible()) {
+    const auto place = [&] {
         if (button.isEmpty())
             placeAtParentCorner();
         else
             placeBeside(button);
+    };
+    if (isVisible()) {
+        show();
+    } else {
+        place();
+        show();
+        // The window's frame is known only once it shows: placed again with
+        // it, so the frame, not just the client area, keeps off the button.
+        place();
     }
-    show();
     raise();
 }
 

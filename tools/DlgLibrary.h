@@ -10,7 +10,8 @@
 // Deleting a row keeps the layout file; renaming a row changes only its
 // label. It is an on-demand pane of the main window (its tool window is
 // added when the layout has none); closing the window or its tool window
-// queues "DestroyLibrary" and the pane is let go.
+// (its close button, or Escape in the list) queues "DestroyLibrary" and the
+// pane is let go.
 #include <QString>
 #include <QWidget>
 
@@ -62,6 +63,7 @@ private:
     // rows could not be saved (the claim then stays for the next import).
     bool ImportClaim(const QString &claim, bool skipListed);
     void OnKey(int virtualKey, int shiftState, bool &consumed);
+    void ClosePane();
     void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
     void OnDoubleClick();
 

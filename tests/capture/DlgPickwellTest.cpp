@@ -338,7 +338,8 @@ TEST_F(DlgPickwellTest, OpenChapterRefusesWhatIsNoChapter)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        ui->pushFiles(c.chosen.isEmpty() ? QStringList() : QStringList{c.chosen});
+        // The file dialog's answer; none is a cancel.
+        ui->pushText(c.chosen.isEmpty() ? std::nullopt : std::optional<QString>(c.chosen));
         click(1000);
         EXPECT_EQ(window.ChapterPath(), c.chapter);
     }

@@ -2,6 +2,8 @@
 #include "controller/NoticePlacement.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -21,11 +23,14 @@ struct PlacementCase
     const char *where; // "below", "right", "above", "left", "corner" or "outside"
 };
 
-// Where a placement stands against the objects and the window.
-QString whereIs(const QRect &placed, const QRect &objects, const QRect &window)
+// Where a placement stands: outside the window, in the window off the card's
+// view (its status corner), or beside the objects inside the view.
+QString whereIs(const QRect &placed, const QRect &work, const QRect &objects, const QRect &window)
 {
-    if (objects.isEmpty() || !window.contains(placed))
-        return window.contains(placed) ? QStringLiteral("corner") : QStringLiteral("outside");
+    if (!window.contains(placed))
+        return QStringLiteral("outside");
+    if (work.isEmpty() || objects.isEmpty() || !work.contains(placed))
+        return QStringLiteral("corner");
     if (placed.top() > objects.bottom())
         return QStringLiteral("below");
     if (placed.left() > objects.right())
@@ -59,9 +64,12 @@ TEST(NoticePlacement, ANoticeStandsBesideTheWorkAndNeverOverIt)
         EXPECT_TRUE(kScreen.contains(placed));
         if (!c.objects.isEmpty())
             EXPECT_FALSE(placed.intersects(c.objects));
-        EXPECT_EQ(whereIs(placed, c.objects, kWindow), QString::fromLatin1(c.where));
-        if (QString::fromLatin1(c.where) != u"corner" && QString::fromLatin1(c.where) != u"outside")
-            EXPECT_TRUE(c.work.contains(placed));
+        EXPECT_EQ(whereIs(placed, c.work, c.objects, kWindow), QString::fromLatin1(c.where));
+        if (QString::fromLatin1(c.where) == u"corner") {
+            // The status corner: bottom right, a little in from the window's edges.
+            const QPoint in = kWindow.bottomRight() - placed.bottomRight();
+            EXPECT_TRUE(in.x() > 0 && in.y() > 0 && in.manhattanLength() <= 24) << in.x() << "," << in.y();
+        }
     }
 }
 
@@ -69,19 +77,18 @@ TEST(NoticePlacement, ANoticeStandsBesideTheWorkAndNeverOverIt)
 // next notice replaces it, so two never stand over each other.
 TEST(NoticePlacement, TheNoticeWindowKeepsOffTheCardsObjects)
 {
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
     QWidget owner;
-    owner.setGeometry(100, 100, 900, 700);
+    owner.setGeometry(screen.adjusted(20, 20, -20, -20));
     owner.show();
-    const QRect view(owner.geometry().adjusted(200, 50, -20, -20));
+    const QRect view(owner.geometry().adjusted(150, 50, -20, -20));
     const QRect objects(view.center() - QPoint(150, 100), QSize(300, 200));
     DlgTempMessage::SetWorkFinder([&] { return DlgTempMessage::WorkOnScreen{view, objects}; });
-    DlgTempMessage *first = DlgTempMessage::Present(
-        QStringLiteral("Finished showing information.\t\tPlease now mark yourself by right clicking on Ideas you had "
-                       "forgotten"),
-        99999, &owner);
+    DlgTempMessage *first = DlgTempMessage::Present(QStringLiteral("Finished showing information."), 99999, &owner);
     ASSERT_TRUE(first);
-    EXPECT_FALSE(first->frameGeometry().intersects(objects)) << first->frameGeometry().x();
-    EXPECT_TRUE(view.contains(first->frameGeometry()));
+    const QRect placed = first->frameGeometry();
+    EXPECT_FALSE(placed.intersects(objects)) << placed.x() << "," << placed.y();
+    EXPECT_TRUE(view.contains(placed)) << placed.x() << "," << placed.y();
     QPointer<DlgTempMessage> firstGone(first);
     DlgTempMessage *second = DlgTempMessage::Present(QStringLiteral("Cannot delete"), 1000, &owner);
     QApplication::processEvents();

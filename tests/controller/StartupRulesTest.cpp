@@ -142,11 +142,9 @@ TEST(FitRect, ClampsTheSavedRectangleToTheDesktop)
     }
 }
 
-} // namespace
-
 // The screen check asks only off 96 DPI, names the measured value, and asks
 // about the webpage only while it can be reached.
-TEST(StartupRulesTest, TheScreenCheckNamesTheResolutionAndAsksOnlyWhenThePageIsReachable)
+TEST(ScreenCheck, NamesTheResolutionAndAsksOnlyWhenThePageIsReachable)
 {
     EXPECT_FALSE(startup::ScreenCheckText(96, true));
     EXPECT_FALSE(startup::ScreenCheckText(96, false));
@@ -164,3 +162,5 @@ TEST(StartupRulesTest, TheScreenCheckNamesTheResolutionAndAsksOnlyWhenThePageIsR
     EXPECT_FALSE(told->contains(u"webpage"));
     EXPECT_EQ(QString::fromLatin1(startup::kScreenCheckTitle), QStringLiteral("Please alter display settings"));
 }
+
+} // namespace

@@ -1,9 +1,9 @@
-#include "model/MakerAddresses.h"
 // The Export Center: destinations, the page text against golden files, a
 // chapter written as linked pages with their pictures, and the failures a
 // learner must be told about.
 #include "tests/tools/OutputCentresFixture.h"
 
+#include "model/MakerAddresses.h"
 #include "model/SystemUtils.h"
 #include "platform/browser/CExplorer1.h"
 #include "tests/support/Screenshots.h"

@@ -367,8 +367,16 @@ TEST_F(LibraryWindowTest, TheCommandShowsItAndItsCloseLetsItGo)
     // Its row was saved as it went and comes back with the next showing.
     window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
     ASSERT_TRUE(settings->IsLibraryOpen());
-    EXPECT_EQ(settings->Library()->List().rowCount(), 1);
+    library = settings->Library();
+    EXPECT_EQ(library->List().rowCount(), 1);
     EXPECT_TRUE(pane->isShown());
+    // Escape in the list closes it as the close button does, a row selected or not.
+    library->List().setSelected(0, true);
+    QTest::keyClick(library->List().view(), Qt::Key_Escape);
+    ticks(2);
+    EXPECT_TRUE(library.isNull());
+    EXPECT_FALSE(pane->isShown());
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
     for (const QString &text : ui->noticeTexts())
         EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
 }
@@ -383,8 +391,10 @@ TEST_F(LibraryWindowTest, ScreenshotOfTheLibrary)
     ASSERT_TRUE(library);
     QApplication::processEvents();
     const platform::CTList &list = library->List();
-    // Both headings and the paths show whole at its own size.
-    EXPECT_GE(list.viewport()->width(), list.view()->columnViewportPosition(2) + list.view()->columnWidth(2) - 1);
+    // Docked at its own width: the names show whole and the start of the
+    // paths beside them; the list scrolls to the rest.
+    EXPECT_GE(library->width(), library->sizeHint().width() - 8);
+    EXPECT_GE(list.viewport()->width(), list.view()->columnViewportPosition(2) + 200);
     EXPECT_FALSE(testenv::saveScreenshot(*library, QStringLiteral("layout-library")).isEmpty());
 }
 
