@@ -109,10 +109,7 @@ DlgPickwell::DlgPickwell(const QString &chapterPath, const QString &handOverPath
     // Set on and toggled once, as the window always starts: not on top.
     m_onTop = true;
     OnAlwaysOnTop();
-    m_canvas->SetExtentLeft(0);
-    m_canvas->SetExtentTop(0);
-    m_canvas->SetExtentRight(6000);
-    m_canvas->SetExtentBottom(6000);
+    ResetCanvas();
     m_canvas->SetUndoLevels(0);
     connect(m_canvas.get(), &platform::CMetaDraw::ObjectClicked, this, [this](int handle, int) {
         platform::guarded(kPlacePickwell, [&] {
@@ -143,6 +140,25 @@ DlgPickwell::DlgPickwell(const QString &chapterPath, const QString &handOverPath
     connect(m_rollTimer, &QTimer::timeout, this, [this] { platform::guarded(kPlacePickwell, [&] { OnRollTick(); }); });
     m_rollTimer->start();
 }
+
+void DlgPickwell::OnRollToggle()
+{
+    if (m_rolledUp)
+        RollDown();
+    else
+        RollUp();
+}
+
+// The boxes' drawing: a grid far larger than any card gathered here.
+void DlgPickwell::ResetCanvas()
+{
+    m_canvas->SetExtentLeft(0);
+    m_canvas->SetExtentTop(0);
+    m_canvas->SetExtentRight(6000);
+    m_canvas->SetExtentBottom(6000);
+}
+
+int DlgPickwell::StoreEditorIntoIdea(int box) { return m_tree->StoreRtf(box, m_editor->GetRtf()); }
 
 void DlgPickwell::RollUp()
 {
@@ -242,7 +258,7 @@ void DlgPickwell::buildButtons()
                 case 1004: OnParallel(); break;
                 case 1005: OnFillInBlank(); break;
                 case 1006: OnDeleteText(); break;
-                case 1007: m_rolledUp ? RollDown() : RollUp(); break;
+                case 1007: OnRollToggle(); break;
                 case 1008: showMinimized(); break;
                 case 1011: OnAddCard(); break;
                 case 1012: OnAlwaysOnTop(); break;
@@ -264,12 +280,12 @@ CHoverButton *DlgPickwell::Button(int id) const
 void DlgPickwell::resizeEvent(QResizeEvent *event)
 {
     QDialog::resizeEvent(event);
-    layoutControls();
+    LayoutControls();
 }
 
 // The strip of buttons along the top; below it the canvas, the editor and the
 // Add Card column (pickwellLayout).
-void DlgPickwell::layoutControls()
+void DlgPickwell::LayoutControls()
 {
     int x = kMargin;
     for (const auto &[id, button] : m_buttons) {
@@ -348,7 +364,9 @@ void DlgPickwell::OnOpenChapter()
         QStringLiteral("Quillarbor Chapter Files (*.chp)"));
     if (path.isEmpty())
         return;
-    if (!QFileInfo(path).isFile() || !path.endsWith(QLatin1String("chp"), Qt::CaseSensitive)) {
+    // The proposed name kept as it was is no chapter, even when a file has it.
+    if (path.contains(QLatin1String("Enter Chapter Name")) || !QFileInfo(path).isFile() ||
+        !path.endsWith(QLatin1String("chp"), Qt::CaseSensitive)) {
         m_chapterPath.clear();
         return;
     }

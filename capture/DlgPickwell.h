@@ -64,6 +64,9 @@ public:
     void OnAlwaysOnTop();
     bool IsAlwaysOnTop() const { return m_onTop; }
     void SelectIdea(int box);
+    // Stores the editor's rich text into the box (PickwellTree::StoreRtf):
+    // 0 when its plain text is empty, else the rich text's length.
+    int StoreEditorIntoIdea(int box);
     // The menu of the strip of buttons; the caller owns it.
     std::unique_ptr<QMenu> StripMenu();
     // The editor's own menu for what is selected now; the caller owns it.
@@ -76,6 +79,8 @@ public:
     static constexpr int kRollTimerId = 9229;
     static constexpr int kRollTickMs = 600;
     static constexpr std::int64_t kRollDelayMs = 2000;
+    // "^": rolls down when rolled up, else up.
+    void OnRollToggle();
     void RollUp();
     void RollDown();
     void OnRollTick();
@@ -99,7 +104,8 @@ protected:
 
 private:
     void buildButtons();
-    void layoutControls();
+    void LayoutControls();
+    void ResetCanvas();
     int stripWidth() const;
     void setChapter(const QString &path);
     void clearCard();

@@ -186,11 +186,11 @@ CapturedCardRecord PickwellTree::Serialise(int root, const Measure &measure) con
     CapturedCardRecord out;
     if (Number(root, kFilled) < 1)
         return out; // an empty root writes nothing
-    serialiseBranch(root, 0, measure, out, 0);
+    SerialiseIdea(root, 0, measure, out, 0);
     return out;
 }
 
-void PickwellTree::serialiseBranch(int box, int filledAncestor, const Measure &measure, CapturedCardRecord &out,
+void PickwellTree::SerialiseIdea(int box, int filledAncestor, const Measure &measure, CapturedCardRecord &out,
                                    int depth) const
 {
     // The Brother chain is walked in a loop, the Child branch by recursion,
@@ -216,7 +216,7 @@ void PickwellTree::serialiseBranch(int box, int filledAncestor, const Measure &m
             parentForChildren = box;
         }
         if (child > 0)
-            serialiseBranch(child, parentForChildren, measure, out, depth + 1);
+            SerialiseIdea(child, parentForChildren, measure, out, depth + 1);
         box = brother;
     }
 }

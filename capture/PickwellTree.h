@@ -66,7 +66,7 @@ public:
     void SetNumber(int box, const QString &name, int value);
 
 private:
-    void serialiseBranch(int box, int filledAncestor, const Measure &measure, CapturedCardRecord &out,
+    void SerialiseIdea(int box, int filledAncestor, const Measure &measure, CapturedCardRecord &out,
                          int depth) const;
 
     platform::CMetaDraw &m_canvas;

@@ -17,6 +17,7 @@
 #include "controller/WorkspaceCommands.h"
 #include "model/CardDrawingCache.h"
 #include "model/ExceptionLog.h"
+#include "model/MakerAddresses.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
 #include "platform/docking/DockDocument.h"
@@ -254,6 +255,7 @@ bool DlgMain::OnInitDialog()
             m_splash->Hide();
         WriteResourceToFile(kTipsResource, QStringLiteral("TIPS"), QStringLiteral("Tips.tip"),
                             m_controller.ProgramFolder(), true);
+        CheckScreenResolution();
         RunStartupGreeting();
         ScheduleBreak();
         if (!m_closed)
@@ -266,6 +268,27 @@ bool DlgMain::OnInitDialog()
 }
 
 void DlgMain::ScheduleBreak() { m_controller.ScheduleNextBreak(); }
+
+// The pictures of ideas are drawn for 96 DPI; a desktop set to another
+// logical resolution is told so once per start.
+void DlgMain::CheckScreenResolution()
+{
+    platform::guarded(kPlaceInitDialog, [&] {
+        const QString page = maker::ScreenResolutionPage();
+        const bool withPage = maker::IsPublished(page);
+        const auto text = startup::ScreenCheckText(logicalDpiY(), withPage);
+        if (!text || m_closed)
+            return;
+        const QString title = QString::fromLatin1(startup::kScreenCheckTitle);
+        if (!withPage) {
+            platform::ui().messageBox(*text, title, platform::MsgButtons::Ok, platform::MsgIcon::Information);
+            return;
+        }
+        if (platform::ui().messageBox(*text, title, platform::MsgButtons::YesNo, platform::MsgIcon::Question) ==
+            platform::MsgResult::Yes)
+            OpenWithShell(page);
+    });
+}
 
 // The tips, or the tutorial question once; the question is not asked again
 // whatever the learner answers. A window that ends the session meanwhile
@@ -656,6 +679,9 @@ void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
     platform::guarded(kPlaceOnToolWindowClosed, [&] {
         if (window && window->caption() == u"Knowledge Tree")
             DestroyKnowledgeTreeDock();
+        // The library's rows are saved as it goes, on the next tick.
+        else if (window && window->caption() == u"Layout Library")
+            m_controller.SendRequest(Request(u"DestroyLibrary"));
     });
 }
 

@@ -332,6 +332,8 @@ private:
     void ShowSplashText(const QString &text);
     void WaitAtLeast(int ms);
     void ScheduleBreak();
+    // Start-up: the box about a screen not at 96 DPI (none at 96).
+    void CheckScreenResolution();
     void RunStartupGreeting();
     // Runs `work` now, or once no request run is under way (a message that
     // arrives inside a box of a request waits for its end).

@@ -12,6 +12,7 @@
 namespace {
 
 QPointer<DlgTempMessage> g_current;
+DlgTempMessage::WorkFinder g_workFinder;
 
 // The text control is laid out on a large fixed area, so that the measured
 // extent of the text, not the window, decides the size.
@@ -49,7 +50,7 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
         int h = 0;
         platform::MeasureRichEditText(w, h, m_edit);
         resize(std::max(w, 1), h + kExtraHeight);
-        PlaceOverOwner();
+        PlaceBesideWork();
         raise();
         m_duration = ms;
         m_startedMs = platform::SteadyClock::instance().nowMs();
@@ -57,26 +58,22 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
     });
 }
 
-// Centred over the owner's window, so the notice is read where the learner
-// works, not over the menus at the screen's corner; without an owner, centred
-// on the screen. It never leaves the screen it is on.
-void DlgTempMessage::PlaceOverOwner()
+// Beside the card's work, so the notice is read where the learner looks
+// without hiding what it is about; without a card, in the owner window's
+// status corner.
+void DlgTempMessage::PlaceBesideWork()
 {
     QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
-    QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
-    const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QRect over = anchor ? anchor->frameGeometry() : area;
-    if (over.isEmpty())
-        return;
-    QRect placed(QPoint(), size());
-    placed.moveCenter(over.center());
-    if (!area.isEmpty()) {
-        placed.moveRight(std::min(placed.right(), area.right()));
-        placed.moveBottom(std::min(placed.bottom(), area.bottom()));
-        placed.moveLeft(std::max(placed.left(), area.left()));
-        placed.moveTop(std::max(placed.top(), area.top()));
+    const QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
+    NoticeSurroundings around;
+    around.screen = screen ? screen->availableGeometry() : QRect();
+    around.window = anchor ? anchor->frameGeometry() : QRect();
+    if (g_workFinder) {
+        const WorkOnScreen work = g_workFinder();
+        around.work = work.view;
+        around.covered = work.objects;
     }
-    move(placed.topLeft());
+    move(placeNotice(around, size()).topLeft());
 }
 
 QString DlgTempMessage::Text() const { return m_edit->toPlainText(); }
@@ -122,3 +119,5 @@ void DlgTempMessage::CloseCurrent()
 }
 
 DlgTempMessage *DlgTempMessage::Current() { return g_current.data(); }
+
+void DlgTempMessage::SetWorkFinder(WorkFinder finder) { g_workFinder = std::move(finder); }

@@ -1,12 +1,16 @@
 #pragma once
 // The transient notice window: no caption, sized to its text, closing by
 // itself after its time or at once when the text is clicked. At most one
-// exists; each notice replaces the one before it.
+// exists; each notice replaces the one before it. It stands beside the work
+// of the active card (NoticePlacement.h), or in the owner's status corner.
+#include "controller/NoticePlacement.h"
+
 #include <QPointer>
 #include <QTimer>
 #include <QWidget>
 
 #include <cstdint>
+#include <functional>
 
 class QTextEdit;
 
@@ -38,13 +42,24 @@ public:
     // The current notice window, or null.
     static DlgTempMessage *Current();
 
+    // Where the learner's work is on the screen: the active card's view and
+    // its visible objects (global), or empty rectangles without a card. The
+    // program installs one; null takes it away.
+    struct WorkOnScreen
+    {
+        QRect view;
+        QRect objects;
+    };
+    using WorkFinder = std::function<WorkOnScreen()>;
+    static void SetWorkFinder(WorkFinder finder);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
     void OnTimer();
-    void PlaceOverOwner();
+    void PlaceBesideWork();
 
     QTextEdit *m_edit = nullptr;
     QString m_given;

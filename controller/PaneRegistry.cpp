@@ -56,13 +56,22 @@ QWidget *PaneRegistry::Host(const QString &key)
     Entry *entry = find(key);
     if (!entry)
         return nullptr;
-    platform::DockToolWindow *pane = m_frame.toolWindow(key);
     if (!entry->window) {
         entry->window = entry->pane.make(m_context);
         if (!entry->window)
             return nullptr;
         entry->host = std::make_unique<CDockWnd>();
         entry->host->AttachDialog(entry->window.get());
+    }
+    platform::DockToolWindow *pane = m_frame.toolWindow(key);
+    if (!pane && entry->pane.onDemand) {
+        // Added at the window's own width, so what it lists shows at once.
+        platform::DockToolWindowDef def;
+        def.name = key;
+        def.caption = entry->pane.caption;
+        def.area = platform::DockArea::Right;
+        def.size = entry->window->sizeHint().width();
+        pane = m_frame.addToolWindow(def);
     }
     if (pane && pane->hostedObject() != entry->host.get())
         pane->setHostedObject(entry->host.get());
@@ -71,8 +80,16 @@ QWidget *PaneRegistry::Host(const QString &key)
 
 void PaneRegistry::HostAll()
 {
-    for (const auto &entry : m_entries)
-        Host(entry->pane.key);
+    for (const auto &entry : m_entries) {
+        if (!entry->pane.onDemand || entry->window) {
+            Host(entry->pane.key);
+            continue;
+        }
+        // A layout saved while the pane was shown brings back its tool
+        // window, but never an empty one.
+        if (platform::DockToolWindow *pane = m_frame.toolWindow(entry->pane.key); pane && pane->dockWidget())
+            pane->dockWidget()->hide();
+    }
 }
 
 void PaneRegistry::UnhostAll()
@@ -88,8 +105,11 @@ void PaneRegistry::Release(const QString &key)
     Entry *entry = find(key);
     if (!entry || !entry->window)
         return;
-    if (platform::DockToolWindow *pane = m_frame.toolWindow(key); pane && pane->hostedObject() == entry->host.get())
+    platform::DockToolWindow *pane = m_frame.toolWindow(key);
+    if (pane && pane->hostedObject() == entry->host.get())
         pane->setHostedObject(nullptr);
+    if (pane && entry->pane.onDemand && pane->dockWidget())
+        pane->dockWidget()->hide();
     entry->host->DetachDialog();
     entry->host.reset();
     entry->window.reset();

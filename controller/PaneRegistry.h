@@ -50,6 +50,10 @@ public:
         QString key;
         QString caption;
         Make make;
+        // A pane shown only when asked for (the Layout Library): HostAll
+        // leaves it unmade and its tool window hidden, Host adds its tool
+        // window on the right when the layout has none, and Release hides it.
+        bool onDemand = false;
     };
 
     // `frame` shows the panes and outlives the registry.
@@ -70,12 +74,14 @@ public:
     // frame's tool window of that key when the layout has one. The window
     // (owned by the registry), or null for a key nobody registered.
     QWidget *Host(const QString &key);
-    // Host for every registered pane, in the order of registration.
+    // Host for every registered pane, in the order of registration; an
+    // on-demand pane only when it is made.
     void HostAll();
     // Every pane gives its window back; the windows live on, unshown.
     void UnhostAll();
     // The pane's window is taken out of its tool window and freed; the next
-    // Host makes a fresh one. Nothing happens for a key never made.
+    // Host makes a fresh one. Nothing happens for a key never made. The tool
+    // window of an on-demand pane is hidden with it.
     void Release(const QString &key);
 
     // The pane's window, or null while it is not made.

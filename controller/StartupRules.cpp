@@ -135,6 +135,21 @@ WinRect FitRectToDesktop(WinRect r, const WinRect &d, int maximizedWidth, int ma
     return r;
 }
 
+std::optional<QString> ScreenCheckText(int dpi, bool withPage)
+{
+    if (dpi == kExpectedDpi)
+        return std::nullopt;
+    QString text = QStringLiteral("Your screen is set to %1DPI, which is not the typical screen DPI setting. \r\n"
+                                  "Quillarbor, at this setting, will not show it's graphics predictably.\t\r\n"
+                                  "It is suggested that you alter the screen settings back to the normal 96DPI "
+                                  "setting of most computers.")
+                       .arg(dpi);
+    if (withPage)
+        text += QStringLiteral("\r\n\r\nFor a full discussion of this topic, please visit our webpage on the "
+                               "topic.\t\r\n\r\nWould you like to jump to the webpage discussing this problem?");
+    return text;
+}
+
 QList<HandOverMessage> HandOverMessages(const CommandLine &command)
 {
     switch (command.startMode) {

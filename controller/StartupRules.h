@@ -40,6 +40,16 @@ QString CommandTail(const QStringList &arguments);
 // tail by the latest layout in `programFolder`, the other two empty it.
 CommandLine ReadCommandTail(const QString &tail, const QString &programFolder);
 
+// The screen check: the program's pictures are drawn for this many dots per
+// inch; another setting is pointed out once at start-up.
+constexpr int kExpectedDpi = 96;
+constexpr char kScreenCheckTitle[] = "Please alter display settings";
+constexpr char kScreenCheckPage[] = "OtherResolutionSettings.asp";
+// The question of the screen check for a screen of `dpi` dots per inch;
+// nothing at kExpectedDpi. With `withPage` false (the maker's page cannot
+// be reached) the text leaves out the webpage and asks nothing.
+std::optional<QString> ScreenCheckText(int dpi, bool withPage);
+
 // One named message to the copy of the program already running on the same
 // program folder, with its text (empty for none).
 struct HandOverMessage

@@ -12,6 +12,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QPainter>
+#include <QGuiApplication>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -151,13 +152,47 @@ void CMathSymbolsDlg::SetTarget(platform::CIdeaRichEdit *target)
     m_target = target;
 }
 
-void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target)
+void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target) { ShowFor(target, QRect()); }
+
+void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target, const QRect &button)
 {
     SetTarget(target);
-    if (!isVisible())
-        placeAtParentCorner();
-    show();
+    const auto place = [&] {
+        if (button.isEmpty())
+            placeAtParentCorner();
+        else
+            placeBeside(button);
+    };
+    if (isVisible()) {
+        show();
+    } else {
+        place();
+        show();
+        // The window's frame is known only once it shows: placed again with
+        // it, so the frame, not just the client area, keeps off the button.
+        place();
+    }
     raise();
+}
+
+// Under the button that opened it, its left edges lined up, so the bar is
+// found where the learner clicked and not over the panes across the window.
+void CMathSymbolsDlg::placeBeside(const QRect &button)
+{
+    const QSize frame = frameGeometry().size().expandedTo(size());
+    QRect placed(QPoint(button.left(), button.bottom() + 1), frame);
+    const QScreen *screen = QGuiApplication::screenAt(button.center());
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    if (screen) {
+        const QRect area = screen->availableGeometry();
+        if (placed.bottom() > area.bottom())
+            placed.moveBottom(button.top() - 1);
+        placed.moveRight(std::min(placed.right(), area.right()));
+        placed.moveLeft(std::max(placed.left(), area.left()));
+        placed.moveTop(std::max(placed.top(), area.top()));
+    }
+    move(placed.topLeft());
 }
 
 void CMathSymbolsDlg::placeAtParentCorner()

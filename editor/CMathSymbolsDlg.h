@@ -34,6 +34,10 @@ public:
     platform::CIdeaRichEdit *Target() const { return m_target; }
     // Shows the window at the bottom right of its parent.
     void ShowFor(platform::CIdeaRichEdit *target);
+    // The same, opening beside `button` (global; below it, or above when the
+    // screen ends) the first time it shows; an empty rectangle opens it at the
+    // owner's corner.
+    void ShowFor(platform::CIdeaRichEdit *target, const QRect &button);
 
     const std::vector<MathSymbol> &Symbols() const { return m_symbols; }
     int Count() const { return int(m_symbols.size()); }
@@ -77,6 +81,7 @@ private:
     void layoutButtons(int keep);
     void scrollTo(int row);
     void placeAtParentCorner();
+    void placeBeside(const QRect &button);
     void keepOnScreen();
     // Runs `dialog` modally with the main window disabled meanwhile.
     int runModal(QDialog &dialog);

@@ -1,6 +1,7 @@
 #include "editor/MainEditorWindows.h"
 
 #include "controller/DlgMain.h"
+#include "controller/DlgTempMessage.h"
 #include "controller/ProgramController.h"
 #include "editor/CMathSymbolsDlg.h"
 #include "editor/DlgRecordSound.h"
@@ -9,8 +10,12 @@
 #include "editor/DlgIdeaEdit.h"
 #include "editor/PickerPopups.h"
 #include "editor/ProgramIdeaEditServices.h"
+#include "platform/canvas/CanvasView.h"
 #include "platform/docking/DockFrame.h"
+#include "platform/docking/DockTool.h"
 #include "platform/system/AppPaths.h"
+
+#include <QToolButton>
 
 #include <array>
 
@@ -36,6 +41,23 @@ DlgChild *currentCardWindow(ProgramController &pc)
 
 } // namespace
 
+namespace {
+
+// Where the tool that opens the math symbol bar shows (the first tool bar
+// button of it the learner can see), global; empty when none shows.
+QRect symbolsButtonOnScreen(DlgMain &window)
+{
+    const platform::DockTool *tool = window.GetDockControl()->tool(QStringLiteral("TextEditSymbols"));
+    if (!tool)
+        return QRect();
+    for (QObject *object : tool->action()->associatedObjects())
+        if (auto *button = qobject_cast<QToolButton *>(object); button && button->isVisible())
+            return QRect(button->mapToGlobal(QPoint(0, 0)), button->size());
+    return QRect();
+}
+
+} // namespace
+
 MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 {
     ProgramController &pc = window.Controller();
@@ -45,7 +67,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
         [this](DlgIdeaEdit &, platform::CIdeaRichEdit &edit) {
             if (!m_mathSymbols)
                 m_mathSymbols = new CMathSymbolsDlg(&m_window, platform::AppPaths::programFolder() + QStringLiteral("Symbols.dat"));
-            m_mathSymbols->ShowFor(&edit);
+            m_mathSymbols->ShowFor(&edit, symbolsButtonOnScreen(m_window));
         },
         [this] {
             if (m_mathSymbols) {
@@ -53,6 +75,21 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
                 m_mathSymbols->hide();
             }
         });
+
+    // Notices stand beside the active card's objects, never over them.
+    DlgTempMessage::SetWorkFinder([this] {
+        DlgTempMessage::WorkOnScreen work;
+        DlgChild *child = DlgChild::Of(m_window.CurrentCardWindow());
+        if (!child || !child->isVisible())
+            return work;
+        const QWidget *viewport = child->CanvasWidget().viewport();
+        const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
+        work.view = viewport->rect().translated(origin);
+        const QRect objects = child->CanvasWidget().visibleObjectsArea();
+        if (!objects.isEmpty())
+            work.objects = objects.translated(origin);
+        return work;
+    });
 
     pc.SetSoundRecorderWindow([this, &pc] {
         platform::QtVoiceDevice device;
@@ -89,6 +126,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 MainEditorWindows::~MainEditorWindows()
 {
     m_window.Controller().SetSoundRecorderWindow({});
+    DlgTempMessage::SetWorkFinder(nullptr);
     if (m_window.Pickers() == this)
         m_window.SetPickers(nullptr);
     DlgChild::SetIdeaEditor(nullptr);

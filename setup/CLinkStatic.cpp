@@ -92,8 +92,11 @@ void CLinkStatic::UpdateLook()
     QFont f = font();
     f.setUnderline(m_underline == 1 || (m_underline == -1 && m_hovering));
     setFont(f);
+    // A greyed link keeps the desktop's greyed text, so it reads as off.
     QPalette p = palette();
-    p.setColor(QPalette::WindowText, CurrentColor());
+    p.setColor(QPalette::Active, QPalette::WindowText, CurrentColor());
+    p.setColor(QPalette::Inactive, QPalette::WindowText, CurrentColor());
+    p.setColor(QPalette::Disabled, QPalette::WindowText, QApplication::palette().color(QPalette::Disabled, QPalette::WindowText));
     setPalette(p);
 }
 
@@ -139,6 +142,8 @@ void CLinkStatic::ReportError(int code)
 
 void CLinkStatic::Click()
 {
+    if (!isEnabled())
+        return;
     m_hovering = false;
     const int result = OpenUrl(m_target.isEmpty() ? text() : m_target);
     m_visited = result > 32;

@@ -86,6 +86,17 @@ DlgAbout::DlgAbout(QWidget *parent) : QDialog(parent)
     ok->setGeometry(340, 194, 84, 28);
     ok->setDefault(true);
 
+    // A link to a site that is not there yet is shown greyed, with the reason.
+    for (QWidget *link : std::initializer_list<QWidget *>{m_licence, m_contact, support}) {
+        const QString address = link == m_licence   ? maker::LicencePage()
+                                : link == m_contact ? maker::ContactAddress()
+                                                    : maker::SupportPage();
+        if (!maker::IsPublished(address)) {
+            link->setEnabled(false);
+            link->setToolTip(maker::NotPublishedReason());
+        }
+    }
+
     connect(systemInfo, &QPushButton::clicked, this, &DlgAbout::OnSystemInfo);
     connect(support, &QPushButton::clicked, this, [this] { platform::guarded(0, [this] { OnTechSupport(); }); });
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);

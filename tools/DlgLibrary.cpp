@@ -12,6 +12,7 @@
 #include "tools/TreeListRowFile.h"
 
 #include <QCloseEvent>
+#include <QDockWidget>
 #include <QFile>
 #include <QFileInfo>
 #include <QSet>
@@ -27,6 +28,7 @@ constexpr int kOpeningMs = 2000;
 } // namespace
 
 const QString DlgLibrary::kCaption = QStringLiteral("Layout Library");
+const QString DlgLibrary::kDockName = QStringLiteral("LayoutLibrary");
 const QString DlgLibrary::kDeleteQuestion = QStringLiteral("Delete Layout?");
 const QString DlgLibrary::kOpeningNotice = QStringLiteral("Opening Layout");
 const QString DlgLibrary::kListUnreadable =
@@ -34,7 +36,7 @@ const QString DlgLibrary::kListUnreadable =
                    "not affected.");
 
 DlgLibrary::DlgLibrary(ProgramController &controller, QWidget *parent)
-    : QWidget(parent, Qt::Tool), m_controller(controller), m_list(new platform::CTList(this))
+    : QWidget(parent), m_controller(controller), m_list(new platform::CTList(this))
 {
     setObjectName(QStringLiteral("DlgLibrary"));
     setWindowTitle(kCaption);
@@ -60,8 +62,9 @@ QString DlgLibrary::RowFilePath() const { return m_controller.ProgramFolder() + 
 
 QString DlgLibrary::EntriesPath() const { return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
 
-// The columns' widths and a row or two of paths.
-QSize DlgLibrary::sizeHint() const { return QSize(720, 280); }
+// The names whole and most of a path (the list scrolls to the rest), a
+// width the docked pane can take beside the cards.
+QSize DlgLibrary::sizeHint() const { return QSize(480, 280); }
 
 void DlgLibrary::SetupList()
 {
@@ -156,10 +159,17 @@ void DlgLibrary::closeEvent(QCloseEvent *event)
 void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
 {
     platform::guarded(kPlaceEvent, [&] {
-        if (m_list->selectedCount() != 1 || m_list->isEditing())
+        namespace vk = platform::vk;
+        if (m_list->isEditing())
+            return;
+        if (virtualKey == vk::Escape) {
+            consumed = true;
+            ClosePane();
+            return;
+        }
+        if (m_list->selectedCount() != 1)
             return;
         const int row = m_list->selectedRow(0);
-        namespace vk = platform::vk;
         if (virtualKey == vk::Delete) {
             consumed = true;
             const auto answer = platform::ui().messageBox(kDeleteQuestion, QString(), platform::MsgButtons::YesNo,
@@ -173,6 +183,19 @@ void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
         consumed = true;
         m_list->beginEdit(row, 1);
     });
+}
+
+// Escape closes the library as its close button does: the pane it is docked
+// in, or the window itself when it stands alone. Either close asks for the
+// library to be let go.
+void DlgLibrary::ClosePane()
+{
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget())
+        if (auto *dock = qobject_cast<QDockWidget *>(w)) {
+            dock->close();
+            return;
+        }
+    close();
 }
 
 void DlgLibrary::OnEditAccepting(int, int column, const QString &text, bool &cancel)

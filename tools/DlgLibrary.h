@@ -1,5 +1,5 @@
 #pragma once
-// DlgLibrary ("Layout Library"): a floating list of the layouts the learner
+// DlgLibrary ("Layout Library"): a docked list of the layouts the learner
 // saved, so that a whole working state reopens with a double click. Its rows
 // (column 1 the layout's title, column 2 its full path) are kept in
 // "LLTree.ini" in the program folder, saved after every change and when the
@@ -8,7 +8,10 @@
 // a crash at any point loses no entry and doubles none.
 //
 // Deleting a row keeps the layout file; renaming a row changes only its
-// label. Closing the window queues "DestroyLibrary": its owner lets it go.
+// label. It is an on-demand pane of the main window (its tool window is
+// added when the layout has none); closing the window or its tool window
+// (its close button, or Escape in the list) queues "DestroyLibrary" and the
+// pane is let go.
 #include <QString>
 #include <QWidget>
 
@@ -23,6 +26,8 @@ class DlgLibrary final : public QWidget
 public:
     static constexpr int kListId = 1012;
     static const QString kCaption;
+    // The pane's key: its tool window's name in the layouts.
+    static const QString kDockName;
     static const QString kDeleteQuestion;
     static const QString kOpeningNotice;
     static const QString kListUnreadable;
@@ -58,6 +63,7 @@ private:
     // rows could not be saved (the claim then stays for the next import).
     bool ImportClaim(const QString &claim, bool skipListed);
     void OnKey(int virtualKey, int shiftState, bool &consumed);
+    void ClosePane();
     void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
     void OnDoubleClick();
 

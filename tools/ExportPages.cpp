@@ -111,8 +111,13 @@ QByteArray BuildPage(const PageSettings &settings, const QString &chapterText, c
     }
     page += QStringLiteral("</tr></table><p>&nbsp;<br></p>\r\n");
     page += QStringLiteral("<p align=center><img src=\"%1\"></p>\r\n").arg(linkTarget(PictureFileName(base, k)));
-    page += QStringLiteral("<p align=center><a href=\"%1\" onclick=\"window.close();return false;\">Close</a></p>\r\n")
-                .arg(escaped(settings.closeLink));
+    // A Close link to a site that is not there yet is greyed, with the reason as its tip.
+    if (maker::IsPublished(settings.closeLink))
+        page += QStringLiteral("<p align=center><a href=\"%1\" onclick=\"window.close();return false;\">Close</a></p>\r\n")
+                    .arg(escaped(settings.closeLink));
+    else
+        page += QStringLiteral("<p align=center><span style=\"color:gray\" title=\"%1\">Close</span></p>\r\n")
+                    .arg(escaped(maker::NotPublishedReason()));
     page += QStringLiteral("</body></html>\r\n");
     return page.toUtf8();
 }

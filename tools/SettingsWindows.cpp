@@ -1,15 +1,14 @@
 #include "tools/SettingsWindows.h"
 
 #include "controller/DlgMain.h"
+#include "controller/PaneRegistry.h"
 #include "controller/ProgramController.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
 #include "platform/system/Guard.h"
 #include "tools/DlgLibrary.h"
 #include "tools/DlgOptionsSheet.h"
 
-#include <QRect>
-#include <QScreen>
-
-#include <algorithm>
 
 namespace {
 
@@ -43,32 +42,23 @@ void SettingsWindows::ShowOptionsSheet(bool startOnGeneral)
 void SettingsWindows::ShowLibrary()
 {
     platform::guarded(kPlaceLibrary, [&] {
-        if (!m_library) {
-            m_library = new DlgLibrary(m_controller, &m_window);
-            // First shown in the middle of the main window (of the screen while
-            // the main window is still being placed), whole on the screen.
-            const QScreen *screen = m_window.screen();
-            const QRect desk = screen ? screen->availableGeometry() : QRect(0, 0, 1024, 768);
-            QRect place(QPoint(0, 0), m_library->size());
-            place.moveCenter(m_window.isVisible() ? m_window.geometry().center() : desk.center());
-            place.moveLeft(std::max(desk.left(), std::min(place.left(), desk.right() - place.width())));
-            place.moveTop(std::max(desk.top(), std::min(place.top(), desk.bottom() - place.height())));
-            m_library->move(place.topLeft());
-        }
-        m_library->showNormal();
-        m_library->raise();
-        m_library->ImportNewLayoutFiles();
+        auto *library = m_window.Panes().Host<DlgLibrary>(DlgLibrary::kDockName);
+        if (!library)
+            return;
+        if (platform::DockToolWindow *pane = m_window.GetDockControl()->toolWindow(DlgLibrary::kDockName))
+            pane->activate();
+        library->ImportNewLayoutFiles();
     });
 }
 
 void SettingsWindows::ImportNewLayoutFiles()
 {
-    if (m_library)
-        m_library->ImportNewLayoutFiles();
+    if (DlgLibrary *library = Library())
+        library->ImportNewLayoutFiles();
 }
 
-void SettingsWindows::DestroyLibrary() { delete m_library.data(); }
+void SettingsWindows::DestroyLibrary() { m_window.Panes().Release(DlgLibrary::kDockName); }
 
-bool SettingsWindows::IsLibraryOpen() const { return !m_library.isNull(); }
+bool SettingsWindows::IsLibraryOpen() const { return Library() != nullptr; }
 
-DlgLibrary *SettingsWindows::Library() const { return m_library.data(); }
+DlgLibrary *SettingsWindows::Library() const { return m_window.Panes().Window<DlgLibrary>(DlgLibrary::kDockName); }

@@ -1,12 +1,10 @@
 #pragma once
-// The owner of the options sheet and the Layout Library while the main
-// window runs. Made after the main window and let go before it; while it
+// The options sheet and the Layout Library while the main window runs (the
+// library is a pane of the main window's registry, shown on demand). Made after the main window and let go before it; while it
 // lives the controller's ShowOptionsSheet runs the sheet and the main
 // window's Layout Library is this one.
 #include "controller/LayoutLibrary.h"
 #include "controller/OptionsSheet.h"
-
-#include <QPointer>
 
 class DlgLibrary;
 class DlgMain;
@@ -33,6 +31,4 @@ public:
 private:
     DlgMain &m_window;
     ProgramController &m_controller;
-    // Its Qt parent is the main window; this owner lets it go.
-    QPointer<DlgLibrary> m_library;
 };

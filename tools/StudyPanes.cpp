@@ -5,6 +5,7 @@
 #include "controller/StudyResults.h"
 #include "controller/WorkspaceWindows.h"
 #include "tools/DlgKnowledgeTree.h"
+#include "tools/DlgLibrary.h"
 #include "model/Assoc.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/DlgTemplateCards.h"
@@ -60,6 +61,13 @@ void RegisterStudyPanes(PaneRegistry &panes)
                         return std::unique_ptr<QWidget>(
                             std::make_unique<DlgTemplateIdeas>(context.controller, cardWindowFinder(context.window)));
                     }});
+    // Made when the learner or the start-up choice asks for it, let go when
+    // its tool window closes (its rows saved as it goes).
+    panes.Register({DlgLibrary::kDockName, DlgLibrary::kCaption,
+                    [](const PaneRegistry::Context &context) {
+                        return std::unique_ptr<QWidget>(std::make_unique<DlgLibrary>(context.controller));
+                    },
+                    true});
 }
 
 } // namespace study_panes

@@ -204,6 +204,19 @@ QRect CanvasView::windowArea(const QRectF &drawing) const
     return clipped.toAlignedRect();
 }
 
+QRect CanvasView::visibleObjectsArea() const
+{
+    QRect all;
+    const Drawing *d = drawing();
+    if (!d)
+        return all;
+    const QRect window = viewport()->rect();
+    for (const CanvasObject &o : d->objects())
+        if (o.visible)
+            all |= toWindow(rectOf(o.bounds)).toAlignedRect().intersected(window);
+    return all;
+}
+
 // --- the view state
 
 QRectF CanvasView::scrollableArea() const

@@ -73,6 +73,10 @@ public:
     // other programs. Nullptr when nothing visible is selected.
     std::unique_ptr<QMimeData> selectionMimeData(QPoint grabPoint);
 
+    // The union of the visible objects as they show in the window (viewport
+    // pixels, clipped to it); empty when none shows. O(objects).
+    QRect visibleObjectsArea() const;
+
     // Paints now, not at the next turn of the event loop (Refresh).
     void repaintNow();
 

@@ -149,6 +149,42 @@ bool DockFrame::loadLayoutFile(const QString &path, QString *error)
     return applyRead(layout, reader.errorString(), error);
 }
 
+DockToolWindow *DockFrame::placeToolWindow(const DockToolWindowDef &def)
+{
+    auto window = std::make_unique<DockToolWindow>(this, def);
+    DockToolWindow *placed = window.get();
+    QDockWidget *dock = window->dockWidget();
+    DockToolWindow *tabWith = byName(m_toolWindows, def.tabWith);
+    if (def.area == DockArea::Floating) {
+        m_main->addDockWidget(Qt::LeftDockWidgetArea, dock);
+        dock->setFloating(true);
+        if (!def.floating.isEmpty())
+            dock->setGeometry(def.floating);
+    } else if (tabWith && !tabWith->dockWidget()->isFloating()) {
+        m_main->tabifyDockWidget(tabWith->dockWidget(), dock);
+    } else {
+        m_main->addDockWidget(dockArea(def.area), dock);
+    }
+    // A tab behind another may never have been laid out: its group
+    // keeps the size of the window it was tabbed with.
+    if (def.size > 0 && def.area != DockArea::Floating && !tabWith) {
+        const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
+        const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
+        m_main->resizeDocks({dock}, {def.size}, across);
+        m_dockSizes.append({QPointer<QDockWidget>(dock), def.size, across});
+    }
+    dock->setVisible(def.visible);
+    m_toolWindows.push_back(std::move(window));
+    return placed;
+}
+
+DockToolWindow *DockFrame::addToolWindow(const DockToolWindowDef &def)
+{
+    if (DockToolWindow *known = toolWindow(def.name))
+        return known;
+    return placeToolWindow(def);
+}
+
 void DockFrame::applyLayout(const DockLayout &layout)
 {
     closeAllDocuments();
@@ -175,32 +211,8 @@ void DockFrame::applyLayout(const DockLayout &layout)
         m_tools.push_back(std::move(tool));
     }
 
-    for (const DockToolWindowDef &def : layout.toolWindows) {
-        auto window = std::make_unique<DockToolWindow>(this, def);
-        QDockWidget *dock = window->dockWidget();
-        DockToolWindow *tabWith = byName(m_toolWindows, def.tabWith);
-        if (def.area == DockArea::Floating) {
-            m_main->addDockWidget(Qt::LeftDockWidgetArea, dock);
-            dock->setFloating(true);
-            if (!def.floating.isEmpty())
-                dock->setGeometry(def.floating);
-        } else if (tabWith && !tabWith->dockWidget()->isFloating()) {
-            m_main->tabifyDockWidget(tabWith->dockWidget(), dock);
-        } else {
-            m_main->addDockWidget(dockArea(def.area), dock);
-        }
-        // A tab behind another may never have been laid out: its group
-        // keeps the size of the window it was tabbed with.
-        if (def.size > 0 && def.area != DockArea::Floating && !tabWith) {
-            const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
-            const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
-            m_main->resizeDocks({dock}, {def.size}, across);
-            m_dockSizes.append({QPointer<QDockWidget>(dock), def.size, across});
-        }
-        dock->setVisible(def.visible);
-        window->setHostedObject(windowHosts.value(def.name));
-        m_toolWindows.push_back(std::move(window));
-    }
+    for (const DockToolWindowDef &def : layout.toolWindows)
+        placeToolWindow(def)->setHostedObject(windowHosts.value(def.name));
 
     // The first window of each tab group is the tab in front.
     for (const DockToolWindowDef &def : layout.toolWindows)

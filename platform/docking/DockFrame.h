@@ -70,6 +70,10 @@ public:
     QList<DockTool *> tools() const;
     DockToolWindow *toolWindow(const QString &name) const;
     QList<DockToolWindow *> toolWindows() const;
+    // The tool window named def.name; one the layout lacks is added where
+    // `def` places it (a pane shown only on demand). Owned by the frame; the
+    // next layout load replaces it like the others.
+    DockToolWindow *addToolWindow(const DockToolWindowDef &def);
     DockPopup *popup(const QString &name) const;
     // Runs a tool as if the learner chose it: a popup tool opens its popup at
     // `globalPos`, any other raises ToolClick.
@@ -115,6 +119,7 @@ private:
     // Applies a layout that was read; false with the reader's reason when none was.
     bool applyRead(const std::optional<DockLayout> &layout, const QString &readError, QString *error);
     int numberOf(const DockDocument *document) const;
+    DockToolWindow *placeToolWindow(const DockToolWindowDef &def);
     void documentClosing(DockDocument *document);
     void subWindowActivated(QMdiSubWindow *sub);
     void openPopup(DockTool *tool, const QPoint &globalPos);

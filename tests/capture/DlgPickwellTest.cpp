@@ -12,6 +12,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
+#include <QTextCursor>
 #include <QMenu>
 #include <QMimeData>
 #include <QFile>
@@ -287,4 +289,60 @@ TEST_F(DlgPickwellTest, PasteTakesRtfThenHtmlThenPlainTextAndStoresRtf)
         EXPECT_EQ(window.Editor().toPlainText(), c.shown) << c.what;
         EXPECT_TRUE(window.Tree().Rtf(window.Root()).startsWith(QStringLiteral("{\\rtf"))) << c.what;
     }
+}
+
+// Fill in blank takes the selection out of the box, leaves six dots in its
+// place and puts it into the box's first empty child; the box stays selected.
+TEST_F(DlgPickwellTest, FillInBlankMovesTheSelectionIntoTheFirstEmptyChild)
+{
+    const int root = window.Root();
+    type(QStringLiteral("Plants need light"));
+    QTextCursor cursor = window.Editor().textCursor();
+    cursor.setPosition(12);
+    cursor.setPosition(17, QTextCursor::KeepAnchor);
+    window.Editor().setTextCursor(cursor);
+    click(1005);
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+    EXPECT_EQ(window.Selected(), root);
+    EXPECT_EQ(window.Editor().toPlainText(), QStringLiteral("Plants need ......"));
+    const int child = window.Tree().Number(root, "Child");
+    ASSERT_NE(child, 0);
+    window.SelectIdea(child);
+    EXPECT_EQ(window.Editor().toPlainText(), QStringLiteral("light"));
+}
+
+// The chapter chosen is refused when it is the proposed name, missing, not a
+// regular file or not ending in "chp" exactly; a cancel keeps the chapter.
+TEST_F(DlgPickwellTest, OpenChapterRefusesWhatIsNoChapter)
+{
+    auto touch = [](const QString &path) {
+        QFile f(path);
+        return f.open(QIODevice::WriteOnly);
+    };
+    ASSERT_TRUE(touch(folder + QStringLiteral("Enter Chapter Name.chp")));
+    ASSERT_TRUE(touch(folder + QStringLiteral("Upper.CHP")));
+    ASSERT_TRUE(QDir().mkpath(folder + QStringLiteral("folder.chp")));
+    ASSERT_TRUE(touch(folder + QStringLiteral("Biology.v2.chp")));
+    struct Case
+    {
+        const char *name;
+        QString chosen;
+        QString chapter;
+    };
+    const Case cases[] = {
+        {"cancel keeps the chapter", QString(), chapter},
+        {"the proposed name", folder + QStringLiteral("Enter Chapter Name.chp"), QString()},
+        {"a missing file", folder + QStringLiteral("Gone.chp"), QString()},
+        {"another letter case", folder + QStringLiteral("Upper.CHP"), QString()},
+        {"a folder", folder + QStringLiteral("folder.chp"), QString()},
+        {"a chapter", folder + QStringLiteral("Biology.v2.chp"), folder + QStringLiteral("Biology.v2.chp")},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        // The file dialog's answer; none is a cancel.
+        ui->pushText(c.chosen.isEmpty() ? std::nullopt : std::optional<QString>(c.chosen));
+        click(1000);
+        EXPECT_EQ(window.ChapterPath(), c.chapter);
+    }
+    EXPECT_EQ(window.windowTitle(), QStringLiteral("Quillarbor 'Pickwell' --- Gathering Data for Chapter 'Biology'"));
 }

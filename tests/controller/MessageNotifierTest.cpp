@@ -198,10 +198,11 @@ TEST(ProgramUiServices, ProgressShowsInThePleaseWaitWindow)
     EXPECT_TRUE(progress->wasCanceled());
 }
 
-// A notice is read where the learner works: centred over its owner's window
-// (a widget inside it counts as the window), on the screen without an owner,
-// and never pushed off the screen by an owner near its edge.
-TEST(DlgTempMessage, ShowsCentredOverTheWindowThatOwnsIt)
+// Without a card to stand beside, a notice goes to the status corner (bottom
+// right) of its owner's window (a widget inside it counts as the window), of
+// the screen without an owner, and is never pushed off the screen by an owner
+// near its edge. It never stands in the middle, over the learner's work.
+TEST(DlgTempMessage, StandsInTheStatusCornerOfTheWindowThatOwnsIt)
 {
     QScreen *screen = QGuiApplication::primaryScreen();
     ASSERT_TRUE(screen);
@@ -221,18 +222,25 @@ TEST(DlgTempMessage, ShowsCentredOverTheWindowThatOwnsIt)
         {"no owner", QRect(), false},
     };
     for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
         QWidget *owner = nullptr;
         if (!c.window.isEmpty()) {
             window.setGeometry(c.window);
             window.show();
-            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window)) << c.name;
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
             owner = c.fromInner ? inner : &window;
         }
         DlgTempMessage *notice = DlgTempMessage::Present(text, 99999, owner);
-        const QPoint expected = owner ? window.frameGeometry().center() : area.center();
-        const QPoint got = notice->frameGeometry().center();
-        EXPECT_LE((got - expected).manhattanLength(), 2) << c.name << " at " << got.x() << "," << got.y();
-        EXPECT_TRUE(area.contains(notice->frameGeometry())) << c.name;
+        const QRect frame = owner ? window.frameGeometry() : area;
+        const QRect got = notice->frameGeometry();
+        EXPECT_TRUE(frame.contains(got));
+        // Inset a little from the corner, so it reads as the window's own.
+        const QPoint fromCorner = frame.bottomRight() - got.bottomRight();
+        EXPECT_GT(fromCorner.x(), 0);
+        EXPECT_GT(fromCorner.y(), 0);
+        EXPECT_LE(fromCorner.manhattanLength(), 24) << got.x() << "," << got.y();
+        EXPECT_FALSE(got.contains(frame.center()));
+        EXPECT_TRUE(area.contains(got));
         DlgTempMessage::CloseCurrent();
     }
     // An owner at the screen's corner: the notice stays whole on the screen.

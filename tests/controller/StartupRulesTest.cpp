@@ -142,4 +142,25 @@ TEST(FitRect, ClampsTheSavedRectangleToTheDesktop)
     }
 }
 
+// The screen check asks only off 96 DPI, names the measured value, and asks
+// about the webpage only while it can be reached.
+TEST(ScreenCheck, NamesTheResolutionAndAsksOnlyWhenThePageIsReachable)
+{
+    EXPECT_FALSE(startup::ScreenCheckText(96, true));
+    EXPECT_FALSE(startup::ScreenCheckText(96, false));
+    const auto asked = startup::ScreenCheckText(120, true);
+    ASSERT_TRUE(asked);
+    EXPECT_EQ(*asked,
+              QStringLiteral("Your screen is set to 120DPI, which is not the typical screen DPI setting. \r\nQuillarbor, "
+                             "at this setting, will not show it's graphics predictably.\t\r\nIt is suggested that you "
+                             "alter the screen settings back to the normal 96DPI setting of most computers.\r\n\r\nFor a "
+                             "full discussion of this topic, please visit our webpage on the topic.\t\r\n\r\nWould you "
+                             "like to jump to the webpage discussing this problem?"));
+    const auto told = startup::ScreenCheckText(144, false);
+    ASSERT_TRUE(told);
+    EXPECT_TRUE(told->startsWith(u"Your screen is set to 144DPI,"));
+    EXPECT_FALSE(told->contains(u"webpage"));
+    EXPECT_EQ(QString::fromLatin1(startup::kScreenCheckTitle), QStringLiteral("Please alter display settings"));
+}
+
 } // namespace

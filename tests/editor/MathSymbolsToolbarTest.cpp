@@ -15,6 +15,8 @@
 #include "tests/support/TestModelServices.h"
 
 #include <QApplication>
+#include <QGuiApplication>
+#include <QScreen>
 #include <QFile>
 #include <QMenu>
 #include <QDialog>
@@ -364,4 +366,35 @@ TEST_F(MathSymbolsToolbar, Screenshots)
     bar->show();
     ASSERT_EQ(bar->Count(), 20);
     EXPECT_FALSE(testenv::saveScreenshot(*bar, QStringLiteral("math-symbols-20")).isEmpty());
+}
+
+// The bar opens under the button that opened it, never across the window
+// from it; near the screen's bottom it opens above the button.
+TEST_F(MathSymbolsToolbar, TheBarOpensBesideItsButton)
+{
+    mainWindow.setGeometry(0, 0, 900, 600);
+    mainWindow.show();
+    platform::CIdeaRichEdit &rich = edit(QStringLiteral("a"));
+    const QRect screen = QGuiApplication::primaryScreen()->availableGeometry();
+    struct Case
+    {
+        const char *name;
+        QRect button;
+        bool below;
+    };
+    for (const Case &c : {Case{"tool bar at the top", QRect(screen.left() + 300, screen.top() + 40, 24, 24), true},
+                          Case{"button at the bottom", QRect(screen.left() + 300, screen.bottom() - 30, 24, 24), false}}) {
+        SCOPED_TRACE(c.name);
+        auto bar = makeBar();
+        bar->ShowFor(&rich, c.button);
+        QApplication::processEvents();
+        const QRect placed = bar->frameGeometry();
+        EXPECT_FALSE(placed.intersects(c.button));
+        EXPECT_EQ(placed.left(), c.button.left());
+        if (c.below)
+            EXPECT_EQ(placed.top(), c.button.bottom() + 1);
+        else
+            EXPECT_EQ(placed.bottom(), c.button.top() - 1);
+        EXPECT_TRUE(screen.contains(placed));
+    }
 }

@@ -1,3 +1,4 @@
+#include "model/MakerAddresses.h"
 #include "setup/CLinkStatic.h"
 #include "setup/DlgAbout.h"
 #include "setup/DlgAskIfStartTutorial.h"
@@ -204,13 +205,30 @@ TEST_F(HelpDialogs, AboutShowsTheVersionAndItsLinks)
     EXPECT_EQ(control(dlg, 3)->text(), u"&Tech Support"_qs);
 
     dlg.show();
+    // The maker's site is not published: every link to it is greyed with
+    // the reason as its tip, and none leads anywhere.
+    for (QWidget *link : std::initializer_list<QWidget *>{licence, contact, control(dlg, 3)}) {
+        SCOPED_TRACE(link->objectName().toStdString());
+        EXPECT_FALSE(link->isEnabled());
+        EXPECT_EQ(link->toolTip(), maker::NotPublishedReason());
+    }
+    EXPECT_NE(contact->palette().color(QPalette::Disabled, QPalette::WindowText),
+              QColor::fromRgba(CLinkStatic::kLinkColor));
     contact->Click();
-    ASSERT_EQ(shell->opened().size(), 1);
-    EXPECT_EQ(shell->opened()[0], QUrl(contact->Url()));
     control(dlg, 3)->click();
-    ASSERT_EQ(shell->opened().size(), 2);
-    EXPECT_EQ(shell->opened()[1].scheme(), u"https"_qs);
+    EXPECT_TRUE(shell->opened().isEmpty());
     EXPECT_EQ(ui->boxCount(), 0);
+}
+
+// Once the maker's addresses are real the links work again.
+TEST(MakerAddresses, OnlyAddressesOnRealHostsArePublished)
+{
+    EXPECT_FALSE(maker::IsPublished(maker::SupportPage()));
+    EXPECT_FALSE(maker::IsPublished(maker::ContactAddress()));
+    EXPECT_FALSE(maker::IsPublished(u"https://host.invalid/"_qs));
+    EXPECT_FALSE(maker::IsPublished(u"not an address"_qs));
+    EXPECT_TRUE(maker::IsPublished(u"https://www.tarnwickworks.com/quillarbor/"_qs));
+    EXPECT_TRUE(maker::IsPublished(u"mailto:contact@tarnwickworks.com"_qs));
 }
 
 TEST_F(HelpDialogs, SystemInfoStartsAProgramFromThePathOrNothing)

@@ -3,6 +3,7 @@
 // learner must be told about.
 #include "tests/tools/OutputCentresFixture.h"
 
+#include "model/MakerAddresses.h"
 #include "model/SystemUtils.h"
 #include "platform/browser/CExplorer1.h"
 #include "tests/support/Screenshots.h"
@@ -97,6 +98,20 @@ TEST(ExportPages, PagesMatchTheirGoldenTexts)
                   expected)
             << c.file;
     }
+}
+
+// The Close link leads to the maker's site only once it is published;
+// until then it is greyed text with the reason as its tip.
+TEST(ExportPages, TheCloseLinkIsALinkOnlyToAPublishedSite)
+{
+    const QByteArray unpublished = BuildPage(kSettings, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true);
+    EXPECT_FALSE(unpublished.contains("tarnwickworks.example"));
+    EXPECT_TRUE(unpublished.contains(QStringLiteral("<span style=\"color:gray\" title=\"%1\">Close</span>")
+                                         .arg(maker::NotPublishedReason())
+                                         .toUtf8()));
+    const exportpages::PageSettings real{kSettings.title, QStringLiteral("https://www.tarnwickworks.com/")};
+    EXPECT_TRUE(BuildPage(real, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true)
+                    .contains("<a href=\"https://www.tarnwickworks.com/\" onclick=\"window.close();return false;\">Close</a>"));
 }
 
 TEST(ExportPages, TitlesAreEscapedAndLinksEncoded)

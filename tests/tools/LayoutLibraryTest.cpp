@@ -1,5 +1,7 @@
 #include "controller/WorkspaceLayouts.h"
 #include "model/TagText.h"
+#include "platform/docking/DockFrame.h"
+#include "platform/docking/DockToolWindow.h"
 #include "platform/system/WorkCount.h"
 #include "platform/treelist/CTList.h"
 #include "tests/controller/WorkspaceFixture.h"
@@ -345,15 +347,36 @@ TEST_F(LibraryWindowTest, TheCommandShowsItAndItsCloseLetsItGo)
     window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
     ASSERT_TRUE(settings->IsLibraryOpen());
     QPointer<DlgLibrary> library = settings->Library();
+    // A pane of the main window, not a window of its own: it closes like
+    // every other pane, with or without a window manager.
+    EXPECT_EQ(library->window(), &*window);
+    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(DlgLibrary::kDockName);
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(pane->isShown());
+    EXPECT_EQ(pane->caption(), QStringLiteral("Layout Library"));
     // A layout saved now is listed at once.
     ui->pushText(folder + QStringLiteral("Saved.qlx"));
     window->ExecuteCommand(QStringLiteral("FileSaveLayout"));
     ticks(2);
     EXPECT_EQ(library->List().rowCount(), 1);
-    library->close();
+    pane->dockWidget()->close();
     ticks(2);
     EXPECT_TRUE(library.isNull());
     EXPECT_FALSE(settings->IsLibraryOpen());
+    EXPECT_FALSE(pane->isShown());
+    // Its row was saved as it went and comes back with the next showing.
+    window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
+    ASSERT_TRUE(settings->IsLibraryOpen());
+    library = settings->Library();
+    EXPECT_EQ(library->List().rowCount(), 1);
+    EXPECT_TRUE(pane->isShown());
+    // Escape in the list closes it as the close button does, a row selected or not.
+    library->List().setSelected(0, true);
+    QTest::keyClick(library->List().view(), Qt::Key_Escape);
+    ticks(2);
+    EXPECT_TRUE(library.isNull());
+    EXPECT_FALSE(pane->isShown());
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
     for (const QString &text : ui->noticeTexts())
         EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
 }
@@ -368,8 +391,10 @@ TEST_F(LibraryWindowTest, ScreenshotOfTheLibrary)
     ASSERT_TRUE(library);
     QApplication::processEvents();
     const platform::CTList &list = library->List();
-    // Both headings and the paths show whole at its own size.
-    EXPECT_GE(list.viewport()->width(), list.view()->columnViewportPosition(2) + list.view()->columnWidth(2) - 1);
+    // Docked at its own width: the names show whole and the start of the
+    // paths beside them; the list scrolls to the rest.
+    EXPECT_GE(library->width(), library->sizeHint().width() - 8);
+    EXPECT_GE(list.viewport()->width(), list.view()->columnViewportPosition(2) + 200);
     EXPECT_FALSE(testenv::saveScreenshot(*library, QStringLiteral("layout-library")).isEmpty());
 }
 

@@ -29,6 +29,7 @@
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
 #include "tools/DlgKnowledgeTree.h"
+#include "tools/DlgLibrary.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/StudyPanes.h"
 #include "tests/support/ManualClock.h"
@@ -208,7 +209,7 @@ TEST_F(StudyPanesTest, APaneIsRegisteredOnce)
 {
     PaneRegistry &panes = window->Panes();
     EXPECT_EQ(panes.Keys(), (QStringList{KnowledgeTreePane::kPaneKey, DlgRevisionAndTesting::kDockName,
-                                         TemplatePane::kCardsKey, TemplatePane::kIdeasKey}));
+                                         TemplatePane::kCardsKey, TemplatePane::kIdeasKey, DlgLibrary::kDockName}));
     EXPECT_EQ(panes.Caption(DlgRevisionAndTesting::kDockName), QStringLiteral("Revision and Testing"));
     const auto make = [](const PaneRegistry::Context &) { return std::make_unique<QWidget>(); };
     EXPECT_THROW(panes.Register({DlgRevisionAndTesting::kDockName, QStringLiteral("Again"), make}), std::logic_error);
