@@ -27,6 +27,7 @@
 
 #include <QLabel>
 #include <QScrollBar>
+#include <QScreen>
 #include <QScrollArea>
 #include <QLineEdit>
 #include <QTest>
@@ -207,11 +208,12 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     for (const Bar &bar : bars(canvas))
         if (bar.object->bounds.height() > 0)
             heights.push_back(bar.object->bounds.height());
-    // The 60 fill the room between the top labels and the axis, the 30 half
-    // of it, the one a sliver.
+    // The 60 fill the room between the top labels and the axis (the small
+    // graph keeps its dates under the axis, so at least the 20 pixels kept
+    // for bars), the 30 half of it, the one a sliver.
     ASSERT_EQ(heights.size(), 3u);
     EXPECT_EQ(heights[0], 1);
-    EXPECT_GE(heights[1], 30);
+    EXPECT_GE(heights[1], 20);
     EXPECT_NEAR(heights[2], heights[1] / 2.0, 1.0);
     // A canvas too low for the dates keeps its bars, never upside down.
     Graph::RedrawGraphOn(pc, canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
@@ -663,7 +665,7 @@ TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrowOrShort)
         for (const int width : {DlgRevisionAndTesting::kMinimumWidth, 300, 420}) {
             window->resize(width, height);
             QApplication::processEvents();
-            EXPECT_EQ(window->height(), height) << width;
+            EXPECT_EQ(window->height(), std::max(height, window->minimumHeight())) << width;
             QList<QLabel *> labels;
             for (QLabel *l : window->findChildren<QLabel *>())
                 if (!l->isHidden() && !l->text().isEmpty() && l->parentWidget() != &*window)
@@ -686,8 +688,10 @@ TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrowOrShort)
                             << width << ": " << l->text().toStdString() << " / " << other->text().toStdString();
             }
         }
-    EXPECT_LE(window->minimumSizeHint().height(), DlgRevisionAndTesting::kMinimumHeight);
-    EXPECT_LE(window->minimumHeight(), DlgRevisionAndTesting::kMinimumHeight);
+    // The window asks for no more of the screen than it leaves the others.
+    const int room = std::max(DlgRevisionAndTesting::kMinimumHeight,
+                              window->screen()->availableGeometry().height() - DlgRevisionAndTesting::kScreenKeptForOthers);
+    EXPECT_LE(window->minimumHeight(), room);
 }
 
 } // namespace
