@@ -8,7 +8,7 @@
 //   texts alone.
 #include "BenchRatio.h"
 #include "capture/PickwellTree.h"
-#include "editor/DlgOffscreenCapture.h"
+#include "platform/widgets/DlgOffscreenCapture.h"
 #include "model/CapturedCard.h"
 #include "platform/canvas/CMetaDraw.h"
 

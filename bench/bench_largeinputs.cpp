@@ -7,7 +7,7 @@
 // - a tree list filled with redraw off, expanded and selected, then shown.
 #include "BenchRatio.h"
 #include "controller/CSplashScreenEx.h"
-#include "editor/DlgOffscreenCapture.h"
+#include "platform/widgets/DlgOffscreenCapture.h"
 #include "platform/treelist/CTList.h"
 
 #include <QApplication>

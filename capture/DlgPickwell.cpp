@@ -1,8 +1,8 @@
 #include "capture/DlgPickwell.h"
 #include "capture/PickwellLayout.h"
 
-#include "editor/CHoverButton.h"
-#include "editor/DlgOffscreenCapture.h"
+#include "platform/widgets/CHoverButton.h"
+#include "platform/widgets/DlgOffscreenCapture.h"
 #include "model/CapturedCardFile.h"
 #include "model/SystemUtils.h"
 #include "platform/canvas/CMetaDraw.h"

@@ -3,7 +3,7 @@
 // bitmap built to the button's size, with a lighter copy for the hover state.
 // The Knowledge Tree, Revision and Testing and template windows use it; a
 // tint toward a colour marks a state of the button.
-#include "editor/CHoverButton.h"
+#include "platform/widgets/CHoverButton.h"
 #include "model/PaletteBitmap.h"
 
 #include <QImage>

@@ -2,7 +2,7 @@
 
 #include "controller/InstanceData.h"
 #include "controller/RequestQueue.h"
-#include "editor/DlgOffscreenCapture.h"
+#include "platform/widgets/DlgOffscreenCapture.h"
 #include "editor/IdeaEditHost.h"
 #include "model/Card.h"
 #include "model/Idea.h"

@@ -2,7 +2,7 @@
 // Puts the off-screen rich-text capture behind the card model's idea text
 // renderer, reading the idea's fill from its shape on the canvas and the
 // new-idea font from the settings. The program installs one at start.
-#include "editor/DlgOffscreenCapture.h"
+#include "platform/widgets/DlgOffscreenCapture.h"
 #include "model/IdeaTextRenderer.h"
 
 #include <QCache>

@@ -1,6 +1,6 @@
 #include "capture/DlgPickwell.h"
 
-#include "editor/CHoverButton.h"
+#include "platform/widgets/CHoverButton.h"
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "platform/canvas/CMetaDraw.h"

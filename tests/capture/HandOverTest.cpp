@@ -8,7 +8,7 @@
 #include "capture/DlgPickwell.h"
 
 #include "controller/ProgramController.h"
-#include "editor/CHoverButton.h"
+#include "platform/widgets/CHoverButton.h"
 #include "model/CapturedCardFile.h"
 #include "model/Card.h"
 #include "model/Chapter.h"

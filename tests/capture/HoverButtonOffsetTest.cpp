@@ -1,4 +1,4 @@
-#include "editor/CHoverButton.h"
+#include "platform/widgets/CHoverButton.h"
 #include "platform/system/ColorRef.h"
 
 #include <gtest/gtest.h>

@@ -1,4 +1,4 @@
-#include "editor/DlgOffscreenCapture.h"
+#include "platform/widgets/DlgOffscreenCapture.h"
 
 #include "platform/richedit/RenderRichTextToBitmap.h"
 #include "platform/system/WorkCount.h"

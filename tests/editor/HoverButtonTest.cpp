@@ -1,4 +1,4 @@
-#include "editor/CHoverButton.h"
+#include "platform/widgets/CHoverButton.h"
 #include "editor/CImageButton.h"
 #include "tests/support/Screenshots.h"
 

@@ -1,4 +1,4 @@
-#include "editor/CHoverButton.h"
+#include "platform/widgets/CHoverButton.h"
 
 #include "platform/system/Guard.h"
 
