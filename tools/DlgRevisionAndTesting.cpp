@@ -260,15 +260,23 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
     m_buttonPanel->layout()->activate();
     BuildButtonImages();
     m_view->setGeometry(0, kGraphTop, width(), kGraphHeight);
-    // The statistics labels wrap at narrow widths and the panel takes the
-    // height they then need, so no two rows lie over each other; below the
-    // window's bottom the panel scrolls rather than being cut off.
     const int top = kGraphTop + kGraphHeight;
-    m_statsScroll->setGeometry(0, top, width(), std::max(0, height() - top));
     const auto panelHeight = [&](int w) {
         QLayout *stats = m_statsPanel->layout();
         return stats->hasHeightForWidth() ? stats->totalHeightForWidth(w) : stats->minimumSize().height();
     };
+    // The window asks for all of its statistics where the screen has room
+    // for them beside the menus, the tool bars and the panes below it; on a
+    // shorter screen it asks for less and the statistics scroll. First, so
+    // that what follows lays out the height the window then has (a hidden
+    // window is resized by it without a second event).
+    const int screenHeight = screen() ? screen()->availableGeometry().height() : 0;
+    const int room = std::max(kMinimumHeight, screenHeight - kScreenKeptForOthers);
+    setMinimumHeight(std::clamp(top + panelHeight(width()), kMinimumHeight, room));
+    // The statistics labels wrap at narrow widths and the panel takes the
+    // height they then need, so no two rows lie over each other; below the
+    // window's bottom the panel scrolls rather than being cut off.
+    m_statsScroll->setGeometry(0, top, width(), std::max(0, height() - top));
     int panelWidth = width();
     int statsHeight = panelHeight(panelWidth);
     if (statsHeight > m_statsScroll->height()) {
@@ -276,12 +284,6 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
         statsHeight = panelHeight(panelWidth);
     }
     m_statsPanel->resize(panelWidth, std::max(m_statsScroll->height(), statsHeight));
-    // The window asks for all of its statistics where the screen has room
-    // for them beside the menus, the tool bars and the panes below it; on a
-    // shorter screen it asks for less and the statistics scroll.
-    const int screenHeight = screen() ? screen()->availableGeometry().height() : 0;
-    const int room = std::max(kMinimumHeight, screenHeight - kScreenKeptForOthers);
-    setMinimumHeight(std::clamp(top + panelHeight(width()), kMinimumHeight, room));
 }
 
 CImageButton *DlgRevisionAndTesting::Button(int id) const

@@ -26,6 +26,9 @@
 #include "tests/support/ManualClock.h"
 
 #include <QLabel>
+#include <QVBoxLayout>
+#include <QDockWidget>
+#include <QMainWindow>
 #include <QScrollBar>
 #include <QScreen>
 #include <QScrollArea>
@@ -659,6 +662,42 @@ namespace {
 // cut short. A window too short for them all scrolls the panel, so the
 // window itself never needs more than its small minimum (a main window on
 // a screen of 768 pixels holds it and the template panes below it).
+// Docked as the main window docks it, under another pane, the window's
+// statistics reach down to its bottom edge at every height the dock gives
+// it: no blank band under them and nothing beyond the edge out of reach.
+TEST_F(RevisionFixture, DockedTheStatisticsFillTheWindowToItsBottom)
+{
+    DlgRevisionAndTesting::Hooks hooks;
+    QMainWindow main;
+    auto *dock = new QDockWidget(QStringLiteral("Revision and Testing"), &main);
+    auto *container = new QWidget(dock);
+    auto *layout = new QVBoxLayout(container);
+    layout->setContentsMargins(0, 0, 0, 0);
+    auto *revision = new DlgRevisionAndTesting(pc, hooks);
+    layout->addWidget(revision);
+    dock->setWidget(container);
+    auto *below = new QDockWidget(QStringLiteral("Template Cards"), &main);
+    auto *belowContent = new QWidget(below);
+    belowContent->setMinimumSize(200, 200);
+    below->setWidget(belowContent);
+    main.addDockWidget(Qt::RightDockWidgetArea, dock);
+    main.addDockWidget(Qt::RightDockWidgetArea, below);
+    main.setCentralWidget(new QWidget(&main));
+    // Made and laid out while hidden first, as the main window's start does.
+    main.resize(1000, 700);
+    main.layout()->activate();
+    for (const int height : {700, 1000, 560, 900}) {
+        main.resize(1000, height);
+        main.show();
+        for (int i = 0; i < 5; ++i)
+            QApplication::processEvents();
+        auto *scroll = revision->findChild<QScrollArea *>();
+        ASSERT_NE(scroll, nullptr);
+        EXPECT_EQ(scroll->geometry().bottom(), revision->height() - 1) << height;
+        EXPECT_GT(scroll->height(), 0) << height;
+    }
+}
+
 TEST_F(WindowFixture, StatisticsLabelsNeitherOverlapNorClipWhenNarrowOrShort)
 {
     for (const int height : {DlgRevisionAndTesting::kMinimumHeight, 900})
