@@ -26,6 +26,27 @@ inline QString ideaText(int variant, int i)
                                                              QLatin1String(kWords[(variant + 7 * i) % 10]));
 }
 
+// The end of every built card: an enhancer icon at `icon` on the first idea,
+// the drawing stored in the card as the card window stores it, its first
+// idea's plain text and its title. False when the canvas failed.
+inline bool finishCard(Card &card, platform::CMetaDraw &canvas, Idea &first, platform::canvas::Bounds icon,
+                       const QString &plain, const QString &title)
+{
+    const int handle = canvas.AddObject(platform::canvas::kTypeRectangle, icon.left, icon.top, icon.right, icon.bottom);
+    auto enhancer = std::make_unique<Enhancer>();
+    if (!enhancer->CreateForParent(canvas, handle, first.GetCompUID()))
+        return false;
+    card.AddObject(std::move(enhancer));
+    canvas.drawing().selectAll(false);
+    QByteArray drawing;
+    if (!canvas.SaveObjects(drawing, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
+        return false;
+    card.SetPictureBytes(drawing);
+    card.SetPlainTextFirstIdea(plain);
+    card.SetTitle(title);
+    return true;
+}
+
 // Fills the empty `card` through the model: `ideas` ideas in a grid of
 // `columns` columns 260 apart and rows 160 apart, an arrow from each idea to
 // the next, an enhancer on the first idea; then the canvas drawing goes into
@@ -46,19 +67,8 @@ inline bool buildCard(Card &card, platform::CMetaDraw &canvas, int variant, int 
             return false;
         card.AddObject(std::move(assoc));
     }
-    const int icon = canvas.AddObject(platform::canvas::kTypeRectangle, 10, 10, 26, 26);
-    auto enhancer = std::make_unique<Enhancer>();
-    if (!enhancer->CreateForParent(canvas, icon, made.front()->GetCompUID()))
-        return false;
-    card.AddObject(std::move(enhancer));
-    canvas.drawing().selectAll(false);
-    QByteArray drawing;
-    if (!canvas.SaveObjects(drawing, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
-        return false;
-    card.SetPictureBytes(drawing);
-    card.SetPlainTextFirstIdea(ideaText(variant, 0));
-    card.SetTitle(QStringLiteral("Card %1").arg(variant));
-    return true;
+    return finishCard(card, canvas, *made.front(), {10, 10, 26, 26}, ideaText(variant, 0),
+                      QStringLiteral("Card %1").arg(variant));
 }
 
 // As buildCard, with the ideas' `texts` (one idea each) in a grid of
@@ -81,19 +91,7 @@ inline bool buildCardGrid(Card &card, platform::CMetaDraw &canvas, const std::ve
             return false;
         card.AddObject(std::move(assoc));
     }
-    const int icon = canvas.AddObject(platform::canvas::kTypeRectangle, 2, 2, 8, 8);
-    auto enhancer = std::make_unique<Enhancer>();
-    if (made.empty() || !enhancer->CreateForParent(canvas, icon, made.front()->GetCompUID()))
-        return false;
-    card.AddObject(std::move(enhancer));
-    canvas.drawing().selectAll(false);
-    QByteArray drawing;
-    if (!canvas.SaveObjects(drawing, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
-        return false;
-    card.SetPictureBytes(drawing);
-    card.SetPlainTextFirstIdea(texts.front());
-    card.SetTitle(QStringLiteral("Grid card"));
-    return true;
+    return !made.empty() && finishCard(card, canvas, *made.front(), {2, 2, 8, 8}, texts.front(), QStringLiteral("Grid card"));
 }
 
 } // namespace bench
