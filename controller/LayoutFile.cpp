@@ -159,9 +159,12 @@ void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const 
         platform::saveAtomically(TransitFile(), docking);
     expandedItems.clear();
     if (tree) {
-        for (int row = 0; row < tree->rowCount(); ++row)
-            if (tree->isExpanded(row))
+        int expanded = 0;
+        for (int row = 0; row < tree->rowCount() && expanded < kMaxExpandedItems; ++row)
+            if (tree->isExpanded(row)) {
                 XmlWriteText(QStringLiteral("E"), tree->rowData(row), expandedItems);
+                ++expanded;
+            }
     }
     rect = windows.MainWindowRect();
     chapterPaths.clear();

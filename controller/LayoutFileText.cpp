@@ -42,9 +42,11 @@ QString LayoutContents::ToText() const
     out += QStringLiteral("\r\n");
     XmlWriteBinary(QStringLiteral("DSL"), docking.constData(), std::uint32_t(docking.size()), out);
     out += QStringLiteral("\r\n");
-    for (const QString &path : chapterPaths)
+    // No more than the reader takes: past its limits it would refuse the
+    // whole layout.
+    for (const QString &path : chapterPaths.mid(0, kMaxChapters))
         XmlWriteText(QStringLiteral("chpt"), path, out);
-    for (const QString &key : openCards)
+    for (const QString &key : openCards.mid(0, kMaxOpenCards))
         XmlWriteText(QStringLiteral("OpenCard"), key, out);
     if (!expandedItems.isEmpty())
         out += QStringLiteral("<ExpandedTreeItems>") + expandedItems + QStringLiteral("\r\n</ExpandedTreeItems>");

@@ -29,6 +29,9 @@ struct LayoutContents
     QStringList openCards;
     QString expandedItems; // <E>key</E> elements, escaped
 
+    // The contents as the layout file holds them, within the limits above
+    // (the first kMaxChapters chapters and kMaxOpenCards cards), so that
+    // FromText reads back whatever was written.
     QString ToText() const;
     // Reads `text` in place of the contents; false, changing nothing, when
     // it breaks a limit (`error` says which). One pass over the elements.

@@ -12,6 +12,10 @@
 
 namespace platform::canvas {
 
+// The most objects a drawing holds: what its reader accepts, so a drawing
+// made here is always read back whole.
+inline constexpr int kMaxDrawingObjects = 100000;
+
 struct NamedValue {
     QString name;
     QVariant value; // an int or a QString

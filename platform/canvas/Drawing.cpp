@@ -245,6 +245,8 @@ int Drawing::add(CanvasObject object)
 {
     if (m_nextHandle == INT_MAX)
         return 0; // every handle of this canvas's life is used; none is ever reused
+    if (m_objects.size() >= size_t(kMaxDrawingObjects))
+        return 0; // one more could not be read back
     NoticeBatch batch(*this);
     beginChange();
     object.handle = m_nextHandle++;
@@ -549,6 +551,9 @@ std::optional<QList<int>> Drawing::insert(std::vector<CanvasObject> objects, boo
 {
     if (qint64(INT_MAX) - m_nextHandle < qint64(objects.size()))
         return std::nullopt;
+    if (qint64(replace ? 0 : m_objects.size()) + qint64(objects.size()) > kMaxDrawingObjects)
+        return std::nullopt; // more than could be read back
+
     NoticeBatch batch(*this);
     beginChange();
     touchAll();

@@ -69,7 +69,8 @@ public:
     const CanvasObject *find(int handle) const;
 
     // Appends `object` on top with a fresh handle and returns the handle, or 0
-    // when the handles of this drawing are used up.
+    // when the handles of this drawing are used up or it holds
+    // kMaxDrawingObjects already.
     int add(CanvasObject object);
     // Runs `edit` on the object (recording undo first) and moves the
     // connectors attached to it when its geometry changed. False when the
@@ -106,7 +107,8 @@ public:
     // outside it become 0. `replace` empties the drawing first; otherwise the
     // objects go on top and become exactly the selection. Returns the new
     // handles in order, or nothing (drawing unchanged) when the handles of
-    // this drawing would run out.
+    // this drawing would run out or it would hold more than
+    // kMaxDrawingObjects.
     std::optional<QList<int>> insert(std::vector<CanvasObject> objects, bool replace);
 
     // --- selection (not an undoable change of its own)

@@ -19,7 +19,7 @@ class Drawing;
 namespace DrawingFormat {
 
 // Caps on what a reader accepts, whatever the bytes claim.
-constexpr int kMaxObjects = 100000;
+constexpr int kMaxObjects = kMaxDrawingObjects;
 constexpr int kMaxPoints = 100000;       // per object
 constexpr int kMaxNamedData = 10000;     // per object
 constexpr qsizetype kMaxStringUnits = 16 * 1024 * 1024;

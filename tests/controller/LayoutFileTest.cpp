@@ -77,6 +77,23 @@ TEST_F(LayoutFileTest, TextHasTheStoredOrderAndReadsBackEscapedValues)
     EXPECT_EQ(plain.ToText(), head);
 }
 
+// The writer keeps to the reader's limits: a workspace past them still
+// writes a layout that reads back, with the first chapters and cards.
+TEST_F(LayoutFileTest, ALayoutPastTheLimitsIsWrittenWithinThemAndReadsBack)
+{
+    LayoutFile layout(pc, layoutPath);
+    layout.docking = QByteArray("dock", 4);
+    for (int i = 0; i <= LayoutContents::kMaxChapters; ++i)
+        layout.chapterPaths << QStringLiteral("/c/%1.chp").arg(i);
+    for (int i = 0; i <= LayoutContents::kMaxOpenCards; ++i)
+        layout.openCards << QStringLiteral("%1").arg(17000000000000LL + i);
+    ASSERT_TRUE(layout.Write());
+    LayoutFile back(pc, layoutPath);
+    ASSERT_TRUE(back.Read()) << back.LastError().toStdString();
+    EXPECT_EQ(back.chapterPaths, layout.chapterPaths.mid(0, LayoutContents::kMaxChapters));
+    EXPECT_EQ(back.openCards, layout.openCards.mid(0, LayoutContents::kMaxOpenCards));
+}
+
 TEST_F(LayoutFileTest, ANewLayoutIsNamedByANewUidInTheProgramFolder)
 {
     LayoutFile layout(pc, QString());

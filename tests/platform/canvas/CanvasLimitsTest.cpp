@@ -83,6 +83,31 @@ TEST(CanvasLimits, PicturesPastTheReadBudgetStayBytesAndDrawAsPlaceholders)
     EXPECT_GT(qAlpha(image.pixel(54, 4)), 200);
 }
 
+// The drawing holds no more objects than its reader reads: one made to the
+// cap saves and comes back whole, and the next object, added or inserted,
+// is refused with the drawing unchanged.
+TEST(CanvasLimits, ADrawingHoldsWhatItsReaderReadsBackAndNoMore)
+{
+    CMetaDraw canvas;
+    std::vector<CanvasObject> objects(size_t(kMaxDrawingObjects) - 1);
+    for (size_t i = 0; i < objects.size(); ++i) {
+        objects[i].type = kTypeRectangle;
+        objects[i].bounds = {int(i % 1000), int(i / 1000), int(i % 1000) + 2, int(i / 1000) + 2};
+    }
+    ASSERT_TRUE(canvas.drawing().insert(std::move(objects), true));
+    EXPECT_NE(canvas.drawing().add(CanvasObject{}), 0);
+    EXPECT_EQ(canvas.drawing().count(), kMaxDrawingObjects);
+    EXPECT_EQ(canvas.drawing().add(CanvasObject{}), 0);
+    EXPECT_FALSE(canvas.drawing().insert(std::vector<CanvasObject>(1), false));
+    EXPECT_EQ(canvas.drawing().count(), kMaxDrawingObjects);
+    QByteArray bytes;
+    canvas.SetCurrentHandle(kWholeDrawing);
+    ASSERT_TRUE(canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing));
+    CMetaDraw again;
+    ASSERT_EQ(again.LoadObjects(bytes, 0, kFormatDrawing), 1);
+    EXPECT_EQ(again.drawing().count(), kMaxDrawingObjects);
+}
+
 TEST(CanvasLimits, LoadingANonFileFailsAtOnce)
 {
     const QString fifo = testenv::freshFolder("fifo") + "drawing.qcd";
