@@ -16,7 +16,6 @@
 
 #include <QComboBox>
 #include <QPointer>
-#include <QCursor>
 #include <QResizeEvent>
 #include <QSignalBlocker>
 

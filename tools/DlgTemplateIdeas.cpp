@@ -13,7 +13,6 @@
 #include "platform/system/UiServices.h"
 #include "tools/TemplateFiles.h"
 
-#include <QCursor>
 #include <QResizeEvent>
 
 using namespace platform::canvas;

@@ -20,6 +20,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QProcess>
 #include <QPushButton>
@@ -134,6 +135,25 @@ struct Sandbox : ::testing::Test
         writeFile(distribution + u"Tutorial_Layout.qlx"_qs, "shipped tutorial layout");
         writeFile(distribution + u"Hands_On_Tutorial.chp"_qs, "shipped tutorial, never scheduled");
         writeFile(distribution + u"resources/Hands_On_Tutorial.chp"_qs, "shipped tutorial, never scheduled");
+    }
+
+    // The learner's home as links reach it: `up` in the home to its parent,
+    // `lnk` in the home to the home itself, and `homelink` beside the home
+    // to it.
+    struct LinkedHome
+    {
+        QString folder; // the home, without its last "/"
+        QString parent;
+        QString name;
+    };
+    void linkAroundHome(LinkedHome &linked) const
+    {
+        linked.folder = QDir::cleanPath(home);
+        linked.parent = QFileInfo(linked.folder).path();
+        linked.name = QFileInfo(linked.folder).fileName();
+        ASSERT_TRUE(QFile::link(linked.parent, home + u"up"_qs));
+        ASSERT_TRUE(QFile::link(linked.folder, home + u"lnk"_qs));
+        ASSERT_TRUE(QFile::link(linked.folder, linked.parent + u"/homelink"_qs));
     }
 
     void TearDown() override

@@ -258,12 +258,9 @@ TEST_F(Installer, AFolderThatIsOrHoldsTheLearnersFilesIsRefusedHoweverItIsSpelle
 {
     // The learner's home with its files, and links into it as a learner may
     // keep them: `up` to the home's parent, `lnk` to the home itself.
-    const QString homeFolder = QDir::cleanPath(home);
-    const QString parent = QFileInfo(homeFolder).path();
-    const QString name = QFileInfo(homeFolder).fileName();
-    ASSERT_TRUE(QFile::link(parent, home + u"up"_qs));
-    ASSERT_TRUE(QFile::link(homeFolder, home + u"lnk"_qs));
-    ASSERT_TRUE(QFile::link(homeFolder, parent + u"/homelink"_qs));
+    LinkedHome linked;
+    ASSERT_NO_FATAL_FAILURE(linkAroundHome(linked));
+    const QString &homeFolder = linked.folder, &parent = linked.parent, &name = linked.name;
     writeFile(home + u"Licence.htm"_qs, "the learner's own page of that name");
     writeFile(home + u"Documents/thesis.chp"_qs, "a chapter of the learner's");
     writeFile(home + u"Documents/photo.jpg"_qs, "a photo");

@@ -43,6 +43,22 @@ struct Uninstaller : Sandbox
                                               u"HomeDir"_qs);
     }
 
+    // The install folder recorded as `recorded` (everything answered Yes):
+    // the second stage refuses it with the one box that says why.
+    void expectSecondStageRefuses(const QString &recorded, bool inHome)
+    {
+        SCOPED_TRACE(recorded.toStdString());
+        platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
+                                        recorded);
+        ui->clear();
+        ui->pushAnswer(MsgResult::Yes);
+        ui->pushAnswer(MsgResult::Yes);
+        ProgramController copy(copyFolder);
+        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        ASSERT_EQ(ui->boxCount(), 1);
+        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, inHome, false));
+    }
+
     // Everything the install left: its files, the user's folders and the records.
     QStringList installed() const
     {
@@ -163,15 +179,7 @@ TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
     const QStringList before = installed();
     for (const QString &recorded : {u"/"_qs, home, QDir::cleanPath(home), elsewhere, link + u'/', u"relative/"_qs,
                                     home + u"../"_qs}) {
-        SCOPED_TRACE(recorded.toStdString());
-        platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
-                                        recorded);
-        ui->clear();
-        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
-        ProgramController copy(copyFolder);
-        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
-        ASSERT_EQ(ui->boxCount(), 1);
-        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, false, false));
+        ASSERT_NO_FATAL_FAILURE(expectSecondStageRefuses(recorded, false));
         EXPECT_EQ(readAll(elsewhere + u"notes.chp"_qs), "a learner's chapter");
     }
     platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
@@ -267,25 +275,14 @@ TEST_F(Uninstaller, WithoutAReadableRecordOfTheInstallNothingIsRemoved)
 TEST_F(Uninstaller, AProtectedFolderIsRefusedHoweverTheRecordSpellsIt)
 {
     // The program stands in the home, as an install through `up` put it there.
-    const QString homeFolder = QDir::cleanPath(home);
-    const QString parent = QFileInfo(homeFolder).path();
-    const QString name = QFileInfo(homeFolder).fileName();
-    ASSERT_TRUE(QFile::link(parent, home + u"up"_qs));
-    ASSERT_TRUE(QFile::link(homeFolder, home + u"lnk"_qs));
-    ASSERT_TRUE(QFile::link(homeFolder, parent + u"/homelink"_qs));
+    LinkedHome linked;
+    ASSERT_NO_FATAL_FAILURE(linkAroundHome(linked));
+    const QString &homeFolder = linked.folder, &parent = linked.parent, &name = linked.name;
     writeFile(home + u"Quillarbor"_qs, "#!/bin/sh\n", kProgramMode);
     writeFile(home + u"Documents/thesis.chp"_qs, "a chapter of the learner's");
     const QMap<QString, QByteArray> before = contents(parent + u'/');
     const auto refused = [&](const QString &recorded) {
-        SCOPED_TRACE(recorded.toStdString());
-        platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
-                                        recorded);
-        ui->clear();
-        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
-        ProgramController copy(copyFolder);
-        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
-        ASSERT_EQ(ui->boxCount(), 1);
-        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, true, false));
+        expectSecondStageRefuses(recorded, true);
         EXPECT_EQ(contents(parent + u'/'), before);
     };
     for (const QString &recorded : {home + u"up/"_qs + name + u'/', home + u"lnk/./"_qs, home + u"Documents/../"_qs,
