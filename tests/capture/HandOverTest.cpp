@@ -18,6 +18,7 @@
 #include "platform/system/ProgramMessages.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/support/ChapterFiles.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
@@ -66,44 +67,8 @@ bool isEmptyOrMissing(const QString &path)
     return !info.exists() || info.size() == 0;
 }
 
-// True when some process holds a lock on `path`, as /proc/locks tells; the
-// program's locks are open-file locks, which name no process.
-bool isLocked(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QString inodeSuffix = QStringLiteral(":%1").arg(quint64(info.st_ino));
-    const QStringList lines = QString::fromLatin1(locks.readAll()).split(u'\n');
-    for (const QString &line : lines) {
-        const QStringList f = line.simplified().split(u' ');
-        if (f.size() >= 6 && f[5].endsWith(inodeSuffix))
-            return true;
-    }
-    return false;
-}
-
-// One study program or driver run; its output goes to a log in the folder.
-struct Program
-{
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString log;
-
-    qint64 pid() const { return process->processId(); }
-    bool running() const { return process->state() != QProcess::NotRunning; }
-    bool finishedCleanly() const
-    {
-        return !running() && process->exitStatus() == QProcess::NormalExit && process->exitCode() == 0;
-    }
-    QString tail() const
-    {
-        QFile f(log);
-        return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll().right(3000)) : QString();
-    }
-};
+using realprogram::isLocked;
+using Program = realprogram::Run;
 
 struct HandOverTest : ::testing::Test
 {
@@ -118,43 +83,17 @@ struct HandOverTest : ::testing::Test
 
     void SetUp() override
     {
-        QDir().mkpath(home);
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        {
-            // No greeting boxes nor splash: nobody answers them offscreen.
-            ProgramController settings(home);
-            ASSERT_TRUE(settings.LoadInstanceData());
-            settings.Data().SplashScreen = false;
-            settings.Data().ShowTipsAtStartup = false;
-            settings.Data().ShowTutorialAtStartupTF = false;
-            settings.Settings().StartupLoadOption = 1; // the latest layout, with its chapters
-            ASSERT_TRUE(settings.SaveInstanceData());
-        }
+        ASSERT_NO_FATAL_FAILURE(realprogram::prepareQuietStart(home, runtime));
         auto chapter = testchapters::make(chapterPath, {QStringLiteral("Start")});
         ASSERT_TRUE(chapter->ChooseNameAndCreate(true)); // written where its path says
     }
 
-    QProcessEnvironment environment() const
-    {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLARBOR_HOME"), home);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
-        return env;
-    }
+    QProcessEnvironment environment() const { return realprogram::environmentFor(home, runtime); }
 
     Program start(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
     {
-        Program p;
-        p.log = folder + QStringLiteral("run-%1.log").arg(++runs);
-        p.process->setProcessEnvironment(env);
-        p.process->setProcessChannelMode(QProcess::MergedChannels);
-        p.process->setStandardOutputFile(p.log);
-        p.process->start(program, arguments);
-        EXPECT_TRUE(p.process->waitForStarted(kStartCapMs)) << program.toStdString();
-        return p;
+        return realprogram::start(program, arguments, env, folder + QStringLiteral("run-%1.log").arg(++runs),
+                                  kStartCapMs);
     }
 
     // The study program, its chapter open and its messages heard. The first

@@ -7,6 +7,7 @@
 #include "model/ChapterLock.h"
 #include "platform/system/FileLock.h"
 #include "tests/support/ChapterFiles.h"
+#include "tests/support/RealProgram.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestModelServices.h"
@@ -30,34 +31,12 @@ constexpr int kCapMs = 180000;
 // The second copy only starts and waits a few seconds for an answer.
 constexpr int kSecondCopyCapMs = 60000;
 
-// True when some process holds a lock on `path` (/proc/locks names the
-// inode of open-file locks).
-bool isLocked(const QString &path)
-{
-    struct stat info;
-    if (::stat(QFile::encodeName(path).constData(), &info) != 0)
-        return false;
-    QFile locks(QStringLiteral("/proc/locks"));
-    if (!locks.open(QIODevice::ReadOnly))
-        return false;
-    const QString inodeSuffix = QStringLiteral(":%1").arg(quint64(info.st_ino));
-    for (const QString &line : QString::fromLatin1(locks.readAll()).split(u'\n')) {
-        const QStringList f = line.simplified().split(u' ');
-        if (f.size() >= 6 && f[5].endsWith(inodeSuffix))
-            return true;
-    }
-    return false;
-}
+using realprogram::isLocked;
+using Copy = realprogram::Run;
 
 bool chapterOpen(const QString &chapter)
 {
     return isLocked(platform::FileLock::lockFileFor(ChapterLock::CanonicalOf(chapter)));
-}
-
-QString textOf(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? QString::fromLocal8Bit(f.readAll()) : QString();
 }
 
 // Every file of the program folder with its bytes.
@@ -71,14 +50,6 @@ std::map<QString, QByteArray> contentsOf(const QString &folder)
     }
     return out;
 }
-
-struct Copy
-{
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString log;
-    bool running() const { return process->state() != QProcess::NotRunning; }
-    QString output() const { return textOf(log); }
-};
 
 struct SecondCopyTest : ::testing::Test
 {
@@ -94,39 +65,17 @@ struct SecondCopyTest : ::testing::Test
 
     void SetUp() override
     {
-        QDir().mkpath(home);
-        QDir().mkpath(runtime);
-        QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+        ASSERT_NO_FATAL_FAILURE(realprogram::prepareQuietStart(home, runtime));
         ASSERT_TRUE(QFile::link(home, folder + QStringLiteral("link")));
-        {
-            // No greeting boxes nor splash: nobody answers them offscreen.
-            ProgramController settings(home);
-            ASSERT_TRUE(settings.LoadInstanceData());
-            settings.Data().SplashScreen = false;
-            settings.Data().ShowTipsAtStartup = false;
-            settings.Data().ShowTutorialAtStartupTF = false;
-            settings.Settings().StartupLoadOption = 1;
-            ASSERT_TRUE(settings.SaveInstanceData());
-        }
         for (const QString &path : {first, handed})
             ASSERT_TRUE(testchapters::make(path, {QStringLiteral("Start")})->ChooseNameAndCreate(true));
     }
 
     Copy start(const QString &programFolder, const QString &chapter)
     {
-        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-        env.insert(QStringLiteral("QUILLARBOR_HOME"), programFolder);
-        env.insert(QStringLiteral("XDG_RUNTIME_DIR"), runtime);
-        env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
-        env.insert(QStringLiteral("ASAN_OPTIONS"), QStringLiteral("detect_leaks=0:abort_on_error=1"));
-        Copy copy;
-        copy.log = folder + QStringLiteral("run-%1.log").arg(++runs);
-        copy.process->setProcessEnvironment(env);
-        copy.process->setProcessChannelMode(QProcess::MergedChannels);
-        copy.process->setStandardOutputFile(copy.log);
-        copy.process->start(QStringLiteral(QB_STUDY_PROGRAM), {chapter});
-        EXPECT_TRUE(copy.process->waitForStarted(kCapMs));
-        return copy;
+        return realprogram::start(QStringLiteral(QB_STUDY_PROGRAM), {chapter},
+                                  realprogram::environmentFor(programFolder, runtime),
+                                  folder + QStringLiteral("run-%1.log").arg(++runs), kCapMs);
     }
 };
 
