@@ -22,11 +22,11 @@
 
 namespace {
 
-constexpr std::int64_t kNow = 1700000000;
+constexpr std::int64_t kCardWindowsNow = 1700000000;
 
 struct CardWindowsTest : ::testing::Test
 {
-    platform::ManualClock clock{kNow * 1000};
+    platform::ManualClock clock{kCardWindowsNow * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     FakeMainWindowServices services;

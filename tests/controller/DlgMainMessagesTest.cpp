@@ -21,11 +21,11 @@
 
 namespace {
 
-const std::uint32_t kNow = 1700000000;
+const std::uint32_t kMessagesNow = 1700000000;
 
 struct DlgMainMessagesTest : ::testing::Test
 {
-    platform::ManualClock clock{std::int64_t(kNow) * 1000};
+    platform::ManualClock clock{std::int64_t(kMessagesNow) * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     platform::ScopedRecordingShell shell;

@@ -70,7 +70,7 @@ TEST(FirstLayout, BySettingCrashCheckAndTail)
             << c.option << " " << c.blankStart << " " << c.tail.toStdString();
 }
 
-QByteArray utf16(const QString &text)
+QByteArray utf16Bytes(const QString &text)
 {
     QByteArray out;
     for (QChar c : text) {
@@ -84,11 +84,11 @@ TEST(CrashCheck, LastCompleteRecordGivesTheTime)
 {
     const QString one = "<time>u1700000000</time><Exception>39</Exception>\r\n";
     const QString two = "<time>u1700000299</time><Exception>611</Exception>\r\n";
-    const QByteArray log = utf16(one + two);
+    const QByteArray log = utf16Bytes(one + two);
     EXPECT_EQ(LastLoggedErrorTime(log, 0), 1700000299u);
     // A torn write: half a unit, or a record cut inside its time.
     EXPECT_EQ(LastLoggedErrorTime(log + "\x3c", 0), 1700000299u);
-    EXPECT_EQ(LastLoggedErrorTime(log + utf16("<time>u17000"), 0), 1700000299u);
+    EXPECT_EQ(LastLoggedErrorTime(log + utf16Bytes("<time>u17000"), 0), 1700000299u);
     // Units count from the file's start: a tail read from an odd offset
     // drops its first byte, the second half of a unit.
     const QByteArray odd = QByteArray("x") + log;
@@ -96,7 +96,7 @@ TEST(CrashCheck, LastCompleteRecordGivesTheTime)
     EXPECT_EQ(LastLoggedErrorTime(QByteArrayView(odd).sliced(1), 2), 1700000299u);
     EXPECT_EQ(LastLoggedErrorTime(QByteArrayView(odd).sliced(1), 1), std::nullopt); // misaligned: no time
     EXPECT_EQ(LastLoggedErrorTime({}, 0), std::nullopt);
-    EXPECT_EQ(LastLoggedErrorTime(utf16("<time>u99999999999</time>"), 0), std::nullopt);
+    EXPECT_EQ(LastLoggedErrorTime(utf16Bytes("<time>u99999999999</time>"), 0), std::nullopt);
 }
 
 TEST(CrashCheck, RecentMeansUnderFiveMinutesBefore)

@@ -1,6 +1,6 @@
 // The example content the program ships for its tutorial: the chapter
 // "Hands_On_Tutorial.chp" and the layout "Tutorial_Layout.qlx" that opens it.
-// The checks read the shipped files; the builder below wrote them, through
+// The checks read the shippedResource files; the builder below wrote them, through
 // the card model and the canvas, and writes them again when run by hand:
 //   test_controller --gtest_also_run_disabled_tests \
 //     --gtest_filter='TutorialContent.DISABLED_WriteTheShippedFiles'
@@ -33,7 +33,7 @@ namespace {
 const QString kChapterFile = QStringLiteral("Hands_On_Tutorial.chp");
 const QString kLayoutFile = QStringLiteral("Tutorial_Layout.qlx");
 
-QString shipped(const QString &name) { return QStringLiteral(QB_SOURCE_DIR "/resources/") + name; }
+QString shippedResource(const QString &name) { return QStringLiteral(QB_SOURCE_DIR "/resources/") + name; }
 
 // One card of the tour: its title, its parent's title, and its ideas; the
 // first idea is the card's question, and every other idea hangs from the one
@@ -210,8 +210,8 @@ TEST_F(TutorialContent, DISABLED_WriteTheShippedFiles)
     chapter.UnscheduleAllItems();
     chapter.SetModified(true);
     ASSERT_TRUE(chapter.ChooseNameAndCreate(true));
-    QFile::remove(shipped(kChapterFile));
-    ASSERT_TRUE(QFile::copy(path, shipped(kChapterFile)));
+    QFile::remove(shippedResource(kChapterFile));
+    ASSERT_TRUE(QFile::copy(path, shippedResource(kChapterFile)));
 
     // The layout: the built-in arrangement (as a learner first sees it) with
     // the welcome card open and the chapter's row expanded.
@@ -221,7 +221,7 @@ TEST_F(TutorialContent, DISABLED_WriteTheShippedFiles)
     ASSERT_TRUE(arrangement);
     arrangement->documents.append({welcome->GetCompUID(), welcome->DisplayTitle()});
     arrangement->activeDocument = welcome->GetCompUID();
-    LayoutFile layout(pc, shipped(kLayoutFile));
+    LayoutFile layout(pc, shippedResource(kLayoutFile));
     layout.docking = platform::writeDockLayout(*arrangement);
     layout.chapterPaths = {kChapterFile};
     layout.openCards = {welcome->GetCompUID()};
@@ -234,7 +234,7 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
 {
     ScopedTestRenderer renderer;
     Chapter chapter;
-    chapter.SetPath(shipped(kChapterFile));
+    chapter.SetPath(shippedResource(kChapterFile));
     ASSERT_TRUE(chapter.Load()) << chapter.LastError().toStdString();
     EXPECT_TRUE(chapter.GetLoadReport().isEmpty()) << chapter.GetLoadReport().lines().join(u'\n').toStdString();
     EXPECT_EQ(chapter.KeptRecordCount(), 0);
@@ -294,11 +294,11 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
 }
 
 // What the program reads it writes back unchanged: loading and saving the
-// shipped chapter gives the same bytes.
+// shippedResource chapter gives the same bytes.
 TEST_F(TutorialContent, TheChapterSavesBackByteForByte)
 {
     const QString copy = folder + kChapterFile;
-    ASSERT_TRUE(QFile::copy(shipped(kChapterFile), copy));
+    ASSERT_TRUE(QFile::copy(shippedResource(kChapterFile), copy));
     QFile::setPermissions(copy, QFile::permissions(copy) | QFileDevice::WriteOwner);
     {
         Chapter chapter;
@@ -307,7 +307,7 @@ TEST_F(TutorialContent, TheChapterSavesBackByteForByte)
         EXPECT_TRUE(chapter.GetLoadReport().isEmpty());
         ASSERT_TRUE(chapter.Save());
     }
-    QFile original(shipped(kChapterFile)), saved(copy);
+    QFile original(shippedResource(kChapterFile)), saved(copy);
     ASSERT_TRUE(original.open(QIODevice::ReadOnly) && saved.open(QIODevice::ReadOnly));
     EXPECT_TRUE(original.readAll() == saved.readAll());
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
@@ -315,8 +315,8 @@ TEST_F(TutorialContent, TheChapterSavesBackByteForByte)
 
 TEST_F(TutorialContent, TheLayoutOpensTheChapterFromTheProgramFolder)
 {
-    ASSERT_TRUE(QFile::copy(shipped(kChapterFile), home + kChapterFile));
-    ASSERT_TRUE(layouts.LoadLayoutFile(shipped(kLayoutFile)));
+    ASSERT_TRUE(QFile::copy(shippedResource(kChapterFile), home + kChapterFile));
+    ASSERT_TRUE(layouts.LoadLayoutFile(shippedResource(kLayoutFile)));
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(chapterPaths(), QStringList{home + kChapterFile});
     ASSERT_EQ(windows.open.size(), 1);

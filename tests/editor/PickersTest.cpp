@@ -53,7 +53,7 @@ void click(QWidget &w, QPoint at, Qt::MouseButton button = Qt::LeftButton)
     QCoreApplication::sendEvent(&w, &release);
 }
 
-QByteArray fileBytes(const QString &path)
+QByteArray pickerFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -435,7 +435,7 @@ TEST_F(ColorPicker, AddAsksForANewColourAndDeleteModeRemovesSwatchesWithoutSavin
     for (COLORREF c : {rgb(1, 0, 0), rgb(2, 0, 0), rgb(3, 0, 0)})
         picker->QueueAddedColor(c);
     picker->TakeAddedColors();
-    const QByteArray saved = fileBytes(file);
+    const QByteArray saved = pickerFileBytes(file);
 
     clickPosition(*picker, 3);
     EXPECT_TRUE(picker->DeleteMode());
@@ -443,7 +443,7 @@ TEST_F(ColorPicker, AddAsksForANewColourAndDeleteModeRemovesSwatchesWithoutSavin
     clickPosition(*picker, 5);
     EXPECT_EQ(picker->SwatchColors(), (QList<COLORREF>{rgb(1, 0, 0), rgb(3, 0, 0)}));
     EXPECT_EQ(picker->canvas().drawing().at(4).bounds, (Bounds{66, 88, 116, 138})) << "laid out again";
-    EXPECT_EQ(fileBytes(file), saved) << "a deletion is saved with the next added colour";
+    EXPECT_EQ(pickerFileBytes(file), saved) << "a deletion is saved with the next added colour";
     EXPECT_TRUE(settings.isEmpty());
     EXPECT_TRUE(sent.requests.isEmpty());
 

@@ -22,7 +22,7 @@
 
 #include <gtest/gtest.h>
 
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/QStringPrinter.h"
 
 namespace {
 

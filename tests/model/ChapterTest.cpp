@@ -31,8 +31,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-// Readable failure output for texts.
-static void PrintTo(const QString &text, std::ostream *os) { *os << '"' << text.toStdString() << '"'; }
+#include "tests/support/QStringPrinter.h"
 
 namespace {
 

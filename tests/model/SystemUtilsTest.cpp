@@ -46,7 +46,7 @@ private:
     bool m_had;
 };
 
-void writeFile(const QString &path, const QByteArray &bytes = "x")
+void writeTestFile(const QString &path, const QByteArray &bytes = "x")
 {
     QDir().mkpath(QFileInfo(path).absolutePath());
     QFile f(path);
@@ -175,11 +175,11 @@ TEST(SystemUtils, DeleteDirectoryTreeStaysInsideTheTree)
     const QString root = testenv::freshFolder(QStringLiteral("deltree"));
     const QString tree = root + QStringLiteral("tree");
     const QString outside = root + QStringLiteral("outside/");
-    writeFile(tree + QStringLiteral("/a.txt"));
-    writeFile(tree + QStringLiteral("/.hidden"));
-    writeFile(tree + QStringLiteral("/sub/b.txt"));
-    writeFile(tree + QStringLiteral("/sub/deeper/c.txt"));
-    writeFile(outside + QStringLiteral("keep.txt"));
+    writeTestFile(tree + QStringLiteral("/a.txt"));
+    writeTestFile(tree + QStringLiteral("/.hidden"));
+    writeTestFile(tree + QStringLiteral("/sub/b.txt"));
+    writeTestFile(tree + QStringLiteral("/sub/deeper/c.txt"));
+    writeTestFile(outside + QStringLiteral("keep.txt"));
     ASSERT_TRUE(QFile::link(outside, tree + QStringLiteral("/sub/linked-folder")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("keep.txt"), tree + QStringLiteral("/linked-file")));
 
@@ -199,7 +199,7 @@ TEST(SystemUtils, DeleteDirectoryTreeNeverRemovesTheHomeHoweverItIsSpelled)
 {
     const QString root = testenv::freshFolder(QStringLiteral("deltree-home"));
     const QString home = root + QStringLiteral("learner");
-    writeFile(home + QStringLiteral("/thesis.chp"));
+    writeTestFile(home + QStringLiteral("/thesis.chp"));
     ASSERT_TRUE(QFile::link(home, root + QStringLiteral("to-home")));
     const QByteArray before = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home));
@@ -218,7 +218,7 @@ TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
     const QString own = testenv::freshFolder(QStringLiteral("deltree-own"));
     const QString tree = root + QStringLiteral("tree/");
     for (int i = 0; i < 4; ++i)
-        writeFile(tree + QStringLiteral("locked/f%1.txt").arg(i));
+        writeTestFile(tree + QStringLiteral("locked/f%1.txt").arg(i));
     // The folder holding the files is read-only to whoever runs the delete.
     QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner
                                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
@@ -242,7 +242,7 @@ TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
 TEST(SystemUtils, WriteResourceToFileRefusals)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("resource"));
-    writeFile(folder + QStringLiteral("there.bin"), "old");
+    writeTestFile(folder + QStringLiteral("there.bin"), "old");
     EXPECT_EQ(WriteResourceToFile(0, u"BIN"_qs, u"a.bin"_qs, folder, true), 0);
     EXPECT_EQ(WriteResourceToFile(5, u""_qs, u"a.bin"_qs, folder, true), 0);
     EXPECT_EQ(WriteResourceToFile(5, u"BIN"_qs, u""_qs, folder, true), 0);
@@ -259,8 +259,8 @@ TEST(SystemUtils, OpenWithShellOpensDocumentsAndAddresses)
     platform::ScopedRecordingUi ui;
     platform::ScopedRecordingShell shell;
     const QString folder = testenv::freshFolder(QStringLiteral("open"));
-    writeFile(folder + QStringLiteral("sub/notes.txt"));
-    writeFile(folder + QStringLiteral("a; rm -rf ~.txt"));
+    writeTestFile(folder + QStringLiteral("sub/notes.txt"));
+    writeTestFile(folder + QStringLiteral("a; rm -rf ~.txt"));
 
     struct Case
     {
@@ -310,12 +310,12 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
 
     // Programs and desktop entries in links are refused, never run.
     const QString script = folder + u"run.sh"_qs;
-    writeFile(script, "#!/bin/sh\n");
+    writeTestFile(script, "#!/bin/sh\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-    writeFile(folder + u"evil.desktop"_qs);
-    writeFile(folder + u"setup.exe"_qs);
+    writeTestFile(folder + u"evil.desktop"_qs);
+    writeTestFile(folder + u"setup.exe"_qs);
     const QString noSuffix = folder + u"runme"_qs;
-    writeFile(noSuffix, "#!/bin/sh\necho hi\n");
+    writeTestFile(noSuffix, "#!/bin/sh\necho hi\n");
     QFile::setPermissions(noSuffix, QFile::permissions(noSuffix) | QFileDevice::ExeOwner);
     for (const QString &target : {script, folder + u"evil.desktop"_qs, folder + u"setup.exe"_qs, noSuffix}) {
         ui->clear();
@@ -332,7 +332,7 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
     // target, and an executable file whatever its first bytes (a shell runs
     // one without "#!" as a script).
     const auto made = [](const QString &path, const QByteArray &bytes) {
-        writeFile(path, bytes);
+        writeTestFile(path, bytes);
         return path;
     };
     const auto executable = [](const QString &path) {

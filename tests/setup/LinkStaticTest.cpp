@@ -29,7 +29,7 @@ struct LinkStaticTest : ::testing::Test
     }
 };
 
-QString writeFile(const QString &path, const QByteArray &bytes)
+QString writeLinkedFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     f.open(QIODevice::WriteOnly);
@@ -91,8 +91,8 @@ TEST(LinkStaticText, AnchoringKeepsTheAlignedEdge)
 TEST_F(LinkStaticTest, FailedOpeningsShowTheShellText)
 {
     const QString folder = testenv::freshFolder(u"links"_qs);
-    const QString program = writeFile(folder + u"run.sh"_qs, "#!/bin/sh\n");
-    const QString page = writeFile(folder + u"page.htm"_qs, "<html></html>");
+    const QString program = writeLinkedFile(folder + u"run.sh"_qs, "#!/bin/sh\n");
+    const QString page = writeLinkedFile(folder + u"page.htm"_qs, "<html></html>");
     const struct
     {
         QString target;
@@ -124,7 +124,7 @@ TEST_F(LinkStaticTest, FailedOpeningsShowTheShellText)
 TEST_F(LinkStaticTest, EmptyTargetOpensTheText)
 {
     const QString folder = testenv::freshFolder(u"contact"_qs);
-    writeFile(folder + u"Contact us"_qs, "x");
+    writeLinkedFile(folder + u"Contact us"_qs, "x");
     const QString before = QDir::currentPath();
     QDir::setCurrent(folder);
     CLinkStatic link(u"Contact us"_qs);

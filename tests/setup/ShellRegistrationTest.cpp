@@ -20,7 +20,7 @@ namespace {
 QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'; }
 QString applications() { return dataHome() + u"applications/"_qs; }
 
-QByteArray readAll(const QString &path)
+QByteArray readFileBytes(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
@@ -99,7 +99,7 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
         EXPECT_EQ(installtest::validationErrors(entry), std::string()) << entry.toStdString();
     }
     EXPECT_TRUE(QFileInfo(DesktopLauncherPath()).isExecutable());
-    const QString handler = QString::fromUtf8(readAll(applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
+    const QString handler = QString::fromUtf8(readFileBytes(applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
     // The folder holds blanks and "$HOME": quoted, so the desktop runs exactly this program.
     EXPECT_TRUE(handler.contains(u"\nExec=\""_qs + QString(installed.folder).replace(u"$"_qs, u"\\\\$"_qs)
                                  + u"Quillarbor\" %f\n"_qs))
@@ -107,11 +107,11 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
     EXPECT_TRUE(handler.contains(u"\nMimeType=application/x-quillarbor-chapterfile;\n"_qs)) << handler.toStdString();
     EXPECT_TRUE(handler.contains(u" %f\n"_qs)) << handler.toStdString();
     EXPECT_TRUE(handler.contains(u"\nIcon=application-x-quillarbor-chapterfile\n"_qs)) << handler.toStdString();
-    const QString layoutHandler = QString::fromUtf8(readAll(applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs)));
+    const QString layoutHandler = QString::fromUtf8(readFileBytes(applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs)));
     EXPECT_FALSE(layoutHandler.contains(u"\nIcon="_qs)); // no icon file: the type keeps the theme's
 
     // The MIME database maps both extensions, and the program opens both types.
-    const QString globs = QString::fromUtf8(readAll(dataHome() + u"mime/globs2"_qs));
+    const QString globs = QString::fromUtf8(readFileBytes(dataHome() + u"mime/globs2"_qs));
     EXPECT_TRUE(globs.contains(u"application/x-quillarbor-chapterfile:*.chp"_qs)) << globs.toStdString();
     EXPECT_TRUE(globs.contains(u"application/x-quillarbor-layout:*.qlx"_qs)) << globs.toStdString();
     EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs),
@@ -149,8 +149,8 @@ TEST(ShellRegistration, RemovalKeepsWhatOthersKeepInTheMimeFolder)
     writeBytes(foreign, "kept by the user\n");
     ASSERT_TRUE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
     ASSERT_TRUE(UnregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
-    EXPECT_EQ(readAll(foreign), QByteArray("kept by the user\n"));
-    const QString globs = QString::fromUtf8(readAll(dataHome() + u"mime/globs2"_qs));
+    EXPECT_EQ(readFileBytes(foreign), QByteArray("kept by the user\n"));
+    const QString globs = QString::fromUtf8(readFileBytes(dataHome() + u"mime/globs2"_qs));
     EXPECT_FALSE(globs.contains(u"quillarbor"_qs)) << globs.toStdString();
     QDir(dataHome() + u"mime"_qs).removeRecursively();
 }
@@ -174,7 +174,7 @@ TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
         EXPECT_TRUE(QFileInfo::exists(applications() + id)) << id.toStdString();
     const QString menu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
                          + u"/menus/applications-merged/tarnwickvale-quillarbor-v3.menu"_qs;
-    EXPECT_TRUE(readAll(menu).contains("<Name>Quillarbor V3</Name>"));
+    EXPECT_TRUE(readFileBytes(menu).contains("<Name>Quillarbor V3</Name>"));
     EXPECT_EQ(installtest::validationErrors(dataHome() + u"desktop-directories/tarnwickvale-quillarbor-v3.directory"_qs), std::string());
     // Deleting the launcher only keeps the menu; deleting both leaves nothing.
     CreateShortcuts(installed.program, u"deleting"_qs, false, true, false);
@@ -214,8 +214,8 @@ TEST(ShellRegistration, DesktopEntryQuoting)
     const QString path = testenv::freshFolder(u"entry"_qs) + u"odd.desktop"_qs;
     ASSERT_TRUE(entry.save(path));
     EXPECT_EQ(installtest::validationErrors(path), std::string());
-    EXPECT_TRUE(readAll(path).contains("\nExec=\"/opt/a b/\\\\$x\\\\\\\\y%%\" Tutorial_Layout.qlx \"it's\" %f\n"))
-        << readAll(path).toStdString();
+    EXPECT_TRUE(readFileBytes(path).contains("\nExec=\"/opt/a b/\\\\$x\\\\\\\\y%%\" Tutorial_Layout.qlx \"it's\" %f\n"))
+        << readFileBytes(path).toStdString();
 }
 
 TEST(ShellRegistration, FailuresShowTheirBoxes)
@@ -252,6 +252,6 @@ TEST(ShellRegistration, MimeAppsListKeepsOtherLines)
     EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs), u"q.desktop"_qs);
     ASSERT_TRUE(MimeAppsList::remove(u"application/x-quillarbor-chapterfile"_qs, u"q.desktop"_qs));
     ASSERT_TRUE(MimeAppsList::remove(u"text/plain"_qs, u"q.desktop"_qs));
-    EXPECT_EQ(QString::fromUtf8(readAll(MimeAppsList::path())), original);
+    EXPECT_EQ(QString::fromUtf8(readFileBytes(MimeAppsList::path())), original);
     QFile::remove(MimeAppsList::path());
 }

@@ -19,7 +19,7 @@
 
 namespace {
 
-void writeBytes(const QString &path, const QByteArray &bytes)
+void writeTipBytes(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -34,7 +34,7 @@ QString tipsFolder(int count)
     QByteArray bytes = "; the tips\r\n; second comment\r\n";
     for (int i = 0; i < count; ++i)
         bytes += "\r\nTip " + QByteArray::number(i) + "\r\n";
-    writeBytes(folder + u"Tips.tip"_qs, bytes);
+    writeTipBytes(folder + u"Tips.tip"_qs, bytes);
     return folder;
 }
 
@@ -88,7 +88,7 @@ TEST(TipsFile, LinesThatAreTips)
 TEST(TipsFile, ReadsWindows1252AndOnlyRegularFiles)
 {
     const QString folder = testenv::freshFolder(u"tipsfile"_qs);
-    writeBytes(folder + u"t.tip"_qs, "Price \x80 5, \x93quoted\x94\r\n");
+    writeTipBytes(folder + u"t.tip"_qs, "Price \x80 5, \x93quoted\x94\r\n");
     TipsFile file;
     ASSERT_TRUE(file.Load(folder + u"t.tip"_qs));
     EXPECT_EQ(file.Tip(0), QStringLiteral(u"Price \u20AC 5, \u201Cquoted\u201D\n"));
@@ -107,7 +107,7 @@ TEST(TipsFile, LargeFileIsCappedAndReadInLinearTime)
 {
     const QString folder = testenv::freshFolder(u"bigtips"_qs);
     const QByteArray line = "A tip of some length that repeats\r\n\r\n";
-    writeBytes(folder + u"big.tip"_qs, line.repeated(int(2 * TipsFile::kMaxBytes / line.size())));
+    writeTipBytes(folder + u"big.tip"_qs, line.repeated(int(2 * TipsFile::kMaxBytes / line.size())));
     const platform::WorkCountScope work;
     TipsFile file;
     ASSERT_TRUE(file.Load(folder + u"big.tip"_qs));

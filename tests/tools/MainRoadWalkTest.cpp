@@ -23,7 +23,7 @@ using namespace platform::canvas;
 
 namespace {
 
-QString env(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
+QString walkEnv(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 // The idea's shape as the stored drawing has it: its bounds and fill.
 std::optional<CanvasObject> shapeOf(const Drawing &drawing, const CardObject &idea)
@@ -39,11 +39,11 @@ std::optional<CanvasObject> shapeOf(const Drawing &drawing, const CardObject &id
 
 TEST(MainRoadWalk, TheSavedChapterHoldsTheWalk)
 {
-    const QString path = env("QB_MAINROAD_CHAPTER");
+    const QString path = walkEnv("QB_MAINROAD_CHAPTER");
     if (path.isEmpty())
         GTEST_SKIP() << "run by scripts/smoke-mainroad";
-    const QStringList texts = env("QB_MAINROAD_TEXTS").split(u'|');
-    const QStringList offset = env("QB_MAINROAD_OFFSET").split(u',');
+    const QStringList texts = walkEnv("QB_MAINROAD_TEXTS").split(u'|');
+    const QStringList offset = walkEnv("QB_MAINROAD_OFFSET").split(u',');
     ASSERT_EQ(texts.size(), 2);
     ASSERT_EQ(offset.size(), 2);
 

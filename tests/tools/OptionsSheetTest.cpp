@@ -24,7 +24,7 @@
 
 namespace {
 
-QByteArray readBytes(const QString &path)
+QByteArray readFileBytes(const QString &path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
@@ -123,7 +123,7 @@ TEST_F(OptionsSheetTest, EditPageStoresItsRulesOnOk)
 
 TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
 {
-    const QByteArray before = readBytes(settingsPath());
+    const QByteArray before = readFileBytes(settingsPath());
     struct Case
     {
         const char *text;
@@ -145,7 +145,7 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
         EXPECT_FALSE(pc.Settings().AmericanDatesTF);
         EXPECT_EQ(pc.Data().tStandardBackupInMins, 5);
     }
-    EXPECT_EQ(readBytes(settingsPath()), before);
+    EXPECT_EQ(readFileBytes(settingsPath()), before);
     DlgOptionsSheet sheet(pc, true);
     sheet.Page<CPropEdit>().lineEdit(CPropEdit::kAutoSave)->setText(QStringLiteral("15"));
     sheet.accept();
@@ -277,7 +277,7 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
 // The keys of the sheet, through its own modal loop.
 TEST_F(OptionsSheetTest, EnterIsOkAndEscapeIsCancel)
 {
-    const QByteArray before = readBytes(settingsPath());
+    const QByteArray before = readFileBytes(settingsPath());
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
         DlgOptionsSheet sheet(pc, true);
         QTimer::singleShot(0, &sheet, [&] {
@@ -288,7 +288,7 @@ TEST_F(OptionsSheetTest, EnterIsOkAndEscapeIsCancel)
         if (key == Qt::Key_Escape) {
             EXPECT_EQ(result, QDialog::Rejected);
             EXPECT_FALSE(pc.Settings().AmericanDatesTF);
-            EXPECT_EQ(readBytes(settingsPath()), before);
+            EXPECT_EQ(readFileBytes(settingsPath()), before);
         } else {
             EXPECT_EQ(result, QDialog::Accepted);
             EXPECT_TRUE(saved().AmericanDatesTF);

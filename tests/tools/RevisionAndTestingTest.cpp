@@ -44,13 +44,13 @@ using Graph = DlgStudyProgressGraph;
 
 namespace {
 
-constexpr std::int64_t kNow = 1700000000; // 2023-11-14 22:13:20 UTC
+constexpr std::int64_t kRevisionNow = 1700000000; // 2023-11-14 22:13:20 UTC
 constexpr std::uint32_t kHour = 3600;
 constexpr std::uint32_t kDay = 86400;
 
 struct RevisionFixture : ::testing::Test
 {
-    platform::ManualClock clock{kNow * 1000};
+    platform::ManualClock clock{kRevisionNow * 1000};
     platform::ScopedClock scopedClock{clock};
     ScopedModelServices services;
     platform::ScopedRecordingUi ui;
@@ -120,17 +120,17 @@ struct RevisionFixture : ::testing::Test
 
 TEST_F(RevisionFixture, BucketingCountsEachSliceAndSplitsThePresent)
 {
-    // Range kNow - 10 h .. kNow + 10 h over 20 columns: one hour a column,
+    // Range kRevisionNow - 10 h .. kRevisionNow + 10 h over 20 columns: one hour a column,
     // the present opens column 10.
     Chapter &chapter = addChapter();
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     addCard(chapter, {now - 10 * kHour, now - 10 * kHour + 5, now - 5 * kHour, 0});
     addCard(chapter, {now - 1700, now + 600, now + 10 * kHour});
     addCard(chapter, {now - 9 * kHour}, /*deletedCard=*/true);
     Graph::Columns columns{};
     int due = -1, notYet = -1;
     const std::int32_t largest =
-        Graph::BucketNextTestTimes(pc, columns, 20, kNow - 10 * kHour, kNow + 10 * kHour, nullptr, kNow, due, notYet);
+        Graph::BucketNextTestTimes(pc, columns, 20, kRevisionNow - 10 * kHour, kRevisionNow + 10 * kHour, nullptr, kRevisionNow, due, notYet);
     EXPECT_EQ(largest, 2);
     EXPECT_EQ(columns[0], 2);  // the earliest two
     EXPECT_EQ(columns[5], 1);  // five hours before
@@ -146,7 +146,7 @@ TEST_F(RevisionFixture, BucketingCountsEachSliceAndSplitsThePresent)
     Chapter &other = addChapter();
     addCard(other, {now - 10 * kHour, now + 10 * kHour});
     Graph::Columns filtered{};
-    EXPECT_EQ(Graph::BucketNextTestTimes(pc, filtered, 20, kNow - 10 * kHour, kNow + 10 * kHour, &other, kNow, due,
+    EXPECT_EQ(Graph::BucketNextTestTimes(pc, filtered, 20, kRevisionNow - 10 * kHour, kRevisionNow + 10 * kHour, &other, kRevisionNow, due,
                                          notYet),
               1);
     EXPECT_EQ(filtered[0], 1);
@@ -161,12 +161,12 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
     // 32-bit signed arithmetic they would fall before the present.
     Chapter &chapter = addChapter();
     const std::uint32_t late = 3000000000u, latest = 4200000000u;
-    addCard(chapter, {std::uint32_t(kNow) - 100, late, latest});
+    addCard(chapter, {std::uint32_t(kRevisionNow) - 100, late, latest});
     std::uint32_t earliest = 0, last = 0;
     ASSERT_TRUE(pc.GetTestTimeRange(&earliest, &last));
     Graph::Columns columns{};
     int due = 0, notYet = 0;
-    Graph::BucketNextTestTimes(pc, columns, 25, earliest, last, nullptr, kNow, due, notYet);
+    Graph::BucketNextTestTimes(pc, columns, 25, earliest, last, nullptr, kRevisionNow, due, notYet);
     const double slice = double(last - earliest) / 25;
     EXPECT_EQ(columns[std::size_t((late - earliest) / slice)], 1);
     EXPECT_EQ(columns[24], 1);
@@ -195,7 +195,7 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     // Sixty items in one slice, thirty in another, on the 110 pixel graph.
     Chapter &chapter = addChapter();
     Card *card = addCard(chapter, {});
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     for (int i = 0; i < 90; ++i) {
         auto assoc = std::make_unique<Assoc>();
         assoc->AssignNewUID(false);
@@ -227,7 +227,7 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
 TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
 {
     Chapter &chapter = addChapter();
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     addCard(chapter, {now - 2 * kDay, now - 2 * kDay + 60, now + 3 * kDay, 0});
     addCard(chapter, {now + 5 * kDay, 0, 0});
     Graph::Columns columns{};
@@ -286,7 +286,7 @@ TEST_F(RevisionFixture, NarrowAndEmptyGraphs)
     ASSERT_EQ(canvas.drawing().count(), 1);
     EXPECT_EQ(canvas.drawing().at(0).text, QStringLiteral("No Data"));
 
-    addCard(addChapter(), {std::uint32_t(kNow) + kDay});
+    addCard(addChapter(), {std::uint32_t(kRevisionNow) + kDay});
     Graph::RedrawGraphOn(pc, canvas, QSize(40, 110), columns, Graph::Place::RevisionWindow);
     const auto drawn = bars(canvas);
     ASSERT_EQ(drawn.size(), 21u); // 20 columns, the first one split at the present
@@ -306,7 +306,7 @@ TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
         for (int i = 0; i < kPerCard; ++i) {
             auto assoc = std::make_unique<Assoc>();
             assoc->AssignNewUID(false);
-            assoc->SetNextTest(std::uint32_t(kNow) + std::uint32_t((c * kPerCard + i) * 313u));
+            assoc->SetNextTest(std::uint32_t(kRevisionNow) + std::uint32_t((c * kPerCard + i) * 313u));
             card->AddObject(std::move(assoc));
         }
     }
@@ -361,7 +361,7 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
 {
     Chapter &one = addChapter();
     Chapter &two = addChapter();
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     addCard(one, {now - kDay, now - 1, now, now + 1, 0});
     addCard(two, {now - 3 * kDay});
     addCard(two, {now - 3 * kDay}, /*deletedCard=*/true);
@@ -401,7 +401,7 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
 TEST_F(WindowFixture, TheStatisticsFollowEachMarkWithoutARefresh)
 {
     StudyTimer &timer = pc.Timer();
-    timer.Reset(std::uint32_t(kNow));
+    timer.Reset(std::uint32_t(kRevisionNow));
     QTest::qWait(0);
     // A test of 40 s revises four items; one is then marked orange, and red.
     timer.StartRevisionStopwatch();
@@ -433,7 +433,7 @@ TEST_F(WindowFixture, TheStatisticsFollowEachMarkWithoutARefresh)
 TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
 {
     Chapter &chapter = addChapter();
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     addCard(chapter, {now + kDay});
     Card *overdue = addCard(chapter, {now - kDay, now + kHour});
     Card *unseen = addCard(chapter, {0});
@@ -501,7 +501,7 @@ TEST_F(WindowFixture, ForceStartTestNeedsACardInFront)
     EXPECT_FALSE(force.GetCheck());
     EXPECT_EQ(processed, 0);
 
-    Card *card = addCard(addChapter(), {std::uint32_t(kNow) + kDay});
+    Card *card = addCard(addChapter(), {std::uint32_t(kRevisionNow) + kDay});
     currentCard = card->GetCompUID();
     QTest::mouseClick(&force, Qt::LeftButton);
     EXPECT_TRUE(force.GetCheck());
@@ -559,21 +559,21 @@ TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
 
     // Idle past the threshold: a break starts; once the break is longer than
     // the threshold, idle processing is asked for.
-    clock.setSeconds(kNow + 301);
+    clock.setSeconds(kRevisionNow + 301);
     window->OnInactivityTimer();
     ASSERT_TRUE(pc.Timer().InBreak());
     takeRequests();
-    clock.setSeconds(kNow + 301 + 300);
+    clock.setSeconds(kRevisionNow + 301 + 300);
     window->OnInactivityTimer();
     EXPECT_TRUE(takeRequests().isEmpty());
-    clock.setSeconds(kNow + 301 + 301);
+    clock.setSeconds(kRevisionNow + 301 + 301);
     window->OnInactivityTimer();
     EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("<RequestType>DoIdleProcessing</RequestType>")});
 }
 
 TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
 {
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     addCard(addChapter(), {now - kDay, now + kDay, now + 2 * kDay, now + 2 * kDay + 5, 0});
     window->RefreshAll();
     QTest::qWait(1);
@@ -623,7 +623,7 @@ namespace {
 
 TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
 {
-    platform::ManualClock clock{kNow * 1000};
+    platform::ManualClock clock{kRevisionNow * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     FakeMainWindowServices services;
@@ -743,7 +743,7 @@ TEST_F(RevisionFixture, TheTopLabelsStayClearOfTheBarsAndTheNowLine)
 {
     Chapter &chapter = addChapter();
     Card *card = addCard(chapter, {});
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     for (int i = 0; i < 60; ++i) {
         auto assoc = std::make_unique<Assoc>();
         assoc->AssignNewUID(false);
@@ -784,7 +784,7 @@ TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
 {
     Chapter &chapter = addChapter();
     Card *card = addCard(chapter, {0, 0});
-    const std::uint32_t now = std::uint32_t(kNow);
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
     // The tallest bar at the left under the labels, a three-digit count, the
     // present near the left edge and dates all along the axis.
     for (int i = 0; i < 180; ++i) {

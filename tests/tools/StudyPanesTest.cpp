@@ -43,7 +43,7 @@
 
 namespace {
 
-constexpr std::int64_t kNow = 1700000000;
+constexpr std::int64_t kPanesNow = 1700000000;
 
 // A card whose question has two answers due an hour ago, and a card with
 // nothing due.
@@ -61,7 +61,7 @@ void writeDueChapter(const QString &path)
     for (Idea *to : {answer, detail}) {
         Assoc *assoc = card->AddAssociation(scratch, question, to);
         ASSERT_TRUE(assoc);
-        assoc->SetSchedule(std::uint32_t(kNow) - 3600, 2);
+        assoc->SetSchedule(std::uint32_t(kPanesNow) - 3600, 2);
     }
     card->SetTitle(QStringLiteral("France"));
     QByteArray bytes;
@@ -86,7 +86,7 @@ void writeDueChapter(const QString &path)
 
 struct StudyPanesTest : ::testing::Test
 {
-    platform::ManualClock clock{kNow * 1000};
+    platform::ManualClock clock{kPanesNow * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     ScopedIdeaTextCapture renderer; // idea texts are drawn as the learner sees them

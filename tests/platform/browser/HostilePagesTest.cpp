@@ -21,7 +21,7 @@ using namespace platform;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writePage(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
@@ -97,7 +97,7 @@ TEST_F(HostilePage, RefusesDevicesFifosAndOversizedFilesItRefersTo)
     for (const auto &c : cases) {
         const QByteArray page = "<html><body><p>Before</p>" + c.markup + "<p>After</p></body></html>";
         const QString path = folder + QStringLiteral("page%1.htm").arg(++n);
-        writeFile(path, page);
+        writePage(path, page);
         EXPECT_TRUE(view.Navigate(path)) << c.name;
         show(view);
         EXPECT_TRUE(view.toPlainText().contains(u"After"_qs)) << c.name;
@@ -116,7 +116,7 @@ TEST_F(HostilePage, RefusesDevicesFifosAndOversizedFilesItRefersTo)
 
 TEST_F(HostilePage, NestingPastTheCapIsSaidNotLaidOut)
 {
-    writeFile(folder + "deep.htm", nestedTables(20000));
+    writePage(folder + "deep.htm", nestedTables(20000));
     EXPECT_FALSE(view.Navigate(folder + "deep.htm"));
     EXPECT_EQ(view.toPlainText(), QStringLiteral("The page \"%1\" is too deeply nested to show.").arg(folder + "deep.htm"));
 
@@ -124,7 +124,7 @@ TEST_F(HostilePage, NestingPastTheCapIsSaidNotLaidOut)
     EXPECT_EQ(view.toPlainText(), u"The page is too deeply nested to show."_qs);
 
     // A page as deep as real pages go is shown.
-    writeFile(folder + "nested.htm", nestedTables(6));
+    writePage(folder + "nested.htm", nestedTables(6));
     EXPECT_TRUE(view.Navigate(folder + "nested.htm"));
     EXPECT_EQ(view.toPlainText().trimmed(), u"deep"_qs);
 }

@@ -20,7 +20,7 @@ using Refusal = PageResourceLoader::Refusal;
 
 namespace {
 
-QString writeFile(const QString &path, const QByteArray &bytes)
+QString writeResource(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
     if (f.open(QIODevice::WriteOnly))
@@ -63,7 +63,7 @@ QUrl fileUrl(const QString &path) { return QUrl::fromLocalFile(path); }
 TEST(PageResourceLoader, ReadsOnlyRegularFilesWithinTheirCap)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("regular"));
-    writeFile(folder + "ten", "0123456789");
+    writeResource(folder + "ten", "0123456789");
     {
         QFile sparse(folder + "sparse");
         ASSERT_TRUE(sparse.open(QIODevice::WriteOnly));
@@ -107,8 +107,8 @@ TEST(PageResourceLoader, CapsEachResourceAndThePageTotal)
     const QString folder = testenv::freshFolder(QStringLiteral("budget"));
     const QByteArray sheet = "p { color: red; }" + QByteArray(63, ' ');
     for (int i = 0; i < 6; ++i)
-        writeFile(folder + QStringLiteral("s%1.css").arg(i), sheet);
-    writeFile(folder + "large.css", QByteArray(120, ' '));
+        writeResource(folder + QStringLiteral("s%1.css").arg(i), sheet);
+    writeResource(folder + "large.css", QByteArray(120, ' '));
     PageResourceLoader::Limits limits;
     limits.resourceBytes = 100;
     limits.totalBytes = 250;
@@ -147,8 +147,8 @@ TEST(PageResourceLoader, CapsEachResourceAndThePageTotal)
 TEST(PageResourceLoader, CapsPicturesByTheirPixels)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("pictures"));
-    writeFile(folder + "small.png", png(20, 10));
-    writeFile(folder + "claims.bmp", bmpHeader(30000, 30000));
+    writeResource(folder + "small.png", png(20, 10));
+    writeResource(folder + "claims.bmp", bmpHeader(30000, 30000));
     PageResourceLoader::Limits limits;
     limits.imagePixels = 400;
     limits.totalPixels = 500;
@@ -185,10 +185,10 @@ TEST(PageResourceLoader, CapsPicturesByTheirPixels)
 TEST(PageResourceLoader, APageIsReadBoundedAndCheckedBeforeTheEngine)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("pages"));
-    writeFile(folder + "fine.htm", "<html><body><p>Fine</p></body></html>");
-    writeFile(folder + "deep.htm", QByteArray("<div>").repeated(101) + "x");
-    writeFile(folder + "tables.htm", QByteArray("<table><tr><td>").repeated(9) + "x");
-    writeFile(folder + "latin1.htm", "<html><head><meta charset=\"iso-8859-1\"></head><body>caf\xe9</body></html>");
+    writeResource(folder + "fine.htm", "<html><body><p>Fine</p></body></html>");
+    writeResource(folder + "deep.htm", QByteArray("<div>").repeated(101) + "x");
+    writeResource(folder + "tables.htm", QByteArray("<table><tr><td>").repeated(9) + "x");
+    writeResource(folder + "latin1.htm", "<html><head><meta charset=\"iso-8859-1\"></head><body>caf\xe9</body></html>");
     ASSERT_EQ(::mkfifo(QFile::encodeName(folder + "fifo.htm").constData(), 0600), 0);
     const struct
     {
