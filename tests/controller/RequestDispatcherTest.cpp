@@ -423,7 +423,7 @@ TEST_F(DispatcherFixture, AMisspelledTypeOrAMissingFieldIsRefusedAndLogged)
         ui->clear();
         windows.currentCard = uidOf(1);
         LogCapture log;
-        run(QString::fromUtf8(c.request).arg(uidOf(1)));
+        run(QString::fromUtf8(c.request).replace(QStringLiteral("%1"), uidOf(1)));
         EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.logged)}) << c.name;
         EXPECT_EQ(dispatcher.RefusedCount(), ++refused) << c.name;
         EXPECT_TRUE(windows.calls.isEmpty()) << c.name << windows.calls.join('|').toStdString();
@@ -440,16 +440,16 @@ TEST_F(DispatcherFixture, AMisspelledTypeOrAMissingFieldIsRefusedAndLogged)
 
 // Every declared request has its row, but the card window's own, which
 // never reaches the main window.
+template <typename R>
+void expectRow()
+{
+    const bool own = std::is_same_v<R, requests::OpenObject>;
+    EXPECT_EQ(RequestDispatcher::Handles(R::kType), !own) << QStringView(R::kType).toString().toStdString();
+}
+
 TEST(RequestRows, EveryDeclaredRequestHasItsRowButTheCardWindowsOwn)
 {
-    std::apply(
-        [](auto... r) {
-            ((EXPECT_EQ(RequestDispatcher::Handles(decltype(r)::kType),
-                        !std::is_same_v<decltype(r), requests::OpenObject>)
-              << QStringView(decltype(r)::kType).toString().toStdString()),
-             ...);
-        },
-        requests::AllRequests{});
+    std::apply([](auto... r) { (expectRow<decltype(r)>(), ...); }, requests::AllRequests{});
     EXPECT_FALSE(RequestDispatcher::Handles(u"ActivateChildHyperlinkMode"));
 }
 
