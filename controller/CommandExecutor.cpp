@@ -6,6 +6,7 @@
 #include "controller/RequestQueue.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/Requests.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Guard.h"
 #include "model/MakerAddresses.h"
@@ -285,7 +286,7 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
             // bundled one the first time it is asked for.
             const QString layout = CopyTutorialIfMissing(m_controller.ProgramFolder());
             m_controller.SendRequest(
-                Request(QStringLiteral("LoadAndActivateLayout")).Text(QStringLiteral("FilenameOfLayout"), layout));
+                toRequest(requests::LoadAndActivateLayout{layout}));
         } else if (command == u"HelpFile") {
             Notice(kHelpFileMissing, 5000);
         } else if (command == u"HelpFlash") {

@@ -18,6 +18,7 @@
 #include "model/CardDrawingCache.h"
 #include "model/ExceptionLog.h"
 #include "model/MakerAddresses.h"
+#include "model/Requests.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
 #include "platform/docking/DockDocument.h"
@@ -199,7 +200,7 @@ bool DlgMain::Back(bool back)
     const CardHistoryEntry *entry = back ? m_history.Back() : m_history.Forward();
     if (!entry)
         return false;
-    m_controller.SendRequest(Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), entry->cardUid));
+    m_controller.SendRequest(toRequest(requests::ActivateCard{entry->cardUid}));
     m_skipNextHistoryEntry = true;
     return true;
 }
@@ -361,7 +362,7 @@ void DlgMain::RestoreWorkspace()
         // (or reported when it is no chapter) on the first tick after the
         // window shows, not left until the learner first uses File > Open.
         if (!m_commandTail.isEmpty())
-            m_controller.SendRequest(Request::Command(u"FileOpen"));
+            m_controller.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileOpen")}));
         m_dock->recalcLayout();
     });
 }
@@ -681,7 +682,7 @@ void DlgMain::OnToolWindowClosed(platform::DockToolWindow *window)
             DestroyKnowledgeTreeDock();
         // The library's rows are saved as it goes, on the next tick.
         else if (window && window->caption() == u"Layout Library")
-            m_controller.SendRequest(Request(u"DestroyLibrary"));
+            m_controller.SendRequest(toRequest(requests::DestroyLibrary{}));
     });
 }
 

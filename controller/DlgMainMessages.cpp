@@ -7,6 +7,7 @@
 #include "controller/RequestQueue.h"
 #include "controller/WorkspaceCommands.h"
 #include "model/Assoc.h"
+#include "model/Requests.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Clock.h"
@@ -82,7 +83,7 @@ void DlgMain::RunOutsideRequests(std::function<void()> work)
 
 void DlgMain::QueueCommand(const QString &command)
 {
-    m_controller.SendRequest(Request::Command(command));
+    m_controller.SendRequest(toRequest(requests::DoCommand{command}));
     m_program.ProcessRequestsSoon();
 }
 

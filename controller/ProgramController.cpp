@@ -7,6 +7,7 @@
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
+#include "model/Requests.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/system/AtomicFile.h"
@@ -294,7 +295,7 @@ bool ProgramController::SetMode(int mode, int submode)
 {
     m_mode = mode;
     m_submode = submode;
-    SendRequest(Request(u"UpdateKnowledgeTreePerMode"));
+    SendRequest(toRequest(requests::UpdateKnowledgeTreePerMode{}));
     return true;
 }
 
@@ -495,7 +496,7 @@ bool ProgramController::FindNextDueItem()
     bool overdue = false;
     m_nextDue = {};
     platform::guarded(178, [&] { overdue = RevisionSchedule::FindNextDue(m_chapters, NowSeconds(), m_nextDue); });
-    SendRequest(Request(u"ReviewDueForTestingColors"));
+    SendRequest(toRequest(requests::ReviewDueForTestingColors{}));
     return overdue;
 }
 

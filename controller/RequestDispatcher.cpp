@@ -7,7 +7,7 @@
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/TimeStamp.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/Guard.h"
@@ -24,105 +24,50 @@
 
 namespace {
 
+// The numbers under which an exception in the dispatcher is reported (the
+// line in "ExceptionList.txt" and the box name them, so a learner's report
+// points at the handling that failed). They are the numbers these places
+// have always had. 213 guards the loop as a whole and 564 every request that
+// has no place of its own; the handlings that load files, open windows or
+// delete a card have their own.
 constexpr int kPlaceDispatcher = 213;
+constexpr int kPlaceRequest = 564;
 constexpr int kPlaceReviewColours = 514;
 constexpr int kPlaceBackup = 516;
-constexpr int kPlaceRequest = 564;
+constexpr int kPlaceLoadLayout = 110;
+constexpr int kPlacePracticeAnswer = 96;
+constexpr int kPlaceDeleteCard = 105;
+constexpr int kPlaceCommand = 109;
+constexpr int kPlaceActivateCard = 240;
 
 } // namespace
 
 struct RequestDispatcher::Row
 {
-    const char16_t *type;
-    std::function<void(RequestDispatcher &, const RequestReader &)> handle;
+    QStringView type;
+    // Reads the request into its declared struct and runs the handler; the
+    // refusal when the request does not read.
+    std::optional<requests::Refusal> (*run)(RequestDispatcher &, const RequestReader &);
     int place;
     bool goOnAfterException; // the queue keeps moving after a failure here
 };
 
-namespace {
-
-// How a handler's parameter is read from the field named `tag`, which its
-// row lists at `position`:
-// - a text or a number: the field of that name; a sender that named it
-//   otherwise still reaches it at its place in the row's order;
-// - an optional text: only a field of that name after the first field, the
-//   last one when there are several;
-// - a flag: whether a field of that name follows the first field;
-// - an optional point: the field of that name after the first field as x and
-//   the field after it, whatever its tag, as y.
-template <typename T>
-struct FieldReader;
-
-template <>
-struct FieldReader<QString>
+// A row of the declared request R: the handler takes R, or nothing when R
+// has no fields.
+template <typename R, auto Handle>
+RequestDispatcher::Row RequestDispatcher::Bind(int place, bool goOnAfterException)
 {
-    static QString read(const RequestReader &r, QStringView tag, qsizetype position)
-    {
-        const qsizetype at = r.IndexOf(tag);
-        return r.ValueAt(at >= 0 ? at : position);
-    }
-};
-
-template <>
-struct FieldReader<std::int32_t>
-{
-    static std::int32_t read(const RequestReader &r, QStringView tag, qsizetype position)
-    {
-        return platform::num::parseInt(FieldReader<QString>::read(r, tag, position));
-    }
-};
-
-template <>
-struct FieldReader<double>
-{
-    static double read(const RequestReader &r, QStringView tag, qsizetype position)
-    {
-        return platform::num::parseDouble(FieldReader<QString>::read(r, tag, position));
-    }
-};
-
-template <>
-struct FieldReader<std::optional<QString>>
-{
-    static std::optional<QString> read(const RequestReader &r, QStringView tag, qsizetype)
-    {
-        const qsizetype at = r.LastIndexOf(tag, 1);
-        return at < 0 ? std::nullopt : std::optional<QString>(r.ValueAt(at));
-    }
-};
-
-template <>
-struct FieldReader<bool>
-{
-    static bool read(const RequestReader &r, QStringView tag, qsizetype) { return r.IndexOf(tag, 1) >= 0; }
-};
-
-template <>
-struct FieldReader<std::optional<QPoint>>
-{
-    static std::optional<QPoint> read(const RequestReader &r, QStringView tag, qsizetype)
-    {
-        const qsizetype at = r.LastIndexOf(tag, 1);
-        if (at < 0)
-            return std::nullopt;
-        return QPoint(platform::num::parseInt(r.ValueAt(at)), platform::num::parseInt(r.ValueAt(at + 1)));
-    }
-};
-
-} // namespace
-
-template <typename... Args>
-RequestDispatcher::Row RequestDispatcher::Bind(const char16_t *type, void (RequestDispatcher::*handle)(Args...),
-                                               std::array<const char16_t *, sizeof...(Args)> fields, int place,
-                                               bool goOnAfterException)
-{
-    auto run = [handle, fields](RequestDispatcher &dispatcher, const RequestReader &request) {
-        [&]<std::size_t... I>(std::index_sequence<I...>) {
-            (dispatcher.*handle)(
-                FieldReader<std::decay_t<Args>>::read(request, QStringView(fields[I]), qsizetype(I))...);
-        }(std::index_sequence_for<Args...>{});
+    auto run = [](RequestDispatcher &dispatcher, const RequestReader &reader) -> std::optional<requests::Refusal> {
+        const requests::Parsed<R> request = requests::from<R>(reader);
+        if (!request)
+            return request.refusal();
+        if constexpr (std::is_invocable_v<decltype(Handle), RequestDispatcher &, const R &>)
+            (dispatcher.*Handle)(*request);
+        else
+            (dispatcher.*Handle)();
+        return std::nullopt;
     };
-    return Row{type, std::move(run), place, goOnAfterException};
+    return Row{QStringView(R::kType), run, place, goOnAfterException};
 }
 
 const QString RequestDispatcher::kBackupNotice =
@@ -134,58 +79,58 @@ const QString RequestDispatcher::kLastCardText =
 const QString RequestDispatcher::kDeleted = QStringLiteral("\r\n\t\tDeleted Card\t\t\t\r\n");
 const QString RequestDispatcher::kDeleteFailed = QStringLiteral("\r\n\t\tDelete failed\t\t\t\r\n");
 
-// In dispatch order.
-const RequestDispatcher::Row *RequestDispatcher::FindRow(const QString &type)
+// One row a declared type; no two rows share a type (a test holds that), so
+// the order below, that of the request table, decides nothing.
+const RequestDispatcher::Row *RequestDispatcher::FindRow(QStringView type)
 {
     using D = RequestDispatcher;
+    namespace r = requests;
     constexpr bool goOn = true;
     static const std::array<Row, 34> rows{{
-        Bind(u"ChangeIdeaWidth", &D::ChangeIdeaWidth, {u"W"}, kPlaceRequest, false),
-        Bind(u"TurnOffAutoShowModeIfActive", &D::TurnOffAutoShow, {}, kPlaceRequest, false),
-        Bind(u"AutomaticStepAuto", &D::AutomaticStep, {}, kPlaceRequest, false),
-        Bind(u"DelayedStartTesting", &D::DelayedStartTesting, {}, kPlaceRequest, false),
-        Bind(u"ChangeRevisionAndTestingToTestMode", &D::ToTestMode, {}, kPlaceRequest, false),
-        Bind(u"ReviewDueForTestingColors", &D::ReviewColours, {}, kPlaceReviewColours, goOn),
-        Bind(u"NotifyTimeForStandardBackup", &D::StandardBackup, {}, kPlaceBackup, goOn),
-        Bind(u"ActivateDockWindow", &D::ActivateDockWindow, {u"NameOfDockWindow"}, kPlaceRequest, false),
-        Bind(u"LoadAndActivateLayout", &D::LoadAndActivateLayout, {u"FilenameOfLayout"}, 110, false),
-        Bind(u"DoIdleProcessing", &D::DoIdleProcessing, {}, kPlaceRequest, false),
-        Bind(u"ShowPracticeAnswerBox", &D::ShowPracticeAnswerBox, {}, 96, false),
-        Bind(u"DestroyLibrary", &D::DestroyLibrary, {}, kPlaceRequest, false),
-        Bind(u"DeleteCard", &D::DeleteCard, {u"UIDOfCard"}, 105, false),
-        Bind(u"RadarClicked", &D::RadarClicked, {u"OperationType", u"Left", u"Top"}, kPlaceRequest, false),
-        Bind(u"UpdateTextFontFace", &D::UpdateTextFontFace, {u"F"}, kPlaceRequest, false),
-        Bind(u"UpdateTextSize", &D::UpdateTextSize, {u"S"}, kPlaceRequest, false),
-        Bind(u"UpdateIdeaData", &D::UpdateIdeaData, {u"OT", u"FS"}, kPlaceRequest, false),
-        Bind(u"FinishTestModeChanges", &D::FinishTestModeChanges, {}, kPlaceRequest, false),
-        Bind(u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce", &D::TemplateDropped, {}, kPlaceRequest,
-             false),
-        Bind(u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce", &D::TemplateDragging, {}, kPlaceRequest,
-             false),
-        Bind(u"StartAnExampleChapter", &D::StartAnExampleChapter, {}, kPlaceRequest, false),
-        Bind(u"OpenEditorOptions", &D::OpenEditorOptions, {}, kPlaceRequest, false),
-        Bind(u"DoCommand", &D::DoCommand, {u"Cmd"}, 109, false),
-        Bind(u"TemplateIdeaDefineForNew", &D::Nothing, {}, kPlaceRequest, false),
-        Bind(u"UpdateCardTitleFromFirstText", &D::UpdateCardTitle, {u"CompUIDOfCard"}, kPlaceRequest, false),
-        Bind(u"UpdateKnowledgeTreePerMode", &D::UpdateTreePerMode, {}, kPlaceRequest, false),
-        Bind(u"Color", &D::Color, {u"ColorPopupType"}, kPlaceRequest, false),
-        Bind(u"AddColor", &D::AddColor, {u"ColorReferringTo"}, kPlaceRequest, false),
-        Bind(u"ChangeLineWidth", &D::ChangeLineWidth, {u"W"}, kPlaceRequest, false),
-        Bind(u"CtrlD", &D::Nothing, {}, kPlaceRequest, false),
-        Bind(u"Zoom", &D::Zoom, {u"Z"}, kPlaceRequest, false),
+        Bind<r::ChangeIdeaWidth, &D::ChangeIdeaWidth>(kPlaceRequest),
+        Bind<r::TurnOffAutoShowModeIfActive, &D::TurnOffAutoShow>(kPlaceRequest),
+        Bind<r::AutomaticStepAuto, &D::AutomaticStep>(kPlaceRequest),
+        Bind<r::DelayedStartTesting, &D::DelayedStartTesting>(kPlaceRequest),
+        Bind<r::ChangeRevisionAndTestingToTestMode, &D::ToTestMode>(kPlaceRequest),
+        Bind<r::ReviewDueForTestingColors, &D::ReviewColours>(kPlaceReviewColours, goOn),
+        Bind<r::NotifyTimeForStandardBackup, &D::StandardBackup>(kPlaceBackup, goOn),
+        Bind<r::ActivateDockWindow, &D::ActivateDockWindow>(kPlaceRequest),
+        Bind<r::LoadAndActivateLayout, &D::LoadAndActivateLayout>(kPlaceLoadLayout),
+        Bind<r::DoIdleProcessing, &D::DoIdleProcessing>(kPlaceRequest),
+        Bind<r::ShowPracticeAnswerBox, &D::ShowPracticeAnswerBox>(kPlacePracticeAnswer),
+        Bind<r::DestroyLibrary, &D::DestroyLibrary>(kPlaceRequest),
+        Bind<r::DeleteCard, &D::DeleteCard>(kPlaceDeleteCard),
+        Bind<r::RadarClicked, &D::RadarClicked>(kPlaceRequest),
+        Bind<r::UpdateTextFontFace, &D::UpdateTextFontFace>(kPlaceRequest),
+        Bind<r::UpdateTextSize, &D::UpdateTextSize>(kPlaceRequest),
+        Bind<r::UpdateIdeaData, &D::UpdateIdeaData>(kPlaceRequest),
+        Bind<r::FinishTestModeChanges, &D::FinishTestModeChanges>(kPlaceRequest),
+        Bind<r::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce, &D::TemplateDropped>(kPlaceRequest),
+        Bind<r::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce, &D::TemplateDragging>(kPlaceRequest),
+        Bind<r::StartAnExampleChapter, &D::StartAnExampleChapter>(kPlaceRequest),
+        Bind<r::OpenEditorOptions, &D::OpenEditorOptions>(kPlaceRequest),
+        Bind<r::DoCommand, &D::DoCommand>(kPlaceCommand),
+        Bind<r::TemplateIdeaDefineForNew, &D::Nothing>(kPlaceRequest),
+        Bind<r::UpdateCardTitleFromFirstText, &D::UpdateCardTitle>(kPlaceRequest),
+        Bind<r::UpdateKnowledgeTreePerMode, &D::UpdateTreePerMode>(kPlaceRequest),
+        Bind<r::Color, &D::Color>(kPlaceRequest),
+        Bind<r::AddColor, &D::AddColor>(kPlaceRequest),
+        Bind<r::ChangeLineWidth, &D::ChangeLineWidth>(kPlaceRequest),
+        Bind<r::CtrlD, &D::Nothing>(kPlaceRequest),
+        Bind<r::Zoom, &D::Zoom>(kPlaceRequest),
         // ActivateChildHyperlinkMode carried a card's address and has no
-        // sender; it is dropped like any unknown type.
-        Bind(u"UpdateZoomFactor", &D::UpdateZoomFactor, {}, kPlaceRequest, false),
-        // The card requests come after every other.
-        Bind(u"ActivateCard", &D::ActivateCard, {u"CompUIDOfCard", u"CompUIDOfIdea", u"StartTesting", u"X", u"RefersTo"},
-             240, false),
-        Bind(u"ChangeTitle", &D::ChangeTitle, {u"CompUIDOfElement", u"NewName"}, kPlaceRequest, false),
+        // sender; it is refused like any unknown type.
+        Bind<r::UpdateZoomFactor, &D::UpdateZoomFactor>(kPlaceRequest),
+        Bind<r::ActivateCard, &D::ActivateCard>(kPlaceActivateCard),
+        Bind<r::ChangeTitle, &D::ChangeTitle>(kPlaceRequest),
     }};
     for (const Row &row : rows)
-        if (type == QStringView(row.type))
+        if (type == row.type)
             return &row;
     return nullptr;
 }
+
+bool RequestDispatcher::Handles(QStringView type) { return FindRow(type) != nullptr; }
 
 RequestDispatcher::RequestDispatcher(ProgramController &controller, MainWindowTargets &targets,
                                      CommandExecutor &commands)
@@ -200,10 +145,13 @@ void RequestDispatcher::ProcessRequests()
             const QString request = m_controller.PopRequest();
             if (request.isEmpty())
                 return;
-            const Row *row = FindRow(RequestTypeOf(request));
-            if (!row)
+            const RequestReader reader(request);
+            const Row *row = FindRow(reader.Type());
+            if (!row) {
+                Refuse(requests::refuseType(reader));
                 continue;
-            const bool ok = platform::guarded(row->place, [&] { Dispatch(request); });
+            }
+            const bool ok = platform::guarded(row->place, [&] { Run(*row, reader); });
             if (!ok && !row->goOnAfterException)
                 return;
         }
@@ -214,10 +162,26 @@ bool RequestDispatcher::Dispatch(const QString &request)
 {
     const RequestReader reader(request);
     const Row *row = FindRow(reader.Type());
-    if (!row)
+    if (!row) {
+        Refuse(requests::refuseType(reader));
         return false;
-    row->handle(*this, reader);
-    return true;
+    }
+    return Run(*row, reader);
+}
+
+bool RequestDispatcher::Run(const Row &row, const RequestReader &reader)
+{
+    const std::optional<requests::Refusal> refused = row.run(*this, reader);
+    if (refused)
+        Refuse(*refused);
+    return !refused;
+}
+
+void RequestDispatcher::Refuse(const requests::Refusal &refusal)
+{
+    ++m_refusedCount;
+    m_lastRefusal = refusal;
+    requests::logRefusal(refusal);
 }
 
 void RequestDispatcher::Notice(const QString &text, int ms)
@@ -225,11 +189,11 @@ void RequestDispatcher::Notice(const QString &text, int ms)
     m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
 }
 
-void RequestDispatcher::ChangeIdeaWidth(std::int32_t width)
+void RequestDispatcher::ChangeIdeaWidth(const requests::ChangeIdeaWidth &request)
 {
     if (m_targets.CurrentCardUid().isEmpty())
         return;
-    m_commands.Execute(QStringLiteral("IdeaEditSetIdeaWidth") + QString::number(std::int16_t(width)));
+    m_commands.Execute(QStringLiteral("IdeaEditSetIdeaWidth") + QString::number(std::int16_t(request.width)));
 }
 
 void RequestDispatcher::TurnOffAutoShow() { m_targets.StopAutoShow(); }
@@ -266,16 +230,17 @@ void RequestDispatcher::StandardBackup()
     m_targets.SaveChaptersForced();
 }
 
-void RequestDispatcher::ActivateDockWindow(const QString &name)
+void RequestDispatcher::ActivateDockWindow(const requests::ActivateDockWindow &request)
 {
+    const QString &name = request.name;
     m_targets.ActivateDockWindow(name);
     if (name == u"Revision and Testing")
         m_targets.RefreshRevisionAndTesting();
 }
 
-void RequestDispatcher::LoadAndActivateLayout(const QString &layout)
+void RequestDispatcher::LoadAndActivateLayout(const requests::LoadAndActivateLayout &request)
 {
-    QString path = layout;
+    QString path = request.path;
     // The tutorial's layout always comes from this program's own folder.
     if (path.contains(u"Tutorial_Layout.qlx"))
         path = m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
@@ -294,9 +259,9 @@ void RequestDispatcher::ShowPracticeAnswerBox() { m_targets.ShowPracticeAnswerBo
 
 void RequestDispatcher::DestroyLibrary() { m_targets.DestroyLibrary(); }
 
-void RequestDispatcher::DeleteCard(const QString &uid)
+void RequestDispatcher::DeleteCard(const requests::DeleteCard &request)
 {
-    const bool deleted = RemoveCard(uid);
+    const bool deleted = RemoveCard(request.cardUid);
     Notice(deleted ? kDeleted : kDeleteFailed, 1000);
     m_controller.FindNextDueItem();
 }
@@ -330,10 +295,11 @@ bool RequestDispatcher::RemoveCard(const QString &uid)
     return true;
 }
 
-void RequestDispatcher::RadarClicked(const QString &operation, double left, double top)
+void RequestDispatcher::RadarClicked(const requests::RadarClicked &request)
 {
-    if (operation == u"Relocation")
-        m_targets.ScrollCanvasTo(left, top);
+    // A relocation always carries both (its reader refuses it otherwise).
+    if (request.operation == u"Relocation" && request.left && request.top)
+        m_targets.ScrollCanvasTo(*request.left, *request.top);
 }
 
 // The tool bar follows the idea editor. The change time keeps the combos'
@@ -346,26 +312,28 @@ void RequestDispatcher::SelectCombo(const QString &tool, int item)
 
 void RequestDispatcher::NoteComboChange() { m_controller.NoteComboChange(); }
 
-void RequestDispatcher::UpdateTextFontFace(const QString &face)
+void RequestDispatcher::UpdateTextFontFace(const requests::UpdateTextFontFace &request)
 {
     // The box names the face the text is drawn with: a face this desktop
     // lacks ("Arial") shows as the face it gets in its place, as the box does
     // from the start; one neither listed nor replaced by a listed face shows
     // no item rather than another face.
-    const qsizetype at = platform::CIdeaRichEdit::IndexOfFace(m_targets.FontNames(), face);
+    const qsizetype at = platform::CIdeaRichEdit::IndexOfFace(m_targets.FontNames(), request.face);
     SelectCombo(QStringLiteral("TextEditFontCombo"), int(at) + 1);
 }
 
-void RequestDispatcher::UpdateTextSize(std::int32_t size)
+void RequestDispatcher::UpdateTextSize(const requests::UpdateTextSize &request)
 {
-    const auto found = std::find(kTextSizes.begin(), kTextSizes.end(), size);
+    const auto found = std::find(kTextSizes.begin(), kTextSizes.end(), request.points);
     const int at = found == kTextSizes.end() ? 0 : int(found - kTextSizes.begin());
     SelectCombo(QStringLiteral("TextEditSizeCombo"), at + 1);
     NoteComboChange();
 }
 
-void RequestDispatcher::UpdateIdeaData(std::int32_t shape, std::int32_t fill)
+void RequestDispatcher::UpdateIdeaData(const requests::UpdateIdeaData &request)
 {
+    const std::int32_t shape = request.shape;
+    const std::int32_t fill = request.fillStyle;
     // Shapes 2, 3, 4 and fill styles 0, 1, 9 have items; others leave the combo.
     if (shape >= 2 && shape <= 4)
         SelectCombo(QStringLiteral("IdeaEditShapeCombo"), shape - 1);
@@ -399,12 +367,13 @@ void RequestDispatcher::StartAnExampleChapter()
 
 void RequestDispatcher::OpenEditorOptions() { m_targets.ShowEditorOptions(); }
 
-void RequestDispatcher::DoCommand(const QString &command) { m_commands.Execute(command); }
+void RequestDispatcher::DoCommand(const requests::DoCommand &request) { m_commands.Execute(request.command); }
 
 void RequestDispatcher::Nothing() {}
 
-void RequestDispatcher::UpdateCardTitle(const QString &uid)
+void RequestDispatcher::UpdateCardTitle(const requests::UpdateCardTitleFromFirstText &request)
 {
+    const QString &uid = request.cardUid;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (m_controller.FindElementByCompUid(uid, &card, &chapter, false) && card)
@@ -419,14 +388,16 @@ void RequestDispatcher::RetitleCard(const QString &uid, const QString &title)
 
 void RequestDispatcher::UpdateTreePerMode() { m_targets.UpdateTreePerMode(); }
 
-void RequestDispatcher::Color(const QString &popup)
+void RequestDispatcher::Color(const requests::Color &request)
 {
+    const QString &popup = request.popupType;
     if (m_targets.HidePopup(popup))
         m_commands.Execute(popup);
 }
 
-void RequestDispatcher::AddColor(const QString &popup)
+void RequestDispatcher::AddColor(const requests::AddColor &request)
 {
+    const QString &popup = request.popupType;
     // The chosen colour is kept as TextFontColor whichever popup asked.
     m_targets.HidePopup(popup);
     InstanceData &data = m_controller.Data();
@@ -438,8 +409,9 @@ void RequestDispatcher::AddColor(const QString &popup)
     m_commands.Execute(popup);
 }
 
-void RequestDispatcher::ChangeLineWidth(double width)
+void RequestDispatcher::ChangeLineWidth(const requests::ChangeLineWidth &request)
 {
+    const double width = request.width;
     InstanceData &data = m_controller.Data();
     data.EnhancementLineWidth = float(width);
     // In idea enhancement the width is the enhancement's alone.
@@ -461,12 +433,18 @@ void RequestDispatcher::ChangeLineWidth(double width)
     }
 }
 
-void RequestDispatcher::Zoom(const QString &percent) { m_commands.Execute(QStringLiteral("EditZoom") + percent); }
-
-void RequestDispatcher::ActivateCard(const QString &uid, const std::optional<QString> &ideaUid, bool startTesting,
-                                     std::optional<QPoint> at, const std::optional<QString> &refersTo)
+void RequestDispatcher::Zoom(const requests::Zoom &request)
 {
-    const QString reference = refersTo.value_or(QStringLiteral("CenterOnThisPoint"));
+    m_commands.Execute(QStringLiteral("EditZoom") + platform::num::fromInt(request.percent));
+}
+
+void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
+{
+    const QString &uid = request.cardUid;
+    const std::optional<QPoint> &at = request.at;
+    const std::optional<QString> &ideaUid = request.ideaUid;
+    bool startTesting = request.startTesting.has_value();
+    const QString reference = request.refersTo.value_or(QStringLiteral("CenterOnThisPoint"));
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (!m_controller.FindElementByCompUid(uid, &card, &chapter, false)) {
@@ -498,8 +476,10 @@ void RequestDispatcher::ActivateCard(const QString &uid, const std::optional<QSt
         m_targets.RedrawCanvas();
 }
 
-void RequestDispatcher::ChangeTitle(const QString &uid, const QString &name)
+void RequestDispatcher::ChangeTitle(const requests::ChangeTitle &request)
 {
+    const QString &uid = request.uid;
+    const QString &name = request.name;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (!m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !chapter)

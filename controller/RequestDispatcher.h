@@ -1,14 +1,16 @@
 #pragma once
 // Takes requests off the program controller's queue and carries them out: at
 // most 100 a call, so a flood of requests never holds the user interface;
-// the rest wait for the next tick. Types are matched exactly; an unknown one
-// is dropped. Each type's row names the fields its handler takes; a field is
-// found by its name, or else at its place in that order, as the requests of
-// older senders were read. Cards travel as composite UID texts, so a request
-// for a card that is gone finds nothing and does nothing.
-#include <QPoint>
+// the rest wait for the next tick. Each row reads one request type declared
+// in model/Requests.h into its struct, so its fields are found by their tags.
+// A request of a type no row takes, or one that lacks a field or holds an
+// unreadable one, is refused: logged, counted, and not run. Cards travel as
+// composite UID texts, so a request for a card that is gone finds nothing
+// and does nothing.
+#include "model/Requests.h"
+
 #include <QString>
-#include <QStringList>
+#include <QStringView>
 
 #include <array>
 #include <cstdint>
@@ -31,8 +33,15 @@ public:
     // is reported; after the review colours or the backup the next request
     // follows, after any other the call ends there.
     void ProcessRequests();
-    // Runs one request; false when its type is unknown.
+    // Runs one request; false when it was refused.
     bool Dispatch(const QString &request);
+    // Whether a row takes requests of this type.
+    static bool Handles(QStringView type);
+
+    // The requests refused since this dispatcher was made, and the last
+    // reason (each is also logged).
+    int RefusedCount() const { return m_refusedCount; }
+    const requests::Refusal &LastRefusal() const { return m_lastRefusal; }
 
     // Texts the learner sees.
     static const QString kBackupNotice;
@@ -43,48 +52,47 @@ public:
 
 private:
     struct Row;
-    static const Row *FindRow(const QString &type);
-    // A row whose handler takes the fields named in `fields`, one a
-    // parameter in the same order, each read as its parameter's type (see
-    // RequestDispatcher.cpp).
-    template <typename... Args>
-    static Row Bind(const char16_t *type, void (RequestDispatcher::*handle)(Args...),
-                    std::array<const char16_t *, sizeof...(Args)> fields, int place, bool goOnAfterException);
+    static const Row *FindRow(QStringView type);
+    // The row of request type R, run by Handle under the guarded place
+    // `place`.
+    template <typename R, auto Handle>
+    static Row Bind(int place, bool goOnAfterException = false);
+    bool Run(const Row &row, const RequestReader &reader);
+    void Refuse(const requests::Refusal &refusal);
 
-    void ChangeIdeaWidth(std::int32_t width);
+    void ChangeIdeaWidth(const requests::ChangeIdeaWidth &request);
     void TurnOffAutoShow();
     void AutomaticStep();
     void DelayedStartTesting();
     void ToTestMode();
     void ReviewColours();
     void StandardBackup();
-    void ActivateDockWindow(const QString &name);
-    void LoadAndActivateLayout(const QString &layout);
+    void ActivateDockWindow(const requests::ActivateDockWindow &request);
+    void LoadAndActivateLayout(const requests::LoadAndActivateLayout &request);
     void DoIdleProcessing();
     void ShowPracticeAnswerBox();
     void DestroyLibrary();
-    void DeleteCard(const QString &uid);
-    void RadarClicked(const QString &operation, double left, double top);
-    void UpdateTextFontFace(const QString &face);
-    void UpdateTextSize(std::int32_t size);
-    void UpdateIdeaData(std::int32_t shape, std::int32_t fill);
+    void DeleteCard(const requests::DeleteCard &request);
+    void RadarClicked(const requests::RadarClicked &request);
+    void UpdateTextFontFace(const requests::UpdateTextFontFace &request);
+    void UpdateTextSize(const requests::UpdateTextSize &request);
+    void UpdateIdeaData(const requests::UpdateIdeaData &request);
     void FinishTestModeChanges();
     void TemplateDropped();
     void TemplateDragging();
     void UpdateZoomFactor();
     void StartAnExampleChapter();
     void OpenEditorOptions();
-    void DoCommand(const QString &command);
+    void DoCommand(const requests::DoCommand &request);
     void Nothing();
-    void UpdateCardTitle(const QString &uid);
+    void UpdateCardTitle(const requests::UpdateCardTitleFromFirstText &request);
     void UpdateTreePerMode();
-    void Zoom(const QString &percent);
-    void Color(const QString &popup);
-    void AddColor(const QString &popup);
-    void ChangeLineWidth(double width);
-    void ActivateCard(const QString &uid, const std::optional<QString> &ideaUid, bool startTesting,
-                      std::optional<QPoint> at, const std::optional<QString> &refersTo);
-    void ChangeTitle(const QString &uid, const QString &name);
+    void Zoom(const requests::Zoom &request);
+    void Color(const requests::Color &request);
+    void AddColor(const requests::AddColor &request);
+    void ChangeLineWidth(const requests::ChangeLineWidth &request);
+    void ActivateCard(const requests::ActivateCard &request);
+    void ChangeTitle(const requests::ChangeTitle &request);
 
     bool RemoveCard(const QString &uid);
     void RetitleCard(const QString &uid, const QString &title);
@@ -96,4 +104,6 @@ private:
     MainWindowTargets &m_targets;
     CommandExecutor &m_commands;
     std::uint32_t m_lastReviewColour = 0;
+    int m_refusedCount = 0;
+    requests::Refusal m_lastRefusal;
 };

@@ -1,7 +1,7 @@
 #pragma once
 // The program's queue of requests: windows append the requests they build
-// with Request (model/Request.h), the main window takes them off on its
-// timer and runs them.
+// from their declarations (model/Requests.h), the main window takes them off
+// on its timer and runs them.
 #include "model/Request.h"
 
 #include <QString>

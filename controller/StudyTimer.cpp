@@ -2,6 +2,7 @@
 
 #include "controller/MessageNotifier.h"
 #include "controller/RequestQueue.h"
+#include "model/Requests.h"
 #include "model/SystemUtils.h"
 
 #include <algorithm>
@@ -176,7 +177,7 @@ void StudyTimer::CheckBreakDue()
         return;
     m_nextBreak = BreakMarkAfter(BreakIntervalSeconds() + 300);
     m_notifier.ShowMessage(BreakDueText(), QString(), 0, 99999);
-    m_requests.Send(Request::Command(u"FileStudyTips"));
+    m_requests.Send(toRequest(requests::DoCommand{QStringLiteral("FileStudyTips")}));
 }
 
 void StudyTimer::NoteActivity(std::uint32_t t, QWidget *focus)

@@ -10,7 +10,7 @@
 #include "model/CardObject.h"
 #include "model/Idea.h"
 #include "model/PtrList.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -385,21 +385,17 @@ void DlgChild::RunOwnRequests()
 }
 
 // "OpenObject" with a canvas handle: the control opens that object (its
-// property 86). Every other request is dropped.
+// property 86). Every other request is refused, and logged.
 void DlgChild::OpenObjectRequest(const QString &request)
 {
-    QString tag, value;
-    qsizetype next = 0;
-    if (!XmlNextElement(request, 0, tag, value, next, true) || value != u"OpenObject")
+    const auto open = requests::from<requests::OpenObject>(RequestReader(request));
+    if (!open) {
+        requests::logRefusal(open.refusal());
         return;
-    QString handleTag, handleText;
-    qsizetype after = 0;
-    if (!XmlNextElement(request, next, handleTag, handleText, after, true))
-        return;
-    bool ok = false;
-    const int handle = handleText.toInt(&ok);
+    }
+    const int handle = open->handle;
     // A handle that is gone must not open whatever happens to be current.
-    if (!ok || handle < kFirstObjectHandle || !m_canvas->drawing().find(handle))
+    if (handle < kFirstObjectHandle || !m_canvas->drawing().find(handle))
         return;
     platform::CanvasBatch batch(*m_canvas);
     m_canvas->SetCurrentHandle(handle);

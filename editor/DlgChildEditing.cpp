@@ -12,7 +12,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/PtrList.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 
@@ -348,7 +348,7 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
         canvas.PutProperty176(true);
         // The canvas clamps the zoom, so repeated keys cannot reach 0.
         canvas.SetZoom(reset ? 1.0f : canvas.GetZoom() * factor);
-        pc.SendRequest(Request(u"UpdateZoomFactor"));
+        pc.SendRequest(toRequest(requests::UpdateZoomFactor{}));
     };
     const auto arrow = [&](int dx, int dy, float factor, bool reset, bool vertical, int scroll) {
         if (selected > 0)
@@ -400,11 +400,11 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
         break;
     case 'Z': OnFrameCommand(QStringLiteral("EditUndo")); break;
     case 'O': AutoArrange(true); break;
-    case 'S': pc.SendRequest(Request::Command(u"FileSave")); break;
+    case 'S': pc.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileSave")})); break;
     case 'N':
-        pc.SendRequest(Request::Command(u"FileNewCardAfter"));
+        pc.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileNewCardAfter")}));
         break;
-    case 'F': pc.SendRequest(Request::Command(u"FileSearch")); break;
+    case 'F': pc.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileSearch")})); break;
     default: break;
     }
 }

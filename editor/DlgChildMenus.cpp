@@ -12,7 +12,7 @@
 #include "model/ComplexEnhancer.h"
 #include "model/Hyperlink.h"
 #include "model/PtrList.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/SystemUtils.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -453,7 +453,7 @@ void DlgChild::OnChangeBackground()
 
 void DlgChild::OnPrintCard()
 {
-    controller().SendRequest(Request::Command(u"FilePrint"));
+    controller().SendRequest(toRequest(requests::DoCommand{QStringLiteral("FilePrint")}));
 }
 
 void DlgChild::OnCentreOnFirstIdea()

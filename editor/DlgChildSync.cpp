@@ -12,6 +12,7 @@
 #include "model/CardObject.h"
 #include "model/CompUID.h"
 #include "model/Idea.h"
+#include "model/Requests.h"
 #include "model/TagText.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -268,7 +269,7 @@ void DlgChild::UndoOrRedo(bool redo)
         Notice(redo ? QStringLiteral("\r\n\tError performing 'Redo'\t\t\r\n")
                     : QStringLiteral("\r\n\tError performing 'undo'\t\t\r\n"),
                2000);
-        pc.SendRequest(Request::Command(u"ToolRepairCard"));
+        pc.SendRequest(toRequest(requests::DoCommand{QStringLiteral("ToolRepairCard")}));
     }
 }
 

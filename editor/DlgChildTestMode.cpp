@@ -16,7 +16,7 @@
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Idea.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -53,7 +53,7 @@ void DlgChild::StartTestMode()
     pc.Timer().StartRevisionStopwatch();
     pc.SetMode(ProgramController::Testing, forced ? kSubmodeForced : kSubmodeDue);
     if (pc.Data().ShowPracticeAnswerBox)
-        pc.SendRequest(Request(u"ShowPracticeAnswerBox"));
+        pc.SendRequest(toRequest(requests::ShowPracticeAnswerBox{}));
     pc.Timer().NoteActivity(NowSeconds(), this);
     SetLocalMode(Testing);
     if (!m_card)
@@ -139,7 +139,7 @@ void DlgChild::CheckTestPass()
     Notice(kFinishedShowingInformationText, 4000);
     m_card->AdvanceTestedItems();
     pc.FindNextDueItem();
-    pc.SendRequest(Request(u"TurnOffAutoShowModeIfActive"));
+    pc.SendRequest(toRequest(requests::TurnOffAutoShowModeIfActive{}));
     pc.ProcessRequestsSoon();
 }
 
@@ -171,7 +171,7 @@ bool DlgChild::FinishTestMode()
             m_card->ShowAllObjects(canvas);
         pc.FindNextDueItem();
         canvas.PutProperty37(false);
-        pc.SendRequest(Request(u"FinishTestModeChanges"));
+        pc.SendRequest(toRequest(requests::FinishTestModeChanges{}));
         pc.ProcessRequestsSoon();
         pc.Timer().StopRevisionStopwatch();
         StartNewUndoStep();

@@ -2,6 +2,7 @@
 
 #include "controller/InstanceData.h"
 #include "controller/RequestQueue.h"
+#include "model/Requests.h"
 #include "platform/widgets/DlgOffscreenCapture.h"
 #include "editor/IdeaEditHost.h"
 #include "model/Card.h"
@@ -195,9 +196,13 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
     m_callback->SetCommandSink([this](platform::CRichOleCallback::ProgramCommand command) {
         using Command = platform::CRichOleCallback::ProgramCommand;
         switch (command) {
-        case Command::EditUndo: m_services.SendRequest(Request::Command(u"EditUndo")); break;
-        case Command::EditRedo: m_services.SendRequest(Request::Command(u"EditRedo")); break;
-        case Command::EditorOptions: m_services.SendRequest(Request(u"OpenEditorOptions")); break;
+        case Command::EditUndo:
+            m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("EditUndo")}));
+            break;
+        case Command::EditRedo:
+            m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("EditRedo")}));
+            break;
+        case Command::EditorOptions: m_services.SendRequest(toRequest(requests::OpenEditorOptions{})); break;
         }
     });
     m_callback->SetMenuExtender([this](platform::CRichOleCallback &, int, bool, const QTextCursor &, QMenu &menu) {
@@ -528,7 +533,7 @@ void DlgIdeaEdit::ApplyIdeaColours()
         colour = second;
     const int type = m_canvas->GetObjectType();
     setBackground(colour);
-    m_services.SendRequest(Request(u"UpdateIdeaData").Int(QStringLiteral("OT"), type).Int(QStringLiteral("FS"), style));
+    m_services.SendRequest(toRequest(requests::UpdateIdeaData{type, style}));
     m_canvas->SetCurrentHandle(current);
 }
 
@@ -748,11 +753,11 @@ void DlgIdeaEdit::OnTimerTick()
             const QString face = m_edit->GetFontFace();
             if (size != m_lastSize) {
                 m_lastSize = size;
-                m_services.SendRequest(Request(u"UpdateTextSize").Int(QStringLiteral("S"), size));
+                m_services.SendRequest(toRequest(requests::UpdateTextSize{size}));
             }
             if (face != m_lastFace) {
                 m_lastFace = face;
-                m_services.SendRequest(Request(u"UpdateTextFontFace").Text(QStringLiteral("F"), face));
+                m_services.SendRequest(toRequest(requests::UpdateTextFontFace{face}));
             }
         }
         if (m_focusPending && olderThan(m_focusPending, m_services.Settings().FastAssociation))
@@ -774,9 +779,9 @@ void DlgIdeaEdit::queueShortcut(int key)
     }
     for (const Shortcut &s : kShortcuts)
         if (s.key == key && s.command)
-            m_services.SendRequest(Request::Command(QString::fromLatin1(s.command)));
+            m_services.SendRequest(toRequest(requests::DoCommand{QString::fromLatin1(s.command)}));
     if (key == Qt::Key_F)
-        m_services.SendRequest(Request::Command(QString::fromLatin1(kSearchCommand)));
+        m_services.SendRequest(toRequest(requests::DoCommand{QString::fromLatin1(kSearchCommand)}));
 }
 
 // One command per keystroke: the press acts, the auto-repeats of a key held
@@ -793,7 +798,7 @@ bool DlgIdeaEdit::FilterKey(QKeyEvent *event)
         if (event->modifiers() & Qt::ControlModifier)
             queueShortcut(event->key());
         else
-            m_services.SendRequest(Request::Command(u"ChildNewIdeaMore"));
+            m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("ChildNewIdeaMore")}));
     });
     return taken;
 }
@@ -945,7 +950,7 @@ void DlgIdeaEdit::defineAsTemplate()
             canvas->SetSelected(true);
     }
     canvas->SetEventMask(kEventMaskAll);
-    m_services.SendRequest(Request::Command(u"IdeaEditDefineThisAsTemplate"));
+    m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("IdeaEditDefineThisAsTemplate")}));
 }
 
 // ---- finishing
@@ -1044,8 +1049,7 @@ void DlgIdeaEdit::noteFirstIdeaText()
     if (!m_card || m_card->GetFirstObject() != static_cast<CardObject *>(m_idea))
         return;
     m_card->SetPlainTextFirstIdea(leadingCharacters(m_edit->PlainText(), kPlainTitleChars));
-    m_services.SendRequest(
-        Request(u"UpdateCardTitleFromFirstText").Text(QStringLiteral("CompUIDOfCard"), m_card->GetCompUID()));
+    m_services.SendRequest(toRequest(requests::UpdateCardTitleFromFirstText{m_card->GetCompUID()}));
 }
 
 void DlgIdeaEdit::forget()

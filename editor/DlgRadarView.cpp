@@ -1,6 +1,7 @@
 #include "editor/DlgRadarView.h"
 
 #include "controller/RequestQueue.h"
+#include "model/Requests.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -49,15 +50,12 @@ DlgRadarView::~DlgRadarView()
 
 QString DlgRadarView::HideRequest()
 {
-    return Request(u"RadarClicked").Text(QStringLiteral("OperationType"), u"HideRadar");
+    return toRequest(requests::RadarClicked{QStringLiteral("HideRadar"), {}, {}});
 }
 
 QString DlgRadarView::RelocationRequest(int left, int top)
 {
-    return Request(u"RadarClicked")
-        .Text(QStringLiteral("OperationType"), u"Relocation")
-        .Int(QStringLiteral("Left"), left)
-        .Int(QStringLiteral("Top"), top);
+    return toRequest(requests::RadarClicked{QStringLiteral("Relocation"), double(left), double(top)});
 }
 
 int DlgRadarView::addHollowRectangle(int width, int height)

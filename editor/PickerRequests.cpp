@@ -1,6 +1,6 @@
 #include "editor/PickerRequests.h"
 
-#include "model/Request.h"
+#include "model/Requests.h"
 
 #include <algorithm>
 
@@ -10,21 +10,21 @@ namespace PickerRequests {
 // ("fPickerTextColor" and its siblings).
 QString Color(const QString &popupType)
 {
-    return Request(u"Color").Text(QStringLiteral("ColorPopupType"), popupType);
+    return toRequest(requests::Color{popupType});
 }
 
 QString AddColor(const QString &popupType)
 {
-    return Request(u"AddColor").Text(QStringLiteral("ColorReferringTo"), popupType);
+    return toRequest(requests::AddColor{popupType});
 }
 
-QString ChangeIdeaWidth(int width) { return Request(u"ChangeIdeaWidth").Int(QStringLiteral("W"), width); }
+QString ChangeIdeaWidth(int width) { return toRequest(requests::ChangeIdeaWidth{width}); }
 
-QString ChangeLineWidth(float width) { return Request(u"ChangeLineWidth").Real(QStringLiteral("W"), double(width)); }
+QString ChangeLineWidth(float width) { return toRequest(requests::ChangeLineWidth{double(width)}); }
 
 QString Zoom(int percent)
 {
-    return Request(u"Zoom").Int(QStringLiteral("Z"), std::max(percent, kMinZoomPercent));
+    return toRequest(requests::Zoom{std::max(percent, kMinZoomPercent)});
 }
 
 } // namespace PickerRequests

@@ -1,10 +1,35 @@
 // Request parsing over any queue text: the pops give back exactly what was
-// sent, in order, the reader takes any of them, and a field built from any
-// text reads back unchanged.
+// sent, in order, the reader takes any of them, every declared request either
+// reads it or refuses it, what reads is built again into a text that reads
+// and builds the same, and a field built from any text reads back unchanged.
 #include "FuzzText.h"
 #include "controller/RequestQueue.h"
+#include "model/Requests.h"
 
 #include <cstdlib>
+#include <tuple>
+
+namespace {
+
+// A request read as T builds a text that T reads again; from there on the
+// text stays the same (reals are written with six decimals, so the first
+// rebuild may round).
+template <typename T>
+void rebuildsStably(const RequestReader &reader)
+{
+    const requests::Parsed<T> read = requests::from<T>(reader);
+    if (!read) {
+        if (read.refusal().describe().isEmpty())
+            std::abort();
+        return;
+    }
+    const QString once = toRequest(*read);
+    const requests::Parsed<T> again = requests::from<T>(RequestReader(once));
+    if (!again || toRequest(*again) != once)
+        std::abort();
+}
+
+} // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
@@ -32,6 +57,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             std::abort();
         reader.Int(u"X");
         reader.LastIndexOf(u"RefersTo", 1);
+        std::apply([&](auto... r) { (rebuildsStably<decltype(r)>(reader), ...); }, requests::AllRequests{});
         joined += request;
         first = false;
     }

@@ -12,7 +12,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/IdeaTextRenderer.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -787,7 +787,7 @@ void Card::OpenClickedObject(CMetaDraw &canvas, const std::function<void(const Q
                     }
                 }
                 select(nearEnd ? handle2 : handle1, false);
-                queue(Request(u"OpenObject").Int(QStringLiteral("ON"), nearEnd ? handle1 : handle2));
+                queue(toRequest(requests::OpenObject{nearEnd ? handle1 : handle2}));
             } else if (isDrawnHandle(other)) {
                 select(other, true);
             }

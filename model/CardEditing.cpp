@@ -16,7 +16,7 @@
 #include "model/Hyperlink.h"
 #include "model/Idea.h"
 #include "model/ModelServices.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/system/Guard.h"
@@ -259,7 +259,7 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
                 if (platform::ui().askYesNo(QStringLiteral("Would you like to delete this card?"),
                                             QStringLiteral("Delete fully?")))
                     CardServices::Program().SendRequest(
-                        Request(u"DeleteCard").Text(QStringLiteral("UIDOfCard"), GetCompUID()));
+                        toRequest(requests::DeleteCard{GetCompUID()}));
                 continue;
             }
             if (object.Kind() == CardObject::KindIdea) {

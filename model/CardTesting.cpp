@@ -10,7 +10,7 @@
 #include "model/CardServices.h"
 #include "model/Idea.h"
 #include "model/ModelServices.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Guard.h"
@@ -507,7 +507,7 @@ bool Card::OfferTestModeOnOpen()
         const std::int32_t minutes = smallest ? smallest->GetIntervalMinutes() : 0;
         const DueCardChoice choice = CardServices::DueOffer().Ask(minutes / 1440, (minutes % 1440) / 60, minutes % 60);
         if (choice.result == DueCardChoice::TestNow) {
-            program.SendRequest(Request(u"ChangeRevisionAndTestingToTestMode"));
+            program.SendRequest(toRequest(requests::ChangeRevisionAndTestingToTestMode{}));
             program.ProcessRequestsSoon();
             program.SetForcedTesting(false);
             testNow = true;

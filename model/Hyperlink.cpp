@@ -1,5 +1,5 @@
 #include "model/Hyperlink.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
@@ -75,13 +75,11 @@ QString Hyperlink::FollowRequest() const
 {
     if (!IsWormhole())
         return QString();
-    Request request(u"ActivateCard");
-    request.Text(QStringLiteral("CompUIDOfCard"), FormatCompUID(m_cardUID))
-        .Int(QStringLiteral("X"), m_ptX)
-        .Int(QStringLiteral("Y"), m_ptY);
+    requests::ActivateCard request{FormatCompUID(m_cardUID)};
+    request.at = QPoint(m_ptX, m_ptY);
     if (m_exitType == 2)
-        request.Text(QStringLiteral("RefersTo"), u"TopLeft");
-    return request;
+        request.refersTo = QStringLiteral("TopLeft");
+    return toRequest(request);
 }
 
 bool Hyperlink::OpenTarget() const

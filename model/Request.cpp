@@ -35,13 +35,6 @@ Request &Request::Real(const QString &tag, double value)
     return *this;
 }
 
-Request Request::Command(QStringView command)
-{
-    Request request(u"DoCommand");
-    request.Text(QStringLiteral("Cmd"), command);
-    return request;
-}
-
 RequestReader::RequestReader(QStringView request)
 {
     QString tag, value;

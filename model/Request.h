@@ -3,7 +3,9 @@
 // tag-text elements whose first one is "<RequestType>name</RequestType>".
 // Request builds one, RequestReader reads one; nobody else writes or parses
 // the form, so the texts on the queue stay exactly those the dispatchers
-// and the other programs expect.
+// and the other programs expect. Each request type, with its fields, is
+// declared once in model/Requests.h; senders and dispatchers go through
+// those declarations, not through these two directly.
 //
 // Field values are escaped ("&" as "&a", "<" as "&l") by the builder and
 // unescaped by the reader, so a title or a file name holding "<" or
@@ -33,10 +35,6 @@ public:
     const QString &ToString() const { return m_text; }
     operator const QString &() const { return m_text; }
     operator QStringView() const { return m_text; }
-
-    // The common request that runs one command of the catalogue
-    // ("DoCommand" with its "Cmd").
-    static Request Command(QStringView command);
 
 private:
     QString m_text;

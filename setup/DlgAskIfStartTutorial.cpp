@@ -1,6 +1,6 @@
 #include "setup/DlgAskIfStartTutorial.h"
 
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
@@ -74,13 +74,13 @@ bool DlgAskIfStartTutorial::WritePage(const QString &path)
 void DlgAskIfStartTutorial::OnFlashTutorial()
 {
     if (m_sendRequest)
-        m_sendRequest(Request::Command(u"HelpFlash"));
+        m_sendRequest(toRequest(requests::DoCommand{QStringLiteral("HelpFlash")}));
     accept();
 }
 
 void DlgAskIfStartTutorial::OnHandsOnTutorial()
 {
     if (m_sendRequest)
-        m_sendRequest(Request::Command(u"HelpTutorial"));
+        m_sendRequest(toRequest(requests::DoCommand{QStringLiteral("HelpTutorial")}));
     accept();
 }

@@ -1,6 +1,6 @@
 #include "setup/DlgEditorOptions.h"
 
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "platform/system/Guard.h"
 
 #include <QHBoxLayout>
@@ -38,6 +38,6 @@ DlgEditorOptions::DlgEditorOptions(RequestSender sendRequest, QWidget *parent)
 void DlgEditorOptions::OnStartExampleChapter()
 {
     if (m_sendRequest)
-        m_sendRequest(Request(u"StartAnExampleChapter"));
+        m_sendRequest(toRequest(requests::StartAnExampleChapter{}));
     accept();
 }

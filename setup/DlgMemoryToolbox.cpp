@@ -4,7 +4,7 @@
 #include "platform/system/AppPaths.h"
 #include "platform/system/Guard.h"
 #include "model/MakerAddresses.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 
 #include <QGridLayout>
 #include <QGroupBox>
@@ -199,5 +199,5 @@ void DlgMemoryToolbox::OnStudyTips()
     // The dialog stays open; the tips window opens when the main window takes
     // the request.
     if (m_sendRequest)
-        m_sendRequest(Request::Command(u"FileStudyTips"));
+        m_sendRequest(toRequest(requests::DoCommand{QStringLiteral("FileStudyTips")}));
 }

@@ -7,6 +7,7 @@
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/Requests.h"
 #include "platform/system/ColorRef.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
@@ -128,13 +129,13 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     connect(m_tree, &CTList::rowsDropped, this, [this] { platform::guarded(kPlaceReorder, [&] { ReorderFromRows(); }); });
     connect(m_search, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
-            m_controller.SendRequest(Request::Command(u"FileSearch"));
+            m_controller.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileSearch")}));
         });
     });
     connect(m_review, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
-            m_controller.SendRequest(Request(u"ActivateDockWindow")
-                                         .Text(QStringLiteral("NameOfDockWindow"), u"Revision and Testing"));
+            m_controller.SendRequest(
+                toRequest(requests::ActivateDockWindow{QStringLiteral("Revision and Testing")}));
         });
     });
 
@@ -357,7 +358,7 @@ void DlgKnowledgeTree::ActivateSelected()
     const int row = m_tree->selectedRow(0);
     if (IsChapterRow(row))
         return;
-    m_controller.SendRequest(Request(u"ActivateCard").Text(QStringLiteral("CompUIDOfCard"), m_tree->rowData(row)));
+    m_controller.SendRequest(toRequest(requests::ActivateCard{m_tree->rowData(row)}));
 }
 
 void DlgKnowledgeTree::OpenSelectedInResults()
@@ -420,7 +421,7 @@ void DlgKnowledgeTree::RunCommand(int command)
         // placed relative to it.
         ActivateSelected();
         m_controller.ProcessRequestsNow();
-        m_controller.SendRequest(Request::Command(QStringView(name)));
+        m_controller.SendRequest(toRequest(requests::DoCommand{QStringView(name).toString()}));
     });
 }
 
@@ -445,7 +446,7 @@ void DlgKnowledgeTree::OnAutoSave()
         m_autoSave.start(kRetryAutoSaveMs);
         return;
     }
-    m_controller.SendRequest(Request(u"NotifyTimeForStandardBackup"));
+    m_controller.SendRequest(toRequest(requests::NotifyTimeForStandardBackup{}));
     m_autoSave.start(AutoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
     Notice(QStringLiteral("Auto Save Occurring"), 1000);
 }
@@ -509,9 +510,7 @@ void DlgKnowledgeTree::OnEditAccepting(int row, int, const QString &text, bool &
             cancel = true;
             return;
         }
-        m_controller.SendRequest(Request(u"ChangeTitle")
-                                     .Text(QStringLiteral("CompUIDOfElement"), m_tree->rowData(row))
-                                     .Text(QStringLiteral("NewName"), text));
+        m_controller.SendRequest(toRequest(requests::ChangeTitle{m_tree->rowData(row), text}));
     });
 }
 

@@ -2,6 +2,7 @@
 
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
+#include "model/Requests.h"
 #include "model/SystemUtils.h"
 #include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
@@ -152,7 +153,7 @@ bool DlgLibrary::ImportClaim(const QString &claim, bool skipListed)
 
 void DlgLibrary::closeEvent(QCloseEvent *event)
 {
-    platform::guarded(kPlaceEvent, [&] { m_controller.SendRequest(Request(u"DestroyLibrary")); });
+    platform::guarded(kPlaceEvent, [&] { m_controller.SendRequest(toRequest(requests::DestroyLibrary{})); });
     QWidget::closeEvent(event);
 }
 
@@ -213,6 +214,6 @@ void DlgLibrary::OnDoubleClick()
             return;
         const QString path = m_list->cellText(m_list->selectedRow(0), 2);
         m_controller.Notifier().ShowMessage(kOpeningNotice, QString(), 0, kOpeningMs, 0, this);
-        m_controller.SendRequest(Request(u"LoadAndActivateLayout").Text(QStringLiteral("FilenameOfLayout"), path));
+        m_controller.SendRequest(toRequest(requests::LoadAndActivateLayout{path}));
     });
 }

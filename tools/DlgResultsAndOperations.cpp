@@ -4,6 +4,7 @@
 #include "controller/RequestQueue.h"
 #include "model/Assoc.h"
 #include "model/CardObject.h"
+#include "model/Requests.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
@@ -304,9 +305,8 @@ void DlgResultsAndOperations::OnDoubleClick()
     // A row whose card went since the fill opens nothing.
     if (ReadRows(true).isEmpty())
         return;
-    m_controller.SendRequest(Request(u"ActivateCard")
-                                 .Text(QStringLiteral("CompUIDOfCard"), m_list->cellText(r, results::kCardUid))
-                                 .Text(QStringLiteral("CompUIDOfIdea"), m_list->cellText(r, results::kIdeaUid)));
+    m_controller.SendRequest(toRequest(
+        requests::ActivateCard{m_list->cellText(r, results::kCardUid), m_list->cellText(r, results::kIdeaUid)}));
 }
 
 void DlgResultsAndOperations::OnHeaderClicked(int column)

@@ -5,7 +5,7 @@
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
-#include "model/Request.h"
+#include "model/Requests.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasView.h"
@@ -302,16 +302,15 @@ QLineEdit *DlgRevisionAndTesting::Edit(int id) const
 
 void DlgRevisionAndTesting::QueueActivateDock()
 {
-    m_controller.SendRequest(Request(u"ActivateDockWindow").Text(QStringLiteral("NameOfDockWindow"), kDockName));
+    m_controller.SendRequest(toRequest(requests::ActivateDockWindow{kDockName}));
 }
 
 void DlgRevisionAndTesting::QueueActivateCard(const QString &cardUid, const QString &startTesting)
 {
-    Request request(u"ActivateCard");
-    request.Text(QStringLiteral("CompUIDOfCard"), cardUid);
+    requests::ActivateCard request{cardUid};
     if (!startTesting.isEmpty())
-        request.Text(QStringLiteral("StartTesting"), startTesting);
-    m_controller.SendRequest(request);
+        request.startTesting = startTesting;
+    m_controller.SendRequest(toRequest(request));
 }
 
 void DlgRevisionAndTesting::Notice(const QString &text, int ms)
@@ -563,7 +562,7 @@ void DlgRevisionAndTesting::RefreshStats()
             SetEdit(kTimeToRevise, QString::number(double(due) * average / 3600.0, 'f', 2));
         }
     });
-    m_controller.SendRequest(Request(u"ReviewDueForTestingColors"));
+    m_controller.SendRequest(toRequest(requests::ReviewDueForTestingColors{}));
 }
 
 void DlgRevisionAndTesting::RedrawGraph()
@@ -601,14 +600,14 @@ void DlgRevisionAndTesting::OnInactivityTimer()
             timer.AccumulateStudyTime();
             RefreshStats();
         } else if (timer.GetBreakSeconds(t) > m_threshold) {
-            m_controller.SendRequest(Request(u"DoIdleProcessing"));
+            m_controller.SendRequest(toRequest(requests::DoIdleProcessing{}));
         }
     });
 }
 
 void DlgRevisionAndTesting::OnAutoStepTimer()
 {
-    guarded(kPlaceTimer, [&] { m_controller.SendRequest(Request(u"AutomaticStepAuto")); });
+    guarded(kPlaceTimer, [&] { m_controller.SendRequest(toRequest(requests::AutomaticStepAuto{})); });
 }
 
 void DlgRevisionAndTesting::OnGraphReaperTimer()

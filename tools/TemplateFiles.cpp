@@ -2,6 +2,7 @@
 
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
+#include "model/Requests.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -111,7 +112,7 @@ void BeginDrag(ProgramController &controller)
 {
     controller.NoteTemplateDrop();
     controller.SetTemplateDragActive(true);
-    controller.SendRequest(Request(u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce"));
+    controller.SendRequest(toRequest(requests::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
 void EndDrag(ProgramController &controller)
@@ -120,7 +121,7 @@ void EndDrag(ProgramController &controller)
     controller.SetTemplateDragActive(false);
     if (pending)
         controller.NoteTemplateDrop(); // the drop's time counts from here
-    controller.SendRequest(Request(u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce"));
+    controller.SendRequest(toRequest(requests::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
 void ForgetReturnedDrop(ProgramController &controller)

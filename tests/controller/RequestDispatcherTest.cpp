@@ -12,6 +12,10 @@
 #include "model/TimeStamp.h"
 
 #include <QFile>
+#include <QStringList>
+
+#include <tuple>
+#include <type_traits>
 
 #include <gtest/gtest.h>
 
@@ -64,8 +68,8 @@ TEST_F(DispatcherFixture, RequestsReachTheirWindows)
         {"<RequestType>AutomaticStepAuto</RequestType>", false, {}},
         {"<RequestType>DelayedStartTesting</RequestType>", true, {"StartTestMode"}},
         {"<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>", false, {"SetTestModeButtons 1"}},
-        {"<RequestType>ActivateDockWindow</RequestType><Name>Revision and Testing</Name>", false,
-         {"ActivateDockWindow Revision and Testing", "RefreshRevisionAndTesting"}},
+        {"<RequestType>ActivateDockWindow</RequestType><NameOfDockWindow>Revision and Testing</NameOfDockWindow>",
+         false, {"ActivateDockWindow Revision and Testing", "RefreshRevisionAndTesting"}},
         {"<RequestType>ActivateDockWindow</RequestType><NameOfDockWindow>Knowledge Tree</NameOfDockWindow>", false,
          {"ActivateDockWindow Knowledge Tree"}},
         {"<RequestType>DoIdleProcessing</RequestType>", false, {"DoIdleProcessing"}},
@@ -121,9 +125,6 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
          {"SelectComboItem TextEditFontCombo 2"}},
         {"<RequestType>UpdateTextFontFace</RequestType><F>Arial</F>", true,
          {"SelectComboItem TextEditFontCombo 3"}},
-        // A request without the field reads the one at its place.
-        {"<RequestType>UpdateTextFontFace</RequestType><Other>Liberation Serif</Other>", true,
-         {"SelectComboItem TextEditFontCombo 1"}},
         {"<RequestType>UpdateTextSize</RequestType><S>12</S>", true, {"SelectComboItem TextEditSizeCombo 5"}},
         {"<RequestType>UpdateTextSize</RequestType><S>72</S>", true, {"SelectComboItem TextEditSizeCombo 16"}},
         {"<RequestType>UpdateTextSize</RequestType><S>7</S>", true, {"SelectComboItem TextEditSizeCombo 1"}},
@@ -312,9 +313,7 @@ TEST_F(DispatcherFixture, ChangeTitleRenamesTheCardItsRowAndWindowAndKeepsMarkup
     addChapter({"a", "b"});
     const QString uid = uidOf(0);
     const QString name = QStringLiteral("x < y & <RequestType>z");
-    run(Request(QStringLiteral("ChangeTitle"))
-            .Text(QStringLiteral("OtherTag"), uid)
-            .Text(QStringLiteral("NewName"), name));
+    run(toRequest(requests::ChangeTitle{uid, name}));
     EXPECT_EQ(chapter->CardAt(0)->Title(), name);
     EXPECT_TRUE(chapter->IsModified());
     const QString shown = chapter->CardAt(0)->DisplayTitle();
@@ -368,6 +367,90 @@ TEST_F(DispatcherFixture, TheTutorialLayoutComesFromTheProgramFolder)
             .Text(QStringLiteral("FilenameOfLayout"), QStringLiteral("/elsewhere/Tutorial_Layout.qlx")));
     EXPECT_EQ(windows.calls,
               QStringList{"LoadAndActivateLayout " + pc.ProgramFolder() + "Tutorial_Layout.qlx"});
+}
+
+// What the program logs while a case runs.
+class LogCapture
+{
+public:
+    LogCapture()
+    {
+        s_lines.clear();
+        s_previous = qInstallMessageHandler(&LogCapture::keep);
+    }
+    ~LogCapture() { qInstallMessageHandler(s_previous); }
+    const QStringList &lines() const { return s_lines; }
+
+private:
+    static void keep(QtMsgType, const QMessageLogContext &, const QString &text) { s_lines << text; }
+    static inline QStringList s_lines;
+    static inline QtMessageHandler s_previous = nullptr;
+};
+
+struct RefusedCase
+{
+    const char *name;
+    const char *request;
+    const char *logged;
+};
+
+// A misspelled type, and a field that is missing or spelt otherwise, are each
+// refused: logged with the type and the field, counted, and not run. No
+// field is taken from another field's place, and no number is read as 0.
+TEST_F(DispatcherFixture, AMisspelledTypeOrAMissingFieldIsRefusedAndLogged)
+{
+    addChapter({"a", "b"});
+    windows.fontNames = QStringList{"Liberation Serif"};
+    const RefusedCase cases[] = {
+        {"misspelled type", "<RequestType>DeleteCrad</RequestType><UIDOfCard>%1</UIDOfCard>",
+         "request refused: unknown type \"DeleteCrad\""},
+        {"missing field", "<RequestType>DeleteCard</RequestType>",
+         "request refused: DeleteCard lacks its field UIDOfCard"},
+        {"misspelled field", "<RequestType>DeleteCard</RequestType><UIDOfCrad>%1</UIDOfCrad>",
+         "request refused: DeleteCard lacks its field UIDOfCard"},
+        {"field at another's place", "<RequestType>UpdateTextFontFace</RequestType><Other>Liberation Serif</Other>",
+         "request refused: UpdateTextFontFace lacks its field F"},
+        {"missing number", "<RequestType>Zoom</RequestType>", "request refused: Zoom lacks its field Z"},
+        {"unreadable number", "<RequestType>ChangeIdeaWidth</RequestType><W>wide</W>",
+         "request refused: ChangeIdeaWidth has an unreadable W \"wide\""},
+        {"relocation without its place",
+         "<RequestType>RadarClicked</RequestType><OperationType>Relocation</OperationType>",
+         "request refused: RadarClicked lacks its field Left"},
+    };
+    int refused = 0;
+    for (const RefusedCase &c : cases) {
+        windows.calls.clear();
+        ui->clear();
+        windows.currentCard = uidOf(1);
+        LogCapture log;
+        run(QString::fromUtf8(c.request).replace(QStringLiteral("%1"), uidOf(1)));
+        EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.logged)}) << c.name;
+        EXPECT_EQ(dispatcher.RefusedCount(), ++refused) << c.name;
+        EXPECT_TRUE(windows.calls.isEmpty()) << c.name << windows.calls.join('|').toStdString();
+        EXPECT_TRUE(ui->noticeTexts().isEmpty()) << c.name;
+        EXPECT_EQ(chapter->CardCount(), 2) << c.name;
+    }
+    EXPECT_EQ(dispatcher.LastRefusal().field, QStringLiteral("Left"));
+    // The requests after a refused one still run.
+    pc.SendRequest(QStringLiteral("<RequestType>Zom</RequestType>"));
+    pc.SendRequest(toRequest(requests::DoIdleProcessing{}));
+    dispatcher.ProcessRequests();
+    EXPECT_EQ(windows.calls, QStringList{"DoIdleProcessing"});
+}
+
+// Every declared request has its row, but the card window's own, which
+// never reaches the main window.
+template <typename R>
+void expectRow()
+{
+    const bool own = std::is_same_v<R, requests::OpenObject>;
+    EXPECT_EQ(RequestDispatcher::Handles(R::kType), !own) << QStringView(R::kType).toString().toStdString();
+}
+
+TEST(RequestRows, EveryDeclaredRequestHasItsRowButTheCardWindowsOwn)
+{
+    std::apply([](auto... r) { (expectRow<decltype(r)>(), ...); }, requests::AllRequests{});
+    EXPECT_FALSE(RequestDispatcher::Handles(u"ActivateChildHyperlinkMode"));
 }
 
 } // namespace

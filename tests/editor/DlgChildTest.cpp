@@ -92,6 +92,24 @@ TEST_F(DlgChildTest, TickOpensQueuedObjectsAHundredAtATime)
     EXPECT_TRUE(window().IsTimerArmed());
 }
 
+// The handle is read by its tag: a request that names it otherwise, or
+// names no number, opens nothing, not even the object of the value found in
+// the handle's place.
+TEST_F(DlgChildTest, AnOpenObjectWithoutItsHandleOpensNothing)
+{
+    const int arrow = handleOf(toAnswer, 2);
+    for (const QString &request :
+         {QStringLiteral("<RequestType>OpenObject</RequestType><Handle>%1</Handle>").arg(arrow),
+          QStringLiteral("<RequestType>OpenObject</RequestType><ON>%1 or so</ON>").arg(arrow)}) {
+        window().QueueRequest(request);
+        window().OnTimer();
+        EXPECT_FALSE(opened(arrow)) << request.toStdString();
+    }
+    window().QueueRequest(openObject(arrow));
+    window().OnTimer();
+    EXPECT_TRUE(opened(arrow));
+}
+
 TEST_F(DlgChildTest, TickFollowsTheProgramModeOnlyInTheCurrentWindow)
 {
     struct Case

@@ -12,7 +12,8 @@ TEST(Request, BuildsEachFormToTheLetter)
         const char *expected;
     } cases[] = {
         {Request(u"DoIdleProcessing"), "<RequestType>DoIdleProcessing</RequestType>"},
-        {Request::Command(u"FileSave"), "<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>"},
+        {Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileSave"),
+         "<RequestType>DoCommand</RequestType><Cmd>FileSave</Cmd>"},
         {Request(u"OpenObject").Int(QStringLiteral("ON"), -2147483647 - 1),
          "<RequestType>OpenObject</RequestType><ON>-2147483648</ON>"},
         {Request(u"ChangeLineWidth").Real(QStringLiteral("W"), 2.25),
