@@ -56,7 +56,7 @@ int run(const QString &folder)
         }
         chapter->InsertCard(card, nullptr, 2);
     }
-    Chapter &shown = *controller.AddChapter(std::move(chapter));
+    Chapter &shown = *controller.chapters().AddChapter(std::move(chapter));
     const QList<Card *> cards = cardpictures::LiveCards(shown);
 
     const double baseline = medianMs([&] {

@@ -225,7 +225,7 @@ bool DlgMain::GetActiveChapterAndCard(Chapter **chapter, Card **card, int *index
     if (card)
         *card = shown;
     if (chapter)
-        *chapter = shown ? Controller().FindChapterOfCard(shown) : nullptr;
+        *chapter = shown ? Controller().chapters().FindChapterOfCard(shown) : nullptr;
     return true;
 }
 
@@ -369,13 +369,13 @@ void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
         if (EventsSuppressed())
             return;
         ProgramController &pc = Controller();
-        pc.SetTreeFocus(false);
+        pc.flags().SetTreeFocus(false);
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;
         CChildWnd *window = m_cardWindows[std::size_t(index)].host.get();
         if (CardWindowTargets *current = CurrentChild()) {
-            pc.FindNextDueItem();
+            pc.schedule().FindNextDueItem();
             LeaveModeOf(current);
             if (pc.GetMode() == ProgramController::DefineHyperlink)
                 CardWindowTargets::Of(window)->SetLocalMode(CardWindowTargets::DefineLink);

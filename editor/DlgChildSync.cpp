@@ -35,7 +35,7 @@ constexpr float kMarkerLineWidth = 1.8f;
 constexpr int kArrowEndStyle = 5;
 constexpr int kArrowEndOption = 2;
 
-bool undoRunning() { return DlgChild::controller().UndoRunning(); }
+bool undoRunning() { return DlgChild::controller().flags().UndoRunning(); }
 
 bool undoableMode(int mode)
 {
@@ -85,8 +85,8 @@ private:
 class UndoRunningScope
 {
 public:
-    UndoRunningScope() { DlgChild::controller().SetUndoRunning(true); }
-    ~UndoRunningScope() { DlgChild::controller().SetUndoRunning(false); }
+    UndoRunningScope() { DlgChild::controller().flags().SetUndoRunning(true); }
+    ~UndoRunningScope() { DlgChild::controller().flags().SetUndoRunning(false); }
     UndoRunningScope(const UndoRunningScope &) = delete;
     UndoRunningScope &operator=(const UndoRunningScope &) = delete;
 };

@@ -1,6 +1,7 @@
 // The dispatcher's requests acting on a real card window of the main window:
 // the canvas a request names is the current card window's.
 #include "controller/ControllerServices.h"
+#include "controller/CanvasOperations.h"
 #include "controller/DlgMain.h"
 #include "controller/RequestQueue.h"
 #include "model/Chapter.h"
@@ -42,7 +43,7 @@ protected:
     void selectOnly(const CardObject *selected)
     {
         platform::CMetaDraw &canvas = shown();
-        pc.UnselectAllObjects(canvas);
+        CanvasOperations::UnselectAllObjects(canvas);
         canvas.SetCurrentHandle(handleOf(selected));
         canvas.SetSelected(true);
     }

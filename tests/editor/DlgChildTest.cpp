@@ -2,6 +2,7 @@
 // the tick, the local mode, scrolling and the glide, selection save and
 // restore, and committing the drawing into the card.
 #include "tests/support/CardWindowFixture.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/CChildWnd.h"
 #include "model/CardDrawingCache.h"
@@ -214,9 +215,9 @@ TEST_F(DlgChildTest, GlideReachesItsTargetOrEnds)
     window().GlideState().step = DlgChild::kGlideJump;
     window().GlideStep();
     EXPECT_FALSE(window().GlideState().running);
-    ProgramController::WorldRect view;
+    CanvasOperations::WorldRect view;
     QPoint centre;
-    pc.GetVisibleWorldRect(canvas(), QRect(0, 0, int(canvas().GetViewWidth()), int(canvas().GetViewHeight())), view,
+    CanvasOperations::GetVisibleWorldRect(canvas(), QRect(0, 0, int(canvas().GetViewWidth()), int(canvas().GetViewHeight())), view,
                            &centre);
     EXPECT_LE((centre - target).manhattanLength(), 2);
 

@@ -57,7 +57,7 @@ protected:
     {
         closeWindow();
         CChildWnd::SetCardWindowFactory({});
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
     }
 
     DlgChild &window() { return *m_window; }
@@ -125,7 +125,7 @@ private:
         EXPECT_TRUE(scratch.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
         raw->SetPictureBytes(bytes);
         EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
-        m_chapter = pc.AddChapter(std::move(chapter));
+        m_chapter = pc.chapters().AddChapter(std::move(chapter));
         m_card = raw;
         EXPECT_TRUE(prompt && answer && detail && toAnswer && toDetail && enhancer);
     }
