@@ -265,7 +265,7 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.SetStartActions(std::move(actions));
-    OutputCentreWindows centres(controller); // the Export and Print Centers
+    OutputCentreWindows centres(controller.chapters()); // the Export and Print Centers
     window.SetCentres(&centres);
     struct UnsetCentres
     {

@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     DlgResultsAndOperations results(pc);
     results.resize(980, 430);
     results.show();
-    const QList<QStringList> rows = results::BuildRows(listed, pc, false);
+    const QList<QStringList> rows = results::BuildRows(listed, pc.chapters(), false);
     QTreeWidget tree;
     tree.setColumnCount(results::kColumnCount);
     QStringList headers{QString()};
@@ -220,7 +220,7 @@ int main(int argc, char **argv)
         sink = sink + results.List().rowCount();
     });
     printRatio("FillResults of 5,000 objects, shown / QTreeWidget", fillMs, treeMs);
-    const double buildMs = medianMs([&] { sink = sink + results::BuildRows(listed, pc, false).size(); });
+    const double buildMs = medianMs([&] { sink = sink + results::BuildRows(listed, pc.chapters(), false).size(); });
     printRatio("  part: building the rows' cells / QTreeWidget", buildMs, treeMs);
     std::printf("rows listed: %d\n", results.List().rowCount());
     pc.chapters().CloseAllChapters();

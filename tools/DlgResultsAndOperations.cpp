@@ -228,7 +228,7 @@ void DlgResultsAndOperations::ApplyWidths()
 void DlgResultsAndOperations::AddRows(const QList<CardObject *> &objects)
 {
     m_list->setRedraw(false);
-    for (const QStringList &cells : results::BuildRows(objects, m_controller, m_controller.Settings().AmericanDatesTF))
+    for (const QStringList &cells : results::BuildRows(objects, m_controller.chapters(), m_controller.Settings().AmericanDatesTF))
         m_list->addRow(cells);
     m_list->setRedraw(true);
 }
