@@ -54,7 +54,8 @@ std::uint32_t lastActivated(const CChildWnd *host)
 void DlgMain::SetCurrentPointer(CChildWnd *window)
 {
     m_currentCardWindow = window;
-    Controller().SetCurrentCardWindow(CardWindowTargets::Of(window) ? window->CardWindow() : nullptr);
+    CardWindowTargets *card = CardWindowTargets::Of(window);
+    m_slots.SetCurrentCardWindow(card ? window->CardWindow() : nullptr, card);
 }
 
 CChildWnd *DlgMain::CurrentCardWindow() const { return m_currentCardWindow.data(); }
@@ -190,6 +191,13 @@ int DlgMain::FindCardWindowByName(const QString &key, CChildWnd **out) const
     if (out)
         *out = nullptr;
     return -1;
+}
+
+CChildWnd *DlgMain::CardWindowOf(const QString &uid) const
+{
+    CChildWnd *host = nullptr;
+    FindCardWindowByName(uid, &host);
+    return host;
 }
 
 // A closing document has already let go of its host, so the entry also

@@ -4,6 +4,7 @@
 #include "controller/OptionsSheet.h"
 #include "controller/ProgramModelServices.h"
 #include "controller/SettingsFile.h"
+#include "controller/WindowSlots.h"
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
@@ -235,11 +236,13 @@ void ProgramController::ProcessRequestsSoon()
 
 CompUID ProgramController::NewUID() { return m_uids.next(); }
 
-void ProgramController::SetMainWindow(QWidget *window)
+void ProgramController::SetWindowSlots(const WindowSlots *slots)
 {
-    m_mainWindow = window;
-    m_notifier.SetMainWindow(window);
+    m_windows = slots;
+    m_notifier.SetMainWindow(slots ? slots->MainWidget() : nullptr);
 }
+
+DlgMain *ProgramController::GetMainWindow() const { return m_windows ? m_windows->MainWindow() : nullptr; }
 
 void ProgramController::AddRecentFile(const QString &path)
 {

@@ -12,8 +12,8 @@
 //     controller.InstallModelServices();    // before any chapter exists
 //     if (!controller.LoadInstanceData())   // it has said why
 //         return 1;
-//     ... the main window: SetMainWindow(&window), SetRequestProcessor(...),
-//     ui.setOwner(&window); on its close SetMainWindow(nullptr) ...
+//     ... the main window: SetWindowSlots(&its slots), SetRequestProcessor(...),
+//     ui.setOwner(&window); on its close SetWindowSlots(nullptr) ...
 //     controller.Shutdown();                // saves the settings
 //     platform::UiServices::setInstance(nullptr);
 // Every window reaches it through Get(). UI thread only.
@@ -44,6 +44,8 @@
 #include <memory>
 
 class CardObject;
+class DlgMain;
+class WindowSlots;
 class OptionsSheet;
 class ProgramModelServices;
 class StudyResults;
@@ -155,10 +157,14 @@ public:
     MessageNotifier &Notifier() { return m_notifier; }
     const QString &ProgramFolder() const { return m_programFolder; }
 
-    // The main window while it runs (not owned); notices are dropped while
-    // it is minimised.
-    void SetMainWindow(QWidget *window);
-    QWidget *GetMainWindow() const { return m_mainWindow.data(); }
+    // The main window's slots (the main window and the current card window)
+    // while it runs; not owned, null takes them away. Notices are dropped
+    // while the main window is minimised.
+    void SetWindowSlots(const WindowSlots *slots);
+    // Null while no main window has installed its slots.
+    const WindowSlots *Windows() const { return m_windows; }
+    // The main window while it runs, or null.
+    DlgMain *GetMainWindow() const;
 
     // Recent files, oldest first, no duplicates; the file keeps the newest ten.
     void AddRecentFile(const QString &path);
@@ -205,9 +211,6 @@ public:
     // undo and combo flags and the default drawings.
     ProgramFlags &flags() { return m_flags; }
     const ProgramFlags &flags() const { return m_flags; }
-    // The current card window, set by the main window; null without one.
-    QWidget *CurrentCardWindow() const { return m_currentCardWindow.data(); }
-    void SetCurrentCardWindow(QWidget *window) { m_currentCardWindow = window; }
 
     // The voice recorder's window, which the program's windows install: it
     // gives the WAV file to add to a card, empty for none. With none
@@ -227,8 +230,7 @@ private:
     QString m_runId;
     int m_mode = Navigation;
     int m_submode = 0;
-    QPointer<QWidget> m_mainWindow;
-    QPointer<QWidget> m_currentCardWindow;
+    const WindowSlots *m_windows = nullptr;
     ProgramFlags m_flags;
     ChapterRegistry m_chapters;
     StudySchedule m_schedule;

@@ -3,6 +3,7 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/ProgramController.h"
+#include "controller/WindowSlots.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/IdeaEditHost.h"
 #include "model/Card.h"
@@ -288,7 +289,8 @@ bool DlgChild::LeaveMode(int newMode)
 bool DlgChild::IsCurrentCardWindow() const
 {
     const ProgramController *pc = ProgramController::Get();
-    return pc && pc->CurrentCardWindow() == this;
+    const WindowSlots *windows = pc ? pc->Windows() : nullptr;
+    return windows && windows->CurrentCardWindow() == static_cast<const CardWindowTargets *>(this);
 }
 
 // ---------------------------------------------------------------- the tick

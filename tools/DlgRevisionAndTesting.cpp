@@ -1,9 +1,10 @@
 #include "tools/DlgRevisionAndTesting.h"
 
-#include "controller/DlgMain.h"
+#include "controller/CardWindowTargets.h"
+#include "controller/PaneHost.h"
+#include "controller/WindowSlots.h"
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
-#include "editor/DlgChild.h"
 #include "model/Card.h"
 #include "model/Request.h"
 #include "model/TimeStamp.h"
@@ -28,6 +29,12 @@
 using namespace platform;
 
 namespace {
+
+CardWindowTargets *currentCardWindow(const ProgramController &controller)
+{
+    const WindowSlots *windows = controller.Windows();
+    return windows ? windows->CurrentCardWindow() : nullptr;
+}
 
 constexpr int kPlaceOptions = 399;
 constexpr int kPlaceTestNextDue = 177;
@@ -109,15 +116,11 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
     m_view = nullptr;
 }
 
-void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
+void DlgRevisionAndTesting::ConnectTo(PaneHost &host)
 {
     if (!m_hooks.showTestingOptions) {
-        // The options sheet is the main window's; it says so when it has none.
-        QPointer<DlgMain> window(&main);
-        m_hooks.showTestingOptions = [window] {
-            if (window)
-                window->ShowOptionsSheet(false);
-        };
+        // The options sheet is the host's; it says so when it has none.
+        m_hooks.showTestingOptions = [&host] { host.ShowOptionsSheet(false); };
     }
     RefreshAll();
 }
@@ -320,12 +323,12 @@ void DlgRevisionAndTesting::Notice(const QString &text, int ms)
 }
 
 // Without hooks of its own the window asks the controller's current card
-// window, which is a DlgChild when there is one.
+// window.
 QString DlgRevisionAndTesting::CurrentCardUid() const
 {
     if (m_hooks.currentCardUid)
         return m_hooks.currentCardUid();
-    const auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow());
+    const CardWindowTargets *window = currentCardWindow(m_controller);
     return window && window->GetCard() ? window->GetCard()->GetCompUID() : QString();
 }
 
@@ -335,8 +338,8 @@ void DlgRevisionAndTesting::LeaveCardMode()
         m_hooks.leaveCardMode();
         return;
     }
-    if (auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow()))
-        window->LeaveMode(DlgChild::Navigation);
+    if (CardWindowTargets *window = currentCardWindow(m_controller))
+        window->LeaveMode(CardWindowTargets::Navigation);
 }
 
 void DlgRevisionAndTesting::SetEdit(int id, const QString &text)

@@ -84,7 +84,7 @@ struct CardWindowsTest : ::testing::Test
     void expectCurrent(const Card *expected) const
     {
         EXPECT_EQ(currentCard(), expected);
-        EXPECT_EQ(pc->CurrentCardWindow(), DlgChild::Of(window->CurrentCardWindow()));
+        EXPECT_EQ(pc->Windows()->CurrentCardWindow(), DlgChild::Of(window->CurrentCardWindow()));
     }
 };
 

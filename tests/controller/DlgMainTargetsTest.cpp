@@ -131,7 +131,7 @@ TEST_F(MainWindowCardTest, ClosingTheMainWindowClosesItsCardWindows)
     main->close();
     EXPECT_TRUE(main->GetCardWindowList().isEmpty());
     EXPECT_EQ(main->CurrentCardWindow(), nullptr);
-    EXPECT_EQ(pc.CurrentCardWindow(), nullptr);
+    EXPECT_EQ(pc.Windows()->CurrentCardWindow(), nullptr);
 }
 
 } // namespace

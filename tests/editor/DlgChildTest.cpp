@@ -114,7 +114,7 @@ TEST_F(DlgChildTest, TickFollowsTheProgramModeOnlyInTheCurrentWindow)
         {false, DlgChild::WormholeView, ProgramController::EditText, DlgChild::Navigation, ProgramController::EditText},
     };
     for (const Case &c : cases) {
-        pc.SetCurrentCardWindow(c.current ? &window() : nullptr);
+        setCurrentCardWindow(c.current ? &window() : nullptr);
         window().SetLocalMode(c.localMode);
         pc.SetMode(c.globalMode, 0);
         window().OnTimer();
