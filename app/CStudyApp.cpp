@@ -265,7 +265,7 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.SetStartActions(std::move(actions));
-    OutputCentreWindows centres(controller); // the Export and Print Centers
+    OutputCentreWindows centres(controller.chapters()); // the Export and Print Centers
     window.SetCentres(&centres);
     struct UnsetCentres
     {
@@ -313,7 +313,7 @@ int CStudyApp::InitInstance()
     ui.setOwner(nullptr);
     mainWindow = nullptr; // a signal from here on only closes boxes
     controller.SetRequestProcessor({});
-    controller.SetMainWindow(nullptr);
+    controller.SetWindowSlots(nullptr);
     CChildWnd::SetCardWindowFactory({});
     controller.Shutdown(); // saves the settings
     controller.SetDueCardOffer(nullptr);

@@ -47,11 +47,11 @@ void addChapters(ProgramController &pc)
             parent = card->GetUID();
             chapter->InsertCard(card, nullptr, 2);
         }
-        pc.AddChapter(std::move(chapter));
+        pc.chapters().AddChapter(std::move(chapter));
     }
 }
 
-void fillBaseline(QTreeView &view, QStandardItemModel &model, const QList<ProgramController::TreeRow> &rows,
+void fillBaseline(QTreeView &view, QStandardItemModel &model, const QList<ChapterRegistry::TreeRow> &rows,
                   const QIcon &icon)
 {
     view.setUpdatesEnabled(false);
@@ -98,7 +98,7 @@ int main(int argc, char **argv)
             settle(tree);
         });
 
-        const QList<ProgramController::TreeRow> rows = pc.KnowledgeTreeRows();
+        const QList<ChapterRegistry::TreeRow> rows = pc.chapters().KnowledgeTreeRows();
         QPixmap pixmap(17, 16);
         pixmap.fill(Qt::darkGreen);
         const QIcon icon(pixmap);
@@ -113,7 +113,7 @@ int main(int argc, char **argv)
 
         printRatio("fill the Knowledge Tree, 20,010 rows / QStandardItemModel", fillMs, baseMs);
         std::printf("%-48s %10.2f ms   %s (target under 200 ms)\n", "", fillMs, fillMs < 200 ? "met" : "MISSED");
-        const double rowsMs = medianMs([&] { benchmark::DoNotOptimize(pc.KnowledgeTreeRows()); }, 9);
+        const double rowsMs = medianMs([&] { benchmark::DoNotOptimize(pc.chapters().KnowledgeTreeRows()); }, 9);
         std::printf("%-48s %10.2f ms   (of which the rows from the chapters)\n", "", rowsMs);
     }
     ModelServices::Install({});

@@ -56,7 +56,7 @@ int run(const QString &folder)
         }
         chapter->InsertCard(card, nullptr, 2);
     }
-    Chapter &shown = *controller.AddChapter(std::move(chapter));
+    Chapter &shown = *controller.chapters().AddChapter(std::move(chapter));
     const QList<Card *> cards = cardpictures::LiveCards(shown);
 
     const double baseline = medianMs([&] {
@@ -96,7 +96,7 @@ int run(const QString &folder)
         ::close(dir);
     }, 3);
 
-    DlgExportCenter exporter(controller, exportpages::DefaultPageSettings());
+    DlgExportCenter exporter(controller.chapters(), exportpages::DefaultPageSettings());
     exporter.RefreshChapters();
     const QString out = folder + QStringLiteral("out/");
     QDir().mkpath(out);
@@ -132,7 +132,7 @@ int run(const QString &folder)
         painter.end();
     }, 3);
 
-    DlgPrintCenter printer(controller);
+    DlgPrintCenter printer(controller.chapters());
     printer.ShowForChapter(shown.GetPath(), 1, 1);
     printer.hide();
     printer.singlePage->setChecked(false);

@@ -53,7 +53,7 @@ QList<CardObject *> fill(ProgramController &pc)
     for (int h = 0; h < kChapters; ++h) {
         auto chapter = std::make_unique<Chapter>();
         chapter->SetPath(QStringLiteral("/bench/chapter%1.chp").arg(h));
-        Chapter *held = pc.AddChapter(std::move(chapter));
+        Chapter *held = pc.chapters().AddChapter(std::move(chapter));
         for (int c = 0; c < kCardsPerChapter; ++c) {
             auto card = held->NewCard();
             card->SetTitle(QStringLiteral("Card %1").arg(c));
@@ -140,7 +140,7 @@ int main(int argc, char **argv)
     const QList<CardObject *> listed = fill(pc);
 
     QList<const Idea *> ideas;
-    for (const auto &chapter : pc.Chapters())
+    for (const auto &chapter : pc.chapters().Chapters())
         for (Card *card : chapter->Cards())
             for (CardObject *object : card->Objects())
                 if (object->Kind() == CardObject::KindIdea)
@@ -163,13 +163,13 @@ int main(int argc, char **argv)
     double cold = 0;
     {
         ideasearch::PlainTextCache cache;
-        cold = medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.Chapters(), words, true, cache).size(); }, 1);
+        cold = medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.chapters().Chapters(), words, true, cache).size(); }, 1);
     }
     printRatio("search, first time (cache empty) / strip-and-search", cold, baseline);
     ideasearch::PlainTextCache cache;
-    ideasearch::FindIdeas(pc.Chapters(), words, true, cache);
+    ideasearch::FindIdeas(pc.chapters().Chapters(), words, true, cache);
     const double warm =
-        medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.Chapters(), words, true, cache).size(); }, 9);
+        medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.chapters().Chapters(), words, true, cache).size(); }, 9);
     printRatio("search again, texts unchanged / strip-and-search", warm, baseline);
     const double ownPass = medianMs([&] {
         for (const Idea *idea : ideas)
@@ -187,7 +187,7 @@ int main(int argc, char **argv)
     DlgResultsAndOperations results(pc);
     results.resize(980, 430);
     results.show();
-    const QList<QStringList> rows = results::BuildRows(listed, pc, false);
+    const QList<QStringList> rows = results::BuildRows(listed, pc.chapters(), false);
     QTreeWidget tree;
     tree.setColumnCount(results::kColumnCount);
     QStringList headers{QString()};
@@ -220,9 +220,9 @@ int main(int argc, char **argv)
         sink = sink + results.List().rowCount();
     });
     printRatio("FillResults of 5,000 objects, shown / QTreeWidget", fillMs, treeMs);
-    const double buildMs = medianMs([&] { sink = sink + results::BuildRows(listed, pc, false).size(); });
+    const double buildMs = medianMs([&] { sink = sink + results::BuildRows(listed, pc.chapters(), false).size(); });
     printRatio("  part: building the rows' cells / QTreeWidget", buildMs, treeMs);
     std::printf("rows listed: %d\n", results.List().rowCount());
-    pc.CloseAllChapters();
+    pc.chapters().CloseAllChapters();
     return 0;
 }

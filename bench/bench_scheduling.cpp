@@ -28,7 +28,7 @@ std::vector<Assoc *> fill(ProgramController &pc, std::uint32_t now)
     std::mt19937 random(11);
     std::vector<Assoc *> all;
     for (int h = 0; h < kChapters; ++h) {
-        Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
+        Chapter *chapter = pc.chapters().AddChapter(std::make_unique<Chapter>());
         for (int c = 0; c < kCardsPerChapter; ++c) {
             auto card = chapter->NewCard();
             for (int a = 0; a < kAssocsPerCard; ++a) {
@@ -72,18 +72,18 @@ int main(int argc, char **argv)
         sink = sink + best + std::uint32_t(weight);
     }, 9);
     printRatio("baseline: one pass over a flat array", baseline, baseline);
-    printRatio("FindNextDueItem", medianMs([&] { pc.FindNextDueItem(); pc.PopRequest(); }, 9), baseline);
-    printRatio("CountDueItems(now)", medianMs([&] { sink = sink + pc.CountDueItems(now); }, 9), baseline);
-    printRatio("CountDueItems(0)", medianMs([&] { sink = sink + pc.CountDueItems(0); }, 9), baseline);
+    printRatio("FindNextDueItem", medianMs([&] { pc.schedule().FindNextDueItem(); pc.PopRequest(); }, 9), baseline);
+    printRatio("CountDueItems(now)", medianMs([&] { sink = sink + pc.schedule().CountDueItems(now); }, 9), baseline);
+    printRatio("CountDueItems(0)", medianMs([&] { sink = sink + pc.schedule().CountDueItems(0); }, 9), baseline);
     std::uint32_t e = 0, l = 0;
-    printRatio("GetTestTimeRange", medianMs([&] { pc.GetTestTimeRange(&e, &l); }, 9), baseline);
+    printRatio("GetTestTimeRange", medianMs([&] { pc.schedule().GetTestTimeRange(&e, &l); }, 9), baseline);
     printRatio("CollectDueItemsInRange(0, now)", medianMs([&] {
                    QList<Assoc *> due;
-                   pc.CollectDueItemsInRange(0, now, due);
+                   pc.schedule().CollectDueItemsInRange(0, now, due);
                    sink = sink + due.size();
                }, 9),
                baseline);
-    printRatio("PickUnseenCard", medianMs([&] { sink = sink + quintptr(pc.PickUnseenCard()); }, 9), baseline);
+    printRatio("PickUnseenCard", medianMs([&] { sink = sink + quintptr(pc.schedule().PickUnseenCard()); }, 9), baseline);
 
     // The repair of a chapter of 10,000 cards that all lost their root,
     // against one pass that hashes their UIDs.
@@ -112,6 +112,6 @@ int main(int argc, char **argv)
         repairMs = std::min(repairMs, medianMs([&] { CardTreeRepair::Repair(*chapter); }, 1));
     }
     printRatio("RepairChapter: 10,000 orphans", repairMs, hashPass);
-    pc.CloseAllChapters();
+    pc.chapters().CloseAllChapters();
     return 0;
 }

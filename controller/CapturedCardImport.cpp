@@ -78,11 +78,11 @@ CapturedCardImport::CapturedCardImport(ProgramController &controller, CapturedCa
 
 Chapter *CapturedCardImport::FindOpenChapter(const ProgramController &controller, const QString &path)
 {
-    if (Chapter *exact = controller.FindChapterByPath(path))
+    if (Chapter *exact = controller.chapters().FindChapterByPath(path))
         return exact;
     if (path.isEmpty())
         return nullptr;
-    for (const auto &chapter : controller.Chapters())
+    for (const auto &chapter : controller.chapters().Chapters())
         if (chapter->GetPath().compare(path, Qt::CaseInsensitive) == 0)
             return chapter.get();
     return nullptr;

@@ -41,7 +41,7 @@ bool ChapterCardImportTarget::SelectOnlyCardInTree(Chapter &chapter, Card &card)
     if (chapterRow >= 0)
         list.setExpanded(chapterRow, true);
     list.setSelected(cardRow, true);
-    m_controller.SetTreeFocus(true);
+    m_controller.flags().SetTreeFocus(true);
     return true;
 }
 

@@ -56,7 +56,7 @@ void ChapterCommands::ActiveChapterAndCard(Chapter *&chapter, Card *&card) const
     chapter = nullptr;
     card = nullptr;
     const QString uid = m_windows.ActiveCardUid();
-    if (!uid.isEmpty() && !m_controller.FindElementByCompUid(uid, &card, &chapter, false))
+    if (!uid.isEmpty() && !m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false))
         chapter = nullptr, card = nullptr;
 }
 
@@ -65,7 +65,7 @@ void ChapterCommands::ActiveChapterAndCard(Chapter *&chapter, Card *&card) const
 void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
 {
     platform::guarded(kPlaceOpenChapters, [&] {
-        if (m_controller.IsBusy()) {
+        if (m_controller.flags().IsBusy()) {
             Boxes(QStringLiteral("Events Occuring... Busy"));
             return;
         }
@@ -99,7 +99,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
                 if (!chapter->Load())
                     failures << QStringLiteral("Failed to open the chapter '%1': %2").arg(path, chapter->LastError());
                 else if (CheckDuplicateIds(*chapter)) {
-                    m_controller.AddChapter(std::move(chapter));
+                    m_controller.chapters().AddChapter(std::move(chapter));
                     m_layouts.AddRecentFileTool(path, false);
                 }
                 value += 10;
@@ -111,7 +111,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             Boxes(failure);
         if (KnowledgeTreePane *tree = m_windows.KnowledgeTree(false)) {
             tree->Fill();
-            if (m_controller.Chapters().size() == 1)
+            if (m_controller.chapters().Chapters().size() == 1)
                 tree->ExpandRow(0);
         }
         m_windows.RefreshRevisionAndTesting();
@@ -138,7 +138,7 @@ bool ChapterCommands::CheckDuplicateIds(Chapter &chapter)
     // One set of every open chapter's card UIDs: O(cards), not a pairwise walk.
     QSet<quint64> openCards;
     bool sameChapter = false;
-    for (const auto &open : m_controller.Chapters()) {
+    for (const auto &open : m_controller.chapters().Chapters()) {
         if (open.get() == &chapter)
             continue;
         sameChapter = sameChapter || open->GetUID() == chapter.GetUID();
@@ -179,7 +179,7 @@ bool ChapterCommands::NewChapter()
             return;
         chapter->SetModified(true);
         const QString path = chapter->GetPath();
-        m_controller.AddChapter(std::move(chapter));
+        m_controller.chapters().AddChapter(std::move(chapter));
         m_layouts.AddRecentFileTool(path, false);
         AddCardRelative(kFirstOfLastChapter, true);
         made = true;
@@ -195,26 +195,26 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
         Chapter *chapter = nullptr;
         Card *reference = nullptr;
         if (position == kFirstOfLastChapter) {
-            if (m_controller.Chapters().empty())
+            if (m_controller.chapters().Chapters().empty())
                 return;
-            chapter = m_controller.Chapters().back().get();
+            chapter = m_controller.chapters().Chapters().back().get();
             if (tree && tree->RowOfUid(chapter->GetCompUID()) < 0)
                 tree->AddChapterRow(*chapter);
-        } else if (tree && m_controller.TreeHasFocus()) {
+        } else if (tree && m_controller.flags().TreeHasFocus()) {
             const platform::CTList &list = tree->List();
             if (list.selectedCount() != 1) {
                 Notice(QStringLiteral("Please Select 1 card ONLY to Add new card relative To"), 3000);
                 return;
             }
             const QString uid = list.rowData(list.selectedRow(0));
-            if (!m_controller.FindElementByCompUid(uid, &reference, &chapter, false) || !reference) {
+            if (!m_controller.chapters().FindElementByCompUid(uid, &reference, &chapter, false) || !reference) {
                 Boxes(QStringLiteral("Please Select A Card To Add Relative To"));
                 return;
             }
         } else {
             ActiveChapterAndCard(chapter, reference);
             if (!chapter) {
-                Boxes(m_controller.Chapters().empty()
+                Boxes(m_controller.chapters().Chapters().empty()
                           ? QStringLiteral("OpenChapterBeforeOpenCard")
                           : QStringLiteral("UnableToAddCardWhenNoFocusCardToInsertRelativeTo"));
                 return;
@@ -228,7 +228,7 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
         Card *card = owned.get();
         if (!chapter->InsertCard(owned, reference, position))
             return;
-        m_controller.NumberChaptersAndCards();
+        m_controller.chapters().NumberChaptersAndCards();
         // The tree and the chapter agree row for card; a mismatch refills it.
         if (tree)
             tree->InsertCardRow(*card, reference, position);
@@ -250,7 +250,7 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
 
 void ChapterCommands::MarkEverythingModified()
 {
-    for (const auto &chapter : m_controller.Chapters()) {
+    for (const auto &chapter : m_controller.chapters().Chapters()) {
         chapter->SetModified(true);
         for (Card *card : chapter->Cards())
             if (card && !card->IsDeleted())
@@ -282,7 +282,7 @@ bool ChapterCommands::SaveChapters(bool force)
         m_controller.SetMode(ProgramController::Navigation, 0);
         m_windows.CommitAll();
         all = true;
-        for (const auto &chapter : m_controller.Chapters())
+        for (const auto &chapter : m_controller.chapters().Chapters())
             all = chapter->SaveWithRetry() && all;
     });
     return all;
@@ -323,7 +323,7 @@ bool ChapterCommands::CloseAll()
 {
     bool closed = false;
     platform::guarded(kPlaceCloseAll, [&] {
-        if (!m_controller.Chapters().empty())
+        if (!m_controller.chapters().Chapters().empty())
             Notice(kClosingAll, 5000);
         if (m_layouts.SaveLatestLayout(*this)) {
             m_windows.ResetDocks();

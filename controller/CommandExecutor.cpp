@@ -168,7 +168,7 @@ void CommandExecutor::ConfirmReset(const QString &missing, const QString &questi
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     const QString uid = m_targets.CurrentCardUid();
-    if (uid.isEmpty() || !m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter) {
+    if (uid.isEmpty() || !m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter) {
         Notice(missing, 3000);
         return;
     }

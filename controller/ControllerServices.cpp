@@ -32,10 +32,10 @@ void ControllerServices::SetShowTutorialAtStartupTF(bool show) { m_pc.Data().Sho
 int ControllerServices::GetMode() const { return m_pc.GetMode(); }
 void ControllerServices::SetMode(int mode) { m_pc.SetMode(mode, 0); }
 void ControllerServices::SendRequest(const QString &request) { m_pc.SendRequest(request); }
-void ControllerServices::SetMainWindow(QWidget *window) { m_pc.SetMainWindow(window); }
-void ControllerServices::ScheduleNextBreak() { m_pc.Timer().ScheduleNextBreak(); }
-bool ControllerServices::FindNextDueItem() { return m_pc.FindNextDueItem(); }
-std::int64_t ControllerServices::MsSinceComboChange() const { return ElapsedMs(m_pc.ComboChangeTime()); }
+void ControllerServices::SetWindowSlots(const WindowSlots *slots) { m_pc.SetWindowSlots(slots); }
+void ControllerServices::ScheduleNextBreak() { m_pc.schedule().Timer().ScheduleNextBreak(); }
+bool ControllerServices::FindNextDueItem() { return m_pc.schedule().FindNextDueItem(); }
+std::int64_t ControllerServices::MsSinceComboChange() const { return ElapsedMs(m_pc.flags().ComboChangeTime()); }
 void ControllerServices::ShowMessage(const QString &text, int ms) { m_pc.Notifier().ShowMessage(text, QString(), 0, ms); }
 
 void ControllerServices::ShowMessageBoxes(const QString &text, const QString &detail)

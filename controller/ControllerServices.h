@@ -25,7 +25,7 @@ public:
     int GetMode() const override;
     void SetMode(int mode) override;
     void SendRequest(const QString &request) override;
-    void SetMainWindow(QWidget *window) override;
+    void SetWindowSlots(const WindowSlots *slots) override;
     void ScheduleNextBreak() override;
     bool FindNextDueItem() override;
     std::int64_t MsSinceComboChange() const override;

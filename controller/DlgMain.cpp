@@ -115,6 +115,9 @@ DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, co
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
     m_history.Init();
+    // The card windows ask whether they are current from the start, before
+    // the main window itself is registered.
+    controller.SetWindowSlots(&m_slots);
     m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller, *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
     m_commands = std::make_unique<CommandExecutor>(controller, *m_targets);
@@ -133,7 +136,9 @@ DlgMain::~DlgMain()
     if (m_splash)
         delete m_splash.data();
     if (m_registered)
-        m_controller.SetMainWindow(nullptr);
+        m_controller.SetWindowSlots(nullptr);
+    if (m_program.Windows() == &m_slots)
+        m_program.SetWindowSlots(nullptr);
 }
 
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
@@ -250,7 +255,8 @@ bool DlgMain::OnInitDialog()
             m_targets->PushHistory(m_targets->CurrentCardUid());
         if (splash)
             WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
-        m_controller.SetMainWindow(this);
+        m_slots.SetMainWindow(this);
+        m_controller.SetWindowSlots(&m_slots);
         m_registered = true;
         if (m_splash)
             m_splash->Hide();

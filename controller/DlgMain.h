@@ -15,7 +15,9 @@
 // output centres as their owners install them here.
 #include "controller/CCardHistory.h"
 #include "controller/MenuUsability.h"
+#include "controller/PaneHost.h"
 #include "controller/StartupRules.h"
+#include "controller/WindowSlots.h"
 #include "model/TimeStamp.h"
 
 #include <QElapsedTimer>
@@ -54,7 +56,7 @@ class DockToolWindow;
 struct DockEvent;
 } // namespace platform
 
-class DlgMain : public QWidget
+class DlgMain : public QWidget, public PaneHost
 {
     Q_OBJECT
 public:
@@ -190,7 +192,11 @@ public:
     void ToggleTabbed();
     // The options sheet on its General page or its Testing Options page;
     // without one, says so.
-    void ShowOptionsSheet(bool onGeneral);
+    void ShowOptionsSheet(bool onGeneral) override;
+    CChildWnd *CardWindowOf(const QString &uid) const override;
+    CardWindowTargets *CurrentCardTargets() const override { return m_slots.CurrentCardWindow(); }
+    // The main window and the current card window, kept in step by this window.
+    const WindowSlots &Slots() const { return m_slots; }
     // The end of the desktop session or SIGTERM: the notice, then the close
     // path, as for a close by the learner.
     void OnQueryEndSession();
@@ -390,13 +396,14 @@ private:
     void ReleaseCardWindow(std::size_t index);
     std::vector<CardWindowEntry> m_cardWindows;
     QPointer<CChildWnd> m_currentCardWindow;
+    WindowSlots m_slots;
     int m_eventsSuppressed = 0;
     TimeStamp m_lastDeactivation; // empty: none since the last close
     std::uint32_t m_lastIdleTime = 0;
     int m_lastTitleMode = 0;
     bool m_skipNextHistoryEntry = false;
     bool m_closed = false;
-    bool m_registered = false; // SetMainWindow(this) was called
+    bool m_registered = false; // the slots, with this window, were handed to the services
     int m_tickDepth = 0;
     // Last: the panes' windows go first, while everything they use is there.
     std::unique_ptr<PaneRegistry> m_panes;

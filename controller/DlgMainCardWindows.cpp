@@ -54,7 +54,8 @@ std::uint32_t lastActivated(const CChildWnd *host)
 void DlgMain::SetCurrentPointer(CChildWnd *window)
 {
     m_currentCardWindow = window;
-    Controller().SetCurrentCardWindow(CardWindowTargets::Of(window) ? window->CardWindow() : nullptr);
+    CardWindowTargets *card = CardWindowTargets::Of(window);
+    m_slots.SetCurrentCardWindow(card ? window->CardWindow() : nullptr, card);
 }
 
 CChildWnd *DlgMain::CurrentCardWindow() const { return m_currentCardWindow.data(); }
@@ -192,6 +193,13 @@ int DlgMain::FindCardWindowByName(const QString &key, CChildWnd **out) const
     return -1;
 }
 
+CChildWnd *DlgMain::CardWindowOf(const QString &uid) const
+{
+    CChildWnd *host = nullptr;
+    FindCardWindowByName(uid, &host);
+    return host;
+}
+
 // A closing document has already let go of its host, so the entry also
 // remembers its document.
 int DlgMain::FindCardWindowIndex(const platform::DockDocument *document) const
@@ -225,7 +233,7 @@ bool DlgMain::GetActiveChapterAndCard(Chapter **chapter, Card **card, int *index
     if (card)
         *card = shown;
     if (chapter)
-        *chapter = shown ? Controller().FindChapterOfCard(shown) : nullptr;
+        *chapter = shown ? Controller().chapters().FindChapterOfCard(shown) : nullptr;
     return true;
 }
 
@@ -369,13 +377,13 @@ void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
         if (EventsSuppressed())
             return;
         ProgramController &pc = Controller();
-        pc.SetTreeFocus(false);
+        pc.flags().SetTreeFocus(false);
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;
         CChildWnd *window = m_cardWindows[std::size_t(index)].host.get();
         if (CardWindowTargets *current = CurrentChild()) {
-            pc.FindNextDueItem();
+            pc.schedule().FindNextDueItem();
             LeaveModeOf(current);
             if (pc.GetMode() == ProgramController::DefineHyperlink)
                 CardWindowTargets::Of(window)->SetLocalMode(CardWindowTargets::DefineLink);

@@ -136,7 +136,7 @@ void DlgMain::OnActivateTestMessage()
 {
     platform::guarded(kPlaceActivateTest, [&] {
         // The last choice stands; no new one is made for a message.
-        const DueItem &due = m_program.NextDue();
+        const DueItem &due = m_program.schedule().NextDue();
         if (!due.assoc)
             return;
         const auto now = std::uint32_t(platform::Clock::instance().nowSeconds());

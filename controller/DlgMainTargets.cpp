@@ -1,4 +1,5 @@
 #include "controller/DlgMainTargets.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/CardWindowTargets.h"
@@ -70,7 +71,7 @@ void DlgMainTargets::FinishEditTextAndSelect()
         return;
     platform::CMetaDraw &canvas = child->GetCanvas();
     platform::CanvasBatch batch(canvas);
-    m_window.Controller().UnselectAllObjects(canvas);
+    CanvasOperations::UnselectAllObjects(canvas);
     const int previous = canvas.GetCurrentHandle();
     for (int which : {1, 2}) {
         if (const int handle = idea->CanvasHandle(which); handle > 0) {
@@ -188,7 +189,7 @@ Card *DlgMainTargets::FindCard(const QString &cardUid, Chapter **chapter) const
 {
     Card *card = nullptr;
     Chapter *found = nullptr;
-    if (!m_window.Controller().FindElementByCompUid(cardUid, &card, &found, false))
+    if (!m_window.Controller().chapters().FindElementByCompUid(cardUid, &card, &found, false))
         return nullptr;
     if (chapter)
         *chapter = found;

@@ -168,7 +168,7 @@ void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const 
     }
     rect = windows.MainWindowRect();
     chapterPaths.clear();
-    for (const auto &chapter : m_controller.Chapters())
+    for (const auto &chapter : m_controller.chapters().Chapters())
         chapterPaths << chapter->GetPath();
     openCards = windows.OpenCardUids();
 }
@@ -216,26 +216,26 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
             // The tutorial's chapters live in the program folder.
             if (tutorial)
                 path = m_controller.ProgramFolder() + FileTitle(path) + QStringLiteral(".chp");
-            if (Chapter *open = m_controller.FindChapterByPath(path)) {
+            if (Chapter *open = m_controller.chapters().FindChapterByPath(path)) {
                 inLayout.insert(open, true);
                 continue;
             }
             auto chapter = std::make_unique<Chapter>();
             chapter->SetPath(path);
             if (chapter->Load())
-                inLayout.insert(m_controller.AddChapter(std::move(chapter)), true);
+                inLayout.insert(m_controller.chapters().AddChapter(std::move(chapter)), true);
             else if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
                 notOpened << QStringLiteral("%1 (not found)").arg(path);
             else
                 notOpened << QStringLiteral("%1 (%2)").arg(path, chapter->LastError());
         }
         std::vector<Chapter *> leaving;
-        for (const auto &chapter : m_controller.Chapters())
+        for (const auto &chapter : m_controller.chapters().Chapters())
             if (!inLayout.contains(chapter.get()))
                 leaving.push_back(chapter.get());
         for (Chapter *chapter : leaving) {
             if (chapter->SaveWithRetry())
-                m_controller.TakeChapter(chapter);
+                m_controller.chapters().TakeChapter(chapter);
             else
                 m_controller.Notifier().ShowMessageBoxes(
                     QStringLiteral("UnableToDeleteChapterFromOldLayoutAsHaveNotSaved"));
@@ -266,7 +266,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
                 continue;
             Card *card = nullptr;
             Chapter *chapter = nullptr;
-            if (!m_controller.FindElementByCompUid(openCards[i], &card, &chapter, false) || !card) {
+            if (!m_controller.chapters().FindElementByCompUid(openCards[i], &card, &chapter, false) || !card) {
                 document->close();
                 continue;
             }

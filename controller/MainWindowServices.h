@@ -13,6 +13,7 @@
 #include <cstdint>
 
 class QWidget;
+class WindowSlots;
 
 class MainWindowServices
 {
@@ -43,8 +44,8 @@ public:
     // Appends a request to the controller's queue.
     virtual void SendRequest(const QString &request) = 0;
 
-    // The main window while it runs (null when it is gone).
-    virtual void SetMainWindow(QWidget *window) = 0;
+    // The main window's slots while it runs (null when it is gone).
+    virtual void SetWindowSlots(const WindowSlots *slots) = 0;
     // The study timer's next break reminder, one interval from now.
     virtual void ScheduleNextBreak() = 0;
     // Makes the next-due choice afresh; true when it is overdue.

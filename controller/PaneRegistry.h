@@ -12,7 +12,8 @@
 //
 // Adding a docked pane:
 //  1. Write the window as a QWidget whose constructor takes what it needs
-//     from PaneRegistry::Context (the controller, the main window).
+//     from PaneRegistry::Context (the controller, and the main window as
+//     the narrow PaneHost).
 //  2. Add one Register({key, caption, make}) for it to the program's pane
 //     registrations (tools/StudyPanes.cpp); `make` builds the window and
 //     wires what it answers, and gives it up as a std::unique_ptr.
@@ -28,7 +29,7 @@
 #include <vector>
 
 class CDockWnd;
-class DlgMain;
+class PaneHost;
 class ProgramController;
 namespace platform {
 class DockFrame;
@@ -41,7 +42,7 @@ public:
     struct Context
     {
         ProgramController &controller;
-        DlgMain &window;
+        PaneHost &window;
     };
     // Makes the pane's window, owned by the caller; null when it cannot be made.
     using Make = std::function<std::unique_ptr<QWidget>(const Context &)>;

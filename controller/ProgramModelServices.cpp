@@ -8,7 +8,7 @@ ProgramModelServices::ProgramModelServices(ProgramController &controller) : m_co
 
 CompUID ProgramModelServices::NewUID() { return m_controller.NewUID(); }
 
-std::int32_t ProgramModelServices::IntervalMinutes(int index) const { return m_controller.IntervalMinutes(index); }
+std::int32_t ProgramModelServices::IntervalMinutes(int index) const { return m_controller.schedule().IntervalMinutes(index); }
 
 ModelSettings ProgramModelServices::Settings() const
 {
@@ -36,7 +36,7 @@ ModelSettings ProgramModelServices::Settings() const
 
 void ProgramModelServices::SetIdeaShape(std::int32_t canvasType) { m_controller.Data().IdeaShape = canvasType; }
 
-bool ProgramModelServices::RepairChapter(Chapter &chapter) { return m_controller.RepairChapter(chapter); }
+bool ProgramModelServices::RepairChapter(Chapter &chapter) { return m_controller.schedule().RepairChapter(chapter); }
 
 bool ProgramModelServices::PlayAsync(const QString &path) { return m_player.PlayAsync(path); }
 
@@ -44,7 +44,7 @@ void ProgramModelServices::Stop() { m_player.Stop(); }
 
 platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
 {
-    return m_controller.DefaultIdeaCanvas();
+    return m_controller.flags().DefaultIdeaCanvas();
 }
 
 QString ProgramModelServices::RecordOrChooseWave() { return m_controller.RunSoundRecorderWindow(); }
@@ -57,16 +57,16 @@ void ProgramModelServices::ProcessRequestsSoon() { m_controller.ProcessRequestsS
 
 int ProgramModelServices::Mode() const { return m_controller.GetMode(); }
 
-std::uint32_t ProgramModelServices::TestTime() const { return m_controller.TestTime(); }
+std::uint32_t ProgramModelServices::TestTime() const { return m_controller.flags().TestTime(); }
 
-bool ProgramModelServices::ForcedTesting() const { return m_controller.ForcedTesting(); }
+bool ProgramModelServices::ForcedTesting() const { return m_controller.flags().ForcedTesting(); }
 
-void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.SetForcedTesting(forced); }
+void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.flags().SetForcedTesting(forced); }
 
 
 platform::CMetaDraw *ProgramModelServices::DefaultTemplateCardCanvas()
 {
-    return m_controller.DefaultCardCanvas();
+    return m_controller.flags().DefaultCardCanvas();
 }
 
 void ProgramModelServices::SetReviewBeforeOpeningDueCard(bool ask)
@@ -74,13 +74,13 @@ void ProgramModelServices::SetReviewBeforeOpeningDueCard(bool ask)
     m_controller.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = ask;
 }
 
-void ProgramModelServices::CountIdeaCreated() { m_controller.Timer().CountIdeaCreated(); }
-void ProgramModelServices::UncountIdeaCreated() { m_controller.Timer().UncountIdeaCreated(); }
+void ProgramModelServices::CountIdeaCreated() { m_controller.schedule().Timer().CountIdeaCreated(); }
+void ProgramModelServices::UncountIdeaCreated() { m_controller.schedule().Timer().UncountIdeaCreated(); }
 
-void ProgramModelServices::AddRevisedItems(int count) { m_controller.Timer().AddRevisedItems(count); }
+void ProgramModelServices::AddRevisedItems(int count) { m_controller.schedule().Timer().AddRevisedItems(count); }
 
-void ProgramModelServices::ShiftGreenToOrange() { m_controller.Timer().ShiftGreenToOrange(); }
+void ProgramModelServices::ShiftGreenToOrange() { m_controller.schedule().Timer().ShiftGreenToOrange(); }
 
-void ProgramModelServices::ShiftOrangeToRed() { m_controller.Timer().ShiftOrangeToRed(); }
+void ProgramModelServices::ShiftOrangeToRed() { m_controller.schedule().Timer().ShiftOrangeToRed(); }
 
-void ProgramModelServices::ShiftRedToGreen() { m_controller.Timer().ShiftRedToGreen(); }
+void ProgramModelServices::ShiftRedToGreen() { m_controller.schedule().Timer().ShiftRedToGreen(); }

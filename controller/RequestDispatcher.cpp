@@ -215,7 +215,7 @@ void RequestDispatcher::ToTestMode() { m_targets.SetTestModeButtons(true); }
 void RequestDispatcher::ReviewColours()
 {
     // The buttons repaint only when the colour really changed.
-    const std::uint32_t colour = m_controller.NextDueColour();
+    const std::uint32_t colour = m_controller.schedule().NextDueColour();
     if (colour == m_lastReviewColour)
         return;
     m_targets.SetReviewButtonColour(colour);
@@ -244,7 +244,7 @@ void RequestDispatcher::LoadAndActivateLayout(const requests::LoadAndActivateLay
     // The tutorial's layout always comes from this program's own folder.
     if (path.contains(u"Tutorial_Layout.qlx"))
         path = m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
-    if (!m_controller.Chapters().empty())
+    if (!m_controller.chapters().Chapters().empty())
         Notice(kClosingAll, 5000);
     m_targets.LoadAndActivateLayout(path);
     const QString current = m_targets.CurrentCardUid();
@@ -263,7 +263,7 @@ void RequestDispatcher::DeleteCard(const requests::DeleteCard &request)
 {
     const bool deleted = RemoveCard(request.cardUid);
     Notice(deleted ? kDeleted : kDeleteFailed, 1000);
-    m_controller.FindNextDueItem();
+    m_controller.schedule().FindNextDueItem();
 }
 
 bool RequestDispatcher::RemoveCard(const QString &uid)
@@ -271,7 +271,7 @@ bool RequestDispatcher::RemoveCard(const QString &uid)
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (uid.isEmpty() || m_targets.CurrentCardUid() != uid ||
-        !m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter)
+        !m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter)
         return false;
     chapter->SetModified(true);
     if (chapter->CardCount() == 1) {
@@ -291,7 +291,7 @@ bool RequestDispatcher::RemoveCard(const QString &uid)
         QFile::remove(cache);
     std::unique_ptr<Card> gone = chapter->TakeCard(card);
     gone.reset();
-    m_controller.NumberChaptersAndCards();
+    m_controller.chapters().NumberChaptersAndCards();
     return true;
 }
 
@@ -310,7 +310,7 @@ void RequestDispatcher::SelectCombo(const QString &tool, int item)
     m_targets.SelectComboItem(tool, item);
 }
 
-void RequestDispatcher::NoteComboChange() { m_controller.NoteComboChange(); }
+void RequestDispatcher::NoteComboChange() { m_controller.flags().NoteComboChange(); }
 
 void RequestDispatcher::UpdateTextFontFace(const requests::UpdateTextFontFace &request)
 {
@@ -358,9 +358,9 @@ void RequestDispatcher::UpdateZoomFactor() { m_targets.SyncZoomPicker(); }
 
 void RequestDispatcher::StartAnExampleChapter()
 {
-    const std::size_t before = m_controller.Chapters().size();
+    const std::size_t before = m_controller.chapters().Chapters().size();
     m_targets.NewChapter();
-    const auto &chapters = m_controller.Chapters();
+    const auto &chapters = m_controller.chapters().Chapters();
     if (chapters.size() > before)
         chapters.back()->SetModified(true);
 }
@@ -376,7 +376,7 @@ void RequestDispatcher::UpdateCardTitle(const requests::UpdateCardTitleFromFirst
     const QString &uid = request.cardUid;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (m_controller.FindElementByCompUid(uid, &card, &chapter, false) && card)
+    if (m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) && card)
         RetitleCard(uid, card->DisplayTitle());
 }
 
@@ -447,7 +447,7 @@ void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
     const QString reference = request.refersTo.value_or(QStringLiteral("CenterOnThisPoint"));
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (!m_controller.FindElementByCompUid(uid, &card, &chapter, false)) {
+    if (!m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false)) {
         Notice(QStringLiteral("Failed to find card '%1' to open").arg(uid), 3000);
         return;
     }
@@ -482,7 +482,7 @@ void RequestDispatcher::ChangeTitle(const requests::ChangeTitle &request)
     const QString &name = request.name;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (!m_controller.FindElementByCompUid(uid, &card, &chapter, false) || !chapter)
+    if (!m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) || !chapter)
         return;
     chapter->SetModified(true);
     if (!card) {

@@ -72,7 +72,7 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
         if (!chapters.SaveChapters(false) && !SettleUnsavedChapters())
             return;
         m_windows.CloseAllCardWindows();
-        m_controller.CloseAllChapters();
+        m_controller.chapters().CloseAllChapters();
         if (tree)
             tree->Fill();
         closed = true;
@@ -82,7 +82,7 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
 
 bool WorkspaceLayouts::SettleUnsavedChapters()
 {
-    for (const auto &chapter : m_controller.Chapters()) {
+    for (const auto &chapter : m_controller.chapters().Chapters()) {
         while (chapter->IsModified()) {
             const platform::MsgResult answer =
                 platform::ui().messageBox(kUnsavedQuestion.arg(chapter->GetPath()), QStringLiteral("Chapter not saved"),

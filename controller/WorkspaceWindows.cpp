@@ -122,9 +122,9 @@ bool WorkspaceWindows::OpenChapters(bool replaceAll)
             if (!m_window.CommandTail().contains(QLatin1String(".qlx")))
                 tail = m_window.CommandTail();
         }
-        const std::size_t before = m_controller.Chapters().size();
+        const std::size_t before = m_controller.chapters().Chapters().size();
         m_chapters.OpenChapters(replaceAll, &tail);
-        return m_controller.Chapters().size() != before;
+        return m_controller.chapters().Chapters().size() != before;
     });
 }
 
@@ -162,7 +162,7 @@ bool WorkspaceWindows::OpenNamed(const QString &path)
         return LoadAndActivateLayout(path);
     // A chapter already open is not opened again (its lock would refuse
     // it): its row in the Knowledge Tree is expanded and shown instead.
-    for (const auto &chapter : m_controller.Chapters()) {
+    for (const auto &chapter : m_controller.chapters().Chapters()) {
         if (!chapter || chapter->GetPath() != path)
             continue;
         KnowledgeTreePane *tree = KnowledgeTree(true);
@@ -173,9 +173,9 @@ bool WorkspaceWindows::OpenNamed(const QString &path)
         return true;
     }
     QString named = path;
-    const std::size_t before = m_controller.Chapters().size();
+    const std::size_t before = m_controller.chapters().Chapters().size();
     m_chapters.OpenChapters(false, &named);
-    return m_controller.Chapters().size() != before;
+    return m_controller.chapters().Chapters().size() != before;
 }
 
 // ---- CardWindows ----
@@ -204,7 +204,7 @@ bool WorkspaceWindows::OpenCard(const QString &cardUid)
 {
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (!m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
+    if (!m_controller.chapters().FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
         return false;
     if (m_window.FindCardWindowByName(cardUid) >= 0) {
         m_window.CenterCardOnPoint(card, nullptr, false, QString());
@@ -244,7 +244,7 @@ bool WorkspaceWindows::RestoreCardWindow(platform::DockDocument &document, const
 {
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (!m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
+    if (!m_controller.chapters().FindElementByCompUid(cardUid, &card, &chapter, false) || !card)
         return false;
     // The empty window goes once the card's is there, so the document area
     // is never left without a window in between.

@@ -1,7 +1,9 @@
 #include "editor/DlgChild.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/ProgramController.h"
+#include "controller/WindowSlots.h"
 #include "editor/DlgIdeaEdit.h"
 #include "editor/IdeaEditHost.h"
 #include "model/Card.h"
@@ -122,7 +124,7 @@ bool DlgChild::ShowCardDrawing()
     canvas.SetUndoLevels(30);
     // A fresh history: nothing before the card was shown can be undone.
     const ProgramController *pc = ProgramController::Get();
-    if (!pc || !pc->UndoRunning()) {
+    if (!pc || !pc->flags().UndoRunning()) {
         canvas.SetUndoRecording(false);
         canvas.SetUndoRecording(true);
     }
@@ -287,7 +289,8 @@ bool DlgChild::LeaveMode(int newMode)
 bool DlgChild::IsCurrentCardWindow() const
 {
     const ProgramController *pc = ProgramController::Get();
-    return pc && pc->CurrentCardWindow() == this;
+    const WindowSlots *windows = pc ? pc->Windows() : nullptr;
+    return windows && windows->CurrentCardWindow() == static_cast<const CardWindowTargets *>(this);
 }
 
 // ---------------------------------------------------------------- the tick
@@ -463,9 +466,9 @@ bool DlgChild::GlideIfOutsideView(CardObject *object)
         if (!canvas.GetObjectBounds(l, t, r, b))
             return false;
     }
-    ProgramController::WorldRect view;
+    CanvasOperations::WorldRect view;
     QPoint centre;
-    controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+    CanvasOperations::GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
     if (r - l >= view.right - view.left || b - t > view.bottom - view.top)
         return false;
     auto shiftFor = [](int viewCentre, int viewLow, int viewHigh, int low, int high) {
@@ -497,9 +500,9 @@ void DlgChild::GlideStep()
     platform::guarded(kPlaceGlide, [&] {
         platform::CMetaDraw &canvas = *m_canvas;
         platform::CanvasBatch batch(canvas);
-        ProgramController::WorldRect view;
+        CanvasOperations::WorldRect view;
         QPoint centre;
-        controller().GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+        CanvasOperations::GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
         // The view may hold the scroll back at the edge of the drawing, at
         // once or when it next shows the drawing: a target it cannot reach
         // would otherwise keep the glide running, and pulling the view back,

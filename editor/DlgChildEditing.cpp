@@ -1,6 +1,7 @@
 // The card window's mouse, click, key and drop events by mode, and the ends
 // of the edit-text, enhancement and define-link modes.
 #include "editor/DlgChild.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/ProgramController.h"
 #include "editor/DlgDetailsHyperlink.h"
@@ -68,7 +69,7 @@ Hyperlink *DlgChild::FindDefiningHyperlink()
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     CardObject *object = nullptr;
-    if (!controller().FindElementByUid(s_definingHyperlink, &card, &chapter, false, &object) || !object
+    if (!controller().chapters().FindElementByUid(s_definingHyperlink, &card, &chapter, false, &object) || !object
         || object->IsDeleted() || object->Kind() != CardObject::KindHyperlink)
         return nullptr;
     return static_cast<Hyperlink *>(object);
@@ -80,7 +81,7 @@ void DlgChild::OnCanvasMouseDown(int button, int, int, int)
 {
     platform::CanvasBatch batch(GetCanvas());
     LastButton = short(button);
-    controller().Timer().NoteActivity(NowSeconds(), this);
+    controller().schedule().Timer().NoteActivity(NowSeconds(), this);
     if (EditorOpen() && button != kButtonRight) {
         FinishEditText();
         controller().SetMode(ProgramController::Navigation, 0);
@@ -91,7 +92,7 @@ void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
 {
     platform::CanvasBatch batch(GetCanvas());
     ProgramController &pc = controller();
-    if (pc.TemplateDropWaiting() && GetCard()) {
+    if (pc.flags().TemplateDropWaiting() && GetCard()) {
         platform::CMetaDraw &canvas = GetCanvas();
         canvas.SetUndoLevels(0);
         bool unboundFound = false;
@@ -100,11 +101,11 @@ void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
         else
             MessageBox(QStringLiteral("Failed Synchronise With Card"));
         if (unboundFound) {
-            pc.ForgetTemplateDrop();
+            pc.flags().ForgetTemplateDrop();
             canvas.SetUndoLevels(kUndoLevels);
             StartNewUndoStep();
-        } else if (ElapsedMs(pc.TemplateDropTime()) > kDropExpiryMs) {
-            pc.ForgetTemplateDrop();
+        } else if (ElapsedMs(pc.flags().TemplateDropTime()) > kDropExpiryMs) {
+            pc.flags().ForgetTemplateDrop();
             setWindowTitle(QStringLiteral("Drop Expired"));
         }
         canvas.SetUndoLevels(kUndoLevels);
@@ -384,7 +385,7 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
     switch (key) {
     case 'A':
         if (pc.GetMode() == ProgramController::Navigation)
-            pc.SelectAllObjects(canvas);
+            CanvasOperations::SelectAllObjects(canvas);
         break;
     case 'C':
         SaveSelection(&MenuSelection);
@@ -515,7 +516,7 @@ void DlgChild::DefineLinkAt(int exitType)
             }
             return;
         }
-        Chapter *chapter = GetCard() ? pc.FindChapterOfCard(GetCard()) : nullptr;
+        Chapter *chapter = GetCard() ? pc.chapters().FindChapterOfCard(GetCard()) : nullptr;
         if (chapter) {
             link->SetCardUID(GetCard()->GetUID());
             link->SetChapterUID(chapter->GetUID());

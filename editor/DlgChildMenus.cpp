@@ -2,6 +2,7 @@
 // cutting, pasting and deleting sets of canvas objects, adopting pasted
 // objects as enhancers and changing enhancers' parent idea.
 #include "editor/DlgChild.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/ProgramController.h"
 #include "controller/StudyResults.h"
@@ -157,7 +158,7 @@ void DlgChild::SelectMenuObject()
     if (!MenuObject)
         return;
     platform::CMetaDraw &canvas = GetCanvas();
-    controller().UnselectAllObjects(canvas);
+    CanvasOperations::UnselectAllObjects(canvas);
     for (int which : {1, 2}) {
         const int handle = MenuObject->CanvasHandle(which);
         if (handle >= kFirstObjectHandle && canvas.drawing().find(handle)) {
@@ -175,7 +176,7 @@ void DlgChild::OnCopyMultiple()
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
     RestoreSelection(&MenuSelection);
-    controller().CopyObjectsToClipboard(canvas, GetCard(), true);
+    controller().clipboard().CopyObjectsToClipboard(canvas, GetCard(), true);
 }
 
 void DlgChild::OnCutMultiple()
@@ -192,7 +193,7 @@ void DlgChild::OnCutMultiple()
     {
         platform::CanvasBatch batch(canvas);
         RestoreSelection(&MenuSelection);
-        copied = controller().CopyObjectsToClipboard(canvas, GetCard(), true);
+        copied = controller().clipboard().CopyObjectsToClipboard(canvas, GetCard(), true);
     }
     if (!copied)
         return;
@@ -274,7 +275,7 @@ void DlgChild::OnPaste()
             AdoptPastedEnhancers();
     } else {
         Notice(QStringLiteral("Data from Quillarbor Clipboard"), 1000);
-        if (pc.PasteObjectsFromClipboard(canvas, at, true)) {
+        if (pc.clipboard().PasteObjectsFromClipboard(canvas, at, true)) {
             bool unboundFound = false;
             GetCard()->SyncFromCanvas(canvas, unboundFound);
         }
@@ -289,7 +290,7 @@ void DlgChild::AdoptPastedEnhancers()
     if (!parent || !GetCard())
         return;
     platform::CMetaDraw &canvas = GetCanvas();
-    controller().ActOnTypeZeroObjects(canvas);
+    CanvasOperations::ActOnTypeZeroObjects(canvas);
     canvas.SetCurrentHandle(kSelection);
     QList<int> pasted;
     canvas.WalkObjects(kWalkFirstSelected);
@@ -405,7 +406,7 @@ void listInResults(Card *card, int kind, CardObject *only = nullptr)
 {
     ProgramController *pc = ProgramController::Get();
     StudyResults *results = pc ? pc->Results() : nullptr;
-    Chapter *chapter = card && pc ? pc->FindChapterOfCard(card) : nullptr;
+    Chapter *chapter = card && pc ? pc->chapters().FindChapterOfCard(card) : nullptr;
     if (!results || !chapter)
         return;
     QList<CardObject *> objects;

@@ -36,7 +36,7 @@ constexpr float kMarkerLineWidth = 1.8f;
 constexpr int kArrowEndStyle = 5;
 constexpr int kArrowEndOption = 2;
 
-bool undoRunning() { return DlgChild::controller().UndoRunning(); }
+bool undoRunning() { return DlgChild::controller().flags().UndoRunning(); }
 
 bool undoableMode(int mode)
 {
@@ -86,8 +86,8 @@ private:
 class UndoRunningScope
 {
 public:
-    UndoRunningScope() { DlgChild::controller().SetUndoRunning(true); }
-    ~UndoRunningScope() { DlgChild::controller().SetUndoRunning(false); }
+    UndoRunningScope() { DlgChild::controller().flags().SetUndoRunning(true); }
+    ~UndoRunningScope() { DlgChild::controller().flags().SetUndoRunning(false); }
     UndoRunningScope(const UndoRunningScope &) = delete;
     UndoRunningScope &operator=(const UndoRunningScope &) = delete;
 };

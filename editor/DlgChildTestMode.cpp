@@ -11,12 +11,14 @@
 // the way runs the main timer, so the window checks that it still exists
 // after every step that can show one.
 #include "editor/DlgChild.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/ProgramController.h"
+#include "model/Requests.h"
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Idea.h"
-#include "model/Requests.h"
+#include "model/Request.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -49,12 +51,12 @@ void DlgChild::StartTestMode()
 {
     ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
-    const bool forced = pc.ForcedTesting();
-    pc.Timer().StartRevisionStopwatch();
+    const bool forced = pc.flags().ForcedTesting();
+    pc.schedule().Timer().StartRevisionStopwatch();
     pc.SetMode(ProgramController::Testing, forced ? kSubmodeForced : kSubmodeDue);
     if (pc.Data().ShowPracticeAnswerBox)
         pc.SendRequest(toRequest(requests::ShowPracticeAnswerBox{}));
-    pc.Timer().NoteActivity(NowSeconds(), this);
+    pc.schedule().Timer().NoteActivity(NowSeconds(), this);
     SetLocalMode(Testing);
     if (!m_card)
         return;
@@ -66,7 +68,7 @@ void DlgChild::StartTestMode()
             canvas.SetUndoRecording(true);
         Card &card = *m_card;
         card.HideAllObjects(canvas);
-        pc.SetTestTime(NowSeconds());
+        pc.flags().SetTestTime(NowSeconds());
         if (!forced)
             card.ApplyTestingRule2();
         card.PrepareTestLinks(canvas);
@@ -130,7 +132,7 @@ void DlgChild::CheckTestPass()
     if (!alive || !m_card)
         return;
     if (!finished) {
-        if (!pc.ForcedTesting())
+        if (!pc.flags().ForcedTesting())
             m_card->UpdateRevealState();
         return;
     }
@@ -138,7 +140,7 @@ void DlgChild::CheckTestPass()
     SetLocalMode(Testing);
     Notice(kFinishedShowingInformationText, 4000);
     m_card->AdvanceTestedItems();
-    pc.FindNextDueItem();
+    pc.schedule().FindNextDueItem();
     pc.SendRequest(toRequest(requests::TurnOffAutoShowModeIfActive{}));
     pc.ProcessRequestsSoon();
 }
@@ -164,16 +166,16 @@ bool DlgChild::FinishTestMode()
     platform::CMetaDraw &canvas = GetCanvas();
     {
         platform::CanvasBatch batch(canvas);
-        pc.DeleteTempTypeObjects(canvas);
+        CanvasOperations::DeleteTempTypeObjects(canvas);
         SetLocalMode(Navigation);
-        pc.ZeroProperty84OfAllObjects(canvas);
+        CanvasOperations::ZeroProperty84OfAllObjects(canvas);
         if (m_card)
             m_card->ShowAllObjects(canvas);
-        pc.FindNextDueItem();
+        pc.schedule().FindNextDueItem();
         canvas.PutProperty37(false);
         pc.SendRequest(toRequest(requests::FinishTestModeChanges{}));
         pc.ProcessRequestsSoon();
-        pc.Timer().StopRevisionStopwatch();
+        pc.schedule().Timer().StopRevisionStopwatch();
         StartNewUndoStep();
     }
     canvas.SetRedraw(true);

@@ -57,13 +57,13 @@ bool DlgClipboard::TransferToCanvas(platform::CMetaDraw &target, const QPoint &p
     bool copied = false;
     {
         platform::CanvasBatch quiet(m_canvas);
-        copied = pc->CopyObjectsToClipboard(m_canvas, nullptr, false);
+        copied = pc->clipboard().CopyObjectsToClipboard(m_canvas, nullptr, false);
     }
     // A failed copy leaves the previous copy in memory: never paste that.
     if (!copied)
         return false;
     platform::CanvasBatch quiet(target);
-    return pc->PasteObjectsFromClipboard(target, point, false);
+    return pc->clipboard().PasteObjectsFromClipboard(target, point, false);
 }
 
 void DlgClipboard::closeEvent(QCloseEvent *event)

@@ -91,7 +91,7 @@ QString DlgDetailsHyperlink::TargetCardName(const Hyperlink &link)
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     ProgramController *pc = ProgramController::Get();
-    if (pc && pc->FindElementByUid(link.GetCardUID(), &card, &chapter, false) && card)
+    if (pc && pc->chapters().FindElementByUid(link.GetCardUID(), &card, &chapter, false) && card)
         return card->DisplayTitle();
     return QStringLiteral("??? (Card Not in an open chapter)");
 }

@@ -1,4 +1,5 @@
 #include "editor/DlgOffscreenArrange.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/ProgramController.h"
 #include "editor/OffscreenCanvas.h"
@@ -66,9 +67,9 @@ bool DlgOffscreenArrange::RunArrange()
         m_canvas.SetCurrentHandle(handle);
         m_canvas.SetObjectVisible(true);
     }
-    ProgramController::WorldRect area;
+    CanvasOperations::WorldRect area;
     ProgramController *pc = ProgramController::Get();
-    if (!pc || !pc->GetVisibleWorldRect(m_cardCanvas, m_client, area))
+    if (!pc || !CanvasOperations::GetVisibleWorldRect(m_cardCanvas, m_client, area))
         return false;
     return m_canvas.ArrangeObjects(kArrangeStyle, area.left, area.top, area.right, area.bottom, kSpacing, kSpacing, 0,
                                    0)

@@ -34,10 +34,7 @@ constexpr std::array<ColourSetting, 4> kColourSettings{{
     {u"EnhancementFillColor", &InstanceData::EnhancementFillColor},
 }};
 
-DlgChild *currentCardWindow(ProgramController &pc)
-{
-    return qobject_cast<DlgChild *>(pc.CurrentCardWindow());
-}
+DlgChild *currentCardWindow(const DlgMain &window) { return DlgChild::Of(window.CurrentCardWindow()); }
 
 } // namespace
 
@@ -104,12 +101,12 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
             if (key == QStringView(s.name))
                 pc.Data().*s.field = std::int32_t(colour);
     };
-    sources.activeCardZoom = [&pc]() -> std::optional<double> {
-        DlgChild *child = currentCardWindow(pc);
+    sources.activeCardZoom = [this]() -> std::optional<double> {
+        DlgChild *child = currentCardWindow(m_window);
         return child ? std::optional<double>(child->GetCanvas().GetZoom()) : std::nullopt;
     };
-    sources.activeCardCanvas = [&pc]() -> platform::CMetaDraw * {
-        DlgChild *child = currentCardWindow(pc);
+    sources.activeCardCanvas = [this]() -> platform::CMetaDraw * {
+        DlgChild *child = currentCardWindow(m_window);
         return child ? &child->GetCanvas() : nullptr;
     };
     sources.ideaEditorWidth = [this]() -> std::optional<int> {

@@ -24,9 +24,9 @@ void ProgramIdeaEditServices::ShowNotice(const QString &text, int ms)
     m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
 }
 
-void ProgramIdeaEditServices::NoteActivity() { m_controller.Timer().NoteActivity(NowSeconds()); }
+void ProgramIdeaEditServices::NoteActivity() { m_controller.schedule().Timer().NoteActivity(NowSeconds()); }
 
-bool ProgramIdeaEditServices::UndoRunning() const { return m_controller.UndoRunning(); }
+bool ProgramIdeaEditServices::UndoRunning() const { return m_controller.flags().UndoRunning(); }
 
 void ProgramIdeaEditServices::SetUndoRedoTitle(bool on)
 {

@@ -1,6 +1,6 @@
 #include "tools/DlgExportCenter.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/CompUID.h"
@@ -50,8 +50,8 @@ const QString DlgExportCenter::kNothingToExport = QStringLiteral("This card has 
 
 QString DlgExportCenter::LastExportFolder() { return g_lastExportFolder; }
 
-DlgExportCenter::DlgExportCenter(ProgramController &controller, exportpages::PageSettings settings, QWidget *parent)
-    : QDialog(parent), m_controller(controller), m_settings(std::move(settings)),
+DlgExportCenter::DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSettings settings, QWidget *parent)
+    : QDialog(parent), m_chapters(chapters), m_settings(std::move(settings)),
       m_card(std::make_unique<platform::CMetaDraw>()), m_preview(std::make_unique<platform::CMetaDraw>())
 {
     setObjectName(QStringLiteral("DlgExportCenter"));
@@ -147,7 +147,7 @@ void DlgExportCenter::RefreshChapters()
     {
         const QSignalBlocker block(chapterCombo);
         chapterCombo->clear();
-        for (const auto &chapter : m_controller.Chapters())
+        for (const auto &chapter : m_chapters.Chapters())
             if (chapter)
                 chapterCombo->addItem(chapter->DisplayName(false));
         chapterCombo->setCurrentIndex(chapterCombo->count() > 0 ? 0 : -1);
@@ -160,7 +160,7 @@ Chapter *DlgExportCenter::chosenChapter() const
     const QString text = chapterCombo->currentText();
     if (text.isEmpty())
         return nullptr;
-    for (const auto &chapter : m_controller.Chapters())
+    for (const auto &chapter : m_chapters.Chapters())
         if (chapter && chapter->DisplayName(false) == text)
             return chapter.get();
     return nullptr;

@@ -18,7 +18,7 @@
 
 class Card;
 class Chapter;
-class ProgramController;
+class ChapterRegistry;
 class QComboBox;
 class QLineEdit;
 class QPushButton;
@@ -35,7 +35,7 @@ class DlgExportCenter : public QDialog
 {
 public:
     // `controller` outlives the window.
-    DlgExportCenter(ProgramController &controller, exportpages::PageSettings settings, QWidget *parent = nullptr);
+    DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSettings settings, QWidget *parent = nullptr);
     ~DlgExportCenter() override;
 
     // Texts the learner sees.
@@ -93,7 +93,7 @@ private:
     void reportFailures(const Failures &failures);
     static void commitFiles(platform::AtomicBatch &files, Failures &failures);
 
-    ProgramController &m_controller;
+    ChapterRegistry &m_chapters;
     exportpages::PageSettings m_settings;
     std::unique_ptr<platform::CMetaDraw> m_card;    // the card drawn for its picture, no view
     std::unique_ptr<platform::CMetaDraw> m_preview; // the card shown, fitted into 400 x 400

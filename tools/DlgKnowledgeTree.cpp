@@ -185,7 +185,7 @@ void DlgKnowledgeTree::Fill()
         for (int row = 0, n = m_tree->rowCount(); row < n; ++row)
             if (m_tree->isExpanded(row))
                 expanded.insert(m_tree->rowData(row));
-        const QList<ProgramController::TreeRow> rows = m_controller.KnowledgeTreeRows();
+        const QList<ChapterRegistry::TreeRow> rows = m_controller.chapters().KnowledgeTreeRows();
         platform::TreeListRows list;
         list.reserve(std::size_t(rows.size()));
         for (const auto &row : rows)
@@ -257,7 +257,7 @@ bool DlgKnowledgeTree::InsertCardRow(const Card &card, const Card *reference, in
         const int c = card.scratch().cardNumber;
         if (c < 1)
             return;
-        const Chapter *chapter = m_controller.FindChapterOfCard(&card);
+        const Chapter *chapter = m_controller.chapters().FindChapterOfCard(&card);
         if (!chapter)
             return;
         const int chapterRow = RowOfUid(chapter->GetCompUID());
@@ -368,7 +368,7 @@ void DlgKnowledgeTree::OpenSelectedInResults()
         const int row = m_tree->selectedRow(i);
         Card *card = nullptr;
         Chapter *chapter = nullptr;
-        if (IsChapterRow(row) || !m_controller.FindElementByCompUid(m_tree->rowData(row), &card, &chapter, false) ||
+        if (IsChapterRow(row) || !m_controller.chapters().FindElementByCompUid(m_tree->rowData(row), &card, &chapter, false) ||
             !card || !chapter)
             continue;
         for (CardObject *object : card->Objects()) {
@@ -385,7 +385,7 @@ void DlgKnowledgeTree::OpenSelectedInResults()
 
 void DlgKnowledgeTree::BringTestsForward()
 {
-    for (const auto &chapter : m_controller.Chapters()) {
+    for (const auto &chapter : m_controller.chapters().Chapters()) {
         for (Card *card : chapter->Cards()) {
             for (CardObject *object : card->Objects()) {
                 if (object->Kind() != CardObject::KindAssoc)
@@ -427,12 +427,12 @@ void DlgKnowledgeTree::RunCommand(int command)
 
 void DlgKnowledgeTree::ReorderFromRows()
 {
-    QList<ProgramController::TreeRow> rows;
+    QList<ChapterRegistry::TreeRow> rows;
     const platform::TreeListRows exported = m_tree->exportRows();
     rows.reserve(qsizetype(exported.size()));
     for (const auto &row : exported)
         rows.append({row.parent, row.text, row.data});
-    if (!m_controller.ReorderFromKnowledgeTreeRows(rows))
+    if (!m_controller.chapters().ReorderFromKnowledgeTreeRows(rows))
         Fill();
 }
 
@@ -478,7 +478,7 @@ void DlgKnowledgeTree::OnKey(int virtualKey, int, bool &consumed)
 void DlgKnowledgeTree::OnMousePressed(int, int, int, int)
 {
     // Tells the card-adding commands that the learner works in the tree.
-    m_controller.SetTreeFocus(true);
+    m_controller.flags().SetTreeFocus(true);
 }
 
 void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)

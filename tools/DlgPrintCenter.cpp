@@ -1,6 +1,6 @@
 #include "tools/DlgPrintCenter.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -52,8 +52,8 @@ const QString DlgPrintCenter::kNoPdfThere =
     QStringLiteral("The PDF file cannot be written there: the name chosen is no ordinary file.");
 const QString DlgPrintCenter::kProcessing = QStringLiteral("\r\n   Processing...... Please wait.     ");
 
-DlgPrintCenter::DlgPrintCenter(ProgramController &controller, QWidget *parent)
-    : QDialog(parent), m_controller(controller), m_work(std::make_unique<platform::CMetaDraw>()),
+DlgPrintCenter::DlgPrintCenter(ChapterRegistry &chapters, QWidget *parent)
+    : QDialog(parent), m_chapters(chapters), m_work(std::make_unique<platform::CMetaDraw>()),
       m_preview(std::make_unique<platform::CMetaDraw>())
 {
     setObjectName(QStringLiteral("DlgPrintCenter"));
@@ -132,7 +132,7 @@ int DlgPrintCenter::CardsPerPage() const { return perPageCombo->currentText().to
 
 Chapter *DlgPrintCenter::chapter() const
 {
-    return m_chapterPath.isEmpty() ? nullptr : m_controller.FindChapterByPath(m_chapterPath);
+    return m_chapterPath.isEmpty() ? nullptr : m_chapters.FindChapterByPath(m_chapterPath);
 }
 
 void DlgPrintCenter::setPageExtents()

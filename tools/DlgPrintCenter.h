@@ -14,7 +14,7 @@
 #include <memory>
 
 class Chapter;
-class ProgramController;
+class ChapterRegistry;
 class QCheckBox;
 class QComboBox;
 class QPrinter;
@@ -31,7 +31,7 @@ class DlgPrintCenter : public QDialog
 {
 public:
     // `controller` outlives the window.
-    explicit DlgPrintCenter(ProgramController &controller, QWidget *parent = nullptr);
+    explicit DlgPrintCenter(ChapterRegistry &chapters, QWidget *parent = nullptr);
     ~DlgPrintCenter() override;
 
     // Texts the learner sees.
@@ -83,7 +83,7 @@ private:
     // is scaled alike however few cards it holds.
     void setPageExtents();
 
-    ProgramController &m_controller;
+    ChapterRegistry &m_chapters;
     QString m_chapterPath;
     std::unique_ptr<platform::CMetaDraw> m_work;    // each card drawn here, no view
     std::unique_ptr<platform::CMetaDraw> m_preview; // the page laid out

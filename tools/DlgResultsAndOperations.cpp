@@ -229,7 +229,7 @@ void DlgResultsAndOperations::ApplyWidths()
 void DlgResultsAndOperations::AddRows(const QList<CardObject *> &objects)
 {
     m_list->setRedraw(false);
-    for (const QStringList &cells : results::BuildRows(objects, m_controller, m_controller.Settings().AmericanDatesTF))
+    for (const QStringList &cells : results::BuildRows(objects, m_controller.chapters(), m_controller.Settings().AmericanDatesTF))
         m_list->addRow(cells);
     m_list->setRedraw(true);
 }
@@ -283,7 +283,7 @@ QList<CardObject *> DlgResultsAndOperations::ReadRows(bool selectedOnly)
             for (int r = 0, n = m_list->rowCount(); r < n; ++r)
                 add(r);
         }
-        out = results::ReadBack(rows, m_controller.Chapters());
+        out = results::ReadBack(rows, m_controller.chapters().Chapters());
     });
     return out;
 }
@@ -347,7 +347,7 @@ QList<Assoc *> DlgResultsAndOperations::SelectedAssocs(bool *anyObject)
 void DlgResultsAndOperations::AfterChange()
 {
     Refresh();
-    m_controller.FindNextDueItem();
+    m_controller.schedule().FindNextDueItem();
 }
 
 std::optional<std::int32_t> DlgResultsAndOperations::AskNumber(const QString &title, const QString &prompt)

@@ -1,9 +1,10 @@
 #include "tools/DlgRevisionAndTesting.h"
 
-#include "controller/DlgMain.h"
+#include "controller/CardWindowTargets.h"
+#include "controller/PaneHost.h"
+#include "controller/WindowSlots.h"
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
-#include "editor/DlgChild.h"
 #include "model/Card.h"
 #include "model/Requests.h"
 #include "model/TimeStamp.h"
@@ -28,6 +29,12 @@
 using namespace platform;
 
 namespace {
+
+CardWindowTargets *currentCardWindow(const ProgramController &controller)
+{
+    const WindowSlots *windows = controller.Windows();
+    return windows ? windows->CurrentCardWindow() : nullptr;
+}
 
 constexpr int kPlaceOptions = 399;
 constexpr int kPlaceTestNextDue = 177;
@@ -94,14 +101,14 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     m_statsRefresh.setSingleShot(true);
     m_statsRefresh.setInterval(0);
     connect(&m_statsRefresh, &QTimer::timeout, this, [this] { RefreshStats(); });
-    m_controller.Timer().SetChangeListener([this] { m_statsRefresh.start(); });
+    m_controller.schedule().Timer().SetChangeListener([this] { m_statsRefresh.start(); });
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(sizeHint());
 }
 
 DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
-    m_controller.Timer().SetChangeListener({});
+    m_controller.schedule().Timer().SetChangeListener({});
     m_graphReaperTimer.stop();
     delete m_expanded.data();
     // The view goes before its canvas.
@@ -109,15 +116,11 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
     m_view = nullptr;
 }
 
-void DlgRevisionAndTesting::ConnectTo(DlgMain &main)
+void DlgRevisionAndTesting::ConnectTo(PaneHost &host)
 {
     if (!m_hooks.showTestingOptions) {
-        // The options sheet is the main window's; it says so when it has none.
-        QPointer<DlgMain> window(&main);
-        m_hooks.showTestingOptions = [window] {
-            if (window)
-                window->ShowOptionsSheet(false);
-        };
+        // The options sheet is the host's; it says so when it has none.
+        m_hooks.showTestingOptions = [&host] { host.ShowOptionsSheet(false); };
     }
     RefreshAll();
 }
@@ -319,12 +322,12 @@ void DlgRevisionAndTesting::Notice(const QString &text, int ms)
 }
 
 // Without hooks of its own the window asks the controller's current card
-// window, which is a DlgChild when there is one.
+// window.
 QString DlgRevisionAndTesting::CurrentCardUid() const
 {
     if (m_hooks.currentCardUid)
         return m_hooks.currentCardUid();
-    const auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow());
+    const CardWindowTargets *window = currentCardWindow(m_controller);
     return window && window->GetCard() ? window->GetCard()->GetCompUID() : QString();
 }
 
@@ -334,8 +337,8 @@ void DlgRevisionAndTesting::LeaveCardMode()
         m_hooks.leaveCardMode();
         return;
     }
-    if (auto *window = qobject_cast<DlgChild *>(m_controller.CurrentCardWindow()))
-        window->LeaveMode(DlgChild::Navigation);
+    if (CardWindowTargets *window = currentCardWindow(m_controller))
+        window->LeaveMode(CardWindowTargets::Navigation);
 }
 
 void DlgRevisionAndTesting::SetEdit(int id, const QString &text)
@@ -352,7 +355,7 @@ void DlgRevisionAndTesting::OnTestNextDue()
         QueueActivateDock();
         int submode = 0;
         const int mode = m_controller.GetMode(&submode);
-        m_controller.SetForcedTesting(false);
+        m_controller.flags().SetForcedTesting(false);
         if (mode == kModeTesting && submode == kSubmodeDueTest) {
             Notice(QStringLiteral("Please finish reviewing this card before moving on to next."), 3000);
             return;
@@ -361,16 +364,16 @@ void DlgRevisionAndTesting::OnTestNextDue()
             LeaveCardMode();
             m_controller.SetMode(kModeNavigation, 0);
         }
-        if (m_controller.FindNextDueItem() && m_controller.NextDue().card) {
+        if (m_controller.schedule().FindNextDueItem() && m_controller.schedule().NextDue().card) {
             SetTestModeButtons(true);
-            QueueActivateCard(m_controller.NextDue().card->GetCompUID(), QStringLiteral("DueForTesting"));
+            QueueActivateCard(m_controller.schedule().NextDue().card->GetCompUID(), QStringLiteral("DueForTesting"));
             return;
         }
         SetTestModeButtons(false);
         const QString noneDue = QStringLiteral("No more items of information due for testing at this time.");
         // An unseen card is offered only when there is one: a Yes that can
         // only answer "none" is a question for nothing.
-        if (m_controller.CountDueItems(0) == 0) {
+        if (m_controller.schedule().CountDueItems(0) == 0) {
             ui().message(noneDue + QStringLiteral("\nNone unseen to review"), QStringLiteral("None due..."));
             return;
         }
@@ -378,7 +381,7 @@ void DlgRevisionAndTesting::OnTestNextDue()
                            QStringLiteral("None due...")))
             return;
         guarded(kPlaceUnseen, [&] {
-            if (Card *card = m_controller.PickUnseenCard())
+            if (Card *card = m_controller.schedule().PickUnseenCard())
                 QueueActivateCard(card->GetCompUID(), QString());
             else
                 Notice(QStringLiteral("None unseen to review"), 2000);
@@ -394,7 +397,7 @@ void DlgRevisionAndTesting::OnForceStartTest()
         if (mode == kModeTesting) {
             m_controller.SetMode(kModeNavigation, 0);
             LeaveCardMode();
-            m_controller.FindNextDueItem();
+            m_controller.schedule().FindNextDueItem();
         } else if (mode != kModeNavigation) {
             LeaveCardMode();
         }
@@ -404,7 +407,7 @@ void DlgRevisionAndTesting::OnForceStartTest()
             return;
         }
         SetTestModeButtons(true);
-        m_controller.SetForcedTesting(true);
+        m_controller.flags().SetForcedTesting(true);
         const QString card = CurrentCardUid();
         if (card.isEmpty()) {
             ui().message(QStringLiteral("No Card Focused on to force test - quitting."));
@@ -455,7 +458,7 @@ void DlgRevisionAndTesting::OnResetTimer()
 {
     guarded(kPlaceReset, [&] {
         QueueActivateDock();
-        m_controller.Timer().Reset(NowSeconds());
+        m_controller.schedule().Timer().Reset(NowSeconds());
         RefreshAll();
     });
 }
@@ -526,13 +529,13 @@ void DlgRevisionAndTesting::RefreshAll()
         m_expanded->RedrawGraph();
     RedrawGraph();
     RefreshStats();
-    m_controller.FindNextDueItem();
+    m_controller.schedule().FindNextDueItem();
 }
 
 void DlgRevisionAndTesting::RefreshStats()
 {
     guarded(kPlaceStats, [&] {
-        const StudyStats &s = m_controller.Timer().Stats();
+        const StudyStats &s = m_controller.schedule().Timer().Stats();
         auto hours = [](std::uint32_t seconds) { return QString::number(double(seconds) / 3600.0, 'f', 2); };
         SetEdit(kStudyReset, hours(s.studyReset));
         SetEdit(kStudyToday, hours(s.studyToday));
@@ -550,7 +553,7 @@ void DlgRevisionAndTesting::RefreshStats()
         SetEdit(kGreen, percent(s.green));
         SetEdit(kOrange, percent(s.orange));
         SetEdit(kRed, percent(s.red));
-        const int due = m_controller.CountDueItems(NowSeconds());
+        const int due = m_controller.schedule().CountDueItems(NowSeconds());
         SetEdit(kDue, QString::number(due));
         if (s.revisionSecondsReset == 0 || s.revisedReset == 0) {
             SetEdit(kAverage, QStringLiteral("N/A"));
@@ -594,7 +597,7 @@ void DlgRevisionAndTesting::OnInactivityTimer()
 {
     guarded(kPlaceTimer, [&] {
         const std::uint32_t t = NowSeconds();
-        StudyTimer &timer = m_controller.Timer();
+        StudyTimer &timer = m_controller.schedule().Timer();
         if (!timer.InBreak()) {
             timer.CheckInactivity(t);
             timer.AccumulateStudyTime();

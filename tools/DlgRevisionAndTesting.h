@@ -23,7 +23,7 @@
 #include <memory>
 
 class CImageButton;
-class DlgMain;
+class PaneHost;
 class ProgramController;
 class QLabel;
 class QLineEdit;
@@ -98,10 +98,10 @@ public:
     explicit DlgRevisionAndTesting(ProgramController &controller, Hooks hooks = {}, QWidget *parent = nullptr);
     ~DlgRevisionAndTesting() override;
 
-    // The window's way to the options sheet, through the main window whose
-    // pane registry makes and shows it (what the dispatcher asks of it
-    // arrives through RevisionPane).
-    void ConnectTo(DlgMain &main);
+    // The window's way to the options sheet, through the window whose pane
+    // registry makes and shows it and outlives it (what the dispatcher asks
+    // of it arrives through RevisionPane).
+    void ConnectTo(PaneHost &host);
 
     // --- what the dispatcher and the registered messages call
     void OnTestNextDue();

@@ -172,7 +172,7 @@ void DlgSearch::OnSearch()
 
     const CWordList words(terms);
     const QList<CardObject *> hits =
-        ideasearch::FindIdeas(m_controller.Chapters(), words, m_exact->isChecked(), m_cache);
+        ideasearch::FindIdeas(m_controller.chapters().Chapters(), words, m_exact->isChecked(), m_cache);
     if (hits.isEmpty())
         ShowNoHits();
     else

@@ -191,7 +191,7 @@ std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramController 
             return int(std::min<std::int64_t>(std::int64_t(double(t - earliest) / slice), n - 1));
         };
         const int nowColumn = std::max(columnOf(now), 0);
-        RevisionSchedule::ForEachTestItem(controller.Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
+        RevisionSchedule::ForEachTestItem(controller.chapters().Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
             const std::int64_t t = a.GetNextTest();
             if (t < earliest)
                 return;
@@ -308,7 +308,7 @@ void DlgStudyProgressGraph::RedrawGraphOn(ProgramController &controller, CMetaDr
     guarded(kPlaceGraph, [&] {
         canvas.Clear();
         std::uint32_t earliest = 0, latest = 0;
-        if (!controller.GetTestTimeRange(&earliest, &latest)) {
+        if (!controller.schedule().GetTestTimeRange(&earliest, &latest)) {
             const bool small = place == Place::RevisionWindow;
             if (small)
                 canvas.Clear();
@@ -335,7 +335,7 @@ void DlgStudyProgressGraph::RedrawGraphOn(ProgramController &controller, CMetaDr
                                         f.notYetDueNow);
         if (f.largest == 0)
             return;
-        f.unseen = controller.CountDueItems(0);
+        f.unseen = controller.schedule().CountDueItems(0);
         f.americanDates = controller.Settings().AmericanDatesTF;
         DrawRevisionGraph(canvas, columns, f);
     });
@@ -361,11 +361,11 @@ DlgStudyProgressGraph::Click DlgStudyProgressGraph::ClickGraphAt(ProgramControll
         return Click::Ignored;
     QList<Assoc *> list;
     if (unseen) {
-        controller.CollectDueItemsInRange(0, 0, list);
+        controller.schedule().CollectDueItemsInRange(0, 0, list);
     } else {
         // From 1 on: a range starting at 0 would take the never-scheduled too.
         const std::uint32_t t1 = std::max<std::uint32_t>(clampToClock(start.toString().toLongLong()), 1);
-        controller.CollectDueItemsInRange(t1, clampToClock(end.toString().toLongLong()), list);
+        controller.schedule().CollectDueItemsInRange(t1, clampToClock(end.toString().toLongLong()), list);
     }
     controller.Notifier().ShowMessage(kListedNotice, QString(), 0, 5000);
     if (show)

@@ -78,7 +78,7 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
             [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
     connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateCards::OnListKey);
 
-    m_controller.SetDefaultCardCanvas(m_default.get());
+    m_controller.flags().SetDefaultCardCanvas(m_default.get());
     FillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     setMinimumSize(200, 200);
@@ -87,8 +87,8 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
 
 DlgTemplateCards::~DlgTemplateCards()
 {
-    if (m_controller.DefaultCardCanvas() == m_default.get())
-        m_controller.SetDefaultCardCanvas(nullptr);
+    if (m_controller.flags().DefaultCardCanvas() == m_default.get())
+        m_controller.flags().SetDefaultCardCanvas(nullptr);
 }
 
 QSize DlgTemplateCards::sizeHint() const { return QSize(280, 520); }
@@ -309,7 +309,7 @@ void DlgTemplateCards::MakeSelectedDefault()
     QByteArray bytes;
     {
         platform::CanvasBatch batch(*m_list);
-        m_controller.CopySelectedObjects(*m_list, nullptr, bytes);
+        m_controller.clipboard().CopySelectedObjects(*m_list, nullptr, bytes);
         m_list->drawing().selectAll(false);
     }
     if (bytes.isEmpty())
@@ -317,7 +317,7 @@ void DlgTemplateCards::MakeSelectedDefault()
     platform::CanvasBatch batch(*m_default);
     m_default->drawing().selectAll(true);
     m_default->DeleteObject(kSelection);
-    m_controller.PasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_controller.clipboard().PasteObjects(*m_default, bytes, QPoint(5, 5));
     m_default->drawing().selectAll(false);
     SaveDefault();
 }

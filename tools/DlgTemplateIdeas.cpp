@@ -1,4 +1,5 @@
 #include "tools/DlgTemplateIdeas.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
@@ -61,15 +62,15 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
             [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
     connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateIdeas::OnListKey);
 
-    m_controller.SetDefaultIdeaCanvas(m_default.get());
+    m_controller.flags().SetDefaultIdeaCanvas(m_default.get());
     setMinimumSize(200, 200);
     resize(sizeHint());
 }
 
 DlgTemplateIdeas::~DlgTemplateIdeas()
 {
-    if (m_controller.DefaultIdeaCanvas() == m_default.get())
-        m_controller.SetDefaultIdeaCanvas(nullptr);
+    if (m_controller.flags().DefaultIdeaCanvas() == m_default.get())
+        m_controller.flags().SetDefaultIdeaCanvas(nullptr);
 }
 
 QSize DlgTemplateIdeas::sizeHint() const { return QSize(280, 420); }
@@ -140,7 +141,7 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
                 return;
             }
             shape = drawn->bounds;
-            m_controller.CopySelectedObjects(source, card, bytes);
+            m_controller.clipboard().CopySelectedObjects(source, card, bytes);
             source.drawing().selectAll(false);
         }
         if (bytes.isEmpty())
@@ -150,8 +151,8 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
         const QList<int> column = d.allHandles();
         d.moveObjects(column, 0, shape.height() + kGap);
         d.selectAll(false);
-        m_controller.PasteObjects(*m_list, bytes, QPoint(10, 10));
-        m_controller.ActOnTypeZeroObjects(*m_list);
+        m_controller.clipboard().PasteObjects(*m_list, bytes, QPoint(10, 10));
+        CanvasOperations::ActOnTypeZeroObjects(*m_list);
         if (use == Use::ForNew)
             MakeSelectedDefault();
         d.selectAll(false);
@@ -183,14 +184,14 @@ void DlgTemplateIdeas::MakeSelectedDefault()
     QByteArray bytes;
     {
         platform::CanvasBatch batch(*m_list);
-        m_controller.CopySelectedObjects(*m_list, nullptr, bytes);
+        m_controller.clipboard().CopySelectedObjects(*m_list, nullptr, bytes);
         m_list->drawing().selectAll(false);
     }
     if (bytes.isEmpty())
         return;
     platform::CanvasBatch batch(*m_default);
     m_default->drawing().clear();
-    m_controller.PasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_controller.clipboard().PasteObjects(*m_default, bytes, QPoint(5, 5));
     m_default->drawing().selectAll(false);
     SaveFiles();
 }

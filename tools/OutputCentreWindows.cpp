@@ -1,6 +1,6 @@
 #include "tools/OutputCentreWindows.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/AppPaths.h"
@@ -8,7 +8,7 @@
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
 
-OutputCentreWindows::OutputCentreWindows(ProgramController &controller) : m_controller(controller) {}
+OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters) : m_chapters(chapters) {}
 
 OutputCentreWindows::~OutputCentreWindows() = default;
 
@@ -16,14 +16,14 @@ DlgExportCenter &OutputCentreWindows::ExportCenter()
 {
     if (!m_export)
         m_export = std::make_unique<DlgExportCenter>(
-            m_controller, exportpages::LoadPageSettings(platform::AppPaths::resourceFolder()));
+            m_chapters, exportpages::LoadPageSettings(platform::AppPaths::resourceFolder()));
     return *m_export;
 }
 
 DlgPrintCenter &OutputCentreWindows::PrintCenter()
 {
     if (!m_print)
-        m_print = std::make_unique<DlgPrintCenter>(m_controller);
+        m_print = std::make_unique<DlgPrintCenter>(m_chapters);
     return *m_print;
 }
 
@@ -34,7 +34,7 @@ OutputCentreWindows::Start OutputCentreWindows::StartFor(const QString &cardUid)
     Start start;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (cardUid.isEmpty() || !m_controller.FindElementByCompUid(cardUid, &card, &chapter, false) || !card
+    if (cardUid.isEmpty() || !m_chapters.FindElementByCompUid(cardUid, &card, &chapter, false) || !card
         || !chapter)
         return start;
     const qsizetype index = cardpictures::LiveCards(*chapter).indexOf(card);

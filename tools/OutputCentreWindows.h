@@ -8,13 +8,13 @@
 
 class DlgExportCenter;
 class DlgPrintCenter;
-class ProgramController;
+class ChapterRegistry;
 
 class OutputCentreWindows final : public OutputCentres
 {
 public:
     // `controller` outlives this object.
-    explicit OutputCentreWindows(ProgramController &controller);
+    explicit OutputCentreWindows(ChapterRegistry &chapters);
     ~OutputCentreWindows() override;
 
     void ShowExportCenter() override;
@@ -34,7 +34,7 @@ public:
     Start StartFor(const QString &cardUid) const;
 
 private:
-    ProgramController &m_controller;
+    ChapterRegistry &m_chapters;
     std::unique_ptr<DlgExportCenter> m_export;
     std::unique_ptr<DlgPrintCenter> m_print;
 };

@@ -1,6 +1,6 @@
 #include "tools/ResultRows.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -108,7 +108,7 @@ QString IntervalText(std::int32_t minutes)
     return QStringLiteral(" %1 Mins").arg(minutes);
 }
 
-QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ProgramController &controller,
+QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRegistry &chapters,
                              bool americanDates)
 {
     QList<QStringList> rows;
@@ -120,7 +120,7 @@ QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ProgramCo
         if (!scratch.owningCard || !scratch.owningChapter) {
             Chapter *chapter = nullptr;
             Card *card = nullptr;
-            if (!controller.FindCardOfObject(object->GetUID(), &chapter, &card) || !chapter || !card)
+            if (!chapters.FindCardOfObject(object->GetUID(), &chapter, &card) || !chapter || !card)
                 continue;
             scratch.owningCard = card;
             scratch.owningChapter = chapter;

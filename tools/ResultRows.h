@@ -19,7 +19,7 @@
 class Card;
 class CardObject;
 class Chapter;
-class ProgramController;
+class ChapterRegistry;
 using ChapterList = std::vector<std::unique_ptr<Chapter>>;
 
 namespace results {
@@ -56,7 +56,7 @@ QString IntervalText(std::int32_t minutes);
 // both are set, else from the open chapters (and are stored there). An idea
 // row lists every live association of its card that points at it; the last
 // of them gives the schedule cells. Linear in the objects and their cards.
-QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ProgramController &controller,
+QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRegistry &chapters,
                              bool americanDates);
 
 // The UID cells of one row, as the read-back needs them.

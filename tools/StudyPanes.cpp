@@ -11,7 +11,7 @@
 #include "tools/DlgTemplateCards.h"
 #include "tools/DlgTemplateIdeas.h"
 #include "controller/CChildWnd.h"
-#include "controller/DlgMain.h"
+#include "controller/PaneHost.h"
 #include "editor/DlgChild.h"
 
 namespace study_panes {
@@ -20,14 +20,13 @@ namespace {
 
 // The template windows reach a card window by its card's composite UID, so
 // one that closed meanwhile is never found.
-std::function<DlgChild *(const QString &)> cardWindowFinder(DlgMain &window)
+std::function<DlgChild *(const QString &)> cardWindowFinder(PaneHost &window)
 {
-    QPointer<DlgMain> main(&window);
-    return [main](const QString &uid) -> DlgChild * {
-        CChildWnd *host = nullptr;
-        if (!main || uid.isEmpty() || main->FindCardWindowByName(uid, &host) < 0)
+    // The pane dies with the registry, before its host.
+    return [&window](const QString &uid) -> DlgChild * {
+        if (uid.isEmpty())
             return nullptr;
-        return DlgChild::Of(host);
+        return DlgChild::Of(window.CardWindowOf(uid));
     };
 }
 

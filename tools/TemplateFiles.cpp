@@ -110,24 +110,24 @@ QList<Move> Restack(QList<Slot> slots)
 
 void BeginDrag(ProgramController &controller)
 {
-    controller.NoteTemplateDrop();
-    controller.SetTemplateDragActive(true);
+    controller.flags().NoteTemplateDrop();
+    controller.flags().SetTemplateDragActive(true);
     controller.SendRequest(toRequest(requests::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
 void EndDrag(ProgramController &controller)
 {
-    const bool pending = controller.TemplateDropPending();
-    controller.SetTemplateDragActive(false);
+    const bool pending = controller.flags().TemplateDropPending();
+    controller.flags().SetTemplateDragActive(false);
     if (pending)
-        controller.NoteTemplateDrop(); // the drop's time counts from here
+        controller.flags().NoteTemplateDrop(); // the drop's time counts from here
     controller.SendRequest(toRequest(requests::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
 void ForgetReturnedDrop(ProgramController &controller)
 {
-    if (controller.TemplateDropWaiting())
-        controller.ForgetTemplateDrop();
+    if (controller.flags().TemplateDropWaiting())
+        controller.flags().ForgetTemplateDrop();
 }
 
 } // namespace templatefiles

@@ -1,4 +1,5 @@
 #include "controller/ProgramController.h"
+#include "controller/CanvasOperations.h"
 #include "tests/controller/ModelFixture.h"
 
 #include "model/Assoc.h"
@@ -50,11 +51,11 @@ TEST_F(CanvasFixture, SelectionWalksKeepTheCurrentHandle)
     const int b = addBox(100, 0, false);
     addBox(200, 0, true);
     canvas.SetCurrentHandle(b);
-    EXPECT_TRUE(pc.UnselectAllObjects(canvas));
+    EXPECT_TRUE(CanvasOperations::UnselectAllObjects(canvas));
     EXPECT_EQ(canvas.drawing().selectedCount(), 0);
     EXPECT_EQ(canvas.GetCurrentHandle(), b);
     canvas.SetCurrentHandle(a);
-    EXPECT_TRUE(pc.SelectAllObjects(canvas));
+    EXPECT_TRUE(CanvasOperations::SelectAllObjects(canvas));
     EXPECT_EQ(canvas.drawing().selectedCount(), 3);
     EXPECT_EQ(canvas.GetCurrentHandle(), a);
 }
@@ -67,10 +68,10 @@ TEST_F(CanvasFixture, TempTypeObjectsAreDeletedWithEventsOff)
         canvas.SetObjectData(QStringLiteral("TempType"), i); // test marks
     }
     canvas.SetEventMask(-1);
-    pc.DeleteTempTypeObjects(canvas);
+    CanvasOperations::DeleteTempTypeObjects(canvas);
     EXPECT_EQ(canvas.drawing().allHandles(), QList<int>{keep});
     EXPECT_EQ(canvas.GetEventMask(), -1);
-    EXPECT_TRUE(pc.ActOnTypeZeroObjects(canvas));
+    EXPECT_TRUE(CanvasOperations::ActOnTypeZeroObjects(canvas));
 }
 
 TEST_F(CanvasFixture, TheVisibleWorldFollowsScrollAndZoom)
@@ -78,9 +79,9 @@ TEST_F(CanvasFixture, TheVisibleWorldFollowsScrollAndZoom)
     canvas.SetZoom(2.0f);
     canvas.SetScrollX(100.0f);
     canvas.SetScrollY(50.0f);
-    ProgramController::WorldRect r;
+    CanvasOperations::WorldRect r;
     QPoint centre;
-    EXPECT_TRUE(pc.GetVisibleWorldRect(canvas, QRect(0, 0, 800, 600), r, &centre));
+    EXPECT_TRUE(CanvasOperations::GetVisibleWorldRect(canvas, QRect(0, 0, 800, 600), r, &centre));
     EXPECT_EQ(r.left, 50);
     EXPECT_EQ(r.top, 25);
     EXPECT_EQ(r.right, 450);
@@ -99,13 +100,13 @@ TEST_F(CanvasFixture, ACopyCarriesCardDataAndLeavesTheCanvasAsItWas)
     canvas.SetEventMask(-1);
     for (bool toFile : {false, true}) {
         ui->clear();
-        ASSERT_TRUE(pc.CopyObjectsToClipboard(canvas, &card, toFile));
+        ASSERT_TRUE(pc.clipboard().CopyObjectsToClipboard(canvas, &card, toFile));
         EXPECT_EQ(canvas.GetEventMask(), -1);
         EXPECT_TRUE(dataOf(known).isEmpty());
-        EXPECT_EQ(QFile::exists(pc.ClipboardFile()), toFile);
+        EXPECT_EQ(QFile::exists(pc.clipboard().ClipboardFile()), toFile);
 
         CMetaDraw other;
-        ASSERT_TRUE(pc.PasteObjectsFromClipboard(other, QPoint(500, 400), toFile));
+        ASSERT_TRUE(pc.clipboard().PasteObjectsFromClipboard(other, QPoint(500, 400), toFile));
         ASSERT_EQ(other.drawing().selectedCount(), 1);
         other.SetCurrentHandle(2);
         int l = 0, t = 0, r = 0, b = 0;
@@ -127,32 +128,32 @@ TEST_F(CanvasFixture, EveryWayOutOfACopyRestoresEventsAndData)
     canvas.SetEventMask(-1);
 
     // Nothing selected: nothing to save, and the canvas is as it was.
-    EXPECT_TRUE(pc.CopyObjectsToClipboard(canvas, &card, true));
-    EXPECT_FALSE(QFile::exists(pc.ClipboardFile()));
+    EXPECT_TRUE(pc.clipboard().CopyObjectsToClipboard(canvas, &card, true));
+    EXPECT_FALSE(QFile::exists(pc.clipboard().ClipboardFile()));
     EXPECT_EQ(canvas.GetEventMask(), -1);
 
     // The save fails: the box says so, and the canvas is as it was.
     canvas.SetCurrentHandle(known);
     canvas.SetSelected(true);
-    QDir().mkpath(pc.ClipboardFile());
-    EXPECT_FALSE(pc.CopyObjectsToClipboard(canvas, &card, true));
+    QDir().mkpath(pc.clipboard().ClipboardFile());
+    EXPECT_FALSE(pc.clipboard().CopyObjectsToClipboard(canvas, &card, true));
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Clipboard write error")});
     EXPECT_EQ(canvas.GetEventMask(), -1);
     ASSERT_EQ(dataOf(known).size(), 1);
     EXPECT_EQ(dataOf(known).first().name, QStringLiteral("Keep"));
-    QDir(pc.ClipboardFile()).removeRecursively();
+    QDir(pc.clipboard().ClipboardFile()).removeRecursively();
 }
 
 TEST_F(CanvasFixture, PastingNothingChangesNothingAndDamageIsReported)
 {
-    EXPECT_TRUE(pc.PasteObjectsFromClipboard(canvas, QPoint(0, 0), true));
-    EXPECT_TRUE(pc.PasteObjectsFromClipboard(canvas, QPoint(0, 0), false));
+    EXPECT_TRUE(pc.clipboard().PasteObjectsFromClipboard(canvas, QPoint(0, 0), true));
+    EXPECT_TRUE(pc.clipboard().PasteObjectsFromClipboard(canvas, QPoint(0, 0), false));
     EXPECT_EQ(canvas.drawing().count(), 0);
-    QFile damaged(pc.ClipboardFile());
+    QFile damaged(pc.clipboard().ClipboardFile());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a drawing");
     damaged.close();
-    EXPECT_FALSE(pc.PasteObjectsFromClipboard(canvas, QPoint(0, 0), true));
+    EXPECT_FALSE(pc.clipboard().PasteObjectsFromClipboard(canvas, QPoint(0, 0), true));
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed Paste of Clipboard")});
     EXPECT_EQ(canvas.drawing().count(), 0);
 }

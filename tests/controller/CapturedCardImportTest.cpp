@@ -134,14 +134,14 @@ TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
     import.Run();
     EXPECT_EQ(ui->boxTexts(), QStringList{CapturedCardImport::OpenQuestion(bio)});
     EXPECT_EQ(ui->noticeTexts(), QStringList{CapturedCardImport::MissingChapterNotice(gone)});
-    EXPECT_EQ(pc.Chapters().size(), 1u);
+    EXPECT_EQ(pc.chapters().Chapters().size(), 1u);
     EXPECT_TRUE(waiting().isEmpty());
 
     // Yes opens it beside the others; two records give two cards.
     ui->pushAnswer(platform::MsgResult::Yes);
     queue(oneIdea(bio, "x") + oneIdea(bio, "z"));
     import.Run();
-    ASSERT_EQ(pc.Chapters().size(), 2u);
+    ASSERT_EQ(pc.chapters().Chapters().size(), 2u);
     Chapter *opened = CapturedCardImport::FindOpenChapter(pc, bio);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(titles(*opened), QStringList({"C", "new", "new"}));
@@ -189,7 +189,7 @@ TEST_F(CapturedCardImportTest, AnImportAskedForDuringTheQuestionRunsAfterIt)
     ui->whileBoxShows([&] {
         // The capture tool adds a card while the box is up, and its message comes.
         if (nested++ == 0) {
-            queue(oneIdea(pc.Chapters().front()->GetPath(), "later"));
+            queue(oneIdea(pc.chapters().Chapters().front()->GetPath(), "later"));
             import.Run();
             EXPECT_TRUE(import.IsRunning());
         }
@@ -197,7 +197,7 @@ TEST_F(CapturedCardImportTest, AnImportAskedForDuringTheQuestionRunsAfterIt)
     ui->pushAnswer(platform::MsgResult::No);
     import.Run();
     EXPECT_FALSE(import.IsRunning());
-    EXPECT_EQ(pc.Chapters().front()->CardCount(), 2);
+    EXPECT_EQ(pc.chapters().Chapters().front()->CardCount(), 2);
     EXPECT_TRUE(waiting().isEmpty());
 }
 

@@ -231,10 +231,10 @@ TEST_F(RepairFixture, TheControllerSaysWhenItRepairedAChapter)
 {
     ProgramController pc(testenv::freshFolder(QStringLiteral("repair")));
     auto sound = makeChapter({{1, 0}, {2, 1}});
-    EXPECT_TRUE(pc.RepairChapter(*sound));
+    EXPECT_TRUE(pc.schedule().RepairChapter(*sound));
     EXPECT_TRUE(ui->boxTexts().isEmpty());
     auto broken = makeChapter({{1, 0}, {2, 5}});
     broken->SetPath(QStringLiteral("/home/a/R&D.chp"));
-    EXPECT_TRUE(pc.RepairChapter(*broken));
+    EXPECT_TRUE(pc.schedule().RepairChapter(*broken));
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Chapter repaired ! ('/home/a/R&D.chp')")});
 }

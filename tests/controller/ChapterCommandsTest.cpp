@@ -63,14 +63,14 @@ TEST_F(ChapterCommandsTest, TheReferenceCardMustBeClear)
         {"a chapter row", true, true, {0}, {"Please Select A Card To Add Relative To"}, {}},
     };
     for (const auto &c : cases) {
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         if (c.chapters)
-            pc.AddChapter(testchapters::make(pathOf(QStringLiteral("M")), {QStringLiteral("A"), QStringLiteral("B")}));
+            pc.chapters().AddChapter(testchapters::make(pathOf(QStringLiteral("M")), {QStringLiteral("A"), QStringLiteral("B")}));
         tree().Fill();
         list().clearSelection();
         for (int row : c.selected)
             list().setSelected(row, true);
-        pc.SetTreeFocus(c.treeFocus);
+        pc.flags().SetTreeFocus(c.treeFocus);
         windows.active.clear();
         ui->clear();
         EXPECT_FALSE(commands.AddCardRelative(ChapterCommands::kAfter, false)) << c.name;
@@ -89,8 +89,8 @@ TEST_F(ChapterCommandsTest, ANewChapterStartsWithOneCardInTextEditing)
 {
     ui->pushText(folder + QStringLiteral("Fresh.chp"));
     ASSERT_TRUE(commands.NewChapter());
-    ASSERT_EQ(pc.Chapters().size(), 1u);
-    Chapter &fresh = *pc.Chapters()[0];
+    ASSERT_EQ(pc.chapters().Chapters().size(), 1u);
+    Chapter &fresh = *pc.chapters().Chapters()[0];
     EXPECT_EQ(fresh.GetPath(), folder + QStringLiteral("Fresh.chp"));
     ASSERT_EQ(fresh.CardCount(), 1);
     const QString uid = fresh.CardAt(0)->GetCompUID();
@@ -102,7 +102,7 @@ TEST_F(ChapterCommandsTest, ANewChapterStartsWithOneCardInTextEditing)
 
     ui->pushText(std::nullopt);
     EXPECT_FALSE(commands.NewChapter());
-    EXPECT_EQ(pc.Chapters().size(), 1u);
+    EXPECT_EQ(pc.chapters().Chapters().size(), 1u);
 }
 
 // A failed save is reported: SaveChapters and SaveAll answer false, and the
@@ -110,7 +110,7 @@ TEST_F(ChapterCommandsTest, ANewChapterStartsWithOneCardInTextEditing)
 TEST_F(ChapterCommandsTest, SavingReportsAChapterThatStaysUnsaved)
 {
     Chapter &saved = open(QStringLiteral("Maths"), {QStringLiteral("A")});
-    Chapter *unsaved = pc.AddChapter(testchapters::make(QString(), {QStringLiteral("B")}));
+    Chapter *unsaved = pc.chapters().AddChapter(testchapters::make(QString(), {QStringLiteral("B")}));
     unsaved->SetModified(true);
     ui->pushText(std::nullopt);
     ui->pushAnswer(platform::MsgResult::No);
@@ -119,7 +119,7 @@ TEST_F(ChapterCommandsTest, SavingReportsAChapterThatStaysUnsaved)
     EXPECT_EQ(windows.calls, (QStringList{QStringLiteral("LeaveMode"), QStringLiteral("CommitAll")}));
 
     // Save All rewrites every chapter, modified or not.
-    pc.TakeChapter(unsaved);
+    pc.chapters().TakeChapter(unsaved);
     const QString path = saved.GetPath();
     QFile::remove(path + QStringLiteral(".probe"));
     struct stat before {};
@@ -166,7 +166,7 @@ TEST_F(ChapterCommandsTest, ClosingWithAChapterInAReadOnlyFolderKeepsItOpen)
             chapter->SetPath(path);
             if (!chapter->Load())
                 return 1;
-            Chapter *held = controller.AddChapter(std::move(chapter));
+            Chapter *held = controller.chapters().AddChapter(std::move(chapter));
             held->CardAt(0)->SetTitle(QStringLiteral("changed"));
             cards.open = {held->CardAt(0)->GetCompUID()};
             ui->clear();
@@ -175,7 +175,7 @@ TEST_F(ChapterCommandsTest, ClosingWithAChapterInAReadOnlyFolderKeepsItOpen)
             ui->pushAnswer(platform::MsgResult::Cancel); // keep it open
             if (chapterCommands.CloseAll())
                 return 2;
-            if (controller.Chapters().size() != 1 || controller.Chapters()[0].get() != held || cards.open.size() != 1)
+            if (controller.chapters().Chapters().size() != 1 || controller.chapters().Chapters()[0].get() != held || cards.open.size() != 1)
                 return 3;
             const QStringList boxes = ui->boxTexts();
             if (boxes.size() != 3 || boxes[2] != WorkspaceLayouts::kUnsavedQuestion.arg(path))
@@ -191,22 +191,22 @@ TEST_F(ChapterCommandsTest, OpeningACopyOfAnOpenChapterOffersNewUids)
 {
     open(QStringLiteral("Maths"), {QStringLiteral("A")});
     QFile::copy(pathOf(QStringLiteral("Maths")), pathOf(QStringLiteral("Copy")));
-    const QString original = pc.Chapters()[0]->GetCompUID();
+    const QString original = pc.chapters().Chapters()[0]->GetCompUID();
 
     ui->pushFiles({pathOf(QStringLiteral("Copy"))});
     ui->pushAnswer(platform::MsgResult::Cancel);
     commands.OpenChapters(false);
-    EXPECT_EQ(pc.Chapters().size(), 1u);
+    EXPECT_EQ(pc.chapters().Chapters().size(), 1u);
     EXPECT_EQ(ui->lastBoxTitle(), ChapterCommands::kDuplicateTitle);
     EXPECT_EQ(ui->lastBoxText(), ChapterCommands::kDuplicateText);
 
     ui->pushFiles({pathOf(QStringLiteral("Copy"))});
     ui->pushAnswer(platform::MsgResult::Ok);
     commands.OpenChapters(false);
-    ASSERT_EQ(pc.Chapters().size(), 2u);
-    Chapter &copy = *pc.Chapters()[1];
+    ASSERT_EQ(pc.chapters().Chapters().size(), 2u);
+    Chapter &copy = *pc.chapters().Chapters()[1];
     EXPECT_NE(copy.GetCompUID(), original);
-    EXPECT_NE(copy.CardAt(0)->GetCompUID(), pc.Chapters()[0]->CardAt(0)->GetCompUID());
+    EXPECT_NE(copy.CardAt(0)->GetCompUID(), pc.chapters().Chapters()[0]->CardAt(0)->GetCompUID());
     EXPECT_FALSE(copy.IsModified()); // saved at once
     EXPECT_EQ(treeRows(), chapterRows());
 }
@@ -235,7 +235,7 @@ TEST_F(ChapterCommandsTest, FileOpenClosesFirstOnlyWhenChaptersWereChosen)
     EXPECT_EQ(chapterPaths(), (QStringList{pathOf(QStringLiteral("Art")), pathOf(QStringLiteral("Music"))}));
     EXPECT_EQ(treeRows(), chapterRows());
 
-    pc.SetBusy(true);
+    pc.flags().SetBusy(true);
     ui->clear();
     commands.OpenChapters(false);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Events Occuring... Busy")});
@@ -288,7 +288,7 @@ TEST_F(ChapterCommandsTest, TheOpenDialogStartsBesideTheCurrentChapter)
     ui->pushFiles({other + QStringLiteral("Art.chp")});
     commands.OpenChapters(false);
     EXPECT_EQ(lastFolder(), QDir::cleanPath(folder));
-    ASSERT_EQ(pc.Chapters().size(), 2u);
+    ASSERT_EQ(pc.chapters().Chapters().size(), 2u);
 
     for (const auto &[card, expected] : {std::pair{"A", folder}, std::pair{"B", other}}) {
         windows.active = uidOf(QString::fromLatin1(card));

@@ -185,7 +185,7 @@ TEST_F(ExecutorFixture, CommandsWithoutTheirTargetSaySo)
 
 TEST_F(ExecutorFixture, ResettingTheChapterAsksFirst)
 {
-    Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
+    Chapter *chapter = pc.chapters().AddChapter(std::make_unique<Chapter>());
     auto card = chapter->NewCard();
     chapter->InsertCard(card, nullptr, 2);
     windows.currentCard = chapter->CardAt(0)->GetCompUID();

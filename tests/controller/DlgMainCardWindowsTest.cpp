@@ -42,7 +42,7 @@ struct CardWindowsTest : ::testing::Test
         window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
         window->OnInitDialog();
         pc->Requests().Clear();
-        chapter = pc->AddChapter(std::make_unique<Chapter>());
+        chapter = pc->chapters().AddChapter(std::make_unique<Chapter>());
         chapter->SetPath(services.folder + QStringLiteral("one.chp"));
         for (int i = 0; i < 5; ++i) {
             auto card = chapter->NewCard();
@@ -54,7 +54,7 @@ struct CardWindowsTest : ::testing::Test
     void TearDown() override
     {
         window.reset();
-        pc->CloseAllChapters();
+        pc->chapters().CloseAllChapters();
     }
 
     Card *card(int i) const { return chapter->CardAt(i); }
@@ -84,7 +84,7 @@ struct CardWindowsTest : ::testing::Test
     void expectCurrent(const Card *expected) const
     {
         EXPECT_EQ(currentCard(), expected);
-        EXPECT_EQ(pc->CurrentCardWindow(), DlgChild::Of(window->CurrentCardWindow()));
+        EXPECT_EQ(pc->Windows()->CurrentCardWindow(), DlgChild::Of(window->CurrentCardWindow()));
     }
 };
 

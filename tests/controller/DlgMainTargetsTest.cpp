@@ -1,6 +1,7 @@
 // The dispatcher's requests acting on a real card window of the main window:
 // the canvas a request names is the current card window's.
 #include "controller/ControllerServices.h"
+#include "controller/CanvasOperations.h"
 #include "controller/DlgMain.h"
 #include "controller/RequestQueue.h"
 #include "model/Chapter.h"
@@ -42,7 +43,7 @@ protected:
     void selectOnly(const CardObject *selected)
     {
         platform::CMetaDraw &canvas = shown();
-        pc.UnselectAllObjects(canvas);
+        CanvasOperations::UnselectAllObjects(canvas);
         canvas.SetCurrentHandle(handleOf(selected));
         canvas.SetSelected(true);
     }
@@ -130,7 +131,7 @@ TEST_F(MainWindowCardTest, ClosingTheMainWindowClosesItsCardWindows)
     main->close();
     EXPECT_TRUE(main->GetCardWindowList().isEmpty());
     EXPECT_EQ(main->CurrentCardWindow(), nullptr);
-    EXPECT_EQ(pc.CurrentCardWindow(), nullptr);
+    EXPECT_EQ(pc.Windows()->CurrentCardWindow(), nullptr);
 }
 
 } // namespace

@@ -18,7 +18,7 @@ struct TreeFixture : ModelFixture
     // Cards titled as given; "a>b" makes card a the child of card b.
     Chapter &addChapter(const QString &name, const QStringList &cards, const QStringList &deleted = {})
     {
-        Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
+        Chapter *chapter = pc.chapters().AddChapter(std::make_unique<Chapter>());
         chapter->SetPath(QStringLiteral("/c/%1.chp").arg(name));
         for (const QString &line : cards + deleted) {
             auto card = chapter->NewCard();
@@ -33,7 +33,7 @@ struct TreeFixture : ModelFixture
     }
     Card *find(const QString &title)
     {
-        for (const auto &chapter : pc.Chapters())
+        for (const auto &chapter : pc.chapters().Chapters())
             for (int i = 0; i < chapter->CardCount(); ++i)
                 if (chapter->CardAt(i)->Title() == title)
                     return chapter->CardAt(i);
@@ -43,12 +43,12 @@ struct TreeFixture : ModelFixture
     QStringList layout()
     {
         QStringList out;
-        for (const auto &chapter : pc.Chapters()) {
+        for (const auto &chapter : pc.chapters().Chapters()) {
             QStringList cards;
             for (int i = 0; i < chapter->CardCount(); ++i) {
                 Card *c = chapter->CardAt(i);
                 QString parent = QStringLiteral("-");
-                for (const auto &other : pc.Chapters())
+                for (const auto &other : pc.chapters().Chapters())
                     for (int j = 0; j < other->CardCount(); ++j)
                         if (c->GetParentUID().uid1 && other->CardAt(j)->GetUID() == c->GetParentUID())
                             parent = other->CardAt(j)->Title();
@@ -59,8 +59,8 @@ struct TreeFixture : ModelFixture
         return out;
     }
     static QString FileTitleOf(const QString &path) { return path.section(u'/', -1).section(u'.', 0, 0); }
-    ProgramController::TreeRow chapterRow(Chapter &c) { return {-1, QString(), c.GetCompUID()}; }
-    ProgramController::TreeRow cardRow(int parent, const QString &title) { return {parent, title, find(title)->GetCompUID()}; }
+    ChapterRegistry::TreeRow chapterRow(Chapter &c) { return {-1, QString(), c.GetCompUID()}; }
+    ChapterRegistry::TreeRow cardRow(int parent, const QString &title) { return {parent, title, find(title)->GetCompUID()}; }
 };
 
 } // namespace
@@ -75,7 +75,7 @@ TEST_F(TreeFixture, RowsShowEveryLiveCardEvenWhenAChildComesFirst)
     maths.CardAt(0)->SetParentUID(find(QStringLiteral("B"))->GetUID());
     addChapter(QStringLiteral("Art"), {QStringLiteral("D")}, {QStringLiteral("X")});
 
-    const QList<ProgramController::TreeRow> rows = pc.KnowledgeTreeRows();
+    const QList<ChapterRegistry::TreeRow> rows = pc.chapters().KnowledgeTreeRows();
     QStringList shown;
     for (const auto &row : rows)
         shown << QStringLiteral("%1@%2").arg(row.text.isEmpty() ? QStringLiteral("?") : row.text).arg(row.parent);
@@ -95,11 +95,11 @@ TEST_F(TreeFixture, AReorderMovesChaptersCardsAndParents)
                                 {QStringLiteral("Gone")});
     Chapter &art = addChapter(QStringLiteral("Art"), {QStringLiteral("D")});
     // Art first; B moves under D in Art; C under A; the Art card D at the top.
-    const QList<ProgramController::TreeRow> rows = {
+    const QList<ChapterRegistry::TreeRow> rows = {
         chapterRow(art), cardRow(0, QStringLiteral("D")), cardRow(1, QStringLiteral("B")),
         chapterRow(maths), cardRow(3, QStringLiteral("A")), cardRow(4, QStringLiteral("C")),
     };
-    ASSERT_TRUE(pc.ReorderFromKnowledgeTreeRows(rows));
+    ASSERT_TRUE(pc.chapters().ReorderFromKnowledgeTreeRows(rows));
     EXPECT_EQ(layout(), QStringList({QStringLiteral("Art: D<- B<D"), QStringLiteral("Maths: A<- C<A Gone<-(deleted)")}));
     EXPECT_TRUE(art.IsModified());
     EXPECT_TRUE(maths.IsModified());
@@ -111,7 +111,7 @@ TEST_F(TreeFixture, CardsAndChaptersWithoutARowKeepTheirPlace)
 {
     Chapter &maths = addChapter(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C>B")});
     addChapter(QStringLiteral("Art"), {QStringLiteral("D")});
-    ASSERT_TRUE(pc.ReorderFromKnowledgeTreeRows({chapterRow(maths), cardRow(0, QStringLiteral("C"))}));
+    ASSERT_TRUE(pc.chapters().ReorderFromKnowledgeTreeRows({chapterRow(maths), cardRow(0, QStringLiteral("C"))}));
     EXPECT_EQ(layout(), QStringList({QStringLiteral("Maths: C<- A<- B<-"), QStringLiteral("Art: D<-")}));
 }
 
@@ -123,7 +123,7 @@ TEST_F(TreeFixture, ARowThatCannotBeResolvedChangesNothing)
     const struct
     {
         const char *what;
-        QList<ProgramController::TreeRow> rows;
+        QList<ChapterRegistry::TreeRow> rows;
     } cases[] = {
         {"a chapter that is not open",
          {chapterRow(art), cardRow(0, QStringLiteral("B")), {-1, QString(), QStringLiteral("17000000001999")}}},
@@ -133,7 +133,7 @@ TEST_F(TreeFixture, ARowThatCannotBeResolvedChangesNothing)
         {"a parent row after its child", {chapterRow(maths), cardRow(2, QStringLiteral("B")), cardRow(0, QStringLiteral("A"))}},
     };
     for (const auto &c : cases) {
-        EXPECT_FALSE(pc.ReorderFromKnowledgeTreeRows(c.rows)) << c.what;
+        EXPECT_FALSE(pc.chapters().ReorderFromKnowledgeTreeRows(c.rows)) << c.what;
         EXPECT_EQ(layout(), before) << c.what;
         EXPECT_FALSE(maths.IsModified()) << c.what;
         EXPECT_FALSE(art.IsModified()) << c.what;
@@ -146,11 +146,11 @@ TEST_F(TreeFixture, ALargeReorderIsLinear)
     for (int i = 0; i < 10000; ++i)
         titles << QString::number(i);
     Chapter &big = addChapter(QStringLiteral("Big"), titles);
-    QList<ProgramController::TreeRow> rows = {chapterRow(big)};
+    QList<ChapterRegistry::TreeRow> rows = {chapterRow(big)};
     for (int i = big.CardCount() - 1; i >= 0; --i)
         rows.append({0, QString(), big.CardAt(i)->GetCompUID()});
-    ASSERT_TRUE(pc.ReorderFromKnowledgeTreeRows(rows));
+    ASSERT_TRUE(pc.chapters().ReorderFromKnowledgeTreeRows(rows));
     EXPECT_EQ(big.CardAt(0)->Title(), QStringLiteral("9999"));
     EXPECT_EQ(big.CardAt(9999)->Title(), QStringLiteral("0"));
-    EXPECT_EQ(pc.KnowledgeTreeRows().size(), 10001);
+    EXPECT_EQ(pc.chapters().KnowledgeTreeRows().size(), 10001);
 }

@@ -140,7 +140,7 @@ TEST_F(LayoutFileTest, ApplyRestoresChaptersCardWindowsInOrderAndExpandedRows)
     captured();
 
     // The next workspace: Art is gone, another chapter is open instead.
-    pc.TakeChapter(pc.Chapters()[1].get());
+    pc.chapters().TakeChapter(pc.chapters().Chapters()[1].get());
     Chapter &other = open(QStringLiteral("Other"), {QStringLiteral("X")});
     other.CardAt(0)->SetTitle(QStringLiteral("X changed"));
     dock.closeAllDocuments();
@@ -152,7 +152,7 @@ TEST_F(LayoutFileTest, ApplyRestoresChaptersCardWindowsInOrderAndExpandedRows)
     windows.calls.clear();
     ASSERT_TRUE(layout.Apply(dock, windows));
     // Maths was open under the same path and is kept, not read again.
-    EXPECT_EQ(pc.Chapters()[0].get(), &maths);
+    EXPECT_EQ(pc.chapters().Chapters()[0].get(), &maths);
     EXPECT_EQ(chapterPaths(), (QStringList{pathOf(QStringLiteral("Maths")), pathOf(QStringLiteral("Art"))}));
     // The chapter left out was saved before it was closed.
     Chapter reread;
@@ -211,7 +211,7 @@ TEST_F(LayoutFileTest, MissingChaptersOfALayoutAreNamedInOneBox)
     open(QStringLiteral("Maths"), {QStringLiteral("A")});
     LayoutFile layout(pc, layoutPath);
     layout.Capture(dock, windows, &tree().List());
-    pc.CloseAllChapters();
+    pc.chapters().CloseAllChapters();
     for (const auto &c : cases) {
         QStringList missing;
         for (int i = 0; i < c.missing; ++i)
@@ -247,11 +247,11 @@ TEST_F(LayoutFileTest, AnUnusableTransitFileGivesTheStandardArrangementAndIsName
         const char *why;
     } cases[] = {{"a folder", true, "It is not a regular file."}, {"read-only", false, "It is read-only."}};
     for (const auto &c : cases) {
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         open(QStringLiteral("Maths%1").arg(c.folder), {QStringLiteral("A")});
         LayoutFile layout(pc, layoutPath);
         layout.Capture(dock, windows, &tree().List());
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         QFile::remove(transit);
         QDir().rmdir(transit);
         if (c.folder) {
@@ -299,21 +299,21 @@ TEST_F(LayoutFileTest, AFailedApplyLeavesTheWorkspaceAsItWas)
     EXPECT_TRUE(windows.calls.isEmpty());
     EXPECT_EQ(windows.open, QStringList{uidOf(QStringLiteral("A"))});
     EXPECT_EQ(dock.saveLayout(), before);
-    ASSERT_EQ(pc.Chapters().size(), 1u);
-    EXPECT_EQ(pc.Chapters()[0].get(), &maths);
+    ASSERT_EQ(pc.chapters().Chapters().size(), 1u);
+    EXPECT_EQ(pc.chapters().Chapters()[0].get(), &maths);
 }
 
 TEST_F(LayoutFileTest, AChapterLeftOutThatCannotBeSavedStaysOpen)
 {
-    Chapter *unsaved = pc.AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
+    Chapter *unsaved = pc.chapters().AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
     unsaved->SetModified(true);
     LayoutFile layout(pc, layoutPath);
     layout.docking = dock.saveLayout();
     ui->pushText(std::nullopt);                   // Save As: cancelled
     ui->pushAnswer(platform::MsgResult::No);      // try again: no
     ASSERT_TRUE(layout.Apply(dock, windows));
-    ASSERT_EQ(pc.Chapters().size(), 1u);
-    EXPECT_EQ(pc.Chapters()[0].get(), unsaved);
+    ASSERT_EQ(pc.chapters().Chapters().size(), 1u);
+    EXPECT_EQ(pc.chapters().Chapters()[0].get(), unsaved);
     EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("FailedToSaveChapterTryAgain?"),
                                            QStringLiteral("UnableToDeleteChapterFromOldLayoutAsHaveNotSaved")}));
 }

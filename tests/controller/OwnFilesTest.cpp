@@ -87,11 +87,11 @@ std::vector<Writer> writers()
          [](F &f, const QString &) {
              platform::CMetaDraw canvas;
              canvas.AddObject(platform::canvas::kTypeRectangle, 0, 0, 10, 10);
-             CardDrawingCache::Store(*testchapters::findCard(*f.pc.Chapters().front(), QStringLiteral("A")), canvas);
+             CardDrawingCache::Store(*testchapters::findCard(*f.pc.chapters().Chapters().front(), QStringLiteral("A")), canvas);
          }},
         {"chapter", [](F &f) { return f.open(QStringLiteral("Maths"), {QStringLiteral("A")}).GetPath(); },
          [](F &f, const QString &) {
-             Chapter &chapter = *f.pc.Chapters().front();
+             Chapter &chapter = *f.pc.chapters().Chapters().front();
              chapter.SetModified(true);
              chapter.Save();
          }},

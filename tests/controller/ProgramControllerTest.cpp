@@ -343,10 +343,10 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
         program.SendRequest(QStringLiteral("<RequestType>FileSave</RequestType>"));
         EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>FileSave</RequestType>"));
 
-        pc.SetTestTime(4000000000u);
+        pc.flags().SetTestTime(4000000000u);
         EXPECT_EQ(program.TestTime(), 4000000000u);
         program.SetForcedTesting(true);
-        EXPECT_TRUE(pc.ForcedTesting());
+        EXPECT_TRUE(pc.flags().ForcedTesting());
         EXPECT_EQ(program.Mode(), pc.GetMode());
 
         program.SetReviewBeforeOpeningDueCard(false);
@@ -357,7 +357,7 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
 
         const std::uint32_t ideas = pc.Settings().stats.ideasToday;
         CardServices::Statistics().CountIdeaCreated();
-        EXPECT_EQ(pc.Timer().Stats().ideasToday, ideas + 1);
+        EXPECT_EQ(pc.schedule().Timer().Stats().ideasToday, ideas + 1);
         pc.Shutdown();
     }
     EXPECT_EQ(CardServices::Installed().program, previous.program);

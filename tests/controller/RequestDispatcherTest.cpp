@@ -32,7 +32,7 @@ struct DispatcherFixture : ModelFixture
     // A chapter with cards of the given titles, unmodified.
     Chapter &addChapter(const QStringList &titles)
     {
-        chapter = pc.AddChapter(std::make_unique<Chapter>());
+        chapter = pc.chapters().AddChapter(std::make_unique<Chapter>());
         chapter->SetPath(QStringLiteral("/c/one.chp"));
         for (const QString &title : titles) {
             auto card = chapter->NewCard();
@@ -138,10 +138,10 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
     };
     for (const WindowCase &c : cases) {
         windows.calls.clear();
-        pc.ForgetComboChange();
+        pc.flags().ForgetComboChange();
         run(QString::fromUtf8(c.request));
         EXPECT_EQ(windows.calls, c.calls) << c.request;
-        EXPECT_EQ(ElapsedMs(pc.ComboChangeTime()) == 0, !c.calls.isEmpty()) << c.request;
+        EXPECT_EQ(ElapsedMs(pc.flags().ComboChangeTime()) == 0, !c.calls.isEmpty()) << c.request;
     }
 }
 
@@ -279,7 +279,7 @@ TEST_F(DispatcherFixture, DeleteCardRefusesAndDeletesNothing)
         {"a row with children", 2, true, false, {}},
     };
     for (const DeleteRefusal &c : cases) {
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         ui->clear();
         addChapter(c.cards == 1 ? QStringList{"a"} : QStringList{"a", "b"});
         windows.rowDeletable = c.rowDeletable;

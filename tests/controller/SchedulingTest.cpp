@@ -55,7 +55,7 @@ struct ScheduleFixture : ModelFixture
     }
     Chapter &addChapter(const std::vector<CardItems> &cards)
     {
-        Chapter *chapter = pc.AddChapter(std::make_unique<Chapter>());
+        Chapter *chapter = pc.chapters().AddChapter(std::make_unique<Chapter>());
         for (const CardItems &made : cards)
             addCard(*chapter, made);
         return *chapter;
@@ -64,7 +64,7 @@ struct ScheduleFixture : ModelFixture
     int chosen() const
     {
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i] == pc.NextDue().assoc)
+            if (items[i] == pc.schedule().NextDue().assoc)
                 return int(i);
         return -1;
     }
@@ -95,22 +95,22 @@ TEST_F(ScheduleFixture, FindNextDueItemPrefersWeightThenTimeThenWalkOrder)
          {{{{{10, 90, true}, {20, 40}}}, {{{5, 99}}, true}}}, 1, true},
     };
     for (const auto &c : cases) {
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         items.clear();
         while (!pc.PopRequest().isEmpty()) {
         }
         for (const auto &chapter : c.chapters)
             addChapter(chapter);
-        EXPECT_EQ(pc.FindNextDueItem(), c.overdue) << c.what;
+        EXPECT_EQ(pc.schedule().FindNextDueItem(), c.overdue) << c.what;
         EXPECT_EQ(chosen(), c.expected) << c.what;
         EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>ReviewDueForTestingColors</RequestType>")) << c.what;
         if (c.expected >= 0) {
-            EXPECT_NE(pc.NextDue().card, nullptr) << c.what;
-            EXPECT_EQ(pc.FindChapterOfCard(pc.NextDue().card), pc.NextDue().chapter) << c.what;
-            EXPECT_EQ(pc.NextDueColour(), c.overdue ? platform::rgb(255, 220, 220) : platform::rgb(200, 255, 200));
+            EXPECT_NE(pc.schedule().NextDue().card, nullptr) << c.what;
+            EXPECT_EQ(pc.chapters().FindChapterOfCard(pc.schedule().NextDue().card), pc.schedule().NextDue().chapter) << c.what;
+            EXPECT_EQ(pc.schedule().NextDueColour(), c.overdue ? platform::rgb(255, 220, 220) : platform::rgb(200, 255, 200));
         } else {
-            EXPECT_EQ(pc.NextDue().card, nullptr) << c.what;
-            EXPECT_EQ(pc.NextDueColour(), 0u) << c.what;
+            EXPECT_EQ(pc.schedule().NextDue().card, nullptr) << c.what;
+            EXPECT_EQ(pc.schedule().NextDueColour(), 0u) << c.what;
         }
     }
 }
@@ -119,41 +119,41 @@ TEST_F(ScheduleFixture, CountsListsAndRangeAgreeWithTheChoice)
 {
     addChapter({{{{0}, {kNow - 10, 40}, {kNow + 10}}}, {{{kNow - 20, 41}, {0, 40, true}}, false}});
     addChapter({{{{kNow, 40}, {0}}}, {{{kNow - 99}}, true}});
-    EXPECT_TRUE(pc.FindNextDueItem());
-    EXPECT_EQ(pc.NextDue().assoc->GetWeight(), 41);
+    EXPECT_TRUE(pc.schedule().FindNextDueItem());
+    EXPECT_EQ(pc.schedule().NextDue().assoc->GetWeight(), 41);
 
-    EXPECT_EQ(pc.CountDueItems(kNow), 3);    // kNow-10, kNow-20, kNow
-    EXPECT_EQ(pc.CountDueItems(kNow - 1), 2); // the overdue ones
-    EXPECT_EQ(pc.CountDueItems(0), 2);        // never scheduled
+    EXPECT_EQ(pc.schedule().CountDueItems(kNow), 3);    // kNow-10, kNow-20, kNow
+    EXPECT_EQ(pc.schedule().CountDueItems(kNow - 1), 2); // the overdue ones
+    EXPECT_EQ(pc.schedule().CountDueItems(0), 2);        // never scheduled
     QList<Assoc *> due;
-    pc.CollectDueItemsInRange(0, kNow, due);
+    pc.schedule().CollectDueItemsInRange(0, kNow, due);
     EXPECT_EQ(due.size(), 5);
     for (Assoc *a : due) {
         ASSERT_NE(a->scratch().owningCard, nullptr);
-        EXPECT_EQ(pc.FindChapterOfCard(a->scratch().owningCard), a->scratch().owningChapter);
+        EXPECT_EQ(pc.chapters().FindChapterOfCard(a->scratch().owningCard), a->scratch().owningChapter);
         EXPECT_FALSE(a->IsDeleted());
     }
     QList<Assoc *> future;
-    pc.CollectDueItemsInRange(kNow + 1, RevisionSchedule::kNever, future);
+    pc.schedule().CollectDueItemsInRange(kNow + 1, RevisionSchedule::kNever, future);
     ASSERT_EQ(future.size(), 1);
     EXPECT_EQ(future[0]->GetNextTest(), kNow + 10);
 
     std::uint32_t earliest = 0, latest = 0;
-    EXPECT_TRUE(pc.GetTestTimeRange(&earliest, &latest));
+    EXPECT_TRUE(pc.schedule().GetTestTimeRange(&earliest, &latest));
     EXPECT_EQ(earliest, kNow - 20);
     EXPECT_EQ(latest, kNow + 10);
     // The second chapter's one scheduled item is due now: no spread.
-    EXPECT_FALSE(pc.GetTestTimeRange(&earliest, &latest, pc.Chapters()[1].get()));
+    EXPECT_FALSE(pc.schedule().GetTestTimeRange(&earliest, &latest, pc.chapters().Chapters()[1].get()));
     EXPECT_EQ(earliest, kNow);
-    pc.CloseAllChapters();
-    EXPECT_FALSE(pc.GetTestTimeRange(&earliest, &latest));
+    pc.chapters().CloseAllChapters();
+    EXPECT_FALSE(pc.schedule().GetTestTimeRange(&earliest, &latest));
     EXPECT_EQ(earliest, kNow);
     EXPECT_EQ(latest, kNow);
 }
 
 TEST_F(ScheduleFixture, TheUnseenCardIsWeightedByItsNeverTestedItems)
 {
-    EXPECT_EQ(pc.PickUnseenCard(), nullptr);
+    EXPECT_EQ(pc.schedule().PickUnseenCard(), nullptr);
     Chapter &chapter = addChapter({});
     Card *three = addCard(chapter, {{{0}, {0}, {0}, {kNow}}});
     Card *one = addCard(chapter, {{{0}, {0, 40, true}}});
@@ -162,7 +162,7 @@ TEST_F(ScheduleFixture, TheUnseenCardIsWeightedByItsNeverTestedItems)
     int picks[2] = {0, 0};
     for (int s = 0; s < 400; ++s) {
         clock.setSeconds(kNow + s); // the pick reseeds from the clock
-        Card *card = pc.PickUnseenCard();
+        Card *card = pc.schedule().PickUnseenCard();
         ASSERT_TRUE(card == three || card == one);
         ++picks[card == three ? 0 : 1];
     }
@@ -180,35 +180,35 @@ TEST_F(ScheduleFixture, LookupsFindChaptersCardsAndObjects)
 
     Card *foundCard = nullptr;
     Chapter *foundChapter = nullptr;
-    EXPECT_TRUE(pc.FindElementByCompUid(second.GetCompUID(), &foundCard, &foundChapter, false));
+    EXPECT_TRUE(pc.chapters().FindElementByCompUid(second.GetCompUID(), &foundCard, &foundChapter, false));
     EXPECT_EQ(foundChapter, &second);
     EXPECT_EQ(foundCard, nullptr);
-    EXPECT_TRUE(pc.FindElementByUid(card->GetUID(), &foundCard, &foundChapter, false));
+    EXPECT_TRUE(pc.chapters().FindElementByUid(card->GetUID(), &foundCard, &foundChapter, false));
     EXPECT_EQ(foundCard, card);
-    EXPECT_FALSE(pc.FindElementByUid(gone->GetUID(), &foundCard, &foundChapter, false));
+    EXPECT_FALSE(pc.chapters().FindElementByUid(gone->GetUID(), &foundCard, &foundChapter, false));
     EXPECT_EQ(foundCard, nullptr);
-    EXPECT_TRUE(pc.FindElementByUid(gone->GetUID(), &foundCard, &foundChapter, true));
+    EXPECT_TRUE(pc.chapters().FindElementByUid(gone->GetUID(), &foundCard, &foundChapter, true));
     EXPECT_EQ(foundCard, gone);
 
     CardObject *object = nullptr;
-    EXPECT_TRUE(pc.FindElementByUid(items[1]->GetUID(), &foundCard, &foundChapter, false, &object));
+    EXPECT_TRUE(pc.chapters().FindElementByUid(items[1]->GetUID(), &foundCard, &foundChapter, false, &object));
     EXPECT_EQ(object, items[1]);
     EXPECT_EQ(foundCard, card);
-    EXPECT_TRUE(pc.FindCardOfObject(items[1]->GetUID(), &foundChapter, &foundCard));
-    EXPECT_FALSE(pc.FindCardOfObject(items[2]->GetUID(), &foundChapter, &foundCard)); // on a deleted card
-    EXPECT_FALSE(pc.FindElementByCompUid(u"12", &foundCard, &foundChapter, true));
+    EXPECT_TRUE(pc.chapters().FindCardOfObject(items[1]->GetUID(), &foundChapter, &foundCard));
+    EXPECT_FALSE(pc.chapters().FindCardOfObject(items[2]->GetUID(), &foundChapter, &foundCard)); // on a deleted card
+    EXPECT_FALSE(pc.chapters().FindElementByCompUid(u"12", &foundCard, &foundChapter, true));
 
-    EXPECT_EQ(pc.FindChapterByPath(QStringLiteral("/home/a/Maths.chp")), &first);
-    EXPECT_EQ(pc.FindChapterByPath(QStringLiteral("/home/a/maths.chp")), nullptr);
-    EXPECT_EQ(pc.FindChapterByPath(QString()), nullptr);
-    EXPECT_TRUE(pc.FindChapterByCompUid(first.GetCompUID(), &foundChapter));
+    EXPECT_EQ(pc.chapters().FindChapterByPath(QStringLiteral("/home/a/Maths.chp")), &first);
+    EXPECT_EQ(pc.chapters().FindChapterByPath(QStringLiteral("/home/a/maths.chp")), nullptr);
+    EXPECT_EQ(pc.chapters().FindChapterByPath(QString()), nullptr);
+    EXPECT_TRUE(pc.chapters().FindChapterByCompUid(first.GetCompUID(), &foundChapter));
     EXPECT_EQ(foundChapter, &first);
 
     // The choice forgets a chapter that is closed.
-    pc.FindNextDueItem();
-    ASSERT_NE(pc.NextDue().chapter, nullptr);
-    auto taken = pc.TakeChapter(pc.NextDue().chapter);
+    pc.schedule().FindNextDueItem();
+    ASSERT_NE(pc.schedule().NextDue().chapter, nullptr);
+    auto taken = pc.chapters().TakeChapter(pc.schedule().NextDue().chapter);
     EXPECT_NE(taken, nullptr);
-    EXPECT_EQ(pc.NextDue().assoc, nullptr);
-    EXPECT_EQ(pc.FindChapterOfCard(taken->CardAt(0)), nullptr);
+    EXPECT_EQ(pc.schedule().NextDue().assoc, nullptr);
+    EXPECT_EQ(pc.chapters().FindChapterOfCard(taken->CardAt(0)), nullptr);
 }

@@ -320,11 +320,11 @@ TEST_F(TutorialContent, TheLayoutOpensTheChapterFromTheProgramFolder)
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
     EXPECT_EQ(chapterPaths(), QStringList{home + kChapterFile});
     ASSERT_EQ(windows.open.size(), 1);
-    EXPECT_EQ(windows.open[0], pc.Chapters()[0]->CardAt(0)->GetCompUID());
+    EXPECT_EQ(windows.open[0], pc.chapters().Chapters()[0]->CardAt(0)->GetCompUID());
     EXPECT_EQ(dock.documentAt(1)->caption(), QStringLiteral("Welcome to Quillarbor"));
     EXPECT_TRUE(tree().List().isExpanded(0));
     EXPECT_TRUE(tree().List().isExpanded(1));
-    EXPECT_TRUE(pc.Chapters()[0]->GetLoadReport().isEmpty());
+    EXPECT_TRUE(pc.chapters().Chapters()[0]->GetLoadReport().isEmpty());
 
     tree().resize(320, 420);
     for (int row : {0, 1, 2, 7, 10})

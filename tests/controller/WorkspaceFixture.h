@@ -40,14 +40,14 @@ struct WorkspaceFixture : ModelFixture
     // A chapter file on disk, open in the controller.
     Chapter &open(const QString &name, const QStringList &cards)
     {
-        Chapter *chapter = pc.AddChapter(testchapters::create(pathOf(name), cards));
-        pc.NumberChaptersAndCards();
+        Chapter *chapter = pc.chapters().AddChapter(testchapters::create(pathOf(name), cards));
+        pc.chapters().NumberChaptersAndCards();
         tree().Fill();
         return *chapter;
     }
     QString uidOf(const QString &title) const
     {
-        for (const auto &chapter : pc.Chapters())
+        for (const auto &chapter : pc.chapters().Chapters())
             if (Card *card = testchapters::findCard(*chapter, title))
                 return card->GetCompUID();
         return {};
@@ -55,7 +55,7 @@ struct WorkspaceFixture : ModelFixture
     QStringList chapterPaths() const
     {
         QStringList out;
-        for (const auto &chapter : pc.Chapters())
+        for (const auto &chapter : pc.chapters().Chapters())
             out << chapter->GetPath();
         return out;
     }

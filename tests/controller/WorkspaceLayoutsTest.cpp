@@ -41,7 +41,7 @@ TEST_F(WorkspaceLayoutsTest, TheLatestLayoutBringsTheWorkspaceBack)
     const QStringList paths = chapterPaths();
 
     ASSERT_TRUE(commands.CloseAll());
-    EXPECT_TRUE(pc.Chapters().empty());
+    EXPECT_TRUE(pc.chapters().Chapters().empty());
     EXPECT_TRUE(windows.open.isEmpty());
     EXPECT_EQ(windows.calls.last(), QStringLiteral("ResetDocks"));
     EXPECT_EQ(ui->noticeTexts().first(), ChapterCommands::kClosingAll);
@@ -78,9 +78,9 @@ TEST_F(WorkspaceLayoutsTest, AnUnsavedChapterStopsTheCloseUnlessSavedElsewhereOr
         {"save as cancelled", {platform::MsgResult::Yes, platform::MsgResult::Cancel}, std::nullopt, false},
     };
     for (const auto &c : cases) {
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         ui->clear();
-        Chapter *unsaved = pc.AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
+        Chapter *unsaved = pc.chapters().AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
         unsaved->SetModified(true);
         const QString uid = unsaved->CardAt(0)->GetCompUID();
         windows.open = {uid};
@@ -94,7 +94,7 @@ TEST_F(WorkspaceLayoutsTest, AnUnsavedChapterStopsTheCloseUnlessSavedElsewhereOr
         else if (c.answers.front() == platform::MsgResult::Yes)
             ui->pushText(std::nullopt);
         EXPECT_EQ(commands.CloseAll(), c.closed) << c.name;
-        EXPECT_EQ(pc.Chapters().empty(), c.closed) << c.name;
+        EXPECT_EQ(pc.chapters().Chapters().empty(), c.closed) << c.name;
         EXPECT_EQ(windows.open.isEmpty(), c.closed) << c.name;
         const QStringList boxes = ui->boxTexts();
         ASSERT_GE(boxes.size(), 2) << c.name;

@@ -48,7 +48,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     ~WorkspaceWindowsTest() override
     {
         stop();
-        pc->CloseAllChapters();
+        pc->chapters().CloseAllChapters();
     }
     void start()
     {
@@ -68,7 +68,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     QStringList openCards() const { return workspace->OpenCardUids(); }
     QString uidOf(const QString &title) const
     {
-        for (const auto &chapter : pc->Chapters())
+        for (const auto &chapter : pc->chapters().Chapters())
             if (Card *card = testchapters::findCard(*chapter, title))
                 return card->GetCompUID();
         return {};
@@ -91,7 +91,7 @@ TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
 
     ui->pushFiles({folder + QStringLiteral("Maths.chp")});
     window->ExecuteCommand(QStringLiteral("FileOpen"));
-    ASSERT_EQ(pc->Chapters().size(), 1u);
+    ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
     EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
     EXPECT_TRUE(list().isExpanded(0));
 
@@ -107,7 +107,7 @@ TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
     list().editor()->setText(QStringLiteral("Binomials"));
     list().endEdit(true);
     runRequests();
-    EXPECT_EQ(testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Binomials"))->GetCompUID(),
+    EXPECT_EQ(testchapters::findCard(*pc->chapters().Chapters()[0], QStringLiteral("Binomials"))->GetCompUID(),
               workspace->ActiveCardUid());
     EXPECT_EQ(list().rowText(2), QStringLiteral("Binomials"));
 }
@@ -121,7 +121,7 @@ TEST_F(WorkspaceWindowsTest, ARecentFileOfAnOpenChapterExpandsItsRow)
     start();
     ui->pushFiles({path});
     window->ExecuteCommand(QStringLiteral("FileOpen"));
-    ASSERT_EQ(pc->Chapters().size(), 1u);
+    ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
     list().setExpanded(0, false);
     platform::DockTool *recent = window->GetDockControl()->tool(QStringLiteral("MRUFileList1"));
     ASSERT_NE(recent, nullptr);
@@ -132,7 +132,7 @@ TEST_F(WorkspaceWindowsTest, ARecentFileOfAnOpenChapterExpandsItsRow)
     ui->clear();
     window->ExecuteCommand(QStringLiteral("MRUFileList1"));
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
-    EXPECT_EQ(pc->Chapters().size(), 1u);
+    EXPECT_EQ(pc->chapters().Chapters().size(), 1u);
     EXPECT_TRUE(list().isExpanded(0));
     EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
 }
@@ -150,7 +150,7 @@ TEST_F(WorkspaceWindowsTest, NewCardsFromTheTreeAgreeWithItsRows)
         runRequests();
         EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc)) << command;
     }
-    EXPECT_EQ(pc->Chapters()[0]->CardCount(), 5);
+    EXPECT_EQ(pc->chapters().Chapters()[0]->CardCount(), 5);
     // Each new card opened in its own window, in text editing of its first idea.
     EXPECT_EQ(openCards().size(), 4);
 }
@@ -160,7 +160,7 @@ TEST_F(WorkspaceWindowsTest, NewCardsFromTheTreeAgreeWithItsRows)
 TEST_F(WorkspaceWindowsTest, ClosingWithAnUnsavedChapterAsksAndCanBeCalledOff)
 {
     start();
-    Chapter *unsaved = pc->AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
+    Chapter *unsaved = pc->chapters().AddChapter(testchapters::make(QString(), {QStringLiteral("A")}));
     unsaved->SetModified(true);
     ui->clear();
     ui->pushText(std::nullopt);                   // no name for it
@@ -169,7 +169,7 @@ TEST_F(WorkspaceWindowsTest, ClosingWithAnUnsavedChapterAsksAndCanBeCalledOff)
     window->close();
     EXPECT_FALSE(window->IsClosed());
     EXPECT_TRUE(window->IsTimerArmed());
-    ASSERT_EQ(pc->Chapters().size(), 1u);
+    ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
     EXPECT_EQ(ui->boxTexts().last(), WorkspaceLayouts::kUnsavedQuestion.arg(QString()));
 
     ui->pushText(std::nullopt);
@@ -177,7 +177,7 @@ TEST_F(WorkspaceWindowsTest, ClosingWithAnUnsavedChapterAsksAndCanBeCalledOff)
     ui->pushAnswer(platform::MsgResult::No); // discard
     window->close();
     EXPECT_TRUE(window->IsClosed());
-    EXPECT_TRUE(pc->Chapters().empty());
+    EXPECT_TRUE(pc->chapters().Chapters().empty());
 }
 
 // Exit writes "latestlayout.qlx"; the next start restores the chapters, the
@@ -201,8 +201,8 @@ TEST_F(WorkspaceWindowsTest, TheNextStartRestoresTheWorkspace)
     stop();
 
     start();
-    ASSERT_EQ(pc->Chapters().size(), 2u);
-    EXPECT_EQ(pc->Chapters()[0]->GetPath(), folder + QStringLiteral("Maths.chp"));
+    ASSERT_EQ(pc->chapters().Chapters().size(), 2u);
+    EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), folder + QStringLiteral("Maths.chp"));
     EXPECT_EQ(openCards(), cards);
     EXPECT_EQ(window->GetDockControl()->documentCount(), 2);
     EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
@@ -220,7 +220,7 @@ TEST_F(WorkspaceWindowsTest, CloseAllStartsAgainFromTheBuiltInArrangement)
     window->ExecuteCommand(QStringLiteral("FileOpen"));
     ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("A"))));
     window->ExecuteCommand(QStringLiteral("FileCloseAll"));
-    EXPECT_TRUE(pc->Chapters().empty());
+    EXPECT_TRUE(pc->chapters().Chapters().empty());
     EXPECT_TRUE(openCards().isEmpty());
     EXPECT_EQ(list().rowCount(), 0);
     const platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(QStringLiteral("KnowledgeTree"));
@@ -270,7 +270,7 @@ TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
         ui->clear();
         pc->SendRequest(Request(QStringLiteral("LoadAndActivateLayout")).Text(QStringLiteral("FilenameOfLayout"), c.path));
         runRequests();
-        ASSERT_EQ(pc->Chapters().size(), 1u) << c.path.toStdString();
+        ASSERT_EQ(pc->chapters().Chapters().size(), 1u) << c.path.toStdString();
         EXPECT_EQ(openCards(), cards) << c.path.toStdString();
         EXPECT_EQ(window->GetDockControl()->documentCount(), 2) << c.path.toStdString();
         EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc)) << c.path.toStdString();
@@ -294,8 +294,8 @@ TEST_F(WorkspaceWindowsTest, AChapterNameThatIsAPathIsRefused)
     start();
     ui->pushFiles({inner + QStringLiteral("Maths.chp")});
     window->ExecuteCommand(QStringLiteral("FileOpen"));
-    ASSERT_EQ(pc->Chapters().size(), 1u);
-    const QString chapterUid = pc->Chapters()[0]->GetCompUID();
+    ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
+    const QString chapterUid = pc->chapters().Chapters()[0]->GetCompUID();
     const auto everything = [&] {
         QStringList out;
         QDirIterator it(outer, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot | QDir::System,
@@ -317,10 +317,10 @@ TEST_F(WorkspaceWindowsTest, AChapterNameThatIsAPathIsRefused)
                                 QStringLiteral("..\\x"), QStringLiteral("x\ty"), QStringLiteral("x\x7fy")}) {
         rename(name);
         EXPECT_EQ(ui->boxTexts(), QStringList{Chapter::kNameRefused}) << name.toStdString();
-        EXPECT_EQ(pc->Chapters()[0]->GetPath(), inner + QStringLiteral("Maths.chp")) << name.toStdString();
+        EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), inner + QStringLiteral("Maths.chp")) << name.toStdString();
         EXPECT_EQ(everything(), before) << name.toStdString();
     }
     rename(QStringLiteral("Algebra"));
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
-    EXPECT_EQ(pc->Chapters()[0]->GetPath(), inner + QStringLiteral("Algebra.chp"));
+    EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), inner + QStringLiteral("Algebra.chp"));
 }

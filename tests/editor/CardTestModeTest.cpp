@@ -76,7 +76,7 @@ protected:
             n += o.value(QStringLiteral("TempType")).isValid();
         return n;
     }
-    std::uint32_t scheduled(int index) { return pc.TestTime() + std::uint32_t(pc.IntervalMinutes(index)) * 60; }
+    std::uint32_t scheduled(int index) { return pc.flags().TestTime() + std::uint32_t(pc.schedule().IntervalMinutes(index)) * 60; }
 };
 
 TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
@@ -88,7 +88,7 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
     EXPECT_EQ(submode, 20);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Testing);
-    EXPECT_EQ(pc.TestTime(), std::uint32_t(kNow));
+    EXPECT_EQ(pc.flags().TestTime(), std::uint32_t(kNow));
     // Only the question shows.
     EXPECT_TRUE(visible(prompt));
     for (const CardObject *hidden : {static_cast<CardObject *>(answer), static_cast<CardObject *>(detail), enhancer})
@@ -137,7 +137,7 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     EXPECT_EQ(toAnswer->GetNextTest(), scheduled(kIndex - 1));
     EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
     // Both items revised; the one left unmarked counts as remembered.
-    const StudyStats &stats = pc.Timer().Stats();
+    const StudyStats &stats = pc.schedule().Timer().Stats();
     EXPECT_EQ(stats.revisedReset, 2u);
     EXPECT_EQ(stats.green, 1u);
     EXPECT_EQ(stats.orange, 0u);
@@ -168,7 +168,7 @@ TEST_F(CardTestModeTest, ForcedTestsAndThePracticePad)
     } cases[] = {{false, false, 20}, {true, true, 21}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.forced);
-        pc.SetForcedTesting(c.forced);
+        pc.flags().SetForcedTesting(c.forced);
         pc.Data().ShowPracticeAnswerBox = c.pad;
         // Nearly due: pulled forward by an ordinary test, not by a forced one.
         toAnswer->SetSchedule(std::uint32_t(kNow) + 60, kIndex);
@@ -206,7 +206,7 @@ TEST_F(CardTestModeTest, TheRevisionWindowForcesATestOfTheCardInFrontAndMovesOn)
         queued << r;
     EXPECT_EQ(queued.count(QStringLiteral("<RequestType>FinishTestModeChanges</RequestType>")), 1);
     EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>DueForTesting</StartTesting>")));
-    EXPECT_FALSE(pc.ForcedTesting());
+    EXPECT_FALSE(pc.flags().ForcedTesting());
 }
 
 TEST_F(CardTestModeTest, TheLastRevealMayCloseTheWindowOnlyAfterItsClickReturned)

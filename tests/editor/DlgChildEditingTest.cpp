@@ -354,14 +354,14 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
 TEST_F(CardEditing, ACutWhoseCopyFailsDeletesNothing)
 {
     // The clipboard file cannot be written: a folder stands in its place.
-    QFile::remove(pc.ClipboardFile());
-    ASSERT_TRUE(QDir().mkpath(pc.ClipboardFile()));
+    QFile::remove(pc.clipboard().ClipboardFile());
+    ASSERT_TRUE(QDir().mkpath(pc.clipboard().ClipboardFile()));
     state().setMenuObject(answer);
     window().OnMenuCommand(219);
     EXPECT_FALSE(answer->IsDeleted());
     EXPECT_FALSE(enhancer->IsDeleted());
     EXPECT_TRUE(ui->boxTexts().contains(QStringLiteral("Clipboard write error")));
-    QDir(pc.ClipboardFile()).removeRecursively();
+    QDir(pc.clipboard().ClipboardFile()).removeRecursively();
 
     // A selection holding a canvas object that is no card object is neither
     // cut nor deleted.
@@ -421,7 +421,7 @@ TEST_F(CardEditing, ANewIdeaToTheLeftIsPlacedBesideTheCurrentOneAndJoined)
 TEST_F(CardEditing, AnUndoneNewIdeaIsNoLongerCountedAsCreated)
 {
     const auto counts = [&] {
-        return std::pair{pc.Timer().Stats().ideasToday, pc.Timer().Stats().ideasReset};
+        return std::pair{pc.schedule().Timer().Stats().ideasToday, pc.schedule().Timer().Stats().ideasReset};
     };
     const auto before = counts();
     state().setCurrentIdea(detail);
@@ -719,13 +719,13 @@ TEST_F(CardEditing, NewIdeaCommandsGoToAJoinedNeighbourOrTreatMoreAsDown)
 
 TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
 {
-    pc.NoteTemplateDrop();
-    pc.SetTemplateDragActive(false);
+    pc.flags().NoteTemplateDrop();
+    pc.flags().SetTemplateDragActive(false);
     window().OnCanvasMouseMove(0, 0, 10, 10);
-    EXPECT_TRUE(pc.TemplateDropPending());
+    EXPECT_TRUE(pc.flags().TemplateDropPending());
     clock.advanceMs(1000);
     window().OnCanvasMouseMove(0, 0, 12, 14);
-    EXPECT_FALSE(pc.TemplateDropPending());
+    EXPECT_FALSE(pc.flags().TemplateDropPending());
     EXPECT_EQ(window().windowTitle(), QStringLiteral("Drop Expired"));
     EXPECT_EQ(state().pointer(), QPoint(12, 14));
     EXPECT_EQ(canvas().GetUndoLevels(), 30);

@@ -78,7 +78,7 @@ TEST_F(DlgChildSyncTest, IdeaMovedByMouseKeepsItsArrowsAndUndoesAsOneStep)
     QTest::keyClick(&window().CanvasWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(boundsOf(answer), start);
     EXPECT_TRUE(arrowFits(toAnswer));
-    EXPECT_FALSE(pc.UndoRunning());
+    EXPECT_FALSE(pc.flags().UndoRunning());
     for (const CardObject *o : card().Objects())
         EXPECT_NE(canvas().drawing().find(handleOf(o)), nullptr) << "rebound after the undo";
 
@@ -181,7 +181,7 @@ TEST_F(DlgChildSyncTest, UndoRefusesOutsideItsModesAndWithNothingToUndo)
         window().UndoOrRedo(false);
         window().UndoOrRedo(true);
         EXPECT_EQ(ui->noticeTexts(), (QStringList{c.notice, c.notice})) << c.mode;
-        EXPECT_FALSE(pc.UndoRunning());
+        EXPECT_FALSE(pc.flags().UndoRunning());
         EXPECT_EQ(boundsOf(answer), start);
     }
 }
@@ -196,11 +196,11 @@ TEST_F(DlgChildSyncTest, ChangesDuringAnUndoOrAnotherChangeAreIgnored)
     canvas().MoveSelection(dx, dy, kMoveFlags);
     ASSERT_FALSE(arrowFits(toAnswer));
 
-    pc.SetUndoRunning(true);
+    pc.flags().SetUndoRunning(true);
     window().OnCanvasChange(kChangeMovedOrSized);
     EXPECT_FALSE(arrowFits(toAnswer));
     EXPECT_FALSE(state().lastMoveStamped());
-    pc.SetUndoRunning(false);
+    pc.flags().SetUndoRunning(false);
 
     // A nested change leaves the outer handler's mask and redraw alone.
     state().setChangeState(DlgChild::ChangeMoved);

@@ -2,6 +2,7 @@
 // the tick, the local mode, scrolling and the glide, selection save and
 // restore, and committing the drawing into the card.
 #include "tests/support/CardWindowFixture.h"
+#include "controller/CanvasOperations.h"
 
 #include "controller/CChildWnd.h"
 #include "model/CardDrawingCache.h"
@@ -131,7 +132,7 @@ TEST_F(DlgChildTest, TickFollowsTheProgramModeOnlyInTheCurrentWindow)
         {false, DlgChild::WormholeView, ProgramController::EditText, DlgChild::Navigation, ProgramController::EditText},
     };
     for (const Case &c : cases) {
-        pc.SetCurrentCardWindow(c.current ? &window() : nullptr);
+        setCurrentCardWindow(c.current ? &window() : nullptr);
         window().SetLocalMode(c.localMode);
         pc.SetMode(c.globalMode, 0);
         window().OnTimer();
@@ -232,9 +233,9 @@ TEST_F(DlgChildTest, GlideReachesItsTargetOrEnds)
     window().GlideState().step = DlgChild::kGlideJump;
     window().GlideStep();
     EXPECT_FALSE(window().GlideState().running);
-    ProgramController::WorldRect view;
+    CanvasOperations::WorldRect view;
     QPoint centre;
-    pc.GetVisibleWorldRect(canvas(), QRect(0, 0, int(canvas().GetViewWidth()), int(canvas().GetViewHeight())), view,
+    CanvasOperations::GetVisibleWorldRect(canvas(), QRect(0, 0, int(canvas().GetViewWidth()), int(canvas().GetViewHeight())), view,
                            &centre);
     EXPECT_LE((centre - target).manhattanLength(), 2);
 

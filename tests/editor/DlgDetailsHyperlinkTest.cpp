@@ -37,7 +37,7 @@ protected:
         made->SetTitle(title);
         Card *raw = made.get();
         chapter->InsertCard(made, nullptr, 2);
-        pc.AddChapter(std::move(chapter));
+        pc.chapters().AddChapter(std::move(chapter));
         return raw;
     }
     bool pressOk(DlgDetailsHyperlink &dlg)

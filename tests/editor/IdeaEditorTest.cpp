@@ -707,7 +707,7 @@ TEST(ProgramIdeaEditServices, ReachTheControllerAndMarkTheTitleOnce)
     EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
     services.SetAutoJoin(!pc.Data().AutoJoin);
     EXPECT_EQ(services.Settings().AutoJoin, pc.Data().AutoJoin);
-    pc.SetUndoRunning(true);
+    pc.flags().SetUndoRunning(true);
     EXPECT_TRUE(services.UndoRunning());
 }
 

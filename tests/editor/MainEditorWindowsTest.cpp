@@ -86,7 +86,7 @@ TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
     window->OnInitDialog();
     ProgramController &controller = pc.Controller();
     controller.InstallModelServices();
-    Chapter *chapter = controller.AddChapter(std::make_unique<Chapter>());
+    Chapter *chapter = controller.chapters().AddChapter(std::make_unique<Chapter>());
     chapter->SetPath(pc.folder + QStringLiteral("zoom.chp"));
     for (const float zoom : {1.5f, 0.5f}) {
         auto card = chapter->NewCard();
@@ -112,7 +112,7 @@ TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
     ASSERT_NE(editing.Pickers().ColorPicker(), nullptr);
     EXPECT_EQ(editing.Pickers().ColorPicker()->RecentColor(), 0x00336699u);
     window->CloseAllCardWindows();
-    controller.CloseAllChapters();
+    controller.chapters().CloseAllChapters();
     window->close();
 }
 

@@ -1,6 +1,7 @@
 // The radar view over a real card window: it is a miniature of the whole
 // card, whatever the card window left current on its canvas.
 #include "editor/DlgRadarView.h"
+#include "controller/CanvasOperations.h"
 #include "platform/canvas/CanvasObject.h"
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/Drawing.h"
@@ -57,12 +58,12 @@ TEST_F(RadarOfCardWindow, ShowsEveryObjectOfTheCardWhateverIsCurrent)
     const Case cases[] = {
         {"the selection, empty after a click on the background",
          [&] {
-             pc.UnselectAllObjects(canvas());
+             CanvasOperations::UnselectAllObjects(canvas());
              canvas().SetCurrentHandle(kSelection);
          }},
         {"the selection, one idea selected",
          [&] {
-             pc.UnselectAllObjects(canvas());
+             CanvasOperations::UnselectAllObjects(canvas());
              canvas().SetCurrentHandle(handleOf(answer));
              canvas().SetSelected(true);
              canvas().SetCurrentHandle(kSelection);

@@ -14,6 +14,7 @@
 // they are bound after the window opened.
 #include "controller/CChildWnd.h"
 #include "controller/ProgramController.h"
+#include "controller/WindowSlots.h"
 #include "editor/DlgChild.h"
 #include "editor/IdeaTextCapture.h"
 #include "model/Assoc.h"
@@ -45,6 +46,7 @@ protected:
     CardWindowFixture()
     {
         pc.InstallModelServices();
+        pc.SetWindowSlots(&windows);
         // Ideas made without a text show the prompt picture.
         QImage prompt(40, 10, QImage::Format_RGB32);
         prompt.fill(Qt::white);
@@ -56,8 +58,9 @@ protected:
     ~CardWindowFixture() override
     {
         closeWindow();
+        pc.SetWindowSlots(nullptr);
         CChildWnd::SetCardWindowFactory({});
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
     }
 
     DlgChild &window() { return *m_window; }
@@ -70,8 +73,8 @@ protected:
     // Closes the card window (the card stays in its chapter).
     void closeWindow()
     {
-        if (pc.CurrentCardWindow() == m_window.get())
-            pc.SetCurrentCardWindow(nullptr);
+        if (windows.CurrentCardWindow() == m_window.get())
+            setCurrentCardWindow(nullptr);
         m_window.reset();
     }
     // Opens a fresh card window on the card, from its stored bytes, and binds
@@ -83,8 +86,10 @@ protected:
         m_window->resize(800, 600);
         m_window->show();
         QApplication::processEvents();
-        pc.SetCurrentCardWindow(m_window.get());
+        setCurrentCardWindow(m_window.get());
     }
+    // The window the program takes for the current card window (null: none).
+    void setCurrentCardWindow(DlgChild *window) { windows.SetCurrentCardWindow(window, window); }
     // The canvas handle of an object's first or second canvas object.
     static int handleOf(const CardObject *object, int which = 1) { return object ? object->CanvasHandle(which) : 0; }
 
@@ -92,6 +97,7 @@ protected:
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     ProgramController pc{platform::AppPaths::programFolder()};
+    WindowSlots windows; // what a main window would keep
     ScopedIdeaTextCapture renderer;
 
     Idea *prompt = nullptr;
@@ -125,7 +131,7 @@ private:
         EXPECT_TRUE(scratch.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
         raw->SetPictureBytes(bytes);
         EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
-        m_chapter = pc.AddChapter(std::move(chapter));
+        m_chapter = pc.chapters().AddChapter(std::move(chapter));
         m_card = raw;
         EXPECT_TRUE(prompt && answer && detail && toAnswer && toDetail && enhancer);
     }

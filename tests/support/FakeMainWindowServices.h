@@ -7,6 +7,7 @@
 //     DlgMain window(services.Controller(), services, command);
 #include "controller/MainWindowServices.h"
 #include "controller/ProgramController.h"
+#include "controller/WindowSlots.h"
 #include "editor/DlgChild.h"
 #include "platform/system/UiServices.h"
 
@@ -23,7 +24,8 @@ struct FakeMainWindowServices final : MainWindowServices
     int textSize = 16;
     bool showTutorial = false;
     std::unique_ptr<ProgramController> controller;
-    QWidget *mainWindow = nullptr;
+    const WindowSlots *windowSlots = nullptr;
+    QWidget *mainWindow = nullptr; // the main window of the slots last handed over
     int breaksScheduled = 0;
     bool overdue = false;
     std::int64_t msSinceComboChange = 99999999;
@@ -55,7 +57,11 @@ struct FakeMainWindowServices final : MainWindowServices
     void SendRequest(const QString &request) override { Controller().SendRequest(request); }
     bool HasRequests() { return !Controller().Requests().IsEmpty(); }
     QString PopRequest() { return Controller().PopRequest(); }
-    void SetMainWindow(QWidget *window) override { mainWindow = window; }
+    void SetWindowSlots(const WindowSlots *slots) override
+    {
+        windowSlots = slots;
+        mainWindow = slots ? slots->MainWidget() : nullptr;
+    }
     void ScheduleNextBreak() override { ++breaksScheduled; }
     bool FindNextDueItem() override { return overdue; }
     std::int64_t MsSinceComboChange() const override { return msSinceComboChange; }

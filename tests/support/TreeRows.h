@@ -19,7 +19,7 @@ inline QStringList treeRows(const platform::CTList &list)
 inline QStringList chapterRows(ProgramController &pc)
 {
     QStringList out;
-    for (const auto &row : pc.KnowledgeTreeRows())
+    for (const auto &row : pc.chapters().KnowledgeTreeRows())
         out << QStringLiteral("%1:%2").arg(row.parent).arg(row.text);
     return out;
 }

@@ -151,7 +151,7 @@ struct ExportCenter : OutputFixture
 
     void open()
     {
-        dialog = std::make_unique<DlgExportCenter>(pc, kSettings);
+        dialog = std::make_unique<DlgExportCenter>(pc.chapters(), kSettings);
         dialog->RefreshChapters();
     }
     void choose(const QString &chapterPath)
@@ -385,7 +385,7 @@ TEST_F(ExportCenter, AChapterClosedWhileListedIsReportedAndNothingIsWritten)
     Chapter &chapter = add(QStringLiteral("/c/Gone.chp"), {QStringLiteral("one"), QStringLiteral("two")});
     open();
     dialog->destination->setText(out + QStringLiteral("B.htm"));
-    pc.TakeChapter(&chapter).reset();
+    pc.chapters().TakeChapter(&chapter).reset();
     dialog->ExportChapter();
     dialog->destination->setText(out + QStringLiteral("B.htm"));
     dialog->ExportCard(); // the list is empty now: nothing happens

@@ -29,7 +29,7 @@ struct KnowledgeTreeWindow : ModelFixture
 
     Chapter &add(const QString &name, const QStringList &cards)
     {
-        return *pc.AddChapter(testchapters::make(QStringLiteral("/c/%1.chp").arg(name), cards));
+        return *pc.chapters().AddChapter(testchapters::make(QStringLiteral("/c/%1.chp").arg(name), cards));
     }
     void open()
     {
@@ -40,7 +40,7 @@ struct KnowledgeTreeWindow : ModelFixture
     platform::CTList &list() { return tree->List(); }
     QString uidOf(const QString &title)
     {
-        for (const auto &chapter : pc.Chapters())
+        for (const auto &chapter : pc.chapters().Chapters())
             if (Card *card = findCard(*chapter, title))
                 return card->GetCompUID();
         return {};
@@ -76,10 +76,10 @@ TEST_F(KnowledgeTreeWindow, FillShowsChaptersAndLiveCardsWithTheirUids)
     EXPECT_EQ(rows(), expectedRows());
     EXPECT_EQ(rows(), (QStringList{QStringLiteral("-1:Maths   (/c/Maths.chp)"), QStringLiteral("0:A"),
                                    QStringLiteral("1:B"), QStringLiteral("-1:Art   (/c/Art.chp)"), QStringLiteral("3:C")}));
-    EXPECT_EQ(list().rowData(0), pc.Chapters()[0]->GetCompUID());
+    EXPECT_EQ(list().rowData(0), pc.chapters().Chapters()[0]->GetCompUID());
     EXPECT_EQ(list().rowData(2), uidOf(QStringLiteral("B")));
     // Every card row carries its card's number.
-    EXPECT_EQ(findCard(*pc.Chapters()[1], QStringLiteral("C"))->scratch().cardNumber, 4);
+    EXPECT_EQ(findCard(*pc.chapters().Chapters()[1], QStringLiteral("C"))->scratch().cardNumber, 4);
 }
 
 // The current card is kept by its UID: rows inserted before it, a refill or
@@ -98,7 +98,7 @@ TEST_F(KnowledgeTreeWindow, TheCurrentCardKeepsItsMarkWhenRowsMove)
     fresh->SetTitle(QStringLiteral("N"));
     Card *n = fresh.get();
     ASSERT_TRUE(maths.InsertCard(fresh, findCard(maths, QStringLiteral("A")), -1));
-    pc.NumberChaptersAndCards();
+    pc.chapters().NumberChaptersAndCards();
     ASSERT_TRUE(tree->InsertCardRow(*n, findCard(maths, QStringLiteral("A")), -1));
     EXPECT_EQ(rows(), expectedRows());
     EXPECT_EQ(tree->CurrentRow(), 3);
@@ -144,7 +144,7 @@ TEST_F(KnowledgeTreeWindow, NewCardRowsInEveryPositionAgreeWithTheChapter)
         {2, nullptr, {"A<-", "B<-", "D<B", "C<-", "N<-"}},
     };
     for (const auto &c : cases) {
-        pc.CloseAllChapters();
+        pc.chapters().CloseAllChapters();
         add(QStringLiteral("Other"), {QStringLiteral("X")});
         Chapter &maths = add(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B"),
                                                        QStringLiteral("D>B"), QStringLiteral("C")});
@@ -154,7 +154,7 @@ TEST_F(KnowledgeTreeWindow, NewCardRowsInEveryPositionAgreeWithTheChapter)
         fresh->SetTitle(QStringLiteral("N"));
         Card *n = fresh.get();
         ASSERT_TRUE(maths.InsertCard(fresh, reference, c.mode));
-        pc.NumberChaptersAndCards();
+        pc.chapters().NumberChaptersAndCards();
         EXPECT_TRUE(tree->InsertCardRow(*n, reference, c.mode)) << c.mode << c.reference;
         EXPECT_EQ(testchapters::shape(maths), c.shape);
         EXPECT_EQ(rows(), expectedRows()) << c.mode << c.reference;
@@ -170,7 +170,7 @@ TEST_F(KnowledgeTreeWindow, DeleteCardRowRemovesOnlyAChildlessCardRowNamedRight)
     EXPECT_FALSE(tree->DeleteCardRow(-1, a));
     EXPECT_FALSE(tree->DeleteCardRow(99, a));
     EXPECT_FALSE(tree->DeleteCardRow(3, a));                         // another card's row
-    EXPECT_FALSE(tree->DeleteCardRow(0, pc.Chapters()[0]->GetCompUID())); // a chapter row
+    EXPECT_FALSE(tree->DeleteCardRow(0, pc.chapters().Chapters()[0]->GetCompUID())); // a chapter row
     EXPECT_TRUE(ui->boxTexts().isEmpty());
     EXPECT_FALSE(tree->DeleteCardRow(1, a));
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgKnowledgeTree::kHasChildrenMessage});
@@ -261,7 +261,7 @@ TEST_F(KnowledgeTreeWindow, AnAcceptedTitleIsRequestedAndOneWithAmpersandOrLessT
 TEST_F(KnowledgeTreeWindow, DroppedRowsReorderTheChapterAtOnceAndTheSavedFileHasIt)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("kt-drag"));
-    Chapter *maths = pc.AddChapter(testchapters::create(
+    Chapter *maths = pc.chapters().AddChapter(testchapters::create(
         folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C")}));
     ASSERT_TRUE(maths);
     open();
@@ -282,7 +282,7 @@ TEST_F(KnowledgeTreeWindow, DroppedRowsReorderTheChapterAtOnceAndTheSavedFileHas
     EXPECT_EQ(rows(), expectedRows());
     EXPECT_EQ(tree->CurrentRow(), rowOf(QStringLiteral("A")));
     ASSERT_TRUE(maths->Save());
-    pc.CloseAllChapters();
+    pc.chapters().CloseAllChapters();
     Chapter reread;
     reread.SetPath(folder + QStringLiteral("Maths.chp"));
     ASSERT_TRUE(reread.Load());

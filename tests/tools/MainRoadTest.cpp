@@ -165,14 +165,14 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         pc.Data().SplashScreen = false;
         ScopedIdeaTextCapture renderer;
         uids = writeFixtureChapter(pc, path);
-        minutesAdvanced = pc.IntervalMinutes(kIndex + 1);
-        minutesMarked = pc.IntervalMinutes(kIndex - 1);
+        minutesAdvanced = pc.schedule().IntervalMinutes(kIndex + 1);
+        minutesMarked = pc.schedule().IntervalMinutes(kIndex - 1);
 
         // The learner's file, opened as the program opens chapters.
         auto opened = std::make_unique<Chapter>();
         opened->SetPath(path);
         ASSERT_TRUE(opened->Load());
-        pc.AddChapter(std::move(opened));
+        pc.chapters().AddChapter(std::move(opened));
 
         ControllerServices services(pc);
         DlgMain window(pc, services, startup::ReadCommandTail(QString(), folder));
@@ -200,7 +200,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
         EXPECT_EQ(submode, 20);
         EXPECT_TRUE(revision.ForceStartTestPressed());
-        testTime = pc.TestTime();
+        testTime = pc.flags().TestTime();
 
         // The pass, by clicks: the question, then each arrow in turn.
         platform::CMetaDraw &canvas = child->GetCanvas();

@@ -4,6 +4,7 @@
 // view, the notices, the cards of the chapter) is what the key is for.
 // Keys given no work (F2, Insert) are left to the widgets.
 #include "editor/DlgIdeaEdit.h"
+#include "controller/CanvasOperations.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/tools/ProgramWindowFixture.h"
 
@@ -89,7 +90,7 @@ public:
     }
     void selectAll()
     {
-        pc->SelectAllObjects(child->GetCanvas());
+        CanvasOperations::SelectAllObjects(child->GetCanvas());
         ASSERT_GT(selectedCount(), 0);
     }
     // The answer alone, shape and text, as a drag around it selects it.

@@ -55,7 +55,7 @@ protected:
     QString workspace()
     {
         QStringList parts;
-        parts << QString::number(window->GetCardWindowList().size()) << QString::number(pc->Chapters().size())
+        parts << QString::number(window->GetCardWindowList().size()) << QString::number(pc->chapters().Chapters().size())
               << QString::number(pc->GetMode()) << QString::number(window->GetDockControl()->documentMode())
               << QString::number(shell->opened().size() + shell->started().size());
         for (QWidget *w : QApplication::topLevelWidgets())

@@ -56,7 +56,7 @@ struct OutputFixture : ModelFixture
     // rectangle in colour i.
     Chapter &add(const QString &path, const QStringList &titles)
     {
-        Chapter &chapter = *pc.AddChapter(testchapters::make(path, titles));
+        Chapter &chapter = *pc.chapters().AddChapter(testchapters::make(path, titles));
         int i = 0;
         for (Card *card : chapter.Cards())
             card->SetPictureBytes(drawingOf({QRect(100, 100, 200, 100)}, colourOf(i++)));

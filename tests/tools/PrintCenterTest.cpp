@@ -80,7 +80,7 @@ int pdfPages(const QString &path)
 
 struct PrintCenter : OutputFixture
 {
-    OutputCentreWindows centres{pc};
+    OutputCentreWindows centres{pc.chapters()};
     DlgPrintCenter &dialog() { return centres.PrintCenter(); }
     QStringList titles(int n)
     {
@@ -117,7 +117,7 @@ TEST_F(PrintCenter, FivePagesAtTwoPerPagePrintThreeSheetsAllScaledAlike)
 
     // Every card is the same size, so every slot 0 holds the same rectangle:
     // the last page's single card stands in its top square as on page 1.
-    const Chapter &chapter = *pc.FindChapterByPath(QStringLiteral("/c/Five.chp"));
+    const Chapter &chapter = *pc.chapters().FindChapterByPath(QStringLiteral("/c/Five.chp"));
     ASSERT_TRUE(dialog().RenderPage(1, 2, chapter));
     const QList<QRect> first = placed(colourOf(0));
     ASSERT_TRUE(dialog().RenderPage(3, 2, chapter));

@@ -63,7 +63,7 @@ protected:
         auto opened = std::make_unique<Chapter>();
         opened->SetPath(path);
         ASSERT_TRUE(opened->Load());
-        chapter = pc->AddChapter(std::move(opened));
+        chapter = pc->chapters().AddChapter(std::move(opened));
         services.emplace(*pc);
         window.emplace(*pc, *services, startup::ReadCommandTail(commandTail, folder));
         editing.emplace(*window);
@@ -114,7 +114,7 @@ protected:
     {
         // A command may have closed the chapter: it is opened again.
         chapter = nullptr;
-        for (const auto &open : pc->Chapters())
+        for (const auto &open : pc->chapters().Chapters())
             if (open->GetPath() == path)
                 chapter = open.get();
         if (!chapter) {
@@ -122,7 +122,7 @@ protected:
             opened->SetPath(path);
             if (!opened->Load())
                 return nullptr;
-            chapter = pc->AddChapter(std::move(opened));
+            chapter = pc->chapters().AddChapter(std::move(opened));
         }
         if (chapter->CardCount() == 0)
             return nullptr;

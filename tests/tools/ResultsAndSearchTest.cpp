@@ -83,8 +83,8 @@ struct ResultsFixture : ModelFixture
         goneCard->SetDeleted(true);
         for (auto *chapter : {w.get(), p.get()})
             EXPECT_TRUE(chapter->ChooseNameAndCreate(true));
-        words = pc.AddChapter(std::move(w));
-        pets = pc.AddChapter(std::move(p));
+        words = pc.chapters().AddChapter(std::move(w));
+        pets = pc.chapters().AddChapter(std::move(p));
         DlgResultsAndOperations::Hooks hooks;
         hooks.askShift = [this] { return shiftAnswer; };
         results = std::make_unique<DlgResultsAndOperations>(pc, std::move(hooks));
@@ -147,7 +147,7 @@ struct ResultsFixture : ModelFixture
         const QString path = chapter->GetPath();
         EXPECT_TRUE(chapter->IsModified()) << "an unmarked change is never saved";
         EXPECT_TRUE(chapter->Save());
-        pc.TakeChapter(chapter).reset();
+        pc.chapters().TakeChapter(chapter).reset();
         chapter = nullptr;
         auto again = std::make_unique<Chapter>();
         again->SetPath(path);
@@ -243,7 +243,7 @@ TEST_F(ResultsFixture, ReadBackFindsNothingOfAClosedChapterOrADeletedCard)
     results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
     ASSERT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2, a3}));
     // The card the last read found must not outlive its chapter.
-    pc.TakeChapter(pets).reset();
+    pc.chapters().TakeChapter(pets).reset();
     pets = nullptr;
     EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2}));
     wordCard->SetDeleted(true);
@@ -413,7 +413,7 @@ TEST_F(ResultsFixture, RowsOfACardDeletedSinceTheFillAreSkipped)
     results->FillResults({a1, cat}, DlgResultsAndOperations::kToolFill);
     results->OnSelectAll();
     // The chapter closes while the rows still name it.
-    pc.TakeChapter(pets).reset();
+    pc.chapters().TakeChapter(pets).reset();
     pets = nullptr;
     ui->pushText(QStringLiteral("60"));
     results->OnAlterWeights();

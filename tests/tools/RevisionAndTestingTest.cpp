@@ -71,7 +71,7 @@ struct RevisionFixture : ::testing::Test
         chapter.InsertCard(card, nullptr, 2);
         return raw;
     }
-    Chapter &addChapter() { return *pc.AddChapter(std::make_unique<Chapter>()); }
+    Chapter &addChapter() { return *pc.chapters().AddChapter(std::make_unique<Chapter>()); }
 
     QStringList takeRequests()
     {
@@ -163,7 +163,7 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
     const std::uint32_t late = 3000000000u, latest = 4200000000u;
     addCard(chapter, {std::uint32_t(kRevisionNow) - 100, late, latest});
     std::uint32_t earliest = 0, last = 0;
-    ASSERT_TRUE(pc.GetTestTimeRange(&earliest, &last));
+    ASSERT_TRUE(pc.schedule().GetTestTimeRange(&earliest, &last));
     Graph::Columns columns{};
     int due = 0, notYet = 0;
     Graph::BucketNextTestTimes(pc, columns, 25, earliest, last, nullptr, kRevisionNow, due, notYet);
@@ -255,7 +255,7 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
             continue;
         ASSERT_EQ(Graph::ClickGraphAt(pc, canvas, centreOf(*bar.object), show), Graph::Click::Listed);
         QList<Assoc *> expected;
-        pc.CollectDueItemsInRange(std::uint32_t(bar.start), std::uint32_t(bar.end), expected);
+        pc.schedule().CollectDueItemsInRange(std::uint32_t(bar.start), std::uint32_t(bar.end), expected);
         EXPECT_EQ(listed, expected);
         EXPECT_FALSE(listed.isEmpty());
         ++barsListed;
@@ -377,7 +377,7 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
     for (int id : {DlgRevisionAndTesting::kGreen, DlgRevisionAndTesting::kOrange, DlgRevisionAndTesting::kRed})
         EXPECT_EQ(text(id), QStringLiteral("0")) << "no share of nothing revised";
     EXPECT_EQ(text(DlgRevisionAndTesting::kTimeToRevise), QStringLiteral("N/A"));
-    EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QString::number(pc.CountDueItems(now)));
+    EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QString::number(pc.schedule().CountDueItems(now)));
     EXPECT_EQ(text(DlgRevisionAndTesting::kDue), QStringLiteral("4"));
     EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("<RequestType>ReviewDueForTestingColors</RequestType>")});
 
@@ -400,7 +400,7 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
 
 TEST_F(WindowFixture, TheStatisticsFollowEachMarkWithoutARefresh)
 {
-    StudyTimer &timer = pc.Timer();
+    StudyTimer &timer = pc.schedule().Timer();
     timer.Reset(std::uint32_t(kRevisionNow));
     QTest::qWait(0);
     // A test of 40 s revises four items; one is then marked orange, and red.
@@ -439,8 +439,8 @@ TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
     Card *unseen = addCard(chapter, {0});
 
     window->OnTestNextDue();
-    ASSERT_TRUE(pc.NextDue().card);
-    EXPECT_EQ(pc.NextDue().card, overdue);
+    ASSERT_TRUE(pc.schedule().NextDue().card);
+    EXPECT_EQ(pc.schedule().NextDue().card, overdue);
     QStringList requests = takeRequests();
     EXPECT_EQ(requests.first(), activateDock());
     EXPECT_TRUE(requests.contains(activateCard(overdue, "DueForTesting")));
@@ -480,11 +480,11 @@ TEST_F(WindowFixture, TestNextDueByModeAndSubmode)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << "/" << c.submode);
         pc.SetMode(c.mode, c.submode);
-        pc.SetForcedTesting(true);
+        pc.flags().SetForcedTesting(true);
         leftMode = 0;
         ui->clear();
         window->OnTestNextDue();
-        EXPECT_FALSE(pc.ForcedTesting());
+        EXPECT_FALSE(pc.flags().ForcedTesting());
         EXPECT_EQ(leftMode, c.leaves);
         EXPECT_EQ(ui->noticeTexts().contains(
                       QStringLiteral("Please finish reviewing this card before moving on to next.")),
@@ -505,7 +505,7 @@ TEST_F(WindowFixture, ForceStartTestNeedsACardInFront)
     currentCard = card->GetCompUID();
     QTest::mouseClick(&force, Qt::LeftButton);
     EXPECT_TRUE(force.GetCheck());
-    EXPECT_TRUE(pc.ForcedTesting());
+    EXPECT_TRUE(pc.flags().ForcedTesting());
     EXPECT_TRUE(takeRequests().contains(activateCard(card, "ForcedTesting")));
     EXPECT_EQ(processed, 0); // after the click has returned
     QCoreApplication::processEvents();
@@ -561,7 +561,7 @@ TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
     // the threshold, idle processing is asked for.
     clock.setSeconds(kRevisionNow + 301);
     window->OnInactivityTimer();
-    ASSERT_TRUE(pc.Timer().InBreak());
+    ASSERT_TRUE(pc.schedule().Timer().InBreak());
     takeRequests();
     clock.setSeconds(kRevisionNow + 301 + 300);
     window->OnInactivityTimer();
@@ -604,7 +604,7 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     EXPECT_EQ(results[0]->GetNextTest(), now + 2 * kDay);
 
     // Something is overdue: the button shows it.
-    window->SetNextDueButtonColour(pc.NextDueColour());
+    window->SetNextDueButtonColour(pc.schedule().NextDueColour());
     testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing"));
     testenv::saveScreenshot(*window, QStringLiteral("revision_and_testing_ratio2"), 2.0);
     testenv::saveScreenshot(*expanded, QStringLiteral("expanded_study_progress_graph"));

@@ -154,7 +154,7 @@ struct StudyPanesTest : ::testing::Test
     {
         SCOPED_TRACE(after);
         openChapter();
-        ASSERT_EQ(pc->Chapters().size(), 1u);
+        ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
         auto *revision = qobject_cast<DlgRevisionAndTesting *>(shownPane(DlgRevisionAndTesting::kDockName));
         auto *tree = qobject_cast<DlgKnowledgeTree *>(shownPane(KnowledgeTreePane::kPaneKey));
         ASSERT_TRUE(revision && tree);
@@ -165,10 +165,10 @@ struct StudyPanesTest : ::testing::Test
             ASSERT_TRUE(pane && made) << key.toStdString();
             EXPECT_TRUE(pane->hostedObject() && pane->hostedObject()->hWnd() == made) << key.toStdString();
         }
-        EXPECT_TRUE(pc->DefaultCardCanvas() && pc->DefaultIdeaCanvas());
+        EXPECT_TRUE(pc->flags().DefaultCardCanvas() && pc->flags().DefaultIdeaCanvas());
         EXPECT_EQ(revision->Edit(DlgRevisionAndTesting::kDue)->text(), QStringLiteral("1")); // one card due
 
-        const Card *card = testchapters::findCard(*pc->Chapters()[0], QStringLiteral("Spain"));
+        const Card *card = testchapters::findCard(*pc->chapters().Chapters()[0], QStringLiteral("Spain"));
         ASSERT_TRUE(card);
         const int row = tree->RowOfUid(card->GetCompUID());
         ASSERT_GE(row, 0);
@@ -186,11 +186,11 @@ TEST_F(StudyPanesTest, EveryWayOfRebuildingTheDocksKeepsBothPanesWorking)
     expectWorkingPanes("start-up");
 
     window->ExecuteCommand(QStringLiteral("FileCloseAll"));
-    ASSERT_TRUE(pc->Chapters().empty());
+    ASSERT_TRUE(pc->chapters().Chapters().empty());
     expectWorkingPanes("Close All");
 
     window->ExecuteCommand(QStringLiteral("ViewReloadDefault"));
-    ASSERT_TRUE(pc->Chapters().empty());
+    ASSERT_TRUE(pc->chapters().Chapters().empty());
     expectWorkingPanes("the reload of the built-in layout");
 
     const QString layout = folder + QStringLiteral("mine.qlx");

@@ -164,8 +164,8 @@ TEST_F(TemplatePanes, BothPanesAreHostedAndPublishTheirDefaults)
         ASSERT_TRUE(pane) << key.toStdString();
         EXPECT_NE(pane->hostedObject(), nullptr) << key.toStdString();
     }
-    EXPECT_EQ(pc->DefaultCardCanvas(), &cards->DefaultCanvas());
-    EXPECT_EQ(pc->DefaultIdeaCanvas(), &ideas->DefaultCanvas());
+    EXPECT_EQ(pc->flags().DefaultCardCanvas(), &cards->DefaultCanvas());
+    EXPECT_EQ(pc->flags().DefaultIdeaCanvas(), &ideas->DefaultCanvas());
     EXPECT_EQ(cards->ClearButton()->toolTip(), QStringLiteral("Remove default idea"));
     EXPECT_EQ(cards->EntryCount(), 0) << "a list with no file shows an empty canvas";
 }
@@ -214,7 +214,7 @@ TEST_F(TemplatePanes, ADroppedEntryAddsTheCardsIdeasOneUndoTakesThemAndASaveKeep
     dropSelectionOnto(cards->ListCanvas(), *cards->ListView(), *target, QPoint(300, 300));
     EXPECT_EQ(countKind(card, CardObject::KindIdea), ideasBefore + 3);
     EXPECT_EQ(countKind(card, CardObject::KindAssoc), assocsBefore + 2);
-    EXPECT_FALSE(pc->TemplateDropPending());
+    EXPECT_FALSE(pc->flags().TemplateDropPending());
     EXPECT_EQ(target->GetCanvas().GetDropMode(), 0) << "the card windows went back to their own drops";
 
     window->ExecuteCommand(QStringLiteral("FileSave"));

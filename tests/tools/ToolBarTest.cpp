@@ -73,7 +73,7 @@ TEST_F(ToolBar, ASizeChosenInTheComboRunsItsCommandUnlessItEchoesTheProgramsOwnC
         {"no item selected: nothing runs", 5000, 0, 20},
     };
     for (const Case &c : cases) {
-        pc->NoteComboChange();
+        pc->flags().NoteComboChange();
         clock.advanceMs(c.msSinceProgramChange);
         sizes->select(c.item);
         click(QStringLiteral("TextEditSizeCombo"));
