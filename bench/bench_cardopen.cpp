@@ -118,6 +118,18 @@ struct Window
     std::unique_ptr<CanvasView> view;
 };
 
+// Counts the paints of the widget it filters.
+struct PaintCount : QObject
+{
+    int count = 0;
+    bool eventFilter(QObject *, QEvent *event) override
+    {
+        if (event->type() == QEvent::Paint)
+            ++count;
+        return false;
+    }
+};
+
 // Opens the card of `record` (an empty card when `record` is empty) and
 // paints its first frame.
 std::unique_ptr<Window> openCard(const QString &record, double zoom = 1)
@@ -136,9 +148,15 @@ std::unique_ptr<Window> openCard(const QString &record, double zoom = 1)
     window->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     window->view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     window->view->resize(kViewSize);
+    PaintCount painted;
+    window->view->viewport()->installEventFilter(&painted);
     window->view->show();
     QCoreApplication::processEvents();
-    window->view->repaintNow();
+    // One frame, as a card window shows its card: the show's expose paints
+    // it; a platform that exposes later gets it painted here.
+    if (painted.count == 0)
+        window->view->repaintNow();
+    window->view->viewport()->removeEventFilter(&painted);
     return window;
 }
 

@@ -5,6 +5,7 @@
 #include "model/ModelServices.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/Drawing.h"
+#include "platform/canvas/PixelPool.h"
 #include "platform/canvas/Renderer.h"
 #include "platform/system/Guard.h"
 
@@ -21,7 +22,15 @@ using namespace platform::canvas;
 namespace {
 
 constexpr int kGuardPlace = 1203;
-constexpr int kStepCount = 4;
+// The pictures' memory is touched in a few steps, each short enough for
+// input that arrives meanwhile: what a card of a few hundred short ideas
+// draws its texts into at the pictures' scale.
+constexpr int kReserveSteps = 4;
+constexpr qint64 kReservedBytes = 16LL << 20;
+// A line of idea text at twice its size: the blocks serve pictures from
+// half this size up.
+constexpr qint64 kReservedBlockBytes = 128 * 1024;
+constexpr int kStepCount = 4 + kReserveSteps;
 
 // Every printable ASCII character, so the glyphs most texts use are drawn
 // once at the pictures' scale.
@@ -181,10 +190,14 @@ void CardWarmUp::runNext()
             if (m_card)
                 renderText(*m_card, richSample());
             break;
-        default:
+        case 3:
             if (m_card)
                 renderCard(*m_card);
             m_card.reset();
+            break;
+        default:
+            // The pool grows by a share a step, up to the whole reserve.
+            PixelPool::reserve(kReservedBytes / kReserveSteps * (step - 3), kReservedBlockBytes);
             break;
         }
     });

@@ -3,9 +3,10 @@
 // first click, prepared once while the main window stands idle: the font
 // database and the new-idea font, the hidden text control's first layout and
 // its glyphs at the text pictures' scale, the RTF reader, the picture codec
-// and the canvas renderer's picture and arrow paths. All of it is kept by
-// the process (Qt's font and glyph caches, the one text control), so the
-// card shown later finds it ready. Nothing of the learner's is touched: the
+// and the canvas renderer's picture and arrow paths, and the memory the text
+// pictures are drawn into (touched once, kept in the pixel pool). All of it
+// is kept by the process (Qt's font and glyph caches, the one text control,
+// the pool), so the card shown later finds it ready. Nothing of the learner's is touched: the
 // steps draw on a canvas of their own and leave no picture behind.
 #include <QObject>
 

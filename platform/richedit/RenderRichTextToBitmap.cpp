@@ -1,5 +1,6 @@
 #include "platform/richedit/RenderRichTextToBitmap.h"
 
+#include "platform/canvas/PixelPool.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -50,8 +51,11 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     const int height = std::clamp(std::max({int(std::ceil(layout->documentSize().height())), minHeight, 1}), 1, kMaxTextPictureSide);
 
     const double scale = boundedScale(std::isfinite(options.scale) ? options.scale : 1, width, height);
-    QImage image(int(std::ceil(width * scale)), int(std::ceil(height * scale)),
-                 options.transparent ? QImage::Format_ARGB32_Premultiplied : QImage::Format_RGB32);
+    // On the pool's memory: a card makes all its text pictures each time it
+    // is shown, and fresh memory would fault on every page.
+    QImage image = canvas::PixelPool::image(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))),
+                                            options.transparent ? QImage::Format_ARGB32_Premultiplied
+                                                                : QImage::Format_RGB32);
     if (image.isNull()) {
         if (oldWidth < 0)
             doc->setTextWidth(oldWidth);
@@ -60,7 +64,8 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     image.setDevicePixelRatio(scale);
     image.setDotsPerMeterX(int(std::lround(3780 * scale)));
     image.setDotsPerMeterY(int(std::lround(3780 * scale)));
-    image.fill(options.transparent ? Qt::transparent : toQColor(control.BackgroundColor()));
+    if (!options.transparent)
+        image.fill(toQColor(control.BackgroundColor()));
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);

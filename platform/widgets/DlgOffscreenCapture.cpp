@@ -51,7 +51,15 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     // the two numbers, as the program always compared them. The picture
     // itself is transparent, so the idea's own fill shows behind the text.
     background = idea.fillStyle == kGradientFill && idea.fillColor2 > idea.fillColor ? idea.fillColor2 : idea.fillColor;
-    m_control->SetBackgroundColor(background);
+    if (m_control->BackgroundColor() != background || !m_backgroundSet) {
+        m_control->SetBackgroundColor(background);
+        m_backgroundSet = true;
+    }
+    // No layout while the text goes in: a null page size holds the layout
+    // back, and the width set next lays the whole text out once, where every
+    // step of loading it (the text, its size, its face, its colour) would
+    // lay it out again.
+    m_control->document()->setPageSize(QSizeF(0, 0));
     loadText(idea.text);
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.

@@ -64,4 +64,5 @@ private:
 
     Settings m_settings;
     std::unique_ptr<platform::CIdeaRichEdit> m_control;
+    bool m_backgroundSet = false;
 };

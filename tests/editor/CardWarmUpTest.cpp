@@ -4,6 +4,7 @@
 #include "editor/IdeaTextCapture.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/PixelPool.h"
 #include "tests/support/TestModelServices.h"
 
 #include <QCoreApplication>
@@ -92,4 +93,26 @@ TEST(CardWarmUp, RunsOnTheEventLoopAndOnlyOnce)
     warmUp.start(); // nothing left to queue
     warmUp.runAll();
     EXPECT_TRUE(warmUp.isDone());
+}
+
+// The first card's text pictures go into memory the warm-up touched, and a
+// warm-up run again adds nothing to what the pool keeps.
+TEST(CardWarmUp, LeavesThePicturesMemoryReady)
+{
+    ScopedModelServices host;
+    ScopedIdeaTextCapture capture;
+    PixelPool::release();
+    CardWarmUp warmUp;
+    warmUp.runAll();
+    const qint64 kept = PixelPool::keptBytes();
+    EXPECT_GE(kept, 12LL << 20);
+    EXPECT_LE(kept, PixelPool::kMaxKeptBytes);
+    CardWarmUp again;
+    again.runAll();
+    const qint64 ready = PixelPool::keptBytes();
+    EXPECT_LE(ready, kept + (1 << 20));
+    const Rendered text = render(QStringLiteral("a first idea of the first card a learner opens"), 0);
+    ASSERT_FALSE(text.picture.isNull());
+    EXPECT_LT(PixelPool::keptBytes(), ready) << "its picture took a kept block";
+    PixelPool::release();
 }

@@ -256,3 +256,65 @@ TEST(DlgOffscreenCapture, PicturesAreTransparentAtTwiceTheScale)
             ink += picture.pixelColor(x, y).alpha() > 200;
     EXPECT_GT(ink, 100) << "the text itself is opaque";
 }
+
+// The capture lays a text out once, after it is loaded; the picture and the
+// measured size must be exactly what loading it step by step, laid out after
+// every step, gave: the reference below is that old sequence on a control
+// of its own. Plain and rich, measured and sized, wrapped, aligned, several
+// lines, each after the one before in the same capture.
+TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
+{
+    struct Case
+    {
+        QString text;
+        int right, bottom;
+    };
+    const Case cases[] = {
+        {QStringLiteral("12 photosynthesis: light and glucose"), 0, 0},
+        {QStringLiteral("two lines\nof plain text"), 0, 0},
+        {helloBold(40), 0, 0},
+        {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\qc\\f0\\fs30 centred\\par right\\par}"), 0, 0},
+        {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 one two three four five six\\par}"), -60, 10},
+        {QStringLiteral("an idea sized before"), 180, 30},
+        {QStringLiteral("{not rtf}"), 0, 0},
+    };
+    DlgOffscreenCapture::Settings settings;
+    settings.newIdeaFontFace = QStringLiteral("Liberation Sans");
+    settings.newIdeaFontSize = 14;
+    settings.newIdeaFontColor = rgb(0, 0, 160);
+    DlgOffscreenCapture capture(settings);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        auto look = idea(c.text, c.right, c.bottom);
+        look.fillColor = rgb(255, 255, 200);
+        COLORREF background = 0;
+        const QImage picture = capture.RenderIdeaText(look, background);
+
+        DlgOffscreenCapture reference(settings);
+        platform::CIdeaRichEdit &control = reference.Control();
+        control.SetBackgroundColor(background);
+        if (!(c.text.startsWith(u'{') && control.SetRtf(c.text))) {
+            QTextDocument *doc = control.document();
+            doc->clear();
+            QTextCursor cursor(doc);
+            cursor.setBlockFormat(QTextBlockFormat());
+            cursor.insertText(c.text, QTextCharFormat());
+            control.setCurrentCharFormat(QTextCharFormat());
+            control.ApplyFontToAll(settings.newIdeaFontFace, settings.newIdeaFontSize, settings.newIdeaFontColor);
+        }
+        control.SetLayoutWidth(c.right < 0 ? -c.right : -1);
+        int right = c.right, bottom = c.bottom;
+        if (right == 0 || right == 1)
+            reference.MeasureText(right, bottom);
+        platform::TextPictureOptions options;
+        options.scale = DlgOffscreenCapture::PictureScale();
+        options.transparent = true;
+        const QImage expected = platform::RenderRichTextToBitmap(control, std::abs(right), bottom, options);
+
+        EXPECT_EQ(look.right, right);
+        EXPECT_EQ(look.bottom, bottom);
+        ASSERT_EQ(picture.size(), expected.size());
+        EXPECT_EQ(picture.devicePixelRatio(), expected.devicePixelRatio());
+        EXPECT_TRUE(picture == expected) << "pixels differ";
+    }
+}
