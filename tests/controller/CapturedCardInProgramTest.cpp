@@ -5,11 +5,9 @@
 #include "controller/CapturedCardImport.h"
 #include "controller/ChapterCardImportTarget.h"
 
-#include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/PaneRegistry.h"
 #include "controller/WorkspaceWindows.h"
-#include "editor/DlgChild.h"
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "platform/treelist/CTList.h"
@@ -83,15 +81,7 @@ struct CapturedCardInProgramTest : ::testing::Test
         study_panes::RegisterStudyPanes(window->Panes());
         window->OnInitDialog();
         pc->Requests().Clear();
-        target = std::make_unique<ChapterCardImportTarget>(
-            *pc, workspace->Chapters(), *workspace, [this]() -> platform::CMetaDraw * {
-                const int index = window->GetActiveCardWindowIndex();
-                const QList<CChildWnd *> hosts = window->GetCardWindowList();
-                if (index < 0 || index >= hosts.size())
-                    return nullptr;
-                DlgChild *child = DlgChild::Of(hosts[index]);
-                return child ? &child->GetCanvas() : nullptr;
-            });
+        target = std::make_unique<ChapterCardImportTarget>(workspace->Chapters(), *workspace);
         import = std::make_unique<CapturedCardImport>(*pc, *target, handOver);
     }
     QString pathOf(const QString &name) const { return folder + name + QStringLiteral(".chp"); }
