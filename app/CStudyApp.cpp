@@ -273,15 +273,7 @@ int CStudyApp::InitInstance()
         ~UnsetCentres() { window.SetCentres(nullptr); }
     } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
-    ChapterCardImportTarget captureTarget(controller, workspace.Chapters(), workspace,
-                                          [&window]() -> platform::CMetaDraw * {
-                                              const int index = window.GetActiveCardWindowIndex();
-                                              const QList<CChildWnd *> hosts = window.GetCardWindowList();
-                                              if (index < 0 || index >= hosts.size())
-                                                  return nullptr;
-                                              DlgChild *child = DlgChild::Of(hosts[index]);
-                                              return child ? &child->GetCanvas() : nullptr;
-                                          });
+    ChapterCardImportTarget captureTarget(workspace.Chapters(), workspace);
     CapturedCardImport capturedCards(controller, captureTarget, capturedcard::handOverPath());
     DlgMain::CaptureLink captureLink;
     captureLink.importCapturedCards = [&capturedCards] { capturedCards.Run(); };

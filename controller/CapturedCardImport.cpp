@@ -4,6 +4,7 @@
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "model/Card.h"
+#include "model/CardDrawing.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -12,6 +13,7 @@
 
 #include <sys/stat.h>
 #include <QFile>
+#include <QStringList>
 #include <algorithm>
 #include <vector>
 
@@ -29,7 +31,8 @@ bool isRegularFile(const QString &path)
     return ::stat(QFile::encodeName(path).constData(), &info) == 0 && S_ISREG(info.st_mode);
 }
 
-// Puts the canvas back into its editing state however the filling ends.
+// Switches the canvas's events and screen updating off while the ideas go
+// in, and puts it back into its editing state however the filling ends.
 class QuietCanvas
 {
 public:
@@ -122,12 +125,16 @@ void CapturedCardImport::importWaiting()
         }
         QByteArray unused;
         std::vector<Chapter *> changed;
+        QStringList made;
         for (const CapturedCardPlan &plan : parsed.cards) {
             Outcome outcome = Outcome::Unused;
             Chapter *madeIn = nullptr;
-            platform::guarded(kPlaceImport, [&] { outcome = importCard(plan, madeIn); });
+            QString madeUid;
+            platform::guarded(kPlaceImport, [&] { outcome = importCard(plan, madeIn, madeUid); });
             if (outcome == Outcome::Unused)
                 unused += plan.fileBytes;
+            if (!madeUid.isEmpty())
+                made << madeUid;
             if (madeIn && std::find(changed.begin(), changed.end(), madeIn) == changed.end())
                 changed.push_back(madeIn);
         }
@@ -136,12 +143,17 @@ void CapturedCardImport::importWaiting()
         for (Chapter *chapter : changed)
             platform::guarded(kPlaceImport, [&] { m_target.SaveChapter(*chapter); });
         capturedcard::finishClaim(m_path, unused);
+        // Shown once saved: the windows open on the stored cards, so the save
+        // has no window drawing to store again.
+        for (const QString &uid : made)
+            platform::guarded(kPlaceImport, [&] { m_target.ShowCard(uid); });
         if (!unused.isEmpty())
             return; // they wait for the next message or start
     }
 }
 
-CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan, Chapter *&madeIn)
+CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan, Chapter *&madeIn,
+                                                            QString &madeUid)
 {
     Chapter *chapter = FindOpenChapter(m_controller, plan.chapterPath);
     if (!chapter) {
@@ -159,22 +171,38 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
             return Outcome::Unused;
         }
     }
-    if (chapter->GetPath().compare(m_target.CurrentChapterPath(), Qt::CaseInsensitive) != 0) {
-        if (chapter->CardCount() == 0)
-            return Outcome::Unused;
-        Card *last = chapter->CardAt(chapter->CardCount() - 1);
-        if (!last || !m_target.SelectOnlyCardInTree(*chapter, *last))
-            return Outcome::Unused;
-    }
-    Card *card = m_target.AddCardAfter();
+    Card *reference = nullptr;
+    if (chapter->GetPath().compare(m_target.CurrentChapterPath(), Qt::CaseInsensitive) == 0)
+        reference = m_target.CurrentCardOf(*chapter);
+    // Another chapter's card goes after its last card, and so does one whose
+    // current card is not to be found.
+    if (!reference && chapter->CardCount() > 0)
+        reference = chapter->CardAt(chapter->CardCount() - 1);
+    if (!reference)
+        return Outcome::Unused;
+    std::unique_ptr<Card> card = buildCard(*chapter, plan);
     if (!card)
         return Outcome::Unused;
-    platform::CMetaDraw *canvas = m_target.ActiveCanvas();
-    if (!canvas)
+    const QString uid = card->GetCompUID();
+    if (!m_target.InsertCardAfter(*chapter, card, *reference))
         return Outcome::Unused;
-    placeIdeas(*card, *canvas, plan);
     madeIn = chapter;
+    madeUid = uid;
     return Outcome::Made;
+}
+
+std::unique_ptr<Card> CapturedCardImport::buildCard(Chapter &chapter, const CapturedCardPlan &plan)
+{
+    std::unique_ptr<Card> card = chapter.NewCard();
+    card->SetModified(true);
+    CardDrawing drawing(*card);
+    placeIdeas(*card, drawing.Canvas(), plan);
+    QString problem;
+    if (!drawing.Store(problem)) {
+        platform::ui().messageBox(problem);
+        return nullptr;
+    }
+    return card;
 }
 
 void CapturedCardImport::placeIdeas(Card &card, platform::CMetaDraw &canvas, const CapturedCardPlan &plan)

@@ -2,19 +2,12 @@
 
 #include "controller/CardWindows.h"
 #include "controller/ChapterCommands.h"
-#include "controller/KnowledgeTreePane.h"
-#include "controller/ProgramController.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
-#include "platform/treelist/CTList.h"
 
-ChapterCardImportTarget::ChapterCardImportTarget(ProgramController &controller, ChapterCommands &commands,
-                                                 CardWindows &windows,
-                                                 std::function<platform::CMetaDraw *()> activeCanvas)
-    : m_controller(controller)
-    , m_commands(commands)
+ChapterCardImportTarget::ChapterCardImportTarget(ChapterCommands &commands, CardWindows &windows)
+    : m_commands(commands)
     , m_windows(windows)
-    , m_activeCanvas(std::move(activeCanvas))
 {
 }
 
@@ -27,36 +20,17 @@ bool ChapterCardImportTarget::OpenChapter(const QString &path)
     return true;
 }
 
-bool ChapterCardImportTarget::SelectOnlyCardInTree(Chapter &chapter, Card &card)
+Card *ChapterCardImportTarget::CurrentCardOf(const Chapter &chapter) { return m_commands.ReferenceCardIn(chapter); }
+
+bool ChapterCardImportTarget::InsertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference)
 {
-    KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
-    if (!tree)
-        return false;
-    const int cardRow = tree->RowOfUid(card.GetCompUID());
-    const int chapterRow = tree->RowOfUid(chapter.GetCompUID());
-    if (cardRow < 0)
-        return false;
-    platform::CTList &list = tree->List();
-    list.clearSelection(); // in one call: a loop over a shrinking selection skips rows
-    if (chapterRow >= 0)
-        list.setExpanded(chapterRow, true);
-    list.setSelected(cardRow, true);
-    m_controller.flags().SetTreeFocus(true);
-    return true;
+    return m_commands.InsertNewCard(chapter, card, reference, ChapterCommands::kAfter);
 }
 
-Card *ChapterCardImportTarget::AddCardAfter()
-{
-    Card *card = nullptr;
-    if (!m_commands.AddCardRelative(ChapterCommands::kAfter, false, &card))
-        return nullptr;
-    return card;
-}
-
-platform::CMetaDraw *ChapterCardImportTarget::ActiveCanvas() { return m_activeCanvas ? m_activeCanvas() : nullptr; }
+void ChapterCardImportTarget::ShowCard(const QString &cardUid) { m_windows.OpenCard(cardUid); }
 
 bool ChapterCardImportTarget::SaveChapter(Chapter &chapter)
 {
-    m_windows.CommitAll(); // the card windows' drawings into their cards
+    m_windows.CommitAll(); // what the card windows show of this chapter's other cards
     return chapter.Save();
 }

@@ -226,12 +226,8 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
         auto owned = chapter->NewCard();
         owned->SetModified(true);
         Card *card = owned.get();
-        if (!chapter->InsertCard(owned, reference, position))
+        if (!placeCard(*chapter, owned, reference, position))
             return;
-        m_controller.chapters().NumberChaptersAndCards();
-        // The tree and the chapter agree row for card; a mismatch refills it.
-        if (tree)
-            tree->InsertCardRow(*card, reference, position);
         const QString uid = card->GetCompUID();
         if (!m_windows.OpenCard(uid))
             return;
@@ -244,6 +240,44 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
         added = m_windows.StartWithDefaultContent(uid);
     });
     return added;
+}
+
+bool ChapterCommands::placeCard(Chapter &chapter, std::unique_ptr<Card> &card, Card *reference, int position)
+{
+    Card *placed = card.get();
+    if (!chapter.InsertCard(card, reference, position) || card)
+        return false;
+    m_controller.chapters().NumberChaptersAndCards();
+    // The tree and the chapter agree row for card; a mismatch refills it.
+    if (KnowledgeTreePane *tree = m_windows.KnowledgeTree(false))
+        tree->InsertCardRow(*placed, reference, position);
+    return true;
+}
+
+bool ChapterCommands::InsertNewCard(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference, int position)
+{
+    bool placed = false;
+    platform::guarded(kPlaceAddCard, [&] {
+        if (position == kFirstOfLastChapter || chapter.IndexOfCard(&reference) < 0)
+            return;
+        placed = placeCard(chapter, card, &reference, position);
+    });
+    return placed;
+}
+
+Card *ChapterCommands::ReferenceCardIn(const Chapter &chapter) const
+{
+    Card *card = nullptr;
+    Chapter *of = nullptr;
+    const KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
+    if (tree && m_controller.flags().TreeHasFocus() && tree->List().selectedCount() == 1) {
+        const platform::CTList &list = tree->List();
+        if (m_controller.chapters().FindElementByCompUid(list.rowData(list.selectedRow(0)), &card, &of, false) && card
+            && of == &chapter)
+            return card;
+    }
+    ActiveChapterAndCard(of, card);
+    return of == &chapter ? card : nullptr;
 }
 
 // ---- saving ----

@@ -9,6 +9,8 @@
 // one without the learner's word.
 #include <QString>
 
+#include <memory>
+
 class Card;
 class CardWindows;
 class Chapter;
@@ -46,6 +48,16 @@ public:
     // card window's), or the first card of the last chapter. `out` (may be
     // null) gets the card when it is made without default content.
     bool AddCardRelative(int position, bool withDefaultContent, Card **out = nullptr);
+    // Puts the new `card` into `chapter` before, after or under `reference`
+    // (kBefore, kAfter, kAsChild), numbers the cards and gives the Knowledge
+    // Tree the card's row when the tree is there. No window is opened. False,
+    // with `card` still the caller's, when the chapter refused it.
+    bool InsertNewCard(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference, int position);
+    // The card of `chapter` that AddCardRelative would add relative to: the
+    // one card selected in the tree while the learner works there, else the
+    // active card window's. Null when that is no card of `chapter`; nothing
+    // is said.
+    Card *ReferenceCardIn(const Chapter &chapter) const;
 
     // Rewrites every open chapter; false when any stays unsaved.
     bool SaveAll();
@@ -68,6 +80,8 @@ public:
     QString CurrentChapterPath() const;
 
 private:
+    // InsertCard, the numbering and the tree row, for both ways in.
+    bool placeCard(Chapter &chapter, std::unique_ptr<Card> &card, Card *reference, int position);
     void Notice(const QString &text, int ms);
     void Boxes(const QString &text);
     // The chapter and card of the active card window (either may be null).

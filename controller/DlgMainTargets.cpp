@@ -121,13 +121,12 @@ void DlgMainTargets::ScrollCanvasTo(double x, double y)
     }
 }
 
-void DlgMainTargets::GlideToObject(const QString &objectUid)
+void DlgMainTargets::GlideToObject(const CompUID &objectUid)
 {
     CardWindowTargets *child = current(m_window);
-    CompUID uid;
-    if (!child || !child->GetCard() || !ParseCompUID(objectUid, uid))
+    if (!child || !child->GetCard())
         return;
-    if (CardObject *object = child->GetCard()->FindObjectByUID(uid, false))
+    if (CardObject *object = child->GetCard()->FindObjectByUID(objectUid, false))
         child->StartGlideToObject(object);
 }
 

@@ -41,7 +41,7 @@ public:
     void TestModeStep() override;
     void StartTestMode() override;
     void ScrollCanvasTo(double x, double y) override;
-    void GlideToObject(const QString &objectUid) override;
+    void GlideToObject(const CompUID &objectUid) override;
     void RedrawCanvas() override;
     Selected ApplyLineWidth(double width, bool toNewObjects) override;
 

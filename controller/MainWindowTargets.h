@@ -9,6 +9,7 @@
 // pickers, the help and settings windows, the template panes) also say
 // that this build lacks them.
 #include "controller/TemplatePane.h"
+#include "model/CompUID.h"
 
 #include <QPoint>
 #include <QString>
@@ -38,7 +39,9 @@ public:
     virtual void TestModeStep() = 0;
     virtual void StartTestMode() = 0;
     virtual void ScrollCanvasTo(double x, double y) = 0;
-    virtual void GlideToObject(const QString &objectUid) = 0;
+    // The current card window glides to its card's live object `objectUid`;
+    // nothing when its card has no such object.
+    virtual void GlideToObject(const CompUID &objectUid) = 0;
     virtual void RedrawCanvas() = 0;
     // What one selected object of the current card window is.
     enum class Selected { Nothing, Idea, Assoc };

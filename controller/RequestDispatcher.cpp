@@ -470,8 +470,9 @@ void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
         Notice(QStringLiteral("Opening Card"), 1000);
         m_targets.OpenCardAt(uid, at, startTesting, reference);
     }
-    if (ideaUid && !ideaUid->isEmpty())
-        m_targets.GlideToObject(*ideaUid);
+    // The idea travels as its UID pair from here on.
+    if (CompUID idea; ideaUid && ParseCompUID(*ideaUid, idea))
+        m_targets.GlideToObject(idea);
     if (redraw)
         m_targets.RedrawCanvas();
 }

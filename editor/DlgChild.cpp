@@ -7,7 +7,7 @@
 #include "editor/DlgIdeaEdit.h"
 #include "editor/IdeaEditHost.h"
 #include "model/Card.h"
-#include "model/CardDrawingCache.h"
+#include "model/CardDrawing.h"
 #include "model/CardCanvasIndex.h"
 #include "model/CardObject.h"
 #include "model/Idea.h"
@@ -17,12 +17,9 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasView.h"
-#include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 
 #include <QCloseEvent>
-#include <QFile>
-#include <QHash>
 #include <QPointer>
 #include <QResizeEvent>
 
@@ -49,7 +46,6 @@ enum Place : int {
 };
 
 constexpr int kPendingEnhancerStep = 50;
-constexpr int kCanvasSize = 20000;
 
 } // namespace
 
@@ -212,33 +208,7 @@ void DlgChild::closeEvent(QCloseEvent *event)
 
 // ---------------------------------------------------------------- set-up and modes
 
-void DlgChild::InitCanvas()
-{
-    platform::CMetaDraw &canvas = *m_canvas;
-    canvas.SetUndoLevels(0);
-    canvas.SetDrawTool(kToolPointer);
-    canvas.PutProperty31(20);
-    canvas.PutProperty21(0);
-    canvas.SetDrawingWidth(kCanvasSize);
-    canvas.SetDrawingHeight(kCanvasSize);
-    canvas.SetZoom(1.0f);
-    if (m_card) {
-        canvas.SetScrollX(m_card->GetPicXOffs());
-        canvas.SetScrollY(m_card->GetPicYOffs());
-    }
-    canvas.SetExtentLeft(0);
-    canvas.SetExtentTop(0);
-    canvas.SetExtentRight(kCanvasSize);
-    canvas.SetExtentBottom(kCanvasSize);
-    canvas.SetUndoLevels(0);
-    canvas.SetColorTableEntry(1, 0xFFFFFF);
-    canvas.SetColorTableEntry(2, 0xFFFFFF);
-    canvas.SetColorTableEntry(4, canvas.GetColorTableEntry(3));
-    canvas.PutProperty33(2);
-    canvas.SetUndoRecording(true);
-    if ((canvas.GetProperty17() & 0x100) == 0)
-        canvas.PutProperty17(canvas.GetProperty17() | 0x100);
-}
+void DlgChild::InitCanvas() { CardDrawing::setUpCanvas(*m_canvas, m_card); }
 
 bool DlgChild::SetLocalMode(int mode)
 {
@@ -602,75 +572,11 @@ bool DlgChild::CommitDrawingToCard()
         // a link is being defined: a card window deactivated then must not end
         // the definition that the next card can complete.
         LeaveMode(Navigation);
-        platform::CMetaDraw &canvas = *m_canvas;
-        platform::CanvasBatch batch(canvas);
-        m_card->SetView(canvas.GetScrollX(), canvas.GetScrollY(), canvas.GetZoom());
         QString problem;
-        committed = StoreDrawing(problem);
+        committed = CardDrawing::storeInto(*m_card, *m_canvas, problem);
         if (!committed)
             MessageBox(problem);
     });
     return committed;
 }
 
-// The whole drawing is serialised first; the card's bytes come from a copy
-// whose text pictures are plain boxes, so the live canvas is never stripped
-// and never reloaded. Only when the bytes and the new cache file are both
-// complete do the card's bytes and cache name change; then the old cache
-// file goes.
-bool DlgChild::StoreDrawing(QString &problem)
-{
-    platform::CMetaDraw &canvas = *m_canvas;
-    QByteArray full;
-    QByteArray cardBytes;
-    {
-        KeepCurrent current(canvas);
-        canvas.SetCurrentHandle(kWholeDrawing);
-        if (!canvas.SaveObjects(full, kSaveAll, kFormatDrawing) || !CardBytesFrom(full, cardBytes)) {
-            problem = QStringLiteral("Problem 254");
-            return false;
-        }
-    }
-    const QString folder = CardDrawingCache::Folder();
-    const QString name = QStringLiteral("mdf") + FormatCompUID(controller().NewUID()) + m_card->GetCompUID();
-    if (folder.isEmpty()
-        || !platform::saveAtomically(folder + name + QStringLiteral(".qcd"), CardDrawingCache::Encode(cardBytes, full))) {
-        problem = QStringLiteral("Problem 252");
-        return false;
-    }
-    const QString previous = m_card->GetLastSavedFullPictureFilename();
-    m_card->SetPictureBytes(cardBytes);
-    m_card->SetLastSavedFullPictureFilename(name);
-    if (previous != name && CardDrawingCache::IsOwnName(*m_card, previous))
-        QFile::remove(folder + previous + QStringLiteral(".qcd"));
-    return true;
-}
-
-// The card's bytes: the drawing `full` with every live idea's text picture
-// turned into a plain box, made on a copy. Objects keep their order on a
-// load, so the copy's n-th object is the live canvas's n-th.
-bool DlgChild::CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const
-{
-    platform::CMetaDraw copy;
-    if (copy.LoadObjects(full, kLoadReplace, kFormatDrawing) != 1)
-        return false;
-    const QList<int> live = m_canvas->drawing().allHandles();
-    const QList<int> copied = copy.drawing().allHandles();
-    if (live.size() != copied.size())
-        return false;
-    QHash<int, int> position;
-    position.reserve(live.size());
-    for (int i = 0; i < live.size(); ++i)
-        position.insert(live[i], i);
-    for (const CardObject *object : m_card->Objects()) {
-        if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
-            continue;
-        const auto at = position.constFind(object->CanvasHandle(2));
-        if (at == position.constEnd())
-            continue;
-        copy.SetCurrentHandle(copied[*at]);
-        copy.SetObjectType(kTypeRectangle);
-    }
-    copy.SetCurrentHandle(kWholeDrawing);
-    return copy.SaveObjects(cardBytes, kSaveAll, kFormatDrawing);
-}

@@ -339,8 +339,6 @@ private:
     QSize ClientSize() const;
     // Starts the glide towards `target` (drawing units).
     void GlideTo(const QPoint &target);
-    bool StoreDrawing(QString &problem);
-    bool CardBytesFrom(const QByteArray &full, QByteArray &cardBytes) const;
     // DlgChildSync.cpp
     void LinePointsChanged(int handle);
     void RefitArrowsWithLastStep();

@@ -4,6 +4,7 @@
 #include "controller/RequestQueue.h"
 #include "model/Assoc.h"
 #include "model/CardObject.h"
+#include "model/CardObjectPlace.h"
 #include "model/Requests.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
@@ -302,11 +303,15 @@ void DlgResultsAndOperations::OnDoubleClick()
     if (m_list->selectedCount() != 1)
         return;
     const int r = m_list->selectedRow(0);
-    // A row whose card went since the fill opens nothing.
-    if (ReadRows(true).isEmpty())
+    const CardObjectPlace place =
+        CardObjectPlace::fromTexts(m_list->cellText(r, results::kChapterUid), m_list->cellText(r, results::kCardUid),
+                                   m_list->cellText(r, results::kIdeaUid));
+    // A row whose chapter, card or idea went since the fill opens nothing.
+    Card *card = nullptr;
+    CardObject *idea = nullptr;
+    if (!place.resolve(m_controller.chapters().Chapters(), card, idea))
         return;
-    m_controller.SendRequest(toRequest(
-        requests::ActivateCard{m_list->cellText(r, results::kCardUid), m_list->cellText(r, results::kIdeaUid)}));
+    m_controller.SendRequest(toRequest(place.activateCardRequest()));
 }
 
 void DlgResultsAndOperations::OnHeaderClicked(int column)

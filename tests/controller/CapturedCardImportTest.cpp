@@ -4,6 +4,7 @@
 #include "model/Assoc.h"
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
+#include "model/CardDrawingCache.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "tests/controller/WorkspaceFixture.h"
@@ -11,6 +12,7 @@
 #include "tests/support/TestIdeaTextRenderer.h"
 #include "tests/support/CapturedRecords.h"
 
+#include <QDir>
 #include <QFile>
 
 namespace {
@@ -51,9 +53,7 @@ struct CapturedCardImportTest : WorkspaceFixture
 {
     ScopedCardServices cardServices;
     ScopedTestRenderer renderer;
-    platform::CMetaDraw canvas;
-    bool hasCanvas = true;
-    ChapterCardImportTarget target{pc, commands, windows, [this] { return hasCanvas ? &canvas : nullptr; }};
+    ChapterCardImportTarget target{commands, windows};
     QString handOver = home + QStringLiteral("NewCard_FromPickwell.pkw");
     CapturedCardImport import{pc, target, handOver};
 
@@ -70,12 +70,31 @@ struct CapturedCardImportTest : WorkspaceFixture
             out << (card->Title().isEmpty() ? QStringLiteral("new") : card->Title());
         return out;
     }
-    QPoint placeOf(const CardObject *object)
+    // Where the card's stored drawing puts each idea (top left of its
+    // bounds), read from the card alone.
+    static std::vector<QPoint> ideaPlaces(Card &card)
     {
-        canvas.SetCurrentHandle(object->CanvasHandle(1));
-        int l = 0, t = 0, r = 0, b = 0;
-        canvas.GetObjectBounds(l, t, r, b);
-        return {l, t};
+        platform::CMetaDraw canvas;
+        std::vector<QPoint> places;
+        if (!card.ShowOnCanvas(canvas, 0, true))
+            return places;
+        for (CardObject *object : card.Objects()) {
+            if (!dynamic_cast<Idea *>(object))
+                continue;
+            canvas.SetCurrentHandle(object->CanvasHandle(1));
+            int l = 0, t = 0, r = 0, b = 0;
+            canvas.GetObjectBounds(l, t, r, b);
+            places.emplace_back(l, t);
+        }
+        return places;
+    }
+    // The chapter as its file holds it now.
+    static std::unique_ptr<Chapter> reread(const Chapter &chapter)
+    {
+        const QByteArray bytes = readBytes(chapter.GetPath());
+        auto copy = std::make_unique<Chapter>();
+        copy->ReadText(QString::fromUtf16(reinterpret_cast<const char16_t *>(bytes.constData()), bytes.size() / 2));
+        return copy;
     }
 };
 
@@ -86,7 +105,8 @@ TEST_F(CapturedCardImportTest, ACardGoesAfterTheLastCardOfAnOpenChapterWithItsId
     Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B")});
     open(QStringLiteral("Other"), {QStringLiteral("X")});
     windows.active = uidOf(QStringLiteral("X")); // another chapter is active
-    tree().List().selectAll();
+    tree().List().clearSelection();
+    tree().List().setSelected(tree().RowOfUid(uidOf(QStringLiteral("X"))), true);
     QString upper = maths.GetPath();
     upper.replace(QStringLiteral(".chp"), QStringLiteral(".CHP"));
     queue(record(upper,
@@ -102,22 +122,54 @@ TEST_F(CapturedCardImportTest, ACardGoesAfterTheLastCardOfAnOpenChapterWithItsId
     EXPECT_EQ(k.assocs, 2);
     ASSERT_NE(made.GetFirstObject(), nullptr);
     EXPECT_EQ(static_cast<Idea *>(made.GetFirstObject())->GetText(), QStringLiteral("{\\rtf1 Q</RTF>}"));
-    std::vector<QPoint> places;
-    for (CardObject *object : made.Objects())
-        if (dynamic_cast<Idea *>(object))
-            places.push_back(placeOf(object));
-    // The first idea stands at the grid's origin (its bounds take in the frame).
+    // The card's own drawing holds the ideas on the grid; the first stands
+    // at its origin (its bounds take in the frame).
+    const std::vector<QPoint> places = ideaPlaces(made);
     ASSERT_EQ(places.size(), 3u);
     EXPECT_LE((places[0] - QPoint(8030, 8030)).manhattanLength(), 2);
     EXPECT_EQ(places[1] - places[0], QPoint(225, 0));
     EXPECT_EQ(places[2] - places[0], QPoint(0, 120));
-    // The tree shows the chapter open with only the new card's place selected.
-    platform::CTList &list = tree().List();
-    EXPECT_EQ(list.selectedCount(), 1);
-    EXPECT_TRUE(list.isExpanded(tree().RowOfUid(maths.GetCompUID())));
-    EXPECT_GE(tree().RowOfUid(made.GetCompUID()), 0) << "the new card has its row in the tree";
+    // The file holds the card with its drawing.
+    const std::unique_ptr<Chapter> saved = reread(maths);
+    ASSERT_EQ(saved->CardCount(), 3);
+    EXPECT_EQ(saved->CardAt(2)->PictureBytes().ToByteArray(), made.PictureBytes().ToByteArray());
+    // The tree has the new card's row and keeps the learner's selection; the
+    // new card is shown once it is saved.
+    EXPECT_EQ(treeRows(), chapterRows());
+    const platform::CTList &list = tree().List();
+    ASSERT_EQ(list.selectedCount(), 1);
+    EXPECT_EQ(list.rowData(list.selectedRow(0)), uidOf(QStringLiteral("X")));
+    EXPECT_FALSE(pc.TreeHasFocus());
+    EXPECT_EQ(windows.calls, QStringList({"CommitAll", "OpenCard " + made.GetCompUID()}));
     EXPECT_TRUE(waiting().isEmpty());
     EXPECT_FALSE(QFile::exists(capturedcard::claimPathFor(handOver)));
+}
+
+// With no card window and no Knowledge Tree, a card is made and saved all
+// the same; in the active card window's chapter it goes after the card
+// shown there.
+TEST_F(CapturedCardImportTest, ACardIsMadeWithNoCardWindowOpenAndTheTreeClosed)
+{
+    Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B")});
+    windows.tree.reset();
+    windows.opens = false;
+    queue(oneIdea(maths.GetPath(), "{\\rtf1 1}"));
+    import.Run();
+    ASSERT_EQ(titles(maths), QStringList({"A", "B", "new"}));
+    EXPECT_EQ(ideaPlaces(*maths.CardAt(2)).size(), 1u);
+    EXPECT_EQ(reread(maths)->CardCount(), 3);
+    EXPECT_TRUE(waiting().isEmpty());
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(" / ").toStdString();
+
+    windows.opens = true;
+    windows.active = uidOf(QStringLiteral("A"));
+    queue(oneIdea(maths.GetPath(), "{\\rtf1 2}"));
+    import.Run();
+    ASSERT_EQ(maths.CardCount(), 4);
+    EXPECT_EQ(static_cast<Idea *>(maths.CardAt(1)->GetFirstObject())->GetText(), QStringLiteral("{\\rtf1 2}"));
+    EXPECT_EQ(windows.active, maths.CardAt(1)->GetCompUID()); // the window follows
+    EXPECT_EQ(reread(maths)->CardCount(), 4);
+    EXPECT_TRUE(waiting().isEmpty());
 }
 
 TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
@@ -149,33 +201,41 @@ TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
     EXPECT_TRUE(waiting().isEmpty());
 }
 
+// A chapter without a card to follow, and a drawing that cannot be stored,
+// leave the record waiting, whole, and the chapter as it was.
 TEST_F(CapturedCardImportTest, CardsThatCouldNotBeMadeWaitForTheNextImport)
 {
-    Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A")});
-    windows.active = uidOf(QStringLiteral("A"));
-    const QByteArray first = oneIdea(maths.GetPath(), "1");
-    const QByteArray second = oneIdea(maths.GetPath(), "2");
-    hasCanvas = false;
+    Chapter &empty = open(QStringLiteral("Empty"), {});
+    const QByteArray first = oneIdea(empty.GetPath(), "1");
     queue(first);
     import.Run();
-    hasCanvas = true;
-    EXPECT_EQ(maths.CardCount(), 2) << ui->boxTexts().join(" / ").toStdString();
-    // No card window: the record is back in the queue, whole.
     EXPECT_EQ(waiting(), first);
+    EXPECT_EQ(empty.CardCount(), 0);
+    ASSERT_TRUE(QFile::remove(handOver));
 
-    // Another chapter is active and there is no tree to place the card in.
-    windows.active.clear();
-    windows.tree.reset();
-    import.Run();
-    EXPECT_EQ(waiting(), first);
-    EXPECT_EQ(maths.CardCount(), 2);
-
-    windows.KnowledgeTree(true);
-    tree().Fill();
+    Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    const QByteArray second = oneIdea(maths.GetPath(), "2");
     queue(second);
+    // The card drawings' folder is taken by a file.
+    const QString cache = CardDrawingCache::Folder().chopped(1);
+    ASSERT_FALSE(cache.isEmpty());
+    ASSERT_TRUE(QDir().rename(cache, cache + QStringLiteral("-aside")));
+    {
+        QFile blocker(cache);
+        EXPECT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    import.Run();
+    QFile::remove(cache);
+    ASSERT_TRUE(QDir().rename(cache + QStringLiteral("-aside"), cache));
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Problem 252")});
+    EXPECT_EQ(waiting(), second);
+    EXPECT_EQ(maths.CardCount(), 1);
+    EXPECT_EQ(reread(maths)->CardCount(), 1);
+    EXPECT_EQ(treeRows(), chapterRows());
+
     import.Run();
     EXPECT_TRUE(waiting().isEmpty());
-    EXPECT_EQ(maths.CardCount(), 4);
+    EXPECT_EQ(maths.CardCount(), 2);
 }
 
 TEST_F(CapturedCardImportTest, AnImportAskedForDuringTheQuestionRunsAfterIt)

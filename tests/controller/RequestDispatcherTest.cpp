@@ -8,6 +8,7 @@
 
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
+#include "model/CardObjectPlace.h"
 #include "model/Chapter.h"
 #include "model/TimeStamp.h"
 
@@ -351,6 +352,19 @@ TEST_F(DispatcherFixture, ActivateCardOpensOrActivatesTheCard)
         EXPECT_EQ(ui->noticeTexts(), QStringList{c.notice}) << c.name;
         EXPECT_TRUE(windows.calls.contains(QString(c.call).arg(uid))) << c.name << windows.calls.join('|').toStdString();
     }
+}
+
+// The place a listed idea travels by comes out of the request as the same
+// UID pair, which the card window glides to.
+TEST_F(DispatcherFixture, ActivateCardGlidesToTheObjectOfItsPlace)
+{
+    addChapter({"a", "b"});
+    CardObjectPlace place;
+    ASSERT_TRUE(ParseCompUID(uidOf(1), place.card));
+    place.object = CompUID{1700000000, 77000};
+    run(place.activateCardRequest());
+    EXPECT_TRUE(windows.calls.contains(QStringLiteral("GlideToObject 170000000077000")))
+        << windows.calls.join('|').toStdString();
 }
 
 TEST_F(DispatcherFixture, ActivateCardForNoCardOpensNothing)

@@ -35,7 +35,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     {
         log(QStringLiteral("ScrollCanvasTo %1 %2").arg(x).arg(y));
     }
-    void GlideToObject(const QString &uid) override { log(QStringLiteral("GlideToObject ") + uid); }
+    void GlideToObject(const CompUID &uid) override { log(QStringLiteral("GlideToObject ") + FormatCompUID(uid)); }
     void RedrawCanvas() override { log(QStringLiteral("RedrawCanvas")); }
     Selected ApplyLineWidth(double width, bool toNewObjects) override
     {

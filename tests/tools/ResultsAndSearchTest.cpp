@@ -265,6 +265,11 @@ TEST_F(ResultsFixture, DoubleClickQueuesTheCardAndIdeaOfExactlyOneLiveRow)
     EXPECT_EQ(requests(), QStringList{QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1"
                                                      "</CompUIDOfCard><CompUIDOfIdea>%2</CompUIDOfIdea>")
                                           .arg(petCard->GetCompUID(), cat->GetCompUID())});
+    // Nor does a row whose idea went while its card and association stayed.
+    cat->SetDeleted(true);
+    results->OnDoubleClick();
+    EXPECT_TRUE(requests().isEmpty());
+    cat->SetDeleted(false);
     petCard->SetDeleted(true);
     results->OnDoubleClick();
     EXPECT_TRUE(requests().isEmpty());

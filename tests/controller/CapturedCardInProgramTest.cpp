@@ -1,0 +1,138 @@
+// The captured-card import in the real main window, wired as the program
+// wires it: the chapter it saves is byte for byte the chapter the import has
+// always saved (the golden file beside this test), and the card windows and
+// the Knowledge Tree show the new cards.
+#include "controller/CapturedCardImport.h"
+#include "controller/ChapterCardImportTarget.h"
+
+#include "controller/DlgMain.h"
+#include "controller/PaneRegistry.h"
+#include "controller/WorkspaceWindows.h"
+#include "model/CapturedCard.h"
+#include "model/CapturedCardFile.h"
+#include "platform/treelist/CTList.h"
+#include "tests/controller/ModelFixture.h"
+#include "tests/support/CapturedRecords.h"
+#include "tests/support/ChapterFiles.h"
+#include "tests/support/FakeMainWindowServices.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestIdeaTextRenderer.h"
+#include "tests/support/TreeRows.h"
+#include "tools/DlgKnowledgeTree.h"
+#include "tools/StudyPanes.h"
+#include "tests/support/ManualClock.h"
+
+#include <QFile>
+
+namespace {
+
+using capturedtest::idea;
+
+QByteArray record(const QString &chapter, std::vector<CapturedIdeaRecord> ideas, int maxCx, int maxCy)
+{
+    CapturedCardRecord r;
+    r.chapterName = chapter;
+    r.maxCx = maxCx;
+    r.maxCy = maxCy;
+    r.ideas = std::move(ideas);
+    return r.toFileBytes();
+}
+
+QByteArray readBytes(const QString &path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+struct CapturedCardInProgramTest : ::testing::Test
+{
+    platform::ManualClock clock{std::int64_t(ModelFixture::kNow) * 1000};
+    platform::ScopedClock scopedClock{clock};
+    platform::ScopedRecordingUi ui;
+    ScopedTestRenderer renderer;
+    FakeMainWindowServices services;
+    QString folder = testenv::freshFolder(QStringLiteral("capture-chapters"));
+    ProgramController *pc = nullptr;
+    std::unique_ptr<DlgMain> window;
+    std::unique_ptr<WorkspaceWindows> workspace;
+    std::unique_ptr<ChapterCardImportTarget> target;
+    std::unique_ptr<CapturedCardImport> import;
+    QString handOver;
+
+    CapturedCardInProgramTest()
+    {
+        services.folder = testenv::freshFolder(QStringLiteral("capture-home"));
+        handOver = services.folder + QStringLiteral("NewCard_FromPickwell.pkw");
+        pc = &services.Controller();
+        pc->InstallModelServices();
+    }
+    ~CapturedCardInProgramTest() override
+    {
+        import.reset();
+        target.reset();
+        workspace.reset();
+        window.reset();
+        pc->CloseAllChapters();
+    }
+    void start()
+    {
+        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
+        workspace = std::make_unique<WorkspaceWindows>(*window);
+        study_panes::RegisterStudyPanes(window->Panes());
+        window->OnInitDialog();
+        pc->Requests().Clear();
+        target = std::make_unique<ChapterCardImportTarget>(workspace->Chapters(), *workspace);
+        import = std::make_unique<CapturedCardImport>(*pc, *target, handOver);
+    }
+    QString pathOf(const QString &name) const { return folder + name + QStringLiteral(".chp"); }
+    QString uidOf(const QString &title) const
+    {
+        for (const auto &chapter : pc->Chapters())
+            if (Card *card = testchapters::findCard(*chapter, title))
+                return card->GetCompUID();
+        return {};
+    }
+    void queue(const QByteArray &bytes) { ASSERT_TRUE(capturedcard::appendRecord(handOver, bytes)); }
+};
+
+} // namespace
+
+// One card into a chapter that is open but not the active card window's (it
+// goes after that chapter's last card), then one into the chapter now active
+// (after the card shown): the saved chapter is the golden one, and the
+// active card window shows the last new card.
+TEST_F(CapturedCardInProgramTest, TheSavedChapterIsTheOneTheImportAlwaysSaved)
+{
+    testchapters::create(pathOf(QStringLiteral("Maths")), {QStringLiteral("A"), QStringLiteral("B")});
+    testchapters::create(pathOf(QStringLiteral("Other")), {QStringLiteral("X")});
+    start();
+    ui->pushFiles({pathOf(QStringLiteral("Maths")), pathOf(QStringLiteral("Other"))});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(pc->Chapters().size(), 2u);
+    ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("X"))));
+
+    queue(record(pathOf(QStringLiteral("Maths")),
+                 {idea(5, 0, 1, 1, "{\\rtf1 Q}"), idea(6, 5, 2, 1, "{\\rtf1 a}"), idea(7, 6, 1, 2, "{\\rtf1 b}")}, 150,
+                 60));
+    import->Run();
+    const QString first = workspace->ActiveCardUid();
+    queue(record(pathOf(QStringLiteral("Maths")), {idea(1, 0, 1, 1, "{\\rtf1 R}"), idea(2, 1, 2, 2, "{\\rtf1 c}")},
+                 0, 0));
+    import->Run();
+
+    Chapter &maths = *pc->Chapters().front();
+    ASSERT_EQ(maths.CardCount(), 4);
+    EXPECT_EQ(maths.CardAt(2)->GetCompUID(), first);
+    EXPECT_EQ(maths.CardAt(3)->GetCompUID(), workspace->ActiveCardUid());
+    EXPECT_EQ(testenv::treeRows(window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey)->List()),
+              testenv::chapterRows(*pc));
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(" / ").toStdString();
+    const QByteArray saved = readBytes(pathOf(QStringLiteral("Maths")));
+    const QByteArray golden = readBytes(testenv::fixture(QStringLiteral("controller/fixtures/captured-import.chp")));
+    if (saved != golden) {
+        QFile out(testenv::freshFolder(QStringLiteral("capture-out")) + QStringLiteral("captured-import.chp"));
+        if (out.open(QIODevice::WriteOnly))
+            out.write(saved);
+        ADD_FAILURE() << "saved chapter differs; it is written to " << out.fileName().toStdString();
+    }
+}
