@@ -5,6 +5,7 @@
 // QStandardItemModel in a plain QTreeView: what the toolkit itself needs to
 // show that many rows, without walking any chapter.
 #include "BenchRatio.h"
+#include "BenchTreeViews.h"
 #include "controller/ProgramController.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
@@ -26,11 +27,7 @@ namespace {
 constexpr int kChapters = 10;
 constexpr int kCardsPerChapter = 2000;
 
-void settle(QWidget &w)
-{
-    w.repaint();
-    QApplication::processEvents();
-}
+using bench::settle;
 
 // Cards nest as learners build them: a run of sub-cards under every ninth.
 void addChapters(ProgramController &pc)
@@ -99,17 +96,9 @@ int main(int argc, char **argv)
         });
 
         const QList<ChapterRegistry::TreeRow> rows = pc.chapters().KnowledgeTreeRows();
-        QPixmap pixmap(17, 16);
-        pixmap.fill(Qt::darkGreen);
-        const QIcon icon(pixmap);
-        QTreeView view;
-        QStandardItemModel model;
-        view.setModel(&model);
-        view.setUniformRowHeights(true);
-        view.setHeaderHidden(true);
-        view.resize(400, 800);
-        view.show();
-        const double baseMs = medianMs([&] { fillBaseline(view, model, rows, icon); });
+        const QIcon icon = bench::rowIcon();
+        bench::BaselineTree base;
+        const double baseMs = medianMs([&] { fillBaseline(base.view, base.model, rows, icon); });
 
         printRatio("fill the Knowledge Tree, 20,010 rows / QStandardItemModel", fillMs, baseMs);
         std::printf("%-48s %10.2f ms   %s (target under 200 ms)\n", "", fillMs, fillMs < 200 ? "met" : "MISSED");

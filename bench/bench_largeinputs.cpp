@@ -9,6 +9,7 @@
 #include "controller/CSplashScreenEx.h"
 #include "platform/widgets/DlgOffscreenCapture.h"
 #include "platform/treelist/CTList.h"
+#include "tests/support/ChapterTreeRows.h"
 
 #include <QApplication>
 #include <QImage>
@@ -61,14 +62,7 @@ double fillMs(int chapters)
         [&] {
             list.setRedraw(false);
             list.clear();
-            for (int chapter = 0; chapter < chapters; ++chapter) {
-                const int ch = list.addRow(QStringLiteral("Chapter %1").arg(chapter));
-                int parent = ch;
-                for (int card = 0; card < 100; ++card)
-                    parent = list.addRow(QStringLiteral("Card %1").arg(card), card % 10 == 0 ? ch : parent);
-                list.setExpanded(ch, true);
-                list.setSelected(ch + 1, true);
-            }
+            testenv::addChapterRows(list, chapters);
             list.setRedraw(true);
             QApplication::processEvents();
         },

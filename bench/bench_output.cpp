@@ -5,6 +5,7 @@
 // and printed one card per page to PDF, against drawing the same cards, each
 // fitted onto its own page, into a PDF with Qt's painter alone.
 #include "BenchRatio.h"
+#include "BenchServices.h"
 #include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "controller/ProgramController.h"
@@ -15,8 +16,6 @@
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
 #include "platform/system/UiServices.h"
-#include "tests/support/TestCardServices.h"
-#include "tests/support/TestModelServices.h"
 #include "tools/CardPictures.h"
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
@@ -164,19 +163,12 @@ int main(int argc, char **argv)
     QTemporaryDir home;
     qputenv("QUILLARBOR_HOME", QDir(home.path()).absolutePath().toUtf8() + "/");
     QApplication app(argc, argv); // the idea text capture renders rich text
-    TestModelServices services;
-    services.settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
-    services.settings.TextNewIdeaTextSize = 12;
-    const ModelServices formerModel = ModelServices::Install(services.All());
-    TestCardServices cardServices;
-    const CardServices formerCard = CardServices::Install(cardServices.All());
+    const bench::ScopedCardModel services;
     bench::ScopedSilentUi ui;
     int rc = 0;
     {
         ScopedIdeaTextCapture capture;
         rc = run(QDir(home.path()).absolutePath() + u'/');
     }
-    CardServices::Install(formerCard);
-    ModelServices::Install(formerModel);
     return rc;
 }

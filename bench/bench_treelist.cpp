@@ -9,6 +9,7 @@
 // - save and load a 10,000-row row file (under 200 ms each);
 // - read every selected row of 10,000 and of 20,000 (linear: about 2).
 #include "BenchRatio.h"
+#include "BenchTreeViews.h"
 #include "platform/treelist/CTList.h"
 #include "tools/TreeListRowFile.h"
 
@@ -32,11 +33,7 @@ constexpr int kChapters = 100;
 constexpr int kCardsPerChapter = 99; // 10,000 rows with the chapter rows
 constexpr int kResultRows = 5000;
 
-void settle(QWidget &w)
-{
-    w.repaint();
-    QApplication::processEvents();
-}
+using bench::settle;
 
 QStringList resultCells(int i)
 {
@@ -154,20 +151,14 @@ double selectedWalkMs(int rows)
 int main(int argc, char **argv)
 {
     QApplication app(argc, argv);
-    QPixmap pixmap(17, 16);
-    pixmap.fill(Qt::darkGreen);
-    const QIcon icon(pixmap);
+    const QIcon icon = bench::rowIcon();
 
     CTList tree;
     tree.resize(400, 800);
     tree.show();
-    QTreeView baseView;
-    QStandardItemModel baseModel;
-    baseView.setModel(&baseModel);
-    baseView.setUniformRowHeights(true);
-    baseView.setHeaderHidden(true);
-    baseView.resize(400, 800);
-    baseView.show();
+    bench::BaselineTree base;
+    QTreeView &baseView = base.view;
+    QStandardItemModel &baseModel = base.model;
 
     const double treeMs = medianMs([&] { fillTree(tree, icon); });
     const double treeBase = medianMs([&] { fillTreeBaseline(baseView, baseModel, icon); });

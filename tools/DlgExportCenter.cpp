@@ -175,6 +175,16 @@ Card *DlgExportCenter::chosenCard(const Chapter &chapter) const
     return card && !card->IsDeleted() ? card : nullptr;
 }
 
+Chapter *DlgExportCenter::chapterToExport()
+{
+    Chapter *chapter = chosenChapter();
+    if (!chapter) {
+        platform::ui().notice(kChapterClosed, kNoticeMs);
+        RefreshChapters();
+    }
+    return chapter;
+}
+
 void DlgExportCenter::clearPreview()
 {
     m_card->Clear();
@@ -279,12 +289,9 @@ void DlgExportCenter::ExportCard()
     const QString cardText = cardCombo->currentText();
     if (chapterText.isEmpty() || cardText.isEmpty() || !haveDestination())
         return;
-    Chapter *chapter = chosenChapter();
-    if (!chapter) {
-        platform::ui().notice(kChapterClosed, kNoticeMs);
-        RefreshChapters();
+    Chapter *chapter = chapterToExport();
+    if (!chapter)
         return;
-    }
     Card *card = chosenCard(*chapter);
     if (!card) {
         platform::ui().notice(kCardGone, kNoticeMs);
@@ -322,12 +329,9 @@ void DlgExportCenter::ExportChapter()
     const QString chapterText = chapterCombo->currentText();
     if (chapterText.isEmpty() || !haveDestination())
         return;
-    Chapter *chapter = chosenChapter();
-    if (!chapter) {
-        platform::ui().notice(kChapterClosed, kNoticeMs);
-        RefreshChapters();
+    Chapter *chapter = chapterToExport();
+    if (!chapter)
         return;
-    }
     const exportpages::Destination d = exportpages::SplitDestination(destination->text());
     const QString chapterName = exportpages::ChapterTitle(chapter->GetPath());
     const QList<Card *> cards = cardpictures::LiveCards(*chapter);

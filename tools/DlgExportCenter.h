@@ -79,6 +79,9 @@ private:
     // The open chapter the chapter combo names; nullptr when it is closed.
     Chapter *chosenChapter() const;
     Card *chosenCard(const Chapter &chapter) const;
+    // The chosen chapter for an export; when it was closed meanwhile, the
+    // learner is told and the chapter list filled again, and nullptr.
+    Chapter *chapterToExport();
     // Checks the destination; false (after the box) when it is empty.
     bool haveDestination();
     void clearPreview();

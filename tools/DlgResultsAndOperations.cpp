@@ -367,6 +367,18 @@ std::optional<std::int32_t> DlgResultsAndOperations::AskNumber(const QString &ti
     return digits > 9 ? std::numeric_limits<std::int32_t>::min() : value;
 }
 
+std::optional<std::int32_t> DlgResultsAndOperations::askValidNumber(const QString &title, const QString &prompt,
+                                                                    const std::function<bool(std::int32_t)> &valid,
+                                                                    const QString &refusal)
+{
+    const std::optional<std::int32_t> number = AskNumber(title, prompt);
+    if (number && !valid(*number)) {
+        platform::ui().message(refusal);
+        return std::nullopt;
+    }
+    return number;
+}
+
 void DlgResultsAndOperations::OnShiftNextTests()
 {
     if (!HasSelection())
@@ -403,13 +415,11 @@ void DlgResultsAndOperations::OnAlterWeights()
 {
     if (!HasSelection())
         return;
-    const std::optional<std::int32_t> weight = AskNumber(QStringLiteral("Alter Weights"), kWeightPrompt);
+    const std::optional<std::int32_t> weight = askValidNumber(
+        QStringLiteral("Alter Weights"), kWeightPrompt, [](std::int32_t w) { return w >= 1 && w <= 99 && w % 20 == 0; },
+        kWeightRefused);
     if (!weight)
         return;
-    if (*weight < 1 || *weight > 99 || *weight % 20 != 0) {
-        platform::ui().message(kWeightRefused);
-        return;
-    }
     bool anyObject = false;
     const QList<Assoc *> assocs = SelectedAssocs(&anyObject);
     for (Assoc *assoc : assocs)
@@ -423,13 +433,11 @@ void DlgResultsAndOperations::OnSetIntervalIndex()
 {
     if (!HasSelection())
         return;
-    const std::optional<std::int32_t> index = AskNumber(QStringLiteral("Set Interval Index(s)"), kIndexPrompt);
+    const std::optional<std::int32_t> index = askValidNumber(
+        QStringLiteral("Set Interval Index(s)"), kIndexPrompt, [](std::int32_t i) { return i >= 0 && i <= 10; },
+        kIndexRefused);
     if (!index)
         return;
-    if (*index < 0 || *index > 10) {
-        platform::ui().message(kIndexRefused);
-        return;
-    }
     const QList<Assoc *> assocs = SelectedAssocs();
     for (Assoc *assoc : assocs)
         assoc->SetIntervalIndex(*index);

@@ -123,6 +123,10 @@ private:
     QList<class Assoc *> SelectedAssocs(bool *anyObject = nullptr);
     // Asks for a whole number with `prompt`; nothing when cancelled or empty.
     std::optional<std::int32_t> AskNumber(const QString &title, const QString &prompt);
+    // The same, and a number `valid` refuses is told with `refusal` and
+    // gives nothing.
+    std::optional<std::int32_t> askValidNumber(const QString &title, const QString &prompt,
+                                               const std::function<bool(std::int32_t)> &valid, const QString &refusal);
     void AfterChange();
     void Notice(const QString &text, int ms);
     QPushButton *AddButton(int id, const QString &caption);

@@ -30,9 +30,6 @@ constexpr int kPlaceAddEntry = 1054;
 constexpr int kPlaceKeys = 1053;
 constexpr int kPlaceDrag = 1055;
 constexpr int kNoticeMs = 9999999;
-constexpr int kKeyDelete = 46;
-constexpr int kKeyZ = 90;
-constexpr int kShiftControl = 2;
 constexpr int kDefaultWidth = 164;
 constexpr int kDefaultHeight = 112;
 
@@ -60,7 +57,7 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
                          Parts{QStringLiteral("1001"), QStringLiteral("1000"), QStringLiteral("Clear Default\r\nCard"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default card: every new card starts as a copy of it"), kPlaceDrag,
-                               kPlaceDrag, true},
+                               kPlaceDrag, kPlaceDoubleClick, kPlaceKeys, true},
                          parent),
       m_work(std::make_unique<CMetaDraw>())
 {
@@ -74,9 +71,6 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
 
     connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::OnListChosen);
     connect(m_clear, &QPushButton::clicked, this, [this] { ClearDefaultCard(); });
-    connect(m_list.get(), &CMetaDraw::DblClick, this,
-            [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
-    connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateCards::OnListKey);
 
     m_controller.flags().SetDefaultCardCanvas(m_default.get());
     FillListCombo();
@@ -99,15 +93,9 @@ void DlgTemplateCards::SetUpCanvases()
     d.SetDrawTool(kToolNone);
     d.PutProperty31(20);
     d.PutProperty21(0);
-    d.SetScrollX(0);
-    d.SetScrollY(0);
-    d.SetUndoLevels(10);
-    d.SetExtentLeft(0);
-    d.SetExtentTop(0);
     // The whole 150 x 100 picture shows in the corner: the view maps its
     // extents onto itself.
-    d.SetExtentRight(150);
-    d.SetExtentBottom(100);
+    setTemplateCanvasArea(d, 10, 150, 100);
     d.SetDrawingWidth(150.0f);
     d.SetDrawingHeight(100.0f);
     d.PutProperty33(2);
@@ -119,13 +107,7 @@ void DlgTemplateCards::SetUpCanvases()
     l.PutProperty180(3);
     l.SetDrawTool(kToolPointer);
     l.PutProperty21(1);
-    l.SetScrollX(0);
-    l.SetScrollY(0);
-    l.SetUndoLevels(10);
-    l.SetExtentLeft(0);
-    l.SetExtentTop(0);
-    l.SetExtentRight(150);
-    l.SetExtentBottom(5000);
+    setTemplateCanvasArea(l, 10, 150, 5000);
     l.SetViewWidth(150.0f);
     l.SetViewHeight(5000.0f);
     l.SetDrawingWidth(150.0f);
@@ -209,22 +191,13 @@ bool DlgTemplateCards::SaveList()
     const QString name = m_lists->currentText();
     if (name.isEmpty() || !templatefiles::ListNameRefusal(name).isEmpty())
         return false;
-    QString error;
-    if (templatefiles::Save(*m_list, templatefiles::ListPath(ProgramFolder(), name), &error))
-        return true;
-    platform::ui().messageBox(QStringLiteral("The template list \"%1\" could not be saved.").arg(name), QString(),
-                              platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
-    return false;
+    return saveCanvas(*m_list, templatefiles::ListPath(ProgramFolder(), name),
+                      QStringLiteral("The template list \"%1\" could not be saved.").arg(name));
 }
 
 bool DlgTemplateCards::SaveDefault()
 {
-    QString error;
-    if (templatefiles::Save(*m_default, ProgramFolder() + kDefaultFile, &error))
-        return true;
-    platform::ui().messageBox(QStringLiteral("The default card could not be saved."), QString(),
-                              platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
-    return false;
+    return saveCanvas(*m_default, ProgramFolder() + kDefaultFile, QStringLiteral("The default card could not be saved."));
 }
 
 // --- the template commands
@@ -232,8 +205,8 @@ bool DlgTemplateCards::SaveDefault()
 void DlgTemplateCards::DefineTemplate(Use use, const QString &cardUid)
 {
     platform::guarded(kPlaceAddEntry, [&] {
-        DlgChild *found = m_findCardWindow ? m_findCardWindow(cardUid) : nullptr;
-        if (!found || !found->GetCard())
+        DlgChild *found = cardWindowOf(cardUid);
+        if (!found)
             return;
         QPointer<DlgChild> child(found);
         QStringList names;
@@ -304,23 +277,13 @@ bool DlgTemplateCards::AddEntry(DlgChild &child)
     return true;
 }
 
-void DlgTemplateCards::MakeSelectedDefault()
+void DlgTemplateCards::emptyDefault()
 {
-    QByteArray bytes;
-    {
-        platform::CanvasBatch batch(*m_list);
-        m_controller.clipboard().CopySelectedObjects(*m_list, nullptr, bytes);
-        m_list->drawing().selectAll(false);
-    }
-    if (bytes.isEmpty())
-        return;
-    platform::CanvasBatch batch(*m_default);
     m_default->drawing().selectAll(true);
     m_default->DeleteObject(kSelection);
-    m_controller.clipboard().PasteObjects(*m_default, bytes, QPoint(5, 5));
-    m_default->drawing().selectAll(false);
-    SaveDefault();
 }
+
+void DlgTemplateCards::saveAfterNewDefault() { SaveDefault(); }
 
 void DlgTemplateCards::ClearDefaultCard()
 {
@@ -334,15 +297,7 @@ void DlgTemplateCards::ClearDefaultCard()
 
 // --- keys on the list
 
-void DlgTemplateCards::OnListKey(int key, int shift)
-{
-    platform::guarded(kPlaceKeys, [&] {
-        if (key == kKeyDelete)
-            DeleteCurrentEntry();
-        else if (key == kKeyZ && shift == kShiftControl)
-            UndoList();
-    });
-}
+void DlgTemplateCards::deleteOnKey() { DeleteCurrentEntry(); }
 
 void DlgTemplateCards::DeleteCurrentEntry()
 {
@@ -368,8 +323,6 @@ void DlgTemplateCards::DeleteCurrentEntry()
     SaveList();
 }
 
-void DlgTemplateCards::UndoList() { m_list->Undo(1); }
-
 // --- layout
 
 void DlgTemplateCards::resizeEvent(QResizeEvent *event)
@@ -377,10 +330,8 @@ void DlgTemplateCards::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     platform::guarded(kPlaceResize, [&] {
         const int w = width(), h = height();
-        m_defaultView->setGeometry(0, 0, kDefaultWidth, kDefaultHeight);
-        m_clear->setGeometry(kDefaultWidth + 1, 0, std::max(1, w - kDefaultWidth - 2), kDefaultHeight);
-        m_clear->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
-        m_clear->update();
+        placeDefaultRow(QRect(0, 0, kDefaultWidth, kDefaultHeight),
+                        QRect(kDefaultWidth + 1, 0, std::max(1, w - kDefaultWidth - 2), kDefaultHeight));
         const int comboHeight = m_lists->sizeHint().height();
         m_lists->setGeometry(0, kDefaultHeight + 1, w, comboHeight);
         const int top = kDefaultHeight + comboHeight + 2;

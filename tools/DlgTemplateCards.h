@@ -50,14 +50,10 @@ public:
     void LoadList();
     // Writes the current list; false without a list name or when it fails.
     bool SaveList();
-    // The selected entries become the default card, at (5, 5).
-    void MakeSelectedDefault();
     void ClearDefaultCard();
     // Delete on the list: the current entry goes and those below it move up
     // by its height. Nothing happens without a current entry.
     void DeleteCurrentEntry();
-    // Ctrl+Z on the list; not written until the next change.
-    void UndoList();
 
     int EntryCount() const;
     QString CurrentListName() const;
@@ -69,7 +65,9 @@ protected:
 private:
     void SetUpCanvases();
     void OnListChosen(int index);
-    void OnListKey(int key, int shift);
+    void emptyDefault() override;
+    void saveAfterNewDefault() override;
+    void deleteOnKey() override;
     bool AddEntry(DlgChild &child);
     bool SaveDefault();
 

@@ -29,9 +29,6 @@ constexpr int kPlaceKeys = 148;
 constexpr int kPlaceDragBegin = 361;
 constexpr int kPlaceDragEnd = 362;
 constexpr int kPlaceCommand = 365;
-constexpr int kKeyDelete = 46;
-constexpr int kKeyZ = 90;
-constexpr int kShiftControl = 2;
 
 // The other half of the idea whose shape or text picture is at `index`:
 // shapes stand at odd object numbers (1-based), their pictures right after.
@@ -44,7 +41,7 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
                          Parts{QStringLiteral("1000"), QStringLiteral("1002"), QStringLiteral("Clear Default\r\nIdea"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default idea: every new idea takes its look"), kPlaceDragBegin,
-                               kPlaceDragEnd, false},
+                               kPlaceDragEnd, kPlaceDoubleClick, kPlaceKeys, false},
                          parent)
 {
     setWindowTitle(kDockName);
@@ -58,9 +55,6 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
         if (kind == kChangeClicked)
             platform::guarded(kPlacePairs, [&] { SelectPairs(); });
     });
-    connect(m_list.get(), &CMetaDraw::DblClick, this,
-            [this] { platform::guarded(kPlaceDoubleClick, [&] { MakeSelectedDefault(); }); });
-    connect(m_list.get(), &CMetaDraw::KeyDown, this, &DlgTemplateIdeas::OnListKey);
 
     m_controller.flags().SetDefaultIdeaCanvas(m_default.get());
     setMinimumSize(200, 200);
@@ -84,13 +78,7 @@ void DlgTemplateIdeas::SetUpCanvases()
     l.SetDrawingWidth(5000.0f);
     l.SetDrawingHeight(5000.0f);
     l.SetZoom(0.7f);
-    l.SetScrollX(0);
-    l.SetScrollY(0);
-    l.SetUndoLevels(0);
-    l.SetExtentLeft(0);
-    l.SetExtentTop(0);
-    l.SetExtentRight(5000);
-    l.SetExtentBottom(5000);
+    setTemplateCanvasArea(l, 0, 5000, 5000);
     l.PutProperty33(2);
     l.SetDragMode(1);
     l.SetDropMode(2);
@@ -110,12 +98,8 @@ void DlgTemplateIdeas::SetUpCanvases()
 void DlgTemplateIdeas::SaveFiles()
 {
     // Both files, after every change: a crash keeps the column as it was shown.
-    for (const auto &[canvas, name] : {std::pair{m_list.get(), kListFile}, std::pair{m_default.get(), kDefaultFile}}) {
-        QString error;
-        if (!templatefiles::Save(*canvas, ProgramFolder() + name, &error))
-            platform::ui().messageBox(QStringLiteral("The template ideas could not be saved."), QString(),
-                                      platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
-    }
+    for (const auto &[canvas, name] : {std::pair{m_list.get(), kListFile}, std::pair{m_default.get(), kDefaultFile}})
+        saveCanvas(*canvas, ProgramFolder() + name, QStringLiteral("The template ideas could not be saved."));
 }
 
 // --- the template commands
@@ -123,10 +107,10 @@ void DlgTemplateIdeas::SaveFiles()
 void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
 {
     platform::guarded(kPlaceCommand, [&] {
-        DlgChild *child = m_findCardWindow ? m_findCardWindow(cardUid) : nullptr;
-        Card *card = child ? child->GetCard() : nullptr;
-        if (!card)
+        DlgChild *child = cardWindowOf(cardUid);
+        if (!child)
             return;
+        Card *card = child->GetCard();
         CMetaDraw &source = child->GetCanvas();
         QByteArray bytes;
         Bounds shape;
@@ -179,22 +163,9 @@ void DlgTemplateIdeas::SelectPairs()
         d.setSelected(d.at(partner).handle, true);
 }
 
-void DlgTemplateIdeas::MakeSelectedDefault()
-{
-    QByteArray bytes;
-    {
-        platform::CanvasBatch batch(*m_list);
-        m_controller.clipboard().CopySelectedObjects(*m_list, nullptr, bytes);
-        m_list->drawing().selectAll(false);
-    }
-    if (bytes.isEmpty())
-        return;
-    platform::CanvasBatch batch(*m_default);
-    m_default->drawing().clear();
-    m_controller.clipboard().PasteObjects(*m_default, bytes, QPoint(5, 5));
-    m_default->drawing().selectAll(false);
-    SaveFiles();
-}
+void DlgTemplateIdeas::emptyDefault() { m_default->drawing().clear(); }
+
+void DlgTemplateIdeas::saveAfterNewDefault() { SaveFiles(); }
 
 void DlgTemplateIdeas::ClearDefaultIdea()
 {
@@ -207,15 +178,7 @@ void DlgTemplateIdeas::ClearDefaultIdea()
     });
 }
 
-void DlgTemplateIdeas::OnListKey(int key, int shift)
-{
-    platform::guarded(kPlaceKeys, [&] {
-        if (key == kKeyDelete)
-            DeleteSelection();
-        else if (key == kKeyZ && shift == kShiftControl)
-            m_list->Undo(1);
-    });
-}
+void DlgTemplateIdeas::deleteOnKey() { DeleteSelection(); }
 
 void DlgTemplateIdeas::DeleteSelection()
 {
@@ -253,10 +216,7 @@ void DlgTemplateIdeas::resizeEvent(QResizeEvent *event)
     platform::guarded(kPlaceResize, [&] {
         const int w = width(), h = height();
         const int left = (2 * w) / 3;
-        m_defaultView->setGeometry(0, 0, left, kDefaultHeight);
-        m_clear->setGeometry(left, 0, w - left, kDefaultHeight);
-        m_clear->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
-        m_clear->update();
+        placeDefaultRow(QRect(0, 0, left, kDefaultHeight), QRect(left, 0, w - left, kDefaultHeight));
         m_listView->setGeometry(0, kDefaultHeight, w, std::max(1, h - kDefaultHeight));
     });
 }

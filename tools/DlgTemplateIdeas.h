@@ -33,7 +33,6 @@ public:
 
     // A click selected one half of an idea: its other half joins it.
     void SelectPairs();
-    void MakeSelectedDefault();
     void ClearDefaultIdea();
     // Delete on the list: the selection goes and the column closes up.
     void DeleteSelection();
@@ -48,6 +47,8 @@ protected:
 
 private:
     void SetUpCanvases();
-    void OnListKey(int key, int shift);
+    void emptyDefault() override;
+    void saveAfterNewDefault() override;
+    void deleteOnKey() override;
     void SaveFiles();
 };

@@ -2,9 +2,12 @@
 
 #include "controller/ProgramController.h"
 #include "editor/CImageButton.h"
+#include "editor/DlgChild.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/Guard.h"
+#include "platform/system/UiServices.h"
 #include "tools/TemplateFiles.h"
 
 #include <QCursor>
@@ -12,11 +15,30 @@
 using platform::CMetaDraw;
 using platform::canvas::CanvasView;
 
+namespace {
+
+constexpr int kKeyDelete = 46;
+constexpr int kKeyZ = 90;
+constexpr int kShiftControl = 2;
+
+} // namespace
+
+void setTemplateCanvasArea(CMetaDraw &canvas, int undoLevels, int right, int bottom)
+{
+    canvas.SetScrollX(0);
+    canvas.SetScrollY(0);
+    canvas.SetUndoLevels(undoLevels);
+    canvas.SetExtentLeft(0);
+    canvas.SetExtentTop(0);
+    canvas.SetExtentRight(right);
+    canvas.SetExtentBottom(bottom);
+}
+
 TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindowFinder findCardWindow,
                                        const Parts &parts, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
       m_list(std::make_unique<CMetaDraw>()), m_default(std::make_unique<CMetaDraw>()),
-      m_dragBeginPlace(parts.dragBeginPlace), m_dragEndPlace(parts.dragEndPlace)
+      m_dragBeginPlace(parts.dragBeginPlace), m_dragEndPlace(parts.dragEndPlace), m_keysPlace(parts.keysPlace)
 {
     m_listView = new CanvasView(m_list.get(), this);
     m_listView->setObjectName(parts.listViewId);
@@ -34,6 +56,9 @@ TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindow
     connect(m_list.get(), &CMetaDraw::DragBegin, this, &TemplateColumnPane::onDragBegin);
     connect(m_list.get(), &CMetaDraw::DragEnd, this, &TemplateColumnPane::onDragEnd);
     connect(m_list.get(), &CMetaDraw::MouseMove, this, &TemplateColumnPane::onMouseMove);
+    connect(m_list.get(), &CMetaDraw::DblClick, this,
+            [this, place = parts.doubleClickPlace] { platform::guarded(place, [&] { MakeSelectedDefault(); }); });
+    connect(m_list.get(), &CMetaDraw::KeyDown, this, &TemplateColumnPane::onListKey);
     if (parts.defaultForgetsDrops)
         connect(m_default.get(), &CMetaDraw::MouseMove, this, &TemplateColumnPane::onMouseMove);
 }
@@ -45,6 +70,56 @@ TemplateColumnPane::~TemplateColumnPane()
 }
 
 QString TemplateColumnPane::ProgramFolder() const { return m_controller.ProgramFolder(); }
+
+DlgChild *TemplateColumnPane::cardWindowOf(const QString &cardUid) const
+{
+    DlgChild *child = m_findCardWindow ? m_findCardWindow(cardUid) : nullptr;
+    return child && child->GetCard() ? child : nullptr;
+}
+
+bool TemplateColumnPane::saveCanvas(CMetaDraw &canvas, const QString &path, const QString &failureText)
+{
+    QString error;
+    if (templatefiles::Save(canvas, path, &error))
+        return true;
+    platform::ui().messageBox(failureText, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
+    return false;
+}
+
+void TemplateColumnPane::placeDefaultRow(const QRect &defaultArea, const QRect &clearArea)
+{
+    m_defaultView->setGeometry(defaultArea);
+    m_clear->setGeometry(clearArea);
+    m_clear->BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
+    m_clear->update();
+}
+
+void TemplateColumnPane::MakeSelectedDefault()
+{
+    QByteArray bytes;
+    {
+        platform::CanvasBatch batch(*m_list);
+        m_controller.clipboard().CopySelectedObjects(*m_list, nullptr, bytes);
+        m_list->drawing().selectAll(false);
+    }
+    if (bytes.isEmpty())
+        return;
+    platform::CanvasBatch batch(*m_default);
+    emptyDefault();
+    m_controller.clipboard().PasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_default->drawing().selectAll(false);
+    saveAfterNewDefault();
+}
+
+void TemplateColumnPane::onListKey(int key, int shift)
+{
+    platform::guarded(m_keysPlace, [&] {
+        if (key == kKeyDelete)
+            deleteOnKey();
+        else if (key == kKeyZ && shift == kShiftControl)
+            m_list->Undo(1); // not written until the next change
+    });
+}
 
 void TemplateColumnPane::onDragBegin()
 {

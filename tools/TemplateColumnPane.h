@@ -2,7 +2,8 @@
 // What the Template Cards and Template Ideas windows share: a column of
 // templates on a list canvas, the default (what every new card or idea
 // starts from) on a canvas of its own above it, a button that clears the
-// default, and dragging a template onto a card window.
+// default, dragging a template onto a card window, a double click that makes
+// the selection the default, and Delete and Ctrl+Z on the list.
 #include "controller/TemplatePane.h"
 
 #include <QWidget>
@@ -20,6 +21,10 @@ class CanvasView;
 }
 } // namespace platform
 
+// Starts a canvas at its top left, showing (0, 0)-(right, bottom), with
+// `undoLevels` steps of undo.
+void setTemplateCanvasArea(platform::CMetaDraw &canvas, int undoLevels, int right, int bottom);
+
 class TemplateColumnPane : public QWidget, public TemplatePane
 {
 public:
@@ -30,6 +35,10 @@ public:
     platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
     platform::canvas::CanvasView *ListView() const { return m_listView; }
     CImageButton *ClearButton() const { return m_clear; }
+
+    // The list's selection replaces the default, at (5, 5), and is written
+    // at once; nothing happens when nothing is selected.
+    void MakeSelectedDefault();
 
 protected:
     // How one pane names its parts: the views' and the button's control
@@ -43,6 +52,8 @@ protected:
         QString defaultTip;
         int dragBeginPlace = 0;
         int dragEndPlace = 0;
+        int doubleClickPlace = 0;
+        int keysPlace = 0;
         bool defaultForgetsDrops = false; // a move over the default view also counts as over the pane
     };
 
@@ -52,6 +63,21 @@ protected:
     ~TemplateColumnPane() override;
 
     QString ProgramFolder() const;
+    // The window showing the card of `cardUid`, when it holds a card.
+    DlgChild *cardWindowOf(const QString &cardUid) const;
+    // Writes `canvas` to `path`; a failure is told with `failureText` and
+    // the reason beside it.
+    bool saveCanvas(platform::CMetaDraw &canvas, const QString &path, const QString &failureText);
+    // The default view and the clear button side by side, the button's
+    // picture rebuilt for its new size.
+    void placeDefaultRow(const QRect &defaultArea, const QRect &clearArea);
+
+    // What this pane's default loses when a new one replaces it.
+    virtual void emptyDefault() = 0;
+    // Writes what a new default changed.
+    virtual void saveAfterNewDefault() = 0;
+    // Delete on the list.
+    virtual void deleteOnKey() = 0;
 
     ProgramController &m_controller;
     CardWindowFinder m_findCardWindow;
@@ -65,7 +91,9 @@ private:
     void onDragBegin();
     void onDragEnd();
     void onMouseMove();
+    void onListKey(int key, int shift);
 
     int m_dragBeginPlace;
     int m_dragEndPlace;
+    int m_keysPlace;
 };

@@ -39,6 +39,20 @@ std::unique_ptr<QSettings> open(QSettings::Scope scope, const KeyParts &k)
     return s;
 }
 
+// The names `list` gives under the key: the user's, then for HKLM those of
+// the system the user's do not have.
+QStringList namesUnder(Hive hive, const QString &keyPath, QStringList (QSettings::*list)() const)
+{
+    const KeyParts k = splitKey(keyPath);
+    QStringList names = (*open(QSettings::UserScope, k).*list)();
+    if (hive == Hive::LocalMachine) {
+        for (const QString &n : (*open(QSettings::SystemScope, k).*list)())
+            if (!names.contains(n))
+                names.append(n);
+    }
+    return names;
+}
+
 std::optional<QString> read(Hive hive, const QString &keyPath, const QString &name)
 {
     const KeyParts k = splitKey(keyPath);
@@ -111,26 +125,12 @@ bool Registry::deleteKey(Hive, const QString &keyPath)
 
 QStringList Registry::valueNames(Hive hive, const QString &keyPath)
 {
-    const KeyParts k = splitKey(keyPath);
-    QStringList names = open(QSettings::UserScope, k)->childKeys();
-    if (hive == Hive::LocalMachine) {
-        for (const QString &n : open(QSettings::SystemScope, k)->childKeys())
-            if (!names.contains(n))
-                names.append(n);
-    }
-    return names;
+    return namesUnder(hive, keyPath, &QSettings::childKeys);
 }
 
 QStringList Registry::subKeyNames(Hive hive, const QString &keyPath)
 {
-    const KeyParts k = splitKey(keyPath);
-    QStringList names = open(QSettings::UserScope, k)->childGroups();
-    if (hive == Hive::LocalMachine) {
-        for (const QString &n : open(QSettings::SystemScope, k)->childGroups())
-            if (!names.contains(n))
-                names.append(n);
-    }
-    return names;
+    return namesUnder(hive, keyPath, &QSettings::childGroups);
 }
 
 bool Registry::keyExists(Hive hive, const QString &keyPath)

@@ -91,14 +91,7 @@ TEST_F(MainWindowCardTest, RadarAndTemplateRequestsReachTheCardWindowsCanvas)
 TEST_F(MainWindowCardTest, RepairCardTellsASoundCardFromADamagedOneAndKeepsEveryIdea)
 {
     const QString repair = QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>ToolRepairCard</Cmd>");
-    auto liveIdeaTexts = [](const Card &c) {
-        QStringList texts;
-        for (const CardObject *o : c.Objects())
-            if (o->Kind() == CardObject::KindIdea && !o->IsDeleted())
-                texts << static_cast<const Idea *>(o)->GetText();
-        texts.sort();
-        return texts;
-    };
+    using testchapters::liveIdeaTexts;
     const QStringList ideas = liveIdeaTexts(card());
     ASSERT_EQ(ideas.size(), 3);
 

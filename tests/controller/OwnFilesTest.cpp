@@ -106,41 +106,53 @@ std::vector<Writer> writers()
     };
 }
 
+// Every writer, each in a fresh workspace, writes where a link stands under
+// its file's name, to what `makeEnd` made outside at `end`; `check` then
+// looks at the name and at the link's end.
+void writeThroughLinks(const char *end, const std::function<void(const QString &end)> &makeEnd,
+                       const std::function<void(const QString &path, const QString &end)> &check)
+{
+    for (const Writer &writer : writers()) {
+        SCOPED_TRACE(writer.name);
+        OwnFilesTest f;
+        const QString path = writer.target(f);
+        const QString outside = f.outside + QString::fromLatin1(end);
+        makeEnd(outside);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        replaceByLink(path, outside);
+        if (::testing::Test::HasFatalFailure())
+            return;
+        writer.write(f, path);
+        check(path, outside);
+    }
+}
+
 } // namespace
 
 TEST(OwnFiles, ALinkInTheFolderIsReplacedAndItsTargetStaysWhole)
 {
-    for (const Writer &writer : writers()) {
-        SCOPED_TRACE(writer.name);
-        OwnFilesTest f;
-        const QString path = writer.target(f);
-        const QString target = f.outside + QStringLiteral("elsewhere");
-        {
+    writeThroughLinks(
+        "elsewhere",
+        [](const QString &target) {
             QFile file(target);
             ASSERT_TRUE(file.open(QIODevice::WriteOnly));
             file.write(kOutsideBytes);
-        }
-        replaceByLink(path, target);
-        if (HasFatalFailure())
-            return;
-        writer.write(f, path);
-        EXPECT_EQ(WorkspaceFixture::readBytes(target), kOutsideBytes);
-        EXPECT_TRUE(S_ISREG(lstatMode(path)));
-        EXPECT_GT(QFileInfo(path).size(), 0);
-    }
+        },
+        [](const QString &path, const QString &target) {
+            EXPECT_EQ(WorkspaceFixture::readBytes(target), kOutsideBytes);
+            EXPECT_TRUE(S_ISREG(lstatMode(path)));
+            EXPECT_GT(QFileInfo(path).size(), 0);
+        });
 }
 
 TEST(OwnFiles, ALinkToAFifoIsNeverWrittenThrough)
 {
-    for (const Writer &writer : writers()) {
-        SCOPED_TRACE(writer.name);
-        OwnFilesTest f;
-        const QString path = writer.target(f);
-        const QString fifo = f.outside + QStringLiteral("pipe");
-        ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
-        replaceByLink(path, fifo);
-        writer.write(f, path); // would block for ever on the FIFO
-        EXPECT_TRUE(S_ISFIFO(lstatMode(fifo)));
-        EXPECT_TRUE(S_ISLNK(lstatMode(path)));
-    }
+    // A write through the link would block for ever on the FIFO.
+    writeThroughLinks(
+        "pipe", [](const QString &fifo) { ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0); },
+        [](const QString &path, const QString &fifo) {
+            EXPECT_TRUE(S_ISFIFO(lstatMode(fifo)));
+            EXPECT_TRUE(S_ISLNK(lstatMode(path)));
+        });
 }

@@ -14,10 +14,8 @@
 #include "platform/canvas/Drawing.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/ColorRef.h"
+#include "tests/support/CardWorld.h"
 #include "tests/support/RecordingUiServices.h"
-#include "tests/support/TestCardServices.h"
-#include "tests/support/TestIdeaTextRenderer.h"
-#include "tests/support/TestModelServices.h"
 #include "tests/support/TestEnv.h"
 
 #include <gtest/gtest.h>
@@ -287,15 +285,11 @@ TEST(ProgramFolderFiles, ANewIdeaFindsItsPromptPicture)
     const QString folder = platform::AppPaths::programFolder();
     QFile::remove(folder + QStringLiteral("DefaultNewDataPrompt.bmp"));
     ASSERT_EQ(CopyMissingProgramFiles(folder), QStringList());
-    platform::ScopedRecordingUi ui;
-    ScopedModelServices model;
-    ScopedCardServices program;
-    ScopedTestRenderer renderer;
-    platform::CMetaDraw canvas;
-    Card card;
-    Idea *idea = card.AddIdea(canvas, QPoint(8000, 8000), nullptr, false);
+    testenv::CardWorld world;
+    platform::CMetaDraw &canvas = world.canvas;
+    Idea *idea = world.card.AddIdea(canvas, QPoint(8000, 8000), nullptr, false);
     ASSERT_NE(idea, nullptr);
-    EXPECT_EQ(ui->boxTexts(), QStringList());
+    EXPECT_EQ(world.ui->boxTexts(), QStringList());
     int l = 0, t = 0, r = 0, b = 0;
     canvas.SetCurrentHandle(idea->CanvasHandle(2));
     ASSERT_TRUE(canvas.GetObjectBounds(l, t, r, b));

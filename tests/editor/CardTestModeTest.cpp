@@ -7,6 +7,7 @@
 #include "model/TagText.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "tests/support/QueuedRequests.h"
 
 #include <QTest>
 
@@ -32,7 +33,7 @@ protected:
     QStringList takeRequests()
     {
         QStringList out;
-        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+        for (const QString &r : testenv::takeRequests(pc))
             out << RequestTypeOf(r);
         return out;
     }
@@ -188,9 +189,7 @@ TEST_F(CardTestModeTest, TheRevisionWindowForcesATestOfTheCardInFrontAndMovesOn)
     revision.Button(DlgRevisionAndTesting::kForceStartTest)->click();
     const QString activate = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
                                  .arg(card().GetCompUID());
-    QStringList queued;
-    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-        queued << r;
+    QStringList queued = testenv::takeRequests(pc);
     EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>ForcedTesting</StartTesting>")));
     window().StartTestMode(); // as the dispatcher does for that request
     int submode = 0;
@@ -201,9 +200,7 @@ TEST_F(CardTestModeTest, TheRevisionWindowForcesATestOfTheCardInFrontAndMovesOn)
     revision.OnTestNextDue();
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
     EXPECT_TRUE(visible(answer));
-    queued.clear();
-    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-        queued << r;
+    queued = testenv::takeRequests(pc);
     EXPECT_EQ(queued.count(QStringLiteral("<RequestType>FinishTestModeChanges</RequestType>")), 1);
     EXPECT_TRUE(queued.contains(activate + QStringLiteral("<StartTesting>DueForTesting</StartTesting>")));
     EXPECT_FALSE(pc.flags().ForcedTesting());

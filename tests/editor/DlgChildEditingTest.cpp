@@ -14,6 +14,7 @@
 #include "model/Hyperlink.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/canvas/PictureFormat.h"
+#include "tests/support/QueuedRequests.h"
 
 #include <QAction>
 #include <QDir>
@@ -106,10 +107,8 @@ protected:
     }
     QString lastRequest()
     {
-        QString last;
-        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-            last = r;
-        return last;
+        const QStringList queued = testenv::takeRequests(pc);
+        return queued.isEmpty() ? QString() : queued.last();
     }
 
     testenv::MemoryClipboard clipboard;

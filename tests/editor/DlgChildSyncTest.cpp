@@ -188,12 +188,7 @@ TEST_F(DlgChildSyncTest, UndoRefusesOutsideItsModesAndWithNothingToUndo)
 
 TEST_F(DlgChildSyncTest, ChangesDuringAnUndoOrAnotherChangeAreIgnored)
 {
-    canvas().drawing().selectAll(false);
-    canvas().drawing().setSelected(handleOf(answer, 1), true);
-    canvas().drawing().setSelected(handleOf(answer, 2), true);
-    int dx = 0, dy = 90;
-    canvas().SetCurrentHandle(kSelection);
-    canvas().MoveSelection(dx, dy, kMoveFlags);
+    moveObject(answer, 0, 90);
     ASSERT_FALSE(arrowFits(toAnswer));
 
     pc.flags().SetUndoRunning(true);

@@ -156,12 +156,7 @@ TEST_F(DlgChildTest, ArrowsAreRefitASecondAfterTheLastArrowKeyMove)
 {
     const int arrow = handleOf(toAnswer, 2);
     const QList<QPoint> before = canvas().drawing().find(arrow)->points;
-    canvas().drawing().selectAll(false);
-    canvas().drawing().setSelected(handleOf(answer, 1), true);
-    canvas().drawing().setSelected(handleOf(answer, 2), true);
-    int dx = 0, dy = 40;
-    canvas().SetCurrentHandle(kSelection);
-    canvas().MoveSelection(dx, dy, kMoveFlags);
+    moveObject(answer, 0, 40);
     state().stampArrowKeyMove();
     clock.advanceMs(1000);
     window().OnTimer();
@@ -342,12 +337,7 @@ TEST_F(DlgChildTest, CommitRoundTripsWithoutTouchingTheLiveCanvas)
 {
     canvas().SetCurrentHandle(handleOf(detail));
     const Bounds moved{500, 300, 500 + boundsOf(handleOf(detail)).width(), 300 + boundsOf(handleOf(detail)).height()};
-    canvas().drawing().selectAll(false);
-    canvas().drawing().setSelected(handleOf(detail, 1), true);
-    canvas().drawing().setSelected(handleOf(detail, 2), true);
-    int dx = moved.left - boundsOf(handleOf(detail)).left, dy = moved.top - boundsOf(handleOf(detail)).top;
-    canvas().SetCurrentHandle(kSelection);
-    canvas().MoveSelection(dx, dy, kMoveFlags);
+    moveObject(detail, moved.left - boundsOf(handleOf(detail)).left, moved.top - boundsOf(handleOf(detail)).top);
     canvas().SetScrollX(120);
     const int pictureType = canvas().drawing().find(handleOf(detail, 2))->type;
     const int objects = canvas().drawing().count();

@@ -7,6 +7,7 @@
 #include "tests/support/CardWindowFixture.h"
 #include "tests/support/RecordingIdeaEditServices.h"
 #include "tests/support/Screenshots.h"
+#include "tests/support/QueuedRequests.h"
 
 #include <QTest>
 
@@ -42,7 +43,7 @@ TEST_F(IdeaEditorInCardWindow, EditingTheQuestionRetitlesTheCardByItsUid)
     editor.ParkOffscreen();
     EXPECT_EQ(card().GetPlainTextFirstIdea(), QStringLiteral("What is a concept map?"));
     QStringList titles;
-    for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+    for (const QString &r : testenv::takeRequests(pc))
         if (RequestTypeOf(r) == u"UpdateCardTitleFromFirstText")
             titles << RequestField(r, QStringLiteral("CompUIDOfCard"));
     EXPECT_EQ(titles, QStringList{card().GetCompUID()});

@@ -1,6 +1,7 @@
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/CapturedRecords.h"
 
 #include <QDir>
@@ -31,12 +32,7 @@ QByteArray readAll(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
 }
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testenv::writeFile;
 
 } // namespace
 

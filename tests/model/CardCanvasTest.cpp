@@ -17,7 +17,7 @@
 
 namespace {
 
-using cardtest::CardFixture;
+using cardtest::PromptAnswerFixture;
 using namespace platform::canvas;
 
 // A PDF without what changes from one print to the next: the time it was made.
@@ -27,17 +27,9 @@ QByteArray withoutDate(const QByteArray &pdf)
     return QString::fromLatin1(pdf).replace(made, QStringLiteral("/CreationDate ()")).toLatin1();
 }
 
-class CardCanvasTest : public CardFixture
+class CardCanvasTest : public PromptAnswerFixture
 {
 protected:
-    void SetUp() override
-    {
-        CardFixture::SetUp();
-        prompt = idea(0, 0, QStringLiteral("prompt"));
-        card.SetFirstObject(prompt);
-        answer = idea(400, 0, QStringLiteral("answer"));
-        toAnswer = link(prompt, answer);
-    }
     QByteArray drawing()
     {
         QByteArray bytes;
@@ -50,9 +42,29 @@ protected:
         canvas.AddObject(kTypeRectangle, 500, 100, 540, 140);
         return card.AddEnhancer(canvas, canvas.GetCurrentHandle(), parent);
     }
-    Idea *prompt = nullptr;
-    Idea *answer = nullptr;
-    Assoc *toAnswer = nullptr;
+    // The object's canvas objects join the canvas's selection.
+    void select(const CardObject &object)
+    {
+        for (int which : {1, 2}) {
+            if (object.CanvasHandle(which)) {
+                canvas.SetCurrentHandle(object.CanvasHandle(which));
+                canvas.SetSelected(true);
+            }
+        }
+    }
+    // The selection copied with its named data and pasted back, as the
+    // learner's copy and paste does, then the card brought up to date:
+    // `before` is its object count before the sync.
+    void pasteSelection(int &before, bool &unbound)
+    {
+        QByteArray copied;
+        canvas.SetCurrentHandle(kSelection);
+        ASSERT_TRUE(canvas.SaveObjects(copied, kSaveSelected, 10));
+        ASSERT_EQ(canvas.LoadObjects(copied, 2, 10), 1);
+        before = card.ObjectCount();
+        unbound = false;
+        card.SyncFromCanvas(canvas, unbound);
+    }
 };
 
 TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
@@ -219,20 +231,11 @@ TEST_F(CardCanvasTest, PastedIdeaGroupIsAdoptedWithItsEnhancer)
     canvas.drawing().selectAll(false);
     for (CardObject *object : {static_cast<CardObject *>(answer), extra}) {
         object->StoreInCanvas(canvas);
-        for (int which : {1, 2}) {
-            if (object->CanvasHandle(which)) {
-                canvas.SetCurrentHandle(object->CanvasHandle(which));
-                canvas.SetSelected(true);
-            }
-        }
+        select(*object);
     }
-    QByteArray copied;
-    canvas.SetCurrentHandle(kSelection);
-    ASSERT_TRUE(canvas.SaveObjects(copied, kSaveSelected, 10));
-    ASSERT_EQ(canvas.LoadObjects(copied, 2, 10), 1);
-    const int before = card.ObjectCount();
+    int before = 0;
     bool unbound = false;
-    card.SyncFromCanvas(canvas, unbound);
+    ASSERT_NO_FATAL_FAILURE(pasteSelection(before, unbound));
     EXPECT_TRUE(unbound);
     ASSERT_EQ(card.ObjectCount(), before + 2);
     auto *copy = card.ObjectAt(before);
@@ -584,20 +587,12 @@ TEST_F(CardCanvasTest, SyncAfterALargePasteStaysLinear)
     canvas.drawing().selectAll(false);
     for (const CardObject *object : card.Objects()) {
         const_cast<CardObject *>(object)->StoreInCanvas(canvas);
-        if (object->Kind() == CardObject::KindIdea) {
-            canvas.SetCurrentHandle(object->CanvasHandle(1));
-            canvas.SetSelected(true);
-            canvas.SetCurrentHandle(object->CanvasHandle(2));
-            canvas.SetSelected(true);
-        }
+        if (object->Kind() == CardObject::KindIdea)
+            select(*object);
     }
-    QByteArray copied;
-    canvas.SetCurrentHandle(kSelection);
-    ASSERT_TRUE(canvas.SaveObjects(copied, kSaveSelected, 10));
-    ASSERT_EQ(canvas.LoadObjects(copied, 2, 10), 1);
-    const int before = card.ObjectCount();
+    int before = 0;
     bool unbound = false;
-    card.SyncFromCanvas(canvas, unbound);
+    ASSERT_NO_FATAL_FAILURE(pasteSelection(before, unbound));
     EXPECT_EQ(card.ObjectCount(), before + 252);
 }
 

@@ -1,18 +1,14 @@
 #pragma once
-// A card on a headless canvas with every service the card's rules need: the
-// model's and the card program's doubles, the recording UiServices, a fixed
-// clock and the test text renderer.
+// A card on a headless canvas with every service the card's rules need (the
+// support folder's CardWorld), and the picture a new idea without text shows.
 #include "model/Assoc.h"
 #include "model/Card.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
-#include "tests/support/RecordingUiServices.h"
 #include "tests/model/CardObjectTestSupport.h"
-#include "tests/support/TestCardServices.h"
-#include "tests/support/TestIdeaTextRenderer.h"
-#include "tests/support/TestModelServices.h"
+#include "tests/support/CardWorld.h"
 #include "tests/support/ManualClock.h"
 
 #include <QFile>
@@ -21,11 +17,9 @@
 
 namespace cardtest {
 
-class CardFixture : public ::testing::Test
+class CardFixture : public ::testing::Test, protected testenv::CardWorld
 {
 protected:
-    static constexpr std::int64_t kNow = 1700000000; // seconds
-
     void SetUp() override { writePicture(promptPath, 40, 10); }
     void TearDown() override { QFile::remove(promptPath); }
 
@@ -56,14 +50,25 @@ protected:
     Assoc *assocIn(Card &c, const CompUID &uid) { return static_cast<Assoc *>(c.FindObjectByUID(uid, false)); }
 
     const QString promptPath = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
-    platform::ManualClock clock{kNow * 1000};
-    platform::ScopedClock clockScope{clock};
-    platform::ScopedRecordingUi ui;
-    ScopedModelServices model;
-    ScopedCardServices program;
-    ScopedTestRenderer renderer;
-    platform::CMetaDraw canvas;
-    Card card;
+};
+
+// The smallest card with something to test: a prompt, the card's first
+// idea, linked to an answer beside it.
+class PromptAnswerFixture : public CardFixture
+{
+protected:
+    void SetUp() override
+    {
+        CardFixture::SetUp();
+        prompt = idea(0, 0, QStringLiteral("prompt"));
+        card.SetFirstObject(prompt);
+        answer = idea(400, 0, QStringLiteral("answer"));
+        toAnswer = link(prompt, answer);
+    }
+
+    Idea *prompt = nullptr;
+    Idea *answer = nullptr;
+    Assoc *toAnswer = nullptr;
 };
 
 } // namespace cardtest

@@ -7,9 +7,9 @@
 
 namespace {
 
-using cardtest::CardFixture;
+using cardtest::PromptAnswerFixture;
 
-class CardTestingTest : public CardFixture
+class CardTestingTest : public PromptAnswerFixture
 {
 protected:
     static constexpr std::uint32_t T = kNow + 100; // the pass's test time
@@ -18,11 +18,7 @@ protected:
 
     void SetUp() override
     {
-        CardFixture::SetUp();
-        prompt = idea(0, 0, QStringLiteral("prompt"));
-        card.SetFirstObject(prompt);
-        answer = idea(400, 0, QStringLiteral("answer"));
-        toAnswer = link(prompt, answer);
+        PromptAnswerFixture::SetUp();
         program->testTime = T;
     }
     void startPass()
@@ -37,9 +33,6 @@ protected:
     }
     void due(Assoc *assoc, int index) { assoc->SetSchedule(std::uint32_t(kNow - 10), index); }
 
-    Idea *prompt = nullptr;
-    Idea *answer = nullptr;
-    Assoc *toAnswer = nullptr;
 };
 
 TEST_F(CardTestingTest, AdvanceMovesEveryTestedAssociationOneIntervalOnAndMarks)

@@ -11,6 +11,7 @@
 #include "platform/system/WorkCount.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/TestModelServices.h"
 
 #include <QDir>
@@ -41,12 +42,7 @@ QByteArray readBytes(const QString &path)
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
 
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
-}
+using testenv::writeFile;
 
 QByteArray utf16(const QString &text)
 {
@@ -136,7 +132,7 @@ TEST_F(ChapterTest, DrawingsAreWrittenBackAsStoredUnlessChanged)
     const qsizetype at = original.indexOf(marker);
     ASSERT_GE(at, 0);
     original.insert(at + marker.size(), utf16(QStringLiteral("&x")));
-    writeBytes(path, original);
+    writeFile(path, original);
 
     QByteArray firstDrawing, secondDrawing;
     {
@@ -168,7 +164,7 @@ TEST_F(ChapterTest, ChaptersReadOneAfterAnotherKeepTheirOwnDrawings)
     const QString pathA = copyOfFixture(QStringLiteral("shared_a"));
     const QByteArray originalA = readBytes(pathA);
     const QString pathB = testenv::freshFolder(QStringLiteral("shared_b")) + QStringLiteral("b.chp");
-    writeBytes(pathB, utf16(kHeader + cardRecord(1700000100, 0, QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>")
+    writeFile(pathB, utf16(kHeader + cardRecord(1700000100, 0, QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>")
                                                                      .arg(QString(4000, u'x')))));
     auto a = loaded(pathA);
     QByteArray savedB;
@@ -229,13 +225,13 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
     // The same cards with the chapter's own elements after them; and a
     // file that names no UID anywhere.
     const QString late = folder + QStringLiteral("late.chp");
-    writeBytes(late, utf16(cards + kHeader));
+    writeFile(late, utf16(cards + kHeader));
     auto lateChapter = loaded(late);
     ASSERT_EQ(lateChapter->CardCount(), 8);
     EXPECT_EQ(lateChapter->GetUID(), (CompUID{1700000000, 1234}));
     EXPECT_EQ(lateChapter->CardAt(7)->PictureBytes().Size(), std::uint32_t(2 * (5 * part + 10)));
     lateChapter.reset();
-    writeBytes(late, utf16(QStringLiteral("<Other>%1</Other><UID").arg(QString(3 * part, u'y'))));
+    writeFile(late, utf16(QStringLiteral("<Other>%1</Other><UID").arg(QString(3 * part, u'y'))));
     Chapter none;
     none.SetPath(late);
     EXPECT_FALSE(none.Load());
@@ -262,7 +258,7 @@ TEST_F(ChapterTest, DamagedFilesReadInPartsGiveWhatTheWholeTextGives)
         Chapter whole;
         whole.ReadText(text);
         const QString path = folder + QStringLiteral("d%1.chp").arg(round);
-        writeBytes(path, utf16(text));
+        writeFile(path, utf16(text));
         auto inParts = loaded(path);
         EXPECT_EQ(inParts->CardCount(), whole.CardCount()) << round;
         EXPECT_EQ(inParts->KeptRecordCount(), whole.KeptRecordCount()) << round;
@@ -283,7 +279,7 @@ TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
     text.reserve(units + 16);
     while (text.size() < units)
         text += QStringLiteral("<x<x<x<x<x<x<x<x");
-    writeBytes(path, utf16(text));
+    writeFile(path, utf16(text));
     const platform::WorkCountScope work;
     auto chapter = loaded(path);
     // Searching the record again from its start after each part costs some
@@ -328,7 +324,7 @@ TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 TEST_F(ChapterTest, ElementsInAnyOrderAndNoUID1)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("order"));
-    writeBytes(folder + "a.chp", utf16(QStringLiteral("<VersionQuillarborThatSavedThis>12</VersionQuillarborThatSavedThis>"
+    writeFile(folder + "a.chp", utf16(QStringLiteral("<VersionQuillarborThatSavedThis>12</VersionQuillarborThatSavedThis>"
                                                       "<UID2>7</UID2><UID1>42</UID1>")));
     auto chapter = loaded(folder + "a.chp");
     EXPECT_EQ(chapter->GetUID(), (CompUID{42, 7}));
@@ -336,7 +332,7 @@ TEST_F(ChapterTest, ElementsInAnyOrderAndNoUID1)
     EXPECT_EQ(chapter->CardCount(), 0);
 
     for (const QString &text : {QString(), QStringLiteral("<UID2>7</UID2>")}) {
-        writeBytes(folder + "b.chp", utf16(text));
+        writeFile(folder + "b.chp", utf16(text));
         Chapter other;
         other.SetPath(folder + "b.chp");
         EXPECT_FALSE(other.Load());
@@ -538,7 +534,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
     QByteArray after;
     {
         const QString other = testenv::freshFolder(QStringLiteral("killed-new"));
-        writeBytes(other + QStringLiteral("Big.chp"), before);
+        writeFile(other + QStringLiteral("Big.chp"), before);
         Chapter chapter;
         chapter.SetPath(other + QStringLiteral("Big.chp"));
         ASSERT_TRUE(chapter.Load());
@@ -566,13 +562,13 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
     const double points[] = {0.0, 0.1, 0.5, 0.9, 1.0};
     // What a kill between naming the new file and the rename leaves, and a
     // learner's own copy: the next load removes the first only.
-    writeBytes(folder + QStringLiteral(".Big.chp.saving-AbCdEf"), after);
-    writeBytes(folder + QStringLiteral("Big.chp.backup"), before);
+    writeFile(folder + QStringLiteral(".Big.chp.saving-AbCdEf"), after);
+    writeFile(folder + QStringLiteral("Big.chp.backup"), before);
     int outcomes[2] = {0, 0}; // old, new
     for (int round = 0; round < 3; ++round) {
         for (const double point : points) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", killed at " << point);
-            writeBytes(path, before);
+            writeFile(path, before);
             int ready[2];
             ASSERT_EQ(pipe(ready), 0);
             const pid_t child = fork();
@@ -659,7 +655,7 @@ TEST_F(ChapterTest, ANewChapterIsFirstOfferedInTheDocumentsFolder)
 TEST_F(ChapterTest, NamingRefusalsShowTheirTexts)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("naming"));
-    writeBytes(folder + "Taken.chp", utf16(kHeader));
+    writeFile(folder + "Taken.chp", utf16(kHeader));
     // A link to nowhere is a name in use too: saving through it would make
     // a file wherever it points.
     ASSERT_TRUE(QFile::link(folder + "nowhere/x.chp", folder + "Link.chp"));
@@ -896,11 +892,11 @@ TEST_F(ChapterTest, CreateFileWithNameKeepsTheFormerFile)
 TEST_F(ChapterTest, LoadingSetsTheChapterFolderExceptForTheTutorial)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("tutorial"));
-    writeBytes(folder + "Hands_On_Tutorial.chp", utf16(kHeader));
+    writeFile(folder + "Hands_On_Tutorial.chp", utf16(kHeader));
     Chapter::SetChapterFolder(QStringLiteral("/elsewhere/"));
     loaded(folder + "Hands_On_Tutorial.chp");
     EXPECT_EQ(Chapter::ChapterFolder(), QStringLiteral("/elsewhere/"));
-    writeBytes(folder + "Other.chp", utf16(kHeader));
+    writeFile(folder + "Other.chp", utf16(kHeader));
     loaded(folder + "Other.chp");
     EXPECT_EQ(Chapter::ChapterFolder(), folder);
 }
@@ -1074,7 +1070,7 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
     };
     for (const BadCase &c : cases) {
         const QString path = folder + c.name + QStringLiteral(".chp");
-        writeBytes(path, utf16(kHeader + c.text));
+        writeFile(path, utf16(kHeader + c.text));
         auto chapter = loaded(path);
         EXPECT_EQ(chapter->CardCount(), c.cards) << c.name;
         EXPECT_EQ(chapter->GetLoadReport().lines(), QStringList{c.note}) << c.name;
@@ -1100,7 +1096,7 @@ TEST_F(ChapterTest, DepthsWalkOnPastAParentKeptUnread)
 {
     // The parent named is no card of the file.
     const QString path = testenv::freshFolder(QStringLiteral("keptparent")) + QStringLiteral("kept.chp");
-    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
+    writeFile(path, utf16(kHeader + cardRecord(1700000010, 1700000090) + cardRecord(1700000020, 1700000010)
                            + cardRecord(1700000030, 0) + cardRecord(1700000040, 1700000030)));
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 4);
@@ -1121,7 +1117,7 @@ TEST_F(ChapterTest, DepthsWalkOnPastAParentKeptUnread)
 TEST_F(ChapterTest, DeletingAllCardsDropsTheUnreadEnd)
 {
     const QString path = testenv::freshFolder(QStringLiteral("tail")) + QStringLiteral("tail.chp");
-    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea"));
+    writeFile(path, utf16(kHeader + cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea"));
     auto chapter = loaded(path);
     ASSERT_TRUE(chapter->BuildText().text.endsWith(u"<Card><O><Type>Idea"));
     chapter->DeleteAllCards();
@@ -1172,7 +1168,7 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
                     .arg(uid + 2);
     }
     const QString path = testenv::freshFolder(QStringLiteral("manykept")) + QStringLiteral("kept.chp");
-    writeBytes(path, utf16(text));
+    writeFile(path, utf16(text));
     auto chapter = loaded(path);
     // The idea-less records are cards now, each in its place.
     ASSERT_EQ(chapter->CardCount(), 2 * kCards);
@@ -1192,7 +1188,7 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
 TEST_F(ChapterTest, OddLengthFileLoadsWithoutItsLastByte)
 {
     const QString path = testenv::freshFolder(QStringLiteral("odd")) + QStringLiteral("odd.chp");
-    writeBytes(path, utf16(kHeader + cardRecord(1700000010, 0)) + QByteArray(1, 'x'));
+    writeFile(path, utf16(kHeader + cardRecord(1700000010, 0)) + QByteArray(1, 'x'));
     auto chapter = loaded(path);
     EXPECT_EQ(chapter->CardCount(), 1);
     EXPECT_EQ(chapter->GetLoadReport().lines(),
@@ -1206,7 +1202,7 @@ TEST_F(ChapterTest, HundredThousandDeepChainIsWalkedWithoutRecursion)
     for (int i = 0; i < kDepth; ++i)
         text += cardRecord(1700000000u + std::uint32_t(2 * i + 2), i == 0 ? 0 : 1700000000u + std::uint32_t(2 * i));
     const QString path = testenv::freshFolder(QStringLiteral("deep")) + QStringLiteral("deep.chp");
-    writeBytes(path, utf16(text));
+    writeFile(path, utf16(text));
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), kDepth);
     chapter->ComputeDepths();

@@ -7,6 +7,7 @@
 #include "platform/system/WindowIds.h"
 #include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tests/support/ManualClock.h"
 
 #include <QClipboard>
@@ -46,13 +47,8 @@ private:
     bool m_had;
 };
 
-void writeTestFile(const QString &path, const QByteArray &bytes = "x")
-{
-    QDir().mkpath(QFileInfo(path).absolutePath());
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+// A file of a byte or of `bytes`, with the folders it needs.
+void makeFile(const QString &path, const QByteArray &bytes = "x") { testenv::writeFile(path, bytes); }
 
 std::int64_t utc(int y, int mo, int d, int h, int mi)
 {
@@ -175,11 +171,11 @@ TEST(SystemUtils, DeleteDirectoryTreeStaysInsideTheTree)
     const QString root = testenv::freshFolder(QStringLiteral("deltree"));
     const QString tree = root + QStringLiteral("tree");
     const QString outside = root + QStringLiteral("outside/");
-    writeTestFile(tree + QStringLiteral("/a.txt"));
-    writeTestFile(tree + QStringLiteral("/.hidden"));
-    writeTestFile(tree + QStringLiteral("/sub/b.txt"));
-    writeTestFile(tree + QStringLiteral("/sub/deeper/c.txt"));
-    writeTestFile(outside + QStringLiteral("keep.txt"));
+    makeFile(tree + QStringLiteral("/a.txt"));
+    makeFile(tree + QStringLiteral("/.hidden"));
+    makeFile(tree + QStringLiteral("/sub/b.txt"));
+    makeFile(tree + QStringLiteral("/sub/deeper/c.txt"));
+    makeFile(outside + QStringLiteral("keep.txt"));
     ASSERT_TRUE(QFile::link(outside, tree + QStringLiteral("/sub/linked-folder")));
     ASSERT_TRUE(QFile::link(outside + QStringLiteral("keep.txt"), tree + QStringLiteral("/linked-file")));
 
@@ -199,7 +195,7 @@ TEST(SystemUtils, DeleteDirectoryTreeNeverRemovesTheHomeHoweverItIsSpelled)
 {
     const QString root = testenv::freshFolder(QStringLiteral("deltree-home"));
     const QString home = root + QStringLiteral("learner");
-    writeTestFile(home + QStringLiteral("/thesis.chp"));
+    makeFile(home + QStringLiteral("/thesis.chp"));
     ASSERT_TRUE(QFile::link(home, root + QStringLiteral("to-home")));
     const QByteArray before = qgetenv("HOME");
     qputenv("HOME", QFile::encodeName(home));
@@ -218,7 +214,7 @@ TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
     const QString own = testenv::freshFolder(QStringLiteral("deltree-own"));
     const QString tree = root + QStringLiteral("tree/");
     for (int i = 0; i < 4; ++i)
-        writeTestFile(tree + QStringLiteral("locked/f%1.txt").arg(i));
+        makeFile(tree + QStringLiteral("locked/f%1.txt").arg(i));
     // The folder holding the files is read-only to whoever runs the delete.
     QFile::setPermissions(tree + QStringLiteral("locked"), QFileDevice::ReadOwner | QFileDevice::ExeOwner
                                                                | QFileDevice::ReadOther | QFileDevice::ExeOther);
@@ -242,7 +238,7 @@ TEST(SystemUtils, DeleteDirectoryTreeDoesNotWaitOnFilesItMayNotDelete)
 TEST(SystemUtils, WriteResourceToFileRefusals)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("resource"));
-    writeTestFile(folder + QStringLiteral("there.bin"), "old");
+    makeFile(folder + QStringLiteral("there.bin"), "old");
     EXPECT_EQ(WriteResourceToFile(0, u"BIN"_qs, u"a.bin"_qs, folder, true), 0);
     EXPECT_EQ(WriteResourceToFile(5, u""_qs, u"a.bin"_qs, folder, true), 0);
     EXPECT_EQ(WriteResourceToFile(5, u"BIN"_qs, u""_qs, folder, true), 0);
@@ -259,8 +255,8 @@ TEST(SystemUtils, OpenWithShellOpensDocumentsAndAddresses)
     platform::ScopedRecordingUi ui;
     platform::ScopedRecordingShell shell;
     const QString folder = testenv::freshFolder(QStringLiteral("open"));
-    writeTestFile(folder + QStringLiteral("sub/notes.txt"));
-    writeTestFile(folder + QStringLiteral("a; rm -rf ~.txt"));
+    makeFile(folder + QStringLiteral("sub/notes.txt"));
+    makeFile(folder + QStringLiteral("a; rm -rf ~.txt"));
 
     struct Case
     {
@@ -310,12 +306,12 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
 
     // Programs and desktop entries in links are refused, never run.
     const QString script = folder + u"run.sh"_qs;
-    writeTestFile(script, "#!/bin/sh\n");
+    makeFile(script, "#!/bin/sh\n");
     QFile::setPermissions(script, QFile::permissions(script) | QFileDevice::ExeOwner);
-    writeTestFile(folder + u"evil.desktop"_qs);
-    writeTestFile(folder + u"setup.exe"_qs);
+    makeFile(folder + u"evil.desktop"_qs);
+    makeFile(folder + u"setup.exe"_qs);
     const QString noSuffix = folder + u"runme"_qs;
-    writeTestFile(noSuffix, "#!/bin/sh\necho hi\n");
+    makeFile(noSuffix, "#!/bin/sh\necho hi\n");
     QFile::setPermissions(noSuffix, QFile::permissions(noSuffix) | QFileDevice::ExeOwner);
     for (const QString &target : {script, folder + u"evil.desktop"_qs, folder + u"setup.exe"_qs, noSuffix}) {
         ui->clear();
@@ -332,7 +328,7 @@ TEST(SystemUtils, OpenWithShellFailuresAndPrograms)
     // target, and an executable file whatever its first bytes (a shell runs
     // one without "#!" as a script).
     const auto made = [](const QString &path, const QByteArray &bytes) {
-        writeTestFile(path, bytes);
+        makeFile(path, bytes);
         return path;
     };
     const auto executable = [](const QString &path) {

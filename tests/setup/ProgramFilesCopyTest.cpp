@@ -5,6 +5,7 @@
 
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -16,15 +17,7 @@ namespace {
 
 using platform::MsgResult;
 
-void write(const QString &path, const QByteArray &bytes, QFileDevice::Permissions mode = {})
-{
-    QFile file(path);
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly)) << path.toStdString();
-    file.write(bytes);
-    file.close();
-    if (mode)
-        QFile::setPermissions(path, mode);
-}
+using testenv::writeFile;
 
 QByteArray read(const QString &path)
 {
@@ -34,7 +27,7 @@ QByteArray read(const QString &path)
 
 void writeEmptyManifest(const QString &folder)
 {
-    write(folder + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
+    writeFile(folder + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
 }
 
 constexpr QFileDevice::Permissions kProgram = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -49,13 +42,13 @@ struct ProgramFilesCopy : ::testing::Test
 
     void SetUp() override
     {
-        write(from + u"A.JPG"_qs, "jpeg");
-        write(from + u"page.html"_qs, "<p>page</p>");
-        write(from + u"readme.txt"_qs, "not ours");
-        write(from + u"notes"_qs, "no dot");
-        write(from + u"Quillarbor"_qs, "#!program", kProgram);
-        write(from + u"TempIdeas.ocx"_qs, "new ideas");
-        write(from + u"Open.tpl"_qs, "new templates", kProgram | QFileDevice::WriteOther);
+        writeFile(from + u"A.JPG"_qs, "jpeg");
+        writeFile(from + u"page.html"_qs, "<p>page</p>");
+        writeFile(from + u"readme.txt"_qs, "not ours");
+        writeFile(from + u"notes"_qs, "no dot");
+        writeFile(from + u"Quillarbor"_qs, "#!program", kProgram);
+        writeFile(from + u"TempIdeas.ocx"_qs, "new ideas");
+        writeFile(from + u"Open.tpl"_qs, "new templates", kProgram | QFileDevice::WriteOther);
         QFile::link(from + u"page.html"_qs, from + u"linked.htm"_qs);
     }
 };
@@ -80,12 +73,12 @@ TEST_F(ProgramFilesCopy, CopiesTheProgramFilesInNameOrderKeepingTheirModes)
 TEST_F(ProgramFilesCopy, TheBundledFilesFolderIsCopiedWholeWithoutItsLinks)
 {
     const QString outside = testenv::freshFolder(u"outside"_qs);
-    write(outside + u"secret.htm"_qs, "not ours");
+    writeFile(outside + u"secret.htm"_qs, "not ours");
     ASSERT_TRUE(QDir().mkpath(from + u"resources/toolbox"_qs));
     ASSERT_TRUE(QDir().mkpath(from + u"resources/tips"_qs));
-    write(from + u"resources/toolbox/Tool.htm"_qs, "<p>tool</p>");
-    write(from + u"resources/tips/Tips.tip"_qs, "tips");
-    write(from + u"resources/readme.txt"_qs, "any kind");
+    writeFile(from + u"resources/toolbox/Tool.htm"_qs, "<p>tool</p>");
+    writeFile(from + u"resources/tips/Tips.tip"_qs, "tips");
+    writeFile(from + u"resources/readme.txt"_qs, "any kind");
     QFile::link(outside + u"secret.htm"_qs, from + u"resources/toolbox/linked.htm"_qs);
     QFile::link(outside, from + u"resources/elsewhere"_qs);
 
@@ -111,8 +104,8 @@ TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
 {
     // An earlier install of ours, with files the learner put there since.
     writeEmptyManifest(to);
-    write(to + u"TempIdeas.ocx"_qs, "my ideas");
-    write(to + u"Quillarbor"_qs, "old program", kProgram);
+    writeFile(to + u"TempIdeas.ocx"_qs, "my ideas");
+    writeFile(to + u"Quillarbor"_qs, "old program", kProgram);
     ui->pushAnswer(MsgResult::No);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
     EXPECT_EQ(ui->boxTexts(),
@@ -153,7 +146,7 @@ TEST_F(ProgramFilesCopy, AFailedCopyStopsNamingTheFileAndLeavesEveryCopiedFileWh
 TEST_F(ProgramFilesCopy, AnUnreadableFileStopsTheCopyWithItsName)
 {
     const QString locked = from + u"B.htm"_qs;
-    write(locked, "locked", QFileDevice::WriteOwner);
+    writeFile(locked, "locked", QFileDevice::WriteOwner);
     const QString target = to;
     const QString source = from;
     const QString own = testenv::freshFolder(u"unprivileged"_qs);
@@ -191,7 +184,7 @@ TEST_F(ProgramFilesCopy, CancelInTheProgressBoxStopsTheCopyWithEveryCopiedFileWh
 
 TEST_F(ProgramFilesCopy, AFolderOfOtherFilesIsRefusedAndLargeFilesAreCopiedInPieces)
 {
-    write(to + u"thesis.chp"_qs, "the learner's");
+    writeFile(to + u"thesis.chp"_qs, "the learner's");
     EXPECT_FALSE(installcopy::CopyProgramFiles(from, to));
     EXPECT_EQ(ui->boxTexts(), QStringList{*installrules::InstallFolderRefusal(to)});
     EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden), QStringList{u"thesis.chp"_qs});
@@ -201,7 +194,7 @@ TEST_F(ProgramFilesCopy, AFolderOfOtherFilesIsRefusedAndLargeFilesAreCopiedInPie
     QByteArray big(int(installcopy::kCopyChunkBytes * 2 + 123), 'x');
     for (int i = 0; i < big.size(); i += 4099)
         big[i] = char(i % 251);
-    write(from + u"Big.bmp"_qs, big);
+    writeFile(from + u"Big.bmp"_qs, big);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, fresh));
     EXPECT_EQ(read(fresh + u"Big.bmp"_qs), big);
     InstallManifest manifest;

@@ -25,6 +25,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
+#include "tests/support/ChapterFiles.h"
 #include "tests/support/DlgChildTestAccess.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/ManualClock.h"
@@ -92,6 +93,16 @@ protected:
     void setCurrentCardWindow(DlgChild *window) { windows.SetCurrentCardWindow(window, window); }
     // The canvas handle of an object's first or second canvas object.
     static int handleOf(const CardObject *object, int which = 1) { return object ? object->CanvasHandle(which) : 0; }
+    // The object's canvas objects alone selected and moved by (dx, dy), as
+    // a drag of the selection moves them; the selection stays.
+    void moveObject(const CardObject *object, int dx, int dy)
+    {
+        canvas().drawing().selectAll(false);
+        canvas().drawing().setSelected(handleOf(object, 1), true);
+        canvas().drawing().setSelected(handleOf(object, 2), true);
+        canvas().SetCurrentHandle(platform::canvas::kSelection);
+        canvas().MoveSelection(dx, dy, platform::canvas::kMoveFlags);
+    }
 
     platform::ManualClock clock{kNow * 1000};
     platform::ScopedClock scopedClock{clock};
@@ -126,10 +137,7 @@ private:
         scratch.SetFillColor(0x40C0FF);
         enhancer = raw->AddEnhancer(scratch, scratch.GetCurrentHandle(), *answer);
         raw->SetView(0.0f, 0.0f, 1.0f);
-        QByteArray bytes;
-        scratch.SetCurrentHandle(platform::canvas::kWholeDrawing);
-        EXPECT_TRUE(scratch.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
-        raw->SetPictureBytes(bytes);
+        EXPECT_TRUE(testchapters::keepDrawing(*raw, scratch));
         EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
         m_chapter = pc.chapters().AddChapter(std::move(chapter));
         m_card = raw;

@@ -29,20 +29,11 @@ private:
 RecordingUiServices::RecordingUiServices() = default;
 RecordingUiServices::~RecordingUiServices() = default;
 
-QStringList RecordingUiServices::boxTexts() const
+QStringList RecordingUiServices::textsOf(Kind kind) const
 {
     QStringList out;
     for (const Entry &e : m_entries)
-        if (e.kind == Kind::Box)
-            out.append(e.text);
-    return out;
-}
-
-QStringList RecordingUiServices::noticeTexts() const
-{
-    QStringList out;
-    for (const Entry &e : m_entries)
-        if (e.kind == Kind::Notice)
+        if (e.kind == kind)
             out.append(e.text);
     return out;
 }

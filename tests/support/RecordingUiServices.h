@@ -53,8 +53,10 @@ public:
 
     const QList<Entry> &entries() const { return m_entries; }
     // The texts of the boxes shown, in order.
-    QStringList boxTexts() const;
-    QStringList noticeTexts() const;
+    QStringList boxTexts() const { return textsOf(Kind::Box); }
+    QStringList noticeTexts() const { return textsOf(Kind::Notice); }
+    // The texts of the entries of one kind, in order.
+    QStringList textsOf(Kind kind) const;
     QString lastBoxText() const;
     QString lastBoxTitle() const;
     QString lastBoxDetail() const;

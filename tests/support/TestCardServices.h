@@ -3,6 +3,7 @@
 // test state and the statistics are recorded, and the due-card offer answers
 // from a script. Header only, for the tests and the benchmarks.
 #include "model/CardServices.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QStringList>
 
@@ -55,17 +56,6 @@ public:
 };
 
 // Installs a TestCardServices for the scope and puts back what was before.
-class ScopedCardServices
+class ScopedCardServices : public ScopedServices<TestCardServices, CardServices>
 {
-public:
-    ScopedCardServices() : m_previous(CardServices::Install(m_services.All())) {}
-    ~ScopedCardServices() { CardServices::Install(m_previous); }
-    ScopedCardServices(const ScopedCardServices &) = delete;
-    ScopedCardServices &operator=(const ScopedCardServices &) = delete;
-    TestCardServices *operator->() { return &m_services; }
-    TestCardServices &operator*() { return m_services; }
-
-private:
-    TestCardServices m_services;
-    CardServices m_previous;
 };

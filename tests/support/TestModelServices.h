@@ -6,6 +6,7 @@
 // use it without the test library.
 #include "model/CompUID.h"
 #include "model/ModelServices.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QStringList>
 
@@ -69,17 +70,6 @@ public:
 
 // Installs a TestModelServices for the lifetime of the scope and puts back
 // what was installed before.
-class ScopedModelServices
+class ScopedModelServices : public ScopedServices<TestModelServices, ModelServices>
 {
-public:
-    ScopedModelServices() : m_previous(ModelServices::Install(m_services.All())) {}
-    ~ScopedModelServices() { ModelServices::Install(m_previous); }
-    ScopedModelServices(const ScopedModelServices &) = delete;
-    ScopedModelServices &operator=(const ScopedModelServices &) = delete;
-    TestModelServices *operator->() { return &m_services; }
-    TestModelServices &operator*() { return m_services; }
-
-private:
-    TestModelServices m_services;
-    ModelServices m_previous;
 };

@@ -12,6 +12,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/Drawing.h"
+#include "tests/support/ChapterFiles.h"
 #include "tests/support/TestModelServices.h"
 
 #include <gtest/gtest.h>
@@ -41,15 +42,7 @@ std::unique_ptr<Chapter> loaded(const QString &path)
     return chapter;
 }
 
-QStringList liveIdeaTexts(const Card &card)
-{
-    QStringList texts;
-    for (const CardObject *o : card.Objects())
-        if (o->Kind() == CardObject::KindIdea && !o->IsDeleted())
-            texts << static_cast<const Idea *>(o)->GetText();
-    texts.sort();
-    return texts;
-}
+using testchapters::liveIdeaTexts;
 
 } // namespace
 
@@ -76,10 +69,7 @@ TEST(CardWalk, PlantAFaultInTheFirstCard)
     ASSERT_NE(canvas.AddObject(kTypeEllipse, at.right + 150, at.top, at.right + 210, at.top + 60), 0);
     canvas.SetFillColor(0x3060E0);
     canvas.SetTagname(kPlantedTag);
-    QByteArray bytes;
-    canvas.SetCurrentHandle(kWholeDrawing);
-    ASSERT_TRUE(canvas.SaveObjects(bytes, kSaveAll, kFormatDrawing));
-    card.SetPictureBytes(bytes);
+    ASSERT_TRUE(testchapters::keepDrawing(card, canvas));
     ASSERT_TRUE(chapter->Save()) << chapter->LastError().toStdString();
 }
 

@@ -8,6 +8,7 @@
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/ChapterFiles.h"
 #include "tests/support/RecordingStudyResults.h"
+#include "tests/support/QueuedRequests.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TreeRows.h"
 
@@ -46,19 +47,8 @@ struct KnowledgeTreeWindow : ModelFixture
         return {};
     }
     int rowOf(const QString &title) { return tree->RowOfUid(uidOf(title)); }
-    void select(std::initializer_list<int> rows)
-    {
-        list().clearSelection();
-        for (int row : rows)
-            list().setSelected(row, true);
-    }
-    QStringList requests()
-    {
-        QStringList out;
-        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-            out << r;
-        return out;
-    }
+    void select(std::initializer_list<int> rows) { testenv::selectRows(list(), rows); }
+    QStringList requests() { return testenv::takeRequests(pc); }
     // Every row as "parent:text", which the chapters must agree with.
     QStringList rows() { return testenv::treeRows(list()); }
     QStringList expectedRows() { return testenv::chapterRows(pc); }

@@ -20,6 +20,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
+#include "tests/support/ChapterFiles.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestModelServices.h"
@@ -63,38 +64,25 @@ FixtureUids writeFixtureChapter(ProgramController &pc, const QString &path)
     {
         auto card = chapter->NewCard();
         platform::CMetaDraw scratch;
-        const QString texts[] = {QStringLiteral("Capital of France?"), QStringLiteral("Paris"),
-                                 QStringLiteral("on the Seine")};
-        Idea *question = card->AddIdea(scratch, QPoint(120, 120), &texts[0], false);
-        Idea *answer = card->AddIdea(scratch, QPoint(460, 80), &texts[1], false);
-        Idea *detail = card->AddIdea(scratch, QPoint(460, 300), &texts[2], false);
-        card->SetFirstObject(question);
-        Assoc *a = card->AddAssociation(scratch, question, answer);
-        Assoc *d = card->AddAssociation(scratch, question, detail);
+        const QList<Idea *> ideas = testchapters::addFranceQuestion(*card, scratch);
+        Assoc *a = card->AddAssociation(scratch, ideas[0], ideas[1]);
+        Assoc *d = card->AddAssociation(scratch, ideas[0], ideas[2]);
         a->SetSchedule(std::uint32_t(kNow) - 3600, kIndex);
         d->SetSchedule(std::uint32_t(kNow) - 60, kIndex);
         card->SetTitle(QStringLiteral("France"));
         card->SetView(0.0f, 0.0f, 1.0f);
-        QByteArray bytes;
-        scratch.SetCurrentHandle(kWholeDrawing);
-        EXPECT_TRUE(scratch.SaveObjects(bytes, kSaveAll, kFormatDrawing));
-        card->SetPictureBytes(bytes);
+        EXPECT_TRUE(testchapters::keepDrawing(*card, scratch));
         uids = {card->GetUID(), a->GetUID(), d->GetUID(), {}};
         EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
     }
     {
         auto card = chapter->NewCard();
         platform::CMetaDraw scratch;
-        const QString texts[] = {QStringLiteral("Capital of Spain?"), QStringLiteral("Madrid")};
-        Idea *question = card->AddIdea(scratch, QPoint(120, 120), &texts[0], false);
-        Idea *answer = card->AddIdea(scratch, QPoint(460, 120), &texts[1], false);
-        card->SetFirstObject(question);
-        Assoc *a = card->AddAssociation(scratch, question, answer);
+        const QList<Idea *> ideas = testchapters::addQuestion(*card, scratch, QStringLiteral("Capital of Spain?"),
+                                                              {{QStringLiteral("Madrid"), QPoint(460, 120)}});
+        Assoc *a = card->AddAssociation(scratch, ideas[0], ideas[1]);
         a->SetSchedule(std::uint32_t(kNow) + 86400, kIndex);
-        QByteArray bytes;
-        scratch.SetCurrentHandle(kWholeDrawing);
-        EXPECT_TRUE(scratch.SaveObjects(bytes, kSaveAll, kFormatDrawing));
-        card->SetPictureBytes(bytes);
+        EXPECT_TRUE(testchapters::keepDrawing(*card, scratch));
         uids.later = a->GetUID();
         EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
     }

@@ -20,13 +20,7 @@ class MainWindowEditing : public ProgramWindowFixture
 protected:
     void colourIsOneUndoStep(bool editing);
     void newIdeaGoesWithOneUndo(bool byKey);
-    static int ideaCount(const Card &card)
-    {
-        int n = 0;
-        for (const CardObject *o : card.Objects())
-            n += o->Kind() == CardObject::KindIdea && !o->IsDeleted();
-        return n;
-    }
+    static int ideaCount(const Card &card) { return int(testchapters::liveIdeas(card).size()); }
     // The point of the window's canvas view over an idea's shape.
     static QPoint pointOver(DlgChild &child, const CardObject &idea)
     {

@@ -7,6 +7,7 @@
 #include "controller/CanvasOperations.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/tools/ProgramWindowFixture.h"
+#include "tests/support/QueuedRequests.h"
 
 #include <QTextCharFormat>
 #include <QTextCursor>
@@ -50,13 +51,7 @@ public:
     float zoomBefore = 0, scrollXBefore = 0, scrollYBefore = 0;
     QStringList queued; // requests the key queued, before they ran
 
-    int ideaCount() const
-    {
-        int n = 0;
-        for (const CardObject *o : child->GetCard()->Objects())
-            n += o->Kind() == CardObject::KindIdea && !o->IsDeleted();
-        return n;
-    }
+    int ideaCount() const { return int(testchapters::liveIdeas(*child->GetCard()).size()); }
     Bounds boundsOf(const CardObject &idea) const
     {
         const CanvasObject *o = child->GetCanvas().drawing().find(idea.CanvasHandle(1));
@@ -380,10 +375,8 @@ TEST_P(MainWindowKeys, DoesWhatItIsFor)
     const KeyCase &c = GetParam();
     child = openCard();
     ASSERT_TRUE(child);
-    for (CardObject *o : child->GetCard()->Objects())
-        if (o->Kind() == CardObject::KindIdea && !o->IsDeleted())
-            (static_cast<Idea *>(o)->GetText().contains(QStringLiteral("Paris")) ? answer : question) =
-                static_cast<Idea *>(o);
+    for (Idea *idea : testchapters::liveIdeas(*child->GetCard()))
+        (idea->GetText().contains(QStringLiteral("Paris")) ? answer : question) = idea;
     ASSERT_TRUE(question && answer);
     if (c.prepare)
         c.prepare(*this);
@@ -401,8 +394,7 @@ TEST_P(MainWindowKeys, DoesWhatItIsFor)
         ASSERT_TRUE(editor().IsOpen());
     QTest::keyClick(target, c.key, c.mods);
     // What the key queued, looked at and then run as the main timer would.
-    for (QString r = pc->PopRequest(); !r.isEmpty(); r = pc->PopRequest())
-        queued << r;
+    queued << testenv::takeRequests(*pc);
     for (const QString &r : queued)
         pc->SendRequest(r);
     ticks(5);

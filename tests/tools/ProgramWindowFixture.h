@@ -20,6 +20,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
+#include "tests/support/ChapterFiles.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestModelServices.h"
 #include "controller/PaneRegistry.h"
@@ -168,11 +169,10 @@ private:
         auto c = std::make_unique<Chapter>();
         auto card = c->NewCard();
         platform::CMetaDraw scratch;
-        const QString texts[] = {QStringLiteral("Capital of France?"), QStringLiteral("Paris")};
-        Idea *question = card->AddIdea(scratch, QPoint(120, 120), &texts[0], false);
-        Idea *answer = card->AddIdea(scratch, QPoint(460, 120), &texts[1], false);
-        card->SetFirstObject(question);
-        card->AddAssociation(scratch, question, answer);
+        const QList<Idea *> ideas = testchapters::addQuestion(*card, scratch, QStringLiteral("Capital of France?"),
+                                                              {{QStringLiteral("Paris"), QPoint(460, 120)}});
+        Idea *question = ideas[0];
+        card->AddAssociation(scratch, question, ideas[1]);
         const QStringList more = moreIdeaTexts();
         for (qsizetype i = 0; i < more.size(); ++i) {
             Idea *idea = card->AddIdea(scratch, QPoint(460, 300 + 160 * int(i)), &more[i], false);
@@ -180,10 +180,7 @@ private:
         }
         card->SetTitle(QStringLiteral("France"));
         card->SetView(0.0f, 0.0f, 1.0f);
-        QByteArray bytes;
-        scratch.SetCurrentHandle(platform::canvas::kWholeDrawing);
-        EXPECT_TRUE(scratch.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
-        card->SetPictureBytes(bytes);
+        EXPECT_TRUE(testchapters::keepDrawing(*card, scratch));
         EXPECT_TRUE(c->InsertCard(card, nullptr, 2));
         c->SetPath(path);
         EXPECT_TRUE(c->ChooseNameAndCreate(true));

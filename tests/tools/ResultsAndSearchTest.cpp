@@ -14,7 +14,9 @@
 #include "platform/treelist/CTList.h"
 #include "tests/controller/ModelFixture.h"
 #include "tests/support/RecordingShell.h"
+#include "tests/support/QueuedRequests.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TreeRows.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -127,19 +129,8 @@ struct ResultsFixture : ModelFixture
             out << list().cellText(r, c);
         return out;
     }
-    void selectRows(std::initializer_list<int> rows)
-    {
-        list().clearSelection();
-        for (int r : rows)
-            list().setSelected(r, true);
-    }
-    QStringList requests()
-    {
-        QStringList out;
-        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-            out << r;
-        return out;
-    }
+    void selectRows(std::initializer_list<int> rows) { testenv::selectRows(list(), rows); }
+    QStringList requests() { return testenv::takeRequests(pc); }
     // The chapter as its file holds it now, read by a fresh chapter after
     // the program's save of modified chapters and the chapter's close.
     std::unique_ptr<Chapter> savedAndReloaded(Chapter *&chapter)

@@ -24,6 +24,7 @@
 #include "tests/support/TestModelServices.h"
 #include "tools/StudyPanes.h"
 #include "tests/support/ManualClock.h"
+#include "tests/support/QueuedRequests.h"
 
 #include <QLabel>
 #include <QVBoxLayout>
@@ -56,30 +57,28 @@ struct RevisionFixture : ::testing::Test
     platform::ScopedRecordingUi ui;
     ProgramController pc{testenv::freshFolder(QStringLiteral("revision"))};
 
+    // An association on `card` whose next test is at `t` (0: never scheduled).
+    static void addAssoc(Card &card, std::uint32_t t)
+    {
+        auto assoc = std::make_unique<Assoc>();
+        assoc->AssignNewUID(false);
+        assoc->SetNextTest(t);
+        card.AddObject(std::move(assoc));
+    }
     // A card with one association per next test given (0: never scheduled).
     Card *addCard(Chapter &chapter, std::initializer_list<std::uint32_t> times, bool deletedCard = false)
     {
         auto card = chapter.NewCard();
         Card *raw = card.get();
-        for (const std::uint32_t t : times) {
-            auto assoc = std::make_unique<Assoc>();
-            assoc->AssignNewUID(false);
-            assoc->SetNextTest(t);
-            raw->AddObject(std::move(assoc));
-        }
+        for (const std::uint32_t t : times)
+            addAssoc(*raw, t);
         raw->SetDeleted(deletedCard);
         chapter.InsertCard(card, nullptr, 2);
         return raw;
     }
     Chapter &addChapter() { return *pc.chapters().AddChapter(std::make_unique<Chapter>()); }
 
-    QStringList takeRequests()
-    {
-        QStringList out;
-        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-            out << r;
-        return out;
-    }
+    QStringList takeRequests() { return testenv::takeRequests(pc); }
     static QString activateCard(const Card *card, const char *testing)
     {
         QString text = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
@@ -196,12 +195,8 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     Chapter &chapter = addChapter();
     Card *card = addCard(chapter, {});
     const std::uint32_t now = std::uint32_t(kRevisionNow);
-    for (int i = 0; i < 90; ++i) {
-        auto assoc = std::make_unique<Assoc>();
-        assoc->AssignNewUID(false);
-        assoc->SetNextTest(i < 60 ? now + kDay : now + 2 * kDay);
-        card->AddObject(std::move(assoc));
-    }
+    for (int i = 0; i < 90; ++i)
+        addAssoc(*card, i < 60 ? now + kDay : now + 2 * kDay);
     addCard(chapter, {now - kDay});
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
@@ -303,12 +298,8 @@ TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
     constexpr int kCards = 200, kPerCard = 500;
     for (int c = 0; c < kCards; ++c) {
         Card *card = addCard(chapter, {});
-        for (int i = 0; i < kPerCard; ++i) {
-            auto assoc = std::make_unique<Assoc>();
-            assoc->AssignNewUID(false);
-            assoc->SetNextTest(std::uint32_t(kRevisionNow) + std::uint32_t((c * kPerCard + i) * 313u));
-            card->AddObject(std::move(assoc));
-        }
+        for (int i = 0; i < kPerCard; ++i)
+            addAssoc(*card, std::uint32_t(kRevisionNow) + std::uint32_t((c * kPerCard + i) * 313u));
     }
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
@@ -744,12 +735,8 @@ TEST_F(RevisionFixture, TheTopLabelsStayClearOfTheBarsAndTheNowLine)
     Chapter &chapter = addChapter();
     Card *card = addCard(chapter, {});
     const std::uint32_t now = std::uint32_t(kRevisionNow);
-    for (int i = 0; i < 60; ++i) {
-        auto assoc = std::make_unique<Assoc>();
-        assoc->AssignNewUID(false);
-        assoc->SetNextTest(i < 50 ? now - 10 : now + 3 * kDay);
-        card->AddObject(std::move(assoc));
-    }
+    for (int i = 0; i < 60; ++i)
+        addAssoc(*card, i < 50 ? now - 10 : now + 3 * kDay);
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
     Graph::SetUpGraphCanvas(canvas);
@@ -787,12 +774,8 @@ TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
     const std::uint32_t now = std::uint32_t(kRevisionNow);
     // The tallest bar at the left under the labels, a three-digit count, the
     // present near the left edge and dates all along the axis.
-    for (int i = 0; i < 180; ++i) {
-        auto assoc = std::make_unique<Assoc>();
-        assoc->AssignNewUID(false);
-        assoc->SetNextTest(i < 120 ? now - 10 * kHour : now + (i % 30) * 7 * kHour);
-        card->AddObject(std::move(assoc));
-    }
+    for (int i = 0; i < 180; ++i)
+        addAssoc(*card, i < 120 ? now - 10 * kHour : now + (i % 30) * 7 * kHour);
     const QSize sizes[] = {{330, 110}, {240, 110}, {640, 320}, {1000, 500}, {345, 110}, {300, 70}, {200, 45}};
     for (const QSize size : sizes) {
         Graph::Columns columns{};

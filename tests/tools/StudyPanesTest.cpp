@@ -52,22 +52,14 @@ void writeDueChapter(const QString &path)
     auto chapter = std::make_unique<Chapter>();
     auto card = chapter->NewCard();
     platform::CMetaDraw scratch;
-    const QString texts[] = {QStringLiteral("Capital of France?"), QStringLiteral("Paris"),
-                             QStringLiteral("on the Seine")};
-    Idea *question = card->AddIdea(scratch, QPoint(120, 120), &texts[0], false);
-    Idea *answer = card->AddIdea(scratch, QPoint(460, 80), &texts[1], false);
-    Idea *detail = card->AddIdea(scratch, QPoint(460, 300), &texts[2], false);
-    card->SetFirstObject(question);
-    for (Idea *to : {answer, detail}) {
-        Assoc *assoc = card->AddAssociation(scratch, question, to);
+    const QList<Idea *> ideas = testchapters::addFranceQuestion(*card, scratch);
+    for (Idea *to : {ideas[1], ideas[2]}) {
+        Assoc *assoc = card->AddAssociation(scratch, ideas[0], to);
         ASSERT_TRUE(assoc);
         assoc->SetSchedule(std::uint32_t(kPanesNow) - 3600, 2);
     }
     card->SetTitle(QStringLiteral("France"));
-    QByteArray bytes;
-    scratch.SetCurrentHandle(platform::canvas::kWholeDrawing);
-    ASSERT_TRUE(scratch.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
-    card->SetPictureBytes(bytes);
+    ASSERT_TRUE(testchapters::keepDrawing(*card, scratch));
     ASSERT_TRUE(chapter->InsertCard(card, nullptr, 2));
     // A card with nothing due, which opens without offering a test.
     auto later = chapter->NewCard();
@@ -75,10 +67,7 @@ void writeDueChapter(const QString &path)
     const QString spain = QStringLiteral("Spain");
     later->SetFirstObject(later->AddIdea(other, QPoint(120, 120), &spain, false));
     later->SetTitle(spain);
-    bytes.clear();
-    other.SetCurrentHandle(platform::canvas::kWholeDrawing);
-    ASSERT_TRUE(other.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing));
-    later->SetPictureBytes(bytes);
+    ASSERT_TRUE(testchapters::keepDrawing(*later, other));
     ASSERT_TRUE(chapter->InsertCard(later, nullptr, 2));
     chapter->SetPath(path);
     ASSERT_TRUE(chapter->ChooseNameAndCreate(true));

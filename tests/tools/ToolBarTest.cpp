@@ -38,10 +38,8 @@ protected:
     }
     Idea *firstIdea(Card &card)
     {
-        for (CardObject *o : card.Objects())
-            if (o->Kind() == CardObject::KindIdea && !o->IsDeleted())
-                return static_cast<Idea *>(o);
-        return nullptr;
+        const QList<Idea *> ideas = testchapters::liveIdeas(card);
+        return ideas.isEmpty() ? nullptr : ideas.front();
     }
 };
 

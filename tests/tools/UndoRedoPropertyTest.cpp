@@ -50,14 +50,7 @@ protected:
     QWidget *viewport() { return child->CanvasWidget().viewport(); }
     QWidget *rich() { return &editing->Editor().RichEdit(); }
 
-    QList<Idea *> ideas()
-    {
-        QList<Idea *> out;
-        for (CardObject *o : child->GetCard()->Objects())
-            if (o->Kind() == CardObject::KindIdea && !o->IsDeleted())
-                out.append(static_cast<Idea *>(o));
-        return out;
-    }
+    QList<Idea *> ideas() { return testchapters::liveIdeas(*child->GetCard()); }
     Snapshot snapshot()
     {
         EXPECT_TRUE(child->CommitDrawingToCard());

@@ -2,6 +2,7 @@
 #include "tests/support/RecordingShell.h"
 
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <QFile>
 
@@ -11,12 +12,7 @@ using namespace platform;
 
 namespace {
 
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testenv::writeFile;
 
 class Explorer : public ::testing::Test
 {

@@ -6,6 +6,7 @@
 #include "platform/browser/CExplorer1.h"
 
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <QAbstractTextDocumentLayout>
 #include <QDir>
@@ -21,12 +22,7 @@ using namespace platform;
 
 namespace {
 
-void writePage(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
-}
+using testenv::writeFile;
 
 // The most memory this process has held, in megabytes.
 qint64 peakMegabytes()

@@ -2,6 +2,7 @@
 #include "platform/treelist/CTList.h"
 #include "platform/treelist/TreeListView.h"
 #include "platform/treelist/VirtualKeys.h"
+#include "tests/support/ChapterTreeRows.h"
 
 #include <gtest/gtest.h>
 
@@ -609,14 +610,7 @@ TEST(CTListBatching, FlagsSurviveTheBatchAndLargeListsStayLinear)
     const platform::WorkCountScope work;
     list.setRedraw(false);
     list.clear();
-    for (int chapter = 0; chapter < 200; ++chapter) {
-        const int ch = list.addRow(QStringLiteral("Chapter %1").arg(chapter));
-        int parent = ch;
-        for (int card = 0; card < 100; ++card)
-            parent = list.addRow(QStringLiteral("Card %1").arg(card), card % 10 == 0 ? ch : parent);
-        list.setExpanded(ch, true);
-        list.setSelected(ch + 1, true);
-    }
+    testenv::addChapterRows(list, 200);
     EXPECT_EQ(inserted.count(), 0);
     const int resetsBefore = resets.count();
     list.setRedraw(true);
