@@ -7,7 +7,6 @@
 #include "model/CompUID.h"
 #include "model/Idea.h"
 #include "model/ObjectFieldWalks.h"
-#include "model/RtfToPlainText.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
 
@@ -160,8 +159,9 @@ QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ProgramCo
         QStringList cells;
         cells.reserve(kCellCount);
         cells << FileTitleOfPath(chapter.GetPath()) << chapter.GetCompUID() << card.DisplayTitle()
-              << card.GetCompUID() << RtfToPlainText(idea->GetText()) << idea->GetCompUID() << assocUids
-              << QString::number(object->Kind());
+              << card.GetCompUID();
+        fields::appendResultCells(*idea, Idea::fieldTable(), texts, cells);
+        cells << idea->GetCompUID() << assocUids << QString::number(object->Kind());
         // The schedule's cells are the association's table's.
         if (assoc)
             fields::appendResultCells(*assoc, Assoc::fieldTable(), texts, cells);
