@@ -2,7 +2,7 @@
 
 #include "model/LoadReport.h"
 #include "model/ModelServices.h"
-#include "model/TagText.h"
+#include "model/ObjectFieldWalks.h"
 #include "model/TimeStamp.h"
 
 #include <algorithm>
@@ -10,7 +10,58 @@
 
 // Every association, also one built to read a record, starts scheduled; a
 // record then overwrites the values. Construction is no change.
-Assoc::Assoc() : CardObject(KindAssoc) { InitSchedule(); }
+Assoc::Assoc() : CardObject(KindAssoc)
+{
+    fields::setInitial(*this, fieldTable());
+    InitSchedule();
+}
+
+fields::Table<Assoc> Assoc::fieldTable()
+{
+    using namespace fields;
+    // In record order. Results shows, in this order: Next Test Due, Interval
+    // Index, Interval between tests, Weight, and the seconds it sorts dates by.
+    static constexpr Field<Assoc> kFields[] = {
+        {.tag = u"IntervalIndex",
+         .kind = Kind::Int,
+         .where = InFile | InCanvasData | InResults,
+         .i32 = &Assoc::m_intervalIndex,
+         .initial = 0,
+         .clamp = &IntervalTable::Clamp, // 0 to 11: it indexes the interval table
+         .rangeNote = u"An IntervalIndex outside 0 to 11 was brought into range.",
+         .canvasAt = 0,
+         .results = {{Shown::Number, 1, u"0"}, {Shown::Interval, 2, u"N/A"}}},
+        // Initially one interval from now, which only the constructor can
+        // work out (InitSchedule); 0 means never scheduled. On the canvas it
+        // is the same 32 bits as a signed integer.
+        {.tag = u"tNextTest",
+         .kind = Kind::UInt,
+         .where = InFile | InCanvasData | InResults,
+         .u32 = &Assoc::m_nextTest,
+         .canvasAt = 1,
+         .results = {{Shown::DateTime, 0, u"N/A"}, {Shown::Number, 4, u"0"}}},
+        // Any value is kept; Results offers only 20, 40, 60 and 80.
+        {.tag = u"Weight",
+         .kind = Kind::Int,
+         .where = InFile | InCanvasData | InResults,
+         .i32 = &Assoc::m_weight,
+         .initial = kNewWeight,
+         .canvasAt = 2,
+         .results = {{Shown::Number, 3, u"0"}}},
+        // In the file only, not in the canvas data: an association made again
+        // from its canvas objects (undo, paste, a template card) is drawn
+        // normally.
+        {.tag = u"NormallyInvisibleTF", .kind = Kind::Flag, .where = InFile, .flag = &Assoc::m_normallyInvisible},
+        // Written escaped, so read back unescaped (it holds digits only).
+        {.tag = u"UIDLinkedTo",
+         .kind = Kind::Text,
+         .where = InFile | InCanvasData,
+         .text = &Assoc::m_linkedTo,
+         .canvasAt = 3},
+    };
+    static_assert(wellFormed(kFields));
+    return kFields;
+}
 
 void Assoc::InitSchedule()
 {
@@ -26,9 +77,11 @@ std::uint32_t Assoc::DueAfterInterval(std::uint32_t base, int index)
     return std::uint32_t(std::min<std::int64_t>(due, std::numeric_limits<std::uint32_t>::max()));
 }
 
-std::int32_t Assoc::GetIntervalMinutes() const
+std::int32_t Assoc::GetIntervalMinutes() const { return intervalMinutesAt(m_intervalIndex); }
+
+std::int32_t Assoc::intervalMinutesAt(int index)
 {
-    return ModelServices::Intervals().IntervalMinutes(IntervalTable::Clamp(m_intervalIndex));
+    return ModelServices::Intervals().IntervalMinutes(IntervalTable::Clamp(index));
 }
 
 void Assoc::ResetSchedule()
@@ -45,7 +98,7 @@ void Assoc::SetNextTest(std::uint32_t seconds)
 
 void Assoc::SetIntervalIndex(std::int32_t index)
 {
-    m_intervalIndex = IntervalTable::Clamp(index);
+    m_intervalIndex = fields::clamped(fieldTable(), &Assoc::m_intervalIndex, index);
     SetModified(true);
 }
 
@@ -73,30 +126,9 @@ void Assoc::SetUIDLinkedTo(const QString &uidText)
     SetModified(true);
 }
 
-void Assoc::WriteOwnElements(QString &out) const
-{
-    XmlWriteInt(QStringLiteral("IntervalIndex"), m_intervalIndex, out);
-    XmlWriteUInt(QStringLiteral("tNextTest"), m_nextTest, out);
-    XmlWriteInt(QStringLiteral("Weight"), m_weight, out);
-    XmlWriteInt(QStringLiteral("NormallyInvisibleTF"), m_normallyInvisible ? 1 : 0, out);
-    XmlWriteText(QStringLiteral("UIDLinkedTo"), m_linkedTo, out);
-}
+void Assoc::WriteOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
 
 void Assoc::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
-    if (tag == u"IntervalIndex") {
-        const std::int32_t index = ReadInt(value);
-        // A damaged or hand-edited file must not index past the table.
-        m_intervalIndex = IntervalTable::Clamp(index);
-        if (report && m_intervalIndex != index)
-            report->note(QStringLiteral("An IntervalIndex outside 0 to 11 was brought into range."));
-    } else if (tag == u"tNextTest") {
-        m_nextTest = ReadUInt(value);
-    } else if (tag == u"Weight") {
-        m_weight = ReadInt(value);
-    } else if (tag == u"NormallyInvisibleTF") {
-        m_normallyInvisible = ReadInt(value) > 0;
-    } else if (tag == u"UIDLinkedTo") {
-        m_linkedTo = Unescaped(value);
-    }
+    fields::readElement(*this, fieldTable(), tag, value, report);
 }

@@ -3,6 +3,7 @@
 // repetition, carrying its own revision state.
 #include "model/CardObject.h"
 #include "model/ModelServices.h"
+#include "model/ObjectFields.h"
 
 #include <QPoint>
 #include <array>
@@ -32,6 +33,8 @@ public:
 
     // interval[IntervalIndex] in minutes.
     std::int32_t GetIntervalMinutes() const;
+    // The interval table's entry `index` (clamped to the table) in minutes.
+    static std::int32_t intervalMinutesAt(int index);
     // `base` plus the interval table's entry `index` (clamped to the table)
     // in seconds, worked out in 64 bits: a negative entry counts as 0 and a
     // sum past the 32-bit clock ends at its last second instead of wrapping.
@@ -58,6 +61,9 @@ public:
 
     TestState &test() { return m_test; }
     const TestState &test() const { return m_test; }
+
+    // The stored fields: the record, the canvas data and the Results cells.
+    static fields::Table<Assoc> fieldTable();
 
     // --- on the canvas
     // Connects the two ideas' shapes with a hidden connector and draws the
@@ -91,9 +97,10 @@ protected:
 private:
     void InitSchedule();
 
+    // The initial values are the table's (fieldTable()).
     std::uint32_t m_nextTest = 0;
     std::int32_t m_intervalIndex = 0;
-    std::int32_t m_weight = kNewWeight;
+    std::int32_t m_weight = 0;
     bool m_normallyInvisible = false;
     QString m_linkedTo;
     TestState m_test;

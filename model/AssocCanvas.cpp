@@ -3,6 +3,7 @@
 #include "model/Assoc.h"
 
 #include "model/ModelServices.h"
+#include "model/ObjectFieldWalks.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -25,20 +26,12 @@ QPoint midpoint(QPoint a, QPoint b) { return QPoint((a.x() + b.x()) / 2, (a.y() 
 
 const QString (&Assoc::BendOffsetNames())[4] { return kOffsets; }
 
-void Assoc::StoreOwnData(CMetaDraw &canvas) const
-{
-    canvas.SetObjectData(QStringLiteral("IntervalIndex"), m_intervalIndex);
-    canvas.SetObjectData(QStringLiteral("tNextTest"), std::int32_t(m_nextTest));
-    canvas.SetObjectData(QStringLiteral("Weight"), m_weight);
-    canvas.SetObjectData(QStringLiteral("UIDLinkedTo"), m_linkedTo);
-}
+void Assoc::StoreOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
 
 bool Assoc::LoadOwnData(CMetaDraw &canvas)
 {
-    m_intervalIndex = IntervalTable::Clamp(canvas.GetObjectData(QStringLiteral("IntervalIndex")).toInt());
-    m_nextTest = std::uint32_t(canvas.GetObjectData(QStringLiteral("tNextTest")).toInt());
-    m_weight = canvas.GetObjectData(QStringLiteral("Weight")).toInt();
-    m_linkedTo = canvas.GetObjectData(QStringLiteral("UIDLinkedTo")).toString();
+    fields::loadData(*this, fieldTable(), canvas);
+    // Data without a schedule is not an association's.
     return m_nextTest != 0 && m_weight != 0;
 }
 

@@ -1,9 +1,59 @@
 #include "model/Hyperlink.h"
 #include "model/Requests.h"
 
+#include "model/ObjectFieldWalks.h"
 #include "model/SystemUtils.h"
-#include "model/TagText.h"
-#include "platform/system/Numbers.h"
+
+Hyperlink::Hyperlink() : CardObject(KindHyperlink) { fields::setInitial(*this, fieldTable()); }
+
+fields::Table<Hyperlink> Hyperlink::fieldTable()
+{
+    using namespace fields;
+    // In record order. The canvas data has its own order and names, and
+    // keeps each UID pair as one UID text.
+    static constexpr Field<Hyperlink> kFields[] = {
+        // The inherited ParentUID: the idea the wormhole is attached to.
+        {.tag = u"ParentUID1",
+         .kind = Kind::UidPair,
+         .where = InFile | InCanvasData,
+         .uid = &Hyperlink::m_parentUID,
+         .tag2 = u"ParentUID2",
+         .canvasName = u"Parent",
+         .canvasAt = 0},
+        // Written escaped, read back unescaped.
+        {.tag = u"ChapterFileORWebpageName",
+         .kind = Kind::Text,
+         .where = InFile | InCanvasData,
+         .text = &Hyperlink::m_target,
+         .canvasAt = 3},
+        {.tag = u"CardUID1",
+         .kind = Kind::UidPair,
+         .where = InFile | InCanvasData,
+         .uid = &Hyperlink::m_cardUID,
+         .tag2 = u"CardUID2",
+         .canvasName = u"CardUID",
+         .canvasAt = 1},
+        // ChapterUID1 0: the target is a page or file.
+        {.tag = u"ChapterUID1",
+         .kind = Kind::UidPair,
+         .where = InFile | InCanvasData,
+         .uid = &Hyperlink::m_chapterUID,
+         .tag2 = u"ChapterUID2",
+         .canvasName = u"ChapterUID",
+         .canvasAt = 2},
+        {.tag = u"PtX", .kind = Kind::Int, .where = InFile | InCanvasData, .i32 = &Hyperlink::m_ptX, .canvasName = u"X", .canvasAt = 4},
+        {.tag = u"PtY", .kind = Kind::Int, .where = InFile | InCanvasData, .i32 = &Hyperlink::m_ptY, .canvasName = u"Y", .canvasAt = 5},
+        // Any value is kept as read; following the link takes values other
+        // than 0 and 2 as 0.
+        {.tag = u"WormHoleExitType",
+         .kind = Kind::Int,
+         .where = InFile | InCanvasData,
+         .i32 = &Hyperlink::m_exitType,
+         .canvasAt = 6},
+    };
+    static_assert(wellFormed(kFields));
+    return kFields;
+}
 
 void Hyperlink::SetChapterFileORWebpageName(const QString &target)
 {
@@ -36,39 +86,11 @@ void Hyperlink::SetWormHoleExitType(std::int32_t type)
     SetModified(true);
 }
 
-void Hyperlink::WriteOwnElements(QString &out) const
-{
-    WriteParentElements(out);
-    XmlWriteText(QStringLiteral("ChapterFileORWebpageName"), m_target, out);
-    XmlWriteUInt(QStringLiteral("CardUID1"), m_cardUID.uid1, out);
-    XmlWriteUInt(QStringLiteral("CardUID2"), m_cardUID.uid2, out);
-    XmlWriteUInt(QStringLiteral("ChapterUID1"), m_chapterUID.uid1, out);
-    XmlWriteUInt(QStringLiteral("ChapterUID2"), m_chapterUID.uid2, out);
-    XmlWriteInt(QStringLiteral("PtX"), m_ptX, out);
-    XmlWriteInt(QStringLiteral("PtY"), m_ptY, out);
-    XmlWriteInt(QStringLiteral("WormHoleExitType"), m_exitType, out);
-}
+void Hyperlink::WriteOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
 
-void Hyperlink::ReadElement(QStringView tag, QStringView value, LoadReport *)
+void Hyperlink::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
-    if (ReadParentElement(tag, value))
-        return;
-    if (tag == u"ChapterFileORWebpageName")
-        m_target = Unescaped(value);
-    else if (tag == u"CardUID1")
-        m_cardUID.uid1 = ReadUInt(value);
-    else if (tag == u"CardUID2")
-        m_cardUID.uid2 = ReadUInt(value);
-    else if (tag == u"ChapterUID1")
-        m_chapterUID.uid1 = ReadUInt(value);
-    else if (tag == u"ChapterUID2")
-        m_chapterUID.uid2 = ReadUInt(value);
-    else if (tag == u"PtX")
-        m_ptX = ReadInt(value);
-    else if (tag == u"PtY")
-        m_ptY = ReadInt(value);
-    else if (tag == u"WormHoleExitType")
-        m_exitType = ReadInt(value);
+    fields::readElement(*this, fieldTable(), tag, value, report);
 }
 
 QString Hyperlink::FollowRequest() const

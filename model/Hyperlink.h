@@ -2,13 +2,14 @@
 // A hyperlink: the small "wormhole" picture attached to an idea, leading to a
 // place on a card or to a web page or file that the desktop opens.
 #include "model/CardObject.h"
+#include "model/ObjectFields.h"
 
 struct UnboundCanvasEntry;
 
 class Hyperlink : public CardObject
 {
 public:
-    Hyperlink() : CardObject(KindHyperlink) {}
+    Hyperlink();
     QString TypeName() const override { return QStringLiteral("Hyperlink"); }
 
     // The target. Each setter marks the hyperlink modified.
@@ -26,6 +27,9 @@ public:
     // 0: the view is centred on the point; 2: it is the view's top left.
     std::int32_t GetWormHoleExitType() const { return m_exitType; }
     void SetWormHoleExitType(std::int32_t type);
+
+    // The stored fields: the record and the canvas data.
+    static fields::Table<Hyperlink> fieldTable();
 
     // True when the link leads to a card rather than to a page or file.
     bool IsWormhole() const { return m_chapterUID.uid1 != 0; }
@@ -74,6 +78,7 @@ private:
 
     bool DrawBeside(CMetaDraw &canvas, int parentShape);
 
+    // The initial values are the table's (fieldTable()).
     QString m_target;
     CompUID m_chapterUID;
     CompUID m_cardUID;

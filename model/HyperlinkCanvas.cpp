@@ -3,6 +3,7 @@
 #include "model/Hyperlink.h"
 
 #include "model/ModelServices.h"
+#include "model/ObjectFieldWalks.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -10,26 +11,11 @@
 
 using namespace platform::canvas;
 
-void Hyperlink::StoreOwnData(CMetaDraw &canvas) const
-{
-    StoreParentData(canvas);
-    canvas.SetObjectData(QStringLiteral("CardUID"), FormatCompUID(m_cardUID));
-    canvas.SetObjectData(QStringLiteral("ChapterUID"), FormatCompUID(m_chapterUID));
-    canvas.SetObjectData(QStringLiteral("ChapterFileORWebpageName"), m_target);
-    canvas.SetObjectData(QStringLiteral("X"), m_ptX);
-    canvas.SetObjectData(QStringLiteral("Y"), m_ptY);
-    canvas.SetObjectData(QStringLiteral("WormHoleExitType"), m_exitType);
-}
+void Hyperlink::StoreOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
 
 bool Hyperlink::LoadOwnData(CMetaDraw &canvas)
 {
-    LoadParentData(canvas);
-    ParseCompUID(canvas.GetObjectData(QStringLiteral("CardUID")).toString(), m_cardUID);
-    ParseCompUID(canvas.GetObjectData(QStringLiteral("ChapterUID")).toString(), m_chapterUID);
-    m_target = canvas.GetObjectData(QStringLiteral("ChapterFileORWebpageName")).toString();
-    m_ptX = canvas.GetObjectData(QStringLiteral("X")).toInt();
-    m_ptY = canvas.GetObjectData(QStringLiteral("Y")).toInt();
-    m_exitType = canvas.GetObjectData(QStringLiteral("WormHoleExitType")).toInt();
+    fields::loadData(*this, fieldTable(), canvas);
     return true;
 }
 

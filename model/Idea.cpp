@@ -1,23 +1,37 @@
 #include "model/Idea.h"
 
+#include "model/ObjectFieldWalks.h"
 #include "model/RtfTextRuns.h"
-#include "model/TagText.h"
 
-void Idea::WriteOwnElements(QString &out) const
+Idea::Idea() : CardObject(KindIdea) { fields::setInitial(*this, fieldTable()); }
+
+fields::Table<Idea> Idea::fieldTable()
 {
-    XmlWriteText(QStringLiteral("Text"), m_text, out);
-    XmlWriteInt(QStringLiteral("Right"), m_right, out);
-    XmlWriteInt(QStringLiteral("Bottom"), m_bottom, out);
+    using namespace fields;
+    // In record order.
+    static constexpr Field<Idea> kFields[] = {
+        // Rich text; Results shows it as plain text.
+        {.tag = u"Text",
+         .kind = Kind::Text,
+         .where = InFile | InCanvasData | InResults,
+         .text = &Idea::m_text,
+         .canvasAt = 0,
+         .results = {{Shown::PlainText, 0, u""}}},
+        // The text area as the editor or the measuring last set it. Any value
+        // is kept: 0 or 1 means not measured yet, and the sign of Right is a
+        // flag the idea editor keeps.
+        {.tag = u"Right", .kind = Kind::Int, .where = InFile | InCanvasData, .i32 = &Idea::m_right, .canvasAt = 1},
+        {.tag = u"Bottom", .kind = Kind::Int, .where = InFile | InCanvasData, .i32 = &Idea::m_bottom, .canvasAt = 2},
+    };
+    static_assert(wellFormed(kFields));
+    return kFields;
 }
 
-void Idea::ReadElement(QStringView tag, QStringView value, LoadReport *)
+void Idea::WriteOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
+
+void Idea::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
-    if (tag == u"Text")
-        m_text = Unescaped(value);
-    else if (tag == u"Right")
-        m_right = ReadInt(value);
-    else if (tag == u"Bottom")
-        m_bottom = ReadInt(value);
+    fields::readElement(*this, fieldTable(), tag, value, report);
 }
 
 void Idea::SetText(const QString &text)

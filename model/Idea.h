@@ -2,6 +2,7 @@
 // An idea: a box on a card holding the learner's rich text. The first idea of
 // a card is its question or prompt.
 #include "model/CardObject.h"
+#include "model/ObjectFields.h"
 #include "platform/system/ColorRef.h"
 
 #include <QImage>
@@ -24,7 +25,7 @@ public:
         std::int32_t markerHandle = 0;    // the testing mark's canvas handle
     };
 
-    Idea() : CardObject(KindIdea) {}
+    Idea();
     QString TypeName() const override { return QStringLiteral("Idea"); }
 
     static QString PromptQuestionText() { return QStringLiteral("*Click Here* add Question/Prompt"); }
@@ -41,6 +42,9 @@ public:
 
     TestState &test() { return m_test; }
     const TestState &test() const { return m_test; }
+
+    // The stored fields: the record, the canvas data and the Results cell.
+    static fields::Table<Idea> fieldTable();
 
     // A template idea's text with its placeholder (the template's own plain
     // text) replaced by `given` in the text runs of its RTF, and a prompt text
@@ -96,6 +100,7 @@ protected:
     bool LoadOwnData(CMetaDraw &canvas) override;
 
 private:
+    // The initial values are the table's (fieldTable()).
     QString m_text;
     std::int32_t m_right = 0;  // its sign is a flag the idea editor keeps
     std::int32_t m_bottom = 0;

@@ -4,6 +4,7 @@
 
 #include "model/IdeaTextRenderer.h"
 #include "model/ModelServices.h"
+#include "model/ObjectFieldWalks.h"
 #include "model/RtfToPlainText.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -47,18 +48,12 @@ const QString kNoPicture = QStringLiteral("Fail to load object from bitmap.");
 
 } // namespace
 
-void Idea::StoreOwnData(CMetaDraw &canvas) const
-{
-    canvas.SetObjectData(QStringLiteral("Text"), m_text);
-    canvas.SetObjectData(QStringLiteral("Right"), m_right);
-    canvas.SetObjectData(QStringLiteral("Bottom"), m_bottom);
-}
+void Idea::StoreOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
 
 bool Idea::LoadOwnData(CMetaDraw &canvas)
 {
-    m_text = canvas.GetObjectData(QStringLiteral("Text")).toString();
-    m_right = canvas.GetObjectData(QStringLiteral("Right")).toInt();
-    m_bottom = canvas.GetObjectData(QStringLiteral("Bottom")).toInt();
+    fields::loadData(*this, fieldTable(), canvas);
+    // Data without a text is not an idea's.
     return !m_text.isEmpty();
 }
 

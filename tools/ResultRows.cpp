@@ -6,7 +6,7 @@
 #include "model/Chapter.h"
 #include "model/CompUID.h"
 #include "model/Idea.h"
-#include "model/RtfToPlainText.h"
+#include "model/ObjectFieldWalks.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
 
@@ -113,6 +113,10 @@ QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRe
 {
     QList<QStringList> rows;
     CardIndexes indexes;
+    const fields::ResultTexts texts{
+        [americanDates](std::uint32_t seconds) { return FormatDateTime(seconds, americanDates, false, false); },
+        [](std::int32_t intervalIndex) { return IntervalText(Assoc::intervalMinutesAt(intervalIndex)); },
+    };
     for (CardObject *object : objects) {
         if (!object || object->IsDeleted())
             continue;
@@ -155,16 +159,14 @@ QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRe
         QStringList cells;
         cells.reserve(kCellCount);
         cells << FileTitleOfPath(chapter.GetPath()) << chapter.GetCompUID() << card.DisplayTitle()
-              << card.GetCompUID() << RtfToPlainText(idea->GetText()) << idea->GetCompUID() << assocUids
-              << QString::number(object->Kind());
-        if (assoc) {
-            cells << FormatDateTime(assoc->GetNextTest(), americanDates, false, false)
-                  << QString::number(assoc->GetIntervalIndex()) << IntervalText(assoc->GetIntervalMinutes())
-                  << QString::number(assoc->GetWeight()) << QString::number(assoc->GetNextTest());
-        } else {
-            cells << QStringLiteral("N/A") << QStringLiteral("0") << QStringLiteral("N/A") << QStringLiteral("0")
-                  << QStringLiteral("0");
-        }
+              << card.GetCompUID();
+        fields::appendResultCells(*idea, Idea::fieldTable(), texts, cells);
+        cells << idea->GetCompUID() << assocUids << QString::number(object->Kind());
+        // The schedule's cells are the association's table's.
+        if (assoc)
+            fields::appendResultCells(*assoc, Assoc::fieldTable(), texts, cells);
+        else
+            fields::appendEmptyResultCells(Assoc::fieldTable(), cells);
         rows << cells;
     }
     return rows;

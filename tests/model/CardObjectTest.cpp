@@ -7,6 +7,7 @@
 #include "model/Idea.h"
 #include "model/LoadReport.h"
 #include "model/TagText.h"
+#include "platform/canvas/CMetaDraw.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
 #include "platform/system/WorkCount.h"
@@ -17,6 +18,8 @@
 #include "tests/support/ManualClock.h"
 
 #include <QFile>
+
+#include <functional>
 
 #include <unistd.h>
 
@@ -117,6 +120,113 @@ TEST_F(CardObjectTest, RecordsOfEveryKindReadBackTheSame)
 
     idea.SetDeleted(true);
     EXPECT_EQ(recordOf(idea), QString());
+}
+
+// The exact text each kind writes and the exact named data it leaves on its
+// canvas object, with every field away from its default, and again with the
+// defaults. Chapter files and stored drawings already hold these bytes, so any
+// change of element order, number form or which fields go where shows here.
+// What a record or the named data gives back must write the same again.
+QString namedDataOf(platform::CMetaDraw &canvas, int handle)
+{
+    QString text;
+    for (const auto &entry : canvas.drawing().find(handle)->data)
+        text += entry.name + (entry.value.typeId() == QMetaType::Int ? QStringLiteral("=i:") : QStringLiteral("=s:"))
+            + entry.value.toString() + u';';
+    return text;
+}
+
+TEST_F(CardObjectTest, StoredFieldsOfEachKindAreWrittenAndStoredExactly)
+{
+    const auto assoc = [] {
+        auto a = std::make_unique<Assoc>();
+        a->SetUID({1700000001, 1002});
+        a->SetIntervalIndex(7);
+        a->SetNextTest(4000000000u); // past the signed range of the canvas's integers
+        a->SetWeight(60);
+        a->SetNormallyInvisible(true);
+        a->SetUIDLinkedTo(QStringLiteral("17000000011001"));
+        return a;
+    };
+    const auto idea = [] {
+        auto i = std::make_unique<Idea>();
+        i->SetUID({1700000001, 1001});
+        i->SetText(QStringLiteral("{\\rtf1 a & b < c}"));
+        i->SetTextArea(-230, 45);
+        i->SetOldTagname(QStringLiteral("17000000001001"));
+        return i;
+    };
+    const auto link = [] {
+        auto h = std::make_unique<Hyperlink>();
+        h->SetUID({1700000005, 1005});
+        h->SetParentUID({1700000001, 1001});
+        h->SetChapterFileORWebpageName(QStringLiteral("https://example.org/?a&b<c"));
+        h->SetCardUID({1700000020, 2020});
+        h->SetChapterUID({1700000000, 1234});
+        h->SetPoint(-3, 9);
+        h->SetWormHoleExitType(2);
+        return h;
+    };
+    struct Case
+    {
+        std::function<std::unique_ptr<CardObject>()> make;
+        QString record;
+        QString namedData;
+    } const cases[] = {
+        {assoc,
+         "<O><Type>Assoc</Type><UID1>1700000001</UID1><UID2>1002</UID2><IntervalIndex>7</IntervalIndex>"
+         "<tNextTest>4000000000</tNextTest><Weight>60</Weight><NormallyInvisibleTF>1</NormallyInvisibleTF>"
+         "<UIDLinkedTo>17000000011001</UIDLinkedTo></O>\r\n",
+         // NormallyInvisibleTF stays off the canvas.
+         "Type=s:Assoc;IntervalIndex=i:7;tNextTest=i:-294967296;Weight=i:60;UIDLinkedTo=s:17000000011001;"},
+        {[] { return std::make_unique<Assoc>(); },
+         "<O><Type>Assoc</Type><UID1>0</UID1><UID2>0</UID2><IntervalIndex>0</IntervalIndex>"
+         "<tNextTest>1700000600</tNextTest><Weight>40</Weight><NormallyInvisibleTF>0</NormallyInvisibleTF>"
+         "<UIDLinkedTo></UIDLinkedTo></O>\r\n",
+         "Type=s:Assoc;IntervalIndex=i:0;tNextTest=i:1700000600;Weight=i:40;"},
+        {idea,
+         "<O><Type>Idea</Type><UID1>1700000001</UID1><UID2>1001</UID2><Text>{\\rtf1 a &a b &l c}</Text>"
+         "<Right>-230</Right><Bottom>45</Bottom><OldTagnameOnObjectInMDBuffer>17000000001001"
+         "</OldTagnameOnObjectInMDBuffer></O>\r\n",
+         "Type=s:Idea;Text=s:{\\rtf1 a & b < c};Right=i:-230;Bottom=i:45;"},
+        {[] { return std::make_unique<Idea>(); },
+         "<O><Type>Idea</Type><UID1>0</UID1><UID2>0</UID2><Text></Text><Right>0</Right><Bottom>0</Bottom></O>\r\n",
+         "Type=s:Idea;Right=i:0;Bottom=i:0;"},
+        {link,
+         "<O><Type>Hyperlink</Type><UID1>1700000005</UID1><UID2>1005</UID2><ParentUID1>1700000001</ParentUID1>"
+         "<ParentUID2>1001</ParentUID2><ChapterFileORWebpageName>https://example.org/?a&ab&lc"
+         "</ChapterFileORWebpageName><CardUID1>1700000020</CardUID1><CardUID2>2020</CardUID2>"
+         "<ChapterUID1>1700000000</ChapterUID1><ChapterUID2>1234</ChapterUID2><PtX>-3</PtX><PtY>9</PtY>"
+         "<WormHoleExitType>2</WormHoleExitType></O>\r\n",
+         // The canvas keeps each UID pair as one text, in its own order.
+         "Type=s:Hyperlink;Parent=s:17000000011001;CardUID=s:17000000202020;ChapterUID=s:17000000001234;"
+         "ChapterFileORWebpageName=s:https://example.org/?a&b<c;X=i:-3;Y=i:9;WormHoleExitType=i:2;"},
+        {[] { return std::make_unique<Hyperlink>(); },
+         "<O><Type>Hyperlink</Type><UID1>0</UID1><UID2>0</UID2><ParentUID1>0</ParentUID1><ParentUID2>0</ParentUID2>"
+         "<ChapterFileORWebpageName></ChapterFileORWebpageName><CardUID1>0</CardUID1><CardUID2>0</CardUID2>"
+         "<ChapterUID1>0</ChapterUID1><ChapterUID2>0</ChapterUID2><PtX>0</PtX><PtY>0</PtY>"
+         "<WormHoleExitType>0</WormHoleExitType></O>\r\n",
+         "Type=s:Hyperlink;Parent=s:00;CardUID=s:00;ChapterUID=s:00;X=i:0;Y=i:0;WormHoleExitType=i:0;"},
+    };
+    for (const Case &c : cases) {
+        const std::unique_ptr<CardObject> object = c.make();
+        const QString record = recordOf(*object);
+        EXPECT_EQ(record, c.record);
+        const auto back = CardObject::FromRecord(valueOf(c.record));
+        ASSERT_TRUE(back);
+        EXPECT_FALSE(back->IsModified()); // reading is no change
+        EXPECT_EQ(recordOf(*back), c.record);
+
+        platform::CMetaDraw canvas;
+        object->SetHandles(canvas.AddObject(platform::canvas::kTypeRectangle, 0, 0, 10, 10), 0);
+        ASSERT_TRUE(object->StoreInCanvas(canvas));
+        EXPECT_EQ(namedDataOf(canvas, object->GetHandles()), c.namedData) << record.toStdString();
+        const std::unique_ptr<CardObject> loaded = CardObject::MakeOfKind(object->Kind());
+        loaded->LoadFromCanvas(canvas, object->GetHandles());
+        loaded->SetHandles(canvas.AddObject(platform::canvas::kTypeRectangle, 0, 0, 10, 10), 0);
+        ASSERT_TRUE(loaded->StoreInCanvas(canvas));
+        EXPECT_EQ(namedDataOf(canvas, loaded->GetHandles()), c.namedData);
+    }
 }
 
 // One large case for the record walk: a record of a quarter of a million

@@ -216,6 +216,18 @@ TEST_F(ResultsFixture, AnIdeaOfTwoAssociationsIsOneRowUntilRefreshListsEach)
     EXPECT_EQ(column(results::kIntervalIndex), (QStringList{QStringLiteral("2"), QStringLiteral("3")}));
 }
 
+TEST_F(ResultsFixture, AnAssociationRowShowsItsWholeSchedule)
+{
+    results->FillResults({a2}, DlgResultsAndOperations::kToolFill);
+    ASSERT_EQ(list().rowCount(), 1);
+    const QStringList cells{FormatDateTime(kNow + 7200, false, false, false), QStringLiteral("3"),
+                            QStringLiteral("3 Days 13 Hours"), QStringLiteral("60"), QString::number(kNow + 7200)};
+    const int columns[] = {results::kNextTestDue, results::kIntervalIndex, results::kInterval, results::kWeight,
+                           results::kNextTestSeconds};
+    for (int i = 0; i < 5; ++i)
+        EXPECT_EQ(list().cellText(0, columns[i]), cells[i]) << columns[i];
+}
+
 TEST_F(ResultsFixture, TheSameObjectReachedTwiceIsListedOnceAndAppendingAddsBelow)
 {
     results->FillResults({a1, a1, vocabulary}, DlgResultsAndOperations::kToolFill);
