@@ -93,7 +93,7 @@ TEST_F(HostilePage, RefusesDevicesFifosAndOversizedFilesItRefersTo)
     for (const auto &c : cases) {
         const QByteArray page = "<html><body><p>Before</p>" + c.markup + "<p>After</p></body></html>";
         const QString path = folder + QStringLiteral("page%1.htm").arg(++n);
-        writePage(path, page);
+        writeFile(path, page);
         EXPECT_TRUE(view.Navigate(path)) << c.name;
         show(view);
         EXPECT_TRUE(view.toPlainText().contains(u"After"_qs)) << c.name;
@@ -112,7 +112,7 @@ TEST_F(HostilePage, RefusesDevicesFifosAndOversizedFilesItRefersTo)
 
 TEST_F(HostilePage, NestingPastTheCapIsSaidNotLaidOut)
 {
-    writePage(folder + "deep.htm", nestedTables(20000));
+    writeFile(folder + "deep.htm", nestedTables(20000));
     EXPECT_FALSE(view.Navigate(folder + "deep.htm"));
     EXPECT_EQ(view.toPlainText(), QStringLiteral("The page \"%1\" is too deeply nested to show.").arg(folder + "deep.htm"));
 
@@ -120,7 +120,7 @@ TEST_F(HostilePage, NestingPastTheCapIsSaidNotLaidOut)
     EXPECT_EQ(view.toPlainText(), u"The page is too deeply nested to show."_qs);
 
     // A page as deep as real pages go is shown.
-    writePage(folder + "nested.htm", nestedTables(6));
+    writeFile(folder + "nested.htm", nestedTables(6));
     EXPECT_TRUE(view.Navigate(folder + "nested.htm"));
     EXPECT_EQ(view.toPlainText().trimmed(), u"deep"_qs);
 }
