@@ -382,13 +382,19 @@ int main(int argc, char **argv)
         return 0;
     }
     if (argc == 4 && (std::strcmp(argv[1], "--loads") == 0 || std::strcmp(argv[1], "--saves") == 0)) {
-        Chapter chapter;
-        chapter.SetPath(QString::fromLocal8Bit(argv[2]));
+        // Each load into a new chapter, the one before closed first, as the
+        // timed loads do: a chapter loaded again while its cards still hold
+        // the text they were read from cannot have that buffer back.
+        auto chapter = std::make_unique<Chapter>();
         for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) {
-            if (argv[1][2] == 'l' || i == 0)
-                chapter.Load();
-            else
-                chapter.Save();
+            if (argv[1][2] == 'l' || i == 0) {
+                chapter.reset();
+                chapter = std::make_unique<Chapter>();
+                chapter->SetPath(QString::fromLocal8Bit(argv[2]));
+                chapter->Load();
+            } else {
+                chapter->Save();
+            }
         }
         return 0;
     }

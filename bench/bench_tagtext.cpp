@@ -5,7 +5,8 @@
 // is (card records whose drawings, long runs without "<", are most of the
 // units), read record by record as the chapter reader does, gathering where
 // each "<" of a record stands: what is left of the search for "<" there,
-// against the same plain scan.
+// against the same plain scan; and the same with the text coming in a part
+// at a time, as a chapter file is read.
 #include "BenchRatio.h"
 #include "model/TagText.h"
 
@@ -68,6 +69,30 @@ std::size_t readRecords(const QString &doc)
     TagMarkList marks;
     std::size_t total = 0;
     while (XmlNextElement(doc, pos, tag, value, next, marks)) {
+        total += marks.positions.size();
+        pos = next;
+    }
+    return total;
+}
+
+// The same as the chapter reader meets the text of a file it reads a part
+// of 128 Ki units at a time: a record that runs over the end of what is in
+// is looked for again once the next part is, going on where it stopped.
+std::size_t readRecordsInParts(const QString &doc)
+{
+    constexpr qsizetype kPart = qsizetype(1) << 17;
+    QStringView in(doc.constData(), std::min(doc.size(), kPart));
+    qsizetype pos = 0, next = 0;
+    QStringView tag, value;
+    TagMarkList marks;
+    std::size_t total = 0;
+    for (;;) {
+        if (!XmlNextElementInGrowingText(in, pos, tag, value, next, marks)) {
+            if (in.size() == doc.size())
+                break;
+            in = QStringView(doc.constData(), std::min(doc.size(), in.size() + kPart));
+            continue;
+        }
         total += marks.positions.size();
         pos = next;
     }
@@ -174,13 +199,16 @@ int main(int argc, char **argv)
     };
     const QString chapter = makeChapterText(k50MB);
     std::vector<double> scanMs, viewsMs, stringsMs, views, strings, viewsGrowth, stringsGrowth;
-    std::vector<double> chapterScanMs, recordsMs, records;
+    std::vector<double> chapterScanMs, recordsMs, records, partsMs, parts;
     for (int round = 0; round < 9; ++round) {
         const double chapterScan = once(plainScan, chapter);
         const double recordsRead = once(readRecords, chapter);
         chapterScanMs.push_back(chapterScan);
         recordsMs.push_back(recordsRead);
         records.push_back(recordsRead / chapterScan);
+        const double partsRead = once(readRecordsInParts, chapter);
+        partsMs.push_back(partsRead);
+        parts.push_back(partsRead / chapterScan);
         const double scan = once(plainScan, full);
         const double viewsFull = once(readViews, full), viewsHalf = once(readViews, half);
         const double readFull = once(readAll, full), readHalf = once(readAll, half);
@@ -209,5 +237,6 @@ int main(int argc, char **argv)
     std::printf("a chapter's text of 50 MB, drawings most of it; plain scan of it %.2f ms\n", median(chapterScanMs));
     std::printf("  baseline: every \"<\" of the same chapter text counted, eight units a compare, in one pass\n");
     print("read its card records, marks kept / plain scan", recordsMs, records);
+    print("the same, text coming in 128 Ki units at a time", partsMs, parts);
     return 0;
 }

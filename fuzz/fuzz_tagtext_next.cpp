@@ -1,6 +1,7 @@
 #include "FuzzText.h"
 #include "model/TagText.h"
 
+#include <algorithm>
 #include <vector>
 
 namespace {
@@ -72,5 +73,30 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         pos = plainNext;
     }
+
+    // The same walk over the text revealed a few units at a time, as a file
+    // read in parts is, trying again after every miss: it must give what
+    // the whole text gives, marks included, each element once.
+    const qsizetype stride = 1 + qsizetype(size % 13);
+    QStringView seen(text.constData(), 0);
+    TagMarkList growing;
+    pos = 0;
+    for (;;) {
+        QStringView tag, value;
+        qsizetype next = 0;
+        if (!XmlNextElementInGrowingText(seen, pos, tag, value, next, growing)) {
+            if (seen.size() == text.size())
+                break;
+            seen = QStringView(text.constData(), std::min(text.size(), seen.size() + stride));
+            continue;
+        }
+        if (!XmlNextElement(text, pos, plainTag, plainValue, plainNext, gathered) || next != plainNext
+            || value.data() != plainValue.data() || value.size() != plainValue.size() || tag != plainTag
+            || growing.complete != gathered.complete || growing.positions != gathered.positions)
+            __builtin_trap();
+        pos = next;
+    }
+    if (XmlNextElement(text, pos, plainTag, plainValue, plainNext))
+        __builtin_trap(); // the growing walk stopped before the whole one
     return 0;
 }

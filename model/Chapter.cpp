@@ -267,11 +267,12 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
     // the card's elements among them and searches the drawing only once.
     TagMarkList marks;
     for (;;) {
-        if (!XmlNextElement(text, pos, tag, value, next, marks)) {
+        if (!XmlNextElementInGrowingText(text, pos, tag, value, next, marks)) {
             // Perhaps only not read in yet. An element found in a part of
             // the text is the one found in all of it, so only a miss is
-            // tried again; at least as much again as is pending is read,
-            // so that however long an element, trying again stays linear.
+            // tried again, and the search goes on where it stopped; at
+            // least as much again as is pending is read, so that however
+            // long an element, trying again stays linear.
             const qsizetype read = more ? more(std::max(kReadPartUnits, text.size() - pos)) : text.size();
             if (read <= text.size())
                 break;

@@ -107,62 +107,10 @@ void XmlWriteBinary(const QString &tag, const void *bytes, std::uint32_t count, 
 
 namespace {
 
-// Between two tags there are mostly a few code units: that far they are
-// looked at eight at a time with no set-up. Beyond it the long scan takes
-// over.
+// Between two tags there are mostly a few code units: that far an opening
+// tag is looked for eight units at a time with no set-up. Beyond it the
+// library's search takes over.
 constexpr qsizetype kNear = 64;
-
-// The first `unit` in p[from, end), or `end`; eight units at a time where
-// the processor can, so that a short run costs a few compares and no call.
-inline qsizetype scanNear(const char16_t *p, qsizetype from, qsizetype end, char16_t unit)
-{
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi16(short(unit));
-    for (; from + 8 <= end; from += 8) {
-        const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + from));
-        const int hits = _mm_movemask_epi8(_mm_cmpeq_epi16(units, wanted));
-        if (hits != 0)
-            return from + (__builtin_ctz(unsigned(hits)) >> 1);
-    }
-#endif
-    for (; from < end; ++from) {
-        if (p[from] == unit)
-            return from;
-    }
-    return end;
-}
-
-// The first `unit` in p[from, end), or `end`, over a long run without it (a
-// card's drawing, most of a chapter, is one): 32 units a step, the four
-// compares joined before one test, so the scan keeps up with the memory;
-// the step that holds the unit is looked at again eight at a time.
-inline qsizetype scanFar(const char16_t *p, qsizetype from, qsizetype end, char16_t unit)
-{
-#ifdef __SSE2__
-    const __m128i wanted = _mm_set1_epi16(short(unit));
-    for (; from + 32 <= end; from += 32) {
-        const __m128i *q = reinterpret_cast<const __m128i *>(p + from);
-        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(q), wanted);
-        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), wanted);
-        const __m128i c = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), wanted);
-        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), wanted);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) != 0)
-            break;
-    }
-#endif
-    return scanNear(p, from, end, unit);
-}
-
-// The first `unit` at or after `from` (which is at most the size), or -1.
-qsizetype indexOfUnit(QStringView text, char16_t unit, qsizetype from)
-{
-    const qsizetype near = std::min(text.size(), from + kNear);
-    const qsizetype found = scanNear(text.utf16(), from, near, unit);
-    if (found < near)
-        return found;
-    const qsizetype far = scanFar(text.utf16(), near, text.size(), unit);
-    return far < text.size() ? far : -1;
-}
 
 // Whether the units at `a` are those of `b`; `compared` grows by the units
 // looked at.
@@ -179,41 +127,88 @@ bool sameUnits(const char16_t *a, QStringView b, qsizetype &compared)
     return true;
 }
 
+// Whether a closing tag "</name>" starts at the "<" at `lt` (which leaves
+// room for it); `compared` grows by the units of the name looked at.
+inline bool closesAt(const char16_t *p, qsizetype lt, QStringView name, qsizetype &compared)
+{
+    return p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared);
+}
+
 // The first "</name>" at or after `from`, or -1. Values are escaped, so every
 // tag starts at a "<", and the search for that one code unit does most of
 // the work. A name holds no "<", so a comparison never runs past the next
 // "<": the whole search stays linear however long the name. The units it
 // looked at, searched or compared, are counted as work. With `marks`, where
 // each "<" passed over stands is kept there, counted from `from`.
-qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, TagMarkList *marks = nullptr)
+//
+// The text goes by 32 units a step, the four compares joined before one
+// test, so a long run without "<" (a card's drawing) is passed over as fast
+// as the memory delivers it. A step that holds "<" gives every one of them
+// at once, one bit a unit: a record's tags, some ten units apart, then cost
+// a bit test each instead of a new search that mispredicts where it ends.
+//
+// `valueStart`, when given, is where the marks count from and says that the
+// search goes on from `from` with the marks gathered so far kept.
+qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, TagMarkList *marks = nullptr,
+                         qsizetype valueStart = -1)
 {
     const char16_t *const p = text.utf16();
-    const qsizetype last = text.size() - name.size() - 3; // room for "</name>"
-    const qsizetype begin = from;
+    const qsizetype size = text.size();
+    const qsizetype last = size - name.size() - 3; // room for "</name>"
+    const qsizetype begin = valueStart < 0 ? from : valueStart;
+    const qsizetype searchedFrom = from;
     qsizetype compared = 0;
-    if (marks) {
+    if (marks && valueStart < 0) {
         marks->positions.clear();
         marks->complete = true;
     }
     const auto counted = [&](qsizetype found) {
-        platform::WorkCount::add(std::uint64_t(std::max<qsizetype>((found < 0 ? text.size() : found) - begin, 0) + compared));
+        platform::WorkCount::add(
+            std::uint64_t(std::max<qsizetype>((found < 0 ? size : found) - searchedFrom, 0) + compared));
         return found;
     };
-    while (from <= last) {
-        const qsizetype lt = indexOfUnit(text, u'<', from);
-        if (lt < 0 || lt > last)
-            return counted(-1);
-        if (p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared))
-            return counted(lt);
-        if (marks && marks->complete) {
-            if (marks->positions.size() < TagMarkList::kMost) {
-                marks->positions.push_back(lt - begin);
-            } else {
-                marks->complete = false;
-                marks->positions = {};
-            }
+    const auto mark = [&](qsizetype lt) {
+        if (!marks || !marks->complete)
+            return;
+        if (marks->positions.size() < TagMarkList::kMost) {
+            marks->positions.push_back(lt - begin);
+        } else {
+            marks->complete = false;
+            marks->positions = {};
         }
-        from = lt + 1;
+    };
+    if (from > last)
+        return counted(-1);
+#ifdef __SSE2__
+    const __m128i wanted = _mm_set1_epi16(short(u'<'));
+    for (; from + 32 <= size; from += 32) {
+        const __m128i *q = reinterpret_cast<const __m128i *>(p + from);
+        const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(q), wanted);
+        const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), wanted);
+        const __m128i c = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), wanted);
+        const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), wanted);
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+            continue;
+        // Each compare gives 0 or -1 a unit; packed to bytes, one bit a unit.
+        std::uint32_t hits = std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b)))
+            | (std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(c, d))) << 16);
+        while (hits != 0) {
+            const qsizetype lt = from + __builtin_ctz(hits);
+            hits &= hits - 1;
+            if (lt > last)
+                return counted(-1);
+            if (closesAt(p, lt, name, compared))
+                return counted(lt);
+            mark(lt);
+        }
+    }
+#endif
+    for (; from <= last; ++from) {
+        if (p[from] != u'<')
+            continue;
+        if (closesAt(p, from, name, compared))
+            return counted(from);
+        mark(from);
     }
     return counted(-1);
 }
@@ -416,9 +411,41 @@ bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QString
 {
     marks.positions.clear();
     marks.complete = false;
+    marks.pending = {};
     return nextElement(text, start, tag, value, next, [&](qsizetype from, QStringView name) {
         return findClosingTag(text, from, name, &marks);
     });
+}
+
+bool XmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView &tag, QStringView &value,
+                                 qsizetype &next, TagMarkList &marks)
+{
+    TagMarkList::Pending &pending = marks.pending;
+    const bool goesOn = pending.text == text.utf16() && pending.start == start && pending.searchedTo <= text.size();
+    if (!goesOn) {
+        marks.positions.clear();
+        marks.complete = false;
+        pending = {};
+        qsizetype lt = 0, gt = 0;
+        if (!findOpeningTag(text, start, lt, gt))
+            return false;
+        pending = {text.utf16(), start, lt, gt, gt + 1};
+        marks.complete = true;
+    }
+    const QStringView name = text.sliced(pending.lt + 1, pending.gt - pending.lt - 1);
+    const qsizetype valueStart = pending.gt + 1;
+    const qsizetype end = findClosingTag(text, pending.searchedTo, name, &marks, valueStart);
+    if (end < 0) {
+        // Every "<" up to where a closing tag still fits has been looked at;
+        // the next search starts after them.
+        pending.searchedTo = std::max(valueStart, text.size() - name.size() - 2);
+        return false;
+    }
+    pending = {};
+    tag = name;
+    value = text.sliced(valueStart, end - valueStart);
+    next = end + name.size() + 3;
+    return true;
 }
 
 bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,

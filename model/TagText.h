@@ -36,6 +36,15 @@ struct TagMarkList
     std::vector<qsizetype> positions;
     bool complete = false;
 
+    // Where a search in a growing text that found no end stopped (see
+    // XmlNextElementInGrowingText): the text it was made in, the element's
+    // start, its opening tag's "<" and ">", and the first unit not looked at.
+    struct Pending
+    {
+        const char16_t *text = nullptr;
+        qsizetype start = -1, lt = 0, gt = 0, searchedTo = 0;
+    } pending;
+
     TagMarks view() const { return {positions.data(), positions.data() + positions.size(), 0}; }
 };
 
@@ -63,6 +72,14 @@ bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QString
 // value stands, counted from the value's start.
 bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
                     TagMarkList &marks);
+// The same over a text that only grows at its end while it is read (a file
+// read a part at a time; its units already read never change): after a
+// call that found no end, the next call with the same text start and
+// `start` goes on where that one stopped, keeping the marks gathered, so
+// that no unit is searched twice however often it is tried again. Any other
+// call starts afresh.
+bool XmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView &tag, QStringView &value,
+                                 qsizetype &next, TagMarkList &marks);
 // The same over a text whose every "<" `marks` names: the end tag is looked
 // for only at those places.
 bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,

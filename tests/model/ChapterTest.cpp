@@ -307,6 +307,27 @@ TEST_F(ChapterTest, ADrawingIsSearchedOnceOnReading)
     EXPECT_TRUE(chapter.BuildText().text.contains(drawing));
 }
 
+// A file is read a part at a time, and a card whose record runs over the
+// end of a part is looked for again once the next part is in: that search
+// goes on where the last one stopped, so each drawing is still searched once.
+TEST_F(ChapterTest, ADrawingAcrossTheEndsOfPartsIsSearchedOnceOnLoading)
+{
+    const qsizetype units = Chapter::kReadPartUnits * 3 / 4;
+    QString text = kHeader;
+    for (int i = 0; i < 12; ++i) {
+        text += cardRecord(1700000010 + 10 * i, 0, QStringLiteral("<MetaDrawBinaryData>E%1</MetaDrawBinaryData>")
+                                                        .arg(QString(units + 97 * i, QChar(u'a' + i))));
+    }
+    const QString path = testenv::freshFolder(QStringLiteral("acrossparts")) + QStringLiteral("across.chp");
+    writeBytes(path, utf16(text));
+    const platform::WorkCountScope work;
+    auto chapter = loaded(path);
+    ASSERT_EQ(chapter->CardCount(), 12);
+    EXPECT_LE(work.steps(), std::uint64_t(text.size()) * 11 / 10) << "a drawing was searched again after a part";
+    for (int i = 0; i < 12; ++i)
+        EXPECT_EQ(chapter->CardAt(i)->PictureBytes().Size(), std::uint32_t(2 * (units + 97 * i))) << i;
+}
+
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
     Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));
