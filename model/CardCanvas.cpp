@@ -5,6 +5,7 @@
 
 #include "model/Assoc.h"
 #include "model/CardCanvasIndex.h"
+#include "model/CardDrawing.h"
 #include "model/CardDrawingCache.h"
 #include "model/CardServices.h"
 #include "model/ComplexEnhancer.h"
@@ -30,7 +31,6 @@ using cardindex::KeepCurrent;
 namespace {
 
 constexpr int kDrawingFormat = 10;
-constexpr int kUndoLevels = 30;
 // A pass of the adoption looks at no more entries than this, so that a list
 // that keeps changing cannot hold the user interface.
 constexpr int kAdoptionStepLimit = 1000;
@@ -382,10 +382,10 @@ bool Card::SyncFromCanvas(CMetaDraw &canvas, bool &unboundFound)
             // for the drop must hear so, or it keeps waiting and calls the
             // drop expired.
             unboundFound = true;
-            canvas.SetUndoLevels(kUndoLevels);
+            canvas.SetUndoLevels(CardDrawing::kUndoLevels);
             return;
         }
-        canvas.SetUndoLevels(kUndoLevels);
+        canvas.SetUndoLevels(CardDrawing::kUndoLevels);
         QList<UnboundCanvasEntry> list;
         CollectUnboundCanvasObjects(canvas, list);
         unboundFound = !list.isEmpty();

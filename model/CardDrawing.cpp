@@ -19,7 +19,6 @@ using cardindex::KeepCurrent;
 namespace {
 
 constexpr int kCanvasSize = 20000;
-constexpr int kUndoLevels = 30;
 
 // The card's bytes: the drawing `full` with every live idea's text picture
 // turned into a plain box, made on a copy. Objects keep their order on a

@@ -21,6 +21,8 @@ class CMetaDraw;
 class CardDrawing
 {
 public:
+    // How many steps a card's canvas can undo.
+    static constexpr int kUndoLevels = 30;
     // The set-up of a canvas that shows `card` (may be null): drawing size,
     // extents, tools and colours, and the card's scroll place. Leaves undo
     // levels at 0 with recording on.
