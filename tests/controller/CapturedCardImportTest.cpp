@@ -18,16 +18,7 @@
 namespace {
 
 using capturedtest::idea;
-
-QByteArray record(const QString &chapter, std::vector<CapturedIdeaRecord> ideas, int maxCx = 0, int maxCy = 0)
-{
-    CapturedCardRecord r;
-    r.chapterName = chapter;
-    r.maxCx = maxCx;
-    r.maxCy = maxCy;
-    r.ideas = std::move(ideas);
-    return r.toFileBytes();
-}
+using capturedtest::record;
 
 QByteArray oneIdea(const QString &chapter, const QString &text)
 {
@@ -139,7 +130,7 @@ TEST_F(CapturedCardImportTest, ACardGoesAfterTheLastCardOfAnOpenChapterWithItsId
     const platform::CTList &list = tree().List();
     ASSERT_EQ(list.selectedCount(), 1);
     EXPECT_EQ(list.rowData(list.selectedRow(0)), uidOf(QStringLiteral("X")));
-    EXPECT_FALSE(pc.TreeHasFocus());
+    EXPECT_FALSE(pc.flags().TreeHasFocus());
     EXPECT_EQ(windows.calls, QStringList({"CommitAll", "OpenCard " + made.GetCompUID()}));
     EXPECT_TRUE(waiting().isEmpty());
     EXPECT_FALSE(QFile::exists(capturedcard::claimPathFor(handOver)));

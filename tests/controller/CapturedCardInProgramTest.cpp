@@ -27,16 +27,7 @@
 namespace {
 
 using capturedtest::idea;
-
-QByteArray record(const QString &chapter, std::vector<CapturedIdeaRecord> ideas, int maxCx, int maxCy)
-{
-    CapturedCardRecord r;
-    r.chapterName = chapter;
-    r.maxCx = maxCx;
-    r.maxCy = maxCy;
-    r.ideas = std::move(ideas);
-    return r.toFileBytes();
-}
+using capturedtest::record;
 
 QByteArray readBytes(const QString &path)
 {
@@ -72,7 +63,7 @@ struct CapturedCardInProgramTest : ::testing::Test
         target.reset();
         workspace.reset();
         window.reset();
-        pc->CloseAllChapters();
+        pc->chapters().CloseAllChapters();
     }
     void start()
     {
@@ -87,7 +78,7 @@ struct CapturedCardInProgramTest : ::testing::Test
     QString pathOf(const QString &name) const { return folder + name + QStringLiteral(".chp"); }
     QString uidOf(const QString &title) const
     {
-        for (const auto &chapter : pc->Chapters())
+        for (const auto &chapter : pc->chapters().Chapters())
             if (Card *card = testchapters::findCard(*chapter, title))
                 return card->GetCompUID();
         return {};
@@ -108,7 +99,7 @@ TEST_F(CapturedCardInProgramTest, TheSavedChapterIsTheOneTheImportAlwaysSaved)
     start();
     ui->pushFiles({pathOf(QStringLiteral("Maths")), pathOf(QStringLiteral("Other"))});
     window->ExecuteCommand(QStringLiteral("FileOpen"));
-    ASSERT_EQ(pc->Chapters().size(), 2u);
+    ASSERT_EQ(pc->chapters().Chapters().size(), 2u);
     ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("X"))));
 
     queue(record(pathOf(QStringLiteral("Maths")),
@@ -120,7 +111,7 @@ TEST_F(CapturedCardInProgramTest, TheSavedChapterIsTheOneTheImportAlwaysSaved)
                  0, 0));
     import->Run();
 
-    Chapter &maths = *pc->Chapters().front();
+    Chapter &maths = *pc->chapters().Chapters().front();
     ASSERT_EQ(maths.CardCount(), 4);
     EXPECT_EQ(maths.CardAt(2)->GetCompUID(), first);
     EXPECT_EQ(maths.CardAt(3)->GetCompUID(), workspace->ActiveCardUid());

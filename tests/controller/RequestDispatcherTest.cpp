@@ -9,6 +9,7 @@
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/CardObjectPlace.h"
+#include "model/Requests.h"
 #include "model/Chapter.h"
 #include "model/TimeStamp.h"
 
@@ -362,7 +363,7 @@ TEST_F(DispatcherFixture, ActivateCardGlidesToTheObjectOfItsPlace)
     CardObjectPlace place;
     ASSERT_TRUE(ParseCompUID(uidOf(1), place.card));
     place.object = CompUID{1700000000, 77000};
-    run(place.activateCardRequest());
+    run(toRequest(place.activateCardRequest()));
     EXPECT_TRUE(windows.calls.contains(QStringLiteral("GlideToObject 170000000077000")))
         << windows.calls.join('|').toStdString();
 }

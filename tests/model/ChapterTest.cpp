@@ -319,7 +319,7 @@ TEST_F(ChapterTest, ADrawingAcrossTheEndsOfPartsIsSearchedOnceOnLoading)
                                                         .arg(QString(units + 97 * i, QChar(u'a' + i))));
     }
     const QString path = testenv::freshFolder(QStringLiteral("acrossparts")) + QStringLiteral("across.chp");
-    writeBytes(path, utf16(text));
+    writeFile(path, utf16(text));
     const platform::WorkCountScope work;
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 12);
