@@ -126,6 +126,7 @@ void CapturedCardImport::importWaiting()
         QByteArray unused;
         std::vector<Chapter *> changed;
         QStringList made;
+        m_lastMade.clear();
         for (const CapturedCardPlan &plan : parsed.cards) {
             Outcome outcome = Outcome::Unused;
             Chapter *madeIn = nullptr;
@@ -172,7 +173,11 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
         }
     }
     Card *reference = nullptr;
-    if (chapter->GetPath().compare(m_target.CurrentChapterPath(), Qt::CaseInsensitive) == 0)
+    const auto last = std::find_if(m_lastMade.begin(), m_lastMade.end(),
+                                   [chapter](const auto &made) { return made.first == chapter; });
+    if (last != m_lastMade.end())
+        reference = last->second;
+    else if (chapter->GetPath().compare(m_target.CurrentChapterPath(), Qt::CaseInsensitive) == 0)
         reference = m_target.CurrentCardOf(*chapter);
     // Another chapter's card goes after its last card, and so does one whose
     // current card is not to be found.
@@ -184,8 +189,13 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
     if (!card)
         return Outcome::Unused;
     const QString uid = card->GetCompUID();
+    Card *const inserted = card.get();
     if (!m_target.InsertCardAfter(*chapter, card, *reference))
         return Outcome::Unused;
+    if (last != m_lastMade.end())
+        last->second = inserted;
+    else
+        m_lastMade.emplace_back(chapter, inserted);
     madeIn = chapter;
     madeUid = uid;
     return Outcome::Made;

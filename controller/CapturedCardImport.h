@@ -18,6 +18,7 @@
 #include <QString>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 class Card;
@@ -90,4 +91,8 @@ private:
     QString m_path;
     bool m_running = false;
     bool m_again = false;
+    // The card each chapter got last in the claim being imported: the next
+    // card of that chapter goes after it, so a claim's cards keep the order
+    // they were captured in (their windows open only once all are saved).
+    std::vector<std::pair<const Chapter *, Card *>> m_lastMade;
 };

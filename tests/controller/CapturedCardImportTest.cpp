@@ -163,6 +163,32 @@ TEST_F(CapturedCardImportTest, ACardIsMadeWithNoCardWindowOpenAndTheTreeClosed)
     EXPECT_TRUE(waiting().isEmpty());
 }
 
+// The cards of one claim keep the order they were captured in, after the
+// card shown in the active window of their chapter and after the last card
+// of another chapter alike.
+TEST_F(CapturedCardImportTest, TheCardsOfOneClaimKeepTheirOrder)
+{
+    Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B")});
+    Chapter &bio = open(QStringLiteral("Bio"), {QStringLiteral("C")});
+    windows.active = uidOf(QStringLiteral("A"));
+    QByteArray claim;
+    for (const char *text : {"1", "2", "3"})
+        claim += oneIdea(maths.GetPath(), text) + oneIdea(bio.GetPath(), text);
+    queue(claim);
+    import.Run();
+    const auto firstTexts = [](const Chapter &chapter) {
+        QStringList texts;
+        for (int i = 0; i < chapter.CardCount(); ++i) {
+            const auto *idea = static_cast<const Idea *>(chapter.CardAt(i)->GetFirstObject());
+            texts << (idea ? idea->GetText() : QStringLiteral("-"));
+        }
+        return texts;
+    };
+    EXPECT_EQ(firstTexts(maths), QStringList({"{\\rtf1 A}", "1", "2", "3", "{\\rtf1 B}"}));
+    EXPECT_EQ(firstTexts(bio), QStringList({"{\\rtf1 C}", "1", "2", "3"}));
+    EXPECT_TRUE(waiting().isEmpty());
+}
+
 TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
 {
     open(QStringLiteral("Maths"), {QStringLiteral("A")});
