@@ -63,10 +63,10 @@ void showTipOfTheDay(DlgMain &window, bool onRequest)
 {
     ProgramTipSettings settings(window.Controller().Settings());
     DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, &window);
-    tips.SetForcedShow(onRequest ? 1 : 0);
+    tips.setForcedShow(onRequest ? 1 : 0);
     // The copy the start-up wrote, else the bundled tips.
     if (QFileInfo::exists(window.ProgramFile(QStringLiteral("Tips.tip"))))
-        tips.SetTipsFolder(window.Controller().ProgramFolder());
+        tips.setTipsFolder(window.Controller().ProgramFolder());
     tips.exec();
 }
 
@@ -79,12 +79,12 @@ public:
         : m_window(window),
           m_send([&controller = window.Controller()](const QString &request) { controller.SendRequest(request); })
     {
-        m_window.SetHelpWindows(this);
+        m_window.setHelpWindows(this);
     }
     ~ProgramHelpWindows() override
     {
         if (m_window.Help() == this)
-            m_window.SetHelpWindows(nullptr);
+            m_window.setHelpWindows(nullptr);
     }
     ProgramHelpWindows(const ProgramHelpWindows &) = delete;
     ProgramHelpWindows &operator=(const ProgramHelpWindows &) = delete;
@@ -103,7 +103,7 @@ private:
 
 CStudyApp::CStudyApp(const QStringList &arguments) : m_arguments(arguments) {}
 
-int CStudyApp::RunInstaller()
+int CStudyApp::runInstaller()
 {
     // The distribution is the folder this program was started from. Its
     // controller only carries settings over and writes them into the new
@@ -115,15 +115,15 @@ int CStudyApp::RunInstaller()
     return installed ? 0 : 1;
 }
 
-int CStudyApp::RunUninstaller()
+int CStudyApp::runUninstaller()
 {
     const QFileInfo self(QCoreApplication::applicationFilePath());
     const QString folder = self.absolutePath() + u'/';
-    if (installrules::IsUninstallCopy(folder, GetHomeDirFromRegistry(installrules::kThisVersion), self.fileName())) {
+    if (installrules::isUninstallCopy(folder, GetHomeDirFromRegistry(installrules::kThisVersion), self.fileName())) {
         // The copy: its controller lives in its own private folder, which
         // it never writes.
         ProgramController controller(folder);
-        const bool removed = uninstall::SecondStage(controller, self.absoluteFilePath());
+        const bool removed = uninstall::secondStage(controller, self.absoluteFilePath());
         say(removed ? QStringLiteral("uninstalled") : QStringLiteral("not uninstalled"));
         return removed ? 0 : 1;
     }
@@ -131,7 +131,7 @@ int CStudyApp::RunUninstaller()
     return uninstall::FirstStage(controller) ? 0 : 1;
 }
 
-int CStudyApp::HandOverToRunningCopy(const QString &folder, const QString &runningCopy,
+int CStudyApp::handOverToRunningCopy(const QString &folder, const QString &runningCopy,
                                      const startup::CommandLine &command)
 {
     // The running copy may still be starting: its messages are heard a
@@ -141,7 +141,7 @@ int CStudyApp::HandOverToRunningCopy(const QString &folder, const QString &runni
     startup::CommandLine handed = command;
     if (!handed.tail.isEmpty())
         handed.tail = QFileInfo(handed.tail).absoluteFilePath();
-    const QList<startup::HandOverMessage> messages = startup::HandOverMessages(handed);
+    const QList<startup::HandOverMessage> messages = startup::handOverMessages(handed);
     QElapsedTimer waited;
     waited.start();
     qsizetype next = 0;
@@ -176,7 +176,7 @@ CStudyApp::~CStudyApp() = default;
 
 int CStudyApp::InitInstance()
 {
-    InstallExceptionLog();
+    installExceptionLog();
     ProgramUiServices ui;
     platform::UiServices::setInstance(&ui);
     struct RestoreUi
@@ -187,13 +187,13 @@ int CStudyApp::InitInstance()
     const QString tail = startup::CommandTail(m_arguments.mid(1));
     // The installer and the uninstaller run before anything of the program
     // folder is made or read: neither has one of its own yet.
-    switch (startup::ReadCommandTail(tail, QString()).action) {
-    case startup::CommandAction::Install: return RunInstaller();
-    case startup::CommandAction::Uninstall: return RunUninstaller();
+    switch (startup::readCommandTail(tail, QString()).action) {
+    case startup::CommandAction::Install: return runInstaller();
+    case startup::CommandAction::Uninstall: return runUninstaller();
     case startup::CommandAction::Run: break;
     }
     const QString folder = platform::AppPaths::programFolder();
-    const startup::CommandLine command = startup::ReadCommandTail(tail, folder);
+    const startup::CommandLine command = startup::readCommandTail(tail, folder);
 
     // One copy of the program per program folder, however the folder is
     // spelled: a second one hands its start to the first and goes, before
@@ -201,16 +201,16 @@ int CStudyApp::InitInstance()
     const QString folderKey = platform::SingleInstanceLock::folderKey(folder);
     platform::SingleInstanceLock folderLock;
     if (!folderKey.isEmpty() && !folderLock.acquire(folderKey))
-        return HandOverToRunningCopy(folder, QStringLiteral("Quillarbor-") + folderKey, command);
+        return handOverToRunningCopy(folder, QStringLiteral("Quillarbor-") + folderKey, command);
 
     // What an install leaves in the program folder, put back where missing.
-    for (const QString &name : CopyMissingProgramFiles(folder))
+    for (const QString &name : copyMissingProgramFiles(folder))
         say(QStringLiteral("\"%1\" could not be put into the program folder.").arg(name));
 
     ProgramController controller(folder);
     DueCardOfferDialog dueCardOffer;
-    controller.SetDueCardOffer(&dueCardOffer);
-    controller.InstallModelServices(); // before any chapter exists
+    controller.setDueCardOffer(&dueCardOffer);
+    controller.installModelServices(); // before any chapter exists
     // From here on the end of the session closes whatever box is up: before
     // the main window exists the run ends after the box, with the save.
     DlgMain *mainWindow = nullptr;
@@ -221,7 +221,7 @@ int CStudyApp::InitInstance()
             return;
         }
         endedEarly = true;
-        TerminationSignals::CloseModalDialogs();
+        TerminationSignals::closeModalDialogs();
     });
     if (!controller.LoadInstanceData())
         return 1; // it has said why
@@ -245,7 +245,7 @@ int CStudyApp::InitInstance()
     ui.setOwner(&window);
     // A run asked for between ticks is a tick of its own: the tick never
     // nests, so a run asked for inside one (a box's loop) is left to it.
-    controller.SetRequestProcessor([&window] { window.OnTimer(); });
+    controller.setRequestProcessor([&window] { window.OnTimer(); });
     mainWindow = &window;
     QObject::connect(qGuiApp, &QGuiApplication::commitDataRequest, &window, [&window] { window.OnQueryEndSession(); });
     DlgMain::StartupGreeting greeting;
@@ -254,9 +254,9 @@ int CStudyApp::InitInstance()
         DlgAskIfStartTutorial ask([&controller](const QString &request) { controller.SendRequest(request); }, &window);
         ask.exec();
     };
-    window.SetStartupGreeting(std::move(greeting));
-    DlgChild::InstallCardWindowFactory();
-    study_panes::RegisterStudyPanes(window.Panes());
+    window.setStartupGreeting(std::move(greeting));
+    DlgChild::installCardWindowFactory();
+    studypanes::registerStudyPanes(window.Panes());
     DlgMain::StartActions actions;
     actions.newChapter = [&workspace] { workspace.Chapters().NewChapter(); };
     actions.showOptions = [&settingsWindows] { settingsWindows.ShowOptionsSheet(true); };
@@ -264,13 +264,13 @@ int CStudyApp::InitInstance()
         if (auto *revision = window.Panes().Host<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName))
             revision->OnTestNextDue();
     };
-    window.SetStartActions(std::move(actions));
+    window.setStartActions(std::move(actions));
     OutputCentreWindows centres(controller.chapters()); // the Export and Print Centers
-    window.SetCentres(&centres);
+    window.setCentres(&centres);
     struct UnsetCentres
     {
         DlgMain &window;
-        ~UnsetCentres() { window.SetCentres(nullptr); }
+        ~UnsetCentres() { window.setCentres(nullptr); }
     } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
     ChapterCardImportTarget captureTarget(workspace.Chapters(), workspace);
@@ -278,14 +278,14 @@ int CStudyApp::InitInstance()
     DlgMain::CaptureLink captureLink;
     captureLink.importCapturedCards = [&capturedCards] { capturedCards.Run(); };
     captureLink.currentChapterPath = [&workspace] { return workspace.Chapters().CurrentChapterPath(); };
-    window.SetCaptureLink(std::move(captureLink));
-    window.SetUninstaller([&controller] { return uninstall::FirstStage(controller); });
+    window.setCaptureLink(std::move(captureLink));
+    window.setUninstaller([&controller] { return uninstall::FirstStage(controller); });
     platform::ProgramMessages messages;
     QString messagesError;
     // Named after the program folder, so that a second copy finds this one.
     if (messages.listen(folderKey.isEmpty() ? QStringLiteral("Quillarbor") : QStringLiteral("Quillarbor-") + folderKey,
                         &messagesError))
-        window.ListenForMessages(messages);
+        window.listenForMessages(messages);
     else
         say(QStringLiteral("no program messages: ") + messagesError);
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
@@ -304,11 +304,11 @@ int CStudyApp::InitInstance()
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();
     ui.setOwner(nullptr);
     mainWindow = nullptr; // a signal from here on only closes boxes
-    controller.SetRequestProcessor({});
-    controller.SetWindowSlots(nullptr);
-    CChildWnd::SetCardWindowFactory({});
+    controller.setRequestProcessor({});
+    controller.setWindowSlots(nullptr);
+    CChildWnd::setCardWindowFactory({});
     controller.Shutdown(); // saves the settings
-    controller.SetDueCardOffer(nullptr);
+    controller.setDueCardOffer(nullptr);
     say(QStringLiteral("closed"));
     return code;
 }

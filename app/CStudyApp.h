@@ -24,16 +24,16 @@ public:
 private:
     // "install": the installer from the folder of this program; 0 when it
     // installed everything.
-    int RunInstaller();
+    int runInstaller();
     // "uninstall": the first stage in the installed program, the second in
     // the uninstaller's copy; 0 when its stage succeeded.
-    int RunUninstaller();
+    int runUninstaller();
     // Another copy holds the program folder `folder`: hands it this start
     // (brings it forward with the chapter or layout of `command`) through
     // the messages of `runningCopy`, and gives 0 once it answered. When it
     // does not answer within kRunningCopyAnswerMs, a box says so and the
     // result is 1. Nothing of the program folder is read or written.
-    static int HandOverToRunningCopy(const QString &folder, const QString &runningCopy,
+    static int handOverToRunningCopy(const QString &folder, const QString &runningCopy,
                                      const startup::CommandLine &command);
 
     static constexpr int kRunningCopyAnswerMs = 5000;

@@ -41,8 +41,8 @@ inline bool finishCard(Card &card, platform::CMetaDraw &canvas, Idea &first, pla
     QByteArray drawing;
     if (!canvas.SaveObjects(drawing, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
         return false;
-    card.SetPictureBytes(drawing);
-    card.SetPlainTextFirstIdea(plain);
+    card.setPictureBytes(drawing);
+    card.setPlainTextFirstIdea(plain);
     card.SetTitle(title);
     return true;
 }

@@ -366,7 +366,7 @@ const QByteArray &pictureCardBytes()
                     line[x] = qRgb((x / 3 + i * 40 + grain) & 255, (y / 2 + grain) & 255, (x + y + i * 17) / 5 & 255);
                 }
             }
-            if (canvas.LoadObjects(PictureFormat::encodePng(photo), kLoadInsertSelected, kFormatPng) != 1) {
+            if (canvas.LoadObjects(pictureformat::encodePng(photo), kLoadInsertSelected, kFormatPng) != 1) {
                 std::fprintf(stderr, "could not add a photograph\n");
                 std::exit(1);
             }

@@ -78,7 +78,7 @@ double serialiseMs(int boxes, DlgOffscreenCapture &measurer)
     FilledTree filled(boxes);
     return medianMs(
         [&] {
-            benchmark::DoNotOptimize(filled.tree.Serialise(filled.root, [&](const QString &rtf, int &w, int &h) {
+            benchmark::DoNotOptimize(filled.tree.serialise(filled.root, [&](const QString &rtf, int &w, int &h) {
                 measurer.SetRtfAndMeasure(rtf, w, h);
             }));
         },

@@ -84,7 +84,7 @@ double timed(int objects, int runs, const std::function<void(Subject &)> &deleti
     return times[times.size() / 2];
 }
 
-void atOnce(Subject &s) { s.card.DeleteObjectsWithRules(s.canvas, s.listed); }
+void atOnce(Subject &s) { s.card.deleteObjectsWithRules(s.canvas, s.listed); }
 
 void oneByOne(Subject &s)
 {
@@ -97,8 +97,8 @@ QList<int> handlesOf(const CardObject &object)
 {
     QList<int> handles;
     for (int which : {1, 2})
-        if (object.CanvasHandle(which) != 0)
-            handles << object.CanvasHandle(which);
+        if (object.canvasHandle(which) != 0)
+            handles << object.canvasHandle(which);
     return handles;
 }
 

@@ -86,13 +86,13 @@ QString makeRecord(int variant, double zoom, bool asStored)
         for (const CardObject *object : built.Objects()) {
             if (object->Kind() != CardObject::KindIdea)
                 continue;
-            canvas.SetCurrentHandle(object->CanvasHandle(2));
+            canvas.SetCurrentHandle(object->canvasHandle(2));
             canvas.SetObjectType(kTypeRectangle);
         }
         QByteArray drawing;
         canvas.SetCurrentHandle(kWholeDrawing);
         canvas.SaveObjects(drawing, kSaveAll, kFormatDrawing);
-        built.SetPictureBytes(drawing);
+        built.setPictureBytes(drawing);
     }
     QString record;
     built.WriteXml(record);
@@ -171,8 +171,8 @@ void checkEveryIdeaShown(const Window &window)
     for (const CardObject *object : window.card->Objects()) {
         if (object->Kind() != CardObject::KindIdea)
             continue;
-        const CanvasObject *shape = window.canvas->drawing().find(object->CanvasHandle(1));
-        const CanvasObject *text = window.canvas->drawing().find(object->CanvasHandle(2));
+        const CanvasObject *shape = window.canvas->drawing().find(object->canvasHandle(1));
+        const CanvasObject *text = window.canvas->drawing().find(object->canvasHandle(2));
         const QRectF at = shape ? rectOf(shape->bounds) : QRectF();
         if (!shape || !shown.contains(QRectF(at.topLeft() * v.zoom, at.bottomRight() * v.zoom))) {
             std::fprintf(stderr, "an idea is out of view\n");
@@ -250,7 +250,7 @@ double dragMs(const QString &record, double zoom)
         for (const CardObject *object : window->card->Objects()) {
             if (object->Kind() != CardObject::KindIdea)
                 continue;
-            const CanvasObject *shape = canvas.drawing().find(object->CanvasHandle(1));
+            const CanvasObject *shape = canvas.drawing().find(object->canvasHandle(1));
             for (const double x : {rectOf(shape->bounds).center().x(), shape->bounds.left + 8.0}) {
                 const QPointF grab = QPointF(x, shape->bounds.top + 4) * zoom - scroll;
                 if (!previous || idea || !shown.contains(grab))
@@ -258,7 +258,7 @@ double dragMs(const QString &record, double zoom)
                 sendMouse(viewport, QEvent::MouseButtonPress, grab, Qt::LeftButton);
                 QCoreApplication::processEvents();
                 const QList<int> selected = canvas.drawing().selection();
-                if (selected.contains(object->CanvasHandle(1)) || selected.contains(object->CanvasHandle(2))) {
+                if (selected.contains(object->canvasHandle(1)) || selected.contains(object->canvasHandle(2))) {
                     idea = object;
                     at = grab;
                     break;
@@ -273,8 +273,8 @@ double dragMs(const QString &record, double zoom)
             std::exit(1);
         }
         // The idea's shape and its text move together, as a card window selects them.
-        canvas.drawing().setSelected(idea->CanvasHandle(1), true);
-        canvas.drawing().setSelected(idea->CanvasHandle(2), true);
+        canvas.drawing().setSelected(idea->canvasHandle(1), true);
+        canvas.drawing().setSelected(idea->canvasHandle(2), true);
         QCoreApplication::processEvents();
     }
     int step = 0;

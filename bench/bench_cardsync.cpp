@@ -39,7 +39,7 @@ QByteArray copyOfIdeas(Card &card, platform::CMetaDraw &canvas, int count)
             continue;
         object->StoreInCanvas(canvas);
         for (int which : {1, 2}) {
-            canvas.SetCurrentHandle(object->CanvasHandle(which));
+            canvas.SetCurrentHandle(object->canvasHandle(which));
             canvas.SetSelected(true);
         }
     }
@@ -101,7 +101,7 @@ void BM_Show100IdeaCardWithRealText(benchmark::State &state)
         QByteArray bytes;
         canvas.SetCurrentHandle(kWholeDrawing);
         canvas.SaveObjects(bytes, kSaveAll, 10);
-        card.SetPictureBytes(bytes);
+        card.setPictureBytes(bytes);
     }
     ScopedIdeaTextCapture capture;
     for (auto _ : state) {

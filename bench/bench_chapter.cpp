@@ -193,7 +193,7 @@ public:
 QString makeChapter(const std::vector<QString> &records, const QString &folder, const QString &name, int cards,
                     int keptPerCard = 0)
 {
-    Chapter::SetChapterFolder(folder);
+    Chapter::setChapterFolder(folder);
     Chapter chapter;
     Card *top = nullptr;
     for (int i = 0; i < cards; ++i) {
@@ -317,7 +317,7 @@ int runChild(const QString &path)
     // Every card opened and its drawing changed: each is encoded again.
     putSpread("save_all_changed", repeat(runs, [&] {
                   for (Card *card : chapter.Cards())
-                      card->SetPictureBytes(card->PictureBytes().ToByteArray());
+                      card->setPictureBytes(card->PictureBytes().ToByteArray());
                   chapter.Save();
               }));
 
@@ -471,7 +471,7 @@ int main(int argc, char **argv)
         KeepingChapter chapter;
         chapter.SetPath(path);
         chapter.Load();
-        kept = chapter.KeptRecordCount();
+        kept = chapter.keptRecordCount();
         const double ms = repeat(3, [&] { chapter.Save(); }).median.ms;
         return ms / (double(QFileInfo(path).size()) / 1e6);
     };

@@ -28,7 +28,7 @@ double openMs(int runs)
             QApplication::processEvents();
             CFontCombo &fonts = *map.Fonts();
             for (int i = 0; i < fonts.count(); ++i)
-                benchmark::DoNotOptimize(fonts.MarkOf(i));
+                benchmark::DoNotOptimize(fonts.markOf(i));
         },
         runs);
 }

@@ -40,7 +40,7 @@ void addChapters(ProgramController &pc)
             auto card = chapter->NewCard();
             card->SetTitle(QStringLiteral("Card %1 of chapter %2").arg(k).arg(c));
             if (k % 9 != 0)
-                card->SetParentUID(parent);
+                card->setParentUID(parent);
             parent = card->GetUID();
             chapter->InsertCard(card, nullptr, 2);
         }
@@ -95,14 +95,14 @@ int main(int argc, char **argv)
             settle(tree);
         });
 
-        const QList<ChapterRegistry::TreeRow> rows = pc.chapters().KnowledgeTreeRows();
+        const QList<ChapterRegistry::TreeRow> rows = pc.chapters().knowledgeTreeRows();
         const QIcon icon = bench::rowIcon();
         bench::BaselineTree base;
         const double baseMs = medianMs([&] { fillBaseline(base.view, base.model, rows, icon); });
 
         printRatio("fill the Knowledge Tree, 20,010 rows / QStandardItemModel", fillMs, baseMs);
         std::printf("%-48s %10.2f ms   %s (target under 200 ms)\n", "", fillMs, fillMs < 200 ? "met" : "MISSED");
-        const double rowsMs = medianMs([&] { benchmark::DoNotOptimize(pc.chapters().KnowledgeTreeRows()); }, 9);
+        const double rowsMs = medianMs([&] { benchmark::DoNotOptimize(pc.chapters().knowledgeTreeRows()); }, 9);
         std::printf("%-48s %10.2f ms   (of which the rows from the chapters)\n", "", rowsMs);
     }
     ModelServices::Install({});

@@ -33,7 +33,7 @@ QImage noisyBitmap(int width, int height)
 double regionMs(int height)
 {
     const QImage image = noisyBitmap(2000, height);
-    return medianMs([&] { benchmark::DoNotOptimize(CSplashScreenEx::RegionFromBitmap(image, qRgb(255, 0, 255))); }, 3);
+    return medianMs([&] { benchmark::DoNotOptimize(CSplashScreenEx::regionFromBitmap(image, qRgb(255, 0, 255))); }, 3);
 }
 
 double measureMs(int paragraphs)

@@ -56,7 +56,7 @@ int run(const QString &folder)
         chapter->InsertCard(card, nullptr, 2);
     }
     Chapter &shown = *controller.chapters().AddChapter(std::move(chapter));
-    const QList<Card *> cards = cardpictures::LiveCards(shown);
+    const QList<Card *> cards = cardpictures::liveCards(shown);
 
     const double baseline = medianMs([&] {
         platform::CMetaDraw canvas;
@@ -80,11 +80,11 @@ int run(const QString &folder)
             ++k;
             cardpictures::DrawCard(*card, canvas);
             const QImage image = platform::canvas::Renderer::renderImage(canvas.drawing(), canvas.drawing().allHandles());
-            const QByteArray jpeg = platform::canvas::PictureFormat::encodeJpeg(image);
-            const QByteArray page = exportpages::BuildPage(exportpages::DefaultPageSettings(), exportpages::ChapterTitle(shown.GetPath()),
+            const QByteArray jpeg = platform::canvas::pictureformat::encodeJpeg(image);
+            const QByteArray page = exportpages::buildPage(exportpages::defaultPageSettings(), exportpages::chapterTitle(shown.GetPath()),
                                                            card->DisplayTitle(), QStringLiteral("Bench"), k, k == kCards);
-            for (const auto &[name, bytes] : {std::pair{exportpages::PictureFileName(QStringLiteral("Bench"), k), jpeg},
-                                              std::pair{exportpages::PageFileName(QStringLiteral("Bench"), k), page}}) {
+            for (const auto &[name, bytes] : {std::pair{exportpages::pictureFileName(QStringLiteral("Bench"), k), jpeg},
+                                              std::pair{exportpages::pageFileName(QStringLiteral("Bench"), k), page}}) {
                 QFile file(plain + name);
                 if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size())
                     std::fprintf(stderr, "a plain file could not be written\n");
@@ -95,8 +95,8 @@ int run(const QString &folder)
         ::close(dir);
     }, 3);
 
-    DlgExportCenter exporter(controller.chapters(), exportpages::DefaultPageSettings());
-    exporter.RefreshChapters();
+    DlgExportCenter exporter(controller.chapters(), exportpages::defaultPageSettings());
+    exporter.refreshChapters();
     const QString out = folder + QStringLiteral("out/");
     QDir().mkpath(out);
     exporter.destination->setText(out + QStringLiteral("Bench.htm"));
@@ -139,7 +139,7 @@ int run(const QString &folder)
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(folder + QStringLiteral("bench.pdf"));
-        printer.PrintTo(pdf);
+        printer.printTo(pdf);
     }, 3);
 
     std::printf("%d cards of ten ideas each\n", kCards);

@@ -65,7 +65,7 @@ QList<CardObject *> fill(ProgramController &pc)
                 if (i % 2 == 1) {
                     auto assoc = std::make_unique<Assoc>();
                     assoc->AssignNewUID(false);
-                    assoc->SetUIDLinkedTo(made->GetCompUID());
+                    assoc->setUIDLinkedTo(made->GetCompUID());
                     listed << card->AddObject(std::move(assoc));
                 } else if (listed.size() < 5000) {
                     listed << made;
@@ -136,7 +136,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     ProgramController pc(dir.path() + QStringLiteral("/"));
-    pc.InstallModelServices();
+    pc.installModelServices();
     const QList<CardObject *> listed = fill(pc);
 
     QList<const Idea *> ideas;
@@ -163,13 +163,13 @@ int main(int argc, char **argv)
     double cold = 0;
     {
         ideasearch::PlainTextCache cache;
-        cold = medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.chapters().Chapters(), words, true, cache).size(); }, 1);
+        cold = medianMs([&] { sink = sink + ideasearch::findIdeas(pc.chapters().Chapters(), words, true, cache).size(); }, 1);
     }
     printRatio("search, first time (cache empty) / strip-and-search", cold, baseline);
     ideasearch::PlainTextCache cache;
-    ideasearch::FindIdeas(pc.chapters().Chapters(), words, true, cache);
+    ideasearch::findIdeas(pc.chapters().Chapters(), words, true, cache);
     const double warm =
-        medianMs([&] { sink = sink + ideasearch::FindIdeas(pc.chapters().Chapters(), words, true, cache).size(); }, 9);
+        medianMs([&] { sink = sink + ideasearch::findIdeas(pc.chapters().Chapters(), words, true, cache).size(); }, 9);
     printRatio("search again, texts unchanged / strip-and-search", warm, baseline);
     const double ownPass = medianMs([&] {
         for (const Idea *idea : ideas)
@@ -178,7 +178,7 @@ int main(int argc, char **argv)
     printRatio("  part: RtfToPlainText of every idea / strip-and-search", ownPass, baseline);
     const double matching = medianMs([&] {
         for (const Idea *idea : ideas)
-            sink = sink + words.Matches(cache.PlainTextOf(*idea), true);
+            sink = sink + words.Matches(cache.plainTextOf(*idea), true);
     });
     printRatio("  part: matching the cached plain texts / strip-and-search", matching, baseline);
 
@@ -187,14 +187,14 @@ int main(int argc, char **argv)
     DlgResultsAndOperations results(pc);
     results.resize(980, 430);
     results.show();
-    const QList<QStringList> rows = results::BuildRows(listed, pc.chapters(), false);
+    const QList<QStringList> rows = results::buildRows(listed, pc.chapters(), false);
     QTreeWidget tree;
     tree.setColumnCount(results::kColumnCount);
     QStringList headers{QString()};
     headers += results::Headers();
     tree.setHeaderLabels(headers);
     for (int c = 1; c < results::kColumnCount; ++c)
-        tree.setColumnHidden(c, results::IsHiddenColumn(c));
+        tree.setColumnHidden(c, results::isHiddenColumn(c));
     tree.resize(results.List().size());
     tree.show();
     QApplication::processEvents();
@@ -220,7 +220,7 @@ int main(int argc, char **argv)
         sink = sink + results.List().rowCount();
     });
     printRatio("FillResults of 5,000 objects, shown / QTreeWidget", fillMs, treeMs);
-    const double buildMs = medianMs([&] { sink = sink + results::BuildRows(listed, pc.chapters(), false).size(); });
+    const double buildMs = medianMs([&] { sink = sink + results::buildRows(listed, pc.chapters(), false).size(); });
     printRatio("  part: building the rows' cells / QTreeWidget", buildMs, treeMs);
     std::printf("rows listed: %d\n", results.List().rowCount());
     pc.chapters().CloseAllChapters();

@@ -35,7 +35,7 @@ std::vector<Assoc *> fill(ProgramController &pc, std::uint32_t now)
                 card->AddObject(std::make_unique<Idea>());
                 auto assoc = std::make_unique<Assoc>();
                 // A spread of a year around now; one in 20 never tested.
-                assoc->SetNextTest(random() % 20 == 0 ? 0 : now - 15768000u + std::uint32_t(random() % 31536000u));
+                assoc->setNextTest(random() % 20 == 0 ? 0 : now - 15768000u + std::uint32_t(random() % 31536000u));
                 assoc->SetWeight(40 + int(random() % 5));
                 all.push_back(assoc.get());
                 card->AddObject(std::move(assoc));
@@ -53,7 +53,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     QTemporaryDir dir;
     ProgramController pc(dir.path());
-    pc.InstallModelServices();
+    pc.installModelServices();
     const std::uint32_t now = NowSeconds();
     const std::vector<Assoc *> all = fill(pc, now);
     std::printf("%zu associations on %d cards in %d chapters\n", all.size(), kChapters * kCardsPerChapter,
@@ -64,9 +64,9 @@ int main(int argc, char **argv)
         std::uint32_t best = 0xFFFFFFFFu;
         std::int32_t weight = 0;
         for (const Assoc *a : all) {
-            if (a->GetNextTest() != 0 && a->GetNextTest() < best) {
-                best = a->GetNextTest();
-                weight = a->GetWeight();
+            if (a->getNextTest() != 0 && a->getNextTest() < best) {
+                best = a->getNextTest();
+                weight = a->getWeight();
             }
         }
         sink = sink + best + std::uint32_t(weight);
@@ -92,7 +92,7 @@ int main(int argc, char **argv)
         auto chapter = std::make_unique<Chapter>();
         for (int i = 0; i < 10000; ++i) {
             auto card = chapter->NewCard();
-            card->SetParentUID(CompUID{1u, 1u});
+            card->setParentUID(CompUID{1u, 1u});
             chapter->InsertCard(card, nullptr, 2);
         }
         return chapter;
@@ -102,7 +102,7 @@ int main(int argc, char **argv)
         QHash<quint64, int> seen;
         seen.reserve(sample->CardCount());
         for (int i = 0; i < sample->CardCount(); ++i)
-            ++seen[Card::UidKey(sample->CardAt(i)->GetUID())];
+            ++seen[Card::uidKey(sample->CardAt(i)->GetUID())];
         sink = sink + seen.size();
     });
     printRatio("baseline: hash the UIDs of 10,000 cards", hashPass, hashPass);

@@ -87,7 +87,7 @@ std::size_t readRecordsInParts(const QString &doc)
     TagMarkList marks;
     std::size_t total = 0;
     for (;;) {
-        if (!XmlNextElementInGrowingText(in, pos, tag, value, next, marks)) {
+        if (!xmlNextElementInGrowingText(in, pos, tag, value, next, marks)) {
             if (in.size() == doc.size())
                 break;
             in = QStringView(doc.constData(), std::min(doc.size(), in.size() + kPart));

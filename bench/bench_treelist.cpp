@@ -187,7 +187,7 @@ int main(int argc, char **argv)
 
     QTemporaryDir dir;
     const QString path = dir.filePath(QStringLiteral("LLTree.ini"));
-    const double saveMs = medianMs([&] { TreeListRowFile::save(tree, path); });
+    const double saveMs = medianMs([&] { treelistrowfile::save(tree, path); });
     QFile::copy(path, path + QStringLiteral(".copy"));
     QByteArray bytes;
     {
@@ -205,7 +205,7 @@ int main(int argc, char **argv)
     report("save 10,000 rows / plain write of the bytes", saveMs, writeBase, 200);
     CTList loaded;
     const double loadMs = medianMs([&] {
-        if (!TreeListRowFile::load(loaded, path))
+        if (!treelistrowfile::load(loaded, path))
             std::printf("load failed\n");
     });
     const double readBase = medianMs([&] {

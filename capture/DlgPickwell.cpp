@@ -137,7 +137,7 @@ DlgPickwell::DlgPickwell(const QString &chapterPath, const QString &handOverPath
     m_startMs = platform::Clock::instance().nowMs();
     m_rollTimer = new QTimer(this);
     m_rollTimer->setInterval(kRollTickMs);
-    connect(m_rollTimer, &QTimer::timeout, this, [this] { platform::guarded(kPlacePickwell, [&] { OnRollTick(); }); });
+    connect(m_rollTimer, &QTimer::timeout, this, [this] { platform::guarded(kPlacePickwell, [&] { onRollTick(); }); });
     m_rollTimer->start();
 }
 
@@ -158,7 +158,7 @@ void DlgPickwell::ResetCanvas()
     m_canvas->SetExtentBottom(6000);
 }
 
-int DlgPickwell::StoreEditorIntoIdea(int box) { return m_tree->StoreRtf(box, m_editor->GetRtf()); }
+int DlgPickwell::StoreEditorIntoIdea(int box) { return m_tree->storeRtf(box, m_editor->GetRtf()); }
 
 void DlgPickwell::RollUp()
 {
@@ -182,7 +182,7 @@ void DlgPickwell::RollDown()
         toggle->setText(QStringLiteral("^"));
 }
 
-void DlgPickwell::OnRollTick()
+void DlgPickwell::onRollTick()
 {
     const std::int64_t now = platform::Clock::instance().nowMs();
     if (!m_firstRollDone && now - m_startMs >= kRollDelayMs) {
@@ -381,13 +381,13 @@ void DlgPickwell::OnHelp()
     platform::ui().messageBox(kHelpText, kHelpTitle, platform::MsgButtons::Ok, platform::MsgIcon::Information);
 }
 
-void DlgPickwell::OnAbout() { platform::ui().messageBox(kAboutText, kAboutTitle); }
+void DlgPickwell::onAbout() { platform::ui().messageBox(kAboutText, kAboutTitle); }
 
 void DlgPickwell::OnAlwaysOnTop()
 {
     m_onTop = !m_onTop;
     if (CHoverButton *toggle = Button(1012)) {
-        if (const auto icon = ModuleResource(m_onTop ? kIconOnTop : kIconNotOnTop, QStringLiteral("ICON"))) {
+        if (const auto icon = moduleResource(m_onTop ? kIconOnTop : kIconNotOnTop, QStringLiteral("ICON"))) {
             QPixmap pixmap;
             if (pixmap.loadFromData(*icon))
                 toggle->SetIcon(pixmap);
@@ -401,15 +401,15 @@ void DlgPickwell::OnAlwaysOnTop()
         show();
 }
 
-std::unique_ptr<QMenu> DlgPickwell::StripMenu()
+std::unique_ptr<QMenu> DlgPickwell::stripMenu()
 {
     auto menu = std::make_unique<QMenu>(this);
     QAction *about = menu->addAction(kAboutItem);
-    connect(about, &QAction::triggered, this, [this] { platform::guarded(kPlacePickwell, [&] { OnAbout(); }); });
+    connect(about, &QAction::triggered, this, [this] { platform::guarded(kPlacePickwell, [&] { onAbout(); }); });
     return menu;
 }
 
-std::unique_ptr<QMenu> DlgPickwell::EditorMenu()
+std::unique_ptr<QMenu> DlgPickwell::editorMenu()
 {
     const QTextCursor selection = m_editor->textCursor();
     const int type = selection.hasSelection() ? platform::CRichOleCallback::SEL_TEXT : platform::CRichOleCallback::SEL_EMPTY;
@@ -422,7 +422,7 @@ void DlgPickwell::contextMenuEvent(QContextMenuEvent *event)
     if (event->pos().y() > kMargin + kStripHeight)
         return;
     event->accept();
-    platform::guarded(kPlacePickwell, [&] { StripMenu()->exec(event->globalPos()); });
+    platform::guarded(kPlacePickwell, [&] { stripMenu()->exec(event->globalPos()); });
 }
 
 void DlgPickwell::OnSerial()
@@ -477,7 +477,7 @@ void DlgPickwell::OnAddCard()
         OnOpenChapter();
     if (m_chapterPath.isEmpty())
         return;
-    CapturedCardRecord record = m_tree->Serialise(m_root, [this](const QString &rtf, int &w, int &h) {
+    CapturedCardRecord record = m_tree->serialise(m_root, [this](const QString &rtf, int &w, int &h) {
         m_measure->SetRtfAndMeasure(rtf, w, h);
     });
     if (record.ideas.empty())

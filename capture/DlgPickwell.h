@@ -60,17 +60,17 @@ public:
     void OnDeleteText();
     void OnAddCard();
     void OnHelp();
-    void OnAbout();
+    void onAbout();
     void OnAlwaysOnTop();
-    bool IsAlwaysOnTop() const { return m_onTop; }
+    bool isAlwaysOnTop() const { return m_onTop; }
     void SelectIdea(int box);
-    // Stores the editor's rich text into the box (PickwellTree::StoreRtf):
+    // Stores the editor's rich text into the box (PickwellTree::storeRtf):
     // 0 when its plain text is empty, else the rich text's length.
     int StoreEditorIntoIdea(int box);
     // The menu of the strip of buttons; the caller owns it.
-    std::unique_ptr<QMenu> StripMenu();
+    std::unique_ptr<QMenu> stripMenu();
     // The editor's own menu for what is selected now; the caller owns it.
-    std::unique_ptr<QMenu> EditorMenu();
+    std::unique_ptr<QMenu> editorMenu();
 
     // The roll-up: two seconds after the start the window shrinks to its
     // button strip; the pointer over it or the program becoming active
@@ -83,9 +83,9 @@ public:
     void OnRollToggle();
     void RollUp();
     void RollDown();
-    void OnRollTick();
+    void onRollTick();
     void OnEditorKey() { m_hoverRollDownMs = 0; }
-    bool IsRolledUp() const { return m_rolledUp; }
+    bool isRolledUp() const { return m_rolledUp; }
 
     PickwellTree &Tree() { return *m_tree; }
     platform::CMetaDraw &Canvas() { return *m_canvas; }

@@ -140,7 +140,7 @@ int PickwellTree::FindEmptyChild(int box)
     return AddSiblingIdea(last);
 }
 
-int PickwellTree::StoreRtf(int box, const QString &rtf)
+int PickwellTree::storeRtf(int box, const QString &rtf)
 {
     if (!Exists(box))
         return 0;
@@ -158,7 +158,7 @@ void PickwellTree::UpdateIdeaAndGrow(int box, const QString &rtf)
 {
     if (!Exists(box))
         return;
-    if (StoreRtf(box, rtf) == 0) {
+    if (storeRtf(box, rtf) == 0) {
         m_canvas.SetCurrentHandle(box);
         m_canvas.SetFillColor(kEmptyFill);
         return;
@@ -181,7 +181,7 @@ int PickwellTree::ClearCard()
     return root;
 }
 
-CapturedCardRecord PickwellTree::Serialise(int root, const Measure &measure) const
+CapturedCardRecord PickwellTree::serialise(int root, const Measure &measure) const
 {
     CapturedCardRecord out;
     if (Number(root, kFilled) < 1)

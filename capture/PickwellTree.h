@@ -44,7 +44,7 @@ public:
     int FindEmptyChild(int box);
     // Stores `rtf` into the box: an empty plain text empties it (result 0),
     // else the text's length.
-    int StoreRtf(int box, const QString &rtf);
+    int storeRtf(int box, const QString &rtf);
     // Stores and grows: a filled box turns green and gets a Child, and a
     // Brother unless it stands in row 1; an empty one turns grey.
     void UpdateIdeaAndGrow(int box, const QString &rtf);
@@ -57,7 +57,7 @@ public:
     // nearest filled ancestor as their parent. `measure` gives a text's
     // width and height. Empty ideas when the root has no text.
     using Measure = std::function<void(const QString &rtf, int &width, int &height)>;
-    CapturedCardRecord Serialise(int root, const Measure &measure) const;
+    CapturedCardRecord serialise(int root, const Measure &measure) const;
 
     // Named data of a box; 0 for an absent entry or box.
     int Number(int box, const QString &name) const;

@@ -24,4 +24,4 @@ CChildWnd::~CChildWnd()
     m_cardWindow.reset();
 }
 
-void CChildWnd::SetCardWindowFactory(CardWindowFactory f) { factory() = std::move(f); }
+void CChildWnd::setCardWindowFactory(CardWindowFactory f) { factory() = std::move(f); }

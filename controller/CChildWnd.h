@@ -25,8 +25,8 @@ public:
     QWidget *CardWindow() const { return m_cardWindow.get(); }
 
     // The program installs the card window's maker at start; until then (and
-    // after SetCardWindowFactory({})) no card window is made.
-    static void SetCardWindowFactory(CardWindowFactory factory);
+    // after setCardWindowFactory({})) no card window is made.
+    static void setCardWindowFactory(CardWindowFactory factory);
 
 private:
     std::unique_ptr<QWidget> m_cardWindow;

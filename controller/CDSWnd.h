@@ -12,7 +12,7 @@ public:
     ~CDSWnd() override;
 
     bool InPopup() const { return m_inPopup != 0; }
-    void SetInPopup(bool inPopup) { m_inPopup = inPopup ? 1 : 0; }
+    void setInPopup(bool inPopup) { m_inPopup = inPopup ? 1 : 0; }
 
 private:
     int m_inPopup = 0;

@@ -41,7 +41,7 @@ bool CSplashScreenEx::Create(QWidget *parent, const QString *text, int timeoutMs
     return true;
 }
 
-QRegion CSplashScreenEx::RegionFromBitmap(const QImage &bitmap, QRgb transparent)
+QRegion CSplashScreenEx::regionFromBitmap(const QImage &bitmap, QRgb transparent)
 {
     const QImage image = bitmap.convertToFormat(QImage::Format_RGB32);
     const QRgb key = transparent | 0xff000000u;
@@ -87,7 +87,7 @@ bool CSplashScreenEx::SetBitmap(const QImage &bitmap, int red, int green, int bl
     }
     move(pos);
     if (red >= 0 && green >= 0 && blue >= 0)
-        setMask(RegionFromBitmap(bitmap, qRgb(red, green, blue)));
+        setMask(regionFromBitmap(bitmap, qRgb(red, green, blue)));
     else
         clearMask();
     return true;

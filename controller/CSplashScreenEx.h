@@ -52,7 +52,7 @@ public:
     const QRect &TextRect() const { return m_textRect; }
     // The window's shape: the union of every maximal run of pixels of each
     // row whose colour differs from `transparent`. Linear in the pixels.
-    static QRegion RegionFromBitmap(const QImage &bitmap, QRgb transparent);
+    static QRegion regionFromBitmap(const QImage &bitmap, QRgb transparent);
 
 protected:
     void paintEvent(QPaintEvent *event) override;

@@ -31,7 +31,7 @@ bool CSwitchParser::Parse(const QString *text)
         return false;
     m_text = *text;
     m_switches.clear();
-    ParsePiece(m_text, false);
+    parsePiece(m_text, false);
     return false;
 }
 
@@ -40,13 +40,13 @@ bool CSwitchParser::Parse(const QStringList &arguments)
     m_text = arguments.join(u' ');
     m_switches.clear();
     for (const QString &argument : arguments)
-        ParsePiece(argument, true);
+        parsePiece(argument, true);
     return false;
 }
 
 // One pass over `piece`, linear in its length: every step moves past what it
 // read. With `valueToEnd` an unquoted value is the rest of the piece.
-void CSwitchParser::ParsePiece(QStringView piece, bool valueToEnd)
+void CSwitchParser::parsePiece(QStringView piece, bool valueToEnd)
 {
     qsizetype pos = 0;
     while (pos < piece.size()) {

@@ -37,7 +37,7 @@ public:
     const std::map<QString, QString> &Switches() const { return m_switches; }
 
 private:
-    void ParsePiece(QStringView piece, bool valueToEnd);
+    void parsePiece(QStringView piece, bool valueToEnd);
     void Store(QStringView name, QStringView value);
     QString Key(const QString &name) const;
 

@@ -38,13 +38,13 @@ public:
     ~CopyStateGuard()
     {
         if (m_canvas)
-            platform::guarded(306, [this] { RestoreData(); });
+            platform::guarded(306, [this] { restoreData(); });
     }
     CopyStateGuard(const CopyStateGuard &) = delete;
     CopyStateGuard &operator=(const CopyStateGuard &) = delete;
 
 private:
-    void RestoreData()
+    void restoreData()
     {
         const int current = m_canvas->GetCurrentHandle();
         std::vector<std::pair<int, QList<platform::canvas::NamedValue>>> changed;
@@ -86,11 +86,11 @@ bool CanvasClipboard::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card *
         system->clear();
     }
     QByteArray bytes;
-    bool ok = CopySelectedObjects(canvas, card, bytes);
+    bool ok = copySelectedObjects(canvas, card, bytes);
     if (ok && !bytes.isEmpty()) {
         if (toFile) {
             QString error;
-            ok = platform::saveAtomically(ClipboardFile(), bytes, &error);
+            ok = platform::saveAtomically(clipboardFile(), bytes, &error);
         } else {
             m_clipboardBytes = bytes;
         }
@@ -102,7 +102,7 @@ bool CanvasClipboard::CopyObjectsToClipboard(platform::CMetaDraw &canvas, Card *
     return true;
 }
 
-bool CanvasClipboard::CopySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out)
+bool CanvasClipboard::copySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out)
 {
     out.clear();
     bool ok = false;
@@ -110,7 +110,7 @@ bool CanvasClipboard::CopySelectedObjects(platform::CMetaDraw &canvas, Card *car
         std::optional<CopyStateGuard> state;
         if (card) {
             state.emplace(canvas);
-            CanvasOperations::ForEachObject(canvas, true, [&] {
+            CanvasOperations::forEachObject(canvas, true, [&] {
                 if (CardObject *object = card->FindObjectByDrawNumber(canvas.GetCurrentHandle(), false)) {
                     object->StoreInCanvas(canvas);
                 } else {
@@ -135,12 +135,12 @@ bool CanvasClipboard::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, con
     QByteArray bytes;
     const bool finished = platform::guarded(306, [&] {
         if (fromFile) {
-            const QFileInfo file(ClipboardFile());
+            const QFileInfo file(clipboardFile());
             if (!file.exists())
                 return;
             // Never read through a pipe or a folder of that name.
             ok = file.isFile() && file.size() <= kMaxClipboardBytes;
-            QFile in(ClipboardFile());
+            QFile in(clipboardFile());
             if (ok && in.open(QIODevice::ReadOnly))
                 bytes = in.readAll();
             ok = ok && !bytes.isEmpty();
@@ -149,7 +149,7 @@ bool CanvasClipboard::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, con
         }
     });
     if (finished && ok && !bytes.isEmpty())
-        ok = PasteObjects(canvas, bytes, at);
+        ok = pasteObjects(canvas, bytes, at);
     if (!finished || !ok) {
         m_notifier.ShowMessageBoxes(QStringLiteral("Failed Paste of Clipboard"));
         return false;
@@ -157,7 +157,7 @@ bool CanvasClipboard::PasteObjectsFromClipboard(platform::CMetaDraw &canvas, con
     return true;
 }
 
-bool CanvasClipboard::PasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at)
+bool CanvasClipboard::pasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at)
 {
     bool ok = true;
     const bool finished = platform::guarded(306, [&] {

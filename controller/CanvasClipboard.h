@@ -36,9 +36,9 @@ public:
     // copied: the selection's bytes (empty when nothing is selected; false
     // when they could not be made), and bytes inserted selected with their
     // top-left at `at` (false when they cannot be read).
-    bool CopySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out);
-    bool PasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at);
-    QString ClipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
+    bool copySelectedObjects(platform::CMetaDraw &canvas, Card *card, QByteArray &out);
+    bool pasteObjects(platform::CMetaDraw &canvas, const QByteArray &bytes, const QPoint &at);
+    QString clipboardFile() const { return m_programFolder + QStringLiteral("cb.ocx"); }
 
 private:
     QString m_programFolder;

@@ -27,7 +27,7 @@ private:
 bool CanvasOperations::UnselectAllObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
-    ForEachObject(canvas, true, [&] { canvas.SetSelected(false); });
+    forEachObject(canvas, true, [&] { canvas.SetSelected(false); });
     return true;
 }
 
@@ -36,7 +36,7 @@ bool CanvasOperations::SelectAllObjects(platform::CMetaDraw &canvas)
     CurrentHandleKeeper keep(canvas);
     canvas.SetCurrentHandle(kNoOpHandle);
     canvas.PutProperty86(true);
-    ForEachObject(canvas, false, [&] { canvas.SetSelected(true); });
+    forEachObject(canvas, false, [&] { canvas.SetSelected(true); });
     return true;
 }
 
@@ -44,7 +44,7 @@ void CanvasOperations::DeleteTempTypeObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
     platform::CanvasBatch batch(canvas);
-    ForEachObject(canvas, false, [&] {
+    forEachObject(canvas, false, [&] {
         if (canvas.GetObjectData(QStringLiteral("TempType")).isValid())
             canvas.DeleteObject(4);
     });
@@ -54,12 +54,12 @@ void CanvasOperations::ZeroProperty84OfAllObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
     platform::CanvasBatch batch(canvas);
-    ForEachObject(canvas, false, [&] { canvas.PutProperty84(0); });
+    forEachObject(canvas, false, [&] { canvas.PutProperty84(0); });
 }
 
 bool CanvasOperations::ActOnTypeZeroObjects(platform::CMetaDraw &canvas)
 {
-    ForEachObject(canvas, false, [&] {
+    forEachObject(canvas, false, [&] {
         if (canvas.GetObjectType() == 0)
             canvas.PutProperty77(1);
     });

@@ -42,7 +42,7 @@ public:
     // connectors, which are then passed over) without making the walk skip
     // one or go on for ever.
     template <typename F>
-    static void ForEachObject(platform::CMetaDraw &canvas, bool selectedOnly, F &&fn)
+    static void forEachObject(platform::CMetaDraw &canvas, bool selectedOnly, F &&fn)
     {
         const QList<int> handles = selectedOnly ? canvas.drawing().selection() : canvas.drawing().allHandles();
         for (int handle : handles) {

@@ -57,17 +57,17 @@ private:
 
 const QString CapturedCardImport::kOpenFailed = QStringLiteral("Fail to open chapter. Skip operation.");
 
-QString CapturedCardImport::OpenQuestion(const QString &path)
+QString CapturedCardImport::openQuestion(const QString &path)
 {
     return QStringLiteral("Do you want to open chapter '") + path + QStringLiteral("' to add the new card from Pickwell?");
 }
 
-QString CapturedCardImport::MissingChapterNotice(const QString &path)
+QString CapturedCardImport::missingChapterNotice(const QString &path)
 {
     return QStringLiteral("A card from Pickwell was left out: its chapter %1 no longer exists.").arg(path);
 }
 
-QString CapturedCardImport::SetAsideNotice(const QString &keptAs)
+QString CapturedCardImport::setAsideNotice(const QString &keptAs)
 {
     return QStringLiteral("Cards from Pickwell could not be read. They are kept in %1.").arg(keptAs);
 }
@@ -79,7 +79,7 @@ CapturedCardImport::CapturedCardImport(ProgramController &controller, CapturedCa
 {
 }
 
-Chapter *CapturedCardImport::FindOpenChapter(const ProgramController &controller, const QString &path)
+Chapter *CapturedCardImport::findOpenChapter(const ProgramController &controller, const QString &path)
 {
     if (Chapter *exact = controller.chapters().FindChapterByPath(path))
         return exact;
@@ -111,7 +111,7 @@ void CapturedCardImport::importWaiting()
         capturedcard::Claim claim = capturedcard::claim(m_path);
         if (claim.state == capturedcard::Claim::State::SetAside) {
             if (!claim.keptAs.isEmpty())
-                platform::ui().notice(SetAsideNotice(claim.keptAs), kNoticeMs);
+                platform::ui().notice(setAsideNotice(claim.keptAs), kNoticeMs);
             continue;
         }
         if (claim.state != capturedcard::Claim::State::Claimed)
@@ -121,7 +121,7 @@ void CapturedCardImport::importWaiting()
         if (!parsed.damaged.isEmpty()) {
             const QString kept = capturedcard::keepDamagedRecords(m_path, parsed.damaged);
             if (!kept.isEmpty())
-                platform::ui().notice(SetAsideNotice(kept), kNoticeMs);
+                platform::ui().notice(setAsideNotice(kept), kNoticeMs);
         }
         QByteArray unused;
         std::vector<Chapter *> changed;
@@ -142,12 +142,13 @@ void CapturedCardImport::importWaiting()
         // The new cards reach their files before the claim that holds them
         // goes; a chapter that cannot be saved keeps them open in the program.
         for (Chapter *chapter : changed)
-            platform::guarded(kPlaceImport, [&] { m_target.SaveChapter(*chapter); });
+            platform::guarded(kPlaceImport, [&] { m_target.saveChapter(*chapter); });
         capturedcard::finishClaim(m_path, unused);
-        // Shown once saved: the windows open on the stored cards, so the save
-        // has no window drawing to store again.
-        for (const QString &uid : made)
-            platform::guarded(kPlaceImport, [&] { m_target.ShowCard(uid); });
+        // Shown once saved, so the save has no window drawing to store again:
+        // the claim's last card, as after capturing it by hand. Opening every
+        // card of a long claim in turn cost the learner a window each.
+        if (!made.isEmpty())
+            platform::guarded(kPlaceImport, [&] { m_target.ShowCard(made.last()); });
         if (!unused.isEmpty())
             return; // they wait for the next message or start
     }
@@ -156,17 +157,17 @@ void CapturedCardImport::importWaiting()
 CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan, Chapter *&madeIn,
                                                             QString &madeUid)
 {
-    Chapter *chapter = FindOpenChapter(m_controller, plan.chapterPath);
+    Chapter *chapter = findOpenChapter(m_controller, plan.chapterPath);
     if (!chapter) {
         if (!isRegularFile(plan.chapterPath)) {
-            platform::ui().notice(MissingChapterNotice(plan.chapterPath), kNoticeMs);
+            platform::ui().notice(missingChapterNotice(plan.chapterPath), kNoticeMs);
             return Outcome::Dropped;
         }
-        if (platform::ui().messageBox(OpenQuestion(plan.chapterPath), QString(), platform::MsgButtons::YesNo)
+        if (platform::ui().messageBox(openQuestion(plan.chapterPath), QString(), platform::MsgButtons::YesNo)
             != platform::MsgResult::Yes)
             return Outcome::Dropped;
         m_target.OpenChapter(plan.chapterPath);
-        chapter = FindOpenChapter(m_controller, plan.chapterPath);
+        chapter = findOpenChapter(m_controller, plan.chapterPath);
         if (!chapter) {
             platform::ui().messageBox(kOpenFailed);
             return Outcome::Unused;
@@ -178,7 +179,7 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
     if (last != m_lastMade.end())
         reference = last->second;
     else if (chapter->GetPath().compare(m_target.CurrentChapterPath(), Qt::CaseInsensitive) == 0)
-        reference = m_target.CurrentCardOf(*chapter);
+        reference = m_target.currentCardOf(*chapter);
     // Another chapter's card goes after its last card, and so does one whose
     // current card is not to be found.
     if (!reference && chapter->CardCount() > 0)
@@ -190,7 +191,7 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
         return Outcome::Unused;
     const QString uid = card->GetCompUID();
     Card *const inserted = card.get();
-    if (!m_target.InsertCardAfter(*chapter, card, *reference))
+    if (!m_target.insertCardAfter(*chapter, card, *reference))
         return Outcome::Unused;
     if (last != m_lastMade.end())
         last->second = inserted;

@@ -44,28 +44,28 @@ public:
     // active card window's: the card the learner's own new card would follow
     // (Knowledge Tree selection while they work there, else the active card
     // window's). Null when neither is a card of `chapter`.
-    virtual Card *CurrentCardOf(const Chapter &chapter) = 0;
+    virtual Card *currentCardOf(const Chapter &chapter) = 0;
     // Puts the finished `card` into `chapter` right after `reference`, one of
     // its cards, numbered, with its Knowledge Tree row when the tree is
     // there. False, with `card` still the caller's, when it could not go in.
-    virtual bool InsertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference) = 0;
+    virtual bool insertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference) = 0;
     // Shows the card in a card window, which then is the active one; nothing
     // when the card is gone or no window can be made (the card is in its
     // chapter all the same).
     virtual void ShowCard(const QString &cardUid) = 0;
     // Writes `chapter` to its file with what the card windows hold; false
     // when that failed (which has been said).
-    virtual bool SaveChapter(Chapter &chapter) = 0;
+    virtual bool saveChapter(Chapter &chapter) = 0;
 };
 
 class CapturedCardImport
 {
 public:
     // Texts the learner sees.
-    static QString OpenQuestion(const QString &path);
+    static QString openQuestion(const QString &path);
     static const QString kOpenFailed;
-    static QString MissingChapterNotice(const QString &path);
-    static QString SetAsideNotice(const QString &keptAs);
+    static QString missingChapterNotice(const QString &path);
+    static QString setAsideNotice(const QString &keptAs);
 
     CapturedCardImport(ProgramController &controller, CapturedCardTarget &target, QString handOverPath);
 
@@ -75,7 +75,7 @@ public:
 
     // The open chapter of `path`: the same path first, else the same path
     // without regard to letter case; null when none is open.
-    static Chapter *FindOpenChapter(const ProgramController &controller, const QString &path);
+    static Chapter *findOpenChapter(const ProgramController &controller, const QString &path);
 
 private:
     enum class Outcome { Made, Dropped, Unused };

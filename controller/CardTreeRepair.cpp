@@ -10,7 +10,7 @@
 
 namespace {
 
-quint64 key(const CompUID &uid) { return Card::UidKey(uid); }
+quint64 key(const CompUID &uid) { return Card::uidKey(uid); }
 
 struct Scan
 {
@@ -41,7 +41,7 @@ void mendOrphansAndDuplicates(Scan &scan, CardTreeRepair::Result &result)
         if (parent.uid1 != 0) {
             const int others = live.value(key(parent)) - (card->GetUID() == parent ? 1 : 0);
             if (others == 0) {
-                card->SetParentUID(CompUID{});
+                card->setParentUID(CompUID{});
                 scan.gone[i] = true;
                 scan.cards.push_back(card);
                 scan.gone.push_back(false);
@@ -106,7 +106,7 @@ int cutLoops(const std::vector<Card *> &live, std::vector<int> &parents)
         }
         platform::WorkCount::add(path.size() + 1);
         if (i >= 0 && state[std::size_t(i)] == OnPath) {
-            live[std::size_t(path.back())]->SetParentUID(CompUID{});
+            live[std::size_t(path.back())]->setParentUID(CompUID{});
             parents[std::size_t(path.back())] = -1;
             ++cuts;
         }
@@ -190,7 +190,7 @@ CardTreeRepair::Result CardTreeRepair::Repair(Chapter &chapter)
     result.reordered = !isPreOrder(parents);
     if (result.orphans || result.reordered) {
         // Live cards in their new order; deleted ones follow them.
-        chapter.ReorderCards(result.reordered ? preOrder(live, parents) : live);
+        chapter.reorderCards(result.reordered ? preOrder(live, parents) : live);
     }
     if (!wasModified)
         chapter.SetModified(false);

@@ -38,12 +38,12 @@ public:
     static CardWindowTargets *Of(const CChildWnd *host);
 
     virtual Card *GetCard() const = 0;
-    // Sets the card shown, nothing else; then InitCanvas and ShowCardDrawing.
+    // Sets the card shown, nothing else; then InitCanvas and showCardDrawing.
     virtual void SetCard(Card *card) = 0;
     virtual void InitCanvas() = 0;
     // The card's drawing on the canvas with a fresh undo history; false when
     // the card has no drawing to show.
-    virtual bool ShowCardDrawing() = 0;
+    virtual bool showCardDrawing() = 0;
     virtual platform::CMetaDraw &GetCanvas() = 0;
     virtual const platform::CMetaDraw &GetCanvas() const = 0;
 
@@ -63,7 +63,7 @@ public:
     // The card window's own frame commands; false when it has none of that name.
     virtual bool OnFrameCommand(const QString &command) = 0;
     // The idea being edited or last clicked, or null.
-    virtual CardObject *EditedIdea() const = 0;
+    virtual CardObject *editedIdea() const = 0;
     virtual bool FinishEditText() = 0;
     // `offset` is the click's offset inside the idea, or null.
     virtual bool StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus) = 0;
@@ -75,7 +75,7 @@ public:
 
     // When the main window last made this window current, and the second of
     // its last activation (the oldest goes first when windows are trimmed).
-    virtual void StampActivatedTime() = 0;
+    virtual void stampActivatedTime() = 0;
     virtual std::uint32_t LastActivated() const = 0;
-    virtual void SetLastActivated(std::uint32_t seconds) = 0;
+    virtual void setLastActivated(std::uint32_t seconds) = 0;
 };

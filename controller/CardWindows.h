@@ -26,9 +26,9 @@ public:
     // so a save writes what the learner sees.
     virtual void CommitAll() = 0;
     // The card of the active card window; empty without one.
-    virtual QString ActiveCardUid() const = 0;
+    virtual QString activeCardUid() const = 0;
     // The cards of the open card windows, in the main window's list order.
-    virtual QStringList OpenCardUids() const = 0;
+    virtual QStringList openCardUids() const = 0;
 
     // Activates the card's window, or opens a new one showing it; false when
     // no window could be made.
@@ -57,6 +57,6 @@ public:
 
     // The main window's place on the screen, and moving it to a saved place
     // fitted to the desktop.
-    virtual startup::WinRect MainWindowRect() const = 0;
-    virtual void FitToDesktop(const startup::WinRect &rect) = 0;
+    virtual startup::WinRect mainWindowRect() const = 0;
+    virtual void fitToDesktop(const startup::WinRect &rect) = 0;
 };

@@ -20,16 +20,16 @@ bool ChapterCardImportTarget::OpenChapter(const QString &path)
     return true;
 }
 
-Card *ChapterCardImportTarget::CurrentCardOf(const Chapter &chapter) { return m_commands.ReferenceCardIn(chapter); }
+Card *ChapterCardImportTarget::currentCardOf(const Chapter &chapter) { return m_commands.referenceCardIn(chapter); }
 
-bool ChapterCardImportTarget::InsertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference)
+bool ChapterCardImportTarget::insertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference)
 {
-    return m_commands.InsertNewCard(chapter, card, reference, ChapterCommands::kAfter);
+    return m_commands.insertNewCard(chapter, card, reference, ChapterCommands::kAfter);
 }
 
 void ChapterCardImportTarget::ShowCard(const QString &cardUid) { m_windows.OpenCard(cardUid); }
 
-bool ChapterCardImportTarget::SaveChapter(Chapter &chapter)
+bool ChapterCardImportTarget::saveChapter(Chapter &chapter)
 {
     m_windows.CommitAll(); // what the card windows show of this chapter's other cards
     return chapter.Save();

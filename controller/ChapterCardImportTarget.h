@@ -13,10 +13,10 @@ public:
 
     QString CurrentChapterPath() const override;
     bool OpenChapter(const QString &path) override;
-    Card *CurrentCardOf(const Chapter &chapter) override;
-    bool InsertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference) override;
+    Card *currentCardOf(const Chapter &chapter) override;
+    bool insertCardAfter(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference) override;
     void ShowCard(const QString &cardUid) override;
-    bool SaveChapter(Chapter &chapter) override;
+    bool saveChapter(Chapter &chapter) override;
 
 private:
     ChapterCommands &m_commands;

@@ -51,11 +51,11 @@ void ChapterCommands::Notice(const QString &text, int ms)
 
 void ChapterCommands::Boxes(const QString &text) { m_controller.Notifier().ShowMessageBoxes(text); }
 
-void ChapterCommands::ActiveChapterAndCard(Chapter *&chapter, Card *&card) const
+void ChapterCommands::activeChapterAndCard(Chapter *&chapter, Card *&card) const
 {
     chapter = nullptr;
     card = nullptr;
-    const QString uid = m_windows.ActiveCardUid();
+    const QString uid = m_windows.activeCardUid();
     if (!uid.isEmpty() && !m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false))
         chapter = nullptr, card = nullptr;
 }
@@ -65,7 +65,7 @@ void ChapterCommands::ActiveChapterAndCard(Chapter *&chapter, Card *&card) const
 void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
 {
     platform::guarded(kPlaceOpenChapters, [&] {
-        if (m_controller.flags().IsBusy()) {
+        if (m_controller.flags().isBusy()) {
             Boxes(QStringLiteral("Events Occuring... Busy"));
             return;
         }
@@ -74,7 +74,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             paths << *commandTail;
             commandTail->clear();
         } else {
-            paths = platform::ui().openFileNames(QStringLiteral("Open"), OpenDialogFolder(),
+            paths = platform::ui().openFileNames(QStringLiteral("Open"), openDialogFolder(),
                                                  QStringLiteral("Quillarbor Chapter Files (*.chp)"));
             if (paths.isEmpty())
                 return;
@@ -118,11 +118,11 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
     });
 }
 
-QString ChapterCommands::OpenDialogFolder() const
+QString ChapterCommands::openDialogFolder() const
 {
     Chapter *chapter = nullptr;
     Card *card = nullptr;
-    ActiveChapterAndCard(chapter, card);
+    activeChapterAndCard(chapter, card);
     QString folder = chapter ? DirOfPath(chapter->GetPath()) : QString();
     if (folder.isEmpty() || !QFileInfo(folder).isDir())
         folder = Chapter::ChapterFolder();
@@ -144,11 +144,11 @@ bool ChapterCommands::CheckDuplicateIds(Chapter &chapter)
         sameChapter = sameChapter || open->GetUID() == chapter.GetUID();
         for (const Card *card : open->Cards())
             if (card)
-                openCards.insert(Card::UidKey(card->GetUID()));
+                openCards.insert(Card::uidKey(card->GetUID()));
     }
     bool duplicate = sameChapter;
     for (const Card *card : chapter.Cards())
-        if (!duplicate && card && !card->IsDeleted() && openCards.contains(Card::UidKey(card->GetUID())))
+        if (!duplicate && card && !card->IsDeleted() && openCards.contains(Card::uidKey(card->GetUID())))
             duplicate = true;
     m_controller.Notifier().CloseMessage();
     return duplicate ? OfferRenewDuplicateIds(chapter) : true;
@@ -198,9 +198,9 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
             if (m_controller.chapters().Chapters().empty())
                 return;
             chapter = m_controller.chapters().Chapters().back().get();
-            if (tree && tree->RowOfUid(chapter->GetCompUID()) < 0)
+            if (tree && tree->rowOfUid(chapter->GetCompUID()) < 0)
                 tree->AddChapterRow(*chapter);
-        } else if (tree && m_controller.flags().TreeHasFocus()) {
+        } else if (tree && m_controller.flags().treeHasFocus()) {
             const platform::CTList &list = tree->List();
             if (list.selectedCount() != 1) {
                 Notice(QStringLiteral("Please Select 1 card ONLY to Add new card relative To"), 3000);
@@ -212,7 +212,7 @@ bool ChapterCommands::AddCardRelative(int position, bool withDefaultContent, Car
                 return;
             }
         } else {
-            ActiveChapterAndCard(chapter, reference);
+            activeChapterAndCard(chapter, reference);
             if (!chapter) {
                 Boxes(m_controller.chapters().Chapters().empty()
                           ? QStringLiteral("OpenChapterBeforeOpenCard")
@@ -254,7 +254,7 @@ bool ChapterCommands::placeCard(Chapter &chapter, std::unique_ptr<Card> &card, C
     return true;
 }
 
-bool ChapterCommands::InsertNewCard(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference, int position)
+bool ChapterCommands::insertNewCard(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference, int position)
 {
     bool placed = false;
     platform::guarded(kPlaceAddCard, [&] {
@@ -265,24 +265,24 @@ bool ChapterCommands::InsertNewCard(Chapter &chapter, std::unique_ptr<Card> &car
     return placed;
 }
 
-Card *ChapterCommands::ReferenceCardIn(const Chapter &chapter) const
+Card *ChapterCommands::referenceCardIn(const Chapter &chapter) const
 {
     Card *card = nullptr;
     Chapter *of = nullptr;
     const KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
-    if (tree && m_controller.flags().TreeHasFocus() && tree->List().selectedCount() == 1) {
+    if (tree && m_controller.flags().treeHasFocus() && tree->List().selectedCount() == 1) {
         const platform::CTList &list = tree->List();
         if (m_controller.chapters().FindElementByCompUid(list.rowData(list.selectedRow(0)), &card, &of, false) && card
             && of == &chapter)
             return card;
     }
-    ActiveChapterAndCard(of, card);
+    activeChapterAndCard(of, card);
     return of == &chapter ? card : nullptr;
 }
 
 // ---- saving ----
 
-void ChapterCommands::MarkEverythingModified()
+void ChapterCommands::markEverythingModified()
 {
     for (const auto &chapter : m_controller.chapters().Chapters()) {
         chapter->SetModified(true);
@@ -297,7 +297,7 @@ bool ChapterCommands::SaveAll()
     bool saved = false;
     platform::guarded(kPlaceSaveAll, [&] {
         Notice(kSavingAll, 99999);
-        MarkEverythingModified();
+        markEverythingModified();
         m_windows.LeaveMode();
         m_controller.SetMode(ProgramController::Navigation, 0);
         saved = SaveChapters(true);
@@ -311,7 +311,7 @@ bool ChapterCommands::SaveChapters(bool force)
     bool all = false;
     platform::guarded(kPlaceSaveChapters, [&] {
         if (force)
-            MarkEverythingModified();
+            markEverythingModified();
         m_windows.LeaveMode();
         m_controller.SetMode(ProgramController::Navigation, 0);
         m_windows.CommitAll();
@@ -326,13 +326,13 @@ bool ChapterCommands::SaveActiveChapter()
 {
     bool saved = false;
     platform::guarded(kPlaceSaveActiveChapter, [&] {
-        if (m_windows.ActiveCardUid().isEmpty()) {
+        if (m_windows.activeCardUid().isEmpty()) {
             Boxes(QStringLiteral("Need to have card open to indicate Chapter"));
             return;
         }
         Chapter *chapter = nullptr;
         Card *card = nullptr;
-        ActiveChapterAndCard(chapter, card);
+        activeChapterAndCard(chapter, card);
         if (!chapter) {
             Boxes(QStringLiteral("Need to have recognisable card open to indicate Chapter"));
             return;
@@ -343,7 +343,7 @@ bool ChapterCommands::SaveActiveChapter()
             return;
         }
         if (KnowledgeTreePane *tree = m_windows.KnowledgeTree(false)) {
-            if (const int row = tree->RowOfUid(chapter->GetCompUID()); row >= 0)
+            if (const int row = tree->rowOfUid(chapter->GetCompUID()); row >= 0)
                 tree->SetRowText(row, chapter->DisplayName(true));
         }
         saved = true;
@@ -374,7 +374,7 @@ QString ChapterCommands::CurrentChapterPath() const
     platform::guarded(kPlaceCurrentChapterPath, [&] {
         Chapter *chapter = nullptr;
         Card *card = nullptr;
-        ActiveChapterAndCard(chapter, card);
+        activeChapterAndCard(chapter, card);
         if (chapter)
             path = chapter->GetPath();
     });

@@ -39,7 +39,7 @@ public:
     // Where the Open dialog starts: the folder of the active card's chapter,
     // else of the chapter last opened or named, else the learner's documents
     // folder (home where there is none).
-    QString OpenDialogFolder() const;
+    QString openDialogFolder() const;
     // A new chapter, named by the learner, with its first card in text
     // editing; false when cancelled or the file cannot be made.
     bool NewChapter();
@@ -52,12 +52,12 @@ public:
     // (kBefore, kAfter, kAsChild), numbers the cards and gives the Knowledge
     // Tree the card's row when the tree is there. No window is opened. False,
     // with `card` still the caller's, when the chapter refused it.
-    bool InsertNewCard(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference, int position);
+    bool insertNewCard(Chapter &chapter, std::unique_ptr<Card> &card, Card &reference, int position);
     // The card of `chapter` that AddCardRelative would add relative to: the
     // one card selected in the tree while the learner works there, else the
     // active card window's. Null when that is no card of `chapter`; nothing
     // is said.
-    Card *ReferenceCardIn(const Chapter &chapter) const;
+    Card *referenceCardIn(const Chapter &chapter) const;
 
     // Rewrites every open chapter; false when any stays unsaved.
     bool SaveAll();
@@ -85,8 +85,8 @@ private:
     void Notice(const QString &text, int ms);
     void Boxes(const QString &text);
     // The chapter and card of the active card window (either may be null).
-    void ActiveChapterAndCard(Chapter *&chapter, Card *&card) const;
-    void MarkEverythingModified();
+    void activeChapterAndCard(Chapter *&chapter, Card *&card) const;
+    void markEverythingModified();
 
     ProgramController &m_controller;
     CardWindows &m_windows;

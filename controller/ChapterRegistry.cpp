@@ -16,7 +16,7 @@ Chapter *ChapterRegistry::AddChapter(std::unique_ptr<Chapter> chapter)
     return m_chapters.back().get();
 }
 
-std::unique_ptr<Chapter> ChapterRegistry::TakeChapter(const Chapter *chapter)
+std::unique_ptr<Chapter> ChapterRegistry::takeChapter(const Chapter *chapter)
 {
     for (auto it = m_chapters.begin(); it != m_chapters.end(); ++it) {
         if (it->get() != chapter)
@@ -162,7 +162,7 @@ int ChapterRegistry::NumberChaptersAndCards()
     return int(m_chapters.size());
 }
 
-QList<ChapterRegistry::TreeRow> ChapterRegistry::KnowledgeTreeRows()
+QList<ChapterRegistry::TreeRow> ChapterRegistry::knowledgeTreeRows()
 {
     QList<TreeRow> rows;
     NumberChaptersAndCards();
@@ -178,8 +178,8 @@ QList<ChapterRegistry::TreeRow> ChapterRegistry::KnowledgeTreeRows()
                 if (!card || card->IsDeleted())
                     continue;
                 const CompUID parent = card->GetParentUID();
-                const int parentRow = parent.uid1 == 0 ? chapterRow : placed.value(Card::UidKey(parent), chapterRow);
-                placed.insert(Card::UidKey(card->GetUID()), int(rows.size()));
+                const int parentRow = parent.uid1 == 0 ? chapterRow : placed.value(Card::uidKey(parent), chapterRow);
+                placed.insert(Card::uidKey(card->GetUID()), int(rows.size()));
                 rows.append({parentRow, card->DisplayTitle(), card->GetCompUID()});
             }
         }
@@ -187,7 +187,7 @@ QList<ChapterRegistry::TreeRow> ChapterRegistry::KnowledgeTreeRows()
     return rows;
 }
 
-bool ChapterRegistry::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
+bool ChapterRegistry::reorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
 {
     struct Placed
     {
@@ -200,10 +200,10 @@ bool ChapterRegistry::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
     QHash<quint64, Card *> cardOf;
     QHash<const Card *, Chapter *> ownerOf;
     for (const auto &chapter : m_chapters) {
-        chapterOf.insert(Card::UidKey(chapter->GetUID()), chapter.get());
+        chapterOf.insert(Card::uidKey(chapter->GetUID()), chapter.get());
         for (Card *card : chapter->Cards()) {
             if (card && !card->IsDeleted()) {
-                cardOf.insert(Card::UidKey(card->GetUID()), card);
+                cardOf.insert(Card::uidKey(card->GetUID()), card);
                 ownerOf.insert(card, chapter.get());
             }
         }
@@ -216,7 +216,7 @@ bool ChapterRegistry::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
         CompUID uid;
         const bool parsed = ParseCompUID(row.uid, uid);
         if (row.parent < 0) {
-            Chapter *chapter = parsed ? chapterOf.value(Card::UidKey(uid)) : nullptr;
+            Chapter *chapter = parsed ? chapterOf.value(Card::uidKey(uid)) : nullptr;
             if (!chapter || seen.contains(chapter)) {
                 platform::reportException(27);
                 return false;
@@ -226,7 +226,7 @@ bool ChapterRegistry::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
             order.push_back({chapter, {}});
             continue;
         }
-        Card *card = parsed ? cardOf.value(Card::UidKey(uid)) : nullptr;
+        Card *card = parsed ? cardOf.value(Card::uidKey(uid)) : nullptr;
         if (!card || seen.contains(card) || order.empty() || row.parent >= r) {
             platform::reportException(27);
             return false;
@@ -265,16 +265,16 @@ bool ChapterRegistry::ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows)
             Chapter *owner = ownerOf.value(card);
             if (owner == p.chapter)
                 continue;
-            std::unique_ptr<Card> moving = owner->TakeCard(card);
+            std::unique_ptr<Card> moving = owner->takeCard(card);
             if (!p.chapter->InsertCard(moving, nullptr, 2))
                 owner->InsertCard(moving, nullptr, 2); // the list could not grow: it stays
         }
     }
     for (const Placed &p : order)
         for (const auto &[card, parent] : p.cards)
-            card->SetParentUID(parent);
+            card->setParentUID(parent);
     for (std::size_t i = 0; i < sequence.size(); ++i) {
-        sequence[i]->ReorderCards(lists[i]); // deleted cards follow the live ones
+        sequence[i]->reorderCards(lists[i]); // deleted cards follow the live ones
         sequence[i]->SetModified(true);
     }
     ChapterList reordered;

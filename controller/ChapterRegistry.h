@@ -24,14 +24,14 @@ public:
 
     // Told of every chapter that leaves the list (null: all of them), before
     // it is handed over or freed, so that nothing keeps pointing into it.
-    void SetRemovalListener(std::function<void(const Chapter *)> listener) { m_removed = std::move(listener); }
+    void setRemovalListener(std::function<void(const Chapter *)> listener) { m_removed = std::move(listener); }
 
     const ChapterList &Chapters() const { return m_chapters; }
     // Takes the chapter and appends it; gives it back.
     Chapter *AddChapter(std::unique_ptr<Chapter> chapter);
     // Removes the chapter from the list and hands it over; null when it is
     // not open.
-    std::unique_ptr<Chapter> TakeChapter(const Chapter *chapter);
+    std::unique_ptr<Chapter> takeChapter(const Chapter *chapter);
     void CloseAllChapters();
 
     // Lookups walk chapters, their cards and the cards' objects in list
@@ -65,15 +65,15 @@ public:
     // card hangs under its parent card's row when that row is already made,
     // else under its chapter's, so a list out of tree order still shows every
     // card. Row i of a card is its number. O(cards).
-    QList<TreeRow> KnowledgeTreeRows();
+    QList<TreeRow> knowledgeTreeRows();
     // Takes the chapter order, each chapter's card order and each card's
-    // parent from rows the learner rearranged (pre-order, as KnowledgeTreeRows
+    // parent from rows the learner rearranged (pre-order, as knowledgeTreeRows
     // gives them). All or nothing: false, changing nothing, when a row names
     // no open chapter or live card, names one twice, or hangs under a later
     // row; the tree should then be refilled. Chapters and live cards without
     // a row keep their place after the others, deleted cards stay with their
     // chapter. Every chapter is marked modified. O(rows + cards).
-    bool ReorderFromKnowledgeTreeRows(const QList<TreeRow> &rows);
+    bool reorderFromKnowledgeTreeRows(const QList<TreeRow> &rows);
 
 private:
     ChapterList m_chapters;

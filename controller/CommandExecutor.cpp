@@ -75,7 +75,7 @@ const QString CommandExecutor::kPlayerMissing =
 const QString CommandExecutor::kTutorialPage = QStringLiteral("Quillarbor_Tutorial.htm");
 const QString CommandExecutor::kTutorialTitle = QStringLiteral("Quillarbor Tutorial Flash");
 // The maker's site, from the one list of the maker's addresses.
-const QString CommandExecutor::kWebSite = maker::SupportPage();
+const QString CommandExecutor::kWebSite = maker::supportPage();
 
 CommandExecutor::CommandExecutor(ProgramController &controller, MainWindowTargets &targets)
     : m_controller(controller), m_targets(targets)
@@ -89,7 +89,7 @@ void CommandExecutor::Notice(const QString &text, int ms)
 
 CommandExecutor::Route CommandExecutor::Execute(const QString &command)
 {
-    if (RunMainWindowCommand(command))
+    if (runMainWindowCommand(command))
         return Route::MainWindow;
     if (command.startsWith(u"Help"))
         return OnHelpCommand(command);
@@ -109,22 +109,22 @@ CommandExecutor::Route CommandExecutor::Execute(const QString &command)
     const bool editorCommand = c.startsWith(u"IdeaFillStyle") || c.startsWith(u"IdeaEdit") || c.startsWith(u"Text") ||
                                (c.startsWith(u"Edit") && c != u"EditUndo" && c != u"EditRedo") ||
                                c.startsWith(u"fPick");
-    if (editorCommand && m_targets.IdeaEditorOpen()) {
-        m_targets.IdeaEditorCommand(c);
+    if (editorCommand && m_targets.ideaEditorOpen()) {
+        m_targets.ideaEditorCommand(c);
         return Route::IdeaEditor;
     }
     if (m_targets.CurrentCardUid().isEmpty())
         return Route::Ignored;
-    m_targets.CardWindowCommand(c);
+    m_targets.cardWindowCommand(c);
     return Route::CardWindow;
 }
 
-bool CommandExecutor::RunMainWindowCommand(const QString &command)
+bool CommandExecutor::runMainWindowCommand(const QString &command)
 {
     if (command == u"ToolResetCardLearning")
-        ResetCardLearning();
+        resetCardLearning();
     else if (command == u"ToolResetChapterLearningProgress")
-        ResetChapterLearning();
+        resetChapterLearning();
     else if (command == u"ToolUninstall") {
         if (m_targets.StartUninstall())
             m_targets.CloseMainWindow();
@@ -143,25 +143,25 @@ bool CommandExecutor::RunMainWindowCommand(const QString &command)
     return true;
 }
 
-void CommandExecutor::ResetCardLearning()
+void CommandExecutor::resetCardLearning()
 {
-    ConfirmReset(QStringLiteral("Need to have selected a card to reset"),
+    confirmReset(QStringLiteral("Need to have selected a card to reset"),
                  QStringLiteral("Please confirm you wish to reset the learning of the elements on this card to an "
                                 "'unseen state'.\n\nSpecifically you will have to close down this card, and "
                                 "'Re-view' it again, before the system will think it is to be revised"),
                  [](Card &card, Chapter &) { card.UnscheduleAllItems(); });
 }
 
-void CommandExecutor::ResetChapterLearning()
+void CommandExecutor::resetChapterLearning()
 {
-    ConfirmReset(QStringLiteral("Need to have selected a card in the chapter to reset"),
+    confirmReset(QStringLiteral("Need to have selected a card in the chapter to reset"),
                  QStringLiteral("Please confirm you wish to reset the learning of the cards in this chapter 'unseen "
                                 "state'.\n\nSpecifically you will have to 'Re-view' each card in this chapter, "
                                 "before the system will consider they is to be revised"),
                  [](Card &, Chapter &chapter) { chapter.UnscheduleAllItems(); });
 }
 
-void CommandExecutor::ConfirmReset(const QString &missing, const QString &question,
+void CommandExecutor::confirmReset(const QString &missing, const QString &question,
                                    const std::function<void(Card &, Chapter &)> &reset)
 {
     // A card in no open chapter counts as no card: there is nothing to reset.
@@ -210,8 +210,8 @@ CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
         } else if (command == u"FileSearch") {
             // While an idea's text is edited, that text goes into the box
             // for highlighting.
-            const bool editing = m_controller.GetMode() == ProgramController::EditText && m_targets.IdeaEditorOpen();
-            m_targets.ShowSearch(editing ? m_targets.IdeaEditorText() : QString());
+            const bool editing = m_controller.GetMode() == ProgramController::EditText && m_targets.ideaEditorOpen();
+            m_targets.ShowSearch(editing ? m_targets.ideaEditorText() : QString());
             route = Route::File;
         } else if (command == u"FileBack" || command == u"FileForward") {
             m_targets.GoBack(command == u"FileBack");
@@ -284,7 +284,7 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
             // The tutorial chapter is studied like any other and so saved:
             // the learner works on a copy in the program folder, made from the
             // bundled one the first time it is asked for.
-            const QString layout = CopyTutorialIfMissing(m_controller.ProgramFolder());
+            const QString layout = copyTutorialIfMissing(m_controller.ProgramFolder());
             m_controller.SendRequest(
                 toRequest(requests::LoadAndActivateLayout{layout}));
         } else if (command == u"HelpFile") {

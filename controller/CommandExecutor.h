@@ -41,12 +41,12 @@ public:
     static const QString kWebSite;
 
 private:
-    bool RunMainWindowCommand(const QString &command);
-    void ResetCardLearning();
-    void ResetChapterLearning();
+    bool runMainWindowCommand(const QString &command);
+    void resetCardLearning();
+    void resetChapterLearning();
     // Asks `question`, then resets the current card window's card or chapter;
     // `missing` is the notice when there is no such card in an open chapter.
-    void ConfirmReset(const QString &missing, const QString &question,
+    void confirmReset(const QString &missing, const QString &question,
                       const std::function<void(Card &, Chapter &)> &reset);
     void RepairCard();
     void Notice(const QString &text, int ms);

@@ -7,15 +7,15 @@ ControllerServices::~ControllerServices() = default;
 QString ControllerServices::ProgramFolder() const { return m_pc.ProgramFolder(); }
 bool ControllerServices::SplashScreen() const { return m_pc.Data().SplashScreen; }
 int ControllerServices::StartupLoadOption() const { return m_pc.Settings().StartupLoadOption; }
-void ControllerServices::SetStartupLoadOption(int option) { m_pc.Settings().StartupLoadOption = option; }
+void ControllerServices::setStartupLoadOption(int option) { m_pc.Settings().StartupLoadOption = option; }
 
-startup::WinRect ControllerServices::MainWindowRect() const
+startup::WinRect ControllerServices::mainWindowRect() const
 {
     const ProgramSettings &s = m_pc.Settings();
     return {s.qwrLeft, s.qwrTop, s.qwrRight, s.qwrBottom};
 }
 
-void ControllerServices::SetMainWindowRect(const startup::WinRect &rect)
+void ControllerServices::setMainWindowRect(const startup::WinRect &rect)
 {
     ProgramSettings &s = m_pc.Settings();
     s.qwrLeft = rect.left;
@@ -26,16 +26,16 @@ void ControllerServices::SetMainWindowRect(const startup::WinRect &rect)
 
 QStringList ControllerServices::RecentFiles() const { return m_pc.Settings().recentFiles; }
 QString ControllerServices::NewIdeaFontFace() const { return m_pc.Data().TextNewIdeaTextFontFace; }
-int ControllerServices::NewIdeaTextSize() const { return m_pc.Data().TextNewIdeaTextSize; }
+int ControllerServices::newIdeaTextSize() const { return m_pc.Data().TextNewIdeaTextSize; }
 bool ControllerServices::ShowTutorialAtStartupTF() const { return m_pc.Data().ShowTutorialAtStartupTF; }
-void ControllerServices::SetShowTutorialAtStartupTF(bool show) { m_pc.Data().ShowTutorialAtStartupTF = show; }
+void ControllerServices::setShowTutorialAtStartupTF(bool show) { m_pc.Data().ShowTutorialAtStartupTF = show; }
 int ControllerServices::GetMode() const { return m_pc.GetMode(); }
 void ControllerServices::SetMode(int mode) { m_pc.SetMode(mode, 0); }
 void ControllerServices::SendRequest(const QString &request) { m_pc.SendRequest(request); }
-void ControllerServices::SetWindowSlots(const WindowSlots *slots) { m_pc.SetWindowSlots(slots); }
+void ControllerServices::setWindowSlots(const WindowSlots *slots) { m_pc.setWindowSlots(slots); }
 void ControllerServices::ScheduleNextBreak() { m_pc.schedule().Timer().ScheduleNextBreak(); }
 bool ControllerServices::FindNextDueItem() { return m_pc.schedule().FindNextDueItem(); }
-std::int64_t ControllerServices::MsSinceComboChange() const { return ElapsedMs(m_pc.flags().ComboChangeTime()); }
+std::int64_t ControllerServices::MsSinceComboChange() const { return ElapsedMs(m_pc.flags().comboChangeTime()); }
 void ControllerServices::ShowMessage(const QString &text, int ms) { m_pc.Notifier().ShowMessage(text, QString(), 0, ms); }
 
 void ControllerServices::ShowMessageBoxes(const QString &text, const QString &detail)

@@ -97,27 +97,27 @@ DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, co
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_dock);
     m_dock->setObjectName(QStringLiteral("DockControl1002"));
-    connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::OnDockEvent);
+    connect(m_dock, &platform::DockFrame::dockEvent, this, &DlgMain::onDockEvent);
     connect(m_dock, &platform::DockFrame::layoutApplied, this, &DlgMain::CreateTextCombos);
     m_timer.setSingleShot(true);
     connect(&m_timer, &QTimer::timeout, this, [this] {
         // A request run that opened a box is still running: its requests are
         // its own, so the tick waits for it to end, as it does when the run
         // is the tick's own.
-        if (m_program.IsDispatching()) {
+        if (m_program.isDispatching()) {
             if (!m_closed)
                 m_timer.start(kTickMs);
             return;
         }
         OnTimer();
     });
-    m_dock->setToolUsable([this](const QString &tool) { return MenuItemUsable(tool, CurrentMenuState()); });
+    m_dock->setToolUsable([this](const QString &tool) { return menuItemUsable(tool, currentMenuState()); });
     m_framePlacement.setInterval(kFramePlacementMs);
-    connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { OnFramePlacement(); }); });
+    connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { onFramePlacement(); }); });
     m_history.Init();
     // The card windows ask whether they are current from the start, before
     // the main window itself is registered.
-    controller.SetWindowSlots(&m_slots);
+    controller.setWindowSlots(&m_slots);
     m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller, *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
     m_commands = std::make_unique<CommandExecutor>(controller, *m_targets);
@@ -130,15 +130,15 @@ DlgMain::~DlgMain()
     m_framePlacement.stop();
     // The card windows go before the docking frame that shows them.
     ++m_eventsSuppressed;
-    SetCurrentPointer(nullptr);
+    setCurrentPointer(nullptr);
     m_cardWindows.clear();
     m_history.Destroy();
     if (m_splash)
         delete m_splash.data();
     if (m_registered)
-        m_controller.SetWindowSlots(nullptr);
+        m_controller.setWindowSlots(nullptr);
     if (m_program.Windows() == &m_slots)
-        m_program.SetWindowSlots(nullptr);
+        m_program.setWindowSlots(nullptr);
 }
 
 QString DlgMain::ProgramFile(const QString &name) const { return m_controller.ProgramFolder() + name; }
@@ -156,24 +156,24 @@ KnowledgeTreePane *DlgMain::KnowledgeTree() const
     return dynamic_cast<KnowledgeTreePane *>(m_panes->Window(KnowledgeTreePane::kPaneKey));
 }
 
-void DlgMain::SayNotAvailable(Missing what)
+void DlgMain::sayNotAvailable(Missing what)
 {
     // The learner's own command says so each time it is chosen; what the
     // program asks for by itself says so once.
     if (!m_commandCaption.isEmpty())
-        m_controller.ShowMessage(NotAvailableText(m_commandCaption), 3000);
+        m_controller.ShowMessage(notAvailableText(m_commandCaption), 3000);
     else if (m_reportedMissing.insert(what).second)
-        m_controller.ShowMessage(NotAvailableText(QString()), 3000);
+        m_controller.ShowMessage(notAvailableText(QString()), 3000);
 }
 
-QString DlgMain::NotAvailableText(const QString &caption)
+QString DlgMain::notAvailableText(const QString &caption)
 {
     if (caption.isEmpty())
         return QStringLiteral("This is not available in this version.");
     return QStringLiteral("%1 is not available in this version.").arg(caption);
 }
 
-QString DlgMain::CommandCaption(const QString &command) const
+QString DlgMain::commandCaption(const QString &command) const
 {
     const platform::DockTool *tool = m_dock ? m_dock->tool(command) : nullptr;
     if (!tool)
@@ -197,7 +197,7 @@ void DlgMain::ToggleTabbed()
 void DlgMain::ShowOptionsSheet(bool onGeneral)
 {
     if (!Controller().ShowOptionsSheet(onGeneral))
-        SayNotAvailable(Missing::OptionsSheet);
+        sayNotAvailable(Missing::OptionsSheet);
 }
 
 bool DlgMain::Back(bool back)
@@ -224,14 +224,14 @@ bool DlgMain::HidePopup(const QString &name)
 bool DlgMain::OnInitDialog()
 {
     platform::guarded(kPlaceInitDialog, [&] {
-        ScheduleBreak();
-        if (const auto icon = ModuleResource(128, QStringLiteral("ICON")))
+        scheduleBreak();
+        if (const auto icon = moduleResource(128, QStringLiteral("ICON")))
             setWindowIcon(QIcon(QPixmap::fromImage(QImage::fromData(*icon))));
 
         const QString version = QStringLiteral("Quillarbor Version 3.0");
         m_splash = new CSplashScreenEx;
         m_splash->Create(this, &version, kSplashMs, kSplashStyle);
-        const auto bitmap = ModuleResource(kSplashBitmap, QStringLiteral("BITMAP"));
+        const auto bitmap = moduleResource(kSplashBitmap, QStringLiteral("BITMAP"));
         const bool haveBitmap = bitmap && m_splash->SetBitmap(QImage::fromData(*bitmap), 255, 0, 255);
         const bool splash = m_controller.SplashScreen() && haveBitmap;
         if (splash) {
@@ -240,31 +240,31 @@ bool DlgMain::OnInitDialog()
             m_splash->SetTextColor(Qt::white);
             m_splash->SetTextFormat(kSplashTextFormat);
             m_splash->Show();
-            WaitAtLeast(500);
-            ShowSplashText(QStringLiteral("Loading layout setting..."));
+            waitAtLeast(500);
+            showSplashText(QStringLiteral("Loading layout setting..."));
         }
         RestoreWorkspace();
         if (m_closed)
             return; // closed while starting (the session ended)
         if (splash)
-            ShowSplashText(QStringLiteral("Creating Quillarbor windows..."));
+            showSplashText(QStringLiteral("Creating Quillarbor windows..."));
         CreateMainChildren();
         if (splash)
-            ShowSplashText(QStringLiteral("Updating active child windows..."));
+            showSplashText(QStringLiteral("Updating active child windows..."));
         if (GetActiveCardWindowIndex() >= 0)
             m_targets->PushHistory(m_targets->CurrentCardUid());
         if (splash)
-            WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
-        m_slots.SetMainWindow(this);
-        m_controller.SetWindowSlots(&m_slots);
+            waitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
+        m_slots.setMainWindow(this);
+        m_controller.setWindowSlots(&m_slots);
         m_registered = true;
         if (m_splash)
             m_splash->Hide();
         WriteResourceToFile(kTipsResource, QStringLiteral("TIPS"), QStringLiteral("Tips.tip"),
                             m_controller.ProgramFolder(), true);
-        CheckScreenResolution();
-        RunStartupGreeting();
-        ScheduleBreak();
+        checkScreenResolution();
+        runStartupGreeting();
+        scheduleBreak();
         if (!m_closed)
             m_timer.start(kFirstTickMs);
     });
@@ -274,16 +274,16 @@ bool DlgMain::OnInitDialog()
     return true;
 }
 
-void DlgMain::ScheduleBreak() { m_controller.ScheduleNextBreak(); }
+void DlgMain::scheduleBreak() { m_controller.ScheduleNextBreak(); }
 
 // The pictures of ideas are drawn for 96 DPI; a desktop set to another
 // logical resolution is told so once per start.
-void DlgMain::CheckScreenResolution()
+void DlgMain::checkScreenResolution()
 {
     platform::guarded(kPlaceInitDialog, [&] {
-        const QString page = maker::ScreenResolutionPage();
-        const bool withPage = maker::IsPublished(page);
-        const auto text = startup::ScreenCheckText(logicalDpiY(), withPage);
+        const QString page = maker::screenResolutionPage();
+        const bool withPage = maker::isPublished(page);
+        const auto text = startup::screenCheckText(logicalDpiY(), withPage);
         if (!text || m_closed)
             return;
         const QString title = QString::fromLatin1(startup::kScreenCheckTitle);
@@ -300,7 +300,7 @@ void DlgMain::CheckScreenResolution()
 // The tips, or the tutorial question once; the question is not asked again
 // whatever the learner answers. A window that ends the session meanwhile
 // (which closes the greeting) leaves the rest out.
-void DlgMain::RunStartupGreeting()
+void DlgMain::runStartupGreeting()
 {
     const bool tutorial = m_controller.ShowTutorialAtStartupTF();
     if (!tutorial && !m_closed && m_greeting.tipOfTheDay)
@@ -311,15 +311,15 @@ void DlgMain::RunStartupGreeting()
     if (tutorial && !m_closed) {
         if (m_greeting.askIfStartTutorial)
             m_greeting.askIfStartTutorial();
-        m_controller.SetShowTutorialAtStartupTF(false);
+        m_controller.setShowTutorialAtStartupTF(false);
     }
 }
 
 // Each status text stays at least a second, so the learner can read it.
-void DlgMain::ShowSplashText(const QString &text)
+void DlgMain::showSplashText(const QString &text)
 {
     if (m_splashTextShown.isValid())
-        WaitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
+        waitAtLeast(kMinSplashTextMs - int(m_splashTextShown.elapsed()));
     m_splashTextShown.start();
     if (m_splash) {
         // Kept above the main window, which shows while start-up goes on.
@@ -329,7 +329,7 @@ void DlgMain::ShowSplashText(const QString &text)
 }
 
 // Lets the splash paint and fade meanwhile; the learner's input waits.
-void DlgMain::WaitAtLeast(int ms)
+void DlgMain::waitAtLeast(int ms)
 {
     if (ms <= 0)
         return;
@@ -341,7 +341,7 @@ void DlgMain::WaitAtLeast(int ms)
 void DlgMain::RestoreWorkspace()
 {
     platform::guarded(kPlaceRestoreWorkspace, [&] {
-        int choice = startup::ChooseFirstLayout(m_controller.StartupLoadOption(), CheckRecentCrash(), m_commandTail);
+        int choice = startup::chooseFirstLayout(m_controller.StartupLoadOption(), CheckRecentCrash(), m_commandTail);
         for (int attempt = 0; attempt < 1000; ++attempt) {
             if (choice == startup::kLayoutLatest) {
                 QString path = ProgramFile(QStringLiteral("latestlayout.qlx"));
@@ -357,7 +357,7 @@ void DlgMain::RestoreWorkspace()
                 choice = startup::kLayoutBlank;
             } else if (choice == startup::kLayoutBlank) {
                 LoadDefaultLayout();
-                startup::WinRect saved = m_controller.MainWindowRect();
+                startup::WinRect saved = m_controller.mainWindowRect();
                 FitRectToDesktop(saved);
                 break;
             } else {
@@ -387,15 +387,15 @@ bool DlgMain::CheckRecentCrash()
         if (!file.seek(offset))
             return;
         const QByteArray tail = file.read(startup::kLogTailBytes);
-        const auto logged = startup::LastLoggedErrorTime(tail, offset);
-        if (!logged || !startup::IsRecentError(NowSeconds(), *logged))
+        const auto logged = startup::lastLoggedErrorTime(tail, offset);
+        if (!logged || !startup::isRecentError(NowSeconds(), *logged))
             return;
         blankStart = platform::ui().askYesNo(QStringLiteral(
             "Error recently detected... would you like to start Quillarbor with a blank start page?\n\n"
             "(Safest option is to do this)"));
     });
     if (!ok) {
-        m_controller.SetStartupLoadOption(startup::kLayoutBlank);
+        m_controller.setStartupLoadOption(startup::kLayoutBlank);
         return false;
     }
     return blankStart;
@@ -414,19 +414,19 @@ void DlgMain::FitRectToDesktop(startup::WinRect &saved)
     const startup::WinRect fitted =
         startup::FitRectToDesktop(local, {0, 0, avail.width(), avail.height()}, avail.width(), avail.height());
     saved = {fitted.left + avail.x(), fitted.top + avail.y(), fitted.right + avail.x(), fitted.bottom + avail.y()};
-    m_controller.SetMainWindowRect(saved);
+    m_controller.setMainWindowRect(saved);
     // The rectangle is the whole window with its frame, as it was stored.
     // The desktop's window manager gives the frame's extents only once the
     // window is shown, so the window is placed again when they are known.
     m_framePlace = QRect(saved.left, saved.top, saved.right - saved.left, saved.bottom - saved.top);
-    PlaceInsideFrame();
+    placeInsideFrame();
     show();
     m_dock->restoreDockSizes();
     m_framePlacementTries = 0;
     m_framePlacement.start();
 }
 
-void DlgMain::PlaceInsideFrame()
+void DlgMain::placeInsideFrame()
 {
     const QMargins frame = windowHandle() ? windowHandle()->frameMargins() : QMargins();
     m_placedInside = m_framePlace.marginsRemoved(frame);
@@ -434,18 +434,18 @@ void DlgMain::PlaceInsideFrame()
     m_dock->restoreDockSizes();
 }
 
-void DlgMain::OnFramePlacement()
+void DlgMain::onFramePlacement()
 {
     // Once the window was moved or sized by anyone else, that place stands.
     const bool elsewhere = geometry() != m_placedInside;
     const bool framed = windowHandle() && !windowHandle()->frameMargins().isNull();
     if (framed && !elsewhere)
-        PlaceInsideFrame();
+        placeInsideFrame();
     if (framed || elsewhere || ++m_framePlacementTries >= kFramePlacementTries)
         m_framePlacement.stop();
 }
 
-void DlgMain::LoadDefaultLayout() { WorkspaceLayouts::LoadBuiltInLayout(*m_dock, Controller()); }
+void DlgMain::LoadDefaultLayout() { WorkspaceLayouts::loadBuiltInLayout(*m_dock, Controller()); }
 
 bool DlgMain::LoadLayoutFile(const QString &path)
 {
@@ -462,7 +462,7 @@ bool DlgMain::LoadLayoutFile(const QString &path)
         if (m_dock->tools().isEmpty())
             LoadDefaultLayout();
         m_controller.ShowMessageBoxes(QStringLiteral("Failed to Load Layout"), QString());
-        startup::WinRect saved = m_controller.MainWindowRect();
+        startup::WinRect saved = m_controller.mainWindowRect();
         FitRectToDesktop(saved);
     });
     return loaded;
@@ -473,9 +473,9 @@ bool DlgMain::ShowLayoutLibrary()
     if (!m_library)
         return false;
     return platform::guarded(kPlaceShowLayoutLibrary, [&] {
-        LeaveModeOf(CurrentChild());
+        leaveModeOf(currentChild());
         m_controller.SetMode(kNavigationMode);
-        m_library->ShowLibrary();
+        m_library->showLibrary();
     });
 }
 
@@ -489,7 +489,7 @@ void DlgMain::CreateMainChildren()
 
 void DlgMain::CreateStudyDocks()
 {
-    platform::guarded(kPlaceCreateStudyDocks, [&] { m_panes->HostAll(); });
+    platform::guarded(kPlaceCreateStudyDocks, [&] { m_panes->hostAll(); });
 }
 
 // The font and size boxes list this desktop's faces and the sizes, whatever
@@ -514,7 +514,7 @@ void DlgMain::CreateTextCombos()
             const auto &textSizes = RequestDispatcher::kTextSizes;
             for (int size : textSizes)
                 sizes->addItem(QStringLiteral("TextSize") + QString::number(size), QString::number(size));
-            const auto at = std::find(textSizes.begin(), textSizes.end(), m_controller.NewIdeaTextSize());
+            const auto at = std::find(textSizes.begin(), textSizes.end(), m_controller.newIdeaTextSize());
             sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }
     });
@@ -538,7 +538,7 @@ void DlgMain::OnTimer()
         GetActiveCardWindowIndex();
         ProcessRequests();
         try {
-            RunStartAction();
+            runStartAction();
         } catch (...) {
             // A failed start action is dropped; start-up goes on.
         }
@@ -555,12 +555,12 @@ void DlgMain::UpdateTitleForMode()
         if (mode == m_lastTitleMode)
             return;
         m_lastTitleMode = mode;
-        if (const auto title = startup::TitleForMode(mode))
+        if (const auto title = startup::titleForMode(mode))
             setWindowTitle(*title);
     });
 }
 
-void DlgMain::RunStartAction()
+void DlgMain::runStartAction()
 {
     const int mode = std::exchange(m_startMode, startup::kStartNone);
     switch (mode) {
@@ -591,7 +591,7 @@ void DlgMain::ExecuteCommand(const QString &command)
         QString &caption;
         QString outer;
         ~Restore() { caption = outer; }
-    } restore{m_commandCaption, std::exchange(m_commandCaption, CommandCaption(command))};
+    } restore{m_commandCaption, std::exchange(m_commandCaption, commandCaption(command))};
     m_commands->Execute(command);
 }
 
@@ -623,7 +623,7 @@ void DlgMain::CleanTempFolder()
                 QFile::remove(info.filePath());
         }
         // The card drawing caches live a folder down, by the same age.
-        CardDrawingCache::RemoveStale(temp.path() + u'/', now, std::int64_t(kTempFileAgeSeconds));
+        CardDrawingCache::removeStale(temp.path() + u'/', now, std::int64_t(kTempFileAgeSeconds));
     });
 }
 
@@ -639,7 +639,7 @@ void DlgMain::ActivateDockWindow(const QString &name)
 
 // --- Docking events ---
 
-void DlgMain::OnDockEvent(const platform::DockEvent &event)
+void DlgMain::onDockEvent(const platform::DockEvent &event)
 {
     using platform::DockEventId;
     switch (event.id) {
@@ -759,7 +759,7 @@ void DlgMain::DestroyDocks()
         // maximised, so the next start never opens it off-screen.
         const QRect place = isMaximized() || isMinimized() ? normalGeometry() : geometry();
         if (place.isValid())
-            m_controller.SetMainWindowRect(
+            m_controller.setMainWindowRect(
                 {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()});
         for (platform::DockToolWindow *window : m_dock->toolWindows())
             window->setHostedObject(nullptr);

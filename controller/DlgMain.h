@@ -103,8 +103,8 @@ public:
     // requests, a pending start action; then the timer is armed again, so a
     // modal dialog opened inside a tick holds further ticks back.
     void OnTimer();
-    bool IsTimerArmed() const { return m_timer.isActive(); }
-    int TimerInterval() const { return m_timer.interval(); }
+    bool isTimerArmed() const { return m_timer.isActive(); }
+    int timerInterval() const { return m_timer.interval(); }
 
     void UpdateTitleForMode();
     // Runs up to RequestDispatcher::kRequestsPerCall queued requests.
@@ -116,11 +116,11 @@ public:
     // The workspace (chapters and layouts), the help windows and the pickers
     // (not owned; null takes one away), installed by their owners, which
     // keep them alive while they are set. Null when none is installed.
-    void SetWorkspace(WorkspaceCommands *workspace) { m_workspace = workspace; }
+    void setWorkspace(WorkspaceCommands *workspace) { m_workspace = workspace; }
     WorkspaceCommands *Workspace() const { return m_workspace; }
-    void SetHelpWindows(HelpWindows *help) { m_help = help; }
+    void setHelpWindows(HelpWindows *help) { m_help = help; }
     HelpWindows *Help() const { return m_help; }
-    void SetPickers(EditorPickers *pickers) { m_pickers = pickers; }
+    void setPickers(EditorPickers *pickers) { m_pickers = pickers; }
     EditorPickers *Pickers() const { return m_pickers; }
     // The Knowledge Tree pane's window, or null while it is not made.
     KnowledgeTreePane *KnowledgeTree() const;
@@ -133,14 +133,14 @@ public:
     // it lacks): under a menu or tool bar command every time, by the
     // command's caption; what the program asks for by itself says so once
     // per window, in general words.
-    void SayNotAvailable(Missing what);
+    void sayNotAvailable(Missing what);
     // The notice for a command whose window this build lacks, by the
     // caption the learner chose it by ("Sea&rch..." reads "Search"); an empty
     // caption gives general words.
-    static QString NotAvailableText(const QString &caption);
+    static QString notAvailableText(const QString &caption);
     // The caption of the tool named `command` in the catalogue, without its
     // mnemonic and dots; empty for a name no tool has.
-    QString CommandCaption(const QString &command) const;
+    QString commandCaption(const QString &command) const;
 
     // The one idea text editor (not owned; null until it is made, and when
     // it is gone). The executor hands it its commands while it is open.
@@ -177,7 +177,7 @@ public:
     // The Layout Library (not owned; null takes it away), installed by the
     // program before OnInitDialog; it must stay until the window closes or
     // is taken away. Null when none is installed.
-    void SetLayoutLibrary(LayoutLibrary *library) { m_library = library; }
+    void setLayoutLibrary(LayoutLibrary *library) { m_library = library; }
     LayoutLibrary *Library() const { return m_library; }
     // False when the learner keeps the workspace open (a chapter stays unsaved).
     bool SaveLatestLayout();
@@ -194,7 +194,7 @@ public:
     // without one, says so.
     void ShowOptionsSheet(bool onGeneral) override;
     CChildWnd *CardWindowOf(const QString &uid) const override;
-    CardWindowTargets *CurrentCardTargets() const override { return m_slots.CurrentCardWindow(); }
+    CardWindowTargets *currentCardTargets() const override { return m_slots.CurrentCardWindow(); }
     // The main window and the current card window, kept in step by this window.
     const WindowSlots &Slots() const { return m_slots; }
     // The end of the desktop session or SIGTERM: the notice, then the close
@@ -208,18 +208,18 @@ public:
         std::function<void()> importCapturedCards; // the captured-card import
         std::function<QString()> currentChapterPath; // the active card window's chapter
     };
-    void SetCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
+    void setCaptureLink(CaptureLink link) { m_captureLink = std::move(link); }
     // The uninstaller's first stage, which lives above this floor; without
     // one "ToolUninstall" does nothing.
-    void SetUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
+    void setUninstaller(std::function<bool()> firstStage) { m_uninstaller = std::move(firstStage); }
     bool StartUninstall() { return m_uninstaller && m_uninstaller(); }
     // The Export and Print Centers (not owned; nullptr: none), which the
     // composition root makes and keeps alive while it is set.
-    void SetCentres(OutputCentres *centres) { m_centres = centres; }
+    void setCentres(OutputCentres *centres) { m_centres = centres; }
     OutputCentres *Centres() const { return m_centres; }
     // Answers the named messages of the user's other programs through
     // `messages`, which outlives this window's use of it.
-    void ListenForMessages(platform::ProgramMessages &messages);
+    void listenForMessages(platform::ProgramMessages &messages);
     // Starts the capture tool for the current chapter; without one a notice
     // asks for a chapter first.
     void StartCaptureTool();
@@ -231,11 +231,11 @@ public:
     void OnActivateTestMessage();
     void OnNewChapterMessage();
     void OnOptionsMessage();
-    void OnStartCaptureToolMessage();
+    void onStartCaptureToolMessage();
     // Another copy of the program, started on this program folder, hands
     // over what it was started with: this window comes forward and opens
     // the chapter or layout at `path` (nothing more when it is empty).
-    void OnOpenFileMessage(const QString &path);
+    void onOpenFileMessage(const QString &path);
     // The texts and names of the messages.
     static const QString kOpenFileMessage;
     static const QString kPleaseSelectChapter;
@@ -247,9 +247,9 @@ public:
     CCardHistory &History() { return m_history; }
     int StartMode() const { return m_startMode; }
     const QString &CommandTail() const { return m_commandTail; }
-    void SetStartActions(StartActions actions) { m_startActions = std::move(actions); }
+    void setStartActions(StartActions actions) { m_startActions = std::move(actions); }
     // Before OnInitDialog.
-    void SetStartupGreeting(StartupGreeting greeting) { m_greeting = std::move(greeting); }
+    void setStartupGreeting(StartupGreeting greeting) { m_greeting = std::move(greeting); }
     // The current card window (the controller's), or null; never a closed one.
     CChildWnd *CurrentCardWindow() const;
     // Where the main window's own files go: program folder + name.
@@ -312,8 +312,8 @@ public:
     void OnCardWindowClosed(platform::DockDocument *document);
     // The hosts in opening order.
     QList<CChildWnd *> GetCardWindowList() const;
-    bool EventsSuppressed() const { return m_eventsSuppressed > 0; }
-    bool SkipNextHistoryEntry() const { return m_skipNextHistoryEntry; }
+    bool eventsSuppressed() const { return m_eventsSuppressed > 0; }
+    bool skipNextHistoryEntry() const { return m_skipNextHistoryEntry; }
 
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
@@ -328,23 +328,23 @@ protected:
 private:
     // False when the close was called off.
     bool OnClose();
-    void OnDockEvent(const platform::DockEvent &event);
+    void onDockEvent(const platform::DockEvent &event);
     // The window inside the frame place the start-up chose.
-    void PlaceInsideFrame();
-    void OnFramePlacement();
+    void placeInsideFrame();
+    void onFramePlacement();
     void OnToolClick(const QString &toolName);
     void OnToolWindowClosed(platform::DockToolWindow *window);
-    void RunStartAction();
-    void ShowSplashText(const QString &text);
-    void WaitAtLeast(int ms);
-    void ScheduleBreak();
+    void runStartAction();
+    void showSplashText(const QString &text);
+    void waitAtLeast(int ms);
+    void scheduleBreak();
     // Start-up: the box about a screen not at 96 DPI (none at 96).
-    void CheckScreenResolution();
-    void RunStartupGreeting();
+    void checkScreenResolution();
+    void runStartupGreeting();
     // Runs `work` now, or once no request run is under way (a message that
     // arrives inside a box of a request waits for its end).
-    void RunOutsideRequests(std::function<void()> work);
-    void QueueCommand(const QString &command);
+    void runOutsideRequests(std::function<void()> work);
+    void queueCommand(const QString &command);
 
     ProgramController &m_program;
     MainWindowServices &m_controller;
@@ -383,17 +383,17 @@ private:
     };
     // The one place the current card window changes: this window's and the
     // controller's pointer together.
-    void SetCurrentPointer(CChildWnd *window);
-    CardWindowTargets *CurrentChild() const;
+    void setCurrentPointer(CChildWnd *window);
+    CardWindowTargets *currentChild() const;
     std::size_t CardWindowsKept() const;
     // What the menus grey by (MenuUsability).
-    MenuState CurrentMenuState() const;
+    MenuState currentMenuState() const;
     // The window leaves its mode; the program's mode becomes 1 unless it is 6.
-    static void LeaveModeOf(CardWindowTargets *child);
+    static void leaveModeOf(CardWindowTargets *child);
     // Steps 3 to 5 of OpenCardAt on the current window.
-    void PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
+    void positionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo);
     // Takes the entry out of the list and frees its window.
-    void ReleaseCardWindow(std::size_t index);
+    void releaseCardWindow(std::size_t index);
     std::vector<CardWindowEntry> m_cardWindows;
     QPointer<CChildWnd> m_currentCardWindow;
     WindowSlots m_slots;

@@ -51,7 +51,7 @@ std::uint32_t lastActivated(const CChildWnd *host)
 
 } // namespace
 
-void DlgMain::SetCurrentPointer(CChildWnd *window)
+void DlgMain::setCurrentPointer(CChildWnd *window)
 {
     m_currentCardWindow = window;
     CardWindowTargets *card = CardWindowTargets::Of(window);
@@ -60,9 +60,9 @@ void DlgMain::SetCurrentPointer(CChildWnd *window)
 
 CChildWnd *DlgMain::CurrentCardWindow() const { return m_currentCardWindow.data(); }
 
-CardWindowTargets *DlgMain::CurrentChild() const { return CardWindowTargets::Of(m_currentCardWindow.data()); }
+CardWindowTargets *DlgMain::currentChild() const { return CardWindowTargets::Of(m_currentCardWindow.data()); }
 
-void DlgMain::LeaveModeOf(CardWindowTargets *child)
+void DlgMain::leaveModeOf(CardWindowTargets *child)
 {
     if (child)
         child->LeaveMode(ProgramController::Navigation);
@@ -101,7 +101,7 @@ bool DlgMain::OpenCardWindow(Card *card)
             return;
         child->SetCard(card);
         child->InitCanvas();
-        LeaveModeOf(CurrentChild());
+        leaveModeOf(currentChild());
         CChildWnd *raw = host.get();
         m_cardWindows.push_back({std::move(host), nullptr});
         try {
@@ -117,7 +117,7 @@ bool DlgMain::OpenCardWindow(Card *card)
             const auto at = std::find_if(m_cardWindows.begin(), m_cardWindows.end(),
                                          [raw](const CardWindowEntry &e) { return e.host.get() == raw; });
             if (at != m_cardWindows.end())
-                ReleaseCardWindow(std::size_t(at - m_cardWindows.begin()));
+                releaseCardWindow(std::size_t(at - m_cardWindows.begin()));
             throw;
         }
         opened = true;
@@ -131,20 +131,20 @@ bool DlgMain::OpenCardAt(Chapter *, Card *card, const QPoint *point, bool startT
     platform::guarded(kPlaceOpenCardAt, [&] {
         if (!OpenCardWindow(card) || GetActiveCardWindowIndex() < 0)
             return;
-        CardWindowTargets *child = CurrentChild();
+        CardWindowTargets *child = currentChild();
         if (!child)
             return;
         // Shows the drawing with a fresh undo history of 30 levels.
-        child->ShowCardDrawing();
-        PositionCurrentCard(point, startTesting, refersTo);
+        child->showCardDrawing();
+        positionCurrentCard(point, startTesting, refersTo);
         opened = true;
     });
     return opened;
 }
 
-void DlgMain::PositionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo)
+void DlgMain::positionCurrentCard(const QPoint *point, bool startTesting, const QString &refersTo)
 {
-    CardWindowTargets *child = CurrentChild();
+    CardWindowTargets *child = currentChild();
     if (!child)
         return;
     platform::CMetaDraw &canvas = child->GetCanvas();
@@ -171,10 +171,10 @@ bool DlgMain::CenterCardOnPoint(Card *card, const QPoint *point, bool startTesti
         platform::DockDocument *document = m_dock->findDocument(card->GetCompUID());
         if (!document)
             return;
-        LeaveModeOf(CurrentChild());
+        leaveModeOf(currentChild());
         document->activate();
         SetCurrentCardWindow(nullptr, true);
-        PositionCurrentCard(point, startTesting, refersTo);
+        positionCurrentCard(point, startTesting, refersTo);
     });
     return false;
 }
@@ -220,7 +220,7 @@ int DlgMain::GetActiveCardWindowIndex()
     const platform::DockDocument *active = m_dock->activeDocument();
     CChildWnd *found = nullptr;
     const int index = active ? FindCardWindowByName(active->key(), &found) : -1;
-    SetCurrentPointer(found);
+    setCurrentPointer(found);
     return index;
 }
 
@@ -242,18 +242,18 @@ bool DlgMain::SetCurrentCardWindow(CChildWnd *window, bool refresh)
     bool done = false;
     platform::guarded(kPlaceSetCurrent, [&] {
         if (window)
-            SetCurrentPointer(window);
+            setCurrentPointer(window);
         else if (GetActiveCardWindowIndex() < 0)
             return;
-        CardWindowTargets *child = CurrentChild();
+        CardWindowTargets *child = currentChild();
         if (!child)
             return;
         // The tree and the zoom picker follow when they are there.
         if (KnowledgeTreePane *tree = KnowledgeTree())
-            tree->MarkCurrentRow(tree->RowOfUid(cardKey(child)), refresh ? 1 : 0);
+            tree->MarkCurrentRow(tree->rowOfUid(cardKey(child)), refresh ? 1 : 0);
         if (m_pickers)
             m_pickers->SyncZoomPicker();
-        child->StampActivatedTime();
+        child->stampActivatedTime();
         done = true;
     });
     return done;
@@ -268,16 +268,16 @@ bool DlgMain::RetitleCardWindow(const QString &key, const QString &caption)
     return true;
 }
 
-void DlgMain::ReleaseCardWindow(std::size_t index)
+void DlgMain::releaseCardWindow(std::size_t index)
 {
     std::unique_ptr<CChildWnd> host = std::move(m_cardWindows[index].host);
     m_cardWindows.erase(m_cardWindows.begin() + std::ptrdiff_t(index));
     if (m_currentCardWindow == host.get())
-        SetCurrentPointer(nullptr);
+        setCurrentPointer(nullptr);
     // The idea editor borrows the card and canvas of its edit: it lets go
     // before they do.
     const CardWindowTargets *child = CardWindowTargets::Of(host.get());
-    if (IdeaEditorTargets *editor = IdeaEditor(); editor && child && editor->EditedCanvas() == &child->GetCanvas())
+    if (IdeaEditorTargets *editor = IdeaEditor(); editor && child && editor->editedCanvas() == &child->GetCanvas())
         editor->HideEditor();
 }
 
@@ -289,13 +289,13 @@ void DlgMain::CloseCardWindow(CChildWnd *window, const QString &key)
         return;
     const bool wasCurrent = m_currentCardWindow == window;
     if (wasCurrent) {
-        SetCurrentPointer(nullptr);
+        setCurrentPointer(nullptr);
         Controller().SetMode(ProgramController::Navigation, 0);
     }
     // Its drawing is not stored: the card may be on its way out.
     Suppressed suppressed(m_eventsSuppressed);
     const QPointer<platform::DockDocument> document = at->document;
-    ReleaseCardWindow(std::size_t(at - m_cardWindows.begin()));
+    releaseCardWindow(std::size_t(at - m_cardWindows.begin()));
     if (platform::DockDocument *keyed = m_dock->findDocument(key))
         keyed->close();
     else if (document)
@@ -310,9 +310,9 @@ void DlgMain::CloseCardWindow(CChildWnd *window, const QString &key)
 void DlgMain::CloseAllCardWindows()
 {
     Suppressed suppressed(m_eventsSuppressed);
-    SetCurrentPointer(nullptr);
+    setCurrentPointer(nullptr);
     while (!m_cardWindows.empty())
-        ReleaseCardWindow(m_cardWindows.size() - 1);
+        releaseCardWindow(m_cardWindows.size() - 1);
     m_dock->closeAllDocuments();
 }
 
@@ -322,7 +322,7 @@ std::size_t DlgMain::CardWindowsKept() const
                                                Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
 }
 
-MenuState DlgMain::CurrentMenuState() const
+MenuState DlgMain::currentMenuState() const
 {
     MenuState s;
     s.canGoBack = m_history.CurrentIndex() > 0;
@@ -330,8 +330,8 @@ MenuState DlgMain::CurrentMenuState() const
     const IdeaEditorTargets *editor = IdeaEditor();
     s.editorOpen = editor && editor->IsOpen();
     s.textSelected = s.editorOpen && editor->HasSelectedText();
-    s.alignedLeft = s.editorOpen && editor->IsAlignedLeft();
-    if (CardWindowTargets *child = CurrentChild()) {
+    s.alignedLeft = s.editorOpen && editor->isAlignedLeft();
+    if (CardWindowTargets *child = currentChild()) {
         s.cardWindow = true;
         platform::CMetaDraw &canvas = child->GetCanvas();
         canvas.SetCurrentHandle(platform::canvas::kSelection);
@@ -345,7 +345,7 @@ MenuState DlgMain::CurrentMenuState() const
 void DlgMain::TrimCardWindows()
 {
     platform::guarded(kPlaceTrim, [&] {
-        LeaveModeOf(CurrentChild());
+        leaveModeOf(currentChild());
         Controller().SetMode(ProgramController::Navigation, 0);
         m_targets->SaveChaptersForced();
         Controller().Notifier().CloseMessage();
@@ -364,7 +364,7 @@ void DlgMain::TrimCardWindows()
             if (oldest == m_cardWindows.size())
                 break;
             const QPointer<platform::DockDocument> document = m_cardWindows[oldest].document;
-            ReleaseCardWindow(oldest);
+            releaseCardWindow(oldest);
             if (document)
                 document->close();
         }
@@ -374,17 +374,17 @@ void DlgMain::TrimCardWindows()
 void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
 {
     platform::guarded(kPlaceActivated, [&] {
-        if (EventsSuppressed())
+        if (eventsSuppressed())
             return;
         ProgramController &pc = Controller();
-        pc.flags().SetTreeFocus(false);
+        pc.flags().setTreeFocus(false);
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;
         CChildWnd *window = m_cardWindows[std::size_t(index)].host.get();
-        if (CardWindowTargets *current = CurrentChild()) {
+        if (CardWindowTargets *current = currentChild()) {
             pc.schedule().FindNextDueItem();
-            LeaveModeOf(current);
+            leaveModeOf(current);
             if (pc.GetMode() == ProgramController::DefineHyperlink)
                 CardWindowTargets::Of(window)->SetLocalMode(CardWindowTargets::DefineLink);
         }
@@ -392,27 +392,27 @@ void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
         const bool refresh = m_lastDeactivation.time == 0 ||
                              ElapsedMs(m_lastDeactivation) >= kRefreshAfterDeactivationMs;
         SetCurrentCardWindow(window, refresh);
-        CardWindowTargets *child = CurrentChild();
+        CardWindowTargets *child = currentChild();
         if (!child || !child->GetCard())
             return;
         if (!std::exchange(m_skipNextHistoryEntry, false))
             m_targets->PushHistory(child->GetCard()->GetCompUID());
         child->GetCard()->ScheduleNewItems();
-        child->SetLastActivated(NowSeconds());
+        child->setLastActivated(NowSeconds());
     });
 }
 
 void DlgMain::OnCardWindowDeactivated(platform::DockDocument *document)
 {
     platform::guarded(kPlaceDeactivated, [&] {
-        if (EventsSuppressed())
+        if (eventsSuppressed())
             return;
         NowStamp(m_lastDeactivation);
         const int index = FindCardWindowIndex(document);
         if (index < 0)
             return;
         CardWindowTargets *child = CardWindowTargets::Of(m_cardWindows[std::size_t(index)].host.get());
-        LeaveModeOf(child);
+        leaveModeOf(child);
         if (child->GetCard() && child->GetCard()->IsModified())
             child->CommitDrawingToCard();
     });
@@ -421,7 +421,7 @@ void DlgMain::OnCardWindowDeactivated(platform::DockDocument *document)
 void DlgMain::OnCardWindowClosed(platform::DockDocument *document)
 {
     platform::guarded(kPlaceClosed, [&] {
-        if (EventsSuppressed())
+        if (eventsSuppressed())
             return;
         m_lastDeactivation = TimeStamp{};
         const int index = FindCardWindowIndex(document);
@@ -429,7 +429,7 @@ void DlgMain::OnCardWindowClosed(platform::DockDocument *document)
             return;
         // The closing window stops being current before anything asks the
         // docking control again, so no tick can reach the released window.
-        ReleaseCardWindow(std::size_t(index));
+        releaseCardWindow(std::size_t(index));
         GetActiveCardWindowIndex();
         SetCurrentCardWindow(m_currentCardWindow.data(), false);
     });

@@ -37,7 +37,7 @@ const QString DlgMain::kCaptureToolProgram = QStringLiteral("QuillarborFloater2.
 const QString DlgMain::kMarkerFile = QStringLiteral("CheckMultiple.txt");
 const QString DlgMain::kOpenFileMessage = QStringLiteral("OpenFileQuillarbor");
 
-void DlgMain::ListenForMessages(platform::ProgramMessages &messages)
+void DlgMain::listenForMessages(platform::ProgramMessages &messages)
 {
     const struct
     {
@@ -50,7 +50,7 @@ void DlgMain::ListenForMessages(platform::ProgramMessages &messages)
         {"ActiveTestQuillarbor", &DlgMain::OnActivateTestMessage},
         {"NewChapterQuillarbor", &DlgMain::OnNewChapterMessage},
         {"OptionsQuillarbor", &DlgMain::OnOptionsMessage},
-        {"OpenPickwellForQuillarbor", &DlgMain::OnStartCaptureToolMessage},
+        {"OpenPickwellForQuillarbor", &DlgMain::onStartCaptureToolMessage},
         // "ReadXMLFromQuillarbor" is known to the other programs but has no
         // answer here: like any unknown name it changes nothing.
     };
@@ -64,27 +64,27 @@ void DlgMain::ListenForMessages(platform::ProgramMessages &messages)
     }
     messages.setTextHandler(kOpenFileMessage, [self](const QString &path) {
         if (self && !self->m_closed)
-            self->OnOpenFileMessage(path);
+            self->onOpenFileMessage(path);
     });
 }
 
-void DlgMain::RunOutsideRequests(std::function<void()> work)
+void DlgMain::runOutsideRequests(std::function<void()> work)
 {
     if (m_closed)
         return;
-    if (!m_program.IsDispatching()) {
+    if (!m_program.isDispatching()) {
         work();
         return;
     }
     QTimer::singleShot(kOutsideRequestsRetryMs, this, [this, work = std::move(work)]() mutable {
-        RunOutsideRequests(std::move(work));
+        runOutsideRequests(std::move(work));
     });
 }
 
-void DlgMain::QueueCommand(const QString &command)
+void DlgMain::queueCommand(const QString &command)
 {
     m_controller.SendRequest(toRequest(requests::DoCommand{command}));
-    m_program.ProcessRequestsSoon();
+    m_program.processRequestsSoon();
 }
 
 void DlgMain::StartCaptureTool()
@@ -103,7 +103,7 @@ void DlgMain::StartCaptureTool()
 
 void DlgMain::ImportCapturedCards()
 {
-    RunOutsideRequests([this] {
+    runOutsideRequests([this] {
         platform::guarded(kPlaceImportCapturedCards, [&] {
             if (m_captureLink.importCapturedCards)
                 m_captureLink.importCapturedCards();
@@ -120,7 +120,7 @@ void DlgMain::OnAnotherCopyRunning()
             return;
         // The window's own close path, which saves and stays open when a
         // save fails.
-        RunOutsideRequests([this] { close(); });
+        runOutsideRequests([this] { close(); });
     });
 }
 
@@ -136,14 +136,14 @@ void DlgMain::OnActivateTestMessage()
 {
     platform::guarded(kPlaceActivateTest, [&] {
         // The last choice stands; no new one is made for a message.
-        const DueItem &due = m_program.schedule().NextDue();
+        const DueItem &due = m_program.schedule().nextDue();
         if (!due.assoc)
             return;
         const auto now = std::uint32_t(platform::Clock::instance().nowSeconds());
-        if (!(due.assoc->GetNextTest() < now))
+        if (!(due.assoc->getNextTest() < now))
             return;
         OnActivateMessage();
-        RunOutsideRequests([this] {
+        runOutsideRequests([this] {
             if (m_startActions.testNextDue)
                 m_startActions.testNextDue();
         });
@@ -154,7 +154,7 @@ void DlgMain::OnNewChapterMessage()
 {
     platform::guarded(kPlaceNewChapterMessage, [&] {
         OnActivateMessage();
-        QueueCommand(QStringLiteral("FileNewChapter"));
+        queueCommand(QStringLiteral("FileNewChapter"));
     });
 }
 
@@ -162,23 +162,23 @@ void DlgMain::OnOptionsMessage()
 {
     platform::guarded(kPlaceOptionsOrCaptureTool, [&] {
         OnActivateMessage();
-        QueueCommand(QStringLiteral("Preferences"));
+        queueCommand(QStringLiteral("Preferences"));
     });
 }
 
-void DlgMain::OnStartCaptureToolMessage()
+void DlgMain::onStartCaptureToolMessage()
 {
     OnActivateMessage();
     StartCaptureTool();
 }
 
-void DlgMain::OnOpenFileMessage(const QString &path)
+void DlgMain::onOpenFileMessage(const QString &path)
 {
     platform::guarded(kPlaceOpenFileMessage, [&] {
         OnActivateMessage();
         if (path.isEmpty())
             return;
-        RunOutsideRequests([this, path] {
+        runOutsideRequests([this, path] {
             platform::guarded(kPlaceOpenFileMessage, [&] {
                 if (m_workspace)
                     m_workspace->OpenNamedFile(path);

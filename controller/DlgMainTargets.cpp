@@ -50,7 +50,7 @@ void DlgMainTargets::LeaveMode()
         child->LeaveMode(ProgramController::Navigation);
 }
 
-void DlgMainTargets::CardWindowCommand(const QString &command)
+void DlgMainTargets::cardWindowCommand(const QString &command)
 {
     CardWindowTargets *child = current(m_window);
     if (!child)
@@ -65,7 +65,7 @@ void DlgMainTargets::FinishEditTextAndSelect()
     CardWindowTargets *child = current(m_window);
     if (!child)
         return;
-    CardObject *idea = child->EditedIdea();
+    CardObject *idea = child->editedIdea();
     child->FinishEditText();
     if (!idea || idea->IsDeleted())
         return;
@@ -74,7 +74,7 @@ void DlgMainTargets::FinishEditTextAndSelect()
     CanvasOperations::UnselectAllObjects(canvas);
     const int previous = canvas.GetCurrentHandle();
     for (int which : {1, 2}) {
-        if (const int handle = idea->CanvasHandle(which); handle > 0) {
+        if (const int handle = idea->canvasHandle(which); handle > 0) {
             canvas.SetCurrentHandle(handle);
             canvas.SetSelected(true);
         }
@@ -170,7 +170,7 @@ MainWindowTargets::Selected DlgMainTargets::ApplyLineWidth(double width, bool to
     return selected;
 }
 
-bool DlgMainTargets::HasCardWindow(const QString &cardUid) const { return m_window.FindCardWindowByName(cardUid) >= 0; }
+bool DlgMainTargets::hasCardWindow(const QString &cardUid) const { return m_window.FindCardWindowByName(cardUid) >= 0; }
 
 void DlgMainTargets::CloseCardWindow(const QString &cardUid)
 {
@@ -221,13 +221,13 @@ void DlgMainTargets::PushHistory(const QString &cardUid)
 bool DlgMainTargets::DeleteCardRow(const QString &cardUid)
 {
     KnowledgeTreePane *tree = m_window.KnowledgeTree();
-    return tree && tree->DeleteCardRow(tree->RowOfUid(cardUid), cardUid);
+    return tree && tree->DeleteCardRow(tree->rowOfUid(cardUid), cardUid);
 }
 
 void DlgMainTargets::SetRowText(const QString &uid, const QString &text)
 {
     if (KnowledgeTreePane *tree = m_window.KnowledgeTree())
-        tree->SetRowText(tree->RowOfUid(uid), text);
+        tree->SetRowText(tree->rowOfUid(uid), text);
 }
 
 void DlgMainTargets::UpdateTreePerMode()
@@ -260,10 +260,10 @@ void DlgMainTargets::SetTestModeButtons(bool on)
         revision->SetTestModeButtons(on);
 }
 
-bool DlgMainTargets::ForceStartTestPressed() const
+bool DlgMainTargets::forceStartTestPressed() const
 {
     const RevisionPane *revision = Revision();
-    return revision && revision->ForceStartTestPressed();
+    return revision && revision->forceStartTestPressed();
 }
 
 void DlgMainTargets::SetReviewButtonColour(std::uint32_t colour)
@@ -287,22 +287,22 @@ bool DlgMainTargets::OfferTestModeOnOpen(const QString &cardUid)
     return card && card->OfferTestModeOnOpen();
 }
 
-bool DlgMainTargets::IdeaEditorOpen() const
+bool DlgMainTargets::ideaEditorOpen() const
 {
     const IdeaEditorTargets *editor = m_window.IdeaEditor();
     return editor && editor->IsOpen();
 }
 
-void DlgMainTargets::IdeaEditorCommand(const QString &command)
+void DlgMainTargets::ideaEditorCommand(const QString &command)
 {
     if (IdeaEditorTargets *editor = m_window.IdeaEditor(); editor && editor->IsOpen())
         editor->OnEditorCommand(command);
 }
 
-QString DlgMainTargets::IdeaEditorText() const
+QString DlgMainTargets::ideaEditorText() const
 {
     const IdeaEditorTargets *editor = m_window.IdeaEditor();
-    return editor ? editor->EditedPlainText() : QString();
+    return editor ? editor->editedPlainText() : QString();
 }
 
 QStringList DlgMainTargets::FontNames() const { return m_window.FontNames(); }
@@ -339,42 +339,42 @@ void DlgMainTargets::ShowPrintCenter(const QString &cardUid)
 
 // ---- the workspace
 
-bool DlgMainTargets::OnWorkspace(const std::function<bool(WorkspaceCommands &)> &command)
+bool DlgMainTargets::onWorkspace(const std::function<bool(WorkspaceCommands &)> &command)
 {
     if (WorkspaceCommands *workspace = m_window.Workspace())
         return command(*workspace);
-    m_window.SayNotAvailable(DlgMain::Missing::Workspace);
+    m_window.sayNotAvailable(DlgMain::Missing::Workspace);
     return false;
 }
 
 bool DlgMainTargets::SaveAll()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveAll(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.SaveAll(); });
 }
 
 bool DlgMainTargets::SaveChaptersForced()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
 }
 
 bool DlgMainTargets::CloseAll()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.CloseAll(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.CloseAll(); });
 }
 
 bool DlgMainTargets::NewChapter()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
 }
 
 bool DlgMainTargets::OpenChapters(bool replaceAll)
 {
-    return OnWorkspace([replaceAll](WorkspaceCommands &w) { return w.OpenChapters(replaceAll); });
+    return onWorkspace([replaceAll](WorkspaceCommands &w) { return w.OpenChapters(replaceAll); });
 }
 
 bool DlgMainTargets::SaveActiveChapter()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveActiveChapter(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.SaveActiveChapter(); });
 }
 
 bool DlgMainTargets::AddCard(NewCard where)
@@ -382,22 +382,22 @@ bool DlgMainTargets::AddCard(NewCard where)
     const int position = where == NewCard::Before   ? ChapterCommands::kBefore
                          : where == NewCard::AsChild ? ChapterCommands::kAsChild
                                                      : ChapterCommands::kAfter;
-    return OnWorkspace([position](WorkspaceCommands &w) { return w.AddCardRelative(position); });
+    return onWorkspace([position](WorkspaceCommands &w) { return w.AddCardRelative(position); });
 }
 
 bool DlgMainTargets::SaveLayoutAs()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.SaveLayoutAs(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.SaveLayoutAs(); });
 }
 
 bool DlgMainTargets::LoadAndActivateLayout(const QString &path)
 {
-    return OnWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
+    return onWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
 }
 
 bool DlgMainTargets::OpenRecentFile()
 {
-    return OnWorkspace([](WorkspaceCommands &w) { return w.OpenRecentFile(); });
+    return onWorkspace([](WorkspaceCommands &w) { return w.OpenRecentFile(); });
 }
 
 bool DlgMainTargets::ShowLayoutLibrary() { return m_window.ShowLayoutLibrary(); }
@@ -407,7 +407,7 @@ void DlgMainTargets::DestroyLibrary()
     if (LayoutLibrary *library = m_window.Library())
         library->DestroyLibrary();
     else
-        m_window.SayNotAvailable(DlgMain::Missing::LayoutLibrary);
+        m_window.sayNotAvailable(DlgMain::Missing::LayoutLibrary);
 }
 
 // ---- windows of their own
@@ -417,7 +417,7 @@ void DlgMainTargets::ShowSearch(const QString &text)
     if (StudyResults *results = m_window.Controller().Results())
         results->ShowSearch(text);
     else
-        m_window.SayNotAvailable(DlgMain::Missing::Search);
+        m_window.sayNotAvailable(DlgMain::Missing::Search);
 }
 
 void DlgMainTargets::ShowOptions(bool onGeneral) { m_window.ShowOptionsSheet(onGeneral); }
@@ -427,7 +427,7 @@ void DlgMainTargets::OnHelp(const std::function<void(HelpWindows &)> &show)
     if (HelpWindows *help = m_window.Help())
         show(*help);
     else
-        m_window.SayNotAvailable(DlgMain::Missing::HelpWindows);
+        m_window.sayNotAvailable(DlgMain::Missing::HelpWindows);
 }
 
 void DlgMainTargets::ShowAbout()
@@ -451,7 +451,7 @@ void DlgMainTargets::ShowStudyTips()
 }
 
 // The practice answer box has no window in this build.
-void DlgMainTargets::ShowPracticeAnswerBox() { m_window.SayNotAvailable(DlgMain::Missing::PracticeAnswerBox); }
+void DlgMainTargets::ShowPracticeAnswerBox() { m_window.sayNotAvailable(DlgMain::Missing::PracticeAnswerBox); }
 
 void DlgMainTargets::DefineTemplate(TemplatePanes pane, TemplatePane::Use use, const QString &cardUid)
 {
@@ -461,7 +461,7 @@ void DlgMainTargets::DefineTemplate(TemplatePanes pane, TemplatePane::Use use, c
             m_window.Panes().Host(cards ? TemplatePane::kCardsKey : TemplatePane::kIdeasKey)))
         target->DefineTemplate(use, cardUid);
     else
-        m_window.SayNotAvailable(cards ? DlgMain::Missing::TemplateCards : DlgMain::Missing::TemplateIdeas);
+        m_window.sayNotAvailable(cards ? DlgMain::Missing::TemplateCards : DlgMain::Missing::TemplateIdeas);
 }
 
 // ---- the pickers
@@ -471,7 +471,7 @@ void DlgMainTargets::QueueAddedColour(std::uint32_t colour)
     if (EditorPickers *pickers = m_window.Pickers())
         pickers->QueueAddedColour(colour);
     else
-        m_window.SayNotAvailable(DlgMain::Missing::Pickers);
+        m_window.sayNotAvailable(DlgMain::Missing::Pickers);
 }
 
 void DlgMainTargets::SyncZoomPicker()
@@ -479,7 +479,7 @@ void DlgMainTargets::SyncZoomPicker()
     if (EditorPickers *pickers = m_window.Pickers())
         pickers->SyncZoomPicker();
     else
-        m_window.SayNotAvailable(DlgMain::Missing::Pickers);
+        m_window.sayNotAvailable(DlgMain::Missing::Pickers);
 }
 
 // ---- the main window itself

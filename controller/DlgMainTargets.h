@@ -8,7 +8,7 @@
 //
 // Operations of windows that are not there do nothing. One of a window the
 // program installs, or of a template pane nobody registered, says that this
-// build lacks it (DlgMain::SayNotAvailable); what is done only "when the
+// build lacks it (DlgMain::sayNotAvailable); what is done only "when the
 // window exists" (the Knowledge Tree, Revision and Testing) stays silent.
 #include "controller/MainWindowTargets.h"
 
@@ -35,7 +35,7 @@ public:
 
     QString CurrentCardUid() const override;
     void LeaveMode() override;
-    void CardWindowCommand(const QString &command) override;
+    void cardWindowCommand(const QString &command) override;
     void FinishEditTextAndSelect() override;
     void RepairCard() override;
     void TestModeStep() override;
@@ -45,7 +45,7 @@ public:
     void RedrawCanvas() override;
     Selected ApplyLineWidth(double width, bool toNewObjects) override;
 
-    bool HasCardWindow(const QString &cardUid) const override;
+    bool hasCardWindow(const QString &cardUid) const override;
     void CloseCardWindow(const QString &cardUid) override;
     void RetitleCardWindow(const QString &cardUid, const QString &caption) override;
     void CenterCardOnPoint(const QString &cardUid, std::optional<QPoint> at, bool test,
@@ -62,15 +62,15 @@ public:
 
     void StopAutoShow() override;
     void SetTestModeButtons(bool on) override;
-    bool ForceStartTestPressed() const override;
+    bool forceStartTestPressed() const override;
     void SetReviewButtonColour(std::uint32_t colour) override;
     void RefreshRevisionAndTesting() override;
     void FinishTestModeChanges() override;
     bool OfferTestModeOnOpen(const QString &cardUid) override;
 
-    bool IdeaEditorOpen() const override;
-    void IdeaEditorCommand(const QString &command) override;
-    QString IdeaEditorText() const override;
+    bool ideaEditorOpen() const override;
+    void ideaEditorCommand(const QString &command) override;
+    QString ideaEditorText() const override;
 
     QStringList FontNames() const override;
     void SelectComboItem(const QString &tool, int item) override;
@@ -117,7 +117,7 @@ private:
     RevisionPane *Revision() const;
     // Runs `command` on the installed workspace, or says it is missing;
     // false then, and when the command failed.
-    bool OnWorkspace(const std::function<bool(WorkspaceCommands &)> &command);
+    bool onWorkspace(const std::function<bool(WorkspaceCommands &)> &command);
     // Runs `show` on the installed help windows, or says they are missing.
     void OnHelp(const std::function<void(HelpWindows &)> &show);
     // The live card of that UID (and its chapter), or null.

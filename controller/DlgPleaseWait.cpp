@@ -72,13 +72,13 @@ void DlgPleaseWait::OnInitDialog()
     m_progress->setText(progressText);
 }
 
-void DlgPleaseWait::StepIt()
+void DlgPleaseWait::stepIt()
 {
     if (!m_bar->isHidden())
         m_bar->setValue(std::min(m_bar->maximum(), m_bar->value() + m_step));
 }
 
-void DlgPleaseWait::SetProgressText(const QString &text)
+void DlgPleaseWait::setProgressText(const QString &text)
 {
     progressText = text;
     m_progress->setText(text);

@@ -32,9 +32,9 @@ public:
     void reject() override; // OnCancel: sets cancelled
 
     // Moves the bar on by one step (a fiftieth of the range, at least 1).
-    void StepIt();
+    void stepIt();
     // Shows a new progress text.
-    void SetProgressText(const QString &text);
+    void setProgressText(const QString &text);
 
     // Where the dialog goes: with y -1 a place over the main window rectangle
     // (right and bottom as the settings hold them), else 200 right and 15
@@ -43,7 +43,7 @@ public:
 
     QProgressBar *Bar() const { return m_bar; }
     QPushButton *CancelButton() const { return m_cancel; }
-    QLabel *ProgressLabel() const { return m_progress; }
+    QLabel *progressLabel() const { return m_progress; }
 
 protected:
     void showEvent(QShowEvent *event) override;

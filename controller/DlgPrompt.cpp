@@ -31,7 +31,7 @@ DlgPrompt::DlgPrompt(QWidget *parent) : QDialog(parent)
     connect(buttons, &QDialogButtonBox::rejected, this, &DlgPrompt::reject);
 }
 
-bool DlgPrompt::AsksForPassword(const QString &prompt)
+bool DlgPrompt::asksForPassword(const QString &prompt)
 {
     const qsizetype at = prompt.toLower().indexOf(QStringLiteral("password"));
     return at >= 0 && at < 50;
@@ -47,8 +47,8 @@ void DlgPrompt::showEvent(QShowEvent *event)
 void DlgPrompt::OnInitDialog()
 {
     m_initialised = true;
-    ToControls();
-    if (AsksForPassword(prompt))
+    toControls();
+    if (asksForPassword(prompt))
         m_edit->setEchoMode(QLineEdit::Password);
     if (!answer.isEmpty()) {
         m_edit->setText(answer);
@@ -70,13 +70,13 @@ void DlgPrompt::OnInitDialog()
     m_edit->setFocus();
 }
 
-void DlgPrompt::ToControls()
+void DlgPrompt::toControls()
 {
     m_prompt->setText(prompt);
     m_edit->setText(answer);
 }
 
-void DlgPrompt::FromControls() { answer = m_edit->text(); }
+void DlgPrompt::fromControls() { answer = m_edit->text(); }
 
 namespace {
 
@@ -96,19 +96,19 @@ QString trimSpaces(const QString &text)
 
 void DlgPrompt::accept()
 {
-    FromControls();
+    fromControls();
     const QString trimmed = trimSpaces(answer);
     if (trimmed != answer) {
         answer = trimmed;
         platform::ui().message(QStringLiteral("Trimmed Data"));
     }
-    ToControls();
+    toControls();
     QDialog::accept();
 }
 
 void DlgPrompt::reject()
 {
-    FromControls();
-    ToControls();
+    fromControls();
+    toControls();
     QDialog::reject();
 }

@@ -28,18 +28,18 @@ public:
 
     // True when the prompt holds "password", in any case, starting within its
     // first 50 characters.
-    static bool AsksForPassword(const QString &prompt);
+    static bool asksForPassword(const QString &prompt);
 
     QLineEdit *Edit() const { return m_edit; }
     QProgressBar *Bar() const { return m_bar; }
-    QPushButton *OkButton() const { return m_ok; }
+    QPushButton *okButton() const { return m_ok; }
 
 protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    void ToControls();
-    void FromControls();
+    void toControls();
+    void fromControls();
 
     QLineEdit *m_edit = nullptr;
     QLabel *m_prompt = nullptr;

@@ -50,7 +50,7 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
         int h = 0;
         platform::MeasureRichEditText(w, h, m_edit);
         resize(std::max(w, 1), h + kExtraHeight);
-        PlaceBesideWork();
+        placeBesideWork();
         raise();
         m_duration = ms;
         m_startedMs = platform::SteadyClock::instance().nowMs();
@@ -61,7 +61,7 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
 // Beside the card's work, so the notice is read where the learner looks
 // without hiding what it is about; without a card, in the owner window's
 // status corner.
-void DlgTempMessage::PlaceBesideWork()
+void DlgTempMessage::placeBesideWork()
 {
     QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
     const QScreen *screen = anchor ? anchor->screen() : QGuiApplication::primaryScreen();
@@ -104,7 +104,7 @@ void DlgTempMessage::closeEvent(QCloseEvent *event)
 
 DlgTempMessage *DlgTempMessage::Present(const QString &text, int ms, QWidget *owner)
 {
-    CloseCurrent();
+    closeCurrent();
     auto *window = new DlgTempMessage(owner);
     g_current = window;
     window->ShowTempText(text, ms);
@@ -113,11 +113,11 @@ DlgTempMessage *DlgTempMessage::Present(const QString &text, int ms, QWidget *ow
     return window;
 }
 
-void DlgTempMessage::CloseCurrent()
+void DlgTempMessage::closeCurrent()
 {
     platform::guarded(302, [] { delete g_current.data(); });
 }
 
 DlgTempMessage *DlgTempMessage::Current() { return g_current.data(); }
 
-void DlgTempMessage::SetWorkFinder(WorkFinder finder) { g_workFinder = std::move(finder); }
+void DlgTempMessage::setWorkFinder(WorkFinder finder) { g_workFinder = std::move(finder); }

@@ -27,10 +27,10 @@ public:
     // Puts the text in the window, sizes the window to it and starts the
     // countdown of `ms` milliseconds.
     void ShowTempText(const QString &text, int ms);
-    bool IsNoticeVisible() const { return m_visible; }
+    bool isNoticeVisible() const { return m_visible; }
     QString Text() const;
     // The text exactly as it was given (the window shows "\r" as a line end).
-    const QString &GivenText() const { return m_given; }
+    const QString &givenText() const { return m_given; }
     int Duration() const { return m_duration; }
 
     // Closes the current notice window, if any, and shows a new one owned by
@@ -38,7 +38,7 @@ public:
     // no one when null; either way Close() or the next Present() deletes it.
     static DlgTempMessage *Present(const QString &text, int ms, QWidget *owner);
     // Deletes the current notice window, if any.
-    static void CloseCurrent();
+    static void closeCurrent();
     // The current notice window, or null.
     static DlgTempMessage *Current();
 
@@ -51,7 +51,7 @@ public:
         QRect objects;
     };
     using WorkFinder = std::function<WorkOnScreen()>;
-    static void SetWorkFinder(WorkFinder finder);
+    static void setWorkFinder(WorkFinder finder);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -59,7 +59,7 @@ protected:
 
 private:
     void OnTimer();
-    void PlaceBesideWork();
+    void placeBesideWork();
 
     QTextEdit *m_edit = nullptr;
     QString m_given;

@@ -17,16 +17,16 @@ public:
 
     virtual bool IsOpen() const = 0;
     // The canvas of the open edit, or null.
-    virtual platform::CMetaDraw *EditedCanvas() const = 0;
+    virtual platform::CMetaDraw *editedCanvas() const = 0;
     // Ends the edit at once, so it borrows no card or canvas any more.
     virtual void HideEditor() = 0;
     virtual void OnEditorCommand(const QString &command) = 0;
     // The edited text as plain text (empty when no edit is open).
-    virtual QString EditedPlainText() const = 0;
+    virtual QString editedPlainText() const = 0;
     // For the menus: whether text is selected in the open edit, and whether
     // its paragraphs there are aligned left already.
     virtual bool HasSelectedText() const = 0;
-    virtual bool IsAlignedLeft() const = 0;
+    virtual bool isAlignedLeft() const = 0;
 
     // The program's idea editor, or null (also once `lifetime`, the object
     // that owns it, is destroyed). Not owned.

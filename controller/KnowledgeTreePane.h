@@ -37,7 +37,7 @@ public:
     // no card is current.
     virtual void ForgetCurrentRow() = 0;
     // The row whose data is `uid`, -1 for none. O(rows).
-    virtual int RowOfUid(const QString &uid) const = 0;
+    virtual int rowOfUid(const QString &uid) const = 0;
     virtual bool AddChapterRow(const Chapter &chapter) = 0;
     // Adds the row of a card just inserted into its chapter and numbered;
     // `mode` as Chapter::InsertCard. On any mismatch the tree is filled

@@ -34,7 +34,7 @@ const QString kTutorialLayout = QStringLiteral("Tutorial_Layout.qlx");
 
 // The file's name without folder and extension; a layout written on Windows
 // separates its folders with backslashes.
-QString FileTitle(const QString &path)
+QString fileTitle(const QString &path)
 {
     const QString name = path.mid(std::max(path.lastIndexOf(u'/'), path.lastIndexOf(u'\\')) + 1);
     const qsizetype dot = name.lastIndexOf(u'.');
@@ -93,7 +93,7 @@ LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_c
     }
 }
 
-QString LayoutFile::TransitFile() const { return m_controller.ProgramFolder() + QStringLiteral("DSLLatest.dsl"); }
+QString LayoutFile::transitFile() const { return m_controller.ProgramFolder() + QStringLiteral("DSLLatest.dsl"); }
 
 bool LayoutFile::Fail(const QString &error)
 {
@@ -107,7 +107,7 @@ bool LayoutFile::Read()
     platform::guarded(kPlaceRead, [&] {
         m_error.clear();
         const QFileInfo info(m_path);
-        if (!CheckRegularFile(m_path, &m_error))
+        if (!checkRegularFile(m_path, &m_error))
             return;
         if (!info.exists()) {
             Fail(QStringLiteral("'%1' does not exist.").arg(m_path));
@@ -120,7 +120,7 @@ bool LayoutFile::Read()
         SBuffer bytes;
         if (!bytes.LoadFile(m_path, &m_error))
             return;
-        ok = FromText(bytes.ToText(), &m_error);
+        ok = fromText(bytes.ToText(), &m_error);
     });
     return ok;
 }
@@ -155,8 +155,8 @@ void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const 
     docking = dock.saveLayout();
     // The transit file holds the stream of the last capture, where it can.
     QString why;
-    if (canWriteTransit(TransitFile(), &why))
-        platform::saveAtomically(TransitFile(), docking);
+    if (canWriteTransit(transitFile(), &why))
+        platform::saveAtomically(transitFile(), docking);
     expandedItems.clear();
     if (tree) {
         int expanded = 0;
@@ -166,11 +166,11 @@ void LayoutFile::Capture(platform::DockFrame &dock, CardWindows &windows, const 
                 ++expanded;
             }
     }
-    rect = windows.MainWindowRect();
+    rect = windows.mainWindowRect();
     chapterPaths.clear();
     for (const auto &chapter : m_controller.chapters().Chapters())
         chapterPaths << chapter->GetPath();
-    openCards = windows.OpenCardUids();
+    openCards = windows.openCardUids();
 }
 
 bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
@@ -187,17 +187,17 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         // window arrangement, not its chapters and cards: the built-in
         // arrangement stands in, and the learner hears which file it was.
         why.clear();
-        if (!canWriteTransit(TransitFile(), &why) || !platform::saveAtomically(TransitFile(), docking, &why)) {
-            const auto builtIn = ModuleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+        if (!canWriteTransit(transitFile(), &why) || !platform::saveAtomically(transitFile(), docking, &why)) {
+            const auto builtIn = moduleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
             std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
             if (!standard)
                 return (void)Fail(why);
             layout = std::move(standard);
-            m_controller.Notifier().ShowMessageWithDetail(
+            m_controller.Notifier().showMessageWithDetail(
                 QStringLiteral("The window arrangement of the layout could not be written to \"%1\", so the standard "
                                "arrangement is used.")
-                    .arg(QFileInfo(TransitFile()).fileName()),
-                QStringLiteral("File: %1\n%2").arg(TransitFile(), why));
+                    .arg(QFileInfo(transitFile()).fileName()),
+                QStringLiteral("File: %1\n%2").arg(transitFile(), why));
         }
 
         // The card windows go first, so that their hosts leave the main
@@ -211,11 +211,11 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         // However the tutorial is opened, its chapter is the learner's copy,
         // made from the bundled one (and scheduled from now) the first time.
         if (tutorial)
-            CopyTutorialIfMissing(m_controller.ProgramFolder());
+            copyTutorialIfMissing(m_controller.ProgramFolder());
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
             if (tutorial)
-                path = m_controller.ProgramFolder() + FileTitle(path) + QStringLiteral(".chp");
+                path = m_controller.ProgramFolder() + fileTitle(path) + QStringLiteral(".chp");
             if (Chapter *open = m_controller.chapters().FindChapterByPath(path)) {
                 inLayout.insert(open, true);
                 continue;
@@ -235,14 +235,14 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
                 leaving.push_back(chapter.get());
         for (Chapter *chapter : leaving) {
             if (chapter->SaveWithRetry())
-                m_controller.chapters().TakeChapter(chapter);
+                m_controller.chapters().takeChapter(chapter);
             else
                 m_controller.Notifier().ShowMessageBoxes(
                     QStringLiteral("UnableToDeleteChapterFromOldLayoutAsHaveNotSaved"));
         }
 
         if (!notOpened.isEmpty())
-            m_controller.Notifier().ShowMessageWithDetail(
+            m_controller.Notifier().showMessageWithDetail(
                 notOpened.size() == 1
                     ? QStringLiteral("A chapter of the layout could not be opened; the rest of the layout is open.")
                     : QStringLiteral("%1 chapters of the layout could not be opened; the rest of the layout is open.")
@@ -281,7 +281,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
             platform::CTList &list = tree->List();
             for (int row = 0; row < list.rowCount(); ++row)
                 rowOf.insert(list.rowData(row), row);
-            for (const QString &key : ExpandedKeys())
+            for (const QString &key : expandedKeys())
                 if (const int row = rowOf.value(key, -1); row >= 0)
                     list.setExpanded(row, true);
         }

@@ -53,7 +53,7 @@ public:
 
 private:
     bool Fail(const QString &error);
-    QString TransitFile() const;
+    QString transitFile() const;
 
     ProgramController &m_controller;
     QString m_path;

@@ -53,7 +53,7 @@ QString LayoutContents::ToText() const
     return out;
 }
 
-bool LayoutContents::FromText(QStringView text, QString *error)
+bool LayoutContents::fromText(QStringView text, QString *error)
 {
     int top = 0, left = 0, bottom = 0, right = 0;
     QByteArray dock;
@@ -77,7 +77,7 @@ bool LayoutContents::FromText(QStringView text, QString *error)
             // Every code unit stands for at least one byte: a value longer
             // than the limit is refused before it is decoded.
             if (value.size() <= kMaxDockingBytes)
-                dock = XmlDecodeBinaryToBytes(value);
+                dock = xmlDecodeBinaryToBytes(value);
             if (value.size() > kMaxDockingBytes || dock.size() > kMaxDockingBytes)
                 return fail(error, QStringLiteral("The layout's window arrangement is too large."));
         } else if (tag == u"chpt") {
@@ -102,7 +102,7 @@ bool LayoutContents::FromText(QStringView text, QString *error)
     return true;
 }
 
-QStringList LayoutContents::ExpandedKeys() const
+QStringList LayoutContents::expandedKeys() const
 {
     QStringList keys;
     QStringView tag, value;

@@ -31,12 +31,12 @@ struct LayoutContents
 
     // The contents as the layout file holds them, within the limits above
     // (the first kMaxChapters chapters and kMaxOpenCards cards), so that
-    // FromText reads back whatever was written.
+    // fromText reads back whatever was written.
     QString ToText() const;
     // Reads `text` in place of the contents; false, changing nothing, when
     // it breaks a limit (`error` says which). One pass over the elements.
-    bool FromText(QStringView text, QString *error = nullptr);
+    bool fromText(QStringView text, QString *error = nullptr);
     // The keys of the expanded items, unescaped, in order (at most
     // kMaxExpandedItems).
-    QStringList ExpandedKeys() const;
+    QStringList expandedKeys() const;
 };

@@ -10,11 +10,11 @@ public:
 
     // Makes the window when it is not open and shows it restored, then takes
     // in the layouts saved since it last looked.
-    virtual void ShowLibrary() = 0;
+    virtual void showLibrary() = 0;
     // Takes in the layouts saved since the window last looked; nothing when
     // it is not open (they wait in their file).
     virtual void ImportNewLayoutFiles() = 0;
     // Destroys the window, its rows saved first; nothing when it is not open.
     virtual void DestroyLibrary() = 0;
-    virtual bool IsLibraryOpen() const = 0;
+    virtual bool isLibraryOpen() const = 0;
 };

@@ -26,16 +26,16 @@ public:
     // Settings.
     virtual bool SplashScreen() const = 0;
     virtual int StartupLoadOption() const = 0;
-    virtual void SetStartupLoadOption(int option) = 0;
-    virtual startup::WinRect MainWindowRect() const = 0;
-    virtual void SetMainWindowRect(const startup::WinRect &rect) = 0;
+    virtual void setStartupLoadOption(int option) = 0;
+    virtual startup::WinRect mainWindowRect() const = 0;
+    virtual void setMainWindowRect(const startup::WinRect &rect) = 0;
     // Oldest first.
     virtual QStringList RecentFiles() const = 0;
     virtual QString NewIdeaFontFace() const = 0;
-    virtual int NewIdeaTextSize() const = 0;
+    virtual int newIdeaTextSize() const = 0;
     // ShowTutorialAtStartupTF: ask about the tutorial at the next start.
     virtual bool ShowTutorialAtStartupTF() const = 0;
-    virtual void SetShowTutorialAtStartupTF(bool show) = 0;
+    virtual void setShowTutorialAtStartupTF(bool show) = 0;
 
     // The global mode (1 navigation ... 6 define hyperlink).
     virtual int GetMode() const = 0;
@@ -45,7 +45,7 @@ public:
     virtual void SendRequest(const QString &request) = 0;
 
     // The main window's slots while it runs (null when it is gone).
-    virtual void SetWindowSlots(const WindowSlots *slots) = 0;
+    virtual void setWindowSlots(const WindowSlots *slots) = 0;
     // The study timer's next break reminder, one interval from now.
     virtual void ScheduleNextBreak() = 0;
     // Makes the next-due choice afresh; true when it is overdue.

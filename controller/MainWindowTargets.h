@@ -29,7 +29,7 @@ public:
     virtual void LeaveMode() = 0;
     // The card window's own frame commands (everything the main window does
     // not run itself).
-    virtual void CardWindowCommand(const QString &command) = 0;
+    virtual void cardWindowCommand(const QString &command) = 0;
     // The text being edited goes back into its idea, which becomes the only
     // selected object (before a template is made of it).
     virtual void FinishEditTextAndSelect() = 0;
@@ -52,7 +52,7 @@ public:
     virtual Selected ApplyLineWidth(double width, bool toNewObjects) = 0;
 
     // --- card windows by card
-    virtual bool HasCardWindow(const QString &cardUid) const = 0;
+    virtual bool hasCardWindow(const QString &cardUid) const = 0;
     // Closes the card's window dropping its pending changes; call it while
     // the card still exists.
     virtual void CloseCardWindow(const QString &cardUid) = 0;
@@ -72,7 +72,7 @@ public:
     // --- Revision and Testing
     virtual void StopAutoShow() = 0;
     virtual void SetTestModeButtons(bool on) = 0;
-    virtual bool ForceStartTestPressed() const = 0;
+    virtual bool forceStartTestPressed() const = 0;
     virtual void SetReviewButtonColour(std::uint32_t colour) = 0;
     virtual void RefreshRevisionAndTesting() = 0;
     virtual void FinishTestModeChanges() = 0;
@@ -80,10 +80,10 @@ public:
     virtual bool OfferTestModeOnOpen(const QString &cardUid) = 0;
 
     // --- the idea text editor
-    virtual bool IdeaEditorOpen() const = 0;
-    virtual void IdeaEditorCommand(const QString &command) = 0;
+    virtual bool ideaEditorOpen() const = 0;
+    virtual void ideaEditorCommand(const QString &command) = 0;
     // The plain text being edited; empty when the editor is not open.
-    virtual QString IdeaEditorText() const = 0;
+    virtual QString ideaEditorText() const = 0;
 
     // --- the main window's tool bar
     // The faces of the font combo, in its order.
@@ -107,7 +107,7 @@ public:
 
     // --- the chapters and the layouts (the workspace's File family)
     // Each gives false when it failed, was refused or its window is missing
-    // (which says so: DlgMain::SayNotAvailable).
+    // (which says so: DlgMain::sayNotAvailable).
     virtual bool SaveAll() = 0;
     // Every modified chapter, without asking.
     virtual bool SaveChaptersForced() = 0;

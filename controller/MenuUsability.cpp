@@ -23,7 +23,7 @@ const std::array<Rule, 6> kRules{{
 
 } // namespace
 
-bool MenuItemUsable(const QString &tool, const MenuState &state)
+bool menuItemUsable(const QString &tool, const MenuState &state)
 {
     for (const Rule &rule : kRules)
         if (tool == rule.tool)

@@ -20,4 +20,4 @@ struct MenuState
 
 // False for an item whose command cannot work in `state`; true for every
 // item this table does not name.
-bool MenuItemUsable(const QString &tool, const MenuState &state);
+bool menuItemUsable(const QString &tool, const MenuState &state);

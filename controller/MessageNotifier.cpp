@@ -40,7 +40,7 @@ bool MessageNotifier::ShowMessage(const QString &text, const QString &, int, int
     return shown;
 }
 
-void MessageNotifier::CloseMessage() { DlgTempMessage::CloseCurrent(); }
+void MessageNotifier::CloseMessage() { DlgTempMessage::closeCurrent(); }
 
 bool MessageNotifier::ShowMessageBoxes(const QString &text, const QString &detail)
 {
@@ -51,12 +51,12 @@ bool MessageNotifier::ShowMessageBoxes(const QString &text, const QString &detai
     });
 }
 
-bool MessageNotifier::ShowMessageWithDetail(const QString &text, const QString &detail)
+bool MessageNotifier::showMessageWithDetail(const QString &text, const QString &detail)
 {
     return platform::guarded(303, [&] { platform::ui().messageWithDetail(text, detail); });
 }
 
-QString MessageNotifier::TrayRecord(const QString &text, const QString &title, int icon, int timeout)
+QString MessageNotifier::trayRecord(const QString &text, const QString &title, int icon, int timeout)
 {
     return QStringLiteral("<ShowMessage><Message><Text>%1</Text><Title>%2</Title><Icon>%3</Icon>"
                           "<TimeOut>%4</TimeOut></Message></ShowMessage>")
@@ -69,13 +69,13 @@ bool MessageNotifier::AppendToTrayFile(const QString &text, const QString &title
         return true;
     bool ok = true;
     platform::guarded(301, [&] {
-        const QByteArray record = TrayRecord(text, title, icon, timeout).toUtf8();
-        ok = platform::appendAtomically(m_trayFile, record, kMaxTrayBytes, KeepNewestTrayRecords);
+        const QByteArray record = trayRecord(text, title, icon, timeout).toUtf8();
+        ok = platform::appendAtomically(m_trayFile, record, kMaxTrayBytes, keepNewestTrayRecords);
     });
     return ok;
 }
 
-QByteArray MessageNotifier::KeepNewestTrayRecords(QByteArray content)
+QByteArray MessageNotifier::keepNewestTrayRecords(QByteArray content)
 {
     static const QByteArray kRecordStart("<ShowMessage>");
     qsizetype records = content.count(kRecordStart);

@@ -20,9 +20,9 @@ public:
     MessageNotifier &operator=(const MessageNotifier &) = delete;
 
     // The window whose state decides whether notices show; not owned.
-    void SetMainWindow(QWidget *window) { m_mainWindow = window; }
+    void setMainWindow(QWidget *window) { m_mainWindow = window; }
     // The tray record file; empty (the default) writes none.
-    void SetTrayFile(const QString &path) { m_trayFile = path; }
+    void setTrayFile(const QString &path) { m_trayFile = path; }
 
     // Shows a transient notice for `ms` milliseconds and gives the focus back
     // to `focus` when one is given. `detail`, `kind` and `reserved` are taken
@@ -35,7 +35,7 @@ public:
     // empty.
     bool ShowMessageBoxes(const QString &text, const QString &detail = QString());
     // One modal box with `text` and, below it, `detail` (why, which file).
-    bool ShowMessageWithDetail(const QString &text, const QString &detail);
+    bool showMessageWithDetail(const QString &text, const QString &detail);
     // Appends one tray record by the atomic save's rule, dropping the oldest
     // records past kMaxTrayRecords. False when it could not be saved (also
     // when the name holds something else than a regular file, never written).
@@ -45,9 +45,9 @@ public:
     // <Icon>n</Icon><TimeOut>n</TimeOut></Message></ShowMessage>, texts with
     // "&", "<" and ">" escaped as XML wants, so any notice text keeps the
     // file readable.
-    static QString TrayRecord(const QString &text, const QString &title, int icon, int timeout);
+    static QString trayRecord(const QString &text, const QString &title, int icon, int timeout);
     // `content` from its kMaxTrayRecords-th newest record on. O(size).
-    static QByteArray KeepNewestTrayRecords(QByteArray content);
+    static QByteArray keepNewestTrayRecords(QByteArray content);
 
 private:
     QPointer<QWidget> m_mainWindow;

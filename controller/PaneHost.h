@@ -20,5 +20,5 @@ public:
     // `uid` (exact), or null when none is open.
     virtual CChildWnd *CardWindowOf(const QString &uid) const = 0;
     // The current card window, or null.
-    virtual CardWindowTargets *CurrentCardTargets() const = 0;
+    virtual CardWindowTargets *currentCardTargets() const = 0;
 };

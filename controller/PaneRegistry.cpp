@@ -18,7 +18,7 @@ PaneRegistry::PaneRegistry(platform::DockFrame &frame, Context context) : m_fram
 PaneRegistry::~PaneRegistry()
 {
     // The tool windows let go of the hosts before the windows go.
-    UnhostAll();
+    unhostAll();
     for (const auto &entry : m_entries)
         if (entry->host)
             entry->host->DetachDialog();
@@ -78,7 +78,7 @@ QWidget *PaneRegistry::Host(const QString &key)
     return entry->window.get();
 }
 
-void PaneRegistry::HostAll()
+void PaneRegistry::hostAll()
 {
     for (const auto &entry : m_entries) {
         if (!entry->pane.onDemand || entry->window) {
@@ -92,7 +92,7 @@ void PaneRegistry::HostAll()
     }
 }
 
-void PaneRegistry::UnhostAll()
+void PaneRegistry::unhostAll()
 {
     for (const auto &entry : m_entries)
         if (platform::DockToolWindow *pane = m_frame.toolWindow(entry->pane.key);

@@ -51,7 +51,7 @@ public:
         QString key;
         QString caption;
         Make make;
-        // A pane shown only when asked for (the Layout Library): HostAll
+        // A pane shown only when asked for (the Layout Library): hostAll
         // leaves it unmade and its tool window hidden, Host adds its tool
         // window on the right when the layout has none, and Release hides it.
         bool onDemand = false;
@@ -77,9 +77,9 @@ public:
     QWidget *Host(const QString &key);
     // Host for every registered pane, in the order of registration; an
     // on-demand pane only when it is made.
-    void HostAll();
+    void hostAll();
     // Every pane gives its window back; the windows live on, unshown.
-    void UnhostAll();
+    void unhostAll();
     // The pane's window is taken out of its tool window and freed; the next
     // Host makes a fresh one. Nothing happens for a key never made. The tool
     // window of an on-demand pane is hidden with it.

@@ -43,10 +43,10 @@ ProgramController::ProgramController(const QString &programFolder)
     : m_programFolder(withSlash(programFolder)),
       m_schedule(m_chapters, m_settings, m_notifier, m_requests), m_clipboard(m_programFolder, m_notifier)
 {
-    m_notifier.SetTrayFile(m_programFolder + QStringLiteral("ToTray.xml"));
+    m_notifier.setTrayFile(m_programFolder + QStringLiteral("ToTray.xml"));
     m_runId = FormatCompUID(m_uids.next());
     // The next-due choice must never point into a chapter that has left.
-    m_chapters.SetRemovalListener([this](const Chapter *chapter) { m_schedule.ForgetChapter(chapter); });
+    m_chapters.setRemovalListener([this](const Chapter *chapter) { m_schedule.forgetChapter(chapter); });
     g_controller = this;
 }
 
@@ -67,7 +67,7 @@ QString ProgramController::SettingsPath(const QString &folder) const
 const QString ProgramController::kSettingsCorrected =
     QStringLiteral("Some settings in \"%1\" were out of range or not numbers; these were set to usable values: %2.");
 
-QStringList ProgramController::RemoveSaveLeftovers() const
+QStringList ProgramController::removeSaveLeftovers() const
 {
     // Only what this program saves into its folders: a learner's file that
     // merely looks like a temporary name elsewhere is never touched.
@@ -89,7 +89,7 @@ bool ProgramController::AcquireSingleInstanceMutex() { return m_instanceLock.acq
 
 bool ProgramController::LoadInstanceData()
 {
-    RemoveSaveLeftovers();
+    removeSaveLeftovers();
     QString error;
     const QString path = SettingsPath(QString());
     QStringList corrected;
@@ -150,7 +150,7 @@ bool ProgramController::SaveInstanceData(const QString &folder)
     return true;
 }
 
-bool ProgramController::CarryOverInstanceData(const QString &folder)
+bool ProgramController::carryOverInstanceData(const QString &folder)
 {
     const SettingsFile::Status status = SettingsFile::Load(SettingsPath(folder), m_settings);
     const bool read = status == SettingsFile::Status::Loaded || status == SettingsFile::Status::Mended;
@@ -159,7 +159,7 @@ bool ProgramController::CarryOverInstanceData(const QString &folder)
     return read;
 }
 
-int ProgramController::InstanceDataVersionIn(const QString &folder)
+int ProgramController::instanceDataVersionIn(const QString &folder)
 {
     if (folder.isEmpty())
         return 0;
@@ -190,7 +190,7 @@ void ProgramController::Shutdown()
     }
 }
 
-void ProgramController::InstallModelServices()
+void ProgramController::installModelServices()
 {
     if (m_modelServices)
         return;
@@ -216,13 +216,13 @@ bool ProgramController::SetMode(int mode, int submode)
 
 void ProgramController::ProcessRequestsNow()
 {
-    if (!m_processRequests || IsDispatching())
+    if (!m_processRequests || isDispatching())
         return;
     DispatchScope running(*this);
     m_processRequests();
 }
 
-void ProgramController::ProcessRequestsSoon()
+void ProgramController::processRequestsSoon()
 {
     if (m_runSoonPending)
         return;
@@ -237,13 +237,13 @@ void ProgramController::ProcessRequestsSoon()
 
 CompUID ProgramController::NewUID() { return m_uids.next(); }
 
-void ProgramController::SetWindowSlots(const WindowSlots *slots)
+void ProgramController::setWindowSlots(const WindowSlots *slots)
 {
     m_windows = slots;
-    m_notifier.SetMainWindow(slots ? slots->MainWidget() : nullptr);
+    m_notifier.setMainWindow(slots ? slots->mainWidget() : nullptr);
 }
 
-DlgMain *ProgramController::GetMainWindow() const { return m_windows ? m_windows->MainWindow() : nullptr; }
+DlgMain *ProgramController::getMainWindow() const { return m_windows ? m_windows->MainWindow() : nullptr; }
 
 void ProgramController::AddRecentFile(const QString &path)
 {

@@ -9,11 +9,11 @@
 //     ProgramController controller(platform::AppPaths::programFolder());
 //     ProgramUiServices ui;                 // boxes, notices, prompts, progress
 //     platform::UiServices::setInstance(&ui);
-//     controller.InstallModelServices();    // before any chapter exists
+//     controller.installModelServices();    // before any chapter exists
 //     if (!controller.LoadInstanceData())   // it has said why
 //         return 1;
-//     ... the main window: SetWindowSlots(&its slots), SetRequestProcessor(...),
-//     ui.setOwner(&window); on its close SetWindowSlots(nullptr) ...
+//     ... the main window: setWindowSlots(&its slots), setRequestProcessor(...),
+//     ui.setOwner(&window); on its close setWindowSlots(nullptr) ...
 //     controller.Shutdown();                // saves the settings
 //     platform::UiServices::setInstance(nullptr);
 // Every window reaches it through Get(). UI thread only.
@@ -70,13 +70,13 @@ public:
     // Puts the controller's answers to the card model's questions (UIDs,
     // intervals, settings, repair, sound, template idea) in force until
     // Shutdown. Call it before any chapter is made or read.
-    void InstallModelServices();
+    void installModelServices();
 
     // Removes the temporary files that saves interrupted by a crash left in
     // the program folder and the card cache folder (only names of the files
     // this program saves there); returns their names. LoadInstanceData runs
     // it first.
-    QStringList RemoveSaveLeftovers() const;
+    QStringList removeSaveLeftovers() const;
     // The box after a load that corrected values: %1 the file, %2 the keys.
     static const QString kSettingsCorrected;
 
@@ -92,10 +92,10 @@ public:
     // in `folder` over the settings, without a box, a save or a change of the
     // program folder. False when there was nothing usable to read; the
     // settings then stay as they were. The exit save stays off either way.
-    bool CarryOverInstanceData(const QString &folder);
+    bool carryOverInstanceData(const QString &folder);
     // The version an "mcf.ini" in `folder` was written by; 0 when there is no
     // such file or it cannot be read.
-    static int InstanceDataVersionIn(const QString &folder);
+    static int instanceDataVersionIn(const QString &folder);
     // Takes the lock that tells the installer and the uninstaller that a
     // study program runs, held until this controller ends. False when
     // another study program holds it (or the lock cannot be made).
@@ -130,14 +130,14 @@ public:
     // (a DispatchScope is alive: ProcessRequestsNow's own, or the main
     // timer's), ProcessRequestsNow only returns and the running loop takes
     // the request in its turn.
-    void SetRequestProcessor(std::function<void()> processor) { m_processRequests = std::move(processor); }
+    void setRequestProcessor(std::function<void()> processor) { m_processRequests = std::move(processor); }
     void ProcessRequestsNow();
     // For code inside a window's event handler (a canvas event): the queued
     // requests run on the next turn of the event loop, after the handler has
     // returned, so nothing it still uses can be closed under it. Several
     // calls before that turn give one run.
-    void ProcessRequestsSoon();
-    bool IsDispatching() const { return m_dispatchDepth > 0; }
+    void processRequestsSoon();
+    bool isDispatching() const { return m_dispatchDepth > 0; }
     // Marks the dispatcher as running for its lifetime.
     class DispatchScope
     {
@@ -160,11 +160,11 @@ public:
     // The main window's slots (the main window and the current card window)
     // while it runs; not owned, null takes them away. Notices are dropped
     // while the main window is minimised.
-    void SetWindowSlots(const WindowSlots *slots);
+    void setWindowSlots(const WindowSlots *slots);
     // Null while no main window has installed its slots.
     const WindowSlots *Windows() const { return m_windows; }
     // The main window while it runs, or null.
-    DlgMain *GetMainWindow() const;
+    DlgMain *getMainWindow() const;
 
     // Recent files, oldest first, no duplicates; the file keeps the newest ten.
     void AddRecentFile(const QString &path);
@@ -186,16 +186,16 @@ public:
     // The window that offers a test when a card with due items opens (not
     // owned; null takes it away). The program installs it; a card asking
     // for the offer while none is installed is a fault (std::logic_error).
-    void SetDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
+    void setDueCardOffer(DueCardOffer *offer) { m_dueCardOffer.offer = offer; }
     // Results and Operations and the search box (not owned; null takes them
     // away); null while none is installed.
-    void SetStudyResults(StudyResults *results) { m_studyResults = results; }
+    void setStudyResults(StudyResults *results) { m_studyResults = results; }
     StudyResults *Results() const { return m_studyResults; }
     // The options sheet (not owned; null takes it away), installed by the
     // program. ShowOptionsSheet runs it on its General page or, with
     // `startOnGeneral` false, on Testing Options; false when none is
     // installed.
-    void SetOptionsSheet(OptionsSheet *sheet) { m_optionsSheet = sheet; }
+    void setOptionsSheet(OptionsSheet *sheet) { m_optionsSheet = sheet; }
     bool ShowOptionsSheet(bool startOnGeneral);
 
     // --- small system operations
@@ -215,8 +215,8 @@ public:
     // The voice recorder's window, which the program's windows install: it
     // gives the WAV file to add to a card, empty for none. With none
     // installed a card gets no sound.
-    void SetSoundRecorderWindow(std::function<QString()> run) { m_soundRecorderWindow = std::move(run); }
-    QString RunSoundRecorderWindow() const { return m_soundRecorderWindow ? m_soundRecorderWindow() : QString(); }
+    void setSoundRecorderWindow(std::function<QString()> run) { m_soundRecorderWindow = std::move(run); }
+    QString runSoundRecorderWindow() const { return m_soundRecorderWindow ? m_soundRecorderWindow() : QString(); }
 
 private:
     QString SettingsPath(const QString &folder) const;
@@ -237,7 +237,7 @@ private:
     CanvasClipboard m_clipboard;
     std::function<void()> m_processRequests;
     int m_dispatchDepth = 0;
-    // The context of a pending ProcessRequestsSoon run; gone with the
+    // The context of a pending processRequestsSoon run; gone with the
     // controller, so a late run never finds it destroyed.
     std::unique_ptr<QObject> m_soonContext;
     bool m_runSoonPending = false;

@@ -16,41 +16,41 @@ class ProgramFlags
 public:
     // The second the current test pass began (the test time of its items).
     std::uint32_t TestTime() const { return m_testTime; }
-    void SetTestTime(std::uint32_t seconds) { m_testTime = seconds; }
+    void setTestTime(std::uint32_t seconds) { m_testTime = seconds; }
     // True while a test runs because "Force Start Test" asked for it.
     bool ForcedTesting() const { return m_forcedTesting; }
-    void SetForcedTesting(bool forced) { m_forcedTesting = forced; }
+    void setForcedTesting(bool forced) { m_forcedTesting = forced; }
     // A template dropped on a card: the card window takes it on its next
     // mouse move once no template drag is running; it expires otherwise.
-    void NoteTemplateDrop()
+    void noteTemplateDrop()
     {
         m_templateDropPending = true;
         NowStamp(m_templateDropTime);
     }
-    void SetTemplateDragActive(bool active) { m_templateDragActive = active; }
-    bool TemplateDropWaiting() const { return m_templateDropPending && !m_templateDragActive; }
+    void setTemplateDragActive(bool active) { m_templateDragActive = active; }
+    bool templateDropWaiting() const { return m_templateDropPending && !m_templateDragActive; }
     bool TemplateDropPending() const { return m_templateDropPending; }
     const TimeStamp &TemplateDropTime() const { return m_templateDropTime; }
-    void ForgetTemplateDrop() { m_templateDropPending = false; }
+    void forgetTemplateDrop() { m_templateDropPending = false; }
     // True when the Knowledge Tree had the focus last (not a card window).
-    bool TreeHasFocus() const { return m_treeFocus; }
-    void SetTreeFocus(bool focus) { m_treeFocus = focus; }
+    bool treeHasFocus() const { return m_treeFocus; }
+    void setTreeFocus(bool focus) { m_treeFocus = focus; }
     // True while a long operation runs that chapter commands must not cross.
-    bool IsBusy() const { return m_busy; }
-    void SetBusy(bool busy) { m_busy = busy; }
+    bool isBusy() const { return m_busy; }
+    void setBusy(bool busy) { m_busy = busy; }
     // True while a canvas undo or redo step is replayed.
     bool UndoRunning() const { return m_undoRunning; }
-    void SetUndoRunning(bool running) { m_undoRunning = running; }
+    void setUndoRunning(bool running) { m_undoRunning = running; }
     // The tool bar's combos were set by the program (not the learner) then.
-    void NoteComboChange() { NowStamp(m_comboChangeTime); }
-    void ForgetComboChange() { m_comboChangeTime = TimeStamp{}; }
-    const TimeStamp &ComboChangeTime() const { return m_comboChangeTime; }
+    void noteComboChange() { NowStamp(m_comboChangeTime); }
+    void forgetComboChange() { m_comboChangeTime = TimeStamp{}; }
+    const TimeStamp &comboChangeTime() const { return m_comboChangeTime; }
     // The drawings new cards and new ideas start from, set by the template
     // windows; null when there is none (not owned).
-    platform::CMetaDraw *DefaultCardCanvas() const { return m_defaultCardCanvas.data(); }
-    platform::CMetaDraw *DefaultIdeaCanvas() const { return m_defaultIdeaCanvas.data(); }
-    void SetDefaultCardCanvas(platform::CMetaDraw *card) { m_defaultCardCanvas = card; }
-    void SetDefaultIdeaCanvas(platform::CMetaDraw *idea) { m_defaultIdeaCanvas = idea; }
+    platform::CMetaDraw *defaultCardCanvas() const { return m_defaultCardCanvas.data(); }
+    platform::CMetaDraw *defaultIdeaCanvas() const { return m_defaultIdeaCanvas.data(); }
+    void setDefaultCardCanvas(platform::CMetaDraw *card) { m_defaultCardCanvas = card; }
+    void setDefaultIdeaCanvas(platform::CMetaDraw *idea) { m_defaultIdeaCanvas = idea; }
 
 private:
     std::uint32_t m_testTime = 0;

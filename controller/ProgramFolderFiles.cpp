@@ -32,7 +32,7 @@ std::vector<ProgramFolderFile> makeList()
 
 // Every association of the card scheduled from now, in its record and on
 // the card's drawing, which the card window reads it back from.
-void ScheduleAsNew(Card &card)
+void scheduleAsNew(Card &card)
 {
     platform::CMetaDraw canvas;
     if (!card.ShowOnCanvas(canvas, 0, true))
@@ -48,7 +48,7 @@ void ScheduleAsNew(Card &card)
     QByteArray bytes;
     canvas.SetCurrentHandle(platform::canvas::kWholeDrawing);
     if (any && canvas.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing))
-        card.SetPictureBytes(bytes);
+        card.setPictureBytes(bytes);
 }
 
 } // namespace
@@ -59,9 +59,9 @@ std::span<const ProgramFolderFile> ProgramFolderFiles()
     return files;
 }
 
-std::span<const char *const> EmbeddedFileIconTypes() { return kIconTypes; }
+std::span<const char *const> embeddedFileIconTypes() { return kIconTypes; }
 
-QStringList CopyMissingProgramFiles(const QString &folder)
+QStringList copyMissingProgramFiles(const QString &folder)
 {
     QStringList failed;
     for (const ProgramFolderFile &file : ProgramFolderFiles())
@@ -70,7 +70,7 @@ QStringList CopyMissingProgramFiles(const QString &folder)
     return failed;
 }
 
-QString CopyTutorialIfMissing(const QString &folder)
+QString copyTutorialIfMissing(const QString &folder)
 {
     const QString chapterName = QStringLiteral("Hands_On_Tutorial.chp");
     const QString target = folder + chapterName;
@@ -80,7 +80,7 @@ QString CopyTutorialIfMissing(const QString &folder)
         chapter.SetPath(target);
         if (chapter.Load()) {
             for (Card *card : chapter.Cards())
-                ScheduleAsNew(*card);
+                scheduleAsNew(*card);
             chapter.Save(); // a failure has been shown; the copy then stays unscheduled
         }
     }

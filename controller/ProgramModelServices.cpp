@@ -8,7 +8,7 @@ ProgramModelServices::ProgramModelServices(ProgramController &controller) : m_co
 
 CompUID ProgramModelServices::NewUID() { return m_controller.NewUID(); }
 
-std::int32_t ProgramModelServices::IntervalMinutes(int index) const { return m_controller.schedule().IntervalMinutes(index); }
+std::int32_t ProgramModelServices::intervalMinutes(int index) const { return m_controller.schedule().intervalMinutes(index); }
 
 ModelSettings ProgramModelServices::Settings() const
 {
@@ -34,26 +34,26 @@ ModelSettings ProgramModelServices::Settings() const
     return s;
 }
 
-void ProgramModelServices::SetIdeaShape(std::int32_t canvasType) { m_controller.Data().IdeaShape = canvasType; }
+void ProgramModelServices::setIdeaShape(std::int32_t canvasType) { m_controller.Data().IdeaShape = canvasType; }
 
 bool ProgramModelServices::RepairChapter(Chapter &chapter) { return m_controller.schedule().RepairChapter(chapter); }
 
-bool ProgramModelServices::PlayAsync(const QString &path) { return m_player.PlayAsync(path); }
+bool ProgramModelServices::playAsync(const QString &path) { return m_player.playAsync(path); }
 
 void ProgramModelServices::Stop() { m_player.Stop(); }
 
-platform::CMetaDraw *ProgramModelServices::TemplateIdeaCanvas()
+platform::CMetaDraw *ProgramModelServices::templateIdeaCanvas()
 {
-    return m_controller.flags().DefaultIdeaCanvas();
+    return m_controller.flags().defaultIdeaCanvas();
 }
 
-QString ProgramModelServices::RecordOrChooseWave() { return m_controller.RunSoundRecorderWindow(); }
+QString ProgramModelServices::recordOrChooseWave() { return m_controller.runSoundRecorderWindow(); }
 
 void ProgramModelServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
 
 // The card rules ask from inside the dispatcher (a due card's offer) or from
 // a window's handler; either way the run waits until that has returned.
-void ProgramModelServices::ProcessRequestsSoon() { m_controller.ProcessRequestsSoon(); }
+void ProgramModelServices::processRequestsSoon() { m_controller.processRequestsSoon(); }
 
 int ProgramModelServices::Mode() const { return m_controller.GetMode(); }
 
@@ -61,21 +61,21 @@ std::uint32_t ProgramModelServices::TestTime() const { return m_controller.flags
 
 bool ProgramModelServices::ForcedTesting() const { return m_controller.flags().ForcedTesting(); }
 
-void ProgramModelServices::SetForcedTesting(bool forced) { m_controller.flags().SetForcedTesting(forced); }
+void ProgramModelServices::setForcedTesting(bool forced) { m_controller.flags().setForcedTesting(forced); }
 
 
-platform::CMetaDraw *ProgramModelServices::DefaultTemplateCardCanvas()
+platform::CMetaDraw *ProgramModelServices::defaultTemplateCardCanvas()
 {
-    return m_controller.flags().DefaultCardCanvas();
+    return m_controller.flags().defaultCardCanvas();
 }
 
-void ProgramModelServices::SetReviewBeforeOpeningDueCard(bool ask)
+void ProgramModelServices::setReviewBeforeOpeningDueCard(bool ask)
 {
     m_controller.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = ask;
 }
 
 void ProgramModelServices::CountIdeaCreated() { m_controller.schedule().Timer().CountIdeaCreated(); }
-void ProgramModelServices::UncountIdeaCreated() { m_controller.schedule().Timer().UncountIdeaCreated(); }
+void ProgramModelServices::uncountIdeaCreated() { m_controller.schedule().Timer().uncountIdeaCreated(); }
 
 void ProgramModelServices::AddRevisedItems(int count) { m_controller.schedule().Timer().AddRevisedItems(count); }
 

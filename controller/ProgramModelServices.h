@@ -5,7 +5,7 @@
 // Template Ideas window's default idea; and the card rules' view of the
 // program: its request queue, test state, study statistics and the offer made
 // when a due card opens. ProgramController owns one and puts it in force with
-// InstallModelServices.
+// installModelServices.
 #include "model/CardServices.h"
 #include "model/ModelServices.h"
 #include "model/WaveSoundPlayer.h"
@@ -26,28 +26,28 @@ public:
     explicit ProgramModelServices(ProgramController &controller);
 
     CompUID NewUID() override;
-    std::int32_t IntervalMinutes(int index) const override;
+    std::int32_t intervalMinutes(int index) const override;
     // The settings the model reads, taken from the controller's at each call.
     ModelSettings Settings() const override;
-    void SetIdeaShape(std::int32_t canvasType) override;
+    void setIdeaShape(std::int32_t canvasType) override;
     bool RepairChapter(Chapter &chapter) override;
-    bool PlayAsync(const QString &path) override;
+    bool playAsync(const QString &path) override;
     void Stop() override;
-    platform::CMetaDraw *TemplateIdeaCanvas() override;
+    platform::CMetaDraw *templateIdeaCanvas() override;
     // The recorder window the program installed on the controller.
-    QString RecordOrChooseWave() override;
+    QString recordOrChooseWave() override;
 
     void SendRequest(const QString &request) override;
-    void ProcessRequestsSoon() override;
+    void processRequestsSoon() override;
     int Mode() const override;
     std::uint32_t TestTime() const override;
     bool ForcedTesting() const override;
-    void SetForcedTesting(bool forced) override;
-    platform::CMetaDraw *DefaultTemplateCardCanvas() override;
-    void SetReviewBeforeOpeningDueCard(bool ask) override;
+    void setForcedTesting(bool forced) override;
+    platform::CMetaDraw *defaultTemplateCardCanvas() override;
+    void setReviewBeforeOpeningDueCard(bool ask) override;
 
     void CountIdeaCreated() override;
-    void UncountIdeaCreated() override;
+    void uncountIdeaCreated() override;
     void AddRevisedItems(int count) override;
     void ShiftGreenToOrange() override;
     void ShiftOrangeToRed() override;

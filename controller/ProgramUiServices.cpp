@@ -40,7 +40,7 @@ public:
     void setText(const QString &text) override
     {
         if (m_dialog)
-            m_dialog->SetProgressText(text);
+            m_dialog->setProgressText(text);
     }
     bool wasCanceled() const override { return !m_dialog || m_dialog->cancelled; }
 
@@ -73,8 +73,8 @@ void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Pr
 
 void ProgramUiServices::closeNotice(const QString &text)
 {
-    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->GivenText() == text)
-        DlgTempMessage::CloseCurrent();
+    if (DlgTempMessage *shown = DlgTempMessage::Current(); shown && shown->givenText() == text)
+        DlgTempMessage::closeCurrent();
 }
 
 std::optional<QString> ProgramUiServices::promptText(const QString &title, const QString &label,

@@ -81,19 +81,19 @@ const QString RequestDispatcher::kDeleteFailed = QStringLiteral("\r\n\t\tDelete 
 
 // One row a declared type; no two rows share a type (a test holds that), so
 // the order below, that of the request table, decides nothing.
-const RequestDispatcher::Row *RequestDispatcher::FindRow(QStringView type)
+const RequestDispatcher::Row *RequestDispatcher::findRow(QStringView type)
 {
     using D = RequestDispatcher;
     namespace r = requests;
     constexpr bool goOn = true;
     static const std::array<Row, 34> rows{{
         Bind<r::ChangeIdeaWidth, &D::ChangeIdeaWidth>(kPlaceRequest),
-        Bind<r::TurnOffAutoShowModeIfActive, &D::TurnOffAutoShow>(kPlaceRequest),
-        Bind<r::AutomaticStepAuto, &D::AutomaticStep>(kPlaceRequest),
+        Bind<r::TurnOffAutoShowModeIfActive, &D::turnOffAutoShow>(kPlaceRequest),
+        Bind<r::AutomaticStepAuto, &D::automaticStep>(kPlaceRequest),
         Bind<r::DelayedStartTesting, &D::DelayedStartTesting>(kPlaceRequest),
-        Bind<r::ChangeRevisionAndTestingToTestMode, &D::ToTestMode>(kPlaceRequest),
-        Bind<r::ReviewDueForTestingColors, &D::ReviewColours>(kPlaceReviewColours, goOn),
-        Bind<r::NotifyTimeForStandardBackup, &D::StandardBackup>(kPlaceBackup, goOn),
+        Bind<r::ChangeRevisionAndTestingToTestMode, &D::toTestMode>(kPlaceRequest),
+        Bind<r::ReviewDueForTestingColors, &D::reviewColours>(kPlaceReviewColours, goOn),
+        Bind<r::NotifyTimeForStandardBackup, &D::standardBackup>(kPlaceBackup, goOn),
         Bind<r::ActivateDockWindow, &D::ActivateDockWindow>(kPlaceRequest),
         Bind<r::LoadAndActivateLayout, &D::LoadAndActivateLayout>(kPlaceLoadLayout),
         Bind<r::DoIdleProcessing, &D::DoIdleProcessing>(kPlaceRequest),
@@ -105,8 +105,8 @@ const RequestDispatcher::Row *RequestDispatcher::FindRow(QStringView type)
         Bind<r::UpdateTextSize, &D::UpdateTextSize>(kPlaceRequest),
         Bind<r::UpdateIdeaData, &D::UpdateIdeaData>(kPlaceRequest),
         Bind<r::FinishTestModeChanges, &D::FinishTestModeChanges>(kPlaceRequest),
-        Bind<r::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce, &D::TemplateDropped>(kPlaceRequest),
-        Bind<r::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce, &D::TemplateDragging>(kPlaceRequest),
+        Bind<r::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce, &D::templateDropped>(kPlaceRequest),
+        Bind<r::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce, &D::templateDragging>(kPlaceRequest),
         Bind<r::StartAnExampleChapter, &D::StartAnExampleChapter>(kPlaceRequest),
         Bind<r::OpenEditorOptions, &D::OpenEditorOptions>(kPlaceRequest),
         Bind<r::DoCommand, &D::DoCommand>(kPlaceCommand),
@@ -130,7 +130,7 @@ const RequestDispatcher::Row *RequestDispatcher::FindRow(QStringView type)
     return nullptr;
 }
 
-bool RequestDispatcher::Handles(QStringView type) { return FindRow(type) != nullptr; }
+bool RequestDispatcher::Handles(QStringView type) { return findRow(type) != nullptr; }
 
 RequestDispatcher::RequestDispatcher(ProgramController &controller, MainWindowTargets &targets,
                                      CommandExecutor &commands)
@@ -146,7 +146,7 @@ void RequestDispatcher::ProcessRequests()
             if (request.isEmpty())
                 return;
             const RequestReader reader(request);
-            const Row *row = FindRow(reader.Type());
+            const Row *row = findRow(reader.Type());
             if (!row) {
                 Refuse(requests::refuseType(reader));
                 continue;
@@ -161,7 +161,7 @@ void RequestDispatcher::ProcessRequests()
 bool RequestDispatcher::Dispatch(const QString &request)
 {
     const RequestReader reader(request);
-    const Row *row = FindRow(reader.Type());
+    const Row *row = findRow(reader.Type());
     if (!row) {
         Refuse(requests::refuseType(reader));
         return false;
@@ -196,9 +196,9 @@ void RequestDispatcher::ChangeIdeaWidth(const requests::ChangeIdeaWidth &request
     m_commands.Execute(QStringLiteral("IdeaEditSetIdeaWidth") + QString::number(std::int16_t(request.width)));
 }
 
-void RequestDispatcher::TurnOffAutoShow() { m_targets.StopAutoShow(); }
+void RequestDispatcher::turnOffAutoShow() { m_targets.StopAutoShow(); }
 
-void RequestDispatcher::AutomaticStep()
+void RequestDispatcher::automaticStep()
 {
     if (!m_targets.CurrentCardUid().isEmpty())
         m_targets.TestModeStep();
@@ -210,9 +210,9 @@ void RequestDispatcher::DelayedStartTesting()
         m_targets.StartTestMode();
 }
 
-void RequestDispatcher::ToTestMode() { m_targets.SetTestModeButtons(true); }
+void RequestDispatcher::toTestMode() { m_targets.SetTestModeButtons(true); }
 
-void RequestDispatcher::ReviewColours()
+void RequestDispatcher::reviewColours()
 {
     // The buttons repaint only when the colour really changed.
     const std::uint32_t colour = m_controller.schedule().NextDueColour();
@@ -222,7 +222,7 @@ void RequestDispatcher::ReviewColours()
     m_lastReviewColour = colour;
 }
 
-void RequestDispatcher::StandardBackup()
+void RequestDispatcher::standardBackup()
 {
     Notice(kBackupNotice, 99999);
     m_targets.LeaveMode();
@@ -261,12 +261,12 @@ void RequestDispatcher::DestroyLibrary() { m_targets.DestroyLibrary(); }
 
 void RequestDispatcher::DeleteCard(const requests::DeleteCard &request)
 {
-    const bool deleted = RemoveCard(request.cardUid);
+    const bool deleted = removeCard(request.cardUid);
     Notice(deleted ? kDeleted : kDeleteFailed, 1000);
     m_controller.schedule().FindNextDueItem();
 }
 
-bool RequestDispatcher::RemoveCard(const QString &uid)
+bool RequestDispatcher::removeCard(const QString &uid)
 {
     Card *card = nullptr;
     Chapter *chapter = nullptr;
@@ -286,10 +286,10 @@ bool RequestDispatcher::RemoveCard(const QString &uid)
     // may still read the card.
     m_targets.CloseCardWindow(uid);
     // The card's drawing cache goes with it.
-    const QString cache = CardDrawingCache::PathFor(*card);
+    const QString cache = CardDrawingCache::pathFor(*card);
     if (!cache.isEmpty() && QFileInfo(cache).isFile())
         QFile::remove(cache);
-    std::unique_ptr<Card> gone = chapter->TakeCard(card);
+    std::unique_ptr<Card> gone = chapter->takeCard(card);
     gone.reset();
     m_controller.chapters().NumberChaptersAndCards();
     return true;
@@ -304,13 +304,13 @@ void RequestDispatcher::RadarClicked(const requests::RadarClicked &request)
 
 // The tool bar follows the idea editor. The change time keeps the combos'
 // own click (raised by the selection) from coming back as a command.
-void RequestDispatcher::SelectCombo(const QString &tool, int item)
+void RequestDispatcher::selectCombo(const QString &tool, int item)
 {
-    NoteComboChange();
+    noteComboChange();
     m_targets.SelectComboItem(tool, item);
 }
 
-void RequestDispatcher::NoteComboChange() { m_controller.flags().NoteComboChange(); }
+void RequestDispatcher::noteComboChange() { m_controller.flags().noteComboChange(); }
 
 void RequestDispatcher::UpdateTextFontFace(const requests::UpdateTextFontFace &request)
 {
@@ -319,15 +319,15 @@ void RequestDispatcher::UpdateTextFontFace(const requests::UpdateTextFontFace &r
     // from the start; one neither listed nor replaced by a listed face shows
     // no item rather than another face.
     const qsizetype at = platform::CIdeaRichEdit::IndexOfFace(m_targets.FontNames(), request.face);
-    SelectCombo(QStringLiteral("TextEditFontCombo"), int(at) + 1);
+    selectCombo(QStringLiteral("TextEditFontCombo"), int(at) + 1);
 }
 
 void RequestDispatcher::UpdateTextSize(const requests::UpdateTextSize &request)
 {
     const auto found = std::find(kTextSizes.begin(), kTextSizes.end(), request.points);
     const int at = found == kTextSizes.end() ? 0 : int(found - kTextSizes.begin());
-    SelectCombo(QStringLiteral("TextEditSizeCombo"), at + 1);
-    NoteComboChange();
+    selectCombo(QStringLiteral("TextEditSizeCombo"), at + 1);
+    noteComboChange();
 }
 
 void RequestDispatcher::UpdateIdeaData(const requests::UpdateIdeaData &request)
@@ -336,19 +336,19 @@ void RequestDispatcher::UpdateIdeaData(const requests::UpdateIdeaData &request)
     const std::int32_t fill = request.fillStyle;
     // Shapes 2, 3, 4 and fill styles 0, 1, 9 have items; others leave the combo.
     if (shape >= 2 && shape <= 4)
-        SelectCombo(QStringLiteral("IdeaEditShapeCombo"), shape - 1);
+        selectCombo(QStringLiteral("IdeaEditShapeCombo"), shape - 1);
     const int fillItem = fill == 0 ? 1 : fill == 1 ? 3 : fill == 9 ? 2 : 0;
     if (fillItem)
-        SelectCombo(QStringLiteral("IdeaEditFillStyleCombo"), fillItem);
+        selectCombo(QStringLiteral("IdeaEditFillStyleCombo"), fillItem);
 }
 
 void RequestDispatcher::FinishTestModeChanges() { m_targets.FinishTestModeChanges(); }
 
 // Every card window's canvas takes drops from the template windows, or gives
 // them back their normal drag and drop.
-void RequestDispatcher::TemplateDropped() { m_targets.SetTemplateDragModes(false); }
+void RequestDispatcher::templateDropped() { m_targets.SetTemplateDragModes(false); }
 
-void RequestDispatcher::TemplateDragging()
+void RequestDispatcher::templateDragging()
 {
     m_targets.LeaveMode();
     m_targets.SetTemplateDragModes(true);
@@ -377,10 +377,10 @@ void RequestDispatcher::UpdateCardTitle(const requests::UpdateCardTitleFromFirst
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) && card)
-        RetitleCard(uid, card->DisplayTitle());
+        retitleCard(uid, card->DisplayTitle());
 }
 
-void RequestDispatcher::RetitleCard(const QString &uid, const QString &title)
+void RequestDispatcher::retitleCard(const QString &uid, const QString &title)
 {
     m_targets.SetRowText(uid, title);
     m_targets.RetitleCardWindow(uid, title);
@@ -457,13 +457,13 @@ void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
     }
     bool redraw = false;
     if (startTesting ||
-        (m_controller.GetMode() == ProgramController::Navigation && !m_targets.ForceStartTestPressed() &&
+        (m_controller.GetMode() == ProgramController::Navigation && !m_targets.forceStartTestPressed() &&
          m_controller.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF && m_targets.OfferTestModeOnOpen(uid))) {
         startTesting = true;
         m_targets.SetTestModeButtons(true);
         redraw = true;
     }
-    if (m_targets.HasCardWindow(uid)) {
+    if (m_targets.hasCardWindow(uid)) {
         Notice(QStringLiteral("Activating Card"), 1000);
         m_targets.CenterCardOnPoint(uid, at, startTesting, reference);
     } else {
@@ -491,5 +491,5 @@ void RequestDispatcher::ChangeTitle(const requests::ChangeTitle &request)
         return;
     }
     card->SetTitle(name);
-    RetitleCard(uid, card->DisplayTitle());
+    retitleCard(uid, card->DisplayTitle());
 }

@@ -40,8 +40,8 @@ public:
 
     // The requests refused since this dispatcher was made, and the last
     // reason (each is also logged).
-    int RefusedCount() const { return m_refusedCount; }
-    const requests::Refusal &LastRefusal() const { return m_lastRefusal; }
+    int refusedCount() const { return m_refusedCount; }
+    const requests::Refusal &lastRefusal() const { return m_lastRefusal; }
 
     // Texts the learner sees.
     static const QString kBackupNotice;
@@ -52,7 +52,7 @@ public:
 
 private:
     struct Row;
-    static const Row *FindRow(QStringView type);
+    static const Row *findRow(QStringView type);
     // The row of request type R, run by Handle under the guarded place
     // `place`.
     template <typename R, auto Handle>
@@ -61,12 +61,12 @@ private:
     void Refuse(const requests::Refusal &refusal);
 
     void ChangeIdeaWidth(const requests::ChangeIdeaWidth &request);
-    void TurnOffAutoShow();
-    void AutomaticStep();
+    void turnOffAutoShow();
+    void automaticStep();
     void DelayedStartTesting();
-    void ToTestMode();
-    void ReviewColours();
-    void StandardBackup();
+    void toTestMode();
+    void reviewColours();
+    void standardBackup();
     void ActivateDockWindow(const requests::ActivateDockWindow &request);
     void LoadAndActivateLayout(const requests::LoadAndActivateLayout &request);
     void DoIdleProcessing();
@@ -78,8 +78,8 @@ private:
     void UpdateTextSize(const requests::UpdateTextSize &request);
     void UpdateIdeaData(const requests::UpdateIdeaData &request);
     void FinishTestModeChanges();
-    void TemplateDropped();
-    void TemplateDragging();
+    void templateDropped();
+    void templateDragging();
     void UpdateZoomFactor();
     void StartAnExampleChapter();
     void OpenEditorOptions();
@@ -94,11 +94,11 @@ private:
     void ActivateCard(const requests::ActivateCard &request);
     void ChangeTitle(const requests::ChangeTitle &request);
 
-    bool RemoveCard(const QString &uid);
-    void RetitleCard(const QString &uid, const QString &title);
+    bool removeCard(const QString &uid);
+    void retitleCard(const QString &uid, const QString &title);
     void Notice(const QString &text, int ms);
-    void SelectCombo(const QString &tool, int item);
-    void NoteComboChange();
+    void selectCombo(const QString &tool, int item);
+    void noteComboChange();
 
     ProgramController &m_controller;
     MainWindowTargets &m_targets;

@@ -16,7 +16,7 @@ public:
     virtual ~RevisionPane() = default;
 
     // True while "Force Start Test" is pressed in (a test runs).
-    virtual bool ForceStartTestPressed() const = 0;
+    virtual bool forceStartTestPressed() const = 0;
     virtual void StopAutoShow() = 0;
     // The test buttons as a test starts (`on`) or ends.
     virtual void SetTestModeButtons(bool on) = 0;

@@ -2,14 +2,14 @@
 
 #include "model/SystemUtils.h"
 
-bool RevisionSchedule::FindNextDue(const ChapterList &chapters, std::uint32_t now, DueItem &choice)
+bool RevisionSchedule::findNextDue(const ChapterList &chapters, std::uint32_t now, DueItem &choice)
 {
     choice = {};
     std::uint32_t best = kNever;
     std::int32_t weight = 0;
     bool overdue = false;
-    ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
-        const std::uint32_t t = a.GetNextTest();
+    forEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
+        const std::uint32_t t = a.getNextTest();
         if (t == 0)
             return;
         bool take = false;
@@ -19,32 +19,32 @@ bool RevisionSchedule::FindNextDue(const ChapterList &chapters, std::uint32_t no
             take = t < best;
             overdue = take && t < now;
         } else if (t < now) {
-            take = a.GetWeight() > weight || (a.GetWeight() == weight && t < best);
+            take = a.getWeight() > weight || (a.getWeight() == weight && t < best);
         }
         if (take) {
             choice = {&a, &card, &chapter};
             best = t;
-            weight = a.GetWeight();
+            weight = a.getWeight();
         }
     });
     return best < kNever && best < now;
 }
 
-int RevisionSchedule::CountDue(const ChapterList &chapters, std::uint32_t t)
+int RevisionSchedule::countDue(const ChapterList &chapters, std::uint32_t t)
 {
     int count = 0;
-    ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &, Chapter &) {
-        if (t == 0 ? a.GetNextTest() == 0 : (a.GetNextTest() != 0 && a.GetNextTest() <= t))
+    forEachTestItem(chapters, nullptr, [&](Assoc &a, Card &, Chapter &) {
+        if (t == 0 ? a.getNextTest() == 0 : (a.getNextTest() != 0 && a.getNextTest() <= t))
             ++count;
     });
     return count;
 }
 
-void RevisionSchedule::CollectInRange(const ChapterList &chapters, std::uint32_t t1, std::uint32_t t2,
+void RevisionSchedule::collectInRange(const ChapterList &chapters, std::uint32_t t1, std::uint32_t t2,
                                       QList<Assoc *> &out)
 {
-    ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
-        if (a.GetNextTest() < t1 || a.GetNextTest() > t2)
+    forEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &chapter) {
+        if (a.getNextTest() < t1 || a.getNextTest() > t2)
             return;
         a.scratch().owningCard = &card;
         a.scratch().owningChapter = &chapter;
@@ -52,16 +52,16 @@ void RevisionSchedule::CollectInRange(const ChapterList &chapters, std::uint32_t
     });
 }
 
-bool RevisionSchedule::TestTimeRange(const ChapterList &chapters, const Chapter *only, std::uint32_t now,
+bool RevisionSchedule::testTimeRange(const ChapterList &chapters, const Chapter *only, std::uint32_t now,
                                      std::uint32_t &earliest, std::uint32_t &latest)
 {
     earliest = kNever;
     latest = 0;
-    ForEachTestItem(chapters, only, [&](Assoc &a, Card &, Chapter &) {
-        if (a.GetNextTest() == 0)
+    forEachTestItem(chapters, only, [&](Assoc &a, Card &, Chapter &) {
+        if (a.getNextTest() == 0)
             return;
-        earliest = std::min(earliest, a.GetNextTest());
-        latest = std::max(latest, a.GetNextTest());
+        earliest = std::min(earliest, a.getNextTest());
+        latest = std::max(latest, a.getNextTest());
     });
     earliest = std::min(earliest, now);
     latest = std::max(latest, now);
@@ -72,8 +72,8 @@ Card *RevisionSchedule::PickUnseenCard(const ChapterList &chapters)
 {
     // A card with three never-tested items is three times as likely.
     std::vector<Card *> weighted;
-    ForEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &) {
-        if (a.GetNextTest() == 0)
+    forEachTestItem(chapters, nullptr, [&](Assoc &a, Card &card, Chapter &) {
+        if (a.getNextTest() == 0)
             weighted.push_back(&card);
     });
     if (weighted.empty())

@@ -34,24 +34,24 @@ public:
     // Calls fn(Assoc&, Card&, Chapter&) for every test item, in walk order;
     // only over `only` when it is given. The one place that walks the model.
     template <typename F>
-    static void ForEachTestItem(const ChapterList &chapters, const Chapter *only, F &&fn);
+    static void forEachTestItem(const ChapterList &chapters, const Chapter *only, F &&fn);
 
     // Among overdue items (next test before `now`) the highest Weight, ties
     // to the earliest next test, then to the first in walk order; with none
     // overdue the earliest next test. Items never scheduled (0) are passed
     // over. True when the choice is overdue; `choice` is empty when no item
     // is scheduled.
-    static bool FindNextDue(const ChapterList &chapters, std::uint32_t now, DueItem &choice);
+    static bool findNextDue(const ChapterList &chapters, std::uint32_t now, DueItem &choice);
     // Items with 0 < next test <= t; with t = 0 the items never scheduled.
-    static int CountDue(const ChapterList &chapters, std::uint32_t t);
+    static int countDue(const ChapterList &chapters, std::uint32_t t);
     // Appends the items with t1 <= next test <= t2 (t1 = 0 takes the never
     // scheduled ones too) and points their back-references at their card and
     // chapter.
-    static void CollectInRange(const ChapterList &chapters, std::uint32_t t1, std::uint32_t t2,
+    static void collectInRange(const ChapterList &chapters, std::uint32_t t1, std::uint32_t t2,
                                QList<Assoc *> &out);
     // The earliest and latest next test of scheduled items (of `only` when
     // given), widened to include `now`. False when they are equal.
-    static bool TestTimeRange(const ChapterList &chapters, const Chapter *only, std::uint32_t now,
+    static bool testTimeRange(const ChapterList &chapters, const Chapter *only, std::uint32_t now,
                               std::uint32_t &earliest, std::uint32_t &latest);
     // A card weighted by its number of never-scheduled items, or null.
     static Card *PickUnseenCard(const ChapterList &chapters);
@@ -62,7 +62,7 @@ public:
 #include "platform/system/WorkCount.h"
 
 template <typename F>
-void RevisionSchedule::ForEachTestItem(const ChapterList &chapters, const Chapter *only, F &&fn)
+void RevisionSchedule::forEachTestItem(const ChapterList &chapters, const Chapter *only, F &&fn)
 {
     for (const auto &chapter : chapters) {
         if (!chapter || (only && chapter.get() != only))
@@ -75,7 +75,7 @@ void RevisionSchedule::ForEachTestItem(const ChapterList &chapters, const Chapte
             const int objects = card->ObjectCount();
             platform::WorkCount::add(std::uint64_t(objects) + 1);
             for (int o = 0; o < objects; ++o) {
-                CardObject *object = card->ObjectAt(o);
+                CardObject *object = card->objectAt(o);
                 if (object && object->Kind() == 2 && !object->IsDeleted())
                     fn(static_cast<Assoc &>(*object), *card, *chapter);
             }

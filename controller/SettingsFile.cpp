@@ -343,7 +343,7 @@ void SettingsFile::Read(QStringView text, ProgramSettings &s, QStringList *corre
     }
 }
 
-QStringList SettingsFile::OutOfRange(const ProgramSettings &settings)
+QStringList SettingsFile::outOfRange(const ProgramSettings &settings)
 {
     QStringList out;
     ProgramSettings s = settings;
@@ -379,7 +379,7 @@ namespace {
 // Every save writes elements side by side; anything else between them
 // (bytes overwritten in the middle of the file) is text that was not read,
 // and the settings it held keep their defaults.
-bool HasStrayText(QStringView text)
+bool hasStrayText(QStringView text)
 {
     qsizetype pos = 0;
     QStringView tag, value;
@@ -412,7 +412,7 @@ SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &se
     if (!info.exists() && !info.isSymLink())
         return fail(Status::Missing, QStringLiteral("There is no file \"%1\".").arg(path));
     QString notRegular;
-    if (!CheckRegularFile(path, &notRegular))
+    if (!checkRegularFile(path, &notRegular))
         return fail(Status::Refused, notRegular);
     if (info.size() > kMaxBytes)
         return fail(Status::Damaged, QStringLiteral("\"%1\" is too large to be a settings file.").arg(path));
@@ -435,7 +435,7 @@ SettingsFile::Status SettingsFile::Load(const QString &path, ProgramSettings &se
     if (!IsComplete(text))
         return fail(Status::Damaged, QStringLiteral("\"%1\" is cut short.").arg(path));
     Read(text, settings, corrected);
-    if (HasStrayText(text))
+    if (hasStrayText(text))
         return fail(Status::Mended, QStringLiteral("\"%1\" holds text that is no setting; the settings in that "
                                                    "part of it have their default values.")
                                         .arg(path));

@@ -39,7 +39,7 @@ public:
     // once each. Never fails; O(keys x length).
     static void Read(QStringView text, ProgramSettings &settings, QStringList *corrected = nullptr);
     // The keys whose values in `settings` lie outside their ranges.
-    static QStringList OutOfRange(const ProgramSettings &settings);
+    static QStringList outOfRange(const ProgramSettings &settings);
     // True unless the text ends inside a tag or a value, as a text cut short
     // by a crash or a full disk of an older program does; the keys may stand
     // in any order.

@@ -17,7 +17,7 @@ QString CommandTail(const QStringList &arguments)
     return tail.mid(start, end - start);
 }
 
-CommandLine ReadCommandTail(const QString &tail, const QString &programFolder)
+CommandLine readCommandTail(const QString &tail, const QString &programFolder)
 {
     CommandLine out;
     out.tail = tail;
@@ -45,7 +45,7 @@ CommandLine ReadCommandTail(const QString &tail, const QString &programFolder)
     return out;
 }
 
-int ChooseFirstLayout(int startupLoadOption, bool blankStartAccepted, const QString &tail)
+int chooseFirstLayout(int startupLoadOption, bool blankStartAccepted, const QString &tail)
 {
     int choice = startupLoadOption;
     if (blankStartAccepted)
@@ -57,7 +57,7 @@ int ChooseFirstLayout(int startupLoadOption, bool blankStartAccepted, const QStr
     return choice;
 }
 
-std::optional<std::uint32_t> LastLoggedErrorTime(QByteArrayView tail, qint64 tailOffset)
+std::optional<std::uint32_t> lastLoggedErrorTime(QByteArrayView tail, qint64 tailOffset)
 {
     // Drop a leading half unit (the tail starts at an odd offset) and a
     // trailing one (a torn write), then read UTF-16LE units.
@@ -89,9 +89,9 @@ std::optional<std::uint32_t> LastLoggedErrorTime(QByteArrayView tail, qint64 tai
     return std::nullopt;
 }
 
-bool IsRecentError(std::uint32_t now, std::uint32_t logged) { return std::uint32_t(now - logged) < 300; }
+bool isRecentError(std::uint32_t now, std::uint32_t logged) { return std::uint32_t(now - logged) < 300; }
 
-std::optional<QString> TitleForMode(int mode)
+std::optional<QString> titleForMode(int mode)
 {
     switch (mode) {
     case 1: return QStringLiteral("Quillarbor - Navigation Mode");
@@ -135,7 +135,7 @@ WinRect FitRectToDesktop(WinRect r, const WinRect &d, int maximizedWidth, int ma
     return r;
 }
 
-std::optional<QString> ScreenCheckText(int dpi, bool withPage)
+std::optional<QString> screenCheckText(int dpi, bool withPage)
 {
     if (dpi == kExpectedDpi)
         return std::nullopt;
@@ -150,7 +150,7 @@ std::optional<QString> ScreenCheckText(int dpi, bool withPage)
     return text;
 }
 
-QList<HandOverMessage> HandOverMessages(const CommandLine &command)
+QList<HandOverMessage> handOverMessages(const CommandLine &command)
 {
     switch (command.startMode) {
     case kStartTest:

@@ -38,7 +38,7 @@ QString CommandTail(const QStringList &arguments);
 // first of "-C:Test", "-C:NewChapter" and "-C:UserPreferences" found anywhere
 // in the tail (case-sensitive) sets the start mode; "-C:Test" replaces the
 // tail by the latest layout in `programFolder`, the other two empty it.
-CommandLine ReadCommandTail(const QString &tail, const QString &programFolder);
+CommandLine readCommandTail(const QString &tail, const QString &programFolder);
 
 // The screen check: the program's pictures are drawn for this many dots per
 // inch; another setting is pointed out once at start-up.
@@ -48,7 +48,7 @@ constexpr char kScreenCheckPage[] = "OtherResolutionSettings.asp";
 // The question of the screen check for a screen of `dpi` dots per inch;
 // nothing at kExpectedDpi. With `withPage` false (the maker's page cannot
 // be reached) the text leaves out the webpage and asks nothing.
-std::optional<QString> ScreenCheckText(int dpi, bool withPage);
+std::optional<QString> screenCheckText(int dpi, bool withPage);
 
 // One named message to the copy of the program already running on the same
 // program folder, with its text (empty for none).
@@ -63,7 +63,7 @@ struct HandOverMessage
 // starting: a due test, a new chapter or the options as its start switch
 // asks, else the chapter or layout named on its command line (none: the
 // running copy only comes forward).
-QList<HandOverMessage> HandOverMessages(const CommandLine &command);
+QList<HandOverMessage> handOverMessages(const CommandLine &command);
 
 // Layout choices of StartupLoadOption.
 constexpr int kLayoutBlank = 0;   // the built-in layout
@@ -73,22 +73,22 @@ constexpr int kLayoutLibrary = 2; // the Layout Library
 // The first layout: the setting, a blank start when the learner accepted one
 // after a recent error, then the command tail: a ".chp" in it gives the
 // built-in layout, a ".qlx" the layout (the ".qlx" test wins when both match).
-int ChooseFirstLayout(int startupLoadOption, bool blankStartAccepted, const QString &tail);
+int chooseFirstLayout(int startupLoadOption, bool blankStartAccepted, const QString &tail);
 
 // The time of the last complete record of the exception log
 // ("<time>u%u</time>..."), read from the log's last bytes. Units are counted
 // from the file's start (`tailOffset` is where `tail` begins in the file), so
 // a torn last write cannot misalign the text. Nothing when no complete
 // record is in the tail.
-std::optional<std::uint32_t> LastLoggedErrorTime(QByteArrayView tail, qint64 tailOffset);
+std::optional<std::uint32_t> lastLoggedErrorTime(QByteArrayView tail, qint64 tailOffset);
 // The log bytes the check reads: at most this many from the end.
 constexpr qint64 kLogTailBytes = 4096;
 // True when the error at `logged` is less than 300 seconds before `now`
 // (unsigned: a logged time in the future is not recent).
-bool IsRecentError(std::uint32_t now, std::uint32_t logged);
+bool isRecentError(std::uint32_t now, std::uint32_t logged);
 
 // The main window's title for a mode; nothing for a mode without one.
-std::optional<QString> TitleForMode(int mode);
+std::optional<QString> titleForMode(int mode);
 
 // A window rectangle as the settings keep it: right and bottom exclusive.
 struct WinRect

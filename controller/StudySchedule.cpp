@@ -22,13 +22,13 @@ StudySchedule::StudySchedule(ChapterRegistry &chapters, ProgramSettings &setting
 
 StudySchedule::~StudySchedule() = default;
 
-void StudySchedule::ForgetChapter(const Chapter *chapter)
+void StudySchedule::forgetChapter(const Chapter *chapter)
 {
     if (!chapter || m_nextDue.chapter == chapter)
         m_nextDue = {};
 }
 
-std::int32_t StudySchedule::IntervalMinutes(int index) const
+std::int32_t StudySchedule::intervalMinutes(int index) const
 {
     return m_settings.intervals[std::size_t(IntervalTable::Clamp(index))];
 }
@@ -37,7 +37,7 @@ bool StudySchedule::FindNextDueItem()
 {
     bool overdue = false;
     m_nextDue = {};
-    platform::guarded(178, [&] { overdue = RevisionSchedule::FindNextDue(m_chapters.Chapters(), NowSeconds(), m_nextDue); });
+    platform::guarded(178, [&] { overdue = RevisionSchedule::findNextDue(m_chapters.Chapters(), NowSeconds(), m_nextDue); });
     m_requests.Send(toRequest(requests::ReviewDueForTestingColors{}));
     return overdue;
 }
@@ -46,9 +46,9 @@ platform::COLORREF StudySchedule::NextDueColour() const
 {
     platform::COLORREF colour = 0;
     platform::guarded(511, [&] {
-        if (!m_nextDue.assoc || m_nextDue.assoc->GetNextTest() == 0)
+        if (!m_nextDue.assoc || m_nextDue.assoc->getNextTest() == 0)
             return;
-        colour = m_nextDue.assoc->GetNextTest() < NowSeconds() ? platform::rgb(255, 220, 220)
+        colour = m_nextDue.assoc->getNextTest() < NowSeconds() ? platform::rgb(255, 220, 220)
                                                             : platform::rgb(200, 255, 200);
     });
     return colour;
@@ -57,13 +57,13 @@ platform::COLORREF StudySchedule::NextDueColour() const
 int StudySchedule::CountDueItems(std::uint32_t t)
 {
     int count = 0;
-    platform::guarded(225, [&] { count = RevisionSchedule::CountDue(m_chapters.Chapters(), t); });
+    platform::guarded(225, [&] { count = RevisionSchedule::countDue(m_chapters.Chapters(), t); });
     return count;
 }
 
 void StudySchedule::CollectDueItemsInRange(std::uint32_t t1, std::uint32_t t2, QList<Assoc *> &out)
 {
-    platform::guarded(225, [&] { RevisionSchedule::CollectInRange(m_chapters.Chapters(), t1, t2, out); });
+    platform::guarded(225, [&] { RevisionSchedule::collectInRange(m_chapters.Chapters(), t1, t2, out); });
 }
 
 bool StudySchedule::GetTestTimeRange(std::uint32_t *earliest, std::uint32_t *latest, const Chapter *only)
@@ -72,7 +72,7 @@ bool StudySchedule::GetTestTimeRange(std::uint32_t *earliest, std::uint32_t *lat
     platform::guarded(193, [&] {
         std::uint32_t e = 0;
         std::uint32_t l = 0;
-        spread = RevisionSchedule::TestTimeRange(m_chapters.Chapters(), only, NowSeconds(), e, l);
+        spread = RevisionSchedule::testTimeRange(m_chapters.Chapters(), only, NowSeconds(), e, l);
         if (earliest)
             *earliest = e;
         if (latest)

@@ -33,14 +33,14 @@ public:
 
     // Each service is one walk over the open chapters, O(objects).
     // Entry `index` of the interval table, clamped to 0..11.
-    std::int32_t IntervalMinutes(int index) const;
+    std::int32_t intervalMinutes(int index) const;
     // Makes the next-due choice afresh and queues
     // "ReviewDueForTestingColors"; true when the choice is overdue.
     bool FindNextDueItem();
-    const DueItem &NextDue() const { return m_nextDue; }
+    const DueItem &nextDue() const { return m_nextDue; }
     // The choice is dropped when it lies in `chapter` (null: any chapter), so
     // that it never points into a chapter that has been closed.
-    void ForgetChapter(const Chapter *chapter);
+    void forgetChapter(const Chapter *chapter);
     // Light red when the choice is overdue, light green when not; 0 when
     // there is no choice or it was never scheduled.
     platform::COLORREF NextDueColour() const;

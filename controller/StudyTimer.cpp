@@ -42,7 +42,7 @@ void shiftOne(std::uint32_t &from, std::uint32_t &to)
 
 } // namespace
 
-const QString &StudyTimer::BreakDueText()
+const QString &StudyTimer::breakDueText()
 {
     static const QString text = QStringLiteral(
         "\n\n\t\tYou have completed another block of study time...\n\n\t\tTime for a break - well done !!  "
@@ -50,13 +50,13 @@ const QString &StudyTimer::BreakDueText()
     return text;
 }
 
-const QString &StudyTimer::BreakStartedText()
+const QString &StudyTimer::breakStartedText()
 {
     static const QString text = QStringLiteral("\r\n\r\n\t\tBreak from study being recorded\t\t\r\n\r\n");
     return text;
 }
 
-const QString &StudyTimer::BreakFinishedText()
+const QString &StudyTimer::breakFinishedText()
 {
     static const QString text = QStringLiteral("Break Finished");
     return text;
@@ -73,9 +73,9 @@ StudyTimer::StudyTimer(ProgramSettings &settings, MessageNotifier &notifier, Req
     ScheduleNextBreak();
 }
 
-std::int64_t StudyTimer::BreakIntervalSeconds() const { return std::int64_t(m_options.TimeBreakIntervalsInMins) * 60; }
+std::int64_t StudyTimer::breakIntervalSeconds() const { return std::int64_t(m_options.TimeBreakIntervalsInMins) * 60; }
 
-std::uint32_t StudyTimer::BreakMarkAfter(std::int64_t seconds) const
+std::uint32_t StudyTimer::breakMarkAfter(std::int64_t seconds) const
 {
     // The study time counts in 32 bits: a mark past its end is never reached
     // rather than wrapped round to a break at once.
@@ -86,7 +86,7 @@ std::uint32_t StudyTimer::BreakMarkAfter(std::int64_t seconds) const
 void StudyTimer::ScheduleNextBreak()
 {
     m_now = 0;
-    m_nextBreak = BreakMarkAfter(BreakIntervalSeconds());
+    m_nextBreak = breakMarkAfter(breakIntervalSeconds());
 }
 
 void StudyTimer::Reset(std::uint32_t t)
@@ -110,7 +110,7 @@ void StudyTimer::CountIdeaCreated()
     changed();
 }
 
-void StudyTimer::UncountIdeaCreated()
+void StudyTimer::uncountIdeaCreated()
 {
     if (m_stats.ideasToday > 0)
         --m_stats.ideasToday;
@@ -175,8 +175,8 @@ void StudyTimer::CheckBreakDue()
 {
     if (m_stats.studyReset <= m_nextBreak)
         return;
-    m_nextBreak = BreakMarkAfter(BreakIntervalSeconds() + 300);
-    m_notifier.ShowMessage(BreakDueText(), QString(), 0, 99999);
+    m_nextBreak = breakMarkAfter(breakIntervalSeconds() + 300);
+    m_notifier.ShowMessage(breakDueText(), QString(), 0, 99999);
     m_requests.Send(toRequest(requests::DoCommand{QStringLiteral("FileStudyTips")}));
 }
 
@@ -189,7 +189,7 @@ void StudyTimer::NoteActivity(std::uint32_t t, QWidget *focus)
         return;
     }
     m_inBreak = false;
-    m_notifier.ShowMessage(BreakFinishedText(), QString(), 0, 2000, 0, focus);
+    m_notifier.ShowMessage(breakFinishedText(), QString(), 0, 2000, 0, focus);
     m_countingStart = t;
 }
 
@@ -218,7 +218,7 @@ std::uint32_t StudyTimer::CheckInactivity(std::uint32_t t)
     const std::uint32_t idle = forwardDifference(m_now, m_lastActivity);
     if (idle <= m_stats.inactivityLimit || m_inBreak)
         return idle;
-    m_notifier.ShowMessage(BreakStartedText(), QString(), 0, 9999999);
+    m_notifier.ShowMessage(breakStartedText(), QString(), 0, 9999999);
     AccumulateStudyTime();
     m_stopwatch.time = 0;
     m_inBreak = true;

@@ -21,9 +21,9 @@ class RequestQueue;
 class StudyTimer
 {
 public:
-    static const QString &BreakDueText();
-    static const QString &BreakStartedText();
-    static const QString &BreakFinishedText();
+    static const QString &breakDueText();
+    static const QString &breakStartedText();
+    static const QString &breakFinishedText();
 
     // Works on the statistics of `settings` (the ones the settings file
     // keeps) and its break interval; none is owned.
@@ -35,7 +35,7 @@ public:
     void CountIdeaCreated();
     // Takes back one idea counted today and since the reset; a count that
     // is already 0 stays 0.
-    void UncountIdeaCreated();
+    void uncountIdeaCreated();
     void AddRevisedItems(int n);
     void ShiftGreenToOrange();
     void ShiftOrangeToRed();
@@ -57,16 +57,16 @@ public:
     // Called after every change of the counters or the revision time, so a
     // window showing them stays up to date without waiting for its timer;
     // an empty function stops the calls.
-    void SetChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
+    void setChangeListener(std::function<void()> listener) { m_changed = std::move(listener); }
 
     const StudyStats &Stats() const { return m_stats; }
-    bool InBreak() const { return m_inBreak; }
-    std::uint32_t NextBreak() const { return m_nextBreak; }
+    bool inBreak() const { return m_inBreak; }
+    std::uint32_t nextBreak() const { return m_nextBreak; }
 
 private:
-    std::int64_t BreakIntervalSeconds() const;
+    std::int64_t breakIntervalSeconds() const;
     // The study time `seconds` after the one counted so far.
-    std::uint32_t BreakMarkAfter(std::int64_t seconds) const;
+    std::uint32_t breakMarkAfter(std::int64_t seconds) const;
     void changed() const
     {
         if (m_changed)

@@ -54,7 +54,7 @@ TerminationSignals::~TerminationSignals()
     }
 }
 
-void TerminationSignals::CloseModalDialogs()
+void TerminationSignals::closeModalDialogs()
 {
     // Bounded: a dialog that refuses to close must not keep the end waiting.
     for (int i = 0; i < kMaxNestedDialogs; ++i) {

@@ -18,7 +18,7 @@ public:
 
     // Closes every modal dialog that is up, innermost first, as its Escape
     // key would, so that each modal loop returns.
-    static void CloseModalDialogs();
+    static void closeModalDialogs();
 
 private:
     std::function<void()> m_handler;

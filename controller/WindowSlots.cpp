@@ -4,4 +4,4 @@
 
 DlgMain *WindowSlots::MainWindow() const { return static_cast<DlgMain *>(m_mainWindow.data()); }
 
-void WindowSlots::SetMainWindow(DlgMain *window) { m_mainWindow = window; }
+void WindowSlots::setMainWindow(DlgMain *window) { m_mainWindow = window; }

@@ -13,8 +13,8 @@ class WindowSlots
 {
 public:
     DlgMain *MainWindow() const;
-    QWidget *MainWidget() const { return m_mainWindow.data(); }
-    void SetMainWindow(DlgMain *window);
+    QWidget *mainWidget() const { return m_mainWindow.data(); }
+    void setMainWindow(DlgMain *window);
 
     // The current card window, or null when there is none or it has closed.
     CardWindowTargets *CurrentCardWindow() const { return m_cardWindow ? m_card : nullptr; }

@@ -48,12 +48,12 @@ WorkspaceLayouts::WorkspaceLayouts(ProgramController &controller, platform::Dock
 {
 }
 
-QString WorkspaceLayouts::LatestLayoutPath() const
+QString WorkspaceLayouts::latestLayoutPath() const
 {
     return m_controller.ProgramFolder() + QStringLiteral("latestlayout.qlx");
 }
 
-QString WorkspaceLayouts::LibraryEntriesPath() const
+QString WorkspaceLayouts::libraryEntriesPath() const
 {
     return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini");
 }
@@ -65,11 +65,11 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
         m_windows.LeaveMode();
         m_controller.SetMode(ProgramController::Navigation, 0);
         KnowledgeTreePane *tree = m_windows.KnowledgeTree(false);
-        LayoutFile layout(m_controller, LatestLayoutPath());
+        LayoutFile layout(m_controller, latestLayoutPath());
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         layout.Write();
         // Only saved or knowingly discarded chapters are let go.
-        if (!chapters.SaveChapters(false) && !SettleUnsavedChapters())
+        if (!chapters.SaveChapters(false) && !settleUnsavedChapters())
             return;
         m_windows.CloseAllCardWindows();
         m_controller.chapters().CloseAllChapters();
@@ -80,7 +80,7 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
     return closed;
 }
 
-bool WorkspaceLayouts::SettleUnsavedChapters()
+bool WorkspaceLayouts::settleUnsavedChapters()
 {
     for (const auto &chapter : m_controller.chapters().Chapters()) {
         while (chapter->IsModified()) {
@@ -105,12 +105,12 @@ bool WorkspaceLayouts::LoadLayoutFile(const QString &path)
             return;
         present = true;
         LayoutFile layout(m_controller, path);
-        PutInForce(layout, layout.Read());
+        putInForce(layout, layout.Read());
     });
     return present;
 }
 
-std::unique_ptr<LayoutFile> WorkspaceLayouts::ReadUsableLayout(const QString &path)
+std::unique_ptr<LayoutFile> WorkspaceLayouts::readUsableLayout(const QString &path)
 {
     std::unique_ptr<LayoutFile> usable;
     platform::guarded(kPlaceLoadLayoutFile, [&] {
@@ -119,7 +119,7 @@ std::unique_ptr<LayoutFile> WorkspaceLayouts::ReadUsableLayout(const QString &pa
             usable = std::move(layout);
             return;
         }
-        m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"),
+        m_controller.Notifier().showMessageWithDetail(QStringLiteral("Failed to Load Layout"),
                                                       QStringLiteral("File: %1\n%2\nThe workspace is left as it was.")
                                                           .arg(path, layout->LastError()));
     });
@@ -129,11 +129,11 @@ std::unique_ptr<LayoutFile> WorkspaceLayouts::ReadUsableLayout(const QString &pa
 bool WorkspaceLayouts::ApplyLayout(LayoutFile &layout)
 {
     bool applied = false;
-    platform::guarded(kPlaceLoadLayoutFile, [&] { applied = PutInForce(layout, true); });
+    platform::guarded(kPlaceLoadLayoutFile, [&] { applied = putInForce(layout, true); });
     return applied;
 }
 
-bool WorkspaceLayouts::PutInForce(LayoutFile &layout, bool read)
+bool WorkspaceLayouts::putInForce(LayoutFile &layout, bool read)
 {
     const QString &path = layout.Path();
     const bool applied = read && layout.Apply(m_dock, m_windows);
@@ -141,38 +141,38 @@ bool WorkspaceLayouts::PutInForce(LayoutFile &layout, bool read)
         QString detail = QStringLiteral("File: %1\n%2").arg(path, layout.LastError());
         // The close writes the latest layout again: what could not be
         // used goes aside first.
-        if (path == LatestLayoutPath()) {
+        if (path == latestLayoutPath()) {
             const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
             if (!kept.isEmpty())
                 detail += QStringLiteral("\nThe file was kept as \"%1\"; the standard window arrangement is "
                                          "used.")
                               .arg(kept);
         }
-        m_controller.Notifier().ShowMessageWithDetail(QStringLiteral("Failed to Load Layout"), detail);
+        m_controller.Notifier().showMessageWithDetail(QStringLiteral("Failed to Load Layout"), detail);
         // The workspace as it was; at start-up that is none, so the
         // standard docks come from the built-in arrangement.
         if (m_dock.tools().isEmpty())
             LoadDefaultLayout();
     }
     // The layout's stream brought its own tools: the recent files again.
-    RefillRecentFilesTool();
+    refillRecentFilesTool();
     // A layout that did not apply has no place of its own for the window.
-    m_windows.FitToDesktop(applied ? layout.rect : m_windows.MainWindowRect());
+    m_windows.fitToDesktop(applied ? layout.rect : m_windows.mainWindowRect());
     return applied;
 }
 
-void WorkspaceLayouts::LoadDefaultLayout() { LoadBuiltInLayout(m_dock, m_controller); }
+void WorkspaceLayouts::LoadDefaultLayout() { loadBuiltInLayout(m_dock, m_controller); }
 
-void WorkspaceLayouts::LoadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller)
+void WorkspaceLayouts::loadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller)
 {
     platform::guarded(kPlaceLoadDefaultLayout, [&] {
-        const auto bytes = ModuleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+        const auto bytes = moduleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
         QString error = QStringLiteral("it is missing");
         if (!bytes || !dock.loadLayout(*bytes, &error)) {
             platform::ui().message(QStringLiteral("The built-in window layout cannot be loaded: %1").arg(error));
             return;
         }
-        RefillRecentFilesTool(dock, controller);
+        refillRecentFilesTool(dock, controller);
     });
 }
 
@@ -193,15 +193,15 @@ bool WorkspaceLayouts::SaveLayoutAs()
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         if (!layout.Write())
             return;
-        AppendLibraryEntry(path);
+        appendLibraryEntry(path);
         saved = true;
     });
     return saved;
 }
 
-bool WorkspaceLayouts::AppendLibraryEntry(const QString &layoutPath)
+bool WorkspaceLayouts::appendLibraryEntry(const QString &layoutPath)
 {
-    const QString path = LibraryEntriesPath();
+    const QString path = libraryEntriesPath();
     m_controller.Notifier().ShowMessage(QStringLiteral("Saving Layout for Layout Library"), QString(), 0, 3000);
     QString element;
     XmlWriteText(QStringLiteral("NewLLFilename"), layoutPath, element);
@@ -217,9 +217,9 @@ void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)
         m_controller.AddRecentFile(path);
 }
 
-void WorkspaceLayouts::RefillRecentFilesTool() { RefillRecentFilesTool(m_dock, m_controller); }
+void WorkspaceLayouts::refillRecentFilesTool() { refillRecentFilesTool(m_dock, m_controller); }
 
-void WorkspaceLayouts::RefillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller)
+void WorkspaceLayouts::refillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller)
 {
     platform::DockTool *recent = dock.tool(kRecentFilesTool);
     if (!recent)

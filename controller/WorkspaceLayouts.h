@@ -48,8 +48,8 @@ public:
     // after the box "Failed to Load Layout" naming the file and why (missing,
     // no regular file, unreadable, damaged). Nothing of the workspace changes
     // either way, so a switch of layouts reads first and closes after.
-    std::unique_ptr<LayoutFile> ReadUsableLayout(const QString &path);
-    // Puts a layout that ReadUsableLayout gave in force, as LoadLayoutFile
+    std::unique_ptr<LayoutFile> readUsableLayout(const QString &path);
+    // Puts a layout that readUsableLayout gave in force, as LoadLayoutFile
     // does; false after its box when it could not be applied.
     bool ApplyLayout(LayoutFile &layout);
     // The built-in arrangement, with the recent files in their tool.
@@ -57,29 +57,29 @@ public:
     // The built-in arrangement loaded into `dock`, with the recent files in
     // its tool; says so once when it cannot be loaded. The one way any
     // window falls back to it.
-    static void LoadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller);
-    static void RefillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller);
+    static void loadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller);
+    static void refillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller);
     // "FileSaveLayout": asks for a name and writes the layout there, then
     // notes it for the Layout Library. False when nothing was saved.
     bool SaveLayoutAs();
     // Appends the path to "NewLLFiles.ini" (see above); false when the file
     // cannot be written.
-    bool AppendLibraryEntry(const QString &layoutPath);
+    bool appendLibraryEntry(const QString &layoutPath);
     // Adds the path to the recent-files tool and, unless `menuOnly`, to the
     // controller's recent files.
     void AddRecentFileTool(const QString &path, bool menuOnly);
 
-    QString LatestLayoutPath() const;
-    QString LibraryEntriesPath() const;
+    QString latestLayoutPath() const;
+    QString libraryEntriesPath() const;
 
 private:
     // Applies a layout that was read (`read` false: it could not be),
     // saying so when it fails; the recent files and the window's place
     // follow either way.
-    bool PutInForce(LayoutFile &layout, bool read);
+    bool putInForce(LayoutFile &layout, bool read);
     // Asks about each chapter still modified; false on Cancel.
-    bool SettleUnsavedChapters();
-    void RefillRecentFilesTool();
+    bool settleUnsavedChapters();
+    void refillRecentFilesTool();
 
     ProgramController &m_controller;
     platform::DockFrame &m_dock;

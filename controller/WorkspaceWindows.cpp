@@ -46,13 +46,13 @@ WorkspaceWindows::WorkspaceWindows(DlgMain &window)
     : m_window(window), m_controller(window.Controller()), m_targets(std::make_unique<DlgMainTargets>(window)),
       m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts)
 {
-    m_window.SetWorkspace(this);
+    m_window.setWorkspace(this);
 }
 
 WorkspaceWindows::~WorkspaceWindows()
 {
     if (m_window.Workspace() == this)
-        m_window.SetWorkspace(nullptr);
+        m_window.setWorkspace(nullptr);
 }
 
 bool WorkspaceWindows::SaveAll()
@@ -109,7 +109,7 @@ bool WorkspaceWindows::LoadLayoutFile(const QString &path)
 
 bool WorkspaceWindows::OpenRecentFile()
 {
-    return commandResult([&] { return OpenRecent(); });
+    return commandResult([&] { return openRecent(); });
 }
 
 bool WorkspaceWindows::OpenChapters(bool replaceAll)
@@ -133,30 +133,30 @@ bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
     return commandResult([&] {
         // Read and checked before anything closes: a layout that vanished
         // or is damaged leaves every chapter and card window open.
-        const std::unique_ptr<LayoutFile> layout = m_layouts.ReadUsableLayout(path);
+        const std::unique_ptr<LayoutFile> layout = m_layouts.readUsableLayout(path);
         if (!layout || !m_layouts.SaveLatestLayout(m_chapters))
             return false;
         if (!m_layouts.ApplyLayout(*layout))
             return false;
         // The layout's panes show their windows, whatever the last one had.
-        m_window.Panes().HostAll();
+        m_window.Panes().hostAll();
         return true;
     });
 }
 
-bool WorkspaceWindows::OpenRecent()
+bool WorkspaceWindows::openRecent()
 {
     const platform::DockTool *recent = m_window.GetDockControl()->tool(QStringLiteral("MRUFileList1"));
     const QString path = recent ? recent->selectedKey() : QString();
-    return !path.isEmpty() && OpenNamed(path);
+    return !path.isEmpty() && openNamed(path);
 }
 
 bool WorkspaceWindows::OpenNamedFile(const QString &path)
 {
-    return commandResult([&] { return !path.isEmpty() && OpenNamed(path); });
+    return commandResult([&] { return !path.isEmpty() && openNamed(path); });
 }
 
-bool WorkspaceWindows::OpenNamed(const QString &path)
+bool WorkspaceWindows::openNamed(const QString &path)
 {
     if (path.endsWith(QLatin1String(".qlx"), Qt::CaseInsensitive))
         return LoadAndActivateLayout(path);
@@ -166,7 +166,7 @@ bool WorkspaceWindows::OpenNamed(const QString &path)
         if (!chapter || chapter->GetPath() != path)
             continue;
         KnowledgeTreePane *tree = KnowledgeTree(true);
-        const int row = tree ? tree->RowOfUid(chapter->GetCompUID()) : -1;
+        const int row = tree ? tree->rowOfUid(chapter->GetCompUID()) : -1;
         if (row < 0)
             return false;
         tree->ExpandRow(row);
@@ -189,9 +189,9 @@ void WorkspaceWindows::CommitAll()
             child->CommitDrawingToCard();
 }
 
-QString WorkspaceWindows::ActiveCardUid() const { return m_targets->CurrentCardUid(); }
+QString WorkspaceWindows::activeCardUid() const { return m_targets->CurrentCardUid(); }
 
-QStringList WorkspaceWindows::OpenCardUids() const
+QStringList WorkspaceWindows::openCardUids() const
 {
     QStringList uids;
     for (CChildWnd *host : m_window.GetCardWindowList())
@@ -285,7 +285,7 @@ void WorkspaceWindows::ResetDocks()
 
 void WorkspaceWindows::RefreshRevisionAndTesting() { m_targets->RefreshRevisionAndTesting(); }
 
-startup::WinRect WorkspaceWindows::MainWindowRect() const
+startup::WinRect WorkspaceWindows::mainWindowRect() const
 {
     if (!m_window.isVisible()) {
         const ProgramSettings &s = m_controller.Settings();
@@ -299,7 +299,7 @@ startup::WinRect WorkspaceWindows::MainWindowRect() const
     return {place.left(), place.top(), place.left() + place.width(), place.top() + place.height()};
 }
 
-void WorkspaceWindows::FitToDesktop(const startup::WinRect &rect)
+void WorkspaceWindows::fitToDesktop(const startup::WinRect &rect)
 {
     startup::WinRect fitted = rect;
     m_window.FitRectToDesktop(fitted);

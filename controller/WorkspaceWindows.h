@@ -33,8 +33,8 @@ public:
     // CardWindows over the main window.
     void LeaveMode() override;
     void CommitAll() override;
-    QString ActiveCardUid() const override;
-    QStringList OpenCardUids() const override;
+    QString activeCardUid() const override;
+    QStringList openCardUids() const override;
     bool OpenCard(const QString &cardUid) override;
     bool StartWithDefaultContent(const QString &cardUid) override;
     bool RestoreCardWindow(platform::DockDocument &document, const QString &cardUid) override;
@@ -43,8 +43,8 @@ public:
     KnowledgeTreePane *KnowledgeTree(bool create) override;
     void ResetDocks() override;
     void RefreshRevisionAndTesting() override;
-    startup::WinRect MainWindowRect() const override;
-    void FitToDesktop(const startup::WinRect &rect) override;
+    startup::WinRect mainWindowRect() const override;
+    void fitToDesktop(const startup::WinRect &rect) override;
 
     // WorkspaceCommands for the main window; an exception in one is logged
     // and gives false.
@@ -63,10 +63,10 @@ public:
     bool LoadLayoutFile(const QString &path) override;
 
 private:
-    bool OpenRecent();
+    bool openRecent();
     // A layout (".qlx") in place of the workspace, else a chapter beside
     // the open ones.
-    bool OpenNamed(const QString &path);
+    bool openNamed(const QString &path);
 
     DlgMain &m_window;
     ProgramController &m_controller;

@@ -26,8 +26,8 @@ public:
     // paints the plain hover-button face. The caller repaints afterwards.
     void BuildImages(int style, int noise, int hoverAmount, int tintAmount, platform::COLORREF tint);
 
-    const CPaletteDib &FaceImage() const { return m_face; }
-    const CPaletteDib &HoverImage() const { return m_hover; }
+    const CPaletteDib &faceImage() const { return m_face; }
+    const CPaletteDib &hoverImage() const { return m_hover; }
 
 protected:
     void DrawBackground(QPainter &painter, const DrawState &state) override;

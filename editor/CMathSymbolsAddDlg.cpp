@@ -94,7 +94,7 @@ CMathSymbolsAddDlg::CMathSymbolsAddDlg(QWidget *parent, const QString &character
     connect(pickFont, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceFont, [this] { PickFont(); }); });
     connect(m_preset, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlacePreset, [this] {
-            QMenu *menu = MakePresetMenu();
+            QMenu *menu = makePresetMenu();
             menu->setAttribute(Qt::WA_DeleteOnClose);
             menu->popup(m_preset->mapToGlobal(m_preset->rect().bottomLeft()));
         });
@@ -134,7 +134,7 @@ void CMathSymbolsAddDlg::ApplyFont(const LogFontW &font)
     m_charactersEdit->setFont(shown);
 }
 
-void CMathSymbolsAddDlg::ApplyPreset(Preset preset)
+void CMathSymbolsAddDlg::applyPreset(Preset preset)
 {
     switch (preset) {
     case Arial: ApplyFont(LogFontW::ofFace(QStringLiteral("Arial"), 10)); break;
@@ -143,14 +143,14 @@ void CMathSymbolsAddDlg::ApplyPreset(Preset preset)
     }
 }
 
-QMenu *CMathSymbolsAddDlg::MakePresetMenu()
+QMenu *CMathSymbolsAddDlg::makePresetMenu()
 {
     auto *menu = new QMenu(this);
     const std::pair<const char *, Preset> items[] = {
         {"&Arial", Arial}, {"&Ms Sans Serif", MsSansSerif}, {"&Tahoma", Tahoma}};
     for (const auto &[text, preset] : items)
         connect(menu->addAction(QString::fromLatin1(text)), &QAction::triggered, this,
-                [this, preset = preset] { ApplyPreset(preset); });
+                [this, preset = preset] { applyPreset(preset); });
     return menu;
 }
 

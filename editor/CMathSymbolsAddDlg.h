@@ -26,25 +26,25 @@ public:
     QString GetCaption() const { return m_caption; }
     std::int32_t GetOffset() const { return m_offset; }
     LogFontW GetFont() const { return m_font; }
-    MathSymbol GetSymbol() const { return {m_characters, m_caption, m_font, m_offset}; }
+    MathSymbol getSymbol() const { return {m_characters, m_caption, m_font, m_offset}; }
 
     enum Preset { Arial, MsSansSerif, Tahoma };
-    void ApplyPreset(Preset preset);
+    void applyPreset(Preset preset);
     void ApplyFont(const LogFontW &font);
     // The "..." beside the caption: a character from the character map.
     void PickCharacter();
     // The "..." beside the face: the font dialog.
     void PickFont();
     // The "Preset" menu, parented to the dialog.
-    QMenu *MakePresetMenu();
+    QMenu *makePresetMenu();
 
-    QLineEdit *CaptionEdit() const { return m_captionEdit; }
-    QLineEdit *CharactersEdit() const { return m_charactersEdit; }
-    QCheckBox *OwnCharacters() const { return m_own; }
-    QLabel *BlankHint() const { return m_blankHint; }
-    QComboBox *OffsetList() const { return m_offsetList; }
-    QLineEdit *FaceEdit() const { return m_faceEdit; }
-    QPushButton *OkButton() const { return m_ok; }
+    QLineEdit *captionEdit() const { return m_captionEdit; }
+    QLineEdit *charactersEdit() const { return m_charactersEdit; }
+    QCheckBox *ownCharacters() const { return m_own; }
+    QLabel *blankHint() const { return m_blankHint; }
+    QComboBox *offsetList() const { return m_offsetList; }
+    QLineEdit *faceEdit() const { return m_faceEdit; }
+    QPushButton *okButton() const { return m_ok; }
 
     void accept() override;
 

@@ -147,16 +147,16 @@ void CMathSymbolsDlg::SaveSymbols()
                                                     platform::MsgIcon::None, error);
 }
 
-void CMathSymbolsDlg::SetTarget(platform::CIdeaRichEdit *target)
+void CMathSymbolsDlg::setTarget(platform::CIdeaRichEdit *target)
 {
     m_target = target;
 }
 
-void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target) { ShowFor(target, QRect()); }
+void CMathSymbolsDlg::showFor(platform::CIdeaRichEdit *target) { showFor(target, QRect()); }
 
-void CMathSymbolsDlg::ShowFor(platform::CIdeaRichEdit *target, const QRect &button)
+void CMathSymbolsDlg::showFor(platform::CIdeaRichEdit *target, const QRect &button)
 {
-    SetTarget(target);
+    setTarget(target);
     const auto place = [&] {
         if (button.isEmpty())
             placeAtParentCorner();
@@ -289,7 +289,7 @@ void CMathSymbolsDlg::scrollTo(int row)
     }
 }
 
-int CMathSymbolsDlg::ScrollPosition() const
+int CMathSymbolsDlg::scrollPosition() const
 {
     return m_scroll->value();
 }
@@ -418,10 +418,10 @@ int CMathSymbolsDlg::runModal(QDialog &dialog)
 
 bool CMathSymbolsDlg::refuseUnstorable(const std::vector<MathSymbol> &symbols)
 {
-    const QString why = CMathSymbolsInfo::WhyNotStorable(symbols);
+    const QString why = CMathSymbolsInfo::whyNotStorable(symbols);
     if (why.isEmpty())
         return false;
-    platform::UiServices::instance().message(why, ToolbarTitle());
+    platform::UiServices::instance().message(why, toolbarTitle());
     return true;
 }
 
@@ -451,7 +451,7 @@ void CMathSymbolsDlg::AddSymbol(int position, bool advanced)
     if (advanced) {
         CMathSymbolsAddDlg dialog(this, QString(), QString(), 0, nullptr);
         if (runModal(dialog) == QDialog::Accepted)
-            insertNewSymbol(position, dialog.GetSymbol());
+            insertNewSymbol(position, dialog.getSymbol());
         return;
     }
     DlgAddSymbol map(this, LogFontW::ofFace(QStringLiteral("Arial"), 14), kFirstMapCode);
@@ -469,7 +469,7 @@ void CMathSymbolsDlg::ModifySymbol(int index)
     CMathSymbolsAddDlg dialog(this, old.characters, old.caption, old.offset, &old.font);
     if (runModal(dialog) != QDialog::Accepted || !valid(index))
         return;
-    const MathSymbol changed = dialog.GetSymbol();
+    const MathSymbol changed = dialog.getSymbol();
     std::vector<MathSymbol> symbols = m_symbols;
     symbols[std::size_t(index)] = changed;
     if (refuseUnstorable(symbols))
@@ -480,17 +480,17 @@ void CMathSymbolsDlg::ModifySymbol(int index)
     button->setFont(changed.font.toFont());
 }
 
-void CMathSymbolsDlg::GetSymbolFont(int index)
+void CMathSymbolsDlg::getSymbolFont(int index)
 {
     if (!valid(index))
         return;
     platform::UiServices::instance().message(
         QStringLiteral("More symbols like this are found under font heading: ") +
             m_symbols[std::size_t(index)].font.faceName,
-        ToolbarTitle());
+        toolbarTitle());
 }
 
-QMenu *CMathSymbolsDlg::MakeContextMenu(int index)
+QMenu *CMathSymbolsDlg::makeContextMenu(int index)
 {
     auto *menu = new QMenu(this);
     const bool symbol = valid(index);
@@ -508,14 +508,14 @@ QMenu *CMathSymbolsDlg::MakeContextMenu(int index)
     add(QStringLiteral("&Modify..."), symbol, [this, index] { ModifySymbol(index); });
     add(QStringLiteral("&Delete"), symbol, [this, index] { DeleteSymbol(index); });
     menu->addSeparator();
-    add(QStringLiteral("&Get Symbol Font..."), symbol, [this, index] { GetSymbolFont(index); });
+    add(QStringLiteral("&Get Symbol Font..."), symbol, [this, index] { getSymbolFont(index); });
     menu->addSeparator();
     add(QStringLiteral("Move &Forward"), symbol && index < Count() - 1,
         [this, index] { MoveSymbol(index, Move::Forward); });
     add(QStringLiteral("Move &Backward"), symbol && index >= 1, [this, index] { MoveSymbol(index, Move::Backward); });
     menu->addSeparator();
     add(QStringLiteral("&Reset Toolbar"), true, [this] {
-        if (platform::UiServices::instance().askYesNo(ResetQuestion(), ToolbarTitle()))
+        if (platform::UiServices::instance().askYesNo(resetQuestion(), toolbarTitle()))
             ResetToolbar();
     });
     return menu;
@@ -523,7 +523,7 @@ QMenu *CMathSymbolsDlg::MakeContextMenu(int index)
 
 void CMathSymbolsDlg::showMenu(int index, const QPoint &globalPos)
 {
-    QMenu *menu = MakeContextMenu(index);
+    QMenu *menu = makeContextMenu(index);
     menu->setAttribute(Qt::WA_DeleteOnClose);
     menu->popup(globalPos);
 }

@@ -30,14 +30,14 @@ public:
 
     // The rich edit symbols go into; held weakly, since an edit can end
     // while one of the toolbar's prompts is open.
-    void SetTarget(platform::CIdeaRichEdit *target);
+    void setTarget(platform::CIdeaRichEdit *target);
     platform::CIdeaRichEdit *Target() const { return m_target; }
     // Shows the window at the bottom right of its parent.
-    void ShowFor(platform::CIdeaRichEdit *target);
+    void showFor(platform::CIdeaRichEdit *target);
     // The same, opening beside `button` (global; below it, or above when the
     // screen ends) the first time it shows; an empty rectangle opens it at the
     // owner's corner.
-    void ShowFor(platform::CIdeaRichEdit *target, const QRect &button);
+    void showFor(platform::CIdeaRichEdit *target, const QRect &button);
 
     const std::vector<MathSymbol> &Symbols() const { return m_symbols; }
     int Count() const { return int(m_symbols.size()); }
@@ -50,25 +50,25 @@ public:
     // Adds a symbol before `position` (-1: at the end), from the character
     // map or, with `advanced`, from the Add Math Symbol dialog; nothing when
     // the learner cancels, and a box instead of the dialog when the file
-    // could keep no more (CMathSymbolsInfo::WhyNotStorable).
+    // could keep no more (CMathSymbolsInfo::whyNotStorable).
     void AddSymbol(int position, bool advanced);
     // Changes symbol `index` through the Add Math Symbol dialog.
     void ModifySymbol(int index);
-    void GetSymbolFont(int index);
+    void getSymbolFont(int index);
     // Keeps the set to the file now (also done when the window goes).
     void SaveSymbols();
 
     // The symbol menu for symbol `index` (-1: none), parented to this window.
-    QMenu *MakeContextMenu(int index);
+    QMenu *makeContextMenu(int index);
     // Buttons in symbol order; the label can differ from the caption.
     QPushButton *Button(int index) const;
     QWidget *Grip() const { return m_grip; }
     QMenuBar *MenuBar() const { return m_menuBar; }
     const MathSymbolsLayout &Layout() const { return m_layout; }
-    int ScrollPosition() const;
+    int scrollPosition() const;
 
-    static QString ResetQuestion() { return QStringLiteral("Reset Math Symbols toolbar?"); }
-    static QString ToolbarTitle() { return QStringLiteral("Math Symbols Toolbar"); }
+    static QString resetQuestion() { return QStringLiteral("Reset Math Symbols toolbar?"); }
+    static QString toolbarTitle() { return QStringLiteral("Math Symbols Toolbar"); }
 
 protected:
     void contextMenuEvent(QContextMenuEvent *event) override;

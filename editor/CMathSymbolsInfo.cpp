@@ -297,7 +297,7 @@ CMathSymbolsInfo::Loaded CMathSymbolsInfo::Load(const QString &path)
         QByteArray bytes;
         QString error;
         QFile file(path);
-        if (!CheckRegularFile(path, &error) || !info.isFile()) {
+        if (!checkRegularFile(path, &error) || !info.isFile()) {
             error = error.isEmpty() ? QStringLiteral("The file is not a regular file.") : error;
         } else if (info.size() > kMaxFileBytes) {
             error = QStringLiteral("The file is larger than a toolbar's symbols can be.");
@@ -351,7 +351,7 @@ QString storableBytes(const std::vector<MathSymbol> &symbols, QByteArray &bytes)
 
 } // namespace
 
-QString CMathSymbolsInfo::WhyNotStorable(const std::vector<MathSymbol> &symbols)
+QString CMathSymbolsInfo::whyNotStorable(const std::vector<MathSymbol> &symbols)
 {
     QByteArray bytes;
     return storableBytes(symbols, bytes);

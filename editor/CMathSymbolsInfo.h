@@ -99,7 +99,7 @@ public:
     // whole (more than kMaxSymbols, or more than kMaxFileBytes); empty when
     // they can. The toolbar refuses an addition or a change that would make
     // it so, and Save refuses to write it.
-    static QString WhyNotStorable(const std::vector<MathSymbol> &symbols);
+    static QString whyNotStorable(const std::vector<MathSymbol> &symbols);
 
     // Writes `symbols` to `path` atomically, but only when the file exists:
     // the toolbar that never made its file keeps none. False with `error`

@@ -44,7 +44,7 @@ QString sampleText()
 
 QString newIdeaFace()
 {
-    const QString face = CurrentModelSettings().TextNewIdeaTextFontFace;
+    const QString face = currentModelSettings().TextNewIdeaTextFontFace;
     return face.isEmpty() ? QStringLiteral("Arial") : face;
 }
 
@@ -55,7 +55,7 @@ void prepareFonts()
 {
     (void)QFontDatabase::families();
     QFont font(newIdeaFace());
-    font.setPointSize(std::max(1, CurrentModelSettings().TextNewIdeaTextSize));
+    font.setPointSize(std::max(1, currentModelSettings().TextNewIdeaTextSize));
     (void)QFontMetricsF(font).horizontalAdvance(sampleText());
 }
 
@@ -98,7 +98,7 @@ void renderText(WarmUpCard &card, const QString &text)
     if (!renderer)
         return;
     card.idea.SetText(text);
-    card.idea.SetTextArea(0, 0); // measured, as a new idea's text is
+    card.idea.setTextArea(0, 0); // measured, as a new idea's text is
     QImage picture;
     platform::COLORREF background = 0;
     if (renderer->RenderIdeaText(card.idea, card.canvas, picture, background))

@@ -73,7 +73,7 @@ public:
         p->save();
         p->fillRect(option.rect, selected ? option.palette.highlight() : option.palette.base());
         const QRect markBox(option.rect.left() + 5, option.rect.top() + (option.rect.height() - 13) / 2, 13, 13);
-        drawMark(*p, markBox, m_combo->MarkOf(index.row()), selected);
+        drawMark(*p, markBox, m_combo->markOf(index.row()), selected);
         const QString face = index.data(Qt::DisplayRole).toString();
         QFont nameFont = option.font;
         nameFont.setPixelSize(12);
@@ -162,13 +162,13 @@ void CSymbolGrid::Select(int row, int column)
     Q_EMIT selectionChanged();
 }
 
-void CSymbolGrid::SetGridFont(const QFont &font)
+void CSymbolGrid::setGridFont(const QFont &font)
 {
     m_font = font;
     update();
 }
 
-char16_t CSymbolGrid::CodeAt(int row, int column) const
+char16_t CSymbolGrid::codeAt(int row, int column) const
 {
     return char16_t((m_page * 256u + std::uint32_t(row) * 16u + std::uint32_t(column)) & 0xFFFFu);
 }
@@ -205,7 +205,7 @@ void CSymbolGrid::paintEvent(QPaintEvent *)
                 p.drawLine(cell.topRight(), cell.bottomRight());
             }
             const QRect inner = cell.adjusted(kMargin + 1, kMargin + 1, -kMargin - 1, -kMargin - 1);
-            const char16_t code = CodeAt(r, c);
+            const char16_t code = codeAt(r, c);
             const bool selected = r == m_row && c == m_column;
             p.setPen(pal.color(QPalette::Mid));
             p.setBrush(!Choosable(code) ? pal.color(QPalette::Window) : selected ? kSelectedCell : QColor(Qt::white));
@@ -250,14 +250,14 @@ void CSymbolGrid::mouseReleaseEvent(QMouseEvent *event)
         return;
     int r = 0, c = 0;
     if (rect().contains(event->position().toPoint()) && cellAt(event->position().toPoint(), r, c) &&
-        Choosable(CodeAt(r, c)))
+        Choosable(codeAt(r, c)))
         platform::guarded(kPlaceGrid, [&] { Select(r, c); });
 }
 
 void CSymbolGrid::mouseDoubleClickEvent(QMouseEvent *event)
 {
     int r = 0, c = 0;
-    if (event->button() == Qt::LeftButton && cellAt(event->position().toPoint(), r, c) && Choosable(CodeAt(r, c))) {
+    if (event->button() == Qt::LeftButton && cellAt(event->position().toPoint(), r, c) && Choosable(codeAt(r, c))) {
         Select(r, c);
         Q_EMIT cellActivated();
     }
@@ -290,7 +290,7 @@ void CFontCombo::FillFonts()
         setCurrentIndex(0);
 }
 
-CFontCombo::Mark CFontCombo::MarkOf(int index) const
+CFontCombo::Mark CFontCombo::markOf(int index) const
 {
     if (index < 0 || index >= count())
         return NoMark;
@@ -308,7 +308,7 @@ CFontCombo::Mark CFontCombo::MarkOf(int index) const
     if (QFontDatabase::isScalable(face)) {
         mark = TrueType;
         const QString file = platform::fontFileOf(face);
-        if (!file.isEmpty() && !file.endsWith(u".fon", Qt::CaseInsensitive) && HasDsigTableInFile(file))
+        if (!file.isEmpty() && !file.endsWith(u".fon", Qt::CaseInsensitive) && hasDsigTableInFile(file))
             mark = Signed;
     }
     kept.insert(face, mark);
@@ -372,7 +372,7 @@ DlgAddSymbol::DlgAddSymbol(QWidget *parent, const LogFontW &preset, char16_t ini
     connect(prev, &QPushButton::clicked, this, [this] { Prev(); });
     connect(next, &QPushButton::clicked, this, [this] { Next(); });
     connect(advanced, &QPushButton::clicked, this,
-            [] { platform::guarded(kPlaceAdvanced, [] { RunCharacterMap(CharacterMapPrograms()); }); });
+            [] { platform::guarded(kPlaceAdvanced, [] { runCharacterMap(characterMapPrograms()); }); });
     connect(m_grid, &CSymbolGrid::selectionChanged, this, &DlgAddSymbol::updateAddButton);
     connect(m_grid, &CSymbolGrid::cellActivated, this, &DlgAddSymbol::accept);
 
@@ -416,7 +416,7 @@ void DlgAddSymbol::FontChanged()
         m_fonts->setCurrentIndex(at);
     }
     m_face = face;
-    m_grid->SetGridFont(LogFontW::ofFace(face, kGridPoints).toFont());
+    m_grid->setGridFont(LogFontW::ofFace(face, kGridPoints).toFont());
 }
 
 void DlgAddSymbol::turnPage(int step)
@@ -434,7 +434,7 @@ void DlgAddSymbol::updateAddButton()
 
 char16_t DlgAddSymbol::GetCharCode() const
 {
-    return m_grid->CodeAt(m_grid->SelectedRow(), m_grid->SelectedColumn());
+    return m_grid->codeAt(m_grid->SelectedRow(), m_grid->selectedColumn());
 }
 
 std::uint8_t DlgAddSymbol::GetCharSet() const
@@ -442,7 +442,7 @@ std::uint8_t DlgAddSymbol::GetCharSet() const
     return QFontDatabase::writingSystems(m_faceName).contains(QFontDatabase::Symbol) ? 2 : 1;
 }
 
-std::uint8_t DlgAddSymbol::GetPitchAndFamily() const
+std::uint8_t DlgAddSymbol::getPitchAndFamily() const
 {
     return QFontDatabase::isFixedPitch(m_faceName) ? 1 : 2; // FIXED_PITCH, VARIABLE_PITCH
 }
@@ -451,7 +451,7 @@ LogFontW DlgAddSymbol::GetLogFont() const
 {
     LogFontW f = LogFontW::ofFace(m_faceName.isEmpty() ? m_face : m_faceName, kGridPoints);
     f.charSet = GetCharSet();
-    f.pitchAndFamily = GetPitchAndFamily();
+    f.pitchAndFamily = getPitchAndFamily();
     return f;
 }
 
@@ -464,13 +464,13 @@ void DlgAddSymbol::accept()
     QDialog::accept();
 }
 
-QStringList DlgAddSymbol::CharacterMapPrograms()
+QStringList DlgAddSymbol::characterMapPrograms()
 {
     return {QStringLiteral("/usr/bin/gucharmap"), QStringLiteral("/usr/bin/gnome-characters"),
             QStringLiteral("/usr/bin/kcharselect")};
 }
 
-bool DlgAddSymbol::RunCharacterMap(const QStringList &candidates)
+bool DlgAddSymbol::runCharacterMap(const QStringList &candidates)
 {
     QString reason = QStringLiteral("No character map program is installed (gucharmap, gnome-characters or "
                                     "kcharselect).");

@@ -30,10 +30,10 @@ public:
     std::uint32_t Page() const { return m_page; }
     void SetPage(std::uint32_t page);
     int SelectedRow() const { return m_row; }
-    int SelectedColumn() const { return m_column; }
+    int selectedColumn() const { return m_column; }
     void Select(int row, int column);
-    void SetGridFont(const QFont &font);
-    char16_t CodeAt(int row, int column) const;
+    void setGridFont(const QFont &font);
+    char16_t codeAt(int row, int column) const;
     // Lone surrogates would put invalid UTF-16 into idea texts and the
     // symbols file: their cells cannot be chosen.
     static bool Choosable(char16_t code) { return code < 0xD800 || code > 0xDFFF; }
@@ -74,7 +74,7 @@ public:
     void FillFonts();
     // The mark of the face at `index`, worked out at its first showing and
     // kept for the run.
-    Mark MarkOf(int index) const;
+    Mark markOf(int index) const;
     static QString SampleText() { return QStringLiteral("abcdeABCDE"); }
     void showPopup() override;
 };
@@ -93,26 +93,26 @@ public:
     char16_t GetCharCode() const;
     QString GetFontName() const { return m_faceName; }
     std::uint8_t GetCharSet() const;
-    std::uint8_t GetPitchAndFamily() const;
+    std::uint8_t getPitchAndFamily() const;
     LogFontW GetLogFont() const;
 
     CSymbolGrid *Grid() const { return m_grid; }
     CFontCombo *Fonts() const { return m_fonts; }
-    QLabel *PageLabel() const { return m_pageLabel; }
+    QLabel *pageLabel() const { return m_pageLabel; }
     QPushButton *AddButton() const { return m_add; }
     void Prev() { turnPage(-1); }
     void Next() { turnPage(1); }
     // The face now in use for the grid ("Courier New" for one not listed).
-    QString CurrentFace() const { return m_face; }
+    QString currentFace() const { return m_face; }
     // Takes the face typed or picked in the list.
     void FontChanged();
 
     // The character map programs tried for "Advanced...", in order: only by
     // absolute path, never looked up in the current folder.
-    static QStringList CharacterMapPrograms();
+    static QStringList characterMapPrograms();
     // Starts the first of `candidates` that is an executable file; a box
     // titled "Error" says why when none could be started. False then.
-    static bool RunCharacterMap(const QStringList &candidates);
+    static bool runCharacterMap(const QStringList &candidates);
 
     void accept() override;
 

@@ -42,7 +42,7 @@ enum Place : int {
     kPlaceGlide = 3206,
     kPlaceSize = 3207,
     kPlaceClose = 3208,
-    kPlaceEvents = 3210, // + the event's index in ConnectCanvasEvents
+    kPlaceEvents = 3210, // + the event's index in connectCanvasEvents
 };
 
 constexpr int kPendingEnhancerStep = 50;
@@ -54,10 +54,10 @@ class DlgChild::CardWindowEditHost final : public IdeaEditHost
 {
 public:
     explicit CardWindowEditHost(DlgChild &window) : m_window(window) {}
-    QWidget *EditSurface() override { return m_window.CanvasWidget().viewport(); }
-    void EditorActivated(Idea &idea) override { m_window.CurrentIdea = &idea; }
+    QWidget *editSurface() override { return m_window.canvasWidget().viewport(); }
+    void editorActivated(Idea &idea) override { m_window.CurrentIdea = &idea; }
     void SetLocalMode(int mode) override { m_window.SetLocalMode(mode); }
-    void RunViewCommand(const QString &command) override { m_window.OnFrameCommand(command); }
+    void runViewCommand(const QString &command) override { m_window.OnFrameCommand(command); }
 
 private:
     DlgChild &m_window;
@@ -72,19 +72,19 @@ DlgChild::DlgChild(QWidget *parent)
     setObjectName(QStringLiteral("DlgChild"));
     m_view = new CanvasView(m_canvas.get(), this);
     m_view->setGeometry(rect());
-    m_view->setOwnKeys(&DlgChild::IsCanvasShortcut);
-    ConnectCanvasEvents();
+    m_view->setOwnKeys(&DlgChild::isCanvasShortcut);
+    connectCanvasEvents();
     m_tickTimer.setSingleShot(true);
     m_tickTimer.setTimerType(Qt::CoarseTimer);
     connect(&m_tickTimer, &QTimer::timeout, this, &DlgChild::OnTimer);
-    ArmTimer();
+    armTimer();
 }
 
 DlgChild::~DlgChild()
 {
     m_tickTimer.stop();
     // An edit open here must not outlive the canvas and card it borrows.
-    if (IdeaEditorTargets *editor = IdeaEditorTargets::Installed(); editor && editor->EditedCanvas() == m_canvas.get())
+    if (IdeaEditorTargets *editor = IdeaEditorTargets::Installed(); editor && editor->editedCanvas() == m_canvas.get())
         editor->HideEditor();
     // The view goes before its canvas, so nothing paints a half-gone window.
     delete m_view;
@@ -92,9 +92,9 @@ DlgChild::~DlgChild()
     m_canvas.reset();
 }
 
-void DlgChild::InstallCardWindowFactory()
+void DlgChild::installCardWindowFactory()
 {
-    CChildWnd::SetCardWindowFactory([] { return std::unique_ptr<QWidget>(new DlgChild); });
+    CChildWnd::setCardWindowFactory([] { return std::unique_ptr<QWidget>(new DlgChild); });
 }
 
 DlgChild *DlgChild::Of(const CChildWnd *host)
@@ -102,16 +102,16 @@ DlgChild *DlgChild::Of(const CChildWnd *host)
     return host ? qobject_cast<DlgChild *>(host->CardWindow()) : nullptr;
 }
 
-std::unique_ptr<DlgChild> DlgChild::OpenForCard(Card &card, QWidget *parent)
+std::unique_ptr<DlgChild> DlgChild::openForCard(Card &card, QWidget *parent)
 {
     auto window = std::make_unique<DlgChild>(parent);
     window->SetCard(&card);
     window->InitCanvas();
-    window->ShowCardDrawing();
+    window->showCardDrawing();
     return window;
 }
 
-bool DlgChild::ShowCardDrawing()
+bool DlgChild::showCardDrawing()
 {
     if (!m_card)
         return false;
@@ -129,7 +129,7 @@ bool DlgChild::ShowCardDrawing()
     return shown;
 }
 
-void DlgChild::SetIdeaEditor(DlgIdeaEdit *editor) { IdeaEditorTargets::Install(editor, editor); }
+void DlgChild::setIdeaEditor(DlgIdeaEdit *editor) { IdeaEditorTargets::Install(editor, editor); }
 
 DlgIdeaEdit *DlgChild::IdeaEditor() { return dynamic_cast<DlgIdeaEdit *>(IdeaEditorTargets::Installed()); }
 
@@ -142,9 +142,9 @@ ProgramController &DlgChild::controller()
     return *pc;
 }
 
-void DlgChild::StampActivatedTime() { NowStamp(ActivatedTime); }
+void DlgChild::stampActivatedTime() { NowStamp(ActivatedTime); }
 
-void DlgChild::ResetPendingEnhancers() { PendingEnhancers = std::make_unique<PtrList>(kPendingEnhancerStep); }
+void DlgChild::resetPendingEnhancers() { PendingEnhancers = std::make_unique<PtrList>(kPendingEnhancerStep); }
 
 void DlgChild::Notice(const QString &text, int ms) { controller().Notifier().ShowMessage(text, QString(), 0, ms); }
 
@@ -152,7 +152,7 @@ void DlgChild::MessageBox(const QString &text) { controller().Notifier().ShowMes
 
 // Every event of the canvas goes to its handler, inside the guard. A handler
 // may close the window; the signal connections die with it.
-void DlgChild::ConnectCanvasEvents()
+void DlgChild::connectCanvasEvents()
 {
     platform::CMetaDraw *c = m_canvas.get();
     auto guard = [](int index, auto fn) { platform::guarded(kPlaceEvents + index, fn); };
@@ -173,8 +173,8 @@ void DlgChild::ConnectCanvasEvents()
             [=, this](int kind) { guard(8, [&] { OnCanvasChange(kind); }); });
     connect(c, &platform::CMetaDraw::ObjectClicked, this,
             [=, this](int handle, int position) { guard(9, [&] { OnCanvasTestStep(handle, position); }); });
-    connect(c, &platform::CMetaDraw::DragBegin, this, [=, this] { guard(10, [&] { OnCanvasDragBegin(); }); });
-    connect(c, &platform::CMetaDraw::DragEnd, this, [=, this] { guard(11, [&] { OnCanvasDragEnd(); }); });
+    connect(c, &platform::CMetaDraw::DragBegin, this, [=, this] { guard(10, [&] { onCanvasDragBegin(); }); });
+    connect(c, &platform::CMetaDraw::DragEnd, this, [=, this] { guard(11, [&] { onCanvasDragEnd(); }); });
     connect(m_view, &CanvasView::wheelTurned, this,
             [=, this](int delta, int shift, int, int) { guard(12, [&] { OnMouseWheel(shift, delta); }); });
 }
@@ -197,7 +197,7 @@ void DlgChild::closeEvent(QCloseEvent *event)
     platform::guarded(kPlaceClose, [&] {
         platform::CanvasBatch batch(*m_canvas);
         // As on the tick: only the current window speaks for the program's mode.
-        LeaveMode(IsCurrentCardWindow() ? Navigation : 0);
+        LeaveMode(isCurrentCardWindow() ? Navigation : 0);
     });
     QWidget::closeEvent(event);
     if (m_canvas) {
@@ -256,7 +256,7 @@ bool DlgChild::LeaveMode(int newMode)
     return true;
 }
 
-bool DlgChild::IsCurrentCardWindow() const
+bool DlgChild::isCurrentCardWindow() const
 {
     const ProgramController *pc = ProgramController::Get();
     const WindowSlots *windows = pc ? pc->Windows() : nullptr;
@@ -265,16 +265,16 @@ bool DlgChild::IsCurrentCardWindow() const
 
 // ---------------------------------------------------------------- the tick
 
-void DlgChild::ArmTimer() { m_tickTimer.start(kTickMs); }
+void DlgChild::armTimer() { m_tickTimer.start(kTickMs); }
 
 void DlgChild::OnTimer()
 {
     m_tickTimer.stop();
-    platform::guarded(kPlaceTick, [&] { TickSteps(); });
-    ArmTimer();
+    platform::guarded(kPlaceTick, [&] { tickSteps(); });
+    armTimer();
 }
 
-void DlgChild::TickSteps()
+void DlgChild::tickSteps()
 {
     if (!ProgramController::Get())
         return; // a window outside the program (a host's test) has nothing to follow
@@ -282,13 +282,13 @@ void DlgChild::TickSteps()
     ProgramController &pc = controller();
     if (ArrowKeyMoveTime.time != 0 && ElapsedMs(ArrowKeyMoveTime) > kArrowRefitDelayMs) {
         if (m_card)
-            RefitArrowsWithLastStep();
+            refitArrowsWithLastStep();
         ArrowKeyMoveTime = TimeStamp();
     }
 
     const int mode = pc.GetMode();
     const int localMode = LocalMode;
-    if (IsCurrentCardWindow()) {
+    if (isCurrentCardWindow()) {
         DlgIdeaEdit *editor = IdeaEditor();
         if (LocalMode != EditText && editor && editor->IsOpen())
             editor->ParkOffscreen();
@@ -308,7 +308,7 @@ void DlgChild::TickSteps()
     }
     if (canvas.GetEventMask() != kEventMaskAll)
         canvas.SetEventMask(kEventMaskAll);
-    RunOwnRequests();
+    runOwnRequests();
     if (m_glide.running)
         GlideStep();
 }
@@ -317,7 +317,7 @@ void DlgChild::TickSteps()
 
 void DlgChild::QueueRequest(const QString &text) { RequestQueue += text; }
 
-bool DlgChild::QueueIsEmpty() const { return m_queueHead >= RequestQueue.size(); }
+bool DlgChild::queueIsEmpty() const { return m_queueHead >= RequestQueue.size(); }
 
 QString DlgChild::PopRequest()
 {
@@ -347,19 +347,19 @@ QString DlgChild::PopRequest()
     return request;
 }
 
-void DlgChild::RunOwnRequests()
+void DlgChild::runOwnRequests()
 {
     for (int i = 0; i < kRequestsPerTick; ++i) {
         const QString request = PopRequest();
         if (request.isEmpty())
             return;
-        platform::guarded(kPlaceOwnRequests, [&] { OpenObjectRequest(request); });
+        platform::guarded(kPlaceOwnRequests, [&] { openObjectRequest(request); });
     }
 }
 
 // "OpenObject" with a canvas handle: the control opens that object (its
 // property 86). Every other request is refused, and logged.
-void DlgChild::OpenObjectRequest(const QString &request)
+void DlgChild::openObjectRequest(const QString &request)
 {
     const auto open = requests::from<requests::OpenObject>(RequestReader(request));
     if (!open) {
@@ -377,7 +377,7 @@ void DlgChild::OpenObjectRequest(const QString &request)
 
 // ---------------------------------------------------------------- view movements
 
-QSize DlgChild::ClientSize() const
+QSize DlgChild::clientSize() const
 {
     const int w = int(m_canvas->GetViewWidth());
     const int h = int(m_canvas->GetViewHeight());
@@ -394,7 +394,7 @@ bool DlgChild::ScrollToPoint(QPoint *point, const QString &how)
         platform::CMetaDraw &canvas = *m_canvas;
         EventsOff events(canvas);
         canvas.SetRedraw(false);
-        const QSize client = ClientSize();
+        const QSize client = clientSize();
         const float zoom = canvas.GetZoom();
         if (centre) {
             canvas.SetScrollX(std::max(0.0f, point->x() - client.width() / zoom / 2) * zoom);
@@ -417,11 +417,11 @@ void DlgChild::StartGlideToObject(CardObject *object)
         return;
     platform::CMetaDraw &canvas = *m_canvas;
     KeepCurrent current(canvas);
-    canvas.SetCurrentHandle(object->CanvasHandle(1));
+    canvas.SetCurrentHandle(object->canvasHandle(1));
     int l = 0, t = 0, r = 0, b = 0;
     if (!canvas.GetObjectBounds(l, t, r, b))
         return;
-    GlideTo(QPoint(l + (r - l) / 2, t + (b - t) / 2));
+    glideTo(QPoint(l + (r - l) / 2, t + (b - t) / 2));
 }
 
 bool DlgChild::GlideIfOutsideView(CardObject *object)
@@ -432,13 +432,13 @@ bool DlgChild::GlideIfOutsideView(CardObject *object)
     int l = 0, t = 0, r = 0, b = 0;
     {
         KeepCurrent current(canvas);
-        canvas.SetCurrentHandle(object->CanvasHandle(1));
+        canvas.SetCurrentHandle(object->canvasHandle(1));
         if (!canvas.GetObjectBounds(l, t, r, b))
             return false;
     }
     CanvasOperations::WorldRect view;
     QPoint centre;
-    CanvasOperations::GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+    CanvasOperations::GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), clientSize()), view, &centre);
     if (r - l >= view.right - view.left || b - t > view.bottom - view.top)
         return false;
     auto shiftFor = [](int viewCentre, int viewLow, int viewHigh, int low, int high) {
@@ -450,11 +450,11 @@ bool DlgChild::GlideIfOutsideView(CardObject *object)
     const int shiftY = shiftFor(centre.y(), view.top, view.bottom, t, b);
     if (shiftX == 0 && shiftY == 0)
         return false;
-    GlideTo(QPoint(centre.x() - shiftX, centre.y() - shiftY));
+    glideTo(QPoint(centre.x() - shiftX, centre.y() - shiftY));
     return true;
 }
 
-void DlgChild::GlideTo(const QPoint &target)
+void DlgChild::glideTo(const QPoint &target)
 {
     m_glide.target = target;
     m_glide.active = true;
@@ -472,7 +472,7 @@ void DlgChild::GlideStep()
         platform::CanvasBatch batch(canvas);
         CanvasOperations::WorldRect view;
         QPoint centre;
-        CanvasOperations::GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), ClientSize()), view, &centre);
+        CanvasOperations::GetVisibleWorldRect(canvas, QRect(QPoint(0, 0), clientSize()), view, &centre);
         // The view may hold the scroll back at the edge of the drawing, at
         // once or when it next shows the drawing: a target it cannot reach
         // would otherwise keep the glide running, and pulling the view back,

@@ -8,7 +8,7 @@
 // Ownership: the window owns its canvas (a CMetaDraw) and the canvas's view,
 // which fills the window. The card belongs to its chapter and is never freed
 // here; the owner must close the window before the card goes. A CChildWnd
-// host owns the window itself (see InstallCardWindowFactory).
+// host owns the window itself (see installCardWindowFactory).
 //
 // Every canvas event reaches exactly one handler member below, inside
 // platform::guarded with the place number of that handler. The handlers and
@@ -93,7 +93,7 @@ public:
 
     // Makes CChildWnd create a DlgChild as its card window (the program
     // calls it once at start; tests call it in their fixture).
-    static void InstallCardWindowFactory();
+    static void installCardWindowFactory();
     // The card window a host holds, or null when it holds none (or another
     // kind of window).
     static DlgChild *Of(const CChildWnd *host);
@@ -101,16 +101,16 @@ public:
     // drawing loaded with a fresh undo history of 30 levels and events on.
     // The window is owned by the caller. When the card has no drawing the
     // window still opens, empty.
-    static std::unique_ptr<DlgChild> OpenForCard(Card &card, QWidget *parent = nullptr);
+    static std::unique_ptr<DlgChild> openForCard(Card &card, QWidget *parent = nullptr);
     // Loads the card's drawing into the canvas (Card::ShowOnCanvas with
     // binding), sets undo levels 30 with a fresh history and switches events
     // and redraw on. False when the card has no drawing to show.
-    bool ShowCardDrawing() override;
+    bool showCardDrawing() override;
 
     platform::CMetaDraw &GetCanvas() override { return *m_canvas; }
     const platform::CMetaDraw &GetCanvas() const override { return *m_canvas; }
     // The canvas's view (the widget filling this window).
-    platform::canvas::CanvasView &CanvasWidget() { return *m_view; }
+    platform::canvas::CanvasView &canvasWidget() { return *m_view; }
     Card *GetCard() const override { return m_card; }
     // Sets the card shown, nothing else.
     void SetCard(Card *card) override { m_card = card; }
@@ -127,14 +127,14 @@ public:
     // global mode is not 6, sets the global mode to (newMode, 0).
     bool LeaveMode(int newMode) override;
     // True when this window is the controller's current card window.
-    bool IsCurrentCardWindow() const;
+    bool isCurrentCardWindow() const;
 
     // The own request queue (texts in the request queue's form).
     void QueueRequest(const QString &text);
     // The next request, or an empty text; leading text before the first
     // request's opening (Request::kOpening) goes with the first request.
     QString PopRequest();
-    bool QueueIsEmpty() const;
+    bool queueIsEmpty() const;
 
     // Stores the canvas drawing into the card: the view, the drawing bytes
     // (text pictures as plain boxes) and the full drawing cache. The live
@@ -153,7 +153,7 @@ public:
     // One step of a running glide; the glide ends on its target, or when a
     // step could not move the view at all (the target cannot be reached).
     void GlideStep();
-    Glide &GlideState() { return m_glide; }
+    Glide &glideState() { return m_glide; }
 
     void SaveSelection(HandleList *list = nullptr) override;
     void RestoreSelection(HandleList *list = nullptr);
@@ -166,23 +166,23 @@ public:
 
     // The 100 ms tick; tests call it directly. It re-arms the timer.
     void OnTimer();
-    bool IsTimerArmed() const { return m_tickTimer.isActive(); }
+    bool isTimerArmed() const { return m_tickTimer.isActive(); }
 
     // The main window stamps the window when it becomes current; clicks
     // just after that do little.
-    void StampActivatedTime() override;
+    void stampActivatedTime() override;
     std::uint32_t LastActivated() const override { return LastActivatedSeconds; }
-    void SetLastActivated(std::uint32_t seconds) override { LastActivatedSeconds = seconds; }
-    CardObject *EditedIdea() const override { return CurrentIdea; }
+    void setLastActivated(std::uint32_t seconds) override { LastActivatedSeconds = seconds; }
+    CardObject *editedIdea() const override { return CurrentIdea; }
 
     // A fresh empty list of pending enhancers (the old one is freed).
-    void ResetPendingEnhancers();
+    void resetPendingEnhancers();
     // The program's one idea text editor (made by the main window at start;
     // not owned), or null when there is none.
-    static void SetIdeaEditor(DlgIdeaEdit *editor);
+    static void setIdeaEditor(DlgIdeaEdit *editor);
     static DlgIdeaEdit *IdeaEditor();
     // What the idea text editor needs of this window while it edits here.
-    IdeaEditHost &EditorHost() { return *m_editorHost; }
+    IdeaEditHost &editorHost() { return *m_editorHost; }
 
     // The running program's controller, for every part of the card window
     // (a card window exists only inside a program or a test that made one).
@@ -200,14 +200,14 @@ public:
     void OnCanvasChange(int kind);
     // "EditUndo" (redo false) and "EditRedo" (redo true): one canvas step
     // and the editing state restored.
-    void UndoOrRedo(bool redo);
+    void undoOrRedo(bool redo);
     bool RestoreEditStateAfterUndo();
     void ResumeEditText(Idea *idea, int undoPointHandle);
     enum MarkerAction { MarkerCreate = 0, MarkerBlink = 1, MarkerRemove = 2 };
     void ShowParentMarker(int action, CardObject *object);
     bool AdoptDrawnEnhancer();
     // Closes the canvas's open undo step, unless an undo or redo runs.
-    void StartNewUndoStep();
+    void startNewUndoStep();
     // Set by the drawing defaults when an arrow tool was chosen: lines drawn
     // in enhancement mode then get an arrow head.
     static bool NewLineArrow;
@@ -222,14 +222,14 @@ public:
     void OnCanvasDblClick();
     void OnCanvasKeyDown(int key, int shift);
     // The Ctrl keys OnCanvasKeyDown answers: the card's own before the menus'.
-    static bool IsCanvasShortcut(int key, int shift);
+    static bool isCanvasShortcut(int key, int shift);
     void OnCanvasFileDrop(int x, int y, const QString &fileName);
     void OnCanvasEvent1();
     // The wheel over the canvas: delta in eighths of a degree (120 a notch).
     void OnMouseWheel(int flags, int delta);
     // The drag notices of the canvas; bound to empty handlers.
-    void OnCanvasDragBegin();
-    void OnCanvasDragEnd();
+    void onCanvasDragBegin();
+    void onCanvasDragEnd();
     bool FinishEditText() override;
     bool FinishLinkDefinition();
     bool FinishEnhancement();
@@ -238,14 +238,14 @@ public:
     static bool EditorOpen();
     // The hyperlink being defined in define-link mode (DefiningHyperlink),
     // kept by UID: a link deleted or closed meanwhile is simply not found.
-    static void SetDefiningHyperlink(const Hyperlink *link);
-    static Hyperlink *FindDefiningHyperlink();
+    static void setDefiningHyperlink(const Hyperlink *link);
+    static Hyperlink *findDefiningHyperlink();
 
     // ===================================================================
     // Popup menus and object commands (DlgChildMenus.cpp)
     // ===================================================================
     // Runs the popup menu command `id` (the menus' command ids).
-    bool OnMenuCommand(int id);
+    bool onMenuCommand(int id);
     void SelectMenuObject();
     void OnCutMultiple();
     void OnCopyMultiple();
@@ -270,14 +270,14 @@ public:
     void OnEditSound();
     void AdoptPastedEnhancers();
     // Shows popup menu `menuId` (151 ... 387) at the window position `at`;
-    // its commands come back through OnMenuCommand. The menu shown last
+    // its commands come back through onMenuCommand. The menu shown last
     // stays reachable while it is open (tests pick its items).
-    void ShowPopupMenu(int menuId, const QPoint &at);
+    void showPopupMenu(int menuId, const QPoint &at);
     QMenu *PopupMenu() const { return m_popupMenu.data(); }
     // Delete Multiple's walk: the card objects of the menu selection, or
     // false (nothing to delete) when a selected canvas object has none.
-    bool CollectMenuSelectionObjects(QList<CardObject *> &objects);
-    void DeleteCollectedObjects(const QList<CardObject *> &objects);
+    bool collectMenuSelectionObjects(QList<CardObject *> &objects);
+    void deleteCollectedObjects(const QList<CardObject *> &objects);
 
     // ===================================================================
     // Frame commands, drawing tools and new ideas (DlgChildFrame.cpp)
@@ -294,16 +294,16 @@ public:
     // Opens the editor on an idea just made: the idea, its association and
     // the editor's first undo point are one undo step, so one undo takes the
     // new idea away again.
-    bool StartEditNewIdea(Idea *idea);
+    bool startEditNewIdea(Idea *idea);
     // The card object of the first selected canvas object (handle above
     // 10), its handle into `handle` when given; otherwise null.
     CardObject *FirstSelectedObject(int *handle = nullptr) override;
     // Auto Arrange of the card's ideas, with its notice when asked.
     void AutoArrange(bool showNotice);
     // A glide that brings the object into view, done in one step.
-    void BringIntoViewAtOnce(CardObject *object);
+    void bringIntoViewAtOnce(CardObject *object);
     // The colour, fill style and shape commands of the selection.
-    void ApplyColourOrStyle(const QString &command);
+    void applyColourOrStyle(const QString &command);
 
     // ===================================================================
     // Test mode (DlgChildTestMode.cpp)
@@ -317,11 +317,11 @@ public:
     bool FinishTestMode();
     // After a reveal: when everything is shown, marking begins (sub-mode 22)
     // and the tested items move on.
-    void CheckTestPass();
+    void checkTestPass();
     // Brings the card's test focus object into view and clears it.
-    void GlideToTestFocus();
+    void glideToTestFocus();
     // True in the program's marking sub-mode (22).
-    static bool IsMarkingSubmode();
+    static bool isMarkingSubmode();
     static const QString kFinishedShowingCardText;
     static const QString kFinishedShowingInformationText;
 
@@ -331,17 +331,17 @@ protected:
 
 private:
     // DlgChild.cpp
-    void ConnectCanvasEvents();
-    void ArmTimer();
-    void TickSteps();
-    void RunOwnRequests();
-    void OpenObjectRequest(const QString &request);
-    QSize ClientSize() const;
+    void connectCanvasEvents();
+    void armTimer();
+    void tickSteps();
+    void runOwnRequests();
+    void openObjectRequest(const QString &request);
+    QSize clientSize() const;
     // Starts the glide towards `target` (drawing units).
-    void GlideTo(const QPoint &target);
+    void glideTo(const QPoint &target);
     // DlgChildSync.cpp
-    void LinePointsChanged(int handle);
-    void RefitArrowsWithLastStep();
+    void linePointsChanged(int handle);
+    void refitArrowsWithLastStep();
 
     // Tests set up a moment of a gesture (pointer, selection, timing)
     // through this peer instead of playing every event before it.

@@ -60,9 +60,9 @@ bool isEnhancerKind(const CardObject *object)
 
 bool DlgChild::EditorOpen() { return IdeaEditor() && IdeaEditor()->IsOpen(); }
 
-void DlgChild::SetDefiningHyperlink(const Hyperlink *link) { s_definingHyperlink = link ? link->GetUID() : CompUID{}; }
+void DlgChild::setDefiningHyperlink(const Hyperlink *link) { s_definingHyperlink = link ? link->GetUID() : CompUID{}; }
 
-Hyperlink *DlgChild::FindDefiningHyperlink()
+Hyperlink *DlgChild::findDefiningHyperlink()
 {
     if (s_definingHyperlink.uid1 == 0 && s_definingHyperlink.uid2 == 0)
         return nullptr;
@@ -92,7 +92,7 @@ void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
 {
     platform::CanvasBatch batch(GetCanvas());
     ProgramController &pc = controller();
-    if (pc.flags().TemplateDropWaiting() && GetCard()) {
+    if (pc.flags().templateDropWaiting() && GetCard()) {
         platform::CMetaDraw &canvas = GetCanvas();
         canvas.SetUndoLevels(0);
         bool unboundFound = false;
@@ -101,11 +101,11 @@ void DlgChild::OnCanvasMouseMove(int, int, int x, int y)
         else
             MessageBox(QStringLiteral("Failed Synchronise With Card"));
         if (unboundFound) {
-            pc.flags().ForgetTemplateDrop();
+            pc.flags().forgetTemplateDrop();
             canvas.SetUndoLevels(kUndoLevels);
-            StartNewUndoStep();
+            startNewUndoStep();
         } else if (ElapsedMs(pc.flags().TemplateDropTime()) > kDropExpiryMs) {
-            pc.flags().ForgetTemplateDrop();
+            pc.flags().forgetTemplateDrop();
             setWindowTitle(QStringLiteral("Drop Expired"));
         }
         canvas.SetUndoLevels(kUndoLevels);
@@ -123,7 +123,7 @@ void DlgChild::OnCanvasMouseUp(int button, int, int x, int y)
     std::optional<platform::CanvasBatch> batch(std::in_place, canvas);
 
     if (PendingEnhancers->GetCount() > 0) {
-        ResetPendingEnhancers();
+        resetPendingEnhancers();
         Notice(QStringLiteral("Cancelled parent change of Enhancers"), 5000);
     }
     canvas.SetCurrentHandle(kSelection);
@@ -163,7 +163,7 @@ void DlgChild::OnCanvasMouseUp(int button, int, int x, int y)
     case DefineLink:
         MenuObject = under;
         batch.reset();
-        ShowPopupMenu(kMenuWormholeExit, QPoint(x, y));
+        showPopupMenu(kMenuWormholeExit, QPoint(x, y));
         return;
     case Navigation:
     case EditText: {
@@ -188,7 +188,7 @@ void DlgChild::OnCanvasMouseUp(int button, int, int x, int y)
         }
         batch.reset();
         if (menu)
-            ShowPopupMenu(menu, QPoint(x, y));
+            showPopupMenu(menu, QPoint(x, y));
         return;
     }
     default:
@@ -208,8 +208,8 @@ void DlgChild::OnCanvasClick()
     ProgramController &pc = controller();
 
     if (LastButton == kButtonLeft) {
-        GlideState().active = false;
-        GlideState().running = false;
+        glideState().active = false;
+        glideState().running = false;
         if (pc.GetMode() == ProgramController::DefineHyperlink) {
             if (ElapsedMs(ActivatedTime) >= kQuietMs)
                 DefineLinkAt(0);
@@ -255,8 +255,8 @@ void DlgChild::OnCanvasClick()
         UnselectAll();
         canvas.Refresh();
         auto *link = static_cast<Hyperlink *>(first);
-        if (link->IsWormhole())
-            pc.SendRequest(link->FollowRequest());
+        if (link->isWormhole())
+            pc.SendRequest(link->followRequest());
         else
             link->OpenTarget(); // the one policy of what a link may open
         return;
@@ -275,12 +275,12 @@ void DlgChild::OnCanvasClick()
         for (int i = 0; i < PendingEnhancers->GetCount(); ++i) {
             auto *enhancer = PendingEnhancers->At<CardObject>(i);
             if (enhancer && !enhancer->IsDeleted())
-                enhancer->SetParentUID(first->GetUID());
+                enhancer->setParentUID(first->GetUID());
         }
-        ResetPendingEnhancers();
+        resetPendingEnhancers();
         Notice(QStringLiteral("Changed Parent of Enhancers previously selected"), 3000);
     }
-    BringIntoViewAtOnce(first);
+    bringIntoViewAtOnce(first);
     StartEditIdeaText(static_cast<Idea *>(first), &offset, joined);
 }
 
@@ -299,12 +299,12 @@ void DlgChild::OnCanvasDblClick()
     if ((!first && !EditorOpen() && mode == ProgramController::Navigation)
         || (mode == ProgramController::EditText && sinceIdeaClick >= kEditTextDblClickMs)) {
         // The new idea starts a step of its own, which its first edit state
-        // closes (StartEditNewIdea).
-        StartNewUndoStep();
+        // closes (startEditNewIdea).
+        startNewUndoStep();
         if (Idea *idea = GetCard()->AddIdea(canvas, point, nullptr, true)) {
             CurrentIdea = idea;
-            BringIntoViewAtOnce(idea);
-            StartEditNewIdea(idea);
+            bringIntoViewAtOnce(idea);
+            startEditNewIdea(idea);
         }
         return;
     }
@@ -410,7 +410,7 @@ void DlgChild::OnCanvasKeyDown(int key, int shift)
     }
 }
 
-bool DlgChild::IsCanvasShortcut(int key, int shift)
+bool DlgChild::isCanvasShortcut(int key, int shift)
 {
     return shift == kShiftCtrl && key > 0 && key < 128 &&
            std::string_view("ACXVZOSNF").find(char(key)) != std::string_view::npos;
@@ -451,9 +451,9 @@ void DlgChild::OnMouseWheel(int, int delta)
     GetCanvas().SetScrollY(GetCanvas().GetScrollY() - float(delta / 4));
 }
 
-void DlgChild::OnCanvasDragBegin() {}
+void DlgChild::onCanvasDragBegin() {}
 
-void DlgChild::OnCanvasDragEnd() {}
+void DlgChild::onCanvasDragEnd() {}
 
 // ------------------------------------------------------------- mode ends
 
@@ -463,12 +463,12 @@ bool DlgChild::FinishEditText()
     platform::CanvasBatch batch(canvas);
     HandleList kept;
     SaveSelection(&kept);
-    if (DlgIdeaEdit *editor = IdeaEditor(); editor && editor->IsOpen() && editor->EditedCard() == GetCard()) {
+    if (DlgIdeaEdit *editor = IdeaEditor(); editor && editor->IsOpen() && editor->editedCard() == GetCard()) {
         editor->FinishEdit();
         editor->ParkOffscreen();
     }
     SetLocalMode(Navigation);
-    if (IsCurrentCardWindow())
+    if (isCurrentCardWindow())
         controller().SetMode(ProgramController::Navigation, 0);
     RestoreSelection(&kept);
     return true;
@@ -493,13 +493,13 @@ bool DlgChild::FinishEnhancement()
 
 void DlgChild::DefineLinkAt(int exitType)
 {
-    Hyperlink *link = FindDefiningHyperlink();
+    Hyperlink *link = findDefiningHyperlink();
     ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
     std::optional<platform::CanvasBatch> batch(std::in_place, canvas);
     const QPoint point = MouseDrawingPoint();
     if (link) {
-        link->SetWormHoleExitType(exitType);
+        link->setWormHoleExitType(exitType);
         canvas.SetCurrentHandle(kResetHandle);
         const int hit = canvas.ObjectAtPoint(point.x(), point.y(), kHitForMenu);
         canvas.WalkObjects(kWalkLastHit);
@@ -518,10 +518,10 @@ void DlgChild::DefineLinkAt(int exitType)
         }
         Chapter *chapter = GetCard() ? pc.chapters().FindChapterOfCard(GetCard()) : nullptr;
         if (chapter) {
-            link->SetCardUID(GetCard()->GetUID());
-            link->SetChapterUID(chapter->GetUID());
+            link->setCardUID(GetCard()->GetUID());
+            link->setChapterUID(chapter->GetUID());
             link->SetPoint(point.x(), point.y());
-            link->SetChapterFileORWebpageName(chapter->GetPath());
+            link->setChapterFileORWebpageName(chapter->GetPath());
             QApplication::beep();
             Notice(QStringLiteral("\tExit to Wormhole now defined as being on this card,\t\t\r\n\t\twhere you have "
                                   "just clicked...\t\t"),

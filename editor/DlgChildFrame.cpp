@@ -64,7 +64,7 @@ bool DlgChild::OnFrameCommand(const QString &command)
         pc.SetMode(ProgramController::Navigation, 0);
     }
     if (!undoCommand)
-        StartNewUndoStep();
+        startNewUndoStep();
     if (GetCard())
         GetCard()->SetModified(true);
     if (command.left(20) == u"IdeaEditSetIdeaWidth")
@@ -76,7 +76,7 @@ bool DlgChild::OnFrameCommand(const QString &command)
     else if (command.startsWith(u"IdeaEnhancer"))
         OnEnhancerCommand(command);
     else
-        ApplyColourOrStyle(command);
+        applyColourOrStyle(command);
     return true;
 }
 
@@ -96,9 +96,9 @@ void DlgChild::OnEditCommand(const QString &command)
             GetCanvas().SetZoom(float(percent * 0.01));
         }
     } else if (command == u"EditUndo") {
-        UndoOrRedo(false);
+        undoOrRedo(false);
     } else if (command == u"EditRedo") {
-        UndoOrRedo(true);
+        undoOrRedo(true);
     } else if (command == u"EditCopy" || command == u"EditCut") {
         const bool cut = command == u"EditCut";
         if (EditorOpen()) {
@@ -162,7 +162,7 @@ void DlgChild::OnEnhancerCommand(const QString &command)
         pc.SetMode(ProgramController::DefineHyperlink, 0);
         SetLocalMode(DefineLink);
         auto *link = static_cast<Hyperlink *>(GetCard()->AddHyperlink(canvas, *parent));
-        SetDefiningHyperlink(link);
+        setDefiningHyperlink(link);
         pc.Notifier().ShowMessage(
             QStringLiteral("\t\tYou are now in 'Define Hyperlink or Wormhole mode'\r\n\t\t1. Use the knowledge tree "
                            "to navigate to the card you wish to link to,\r\n\t\t2. Click on the location in the new "
@@ -221,7 +221,7 @@ bool DlgChild::ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polylin
     return true;
 }
 
-void DlgChild::ApplyColourOrStyle(const QString &command)
+void DlgChild::applyColourOrStyle(const QString &command)
 {
     platform::CMetaDraw &canvas = GetCanvas();
     ProgramController &pc = controller();
@@ -263,7 +263,7 @@ void DlgChild::ApplyColourOrStyle(const QString &command)
         CardObject *object = GetCard()->FindObjectByDrawNumber(h, false);
         if (!object)
             break;
-        if (object->Kind() == CardObject::KindIdea && object->CanvasHandle(1) == h)
+        if (object->Kind() == CardObject::KindIdea && object->canvasHandle(1) == h)
             shapes.append(h);
         canvas.SetCurrentHandle(h);
         canvas.WalkObjects(kWalkNextSelected);
@@ -305,23 +305,23 @@ void DlgChild::AddIdeaInDirection(const QString &command)
     if (!current)
         return;
     CardObject *source = current;
-    Direction direction = newidea::DirectionOf(command);
+    Direction direction = newidea::directionOf(command);
     if (direction == Direction::More || direction == Direction::Parent) {
         CardObject *parent = nullptr;
         const QString uidText = current->GetCompUID();
         for (int i = card.ObjectCount() - 1; i >= 0 && !parent; --i) {
-            CardObject *object = card.ObjectAt(i);
+            CardObject *object = card.objectAt(i);
             if (object->IsDeleted() || object->Kind() != CardObject::KindAssoc
-                || static_cast<Assoc *>(object)->GetUIDLinkedTo() != uidText)
+                || static_cast<Assoc *>(object)->getUIDLinkedTo() != uidText)
                 continue;
-            canvas.SetCurrentHandle(object->CanvasHandle(1));
+            canvas.SetCurrentHandle(object->canvasHandle(1));
             CardObject *from = card.FindObjectByDrawNumber(canvas.GetConnectorEnd(0), false);
             if (from && from->Kind() == CardObject::KindIdea)
                 parent = from;
             break;
         }
         if (direction == Direction::Parent) {
-            GoToIdea((parent ? parent : current)->CanvasHandle(1));
+            GoToIdea((parent ? parent : current)->canvasHandle(1));
             return;
         }
         if (parent)
@@ -331,7 +331,7 @@ void DlgChild::AddIdeaInDirection(const QString &command)
     }
     if (GoToNeighbourIdea(command))
         return;
-    const QPoint at = newidea::NewIdeaPoint(direction, boundsOf(canvas, source->CanvasHandle(1)));
+    const QPoint at = newidea::newIdeaPoint(direction, boundsOf(canvas, source->canvasHandle(1)));
     if (direction == Direction::None || EditorOpen() || controller().GetMode() != ProgramController::Navigation)
         return;
     Idea *idea = card.AddIdea(canvas, at, nullptr, true);
@@ -340,8 +340,8 @@ void DlgChild::AddIdeaInDirection(const QString &command)
     if (controller().Data().AutoJoin)
         card.AddAssociation(canvas, source, idea);
     CurrentIdea = idea;
-    BringIntoViewAtOnce(idea);
-    StartEditNewIdea(idea);
+    bringIntoViewAtOnce(idea);
+    startEditNewIdea(idea);
 }
 
 bool DlgChild::GoToNeighbourIdea(const QString &command)
@@ -350,9 +350,9 @@ bool DlgChild::GoToNeighbourIdea(const QString &command)
     if (!current || !GetCard())
         return false;
     platform::CMetaDraw &canvas = GetCanvas();
-    const int shape = current->CanvasHandle(1);
+    const int shape = current->canvasHandle(1);
     const Bounds from = boundsOf(canvas, shape);
-    const Direction direction = newidea::DirectionOf(command);
+    const Direction direction = newidea::directionOf(command);
     const auto *object = canvas.drawing().find(shape);
     if (!object)
         return false;
@@ -364,7 +364,7 @@ bool DlgChild::GoToNeighbourIdea(const QString &command)
         const int other = line->connectorEnds[0] == shape ? line->connectorEnds[1] : line->connectorEnds[0];
         if (other < kFirstObjectHandle || !canvas.drawing().find(other))
             continue;
-        if (newidea::LiesInDirection(direction, from, boundsOf(canvas, other)))
+        if (newidea::liesInDirection(direction, from, boundsOf(canvas, other)))
             return GoToIdea(other);
     }
     return false;
@@ -376,12 +376,12 @@ bool DlgChild::GoToIdea(int handle)
     if (!object || object->Kind() != CardObject::KindIdea)
         return false;
     LeaveMode(Navigation);
-    BringIntoViewAtOnce(object);
+    bringIntoViewAtOnce(object);
     StartEditIdeaText(static_cast<Idea *>(object), nullptr, false);
     return true;
 }
 
-bool DlgChild::StartEditNewIdea(Idea *idea)
+bool DlgChild::startEditNewIdea(Idea *idea)
 {
     m_newIdeaStepOpen = true;
     const bool started = StartEditIdeaText(idea, nullptr, false);
@@ -397,14 +397,14 @@ bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
         CurrentIdea = idea;
     if (EditorOpen()) {
         pc.SetMode(ProgramController::Navigation, 0);
-        if (IsCurrentCardWindow())
+        if (isCurrentCardWindow())
             FinishEditText();
     }
     UnselectAll();
     LeaveMode(Navigation);
     pc.SetMode(ProgramController::EditText, 0);
     if (!m_newIdeaStepOpen)
-        StartNewUndoStep();
+        startNewUndoStep();
     SetLocalMode(EditText);
     if (!idea && GetCard() && GetCard()->GetFirstObject()
         && GetCard()->GetFirstObject()->Kind() == CardObject::KindIdea)
@@ -412,26 +412,26 @@ bool DlgChild::StartEditIdeaText(Idea *idea, const QPoint *offset, bool noFocus)
     DlgIdeaEdit *editor = IdeaEditor();
     if (!idea || !editor || !GetCard())
         return false;
-    canvas.SetCurrentHandle(idea->CanvasHandle(1));
+    canvas.SetCurrentHandle(idea->canvasHandle(1));
     std::optional<QPoint> click;
     if (offset) {
-        const Bounds shape = boundsOf(canvas, idea->CanvasHandle(1));
+        const Bounds shape = boundsOf(canvas, idea->canvasHandle(1));
         click = QPoint(canvas.ToWindowX(shape.left + offset->x()), canvas.ToWindowY(shape.top + offset->y()));
     }
-    if (!editor->StartEdit(*idea, canvas, *GetCard(), EditorHost(), click))
+    if (!editor->StartEdit(*idea, canvas, *GetCard(), editorHost(), click))
         return false;
     if (!noFocus)
         editor->FocusAndPlaceCaret();
     return true;
 }
 
-void DlgChild::BringIntoViewAtOnce(CardObject *object)
+void DlgChild::bringIntoViewAtOnce(CardObject *object)
 {
     // Only a glide started here: the state of an earlier glide stays set
     // after it ended, and its target is long out of date.
     if (!GlideIfOutsideView(object))
         return;
-    GlideState().step = kGlideJump;
+    glideState().step = kGlideJump;
     GlideStep();
 }
 
@@ -452,13 +452,13 @@ void DlgChild::AutoArrange(bool showNotice)
     if (!GetCard())
         return;
     LeaveMode(Navigation);
-    StartNewUndoStep();
+    startNewUndoStep();
     {
-        DlgOffscreenArrange arrange(*GetCard(), GetCanvas(), CanvasWidget().rect());
+        DlgOffscreenArrange arrange(*GetCard(), GetCanvas(), canvasWidget().rect());
         if (arrange.Run() > 0)
             GetCard()->RefitAssocArrows(GetCanvas());
     }
     if (showNotice)
         Notice(QStringLiteral("Arrange Complete... If you are not happy with the result you may click 'Undo'"), 3000);
-    StartNewUndoStep();
+    startNewUndoStep();
 }

@@ -77,7 +77,7 @@ bool isEnhancerKind(const CardObject *object)
 
 } // namespace
 
-void DlgChild::ShowPopupMenu(int menuId, const QPoint &at)
+void DlgChild::showPopupMenu(int menuId, const QPoint &at)
 {
     const QList<MenuItem> items = menuItems(menuId);
     if (items.isEmpty())
@@ -99,14 +99,14 @@ void DlgChild::ShowPopupMenu(int menuId, const QPoint &at)
         // Queued: the command runs after the canvas's Click that ends the
         // right click, as the menu's command message did.
         connect(action, &QAction::triggered, this,
-                [this, id] { platform::guarded(kPlaceMenuCommand, [&] { OnMenuCommand(id); }); },
+                [this, id] { platform::guarded(kPlaceMenuCommand, [&] { onMenuCommand(id); }); },
                 Qt::QueuedConnection);
     }
     m_popupMenu = menu;
     menu->popup(mapToGlobal(at));
 }
 
-bool DlgChild::OnMenuCommand(int id)
+bool DlgChild::onMenuCommand(int id)
 {
     if (!GetCard())
         return false;
@@ -160,7 +160,7 @@ void DlgChild::SelectMenuObject()
     platform::CMetaDraw &canvas = GetCanvas();
     CanvasOperations::UnselectAllObjects(canvas);
     for (int which : {1, 2}) {
-        const int handle = MenuObject->CanvasHandle(which);
+        const int handle = MenuObject->canvasHandle(which);
         if (handle >= kFirstObjectHandle && canvas.drawing().find(handle)) {
             canvas.SetCurrentHandle(handle);
             canvas.SetSelected(true);
@@ -186,7 +186,7 @@ void DlgChild::OnCutMultiple()
     // holding something that is not a card object, which the copy would
     // delete on its own.
     QList<CardObject *> objects;
-    if (!CollectMenuSelectionObjects(objects))
+    if (!collectMenuSelectionObjects(objects))
         return;
     platform::CMetaDraw &canvas = GetCanvas();
     bool copied = false;
@@ -197,11 +197,11 @@ void DlgChild::OnCutMultiple()
     }
     if (!copied)
         return;
-    StartNewUndoStep();
-    DeleteCollectedObjects(objects);
+    startNewUndoStep();
+    deleteCollectedObjects(objects);
 }
 
-bool DlgChild::CollectMenuSelectionObjects(QList<CardObject *> &objects)
+bool DlgChild::collectMenuSelectionObjects(QList<CardObject *> &objects)
 {
     objects.clear();
     if (!GetCard())
@@ -218,7 +218,7 @@ bool DlgChild::CollectMenuSelectionObjects(QList<CardObject *> &objects)
         canvas.SetCurrentHandle(handle);
         canvas.WalkObjects(kWalkNextSelected);
     }
-    objects = GetCard()->FindObjectsByDrawNumbers(handles);
+    objects = GetCard()->findObjectsByDrawNumbers(handles);
     if (objects.contains(nullptr)) {
         objects.clear();
         return false;
@@ -226,12 +226,12 @@ bool DlgChild::CollectMenuSelectionObjects(QList<CardObject *> &objects)
     return true;
 }
 
-void DlgChild::DeleteCollectedObjects(const QList<CardObject *> &objects)
+void DlgChild::deleteCollectedObjects(const QList<CardObject *> &objects)
 {
     platform::CMetaDraw &canvas = GetCanvas();
     {
         platform::CanvasBatch batch(canvas);
-        GetCard()->DeleteObjectsWithRules(canvas, objects);
+        GetCard()->deleteObjectsWithRules(canvas, objects);
     }
     canvas.Refresh();
     GetCard()->SetModified(true);
@@ -239,10 +239,10 @@ void DlgChild::DeleteCollectedObjects(const QList<CardObject *> &objects)
 
 void DlgChild::OnDeleteMultiple()
 {
-    StartNewUndoStep();
+    startNewUndoStep();
     QList<CardObject *> objects;
-    if (CollectMenuSelectionObjects(objects))
-        DeleteCollectedObjects(objects);
+    if (collectMenuSelectionObjects(objects))
+        deleteCollectedObjects(objects);
     else if (GetCard())
         GetCard()->SetModified(true);
 }
@@ -263,7 +263,7 @@ void DlgChild::OnPaste()
         return;
     ProgramController &pc = controller();
     platform::CMetaDraw &canvas = GetCanvas();
-    StartNewUndoStep();
+    startNewUndoStep();
     platform::CanvasBatch batch(canvas);
     const QPoint at = MouseDrawingPoint();
     DlgClipboard &clipboard = DlgClipboard::Shared(*this);
@@ -336,7 +336,7 @@ void DlgChild::OnSendToBack()
 
 void DlgChild::OnSelectEnhancers()
 {
-    StartNewUndoStep();
+    startNewUndoStep();
     platform::CanvasBatch batch(GetCanvas());
     if (MenuObject && MenuObject->Kind() == CardObject::KindIdea && GetCard())
         GetCard()->SelectChildObjects(GetCanvas(), *MenuObject);
@@ -374,7 +374,7 @@ void DlgChild::OnChangeEnhancerParent()
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
     RestoreSelection(&MenuSelection);
-    ResetPendingEnhancers();
+    resetPendingEnhancers();
     for (int handle : MenuSelection.handles) {
         CardObject *object = GetCard()->FindObjectByDrawNumber(handle, false);
         if (isEnhancerKind(object) && PendingEnhancers->IndexOf(object) < 0)
@@ -438,13 +438,13 @@ void DlgChild::OnChangeBackground()
         return;
     platform::CMetaDraw &canvas = GetCanvas();
     platform::CanvasBatch batch(canvas);
-    StartNewUndoStep();
+    startNewUndoStep();
     const std::optional<QColor> chosen = platform::ui().chooseColour(platform::toQColor(0));
     if (!chosen)
         return;
     const platform::COLORREF colour = platform::fromQColor(*chosen);
     canvas.SetBackColor(colour);
-    GetCard()->SetBGColor(colour);
+    GetCard()->setBGColor(colour);
     platform::COLORREF shade = colour;
     if (!ShiftColor(colour, 40, shade))
         ShiftColor(colour, -40, shade);

@@ -86,8 +86,8 @@ private:
 class UndoRunningScope
 {
 public:
-    UndoRunningScope() { DlgChild::controller().flags().SetUndoRunning(true); }
-    ~UndoRunningScope() { DlgChild::controller().flags().SetUndoRunning(false); }
+    UndoRunningScope() { DlgChild::controller().flags().setUndoRunning(true); }
+    ~UndoRunningScope() { DlgChild::controller().flags().setUndoRunning(false); }
     UndoRunningScope(const UndoRunningScope &) = delete;
     UndoRunningScope &operator=(const UndoRunningScope &) = delete;
 };
@@ -103,7 +103,7 @@ int findTemp(platform::CMetaDraw &canvas, const QString &kind)
 
 bool DlgChild::NewLineArrow = false;
 
-void DlgChild::StartNewUndoStep()
+void DlgChild::startNewUndoStep()
 {
     if (undoRunning())
         return;
@@ -115,7 +115,7 @@ void DlgChild::StartNewUndoStep()
 // refitted with recording paused (levels 0 keeps the history), they undo and
 // redo with that step, as the steps hold whole drawings, instead of making a
 // step of their own that would leave the arrows behind on the first Ctrl+Z.
-void DlgChild::RefitArrowsWithLastStep()
+void DlgChild::refitArrowsWithLastStep()
 {
     platform::CMetaDraw &canvas = *m_canvas;
     const int levels = canvas.GetUndoLevels();
@@ -146,22 +146,22 @@ void DlgChild::OnCanvasChange(int kind)
             break;
         canvas.SetSelected(true);
         AdoptDrawnEnhancer();
-        StartNewUndoStep();
+        startNewUndoStep();
         break;
     case kChangeOther:
-        StartNewUndoStep();
+        startNewUndoStep();
         break;
     case kChangeMovedOrSized:
         ChangeState = ChangeMoved;
         NowStamp(LastMoveTime);
-        RefitArrowsWithLastStep();
+        refitArrowsWithLastStep();
         canvas.Refresh();
-        StartNewUndoStep();
+        startNewUndoStep();
         break;
     case kChangePoints:
         ChangeState = ChangePoints;
-        LinePointsChanged(handle);
-        RefitArrowsWithLastStep();
+        linePointsChanged(handle);
+        refitArrowsWithLastStep();
         break;
     case kChangeReleased:
         if (handle > kResetHandle) {
@@ -177,7 +177,7 @@ void DlgChild::OnCanvasChange(int kind)
 // The learner moved points of an association's connector or arrow: the
 // arrow keeps its place just above its connector in the drawing order, and a
 // bent arrow remembers its bend.
-void DlgChild::LinePointsChanged(int handle)
+void DlgChild::linePointsChanged(int handle)
 {
     platform::CMetaDraw &canvas = *m_canvas;
     if (handle <= kResetHandle)
@@ -186,18 +186,18 @@ void DlgChild::LinePointsChanged(int handle)
     if (!object || object->Kind() != CardObject::KindAssoc)
         return;
     auto *assoc = static_cast<Assoc *>(object);
-    if (handle == assoc->CanvasHandle(1)) {
+    if (handle == assoc->canvasHandle(1)) {
         canvas.SetCurrentHandle(handle);
         const int from = canvas.GetCurrentNo();
         canvas.WalkObjects(kWalkNext);
-        if (canvas.GetCurrentHandle() != assoc->CanvasHandle(2)) {
-            canvas.SetCurrentHandle(assoc->CanvasHandle(2));
+        if (canvas.GetCurrentHandle() != assoc->canvasHandle(2)) {
+            canvas.SetCurrentHandle(assoc->canvasHandle(2));
             const int to = canvas.GetCurrentNo();
             SaveSelection();
             Card::SelectObjectRange(canvas, from, to);
             RestoreSelection();
         }
-    } else if (handle == assoc->CanvasHandle(2)) {
+    } else if (handle == assoc->canvasHandle(2)) {
         canvas.SetCurrentHandle(handle);
         assoc->SaveMidpointOffsets(canvas);
     }
@@ -237,7 +237,7 @@ bool DlgChild::AdoptDrawnEnhancer()
     return adopted;
 }
 
-void DlgChild::UndoOrRedo(bool redo)
+void DlgChild::undoOrRedo(bool redo)
 {
     ProgramController &pc = controller();
     if (!undoableMode(pc.GetMode())) {
@@ -283,7 +283,7 @@ bool DlgChild::RestoreEditStateAfterUndo()
     canvas.Redo(0);
     EventsOff events(canvas);
     m_card->BindObjectsToCanvas(canvas);
-    m_card->RecountCreatedIdeas();
+    m_card->recountCreatedIdeas();
 
     // The parent marker says the step was taken in enhancement mode, with
     // which tool and for which idea.
@@ -345,13 +345,13 @@ void DlgChild::ResumeEditText(Idea *idea, int undoPointHandle)
     if (!idea || !m_card)
         return;
     platform::CMetaDraw &canvas = *m_canvas;
-    canvas.SetCurrentHandle(idea->CanvasHandle(1));
-    canvas.SetCurrentHandle(idea->CanvasHandle(2));
+    canvas.SetCurrentHandle(idea->canvasHandle(1));
+    canvas.SetCurrentHandle(idea->canvasHandle(2));
     LeaveMode(Navigation);
     controller().SetMode(ProgramController::EditText, 0);
     SetLocalMode(EditText);
     if (DlgIdeaEdit *editor = IdeaEditor())
-        editor->Reattach(*idea, canvas, *m_card, EditorHost(), undoPointHandle);
+        editor->Reattach(*idea, canvas, *m_card, editorHost(), undoPointHandle);
 }
 
 void DlgChild::ShowParentMarker(int action, CardObject *object)
@@ -362,9 +362,9 @@ void DlgChild::ShowParentMarker(int action, CardObject *object)
     case MarkerCreate: {
         if (!object)
             return;
-        canvas.SetCurrentHandle(object->CanvasHandle(1));
+        canvas.SetCurrentHandle(object->canvasHandle(1));
         int l = 0, t = 0, r = 0, b = 0;
-        if (canvas.GetCurrentHandle() != object->CanvasHandle(1) || !canvas.GetObjectBounds(l, t, r, b))
+        if (canvas.GetCurrentHandle() != object->canvasHandle(1) || !canvas.GetObjectBounds(l, t, r, b))
             return;
         const int margin = int(canvas.GetLineWidth()) + 2;
         const int tool = canvas.GetDrawTool();

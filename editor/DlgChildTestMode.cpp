@@ -41,7 +41,7 @@ const QString DlgChild::kFinishedShowingCardText = QStringLiteral(
 const QString DlgChild::kFinishedShowingInformationText = QStringLiteral(
     "Finished showing information.\t\tPlease now mark yourself by right clicking on Ideas you had forgotten");
 
-bool DlgChild::IsMarkingSubmode()
+bool DlgChild::isMarkingSubmode()
 {
     int submode = 0;
     return controller().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
@@ -68,13 +68,13 @@ void DlgChild::StartTestMode()
             canvas.SetUndoRecording(true);
         Card &card = *m_card;
         card.HideAllObjects(canvas);
-        pc.flags().SetTestTime(NowSeconds());
+        pc.flags().setTestTime(NowSeconds());
         if (!forced)
             card.ApplyTestingRule2();
         card.PrepareTestLinks(canvas);
         card.MarkTestedItems(canvas);
         card.ShowStartIdeas(canvas);
-        GlideToTestFocus();
+        glideToTestFocus();
         card.UpdateRevealState();
         canvas.PutProperty37(true);
     }
@@ -91,15 +91,15 @@ void DlgChild::OnCanvasTestStep(int handle, int)
     }
     QPointer<DlgChild> alive(this);
     CardObject *object = m_card->FindObjectByDrawNumber(handle, false);
-    if (controller().GetMode() != ProgramController::Testing || IsMarkingSubmode()) {
+    if (controller().GetMode() != ProgramController::Testing || isMarkingSubmode()) {
         Notice(kFinishedShowingCardText, 4000);
     } else {
         if (object && object->Kind() == CardObject::KindIdea)
             m_card->RevealIdea(*static_cast<Idea *>(object), canvas);
         else if (object && object->Kind() == CardObject::KindAssoc)
             m_card->RevealAssoc(*static_cast<Assoc *>(object), canvas);
-        GlideToTestFocus();
-        CheckTestPass();
+        glideToTestFocus();
+        checkTestPass();
     }
     if (alive)
         alive->GetCanvas().SetEventMask(kEventMaskAll);
@@ -110,20 +110,20 @@ void DlgChild::TestModeStep(QPoint)
     // Only while revealing: once the pass is over (sub-mode 22) a late step,
     // such as an Auto Complete tick still queued, must not advance the tested
     // items a second time.
-    if (LocalMode != Testing || !m_card || IsMarkingSubmode())
+    if (LocalMode != Testing || !m_card || isMarkingSubmode())
         return;
     platform::CMetaDraw &canvas = GetCanvas();
     QPointer<DlgChild> alive(this);
     m_card->RevealNearest(TestClickPoint, canvas);
-    GlideToTestFocus();
-    CheckTestPass();
+    glideToTestFocus();
+    checkTestPass();
     if (!alive)
         return;
     canvas.SetEventMask(kEventMaskAll);
     canvas.SetRedraw(true);
 }
 
-void DlgChild::CheckTestPass()
+void DlgChild::checkTestPass()
 {
     ProgramController &pc = controller();
     QPointer<DlgChild> alive(this);
@@ -142,10 +142,10 @@ void DlgChild::CheckTestPass()
     m_card->AdvanceTestedItems();
     pc.schedule().FindNextDueItem();
     pc.SendRequest(toRequest(requests::TurnOffAutoShowModeIfActive{}));
-    pc.ProcessRequestsSoon();
+    pc.processRequestsSoon();
 }
 
-void DlgChild::GlideToTestFocus()
+void DlgChild::glideToTestFocus()
 {
     if (!m_card)
         return;
@@ -174,9 +174,9 @@ bool DlgChild::FinishTestMode()
         pc.schedule().FindNextDueItem();
         canvas.PutProperty37(false);
         pc.SendRequest(toRequest(requests::FinishTestModeChanges{}));
-        pc.ProcessRequestsSoon();
+        pc.processRequestsSoon();
         pc.schedule().Timer().StopRevisionStopwatch();
-        StartNewUndoStep();
+        startNewUndoStep();
     }
     canvas.SetRedraw(true);
     return true;

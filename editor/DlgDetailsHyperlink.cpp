@@ -84,14 +84,14 @@ QLineEdit *DlgDetailsHyperlink::Edit(Control id) const
     return findChild<QLineEdit *>(controlName("edit", id));
 }
 
-QString DlgDetailsHyperlink::TargetCardName(const Hyperlink &link)
+QString DlgDetailsHyperlink::targetCardName(const Hyperlink &link)
 {
-    if (link.GetCardUID().uid1 == 0)
+    if (link.getCardUID().uid1 == 0)
         return QStringLiteral("N/A");
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     ProgramController *pc = ProgramController::Get();
-    if (pc && pc->chapters().FindElementByUid(link.GetCardUID(), &card, &chapter, false) && card)
+    if (pc && pc->chapters().FindElementByUid(link.getCardUID(), &card, &chapter, false) && card)
         return card->DisplayTitle();
     return QStringLiteral("??? (Card Not in an open chapter)");
 }
@@ -99,13 +99,13 @@ QString DlgDetailsHyperlink::TargetCardName(const Hyperlink &link)
 void DlgDetailsHyperlink::OnInitDialog()
 {
     QLineEdit *location = Edit(kLocation);
-    location->setText(m_link.GetChapterFileORWebpageName());
-    Edit(kCardName)->setText(TargetCardName(m_link));
-    Edit(kChapterUid)->setText(FormatCompUID(m_link.GetChapterUID()));
-    Edit(kCardUid)->setText(FormatCompUID(m_link.GetCardUID()));
-    Edit(kExitX)->setText(platform::num::fromInt(m_link.GetPtX()));
-    Edit(kExitY)->setText(platform::num::fromInt(m_link.GetPtY()));
-    if (m_link.IsWormhole())
+    location->setText(m_link.getChapterFileORWebpageName());
+    Edit(kCardName)->setText(targetCardName(m_link));
+    Edit(kChapterUid)->setText(FormatCompUID(m_link.getChapterUID()));
+    Edit(kCardUid)->setText(FormatCompUID(m_link.getCardUID()));
+    Edit(kExitX)->setText(platform::num::fromInt(m_link.getPtX()));
+    Edit(kExitY)->setText(platform::num::fromInt(m_link.getPtY()));
+    if (m_link.isWormhole())
         return;
     location->setReadOnly(false);
     findChild<QPushButton *>(controlName("button", kBrowseFiles))->setEnabled(true);
@@ -114,7 +114,7 @@ void DlgDetailsHyperlink::OnInitDialog()
     // Only a link without a location takes the clipboard: pasting over a
     // stored target would replace it when the learner merely looked and
     // pressed OK.
-    if (m_link.GetChapterFileORWebpageName().isEmpty()) {
+    if (m_link.getChapterFileORWebpageName().isEmpty()) {
         const QString pasted = clipboardText();
         if (!pasted.isEmpty()) {
             location->setText(pasted);
@@ -138,9 +138,9 @@ void DlgDetailsHyperlink::OnOK()
     platform::guarded(kGuardOk, [this] {
         const QString text = Edit(kLocation)->text();
         // Free text: it is checked when the link is opened, not here.
-        if (!text.isEmpty() && !m_link.IsWormhole())
-            m_link.SetChapterFileORWebpageName(text);
-        if (!m_link.GetChapterFileORWebpageName().isEmpty()) {
+        if (!text.isEmpty() && !m_link.isWormhole())
+            m_link.setChapterFileORWebpageName(text);
+        if (!m_link.getChapterFileORWebpageName().isEmpty()) {
             accept();
             return;
         }

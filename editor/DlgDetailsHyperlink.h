@@ -36,7 +36,7 @@ public:
     // The card name shown for a link: "N/A" without a target card, the card's
     // display title when an open chapter holds it, else
     // "??? (Card Not in an open chapter)".
-    static QString TargetCardName(const Hyperlink &link);
+    static QString targetCardName(const Hyperlink &link);
 
     QLineEdit *Edit(Control id) const;
 

@@ -209,14 +209,14 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
         platform::guarded(kPlaceMenu, [&] { ExtendContextMenu(menu); });
     });
     m_edit->SetOleCallback(m_callback.get());
-    m_edit->SetKeyFilter([this](QKeyEvent *event) { return FilterKey(event); });
+    m_edit->SetKeyFilter([this](QKeyEvent *event) { return filterKey(event); });
     // The editor's keys are its own, not the main window's menu shortcuts:
     // Ctrl+D goes through the editor, which finishes the text first.
-    m_edit->SetOwnKeys([this](const QKeyEvent *event) { return TakesKey(*event); });
+    m_edit->SetOwnKeys([this](const QKeyEvent *event) { return takesKey(*event); });
     m_edit->SetMouseFilter([this](QMouseEvent *) {
         platform::guarded(kPlaceFilter, [&] {
             if (m_host && m_idea)
-                m_host->EditorActivated(*m_idea);
+                m_host->editorActivated(*m_idea);
         });
         return false;
     });
@@ -227,7 +227,7 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
 
     m_editTimer.setSingleShot(true);
     m_editTimer.setInterval(kTickMs);
-    connect(&m_editTimer, &QTimer::timeout, this, [this] { OnTimerTick(); });
+    connect(&m_editTimer, &QTimer::timeout, this, [this] { onTimerTick(); });
 
     m_ownSize = QSize(10, 10);
     setGeometry(kParkedX, 0, 10, 10);
@@ -298,7 +298,7 @@ QPoint DlgIdeaEdit::editorPosition(const QRect &shapeEdges) const
 
 void DlgIdeaEdit::placeWindows(QPoint pos, bool show)
 {
-    QWidget *surface = m_host ? m_host->EditSurface() : nullptr;
+    QWidget *surface = m_host ? m_host->editSurface() : nullptr;
     if (surface && parentWidget() != surface) {
         releaseSurfaceWatch();
         m_surfaceWatch = new SurfaceWatch(surface, [this] { surfaceGoing(); });
@@ -418,7 +418,7 @@ void DlgIdeaEdit::PlaceCaret()
     if (!m_idea)
         return;
     const QString &text = m_idea->GetText();
-    if (text.contains(Idea::PromptQuestionText()) || text.contains(Idea::PromptDataText())) {
+    if (text.contains(Idea::promptQuestionText()) || text.contains(Idea::promptDataText())) {
         // Typing replaces the placeholder, and the picture is made again even
         // when nothing new was typed.
         m_edit->selectAll();
@@ -641,7 +641,7 @@ void DlgIdeaEdit::learnerResized(QSize size)
 {
     platform::guarded(553, [&] {
         if (m_autoResize)
-            m_services.ShowNotice(ManualModeNotice(), kNoticeMs);
+            m_services.ShowNotice(manualModeNotice(), kNoticeMs);
         m_autoResize = false;
         m_width = size.width();
         m_height = size.height();
@@ -680,7 +680,7 @@ void DlgIdeaEdit::NewUndoPoint()
             return;
         m_canvas->SetFontSize(8);
         m_canvas->SetObjectVisible(false);
-        m_canvas->SetObjectData(UndoPointDataName(), UndoPointDataValue());
+        m_canvas->SetObjectData(undoPointDataName(), undoPointDataValue());
         m_canvas->SetObjectText(SaveEditState());
         m_undoPoint = handle;
         closeUndoStep();
@@ -725,7 +725,7 @@ void DlgIdeaEdit::refreshCanvas()
 
 // ---- timer 5002
 
-void DlgIdeaEdit::OnTimerTick()
+void DlgIdeaEdit::onTimerTick()
 {
     m_editTimer.stop();
     platform::guarded(kPlaceTimer, [&] {
@@ -733,7 +733,7 @@ void DlgIdeaEdit::OnTimerTick()
             return;
         if (m_restoring != m_titleShowsUndo) {
             m_titleShowsUndo = m_restoring;
-            m_services.SetUndoRedoTitle(m_restoring);
+            m_services.setUndoRedoTitle(m_restoring);
         }
         if (m_textChanged && !m_restoring && olderThan(m_lastUndoPoint, kUndoMs)) {
             m_textChanged = false;
@@ -773,7 +773,7 @@ void DlgIdeaEdit::queueShortcut(int key)
 {
     if (key == Qt::Key_J) {
         const bool on = !m_services.Settings().AutoJoin;
-        m_services.SetAutoJoin(on);
+        m_services.setAutoJoin(on);
         m_services.ShowNotice(on ? QStringLiteral("Auto Join On") : QStringLiteral("Auto Join OFF"), 500);
         return;
     }
@@ -786,11 +786,11 @@ void DlgIdeaEdit::queueShortcut(int key)
 
 // One command per keystroke: the press acts, the auto-repeats of a key held
 // down are swallowed, and the rich edit never sees the key.
-bool DlgIdeaEdit::FilterKey(QKeyEvent *event)
+bool DlgIdeaEdit::filterKey(QKeyEvent *event)
 {
     bool taken = false;
     platform::guarded(kPlaceFilter, [&] {
-        if (!TakesKey(*event))
+        if (!takesKey(*event))
             return;
         taken = true;
         if (event->isAutoRepeat())
@@ -803,7 +803,7 @@ bool DlgIdeaEdit::FilterKey(QKeyEvent *event)
     return taken;
 }
 
-bool DlgIdeaEdit::TakesKey(const QKeyEvent &event) const
+bool DlgIdeaEdit::takesKey(const QKeyEvent &event) const
 {
     const int key = event.key();
     if (!(event.modifiers() & Qt::ControlModifier))
@@ -814,7 +814,7 @@ bool DlgIdeaEdit::TakesKey(const QKeyEvent &event) const
 
 bool DlgIdeaEdit::HasSelectedText() const { return m_open && m_edit->textCursor().hasSelection(); }
 
-bool DlgIdeaEdit::IsAlignedLeft() const { return m_open && m_edit->GetParaFormat().wAlignment == platform::PFA_LEFT; }
+bool DlgIdeaEdit::isAlignedLeft() const { return m_open && m_edit->GetParaFormat().wAlignment == platform::PFA_LEFT; }
 
 // ---- commands
 
@@ -877,7 +877,7 @@ void DlgIdeaEdit::runCommand(const QString &c)
         m_edit->SetFontSize(m_lastSize);
         m_edit->setFocus();
     } else if (c == u"TextEditSymbols") {
-        m_services.ShowMathSymbols(*this, *m_edit);
+        m_services.showMathSymbols(*this, *m_edit);
     } else if (c == u"TextEditSuperscript") {
         m_edit->SetBaselineOffset(0.5f);
     } else if (c == u"TextEditSubscript") {
@@ -895,7 +895,7 @@ void DlgIdeaEdit::runCommand(const QString &c)
     } else if (c == u"TextEditRight" || c == u"TextEditCenter") {
         const bool right = c == u"TextEditRight";
         if (m_autoResize)
-            m_services.ShowNotice(right ? JustifyRightNotice() : JustifyCenterNotice(), kNoticeMs);
+            m_services.ShowNotice(right ? justifyRightNotice() : justifyCenterNotice(), kNoticeMs);
         else if (right)
             m_edit->AlignRight();
         else
@@ -928,7 +928,7 @@ void DlgIdeaEdit::runCommand(const QString &c)
     } else if (c == u"EditAutoArrange" || c == u"EditCentreViewOnFirst" || c.startsWith(u"EditZoom")) {
         // The card's view, not the text: its window runs them.
         if (m_host)
-            m_host->RunViewCommand(c);
+            m_host->runViewCommand(c);
     }
 }
 
@@ -966,12 +966,12 @@ bool DlgIdeaEdit::FinishEdit()
         m_restoring = false;
         if (m_titleShowsUndo) {
             m_titleShowsUndo = false;
-            m_services.SetUndoRedoTitle(false);
+            m_services.setUndoRedoTitle(false);
         }
         UpdateUndoPoint();
         DeleteUndoPoint();
         m_editing = false;
-        m_services.HideMathSymbols();
+        m_services.hideMathSymbols();
 
         // The learner's words are stored before anything can fail in the
         // rendering. An unchanged text stays exactly what it was.
@@ -1023,9 +1023,9 @@ bool DlgIdeaEdit::renderPicture()
     }
     w = std::max(w, 1);
     h = std::max(h, 1);
-    m_idea->SetTextArea(m_autoResize ? w : -w, h);
+    m_idea->setTextArea(m_autoResize ? w : -w, h);
     if (picture == 0)
-        return m_idea->RecreateOnCanvas(2, nullptr, *m_canvas) != 0;
+        return m_idea->recreateOnCanvas(2, nullptr, *m_canvas) != 0;
 
     platform::TextPictureOptions options;
     options.scale = DlgOffscreenCapture::PictureScale();
@@ -1048,7 +1048,7 @@ void DlgIdeaEdit::noteFirstIdeaText()
 {
     if (!m_card || m_card->GetFirstObject() != static_cast<CardObject *>(m_idea))
         return;
-    m_card->SetPlainTextFirstIdea(leadingCharacters(m_edit->PlainText(), kPlainTitleChars));
+    m_card->setPlainTextFirstIdea(leadingCharacters(m_edit->PlainText(), kPlainTitleChars));
     m_services.SendRequest(toRequest(requests::UpdateCardTitleFromFirstText{m_card->GetCompUID()}));
 }
 
@@ -1112,10 +1112,10 @@ void DlgIdeaEdit::HideEditor()
         m_editTimer.stop();
         if (m_titleShowsUndo) {
             m_titleShowsUndo = false;
-            m_services.SetUndoRedoTitle(false);
+            m_services.setUndoRedoTitle(false);
         }
         QPointer<CMetaDraw> canvas = m_canvas;
-        m_services.HideMathSymbols();
+        m_services.hideMathSymbols();
         forget();
         moveOffscreen();
         m_open = false;
@@ -1145,7 +1145,7 @@ void DlgIdeaEdit::ExtendContextMenu(QMenu &menu)
         QAction *a = spelling->addAction(QString::fromLatin1(text));
         a->setData(id);
         connect(a, &QAction::triggered, this,
-                [this] { platform::guarded(kPlaceMenuCommand, [&] { m_services.ShowNotice(SpellingNotice(), 2000); }); });
+                [this] { platform::guarded(kPlaceMenuCommand, [&] { m_services.ShowNotice(spellingNotice(), 2000); }); });
     }
     auto *widthMode = new QMenu(QStringLiteral("&Width Mode"), &menu);
     QAction *autoItem = widthMode->addAction(QStringLiteral("&Auto Resize"));
@@ -1169,4 +1169,4 @@ void DlgIdeaEdit::ExtendContextMenu(QMenu &menu)
     insertAt(14, widthMode->menuAction());
 }
 
-QString DlgIdeaEdit::EditedPlainText() const { return IsOpen() ? m_edit->PlainText() : QString(); }
+QString DlgIdeaEdit::editedPlainText() const { return IsOpen() ? m_edit->PlainText() : QString(); }

@@ -60,13 +60,13 @@ public:
     // The extra height the resizable edge takes below the text.
     static constexpr int kEdgeHeight = 7;
     // The notices the editor shows.
-    static QString ManualModeNotice() { return QStringLiteral("\r\n\t   Changed to Manual Resize Mode\t  \r\n"); }
-    static QString JustifyRightNotice() { return QStringLiteral("\r\n\tJustify text RIGHT after manually sizing the idea\t\r\n"); }
-    static QString JustifyCenterNotice() { return QStringLiteral("\r\n\tJustify text CENTER after manually sizing the idea\t\r\n"); }
-    static QString SpellingNotice() { return QStringLiteral("\r\n\tSpell checking is not available yet\t\r\n"); }
+    static QString manualModeNotice() { return QStringLiteral("\r\n\t   Changed to Manual Resize Mode\t  \r\n"); }
+    static QString justifyRightNotice() { return QStringLiteral("\r\n\tJustify text RIGHT after manually sizing the idea\t\r\n"); }
+    static QString justifyCenterNotice() { return QStringLiteral("\r\n\tJustify text CENTER after manually sizing the idea\t\r\n"); }
+    static QString spellingNotice() { return QStringLiteral("\r\n\tSpell checking is not available yet\t\r\n"); }
     // The undo point object's named data.
-    static QString UndoPointDataName() { return QStringLiteral("TempType"); }
-    static QString UndoPointDataValue() { return QStringLiteral("UndoTextPoint"); }
+    static QString undoPointDataName() { return QStringLiteral("TempType"); }
+    static QString undoPointDataValue() { return QStringLiteral("UndoTextPoint"); }
     // Context menu ids of the editor's own items.
     enum MenuId : int { ID_SPELL_CHECK = 2020, ID_SPELL_OPTIONS = 2021, ID_AUTO_RESIZE = 32771, ID_MANUAL = 32772 };
 
@@ -108,8 +108,8 @@ public:
     // nothing. Runs as one canvas batch and one undo step.
     void OnEditorCommand(const QString &command) override;
     bool HasSelectedText() const override;
-    bool IsAlignedLeft() const override;
-    QString EditedPlainText() const override;
+    bool isAlignedLeft() const override;
+    QString editedPlainText() const override;
     // Selects all text, aligns it left and lets the width follow the text.
     void SwitchToAutoResize();
 
@@ -118,9 +118,9 @@ public:
     // The editor window's width in pixels (the idea width picker shows it).
     int EditorWidth() const { return width(); }
     // The edit's idea, card and canvas; null when no edit is open.
-    Idea *EditedIdea() const { return m_idea; }
-    Card *EditedCard() const { return m_card; }
-    platform::CMetaDraw *EditedCanvas() const override { return m_canvas; }
+    Idea *editedIdea() const { return m_idea; }
+    Card *editedCard() const { return m_card; }
+    platform::CMetaDraw *editedCanvas() const override { return m_canvas; }
     int UndoPointHandle() const { return m_undoPoint; }
     bool AutoResize() const { return m_autoResize; }
     bool Restoring() const { return m_restoring; }
@@ -133,11 +133,11 @@ public:
     // nor for kRestoringMs after one was loaded.
     bool IsReady();
     // One tick of timer 5002 (public so tests can drive it).
-    void OnTimerTick();
+    void onTimerTick();
     // The shortcut keys of the rich edit; true when the key was taken.
-    bool FilterKey(QKeyEvent *event);
-    // True for the keys FilterKey takes (it acts on none).
-    bool TakesKey(const QKeyEvent &event) const;
+    bool filterKey(QKeyEvent *event);
+    // True for the keys filterKey takes (it acts on none).
+    bool takesKey(const QKeyEvent &event) const;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -44,7 +44,7 @@ bool DlgOffscreenArrange::CopyIdeasToCanvas()
     int position = -1;
     while (CardObject *object = m_card.NextObjectOfKind(position, 0)) {
         if (object->Kind() == CardObject::KindIdea || object->Kind() == CardObject::KindAssoc)
-            selectHandle(m_cardCanvas, object->CanvasHandle(1), true);
+            selectHandle(m_cardCanvas, object->canvasHandle(1), true);
     }
     m_cardCanvas.SetCurrentHandle(kSelection);
     QByteArray bytes;
@@ -84,7 +84,7 @@ int DlgOffscreenArrange::ApplyArrangedPositions()
     int moved = 0;
     int position = -1;
     while (CardObject *idea = m_card.NextObjectOfKind(position, CardObject::KindIdea)) {
-        const int shape = idea->CanvasHandle(1);
+        const int shape = idea->canvasHandle(1);
         int l1 = 0, t1 = 0, r1 = 0, b1 = 0;
         m_cardCanvas.SetCurrentHandle(shape);
         if (shape < kFirstObjectHandle || !m_cardCanvas.GetObjectBounds(l1, t1, r1, b1))
@@ -96,14 +96,14 @@ int DlgOffscreenArrange::ApplyArrangedPositions()
         if (!m_canvas.GetObjectBounds(l2, t2, r2, b2))
             continue;
         selectHandle(m_cardCanvas, shape, true);
-        selectHandle(m_cardCanvas, idea->CanvasHandle(2), true);
+        selectHandle(m_cardCanvas, idea->canvasHandle(2), true);
         m_cardCanvas.SetCurrentHandle(kSelection);
         int dx = l2 - l1;
         int dy = t2 - t1;
         if (m_cardCanvas.MoveSelection(dx, dy, kMoveFlags))
             ++moved;
         selectHandle(m_cardCanvas, shape, false);
-        selectHandle(m_cardCanvas, idea->CanvasHandle(2), false);
+        selectHandle(m_cardCanvas, idea->canvasHandle(2), false);
     }
     m_cardBatch.reset();
     m_canvas.SetDrawTool(kToolPointer);

@@ -66,12 +66,12 @@ DlgPickColor::DlgPickColor(RequestSender send, SettingWriter writeSetting, QStri
 
 DlgPickColor::~DlgPickColor() = default;
 
-QString DlgPickColor::DefaultPaletteFile()
+QString DlgPickColor::defaultPaletteFile()
 {
     return AppPaths::programFolder() + QStringLiteral("ColorPallete.ocx");
 }
 
-const QList<COLORREF> &DlgPickColor::StarterColors()
+const QList<COLORREF> &DlgPickColor::starterColors()
 {
     static const QList<COLORREF> colours = {
         rgb(255, 255, 255), rgb(240, 255, 240), rgb(255, 250, 205), rgb(255, 228, 196),
@@ -82,7 +82,7 @@ const QList<COLORREF> &DlgPickColor::StarterColors()
     return colours;
 }
 
-QString DlgPickColor::SettingForPopup(const QString &popupType)
+QString DlgPickColor::settingForPopup(const QString &popupType)
 {
     for (const PopupSetting &p : kPopupSettings)
         if (popupType == QLatin1String(p.popup))
@@ -109,9 +109,9 @@ bool DlgPickColor::LoadPalette()
     }
     if (!loaded) {
         if (info.exists() || info.isSymLink())
-            KeepUnreadablePalette();
+            keepUnreadablePalette();
         c.Clear();
-        BuildDefaultPalette();
+        buildDefaultPalette();
     }
     c.SetUndoLevels(0);
     c.SetDrawTool(kToolNone);
@@ -123,7 +123,7 @@ bool DlgPickColor::LoadPalette()
 // A palette file that is there but cannot be read (damaged, empty, another
 // program's drawing) goes aside as "<name>.damaged" before a new colour is
 // saved over it; the learner hears of it once.
-void DlgPickColor::KeepUnreadablePalette()
+void DlgPickColor::keepUnreadablePalette()
 {
     static QSet<QString> told;
     const QString kept = platform::keepDamagedFile(m_paletteFile, platform::KeepDamaged::Move);
@@ -147,7 +147,7 @@ bool DlgPickColor::looksLikePalette() const
         && d.at(kAddPosition - 1).tagName == kAddTag && d.at(kDeletePosition - 1).tagName == kDeleteTag;
 }
 
-void DlgPickColor::BuildDefaultPalette()
+void DlgPickColor::buildDefaultPalette()
 {
     CMetaDraw &c = *m_canvas;
     c.PutProperty21(0);
@@ -180,7 +180,7 @@ void DlgPickColor::BuildDefaultPalette()
     }
     // A palette of nothing but "Recent" leaves the learner no colour to
     // pick; the starter swatches are written with the first added colour.
-    for (COLORREF colour : StarterColors())
+    for (COLORREF colour : starterColors())
         addSwatch(colour);
 }
 
@@ -214,7 +214,7 @@ void DlgPickColor::LayoutSwatches()
     refreshView();
 }
 
-void DlgPickColor::RefreshSwatches() { LayoutSwatches(); }
+void DlgPickColor::refreshSwatches() { LayoutSwatches(); }
 
 void DlgPickColor::resizeEvent(QResizeEvent *event)
 {
@@ -238,7 +238,7 @@ void DlgPickColor::refreshView()
 
 // --- colours
 
-QList<COLORREF> DlgPickColor::SwatchColors() const
+QList<COLORREF> DlgPickColor::swatchColors() const
 {
     QList<COLORREF> colours;
     const Drawing &d = m_canvas->drawing();
@@ -247,13 +247,13 @@ QList<COLORREF> DlgPickColor::SwatchColors() const
     return colours;
 }
 
-COLORREF DlgPickColor::RecentColor() const
+COLORREF DlgPickColor::recentColor() const
 {
     const Drawing &d = m_canvas->drawing();
     return d.count() >= kRecentPosition ? d.at(kRecentPosition - 1).attr.fillColor : 0;
 }
 
-void DlgPickColor::SetRecentColor(COLORREF colour)
+void DlgPickColor::setRecentColor(COLORREF colour)
 {
     Drawing &d = m_canvas->drawing();
     if (d.count() < kRecentPosition)
@@ -262,7 +262,7 @@ void DlgPickColor::SetRecentColor(COLORREF colour)
     refreshView();
 }
 
-bool DlgPickColor::HasSwatch(COLORREF colour) const
+bool DlgPickColor::hasSwatch(COLORREF colour) const
 {
     const Drawing &d = m_canvas->drawing();
     for (int index = kFirstSwatchPosition - 1; index < d.count(); ++index)
@@ -298,13 +298,13 @@ void DlgPickColor::TakeAddedColors()
             any = true;
         }
         if (any)
-            SetRecentColor(last);
+            setRecentColor(last);
     });
 }
 
 void DlgPickColor::AddColorToPalette(COLORREF colour)
 {
-    if (HasSwatch(colour) || !addSwatch(colour))
+    if (hasSwatch(colour) || !addSwatch(colour))
         return;
     CMetaDraw &c = *m_canvas;
     LayoutSwatches();
@@ -358,7 +358,7 @@ void DlgPickColor::OnSwatchClick(int handle, int position)
         if (tag == kAddTag) {
             SetDeleteMode(false);
             if (m_send)
-                m_send(PickerRequests::AddColor(m_popupType));
+                m_send(pickerrequests::AddColor(m_popupType));
             return;
         }
         if (m_deleteMode) {
@@ -373,11 +373,11 @@ void DlgPickColor::OnSwatchClick(int handle, int position)
             return;
         }
         const COLORREF colour = c.GetFillColor();
-        SetRecentColor(colour);
-        const QString setting = SettingForPopup(m_popupType);
+        setRecentColor(colour);
+        const QString setting = settingForPopup(m_popupType);
         if (!setting.isEmpty() && m_writeSetting)
             m_writeSetting(setting, colour);
         if (m_send)
-            m_send(PickerRequests::Color(m_popupType));
+            m_send(pickerrequests::Color(m_popupType));
     });
 }

@@ -45,26 +45,26 @@ public:
     // Loads the palette from `paletteFile` (or builds the default one) and
     // takes any colours already queued. Neither function is required.
     DlgPickColor(RequestSender send, SettingWriter writeSetting,
-                 QString paletteFile = DefaultPaletteFile(), QWidget *parent = nullptr);
+                 QString paletteFile = defaultPaletteFile(), QWidget *parent = nullptr);
     ~DlgPickColor() override;
 
     // "ColorPallete.ocx" in the program folder.
-    static QString DefaultPaletteFile();
+    static QString defaultPaletteFile();
     // The swatches of the palette built when no palette file can be read, in
     // palette order: light fills for ideas first (the default idea fill among
     // them), then strong colours for lines and text.
-    static const QList<platform::COLORREF> &StarterColors();
+    static const QList<platform::COLORREF> &starterColors();
     // The setting a colour chosen in the popup `popupType` goes to; empty for
     // a popup that has none.
-    static QString SettingForPopup(const QString &popupType);
+    static QString settingForPopup(const QString &popupType);
 
     // The picker command that shows the palette; it travels back in the
     // requests as ColorPopupType or ColorReferringTo.
-    void SetPopupType(const QString &popupType) { m_popupType = popupType; }
+    void setPopupType(const QString &popupType) { m_popupType = popupType; }
     const QString &PopupType() const { return m_popupType; }
     // Lays the swatches out again for the current size (when the palette is
     // moved into another popup).
-    void RefreshSwatches();
+    void refreshSwatches();
 
     // Appends "<C>colour</C>" to the colours waiting to be added.
     void QueueAddedColor(platform::COLORREF colour);
@@ -73,10 +73,10 @@ public:
     void TakeAddedColors();
     const QString &PendingColors() const { return m_pendingColors; }
 
-    bool DeleteMode() const { return m_deleteMode; }
+    bool deleteMode() const { return m_deleteMode; }
     // The colours of the swatches in palette order.
-    QList<platform::COLORREF> SwatchColors() const;
-    platform::COLORREF RecentColor() const;
+    QList<platform::COLORREF> swatchColors() const;
+    platform::COLORREF recentColor() const;
     // Columns of the swatch grid for the current width.
     int Columns() const;
 
@@ -92,15 +92,15 @@ protected:
 
 private:
     bool LoadPalette();
-    void BuildDefaultPalette();
+    void buildDefaultPalette();
     void LayoutSwatches();
     void AddColorToPalette(platform::COLORREF colour);
     bool addSwatch(platform::COLORREF colour);
     void SetDeleteMode(bool on);
-    void SetRecentColor(platform::COLORREF colour);
-    bool HasSwatch(platform::COLORREF colour) const;
+    void setRecentColor(platform::COLORREF colour);
+    bool hasSwatch(platform::COLORREF colour) const;
     bool looksLikePalette() const;
-    void KeepUnreadablePalette();
+    void keepUnreadablePalette();
     void refreshView();
 
     RequestSender m_send;

@@ -64,7 +64,7 @@ bool DlgPickIdeaWidth::SetWidth(int width)
 void DlgPickIdeaWidth::send()
 {
     if (m_send)
-        m_send(PickerRequests::ChangeIdeaWidth(m_trackbar->value()));
+        m_send(pickerrequests::ChangeIdeaWidth(m_trackbar->value()));
 }
 
 void DlgPickIdeaWidth::OnResetToAuto()

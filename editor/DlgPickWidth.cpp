@@ -59,6 +59,6 @@ void DlgPickWidth::OnSampleClick(int handle, int)
         if (m_canvas->GetCurrentHandle() != handle || m_canvas->GetObjectType() != kTypeLine)
             return;
         if (m_send)
-            m_send(PickerRequests::ChangeLineWidth(m_canvas->GetLineWidth()));
+            m_send(pickerrequests::ChangeLineWidth(m_canvas->GetLineWidth()));
     });
 }

@@ -25,7 +25,7 @@ DlgPickZoom::DlgPickZoom(RequestSender send, ZoomSource activeCardZoom, QWidget 
 {
     m_oneToOne = new QPushButton(QStringLiteral("1:1"), this);
     m_trackbar = new PickerTrackbar([this] { OnTrackReleased(); }, this);
-    m_trackbar->setRange(PickerRequests::kMinZoomPercent, PickerRequests::kMaxZoomPercent);
+    m_trackbar->setRange(pickerrequests::kMinZoomPercent, pickerrequests::kMaxZoomPercent);
     m_trackbar->setTickInterval(kTickStep);
     m_trackbar->setPageStep(10);
     m_trackbar->setValue(kOneToOne);
@@ -53,7 +53,7 @@ void DlgPickZoom::OnTrackReleased()
 {
     guarded(kPlaceTrackReleased, [&] {
         if (m_send)
-            m_send(PickerRequests::Zoom(m_trackbar->value()));
+            m_send(pickerrequests::Zoom(m_trackbar->value()));
     });
 }
 
@@ -61,7 +61,7 @@ void DlgPickZoom::OnOneToOne()
 {
     guarded(kPlaceOneToOne, [&] {
         if (m_send)
-            m_send(PickerRequests::Zoom(kOneToOne));
+            m_send(pickerrequests::Zoom(kOneToOne));
         m_trackbar->setValue(kOneToOne);
     });
 }
@@ -72,7 +72,7 @@ bool DlgPickZoom::SyncFromActiveCard()
     if (!zoom)
         return false;
     // The trackbar's range keeps the position within 1 to 200.
-    const double percent = std::clamp(*zoom * 100.0, 0.0, double(PickerRequests::kMaxZoomPercent));
+    const double percent = std::clamp(*zoom * 100.0, 0.0, double(pickerrequests::kMaxZoomPercent));
     m_trackbar->setValue(int(percent));
     return true;
 }

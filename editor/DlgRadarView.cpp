@@ -48,12 +48,12 @@ DlgRadarView::~DlgRadarView()
     m_view = nullptr;
 }
 
-QString DlgRadarView::HideRequest()
+QString DlgRadarView::hideRequest()
 {
     return toRequest(requests::RadarClicked{QStringLiteral("HideRadar"), {}, {}});
 }
 
-QString DlgRadarView::RelocationRequest(int left, int top)
+QString DlgRadarView::relocationRequest(int left, int top)
 {
     return toRequest(requests::RadarClicked{QStringLiteral("Relocation"), double(left), double(top)});
 }
@@ -146,7 +146,7 @@ void DlgRadarView::OnCanvasMouseUp(int button, int, int, int)
 {
     platform::guarded(kPlaceMouse, [&] {
         if (button == kRightButton) {
-            m_send(HideRequest());
+            m_send(hideRequest());
             // The radar lives in a popup: hiding that is what a right click
             // promises.
             if (window() != this)
@@ -156,7 +156,7 @@ void DlgRadarView::OnCanvasMouseUp(int button, int, int, int)
         int l = 0, t = 0, r = 0, b = 0;
         if (!selectViewport(l, t, r, b))
             return;
-        m_send(RelocationRequest(int(l * m_cardZoom), int(t * m_cardZoom)));
+        m_send(relocationRequest(int(l * m_cardZoom), int(t * m_cardZoom)));
     });
 }
 

@@ -38,14 +38,14 @@ public:
 
     platform::CMetaDraw &canvas() { return *m_canvas; }
     platform::canvas::CanvasView &view() { return *m_view; }
-    int ViewportHandle() const { return m_viewport; }
-    int OutlineHandle() const { return m_outline; }
+    int viewportHandle() const { return m_viewport; }
+    int outlineHandle() const { return m_outline; }
     // The card zoom of the last refresh (never below or at 0).
     float CardZoom() const { return m_cardZoom; }
 
     // The requests the radar sends.
-    static QString HideRequest();
-    static QString RelocationRequest(int left, int top);
+    static QString hideRequest();
+    static QString relocationRequest(int left, int top);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

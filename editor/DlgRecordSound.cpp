@@ -83,7 +83,7 @@ DlgRecordSound::DlgRecordSound(QWidget *parent, platform::VoiceDevice &device, c
     guardedClick(m_record, kPlaceRecorder, &DlgRecordSound::Record);
     guardedClick(m_stop, kPlaceRecorder, &DlgRecordSound::Stop);
     guardedClick(m_play, kPlaceRecorder, &DlgRecordSound::Play);
-    connect(m_save, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceSave, [this] { SaveRecording(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceSave, [this] { saveRecording(); }); });
     connect(m_load, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceLoad, [this] { LoadFromFile(); }); });
     connect(&m_device, &platform::VoiceDevice::samples, this, [this](const QByteArray &pcm) { takeSamples(pcm); });
     connect(&m_device, &platform::VoiceDevice::inputFailed, this, [this](const QString &reason) {
@@ -95,10 +95,10 @@ DlgRecordSound::DlgRecordSound(QWidget *parent, platform::VoiceDevice &device, c
         updateControls();
     });
     m_elapsedTimer.setInterval(100);
-    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { m_elapsed->setText(ElapsedText()); });
+    connect(&m_elapsedTimer, &QTimer::timeout, this, [this] { m_elapsed->setText(elapsedText()); });
 
     if (!m_device.hasInput())
-        setStatus(NoInputText());
+        setStatus(noInputText());
     else
         setStatus(QStringLiteral("Press Record and speak; Stop ends the recording."));
     updateControls();
@@ -115,9 +115,9 @@ DlgRecordSound::~DlgRecordSound()
     dropRecordingFile();
 }
 
-QString DlgRecordSound::StatusText() const { return m_status->text(); }
+QString DlgRecordSound::statusText() const { return m_status->text(); }
 
-QString DlgRecordSound::ElapsedText() const
+QString DlgRecordSound::elapsedText() const
 {
     return minutesAndSeconds(m_writer ? m_clock.elapsed() : m_recordedMs);
 }
@@ -131,7 +131,7 @@ void DlgRecordSound::updateControls()
     m_stop->setEnabled(m_writer || m_playing);
     m_play->setEnabled(m_recorded && !m_writer && !m_playing);
     m_save->setEnabled(m_writer || m_recorded);
-    m_elapsed->setText(ElapsedText());
+    m_elapsed->setText(elapsedText());
 }
 
 void DlgRecordSound::dropRecordingFile()
@@ -196,7 +196,7 @@ void DlgRecordSound::takeSamples(const QByteArray &pcm)
     }
     if (m_writer->full()) {
         finishRecording();
-        setStatus(LimitText());
+        setStatus(limitText());
     }
 }
 
@@ -247,7 +247,7 @@ void DlgRecordSound::Play()
     updateControls();
 }
 
-bool DlgRecordSound::SaveRecording()
+bool DlgRecordSound::saveRecording()
 {
     finishRecording();
     platform::UiServices &ui = platform::ui();

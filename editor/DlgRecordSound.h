@@ -38,25 +38,25 @@ public:
     void Play();
     // "Save Voice Recording": false, with a box, when nothing was recorded
     // or the file could not be put in place (the dialog stays open).
-    bool SaveRecording();
+    bool saveRecording();
     // "Load Sound From File": false when cancelled or refused.
     bool LoadFromFile();
 
-    bool IsRecording() const { return m_writer != nullptr; }
-    QString StatusText() const;
-    QString ElapsedText() const;
-    QPushButton *RecordButton() const { return m_record; }
-    QPushButton *PlayButton() const { return m_play; }
-    QPushButton *SaveButton() const { return m_save; }
-    QPushButton *LoadButton() const { return m_load; }
+    bool isRecording() const { return m_writer != nullptr; }
+    QString statusText() const;
+    QString elapsedText() const;
+    QPushButton *recordButton() const { return m_record; }
+    QPushButton *playButton() const { return m_play; }
+    QPushButton *saveButton() const { return m_save; }
+    QPushButton *loadButton() const { return m_load; }
     // The recording's private file while one exists (else empty).
-    QString RecordingFile() const { return m_recordingFile; }
+    QString recordingFile() const { return m_recordingFile; }
 
-    static QString NoInputText()
+    static QString noInputText()
     {
         return QStringLiteral("No sound input device was found. You can still load a WAV file.");
     }
-    static QString LimitText() { return QStringLiteral("The recording stopped at its limit of five minutes."); }
+    static QString limitText() { return QStringLiteral("The recording stopped at its limit of five minutes."); }
 
 protected:
     void keyPressEvent(QKeyEvent *event) override;

@@ -28,12 +28,12 @@ bool isPicture(QFile &file)
 Verdict Check(const QString &path)
 {
     QFile file(path);
-    if (!CheckRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
+    if (!checkRegularFile(path) || !file.open(QIODevice::ReadOnly)) {
         platform::ui().message(QStringLiteral("Unable to access file required to add"));
         return Verdict::Refused;
     }
     const QByteArray head = file.peek(kHeaderBytes);
-    if (!platform::canvas::DrawingFormat::hasMagic(head) && !isPicture(file)) {
+    if (!platform::canvas::drawingformat::hasMagic(head) && !isPicture(file)) {
         platform::ui().message(QStringLiteral("'%1' is neither a picture nor a drawing of this program, "
                                               "so it cannot be added to the card.")
                                    .arg(path));
@@ -41,7 +41,7 @@ Verdict Check(const QString &path)
     }
     const qint64 size = file.size();
     file.close();
-    return ComplexEnhancer::ConfirmLargeFile(size) ? Verdict::Accept : Verdict::Declined;
+    return ComplexEnhancer::confirmLargeFile(size) ? Verdict::Accept : Verdict::Declined;
 }
 
 } // namespace droppedfile

@@ -24,7 +24,7 @@ bool HasDsigTable(const QByteArray &bytes)
     return false;
 }
 
-bool HasDsigTableInFile(const QString &path)
+bool hasDsigTableInFile(const QString &path)
 {
     QFile file(path);
     if (!QFileInfo(path).isFile() || !file.open(QIODevice::ReadOnly))

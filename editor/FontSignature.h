@@ -11,4 +11,4 @@ bool HasDsigTable(const QByteArray &bytes);
 
 // The same for the font file at `path`, reading only its table directory.
 // A file that cannot be opened or read counts as unsigned.
-bool HasDsigTableInFile(const QString &path);
+bool hasDsigTableInFile(const QString &path);

@@ -23,16 +23,16 @@ public:
     virtual ~IdeaEditHost();
     // The widget the canvas's window coordinates (CMetaDraw::ToWindowX/Y)
     // are counted in. The editor lies over it, as its child, while it edits.
-    virtual QWidget *EditSurface() = 0;
+    virtual QWidget *editSurface() = 0;
     // The learner clicked into the editor: the window's current object
     // becomes this idea and its last mouse-down is now.
-    virtual void EditorActivated(Idea &idea) = 0;
+    virtual void editorActivated(Idea &idea) = 0;
     // The window's own copy of the mode ("IdeaEditDefineThisAsTemplate"
     // drops back to navigation).
     virtual void SetLocalMode(int mode) = 0;
     // A command of the card's view (zoom, centring, Auto Arrange) chosen
     // while the text is edited: the window finishes the edit and runs it.
-    virtual void RunViewCommand(const QString &command) = 0;
+    virtual void runViewCommand(const QString &command) = 0;
 };
 
 class IdeaEditServices
@@ -44,7 +44,7 @@ public:
     // The settings in force (AutoJoin, ReturnTriggersCtrlMTF,
     // ResizableEdgeToEditTextTF, FastAssociation, the new-idea font).
     virtual const InstanceData &Settings() const = 0;
-    virtual void SetAutoJoin(bool on) = 0;
+    virtual void setAutoJoin(bool on) = 0;
     // The program-wide mode (ProgramController::SetMode).
     virtual void SetMode(int mode, int submode) = 0;
     // A transient notice for `ms` milliseconds.
@@ -56,11 +56,11 @@ public:
     virtual bool UndoRunning() const = 0;
     // Shows or removes " - Undo/Redo Mode" at the end of the main window's
     // title.
-    virtual void SetUndoRedoTitle(bool on) = 0;
+    virtual void setUndoRedoTitle(bool on) = 0;
     // "TextEditSymbols": the math symbol tool bar, inserting into `edit`.
-    virtual void ShowMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit) = 0;
+    virtual void showMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit) = 0;
     // The edit ended: the tool bar goes out of sight and inserts nowhere.
-    virtual void HideMathSymbols() = 0;
+    virtual void hideMathSymbols() = 0;
     // Milliseconds on a clock that never steps back (elapsed times of the
     // editor's periods must not be fooled by a change of the wall clock).
     virtual std::int64_t ElapsedMs() const = 0;

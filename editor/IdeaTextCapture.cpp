@@ -9,7 +9,7 @@ IdeaTextCapture::~IdeaTextCapture() = default;
 
 DlgOffscreenCapture::Settings IdeaTextCapture::currentSettings()
 {
-    const ModelSettings settings = CurrentModelSettings();
+    const ModelSettings settings = currentModelSettings();
     DlgOffscreenCapture::Settings s;
     if (!settings.TextNewIdeaTextFontFace.isEmpty())
         s.newIdeaFontFace = settings.TextNewIdeaTextFontFace;
@@ -68,13 +68,13 @@ bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QI
     if (const Rendered *kept = m_rendered.object(key)) {
         picture = kept->picture;
         background = kept->background;
-        idea.SetTextArea(kept->right, kept->bottom);
+        idea.setTextArea(kept->right, kept->bottom);
         return true;
     }
     picture = control.RenderIdeaText(look, background);
     if (picture.isNull())
         return false;
-    idea.SetTextArea(look.right, look.bottom);
+    idea.setTextArea(look.right, look.bottom);
     auto rendered = std::make_unique<Rendered>(Rendered{picture, background, look.right, look.bottom});
     m_rendered.insert(key, rendered.release(), std::max<qsizetype>(1, picture.sizeInBytes() / 1024));
     return true;

@@ -60,35 +60,35 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
     ProgramController &pc = window.Controller();
     m_services = std::make_unique<ProgramIdeaEditServices>(pc, &window);
     m_editor = std::make_unique<DlgIdeaEdit>(*m_services, &window);
-    m_services->SetMathSymbols(
+    m_services->setMathSymbols(
         [this](DlgIdeaEdit &, platform::CIdeaRichEdit &edit) {
             if (!m_mathSymbols)
                 m_mathSymbols = new CMathSymbolsDlg(&m_window, platform::AppPaths::programFolder() + QStringLiteral("Symbols.dat"));
-            m_mathSymbols->ShowFor(&edit, symbolsButtonOnScreen(m_window));
+            m_mathSymbols->showFor(&edit, symbolsButtonOnScreen(m_window));
         },
         [this] {
             if (m_mathSymbols) {
-                m_mathSymbols->SetTarget(nullptr);
+                m_mathSymbols->setTarget(nullptr);
                 m_mathSymbols->hide();
             }
         });
 
     // Notices stand beside the active card's objects, never over them.
-    DlgTempMessage::SetWorkFinder([this] {
+    DlgTempMessage::setWorkFinder([this] {
         DlgTempMessage::WorkOnScreen work;
         DlgChild *child = DlgChild::Of(m_window.CurrentCardWindow());
         if (!child || !child->isVisible())
             return work;
-        const QWidget *viewport = child->CanvasWidget().viewport();
+        const QWidget *viewport = child->canvasWidget().viewport();
         const QPoint origin = viewport->mapToGlobal(QPoint(0, 0));
         work.view = viewport->rect().translated(origin);
-        const QRect objects = child->CanvasWidget().visibleObjectsArea();
+        const QRect objects = child->canvasWidget().visibleObjectsArea();
         if (!objects.isEmpty())
             work.objects = objects.translated(origin);
         return work;
     });
 
-    pc.SetSoundRecorderWindow([this, &pc] {
+    pc.setSoundRecorderWindow([this, &pc] {
         platform::QtVoiceDevice device;
         DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Settings().WorkingDirectory);
         return dialog.exec() == QDialog::Accepted ? dialog.GetPath() : QString();
@@ -114,19 +114,19 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
     };
     m_pickers = std::make_unique<PickerPopups>(*window.GetDockControl(), std::move(sources));
     QObject::connect(window.GetDockControl(), &platform::DockFrame::dockEvent, m_pickers.get(),
-                     [this](const platform::DockEvent &event) { m_pickers->OnDockEvent(event); });
+                     [this](const platform::DockEvent &event) { m_pickers->onDockEvent(event); });
 
-    DlgChild::SetIdeaEditor(m_editor.get());
-    window.SetPickers(this);
+    DlgChild::setIdeaEditor(m_editor.get());
+    window.setPickers(this);
 }
 
 MainEditorWindows::~MainEditorWindows()
 {
-    m_window.Controller().SetSoundRecorderWindow({});
-    DlgTempMessage::SetWorkFinder(nullptr);
+    m_window.Controller().setSoundRecorderWindow({});
+    DlgTempMessage::setWorkFinder(nullptr);
     if (m_window.Pickers() == this)
-        m_window.SetPickers(nullptr);
-    DlgChild::SetIdeaEditor(nullptr);
+        m_window.setPickers(nullptr);
+    DlgChild::setIdeaEditor(nullptr);
     m_editor->HideEditor();
     // The tool bar keeps its set now, while the program folder is still the
     // one it was read from.
@@ -135,7 +135,7 @@ MainEditorWindows::~MainEditorWindows()
 
 void MainEditorWindows::QueueAddedColour(platform::COLORREF colour)
 {
-    DlgPickColor &palette = m_pickers->MakeColorPicker();
+    DlgPickColor &palette = m_pickers->makeColorPicker();
     palette.QueueAddedColor(colour);
     palette.TakeAddedColors();
 }
@@ -143,6 +143,6 @@ void MainEditorWindows::QueueAddedColour(platform::COLORREF colour)
 bool MainEditorWindows::SyncZoomPicker()
 {
     if (!m_pickers->ZoomPicker())
-        m_pickers->CreatePopups();
+        m_pickers->createPopups();
     return m_pickers->ZoomPicker()->SyncFromActiveCard();
 }

@@ -13,7 +13,7 @@ bool overlaps(int a0, int a1, int b0, int b1)
 
 } // namespace
 
-Direction DirectionOf(const QString &command)
+Direction directionOf(const QString &command)
 {
     static const struct {
         const char *ending;
@@ -28,7 +28,7 @@ Direction DirectionOf(const QString &command)
     return Direction::None;
 }
 
-QPoint NewIdeaPoint(Direction direction, const platform::canvas::Bounds &b)
+QPoint newIdeaPoint(Direction direction, const platform::canvas::Bounds &b)
 {
     switch (direction) {
     case Direction::Down:
@@ -47,7 +47,7 @@ QPoint NewIdeaPoint(Direction direction, const platform::canvas::Bounds &b)
     return {b.left, b.top};
 }
 
-bool LiesInDirection(Direction direction, const platform::canvas::Bounds &f, const platform::canvas::Bounds &o)
+bool liesInDirection(Direction direction, const platform::canvas::Bounds &f, const platform::canvas::Bounds &o)
 {
     const bool horizontal = overlaps(f.left, f.right, o.left, o.right);
     const bool vertical = overlaps(f.top, f.bottom, o.top, o.bottom);

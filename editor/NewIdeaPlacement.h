@@ -12,7 +12,7 @@ namespace newidea {
 enum class Direction { None, Down, Top, Right, Left, More, Parent };
 
 // The direction a command's name ends in; None for any other ending.
-Direction DirectionOf(const QString &command);
+Direction directionOf(const QString &command);
 
 // The gap between an idea and the one placed beside it.
 constexpr int kGap = 30;
@@ -22,11 +22,11 @@ constexpr int kGap = 30;
 // left (above it). Left and Top may give negative coordinates near the
 // drawing's edge; the canvas takes them. Parent and None give `from`'s
 // top-left (they place nothing).
-QPoint NewIdeaPoint(Direction direction, const platform::canvas::Bounds &from);
+QPoint newIdeaPoint(Direction direction, const platform::canvas::Bounds &from);
 
 // True when `other` lies wholly beyond `from` in the direction and overlaps
 // it across that direction (More counts as Down).
-bool LiesInDirection(Direction direction, const platform::canvas::Bounds &from,
+bool liesInDirection(Direction direction, const platform::canvas::Bounds &from,
                      const platform::canvas::Bounds &other);
 
 } // namespace newidea

@@ -45,7 +45,7 @@ PickerPopups::PickerPopups(platform::DockFrame &frame, Sources sources, QObject 
 
 PickerPopups::~PickerPopups() = default;
 
-QString PickerPopups::ColorPopupForTool(const QString &toolName)
+QString PickerPopups::colorPopupForTool(const QString &toolName)
 {
     for (const ColorTool &c : kColorTools)
         if (toolName == QStringView(c.tool))
@@ -64,7 +64,7 @@ void PickerPopups::host(std::unique_ptr<CDSWnd> &host, Picker *picker, const QSt
         p->setHostedObject(host.get());
 }
 
-void PickerPopups::CreatePopups()
+void PickerPopups::createPopups()
 {
     platform::guarded(kPlaceCreate, [&] {
         if (!m_zoom)
@@ -79,7 +79,7 @@ void PickerPopups::CreatePopups()
     });
 }
 
-DlgPickColor &PickerPopups::MakeColorPicker()
+DlgPickColor &PickerPopups::makeColorPicker()
 {
     if (m_color)
         return *m_color;
@@ -93,20 +93,20 @@ bool PickerPopups::ShowColorPickerInPopup(const QString &name)
 {
     bool shown = false;
     platform::guarded(kPlaceColorPopup, [&] {
-        MakeColorPicker();
+        makeColorPicker();
         platform::DockPopup *popup = m_frame.popup(name);
         if (!popup)
             return;
         popup->setHostedObject(m_colorHost.get());
-        m_colorHost->SetInPopup(true);
-        m_color->SetPopupType(name);
-        m_color->RefreshSwatches();
+        m_colorHost->setInPopup(true);
+        m_color->setPopupType(name);
+        m_color->refreshSwatches();
         shown = true;
     });
     return shown;
 }
 
-QString PickerPopups::ColorPopup() const
+QString PickerPopups::colorPopup() const
 {
     if (!m_colorHost || !m_colorHost->InPopup())
         return {};
@@ -125,18 +125,18 @@ bool PickerPopups::OnToolPopup(const QString &toolName)
         if (toolName == u"IdeaEditWidth") {
             known = true;
             if (!m_ideaWidth)
-                CreatePopups();
+                createPopups();
             const std::optional<int> width = m_sources.ideaEditorWidth ? m_sources.ideaEditorWidth() : std::nullopt;
             m_ideaWidth->SetWidth(width.value_or(-1));
         } else if (toolName == u"EditZoomPopup") {
             known = true;
             if (!m_zoom)
-                CreatePopups();
+                createPopups();
             m_zoom->SyncFromActiveCard();
         } else if (toolName == u"EditRadarView") {
             known = true;
             if (!m_radar)
-                CreatePopups();
+                createPopups();
             if (platform::CMetaDraw *card = m_sources.activeCardCanvas ? m_sources.activeCardCanvas() : nullptr)
                 m_radar->Refresh(*card);
         } else if (toolName == u"IdeaEnhancersLineWidthPopup") {
@@ -145,9 +145,9 @@ bool PickerPopups::OnToolPopup(const QString &toolName)
                 m_lineWidth = std::make_unique<DlgPickWidth>(m_sources.send);
                 host(m_lineWidthHost, m_lineWidth.get(), kLineWidthPopup);
             }
-        } else if (const QString popup = ColorPopupForTool(toolName); !popup.isEmpty()) {
+        } else if (const QString popup = colorPopupForTool(toolName); !popup.isEmpty()) {
             known = true;
-            MakeColorPicker();
+            makeColorPicker();
             if (!m_colorHost->InPopup())
                 ShowColorPickerInPopup(popup);
         }
@@ -162,11 +162,11 @@ void PickerPopups::OnPopupClosed(platform::DockPopup *popup)
             return;
         if (popup && popup->hostedObject() == m_colorHost.get())
             popup->setHostedObject(nullptr);
-        m_colorHost->SetInPopup(false);
+        m_colorHost->setInPopup(false);
     });
 }
 
-bool PickerPopups::OnDockEvent(const platform::DockEvent &event)
+bool PickerPopups::onDockEvent(const platform::DockEvent &event)
 {
     if (event.id == platform::DockEventId::ToolPopup && event.tool)
         return OnToolPopup(event.tool->name());

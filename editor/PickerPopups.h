@@ -40,7 +40,7 @@ public:
         DlgPickZoom::ZoomSource activeCardZoom;            // the current card window's zoom
         std::function<platform::CMetaDraw *()> activeCardCanvas; // null without a current card window
         std::function<std::optional<int>()> ideaEditorWidth;     // nothing while the editor is closed
-        QString paletteFile = DlgPickColor::DefaultPaletteFile();
+        QString paletteFile = DlgPickColor::defaultPaletteFile();
     };
 
     // `frame` must outlive this object or be destroyed with it.
@@ -51,7 +51,7 @@ public:
     // their popups ("fPickerCardZoom", "fPickerIdeaWidth",
     // "fPickerRadarViewNavigate"); a popup missing from the layout leaves its
     // picker unhosted.
-    void CreatePopups();
+    void createPopups();
     // Hands the colour palette to the popup `name`; false when the layout has
     // no such popup.
     bool ShowColorPickerInPopup(const QString &name);
@@ -62,22 +62,22 @@ public:
     void OnPopupClosed(platform::DockPopup *popup);
     // The frame's ToolPopup and PopupClosed events go to the two above;
     // true when the event was one of those.
-    bool OnDockEvent(const platform::DockEvent &event);
+    bool onDockEvent(const platform::DockEvent &event);
 
     // The colour palette, made when first asked for.
-    DlgPickColor &MakeColorPicker();
+    DlgPickColor &makeColorPicker();
 
     // The pickers, made on first use (null before).
     DlgPickColor *ColorPicker() const { return m_color.get(); }
     DlgPickZoom *ZoomPicker() const { return m_zoom.get(); }
-    DlgPickIdeaWidth *IdeaWidthPicker() const { return m_ideaWidth.get(); }
-    DlgPickWidth *LineWidthPicker() const { return m_lineWidth.get(); }
-    DlgRadarView *RadarView() const { return m_radar.get(); }
+    DlgPickIdeaWidth *ideaWidthPicker() const { return m_ideaWidth.get(); }
+    DlgPickWidth *lineWidthPicker() const { return m_lineWidth.get(); }
+    DlgRadarView *radarView() const { return m_radar.get(); }
     // The popup holding the palette now; empty when none.
-    QString ColorPopup() const;
+    QString colorPopup() const;
 
     // The colour popup a tool opens; empty for any other tool.
-    static QString ColorPopupForTool(const QString &toolName);
+    static QString colorPopupForTool(const QString &toolName);
 
 private:
     template <typename Picker> void host(std::unique_ptr<CDSWnd> &host, Picker *picker, const QString &popup);

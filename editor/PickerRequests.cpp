@@ -4,7 +4,7 @@
 
 #include <algorithm>
 
-namespace PickerRequests {
+namespace pickerrequests {
 
 // The popup types are the picker command names the main window hands over
 // ("fPickerTextColor" and its siblings).
@@ -27,4 +27,4 @@ QString Zoom(int percent)
     return toRequest(requests::Zoom{std::max(percent, kMinZoomPercent)});
 }
 
-} // namespace PickerRequests
+} // namespace pickerrequests

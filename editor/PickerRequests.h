@@ -9,7 +9,7 @@
 // Takes one complete request text, as Request builds it.
 using RequestSender = std::function<void(const QString &request)>;
 
-namespace PickerRequests {
+namespace pickerrequests {
 
 // The lowest zoom, in per cent, a picker may ask for: a zoom of 0 would make
 // the card invisible and every later division by the zoom undefined.
@@ -27,4 +27,4 @@ QString ChangeLineWidth(float width);
 // "Zoom" with "Z" as "%d", the percentage raised to the floor above.
 QString Zoom(int percent);
 
-} // namespace PickerRequests
+} // namespace pickerrequests

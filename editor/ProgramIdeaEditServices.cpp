@@ -15,7 +15,7 @@ void ProgramIdeaEditServices::SendRequest(const QString &request) { m_controller
 
 const InstanceData &ProgramIdeaEditServices::Settings() const { return m_controller.Data(); }
 
-void ProgramIdeaEditServices::SetAutoJoin(bool on) { m_controller.Data().AutoJoin = on; }
+void ProgramIdeaEditServices::setAutoJoin(bool on) { m_controller.Data().AutoJoin = on; }
 
 void ProgramIdeaEditServices::SetMode(int mode, int submode) { m_controller.SetMode(mode, submode); }
 
@@ -28,26 +28,26 @@ void ProgramIdeaEditServices::NoteActivity() { m_controller.schedule().Timer().N
 
 bool ProgramIdeaEditServices::UndoRunning() const { return m_controller.flags().UndoRunning(); }
 
-void ProgramIdeaEditServices::SetUndoRedoTitle(bool on)
+void ProgramIdeaEditServices::setUndoRedoTitle(bool on)
 {
     if (!m_mainWindow)
         return;
     QString title = m_mainWindow->windowTitle();
-    const bool shown = title.endsWith(UndoRedoTitle());
+    const bool shown = title.endsWith(undoRedoTitle());
     if (on && !shown)
-        title += UndoRedoTitle();
+        title += undoRedoTitle();
     else if (!on && shown)
-        title.chop(UndoRedoTitle().size());
+        title.chop(undoRedoTitle().size());
     m_mainWindow->setWindowTitle(title);
 }
 
-void ProgramIdeaEditServices::ShowMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit)
+void ProgramIdeaEditServices::showMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit)
 {
     if (m_mathSymbols)
         m_mathSymbols(editor, edit);
 }
 
-void ProgramIdeaEditServices::HideMathSymbols()
+void ProgramIdeaEditServices::hideMathSymbols()
 {
     if (m_hideMathSymbols)
         m_hideMathSymbols();

@@ -23,7 +23,7 @@ public:
     ProgramIdeaEditServices(ProgramController &controller, QWidget *mainWindow);
     ~ProgramIdeaEditServices() override;
 
-    void SetMathSymbols(MathSymbols show, std::function<void()> hide)
+    void setMathSymbols(MathSymbols show, std::function<void()> hide)
     {
         m_mathSymbols = std::move(show);
         m_hideMathSymbols = std::move(hide);
@@ -31,17 +31,17 @@ public:
 
     void SendRequest(const QString &request) override;
     const InstanceData &Settings() const override;
-    void SetAutoJoin(bool on) override;
+    void setAutoJoin(bool on) override;
     void SetMode(int mode, int submode) override;
     void ShowNotice(const QString &text, int ms) override;
     void NoteActivity() override;
     bool UndoRunning() const override;
-    void SetUndoRedoTitle(bool on) override;
-    void ShowMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit) override;
-    void HideMathSymbols() override;
+    void setUndoRedoTitle(bool on) override;
+    void showMathSymbols(DlgIdeaEdit &editor, platform::CIdeaRichEdit &edit) override;
+    void hideMathSymbols() override;
     std::int64_t ElapsedMs() const override;
 
-    static QString UndoRedoTitle() { return QStringLiteral(" - Undo/Redo Mode"); }
+    static QString undoRedoTitle() { return QStringLiteral(" - Undo/Redo Mode"); }
 
 private:
     ProgramController &m_controller;

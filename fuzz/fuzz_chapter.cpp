@@ -21,21 +21,21 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         Card *higher = nullptr;
         chapter.NextCardAtDepth(chapter.CardAt(0), higher);
     }
-    chapter.ChildCards(nullptr);
+    chapter.childCards(nullptr);
     if (chapter.CardCount() > 1) {
-        chapter.MoveCard(chapter.CardAt(chapter.CardCount() - 1), chapter.CardAt(0), 1);
+        chapter.moveCard(chapter.CardAt(chapter.CardCount() - 1), chapter.CardAt(0), 1);
         std::vector<Card *> live;
         for (Card *card : chapter.Cards()) {
             if (!card->IsDeleted())
                 live.push_back(card);
         }
         std::reverse(live.begin(), live.end());
-        chapter.ReorderCards(live);
+        chapter.reorderCards(live);
     }
-    const QString once = chapter.BuildText().text;
+    const QString once = chapter.buildText().text;
     chapter.RenewAllUIDs();
     Chapter again;
     again.ReadText(once);
-    again.BuildText();
+    again.buildText();
     return 0;
 }

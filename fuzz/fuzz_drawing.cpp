@@ -18,7 +18,7 @@
 // The program sets the image reader's limit once at start-up; so does this.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    platform::canvas::PictureFormat::initImageReading();
+    platform::canvas::pictureformat::initImageReading();
     return 0;
 }
 
@@ -28,7 +28,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     using namespace platform::canvas;
     const QByteArray bytes = QByteArray::fromRawData(reinterpret_cast<const char *>(data), qsizetype(size));
     QString error;
-    auto objects = DrawingFormat::read(bytes, &error);
+    auto objects = drawingformat::read(bytes, &error);
     if (!objects) {
         if (error.isEmpty())
             std::abort(); // a refusal always says why
@@ -44,7 +44,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::abort(); // the same bytes read once must load
     QByteArray again;
     canvas.SaveObjects(again, kSaveAll, kFormatDrawing);
-    if (!DrawingFormat::read(again, &error))
+    if (!drawingformat::read(again, &error))
         std::abort(); // what we write we can read
     // Draw every picture, small, as a view showing the whole drawing would.
     QList<int> pictures;

@@ -36,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     params.client = QRect(0, 0, 320, 240);
     params.leftMargin = 10;
     params.rightMargin = 20;
-    const HtmlLayout layout = LayOutHtml(text, params, measurer);
+    const HtmlLayout layout = layOutHtml(text, params, measurer);
     if (layout.pieces.size() > text.size() + 1 || layout.links.size() > text.size())
         std::abort();
     for (const HtmlTextPiece &piece : layout.pieces)

@@ -14,9 +14,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     if (int(manifest.Entries().size()) > InstallManifest::kMaxEntries)
         __builtin_trap();
     for (const InstallManifest::Entry &entry : manifest.Entries())
-        if (!InstallManifest::IsRecordablePath(entry.path) || entry.size < 0)
+        if (!InstallManifest::isRecordablePath(entry.path) || entry.size < 0)
             __builtin_trap();
-    if (manifest.ToBytes() != bytes)
+    if (manifest.toBytes() != bytes)
         __builtin_trap();
     return 0;
 }

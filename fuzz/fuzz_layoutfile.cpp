@@ -8,16 +8,16 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
     LayoutContents read;
-    if (!read.FromText(fuzzText(data, size)))
+    if (!read.fromText(fuzzText(data, size)))
         return 0;
     if (read.chapterPaths.size() > LayoutContents::kMaxChapters ||
         read.openCards.size() > LayoutContents::kMaxOpenCards ||
         read.docking.size() > LayoutContents::kMaxDockingBytes ||
-        read.ExpandedKeys().size() > LayoutContents::kMaxExpandedItems)
+        read.expandedKeys().size() > LayoutContents::kMaxExpandedItems)
         std::abort();
     const QString written = read.ToText();
     LayoutContents again;
-    if (!again.FromText(written) || again.ToText() != written)
+    if (!again.fromText(written) || again.ToText() != written)
         std::abort();
     return 0;
 }

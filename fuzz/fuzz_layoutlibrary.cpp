@@ -9,10 +9,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size > std::size_t(layout_library::kMaxEntriesBytes))
+    if (size > std::size_t(layoutlibrary::kMaxEntriesBytes))
         return 0; // the file reader refuses these before reading
     const QByteArray bytes(reinterpret_cast<const char *>(data), qsizetype(size));
-    const layout_library::Entries entries = layout_library::readEntries(bytes);
+    const layoutlibrary::Entries entries = layoutlibrary::readEntries(bytes);
     if (entries.paths.size() > qsizetype(size / 10) + 1)
         std::abort(); // no element is shorter than "<a>x</a>" in two bytes a unit
     QString text;
@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         XmlWriteText(QStringLiteral("NewLLFilename"), path, text);
     }
     const QByteArray again(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    const layout_library::Entries read = layout_library::readEntries(again);
+    const layoutlibrary::Entries read = layoutlibrary::readEntries(again);
     if (read.paths != entries.paths || read.torn || read.skipped != 0)
         std::abort();
     return 0;

@@ -48,9 +48,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         const QString request = queue.Pop();
         if (request.isEmpty() || (!first && !request.startsWith(Request::kOpening)))
             std::abort();
-        RequestTypeOf(request);
-        RequestField(request, QStringLiteral("CompUIDOfCard"));
-        RequestInt(request, QStringLiteral("X"));
+        requestTypeOf(request);
+        requestField(request, QStringLiteral("CompUIDOfCard"));
+        requestInt(request, QStringLiteral("X"));
         // The reader takes each element once: never more fields than units.
         const RequestReader reader(request);
         if (reader.Count() > request.size())
@@ -67,8 +67,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Any value travels in one field of one request.
     queue.Send(Request(u"UpdateCardTitle").Text(QStringLiteral("Title"), text).Int(QStringLiteral("X"), 7));
     const QString request = queue.Pop();
-    if (!queue.IsEmpty() || RequestField(request, QStringLiteral("Title")) != text ||
-        RequestInt(request, QStringLiteral("X")) != 7 || RequestTypeOf(request) != u"UpdateCardTitle")
+    if (!queue.IsEmpty() || requestField(request, QStringLiteral("Title")) != text ||
+        requestInt(request, QStringLiteral("X")) != 7 || requestTypeOf(request) != u"UpdateCardTitle")
         std::abort();
     const RequestReader reader(request);
     if (reader.Type() != u"UpdateCardTitle" || reader.Count() != 2 || reader.Text(u"Title") != text ||

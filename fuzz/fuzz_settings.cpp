@@ -13,7 +13,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     ProgramSettings read;
     QStringList corrected;
     SettingsFile::Read(text, read, &corrected);
-    if (!SettingsFile::OutOfRange(read).isEmpty() || corrected.removeDuplicates() != 0
+    if (!SettingsFile::outOfRange(read).isEmpty() || corrected.removeDuplicates() != 0
         || read.data.ResizableEdgeToEditTextTF || read.recentFiles.size() > SettingsFile::kMaxRecentFiles)
         std::abort();
     const QString written = SettingsFile::Write(read);

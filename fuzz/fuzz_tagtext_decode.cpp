@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     // Encoding then decoding the input bytes gives them back.
     QString encoded;
     XmlEncodeBinary(data, std::uint32_t(size), encoded);
-    if (XmlDecodeBinaryToBytes(encoded) != QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)))
+    if (xmlDecodeBinaryToBytes(encoded) != QByteArray(reinterpret_cast<const char *>(data), qsizetype(size)))
         __builtin_trap();
     return 0;
 }

@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
         qsizetype viewNext = 0;
         if (!XmlNextElement(text, pos, viewTag, viewValue, viewNext) || viewNext != next || tag != viewTag
             || value != ((steps & 1) != 0 ? unescapedSlowly(viewValue) : viewValue.toString())
-            || XmlUnescaped(viewValue) != unescapedSlowly(viewValue))
+            || xmlUnescaped(viewValue) != unescapedSlowly(viewValue))
             __builtin_trap();
         pos = next;
         ++steps;
@@ -84,7 +84,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (;;) {
         QStringView tag, value;
         qsizetype next = 0;
-        if (!XmlNextElementInGrowingText(seen, pos, tag, value, next, growing)) {
+        if (!xmlNextElementInGrowingText(seen, pos, tag, value, next, growing)) {
             if (seen.size() == text.size())
                 break;
             seen = QStringView(text.constData(), std::min(text.size(), seen.size() + stride));

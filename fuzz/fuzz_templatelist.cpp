@@ -14,7 +14,7 @@
 
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    platform::canvas::PictureFormat::initImageReading();
+    platform::canvas::pictureformat::initImageReading();
     return 0;
 }
 

@@ -9,18 +9,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size)
 {
-    if (size > std::size_t(TreeListRowFile::kMaxFileBytes))
+    if (size > std::size_t(treelistrowfile::kMaxFileBytes))
         return 0; // the loader refuses these before reading
     const QString text = fuzzText(data, size);
-    const auto rows = TreeListRowFile::read(text, 4);
+    const auto rows = treelistrowfile::read(text, 4);
     if (!rows)
         return 0;
     platform::TreeListModel model;
     model.setColumns(4);
     if (!model.importRows(*rows))
         return 0;
-    const QString written = TreeListRowFile::write(model.exportRows());
-    const auto again = TreeListRowFile::read(written, 4);
+    const QString written = treelistrowfile::write(model.exportRows());
+    const auto again = treelistrowfile::read(written, 4);
     if (!again || again->size() != rows->size())
         std::abort();
     for (std::size_t i = 0; i < rows->size(); ++i) {

@@ -13,7 +13,7 @@
 Assoc::Assoc() : CardObject(KindAssoc)
 {
     fields::setInitial(*this, fieldTable());
-    InitSchedule();
+    initSchedule();
 }
 
 fields::Table<Assoc> Assoc::fieldTable()
@@ -32,7 +32,7 @@ fields::Table<Assoc> Assoc::fieldTable()
          .canvasAt = 0,
          .results = {{Shown::Number, 1, u"0"}, {Shown::Interval, 2, u"N/A"}}},
         // Initially one interval from now, which only the constructor can
-        // work out (InitSchedule); 0 means never scheduled. On the canvas it
+        // work out (initSchedule); 0 means never scheduled. On the canvas it
         // is the same 32 bits as a signed integer.
         {.tag = u"tNextTest",
          .kind = Kind::UInt,
@@ -63,16 +63,16 @@ fields::Table<Assoc> Assoc::fieldTable()
     return kFields;
 }
 
-void Assoc::InitSchedule()
+void Assoc::initSchedule()
 {
     m_weight = kNewWeight;
     m_intervalIndex = 0;
-    m_nextTest = DueAfterInterval(NowSeconds(), 0);
+    m_nextTest = dueAfterInterval(NowSeconds(), 0);
 }
 
-std::uint32_t Assoc::DueAfterInterval(std::uint32_t base, int index)
+std::uint32_t Assoc::dueAfterInterval(std::uint32_t base, int index)
 {
-    const std::int64_t minutes = ModelServices::Intervals().IntervalMinutes(IntervalTable::Clamp(index));
+    const std::int64_t minutes = ModelServices::Intervals().intervalMinutes(IntervalTable::Clamp(index));
     const std::int64_t due = std::int64_t(base) + std::max<std::int64_t>(minutes, 0) * 60;
     return std::uint32_t(std::min<std::int64_t>(due, std::numeric_limits<std::uint32_t>::max()));
 }
@@ -81,31 +81,31 @@ std::int32_t Assoc::GetIntervalMinutes() const { return intervalMinutesAt(m_inte
 
 std::int32_t Assoc::intervalMinutesAt(int index)
 {
-    return ModelServices::Intervals().IntervalMinutes(IntervalTable::Clamp(index));
+    return ModelServices::Intervals().intervalMinutes(IntervalTable::Clamp(index));
 }
 
 void Assoc::ResetSchedule()
 {
-    InitSchedule();
+    initSchedule();
     SetModified(true);
 }
 
-void Assoc::SetNextTest(std::uint32_t seconds)
+void Assoc::setNextTest(std::uint32_t seconds)
 {
     m_nextTest = seconds;
     SetModified(true);
 }
 
-void Assoc::SetIntervalIndex(std::int32_t index)
+void Assoc::setIntervalIndex(std::int32_t index)
 {
     m_intervalIndex = fields::clamped(fieldTable(), &Assoc::m_intervalIndex, index);
     SetModified(true);
 }
 
-void Assoc::SetSchedule(std::uint32_t nextTest, std::int32_t intervalIndex)
+void Assoc::setSchedule(std::uint32_t nextTest, std::int32_t intervalIndex)
 {
-    SetNextTest(nextTest);
-    SetIntervalIndex(intervalIndex);
+    setNextTest(nextTest);
+    setIntervalIndex(intervalIndex);
 }
 
 void Assoc::SetWeight(std::int32_t weight)
@@ -114,19 +114,19 @@ void Assoc::SetWeight(std::int32_t weight)
     SetModified(true);
 }
 
-void Assoc::SetNormallyInvisible(bool invisible)
+void Assoc::setNormallyInvisible(bool invisible)
 {
     m_normallyInvisible = invisible;
     SetModified(true);
 }
 
-void Assoc::SetUIDLinkedTo(const QString &uidText)
+void Assoc::setUIDLinkedTo(const QString &uidText)
 {
     m_linkedTo = uidText;
     SetModified(true);
 }
 
-void Assoc::WriteOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
+void Assoc::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
 
 void Assoc::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {

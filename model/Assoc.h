@@ -39,25 +39,25 @@ public:
     // in seconds, worked out in 64 bits: a negative entry counts as 0 and a
     // sum past the 32-bit clock ends at its last second instead of wrapping.
     // The one schedule rule of new and tested associations alike.
-    static std::uint32_t DueAfterInterval(std::uint32_t base, int index);
+    static std::uint32_t dueAfterInterval(std::uint32_t base, int index);
     // Weight 40, IntervalIndex 0, next test one interval from now; marks.
     void ResetSchedule();
 
     // The revision state. Each setter marks the association modified, so
     // that a schedule test mode moves is never lost at exit.
-    std::uint32_t GetNextTest() const { return m_nextTest; } // 0: never scheduled
-    void SetNextTest(std::uint32_t seconds);
-    std::int32_t GetIntervalIndex() const { return m_intervalIndex; }
+    std::uint32_t getNextTest() const { return m_nextTest; } // 0: never scheduled
+    void setNextTest(std::uint32_t seconds);
+    std::int32_t getIntervalIndex() const { return m_intervalIndex; }
     // Clamped to 0 to 11.
-    void SetIntervalIndex(std::int32_t index);
-    void SetSchedule(std::uint32_t nextTest, std::int32_t intervalIndex);
-    std::int32_t GetWeight() const { return m_weight; }
+    void setIntervalIndex(std::int32_t index);
+    void setSchedule(std::uint32_t nextTest, std::int32_t intervalIndex);
+    std::int32_t getWeight() const { return m_weight; }
     void SetWeight(std::int32_t weight);
-    bool IsNormallyInvisible() const { return m_normallyInvisible; }
-    void SetNormallyInvisible(bool invisible);
+    bool isNormallyInvisible() const { return m_normallyInvisible; }
+    void setNormallyInvisible(bool invisible);
     // The UID text of the idea the arrow points to.
-    const QString &GetUIDLinkedTo() const { return m_linkedTo; }
-    void SetUIDLinkedTo(const QString &uidText);
+    const QString &getUIDLinkedTo() const { return m_linkedTo; }
+    void setUIDLinkedTo(const QString &uidText);
 
     TestState &test() { return m_test; }
     const TestState &test() const { return m_test; }
@@ -76,7 +76,7 @@ public:
     bool ComputeArrowPoints(CMetaDraw &canvas, std::array<QPoint, 4> &points);
     // The arrow from `start` to `end` stopping `targetLineWidth` short of
     // the target, bent by `curvePercent`: start, two middle points, end.
-    static std::array<QPoint, 4> ArrowPoints(QPoint start, QPoint end, int targetLineWidth, int curvePercent);
+    static std::array<QPoint, 4> arrowPoints(QPoint start, QPoint end, int targetLineWidth, int curvePercent);
     bool SaveMidpointOffsets(CMetaDraw &canvas);
     // The names of the arrow's four bend offsets in its named data.
     static const QString (&BendOffsetNames())[4];
@@ -89,13 +89,13 @@ public:
     bool AdoptCanvasLine(CMetaDraw &canvas, const UnboundCanvasEntry &connector, const UnboundCanvasEntry &arrow);
 
 protected:
-    void WriteOwnElements(QString &out) const override;
+    void writeOwnElements(QString &out) const override;
     void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void StoreOwnData(CMetaDraw &canvas) const override;
-    bool LoadOwnData(CMetaDraw &canvas) override;
+    void storeOwnData(CMetaDraw &canvas) const override;
+    bool loadOwnData(CMetaDraw &canvas) override;
 
 private:
-    void InitSchedule();
+    void initSchedule();
 
     // The initial values are the table's (fieldTable()).
     std::uint32_t m_nextTest = 0;

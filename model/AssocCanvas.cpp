@@ -26,16 +26,16 @@ QPoint midpoint(QPoint a, QPoint b) { return QPoint((a.x() + b.x()) / 2, (a.y() 
 
 const QString (&Assoc::BendOffsetNames())[4] { return kOffsets; }
 
-void Assoc::StoreOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
+void Assoc::storeOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
 
-bool Assoc::LoadOwnData(CMetaDraw &canvas)
+bool Assoc::loadOwnData(CMetaDraw &canvas)
 {
     fields::loadData(*this, fieldTable(), canvas);
     // Data without a schedule is not an association's.
     return m_nextTest != 0 && m_weight != 0;
 }
 
-std::array<QPoint, 4> Assoc::ArrowPoints(QPoint s, QPoint e, int w, int curvePercent)
+std::array<QPoint, 4> Assoc::arrowPoints(QPoint s, QPoint e, int w, int curvePercent)
 {
     // The head stops at the outside of the target's outline.
     if (w < std::abs(e.x() - s.x()))
@@ -60,7 +60,7 @@ bool Assoc::ComputeArrowPoints(CMetaDraw &canvas, std::array<QPoint, 4> &points)
     const int target = canvas.GetConnectorEnd(1);
     canvas.SetCurrentHandle(target);
     const int w = target ? int(canvas.GetLineWidth()) : 0;
-    points = ArrowPoints(ends[0], ends[1], w, CurrentModelSettings().AssocDefaultCurve);
+    points = arrowPoints(ends[0], ends[1], w, currentModelSettings().AssocDefaultCurve);
     return true;
 }
 
@@ -79,14 +79,14 @@ bool Assoc::CreateBetween(CMetaDraw &canvas, CardObject &from, CardObject &to)
         canvas.SetObjectVisible(false);
         canvas.SetLineEndOption(kArrowEnd, 2);
         SetHandles(connector, 0);
-        TagCanvasObjects(canvas);
+        tagCanvasObjects(canvas);
         return true;
     });
     if (ok && UpdateArrow(canvas, true))
         return true;
     // A connector without its arrow would stay tagged with a UID that no
     // card object has: the card discards the association.
-    DropCanvasObjectsAfterFailure(canvas, 1126);
+    dropCanvasObjectsAfterFailure(canvas, 1126);
     return false;
 }
 
@@ -100,7 +100,7 @@ bool Assoc::UpdateArrow(CMetaDraw &canvas, bool resetBend)
         int handle2 = 0;
         const int handle1 = GetHandles(&handle2);
         if (handle2 == 0 || !canvas.drawing().find(handle2)) {
-            const ModelSettings settings = CurrentModelSettings();
+            const ModelSettings settings = currentModelSettings();
             const int width = settings.AssocWidth;
             const platform::COLORREF colour = settings.AssocColor;
             handle2 = canvas.AddObject(kTypeCurve, p[0].x(), p[0].y(), p[3].x(), p[3].y());
@@ -196,7 +196,7 @@ bool Assoc::AdoptCanvasLine(CMetaDraw &canvas, const UnboundCanvasEntry &connect
     if (connector.type != kTypeConnector)
         return false;
     return OnCanvas(1125, [&] {
-        if (!AdoptFrame(canvas, connector, &arrow, m_nextTest == 0))
+        if (!adoptFrame(canvas, connector, &arrow, m_nextTest == 0))
             return false;
         canvas.SetCurrentHandle(connector.handle);
         const int target = canvas.GetConnectorEnd(1);

@@ -93,7 +93,7 @@ bool planCard(QStringView value, CapturedCardPlan &plan)
     while (XmlNextElement(value, pos, tag, element, next)) {
         pos = next;
         if (tag == kChapterName) {
-            plan.chapterPath = XmlUnescaped(element);
+            plan.chapterPath = xmlUnescaped(element);
         } else if (tag == kCount) {
             if (counted)
                 return false;
@@ -112,7 +112,7 @@ bool planCard(QStringView value, CapturedCardPlan &plan)
             const qint64 x = (elementNumber(element, kXPos) - 1) * plan.columnStep + capturedcard::kGridOrigin;
             const qint64 y = (elementNumber(element, kYPos) - 1) * plan.rowStep + capturedcard::kGridOrigin;
             const int index = int(plan.rtfs.size());
-            plan.rtfs.push_back(XmlUnescaped(XmlGetElement(element, kRtf, 0, false)));
+            plan.rtfs.push_back(xmlUnescaped(XmlGetElement(element, kRtf, 0, false)));
             plan.positions.emplace_back(clampIntoCard(x), clampIntoCard(y));
             ids[elementNumber(element, kIdeaId)] = Entry{index, elementNumber(element, kParentId)};
         }

@@ -50,11 +50,11 @@ CardObject *attachedObjectParentHolder(CardObject *object)
 
 } // namespace
 
-Card::Card() : m_uid(NewModelUID()) {}
+Card::Card() : m_uid(newModelUID()) {}
 
-Card::~Card() { DestroyObjects(); }
+Card::~Card() { destroyObjects(); }
 
-void Card::DestroyObjects()
+void Card::destroyObjects()
 {
     m_firstObject = nullptr;
     m_scratch.focusObject = nullptr;
@@ -63,7 +63,7 @@ void Card::DestroyObjects()
     m_objects.SetCount(0);
 }
 
-void Card::ResetFields()
+void Card::resetFields()
 {
     m_title.clear();
     m_parentUID = CompUID{};
@@ -81,23 +81,23 @@ void Card::ResetFields()
 
 void Card::AssignNewUID()
 {
-    m_uid = NewModelUID();
+    m_uid = newModelUID();
     m_modified = true;
-    TreeChanged();
+    treeChanged();
 }
 
-void Card::SetUID(const CompUID &uid)
+void Card::setUID(const CompUID &uid)
 {
     m_uid = uid;
     m_modified = true;
-    TreeChanged();
+    treeChanged();
 }
 
-void Card::SetParentUID(const CompUID &uid)
+void Card::setParentUID(const CompUID &uid)
 {
     m_parentUID = uid;
     m_modified = true;
-    TreeChanged();
+    treeChanged();
 }
 
 void Card::SetTitle(const QString &title)
@@ -113,13 +113,13 @@ const SBuffer &Card::PictureBytes() const
         // Twice the stored length always holds the bytes; only a drawing
         // beyond the buffer's 4 GiB or a lack of memory fails, and the load
         // has noted the first.
-        if (!CardObject::DecodeBinary(m_picture, m_pictureStored))
+        if (!CardObject::decodeBinary(m_picture, m_pictureStored))
             m_picture.Clear();
     }
     return m_picture;
 }
 
-void Card::SetPictureBytes(const QByteArray &bytes)
+void Card::setPictureBytes(const QByteArray &bytes)
 {
     m_pictureDecoded = true;
     m_pictureStored = QStringView();
@@ -130,13 +130,13 @@ void Card::SetPictureBytes(const QByteArray &bytes)
     m_modified = true;
 }
 
-void Card::SetBGColor(std::uint32_t colour)
+void Card::setBGColor(std::uint32_t colour)
 {
     m_bgColor = colour;
     m_modified = true;
 }
 
-void Card::SetPlainTextFirstIdea(const QString &text)
+void Card::setPlainTextFirstIdea(const QString &text)
 {
     m_plainTextFirstIdea = text;
     m_modified = true;
@@ -150,13 +150,13 @@ void Card::SetView(float picXOffs, float picYOffs, float zoomFactor)
     m_modified = true;
 }
 
-void Card::SetLastSavedFullPictureFilename(const QString &name)
+void Card::setLastSavedFullPictureFilename(const QString &name)
 {
     m_lastSavedPicture = name;
     m_modified = true;
 }
 
-CardObject *Card::ObjectAt(int index) const { return m_objects.At<CardObject>(index); }
+CardObject *Card::objectAt(int index) const { return m_objects.At<CardObject>(index); }
 
 CardObject *Card::AddObject(std::unique_ptr<CardObject> object)
 {
@@ -166,7 +166,7 @@ CardObject *Card::AddObject(std::unique_ptr<CardObject> object)
     return object.release();
 }
 
-std::unique_ptr<CardObject> Card::TakeObject(CardObject *object)
+std::unique_ptr<CardObject> Card::takeObject(CardObject *object)
 {
     const int index = object ? m_objects.IndexOf(object) : -1;
     if (index < 0)
@@ -177,7 +177,7 @@ std::unique_ptr<CardObject> Card::TakeObject(CardObject *object)
     if (m_scratch.focusObject == object)
         m_scratch.focusObject = nullptr;
     for (CardObject *other : Objects())
-        other->ForgetObject(object);
+        other->forgetObject(object);
     m_modified = true;
     return std::unique_ptr<CardObject>(object);
 }
@@ -186,9 +186,9 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
 {
     // A record describes the whole card: what the card held before goes, so
     // that reading twice never doubles the objects.
-    DestroyObjects();
-    ResetFields();
-    TreeChanged();
+    destroyObjects();
+    resetFields();
+    treeChanged();
     // Marks are used only for the very body they were gathered over.
     const TagMarks *marks = m_readingMarked && m_readingMarked->body.data() == body.data()
                                     && m_readingMarked->body.size() == body.size()
@@ -213,7 +213,7 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
     return true;
 }
 
-bool Card::ReadXmlSharing(const QString &owner, QStringView body, LoadReport *report)
+bool Card::readXmlSharing(const QString &owner, QStringView body, LoadReport *report)
 {
     m_readingFrom = &owner;
     const bool read = ReadXml(body, report);
@@ -221,11 +221,11 @@ bool Card::ReadXmlSharing(const QString &owner, QStringView body, LoadReport *re
     return read;
 }
 
-bool Card::ReadXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report)
+bool Card::readXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report)
 {
     const MarkedBody marked{body, marks};
     m_readingMarked = &marked;
-    const bool read = owner ? ReadXmlSharing(*owner, body, report) : ReadXml(body, report);
+    const bool read = owner ? readXmlSharing(*owner, body, report) : ReadXml(body, report);
     m_readingMarked = nullptr;
     return read;
 }
@@ -233,7 +233,7 @@ bool Card::ReadXmlMarked(const QString *owner, QStringView body, const TagMarks 
 bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
     if (tag == u"O") {
-        if (std::unique_ptr<CardObject> object = CardObject::FromRecord(value, report)) {
+        if (std::unique_ptr<CardObject> object = CardObject::fromRecord(value, report)) {
             if (m_objects.Add(object.get()))
                 object.release();
         }
@@ -254,11 +254,11 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
     } else if (tag == u"ZoomFactor") {
         m_zoom = readZoom(value, report);
     } else if (tag == u"PlainTextFirstIdea") {
-        m_plainTextFirstIdea = XmlUnescaped(value);
+        m_plainTextFirstIdea = xmlUnescaped(value);
     } else if (tag == u"Title") {
-        m_title = XmlUnescaped(value);
+        m_title = xmlUnescaped(value);
     } else if (tag == u"LastSavedFullPictureFilename") {
-        m_lastSavedPicture = XmlUnescaped(value); // written escaped
+        m_lastSavedPicture = xmlUnescaped(value); // written escaped
     } else if (tag == u"UIDFirstObject") {
         CompUID first;
         // A card whose last idea was deleted names none; it is read all the
@@ -306,12 +306,12 @@ void Card::WriteXml(QString &out)
     out += u"\r\n<Card>";
     for (const CardObject *object : Objects())
         object->WriteXml(out);
-    WriteFields(out);
+    writeFields(out);
     WriteExtraTags(out);
     out += u"\r\n</Card>\r\n";
 }
 
-void Card::WriteFields(QString &out) const
+void Card::writeFields(QString &out) const
 {
     XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
     XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
@@ -393,7 +393,7 @@ CardObject *Card::FindObjectByDrawNumber(int handle, bool includeDeleted) const
     return nullptr;
 }
 
-QList<CardObject *> Card::FindObjectsByDrawNumbers(const QList<int> &handles) const
+QList<CardObject *> Card::findObjectsByDrawNumbers(const QList<int> &handles) const
 {
     // The first live object naming a handle wins, as in the search above.
     QHash<int, CardObject *> byHandle;
@@ -426,7 +426,7 @@ CardObject *Card::FindObjectByUID(const CompUID &uid, bool includeDeleted) const
 int Card::IndexOfObjectByUID(const CompUID &uid) const
 {
     for (int i = 0; i < m_objects.GetCount(); ++i) {
-        if (ObjectAt(i)->GetUID() == uid)
+        if (objectAt(i)->GetUID() == uid)
             return i;
     }
     return -1;
@@ -435,7 +435,7 @@ int Card::IndexOfObjectByUID(const CompUID &uid) const
 CardObject *Card::NextObjectOfKind(int &position, int kind) const
 {
     for (int i = std::max(position + 1, 0); i < m_objects.GetCount(); ++i) {
-        CardObject *object = ObjectAt(i);
+        CardObject *object = objectAt(i);
         if (!object->IsDeleted() && (kind == 0 || object->Kind() == kind)) {
             position = i;
             return object;
@@ -454,7 +454,7 @@ bool Card::FindFirstIdea()
     return true;
 }
 
-bool Card::HasLiveIdea() const
+bool Card::hasLiveIdea() const
 {
     int position = -1;
     return NextObjectOfKind(position, CardObject::KindIdea) != nullptr;
@@ -479,7 +479,7 @@ void Card::UnscheduleAllItems()
 {
     for (CardObject *object : Objects()) {
         if (object->Kind() == CardObject::KindAssoc && !object->IsDeleted())
-            static_cast<Assoc *>(object)->SetSchedule(0, 0);
+            static_cast<Assoc *>(object)->setSchedule(0, 0);
     }
 }
 
@@ -489,12 +489,12 @@ void Card::RenewObjectUIDs()
         object->AssignNewUID(true);
 }
 
-QHash<quint64, int> Card::IndexByUID(PtrListView<Card> cards)
+QHash<quint64, int> Card::indexByUID(PtrListView<Card> cards)
 {
     QHash<quint64, int> index;
     index.reserve(cards.size());
     for (int i = cards.size() - 1; i >= 0; --i)
-        index.insert(UidKey(cards[i]->GetUID()), i);
+        index.insert(uidKey(cards[i]->GetUID()), i);
     return index;
 }
 
@@ -504,20 +504,20 @@ void Card::ReferencesToIndices(const QHash<quint64, int> &cardIndex)
         if (object->Kind() == CardObject::KindAssoc) {
             auto *assoc = static_cast<Assoc *>(object);
             CompUID target;
-            const int index = ParseCompUID(assoc->GetUIDLinkedTo(), target) ? IndexOfObjectByUID(target) : -1;
-            assoc->SetUIDLinkedTo(platform::num::fromInt(index));
+            const int index = ParseCompUID(assoc->getUIDLinkedTo(), target) ? IndexOfObjectByUID(target) : -1;
+            assoc->setUIDLinkedTo(platform::num::fromInt(index));
             continue;
         }
         if (object->Kind() == CardObject::KindHyperlink) {
             auto *link = static_cast<Hyperlink *>(object);
             // A link to a page has no card to translate.
-            const auto found = cardIndex.constFind(UidKey(link->GetCardUID()));
-            link->m_cardUIDIsPosition = link->IsWormhole() && found != cardIndex.constEnd();
+            const auto found = cardIndex.constFind(uidKey(link->getCardUID()));
+            link->m_cardUIDIsPosition = link->isWormhole() && found != cardIndex.constEnd();
             if (link->m_cardUIDIsPosition)
-                link->SetCardUID({std::uint32_t(found.value()), link->GetCardUID().uid2});
+                link->setCardUID({std::uint32_t(found.value()), link->getCardUID().uid2});
         }
         if (attachedObjectParentHolder(object))
-            object->SetParentUID({std::uint32_t(IndexOfObjectByUID(object->GetParentUID())), 0});
+            object->setParentUID({std::uint32_t(IndexOfObjectByUID(object->GetParentUID())), 0});
     }
 }
 
@@ -526,23 +526,23 @@ void Card::IndicesToReferences(PtrListView<Card> cards)
     for (CardObject *object : Objects()) {
         if (object->Kind() == CardObject::KindAssoc) {
             auto *assoc = static_cast<Assoc *>(object);
-            const CardObject *target = ObjectAt(platform::num::parseInt(assoc->GetUIDLinkedTo()));
-            assoc->SetUIDLinkedTo(target ? target->GetCompUID() : QString());
+            const CardObject *target = objectAt(platform::num::parseInt(assoc->getUIDLinkedTo()));
+            assoc->setUIDLinkedTo(target ? target->GetCompUID() : QString());
             continue;
         }
         if (object->Kind() == CardObject::KindHyperlink) {
             auto *link = static_cast<Hyperlink *>(object);
             if (link->m_cardUIDIsPosition) {
-                if (const Card *card = cards[int(link->GetCardUID().uid1)])
-                    link->SetCardUID(card->GetUID());
+                if (const Card *card = cards[int(link->getCardUID().uid1)])
+                    link->setCardUID(card->GetUID());
                 link->m_cardUIDIsPosition = false;
             }
         }
         if (attachedObjectParentHolder(object)) {
             // Position -1 (a parent that was not on the card) reads as no
             // object, and the link becomes 0, 0.
-            const CardObject *parent = ObjectAt(int(object->GetParentUID().uid1));
-            object->SetParentUID(parent ? parent->GetUID() : CompUID{});
+            const CardObject *parent = objectAt(int(object->GetParentUID().uid1));
+            object->setParentUID(parent ? parent->GetUID() : CompUID{});
         }
     }
 }

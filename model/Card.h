@@ -8,9 +8,9 @@
 // the Knowledge Tree, test mode's focus) lives in Scratch and marks nothing.
 //
 // Ownership: the card owns every object in its list, deleted ones too, and
-// destroys them with itself. AddObject takes an object; TakeObject hands one
+// destroys them with itself. AddObject takes an object; takeObject hands one
 // back. The first object and the focus object are raw pointers into the
-// list: TakeObject clears them when it takes the object they name, so they
+// list: takeObject clears them when it takes the object they name, so they
 // never outlive it.
 #include "model/CompUID.h"
 #include "model/PtrList.h"
@@ -75,12 +75,12 @@ public:
     // ReadXml for a `body` that lies within `owner` (a chapter file's text):
     // the stored drawing is then kept as a view into `owner`, which the card
     // shares (no copy) until its drawing changes or it is read again.
-    bool ReadXmlSharing(const QString &owner, QStringView body, LoadReport *report = nullptr);
-    // ReadXml, or ReadXmlSharing when `owner` is given, for a `body` whose
+    bool readXmlSharing(const QString &owner, QStringView body, LoadReport *report = nullptr);
+    // ReadXml, or readXmlSharing when `owner` is given, for a `body` whose
     // every "<" `marks` names, as the chapter's reader found them while it
     // looked for the record's end: the card's elements are then found
     // without searching its stored drawing a second time.
-    bool ReadXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report = nullptr);
+    bool readXmlMarked(const QString *owner, QStringView body, const TagMarks &marks, LoadReport *report = nullptr);
     // Appends the record; a deleted card writes nothing. A card without a
     // live idea is written with an empty UIDFirstObject, which the reader
     // reads back as a card without a first object, so that its title,
@@ -94,9 +94,9 @@ public:
     CompUID GetUID() const { return m_uid; }
     QString GetCompUID() const { return FormatCompUID(m_uid); }
     void AssignNewUID();
-    void SetUID(const CompUID &uid);
+    void setUID(const CompUID &uid);
     CompUID GetParentUID() const { return m_parentUID; }
-    void SetParentUID(const CompUID &uid);
+    void setParentUID(const CompUID &uid);
 
     const QString &Title() const { return m_title; }
     void SetTitle(const QString &title);
@@ -107,21 +107,21 @@ public:
     // until it is asked for here; an unchanged drawing is written back in
     // that stored form.
     const SBuffer &PictureBytes() const;
-    void SetPictureBytes(const QByteArray &bytes);
-    std::uint32_t GetBGColor() const { return m_bgColor; }
-    void SetBGColor(std::uint32_t colour);
+    void setPictureBytes(const QByteArray &bytes);
+    std::uint32_t getBGColor() const { return m_bgColor; }
+    void setBGColor(std::uint32_t colour);
     // The first 80 characters of the first idea as plain text.
-    const QString &GetPlainTextFirstIdea() const { return m_plainTextFirstIdea; }
-    void SetPlainTextFirstIdea(const QString &text);
+    const QString &getPlainTextFirstIdea() const { return m_plainTextFirstIdea; }
+    void setPlainTextFirstIdea(const QString &text);
     // The view the card was last shown with.
-    float GetPicXOffs() const { return m_picXOffs; }
-    float GetPicYOffs() const { return m_picYOffs; }
-    float GetZoomFactor() const { return m_zoom; }
+    float getPicXOffs() const { return m_picXOffs; }
+    float getPicYOffs() const { return m_picYOffs; }
+    float getZoomFactor() const { return m_zoom; }
     void SetView(float picXOffs, float picYOffs, float zoomFactor);
     // The full drawing cache's file name in the temp folder, without folder
     // and extension.
-    const QString &GetLastSavedFullPictureFilename() const { return m_lastSavedPicture; }
-    void SetLastSavedFullPictureFilename(const QString &name);
+    const QString &getLastSavedFullPictureFilename() const { return m_lastSavedPicture; }
+    void setLastSavedFullPictureFilename(const QString &name);
 
     // True when the card or any of its objects (deleted ones too, so that a
     // deletion is always saved) is modified.
@@ -146,26 +146,26 @@ public:
     // Every object in list order, deleted ones included.
     PtrListView<CardObject> Objects() const { return PtrListView<CardObject>(m_objects); }
     int ObjectCount() const { return m_objects.GetCount(); }
-    CardObject *ObjectAt(int index) const;
+    CardObject *objectAt(int index) const;
     // Takes ownership and appends; gives the object, or null (and destroys
     // it) when the list cannot grow.
     CardObject *AddObject(std::unique_ptr<CardObject> object);
     // Removes `object` from the list and gives it to the caller; null when it
     // is not this card's. The first object and the focus object are cleared
     // when they were it, and no other object keeps a pointer to it.
-    std::unique_ptr<CardObject> TakeObject(CardObject *object);
+    std::unique_ptr<CardObject> takeObject(CardObject *object);
 
     CardObject *FindObjectByDrawNumber(int handle, bool includeDeleted) const;
     // FindObjectByDrawNumber(handle, false) for each handle (null where none
     // is found), from one pass over the objects.
-    QList<CardObject *> FindObjectsByDrawNumbers(const QList<int> &handles) const;
+    QList<CardObject *> findObjectsByDrawNumbers(const QList<int> &handles) const;
     CardObject *FindObjectByUID(const CompUID &uid, bool includeDeleted) const;
     int IndexOfObjectByUID(const CompUID &uid) const;
     // The next live object after `position` (-1 for the start) of `kind`
     // (0 any); `position` moves to it. Null at the end.
     CardObject *NextObjectOfKind(int &position, int kind) const;
     bool FindFirstIdea();
-    bool HasLiveIdea() const;
+    bool hasLiveIdea() const;
     CardObject *GetFirstObject();
     // Must be an object of this card (else nothing changes); marks.
     void SetFirstObject(CardObject *object);
@@ -180,10 +180,10 @@ public:
     void ReferencesToIndices(const QHash<quint64, int> &cardIndex);
     void IndicesToReferences(PtrListView<Card> cards);
     // A card UID pair as one number, for lookups.
-    static quint64 UidKey(const CompUID &uid) { return (quint64(uid.uid1) << 32) | uid.uid2; }
-    // The positions of `cards` by UidKey; the first card of a repeated UID
+    static quint64 uidKey(const CompUID &uid) { return (quint64(uid.uid1) << 32) | uid.uid2; }
+    // The positions of `cards` by uidKey; the first card of a repeated UID
     // wins.
-    static QHash<quint64, int> IndexByUID(PtrListView<Card> cards);
+    static QHash<quint64, int> indexByUID(PtrListView<Card> cards);
 
     // --- the card on a canvas (CardCanvas.cpp). Every operation runs in the
     // exception guard with the canvas's events off, restoring them after.
@@ -206,7 +206,7 @@ public:
     // idea is first painted (a view makes the rest after its first frame),
     // and all of them before its drawing is saved, copied for export or
     // printed, so what it stores is the same.
-    void OweIdeaTexts(platform::CMetaDraw &canvas);
+    void oweIdeaTexts(platform::CMetaDraw &canvas);
     // Renders every live idea's text picture again; with `skipRendered`,
     // ideas whose picture is already a drawn picture and not measured keep it.
     void RedrawIdeaTexts(platform::CMetaDraw &canvas, bool skipRendered);
@@ -232,7 +232,7 @@ public:
     // After an undo or redo step: an idea this card made that the step took
     // away is no longer counted as created, and one it brought back counts
     // again.
-    void RecountCreatedIdeas();
+    void recountCreatedIdeas();
     // Removes all named data from every selected canvas object; the tag name
     // stays, and so do an arrow's four bend offsets.
     void ClearCanvasObjectData(platform::CMetaDraw &canvas);
@@ -285,7 +285,7 @@ public:
     // The same for each listed object in turn, as if deleted one by one (an
     // entry equal to the one before it is skipped), with the canvas walked
     // once at the end; the number of listed objects deleted.
-    int DeleteObjectsWithRules(platform::CMetaDraw &canvas, const QList<CardObject *> &objects);
+    int deleteObjectsWithRules(platform::CMetaDraw &canvas, const QList<CardObject *> &objects);
     bool CreateDefaultContent(platform::CMetaDraw &canvas);
     // Pastes a template card's body at (x, y) with new UIDs and fresh
     // schedules; the first idea pasted, or null.
@@ -300,16 +300,16 @@ public:
     // Bumped by every change that can move a card in any chapter's tree
     // (a parent or a UID); chapters compare it to know when their depths
     // are stale.
-    static std::uint64_t TreeEpoch() { return s_treeEpoch; }
-    static void TreeChanged() { ++s_treeEpoch; }
+    static std::uint64_t treeEpoch() { return s_treeEpoch; }
+    static void treeChanged() { ++s_treeEpoch; }
 
 private:
     friend class Chapter; // sets the depth it computes
 
     bool ReadElement(QStringView tag, QStringView value, LoadReport *report);
-    void WriteFields(QString &out) const;
-    void DestroyObjects();
-    void ResetFields();
+    void writeFields(QString &out) const;
+    void destroyObjects();
+    void resetFields();
 
     PtrList m_objects{55};
     CardObject *m_firstObject = nullptr;
@@ -325,9 +325,9 @@ private:
     QStringView m_pictureStored;
     QString m_pictureOwner;
     bool m_hasPictureStored = false;
-    // While ReadXmlSharing runs: the text its body lies in.
+    // While readXmlSharing runs: the text its body lies in.
     const QString *m_readingFrom = nullptr;
-    // While ReadXmlMarked runs: the body its marks describe.
+    // While readXmlMarked runs: the body its marks describe.
     struct MarkedBody
     {
         QStringView body;

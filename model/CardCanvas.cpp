@@ -107,7 +107,7 @@ bool Card::ShowOnCanvas(CMetaDraw &canvas, int, bool match)
         if (match)
             MatchCanvasObjects(canvas);
         if (!fromCache)
-            OweIdeaTexts(canvas);
+            oweIdeaTexts(canvas);
         shown = true;
     });
     return shown;
@@ -121,14 +121,14 @@ bool Card::MatchCanvasObjects(CMetaDraw &canvas)
             if (!object->IsDeleted())
                 object->SetHandles(0, 0);
         }
-        const CardObject *head = ObjectAt(0);
+        const CardObject *head = objectAt(0);
         const bool renewal = head && !head->OldTagname().isEmpty();
-        QHash<quint64, CardObject *> byUid = cardindex::LiveByUid(*this);
+        QHash<quint64, CardObject *> byUid = cardindex::liveByUid(*this);
         QHash<QString, CardObject *> byOldTag;
         if (renewal) {
             for (CardObject *object : Objects()) {
                 if (!object->IsDeleted() && !object->OldTagname().isEmpty())
-                    cardindex::InsertFirst(byOldTag, object->OldTagname(), object);
+                    cardindex::insertFirst(byOldTag, object->OldTagname(), object);
             }
         }
         auto retag = [&](int handle, const CardObject &object) {
@@ -149,7 +149,7 @@ bool Card::MatchCanvasObjects(CMetaDraw &canvas)
             if (renewal) {
                 found = byOldTag.take(entry.tag);
                 if (found) {
-                    found->SetOldTagname(QString());
+                    found->setOldTagname(QString());
                     retag(entry.handle, *found);
                 }
             }
@@ -180,7 +180,7 @@ void Card::BindObjectsToCanvas(CMetaDraw &canvas)
         QHash<QString, qsizetype> firstByTag;
         firstByTag.reserve(entries.size());
         for (qsizetype i = 0; i < entries.size(); ++i)
-            cardindex::InsertFirst(firstByTag, entries[i].tag, i);
+            cardindex::insertFirst(firstByTag, entries[i].tag, i);
         for (CardObject *object : Objects()) {
             const auto found = firstByTag.constFind(object->GetCompUID());
             if (found == firstByTag.cend()) {
@@ -228,7 +228,7 @@ bool needsTextPicture(const Idea &idea, const CMetaDraw &canvas, bool skipRender
 {
     if (!skipRendered || idea.Right() != 0)
         return true;
-    const auto *picture = canvas.drawing().find(idea.CanvasHandle(2));
+    const auto *picture = canvas.drawing().find(idea.canvasHandle(2));
     return !picture || picture->type != kTypePicture;
 }
 
@@ -241,7 +241,7 @@ bool intersects(const Bounds &a, const Bounds &b)
 bool inArea(const Idea &idea, const CMetaDraw &canvas, const Bounds &area)
 {
     for (int which : {1, 2}) {
-        const auto *drawn = canvas.drawing().find(idea.CanvasHandle(which));
+        const auto *drawn = canvas.drawing().find(idea.canvasHandle(which));
         if (drawn && intersects(drawn->bounds, area))
             return true;
     }
@@ -271,7 +271,7 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
         const QList<int> selected = canvas.drawing().selection();
         bool replaced = false;
         IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
-        const QHash<quint64, CardObject *> live = cardindex::LiveByUid(*owed.card);
+        const QHash<quint64, CardObject *> live = cardindex::liveByUid(*owed.card);
         QList<CompUID> still;
         for (const CompUID &uid : owed.ideas) {
             CardObject *object = live.value(cardindex::Key(uid));
@@ -282,8 +282,8 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
                 still.append(uid);
                 continue;
             }
-            const int before = idea.CanvasHandle(2);
-            if (renderTextPicture(idea, canvas, renderer) && idea.CanvasHandle(2) != before)
+            const int before = idea.canvasHandle(2);
+            if (renderTextPicture(idea, canvas, renderer) && idea.canvasHandle(2) != before)
                 replaced = replaced || selected.contains(before);
         }
         owed.ideas = still;
@@ -303,7 +303,7 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
 
 } // namespace
 
-void Card::OweIdeaTexts(CMetaDraw &canvas)
+void Card::oweIdeaTexts(CMetaDraw &canvas)
 {
     platform::guarded(1163, [&] {
         auto owed = std::make_shared<OwedIdeaTexts>();
@@ -414,8 +414,8 @@ void Card::CollectUnboundCanvasObjects(CMetaDraw &canvas, QList<UnboundCanvasEnt
         QHash<int, CardObject *> byHandle;
         byHandle.reserve(ObjectCount());
         for (CardObject *object : Objects()) {
-            if (!object->IsDeleted() && object->CanvasHandle(1) != 0)
-                cardindex::InsertFirst(byHandle, object->CanvasHandle(1), object);
+            if (!object->IsDeleted() && object->canvasHandle(1) != 0)
+                cardindex::insertFirst(byHandle, object->canvasHandle(1), object);
         }
         const auto &objects = canvas.drawing().objects();
         const qsizetype count = qsizetype(objects.size());
@@ -426,7 +426,7 @@ void Card::CollectUnboundCanvasObjects(CMetaDraw &canvas, QList<UnboundCanvasEnt
                 && object->GetCompUID() == drawn.tagName) {
                 object->scratch().bound1 = true;
                 ++i;
-                const int handle2 = object->CanvasHandle(2);
+                const int handle2 = object->canvasHandle(2);
                 if (handle2 != 0 && i < count && objects[size_t(i)].handle == handle2
                     && objects[size_t(i)].tagName == drawn.tagName) {
                     object->scratch().bound2 = true;
@@ -463,16 +463,16 @@ void Card::AdoptCanvasObjects(CMetaDraw &canvas, QList<UnboundCanvasEntry> &list
         QSet<int> taken;
         taken.reserve(2 * ObjectCount());
         for (const CardObject *object : Objects()) {
-            taken.insert(object->CanvasHandle(1));
-            taken.insert(object->CanvasHandle(2));
+            taken.insert(object->canvasHandle(1));
+            taken.insert(object->canvasHandle(2));
         }
         taken.remove(0);
-        const QHash<quint64, CardObject *> byUid = cardindex::LiveByUid(*this);
+        const QHash<quint64, CardObject *> byUid = cardindex::liveByUid(*this);
         auto original = [&](const UnboundCanvasEntry &entry) { return cardindex::ByTag(byUid, entry.tag); };
         auto bothBound = [](const CardObject *f) { return !f || (f->scratch().bound1 && f->scratch().bound2); };
         auto adopted = [&](std::unique_ptr<CardObject> object) {
-            taken.insert(object->CanvasHandle(1));
-            taken.insert(object->CanvasHandle(2));
+            taken.insert(object->canvasHandle(1));
+            taken.insert(object->canvasHandle(2));
             AddObject(std::move(object));
         };
 
@@ -535,13 +535,13 @@ void Card::AdoptCanvasObjects(CMetaDraw &canvas, QList<UnboundCanvasEntry> &list
                 std::unique_ptr<CardObject> object;
                 if (e.typeName == u"Assoc") {
                     auto assoc = std::make_unique<Assoc>();
-                    read = assoc->LoadFromCanvas(canvas, e.handle) && assoc->GetNextTest() != 0
-                        && assoc->GetWeight() != 0;
+                    read = assoc->LoadFromCanvas(canvas, e.handle) && assoc->getNextTest() != 0
+                        && assoc->getWeight() != 0;
                     ok = read && assoc->AdoptCanvasLine(canvas, e, partner);
                     object = std::move(assoc);
                 } else {
                     auto link = std::make_unique<Hyperlink>();
-                    read = link->LoadFromCanvas(canvas, e.handle) && !link->GetChapterFileORWebpageName().isEmpty();
+                    read = link->LoadFromCanvas(canvas, e.handle) && !link->getChapterFileORWebpageName().isEmpty();
                     ok = read && link->AdoptCanvasObjects(canvas, e, partner);
                     object = std::move(link);
                 }
@@ -568,12 +568,12 @@ bool Card::DeleteVanishedObjects(CMetaDraw &canvas, const QList<UnboundCanvasEnt
     bool completed = false;
     platform::guarded(1168, [&] {
         for (int i = ObjectCount() - 1; i >= 0; --i) {
-            CardObject *object = ObjectAt(i);
+            CardObject *object = objectAt(i);
             if (object->IsDeleted())
                 continue;
             const bool bound1 = object->scratch().bound1;
             const bool bound2 = object->scratch().bound2;
-            const bool hasHandle2 = object->CanvasHandle(2) != 0;
+            const bool hasHandle2 = object->canvasHandle(2) != 0;
             if (bound1) {
                 if (bound2 || !hasHandle2)
                     continue;
@@ -606,18 +606,18 @@ void Card::GiveParentlessObjectsFirstIdea(CMetaDraw &canvas)
         CardObject *first = GetFirstObject();
         if (!first)
             return;
-        const QHash<quint64, CardObject *> live = cardindex::LiveByUid(*this);
+        const QHash<quint64, CardObject *> live = cardindex::liveByUid(*this);
         bool changed = false;
         for (CardObject *object : Objects()) {
             if (object->IsDeleted() || !isAttachedKind(object->Kind())
                 || live.contains(cardindex::Key(object->GetParentUID())))
                 continue;
-            object->SetParentUID(first->GetUID());
+            object->setParentUID(first->GetUID());
             if (!changed)
                 UnselectAllObjects(canvas);
             changed = true;
             for (int which : {1, 2}) {
-                const int handle = object->CanvasHandle(which);
+                const int handle = object->canvasHandle(which);
                 if (isDrawnHandle(handle)) {
                     canvas.SetCurrentHandle(handle);
                     canvas.SetSelected(true);
@@ -674,8 +674,8 @@ void Card::RefitAssocArrows(CMetaDraw &canvas)
         for (CardObject *object : Objects()) {
             if (object->IsDeleted() || object->Kind() != CardObject::KindAssoc)
                 continue;
-            const auto *connector = canvas.drawing().find(object->CanvasHandle(1));
-            const auto *arrow = canvas.drawing().find(object->CanvasHandle(2));
+            const auto *connector = canvas.drawing().find(object->canvasHandle(1));
+            const auto *arrow = canvas.drawing().find(object->canvasHandle(2));
             if (!connector || connector->points.size() < 2)
                 continue;
             const bool fits = arrow && arrow->points.size() == 4 && arrow->points.front() == connector->points[0]
@@ -722,7 +722,7 @@ bool Card::SelectParentIdea(CMetaDraw &canvas, const CardObject &object)
     if (!parent || parent->Kind() != CardObject::KindIdea)
         return false;
     for (int which : {1, 2}) {
-        canvas.SetCurrentHandle(parent->CanvasHandle(which));
+        canvas.SetCurrentHandle(parent->canvasHandle(which));
         canvas.SetSelected(true);
     }
     return true;
@@ -735,8 +735,8 @@ void Card::SelectChildObjects(CMetaDraw &canvas, const CardObject &object)
         if (child->IsDeleted() || !isAttachedKind(child->Kind()) || !(child->GetParentUID() == object.GetUID()))
             continue;
         for (int which : {1, 2}) {
-            if (isDrawnHandle(child->CanvasHandle(which))) {
-                canvas.SetCurrentHandle(child->CanvasHandle(which));
+            if (isDrawnHandle(child->canvasHandle(which))) {
+                canvas.SetCurrentHandle(child->canvasHandle(which));
                 canvas.SetSelected(true);
             }
         }
@@ -770,8 +770,8 @@ void Card::OpenClickedObject(CMetaDraw &canvas, const std::function<void(const Q
             CardObject *object = FindObjectByDrawNumber(handle, false);
             if (!object)
                 continue;
-            const int handle1 = object->CanvasHandle(1);
-            const int handle2 = object->CanvasHandle(2);
+            const int handle1 = object->canvasHandle(1);
+            const int handle2 = object->canvasHandle(2);
             auto select = [&](int h, bool on) {
                 canvas.SetCurrentHandle(h);
                 canvas.SetSelected(on);

@@ -14,7 +14,7 @@ namespace cardindex {
 
 // Inserts unless the key is there already: the first entry wins.
 template <typename K, typename V, typename KeyArg, typename ValueArg>
-inline void InsertFirst(QHash<K, V> &hash, const KeyArg &key, const ValueArg &value)
+inline void insertFirst(QHash<K, V> &hash, const KeyArg &key, const ValueArg &value)
 {
     if (!hash.contains(K(key)))
         hash.insert(K(key), V(value));
@@ -52,10 +52,10 @@ private:
     int m_handle;
 };
 
-inline quint64 Key(const CompUID &uid) { return Card::UidKey(uid); }
+inline quint64 Key(const CompUID &uid) { return Card::uidKey(uid); }
 
 // The UID pair a tag names; none (0, 0) for a tag that is not a UID text.
-inline CompUID UidOfTag(const QString &tag)
+inline CompUID uidOfTag(const QString &tag)
 {
     CompUID uid;
     if (!ParseCompUID(tag, uid))
@@ -64,13 +64,13 @@ inline CompUID UidOfTag(const QString &tag)
 }
 
 // Live objects by UID pair; the first in list order wins.
-inline QHash<quint64, CardObject *> LiveByUid(const Card &card)
+inline QHash<quint64, CardObject *> liveByUid(const Card &card)
 {
     QHash<quint64, CardObject *> index;
     index.reserve(card.ObjectCount());
     for (CardObject *object : card.Objects()) {
         if (!object->IsDeleted())
-            cardindex::InsertFirst(index, Key(object->GetUID()), object);
+            cardindex::insertFirst(index, Key(object->GetUID()), object);
     }
     return index;
 }
@@ -78,7 +78,7 @@ inline QHash<quint64, CardObject *> LiveByUid(const Card &card)
 // The object of `tag` in `index`, or null.
 inline CardObject *ByTag(const QHash<quint64, CardObject *> &index, const QString &tag)
 {
-    const CompUID uid = UidOfTag(tag);
+    const CompUID uid = uidOfTag(tag);
     return uid.isNull() ? nullptr : index.value(Key(uid));
 }
 

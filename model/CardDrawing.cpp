@@ -39,7 +39,7 @@ bool cardBytesFrom(const Card &card, const platform::CMetaDraw &canvas, const QB
     for (const CardObject *object : card.Objects()) {
         if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
             continue;
-        const auto at = position.constFind(object->CanvasHandle(2));
+        const auto at = position.constFind(object->canvasHandle(2));
         if (at == position.constEnd())
             continue;
         copy.SetCurrentHandle(copied[*at]);
@@ -61,8 +61,8 @@ void CardDrawing::setUpCanvas(platform::CMetaDraw &canvas, const Card *card)
     canvas.SetDrawingHeight(kCanvasSize);
     canvas.SetZoom(1.0f);
     if (card) {
-        canvas.SetScrollX(card->GetPicXOffs());
-        canvas.SetScrollY(card->GetPicYOffs());
+        canvas.SetScrollX(card->getPicXOffs());
+        canvas.SetScrollY(card->getPicYOffs());
     }
     canvas.SetExtentLeft(0);
     canvas.SetExtentTop(0);
@@ -98,16 +98,16 @@ bool CardDrawing::storeInto(Card &card, platform::CMetaDraw &canvas, QString &pr
         }
     }
     const QString folder = CardDrawingCache::Folder();
-    const QString name = QStringLiteral("mdf") + FormatCompUID(NewModelUID()) + card.GetCompUID();
+    const QString name = QStringLiteral("mdf") + FormatCompUID(newModelUID()) + card.GetCompUID();
     if (folder.isEmpty()
         || !platform::saveAtomically(folder + name + QStringLiteral(".qcd"), CardDrawingCache::Encode(cardBytes, full))) {
         problem = QStringLiteral("Problem 252");
         return false;
     }
-    const QString previous = card.GetLastSavedFullPictureFilename();
-    card.SetPictureBytes(cardBytes);
-    card.SetLastSavedFullPictureFilename(name);
-    if (previous != name && CardDrawingCache::IsOwnName(card, previous))
+    const QString previous = card.getLastSavedFullPictureFilename();
+    card.setPictureBytes(cardBytes);
+    card.setLastSavedFullPictureFilename(name);
+    if (previous != name && CardDrawingCache::isOwnName(card, previous))
         QFile::remove(folder + previous + QStringLiteral(".qcd"));
     return true;
 }

@@ -58,7 +58,7 @@ QString CardDrawingCache::Folder()
     return folder;
 }
 
-bool CardDrawingCache::IsOwnName(const Card &card, const QString &name)
+bool CardDrawingCache::isOwnName(const Card &card, const QString &name)
 {
     const QString own = card.GetCompUID();
     if (name.size() > kMaxNameLength || own.isEmpty())
@@ -71,10 +71,10 @@ bool CardDrawingCache::IsOwnName(const Card &card, const QString &name)
     return std::all_of(digits.begin(), digits.end(), [](QChar c) { return c >= u'0' && c <= u'9'; });
 }
 
-QString CardDrawingCache::PathFor(const Card &card)
+QString CardDrawingCache::pathFor(const Card &card)
 {
-    const QString &name = card.GetLastSavedFullPictureFilename();
-    if (!IsOwnName(card, name))
+    const QString &name = card.getLastSavedFullPictureFilename();
+    if (!isOwnName(card, name))
         return QString();
     const QString folder = Folder();
     return folder.isEmpty() ? QString() : folder + name + QStringLiteral(".qcd");
@@ -105,8 +105,8 @@ std::optional<QByteArray> CardDrawingCache::Load(const Card &card)
 {
     if (card.PictureBytes().Size() == 0)
         return std::nullopt;
-    const QString path = PathFor(card);
-    if (path.isEmpty() || !QFileInfo::exists(path) || !CheckRegularFile(path))
+    const QString path = pathFor(card);
+    if (path.isEmpty() || !QFileInfo::exists(path) || !checkRegularFile(path))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly) || file.size() > kMaxFileBytes)
@@ -119,9 +119,9 @@ std::optional<QByteArray> CardDrawingCache::Load(const Card &card)
 
 bool CardDrawingCache::Store(Card &card, platform::CMetaDraw &canvas, QString *error)
 {
-    if (!IsOwnName(card, card.GetLastSavedFullPictureFilename()))
-        card.SetLastSavedFullPictureFilename(card.GetCompUID());
-    const QString path = PathFor(card);
+    if (!isOwnName(card, card.getLastSavedFullPictureFilename()))
+        card.setLastSavedFullPictureFilename(card.GetCompUID());
+    const QString path = pathFor(card);
     if (path.isEmpty()) {
         if (error)
             *error = QStringLiteral("The temporary card drawings folder cannot be used.");
@@ -136,7 +136,7 @@ bool CardDrawingCache::Store(Card &card, platform::CMetaDraw &canvas, QString *e
     return platform::saveAtomically(path, Encode(pictureBytesOf(card), drawing), error);
 }
 
-bool CardDrawingCache::IsCacheFileName(const QString &name)
+bool CardDrawingCache::isCacheFileName(const QString &name)
 {
     // A UID text is two decimal numbers, at least four digits in all; an
     // unfinished save of a cache file counts as one.
@@ -147,7 +147,7 @@ bool CardDrawingCache::IsCacheFileName(const QString &name)
     return cache.match(unfinished.isEmpty() ? name : unfinished).hasMatch();
 }
 
-int CardDrawingCache::RemoveStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds)
+int CardDrawingCache::removeStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds)
 {
     static const QRegularExpression folderName(QStringLiteral("^cards-[0-9]{1,10}$"));
     int removed = 0;
@@ -181,7 +181,7 @@ int CardDrawingCache::RemoveStale(const QString &tempFolder, std::int64_t nowSec
             if (name == "." || name == "..")
                 continue;
             struct stat file{};
-            const bool ours = IsCacheFileName(QFile::decodeName(name))
+            const bool ours = isCacheFileName(QFile::decodeName(name))
                               && ::fstatat(::dirfd(dir), name.constData(), &file, AT_SYMLINK_NOFOLLOW) == 0
                               && S_ISREG(file.st_mode) && file.st_uid == ::geteuid();
             if (!ours) {

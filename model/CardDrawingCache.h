@@ -7,7 +7,7 @@
 // made from: a cache that belongs to other bytes (a restored backup, a
 // copied chapter, a file someone else put there) is ignored and the card's
 // own bytes are shown. Its name comes from the chapter file, so only a name
-// made for this very card is used, read or deleted (IsOwnName).
+// made for this very card is used, read or deleted (isOwnName).
 #include <QByteArray>
 #include <QString>
 #include <cstdint>
@@ -31,12 +31,12 @@ public:
     static QString Folder();
     // The cache file of `card` (".qcd" after its LastSavedFullPictureFilename);
     // empty when the card has no usable name or there is no folder.
-    static QString PathFor(const Card &card);
+    static QString pathFor(const Card &card);
     // The one rule for a cache name taken from the chapter file: the card's
     // UID text alone, or "mdf", digits and the card's UID text (the name a
     // commit draws). Nothing else, and so never a path, is joined into a
     // file name that is read, written or deleted.
-    static bool IsOwnName(const Card &card, const QString &name);
+    static bool isOwnName(const Card &card, const QString &name);
 
     // The cached drawing bytes of `card`, when its file exists, is a regular
     // file within the size limit and belongs to exactly the card's current
@@ -56,11 +56,11 @@ public:
     // before `nowSeconds`, and a folder left empty goes too. Anything else
     // in there is left alone, and so is the folder holding it. Gives the
     // number of files removed.
-    static int RemoveStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds);
+    static int removeStale(const QString &tempFolder, std::int64_t nowSeconds, std::int64_t maxAgeSeconds);
     // Whether `name` is one the program gives a cache file (a card's UID
     // text or "mdf", digits and it, then ".qcd") or an unfinished save of
     // one.
-    static bool IsCacheFileName(const QString &name);
+    static bool isCacheFileName(const QString &name);
 
     // The file's bytes for `drawing` matched to `pictureBytes`, and back.
     static QByteArray Encode(const QByteArray &pictureBytes, const QByteArray &drawing);

@@ -52,7 +52,7 @@ std::unique_ptr<CardObject> objectOfTypeName(const QString &typeName)
         {QStringLiteral("ComplexEnhancer"), CardObject::KindComplexEnhancer},
     };
     const int kind = kinds.value(typeName, 0);
-    return kind ? CardObject::MakeOfKind(kind) : nullptr;
+    return kind ? CardObject::makeOfKind(kind) : nullptr;
 }
 
 } // namespace
@@ -65,13 +65,13 @@ Idea *Card::AddIdea(CMetaDraw &canvas, const QPoint &point, const QString *text,
         auto idea = std::make_unique<Idea>();
         if (idea->CreateOnCanvas(canvas, point.x(), point.y(), text, useTemplate)) {
             added = static_cast<Idea *>(AddObject(std::move(idea)));
-            scratch().createdIdeas.insert(UidKey(added->GetUID()));
+            scratch().createdIdeas.insert(uidKey(added->GetUID()));
         }
     });
     return added;
 }
 
-void Card::RecountCreatedIdeas()
+void Card::recountCreatedIdeas()
 {
     Scratch &s = scratch();
     if (s.createdIdeas.isEmpty())
@@ -79,12 +79,12 @@ void Card::RecountCreatedIdeas()
     for (const CardObject *object : Objects()) {
         if (object->Kind() != CardObject::KindIdea)
             continue;
-        const quint64 key = UidKey(object->GetUID());
+        const quint64 key = uidKey(object->GetUID());
         if (!s.createdIdeas.contains(key))
             continue;
         if (object->IsDeleted() && !s.undoneIdeas.contains(key)) {
             s.undoneIdeas.insert(key);
-            CardServices::Statistics().UncountIdeaCreated();
+            CardServices::Statistics().uncountIdeaCreated();
         } else if (!object->IsDeleted() && s.undoneIdeas.remove(key)) {
             CardServices::Statistics().CountIdeaCreated();
         }
@@ -97,8 +97,8 @@ Assoc *Card::AddAssociation(CMetaDraw &canvas, CardObject *from, CardObject *to)
     platform::guarded(1193, [&] {
         if (!from || !to)
             return;
-        const int fromShape = from->CanvasHandle(1);
-        const int toShape = to->CanvasHandle(1);
+        const int fromShape = from->canvasHandle(1);
+        const int toShape = to->canvasHandle(1);
         const auto *shape = drawnObject(canvas, fromShape);
         if (!shape)
             return;
@@ -116,7 +116,7 @@ Assoc *Card::AddAssociation(CMetaDraw &canvas, CardObject *from, CardObject *to)
         auto assoc = std::make_unique<Assoc>();
         if (!assoc->CreateBetween(canvas, *from, *to))
             return;
-        const std::uint32_t firstTest = assoc->GetNextTest();
+        const std::uint32_t firstTest = assoc->getNextTest();
         added = static_cast<Assoc *>(AddObject(std::move(assoc)));
         // The card comes up for testing as a whole.
         if (added)
@@ -153,7 +153,7 @@ CardObject *Card::AddSound(CMetaDraw &canvas, CardObject &parent, const QString 
     platform::guarded(1179, [&] {
         if (fileType.compare(u".wav", Qt::CaseInsensitive) != 0)
             return;
-        const QString path = ModelServices::Recorder().RecordOrChooseWave();
+        const QString path = ModelServices::Recorder().recordOrChooseWave();
         if (path.isEmpty() || parent.IsDeleted())
             return;
         auto sound = std::make_unique<ComplexEnhancer>();
@@ -167,10 +167,10 @@ bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
 {
     if (object.IsDeleted())
         return true;
-    return DeleteObjectsWithRules(canvas, {&object}) == 1;
+    return deleteObjectsWithRules(canvas, {&object}) == 1;
 }
 
-int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &objects)
+int Card::deleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &objects)
 {
     int deleted = 0;
     platform::guarded(1196, [&] {
@@ -186,12 +186,12 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
         const auto relate = [&] {
             related = true;
             for (int i = 0; i < m_objects.GetCount(); ++i) {
-                const CardObject *other = ObjectAt(i);
+                const CardObject *other = objectAt(i);
                 if (other->IsDeleted())
                     continue;
                 if (other->Kind() != CardObject::KindAssoc) {
-                    childrenByParent[UidKey(other->GetParentUID())].append(i);
-                } else if (const auto *connector = drawing.find(other->CanvasHandle(1))) {
+                    childrenByParent[uidKey(other->GetParentUID())].append(i);
+                } else if (const auto *connector = drawing.find(other->canvasHandle(1))) {
                     for (int end : connector->connectorEnds)
                         if (end != 0)
                             assocsByShape[end].append(i);
@@ -208,10 +208,10 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
         QSet<int> gone;
         QList<int> handles;
         const auto take = [&](CardObject &object) {
-            const int first = object.CanvasHandle(1);
+            const int first = object.canvasHandle(1);
             const bool present = first != 0 && !gone.contains(first) && drawing.find(first);
-            object.PrepareRemoval(canvas, present, handles);
-            for (int handle : {first, object.CanvasHandle(2)}) {
+            object.prepareRemoval(canvas, present, handles);
+            for (int handle : {first, object.canvasHandle(2)}) {
                 if (handle == 0 || gone.contains(handle))
                     continue;
                 if (const auto *drawn = drawing.find(handle)) {
@@ -226,15 +226,15 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
         // call, so every place before the cursor stays without a live idea.
         int cursor = 0;
         const auto liveIdeaAt = [&](int i) {
-            const CardObject *o = ObjectAt(i);
+            const CardObject *o = objectAt(i);
             return !o->IsDeleted() && o->Kind() == CardObject::KindIdea;
         };
         const auto firstLiveIdea = [&](const CardObject *besides) -> CardObject * {
             while (cursor < m_objects.GetCount() && !liveIdeaAt(cursor))
                 ++cursor;
             for (int i = cursor; i < m_objects.GetCount(); ++i)
-                if (liveIdeaAt(i) && ObjectAt(i) != besides)
-                    return ObjectAt(i);
+                if (liveIdeaAt(i) && objectAt(i) != besides)
+                    return objectAt(i);
             return nullptr;
         };
 
@@ -265,18 +265,18 @@ int Card::DeleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
             if (object.Kind() == CardObject::KindIdea) {
                 if (!related)
                     relate();
-                const int shape = object.CanvasHandle(1);
-                QList<int> with = childrenByParent.value(UidKey(object.GetUID()));
+                const int shape = object.canvasHandle(1);
+                QList<int> with = childrenByParent.value(uidKey(object.GetUID()));
                 if (shape != 0 && !gone.contains(shape))
                     with += assocsByShape.value(shape);
                 std::sort(with.begin(), with.end());
                 for (int i : std::as_const(with)) {
-                    CardObject *other = ObjectAt(i);
+                    CardObject *other = objectAt(i);
                     if (other->IsDeleted() || other == &object)
                         continue;
                     // An association whose connector went with another end
                     // is no longer tied to this idea.
-                    if (other->Kind() == CardObject::KindAssoc && gone.contains(other->CanvasHandle(1)))
+                    if (other->Kind() == CardObject::KindAssoc && gone.contains(other->canvasHandle(1)))
                         continue;
                     other->SetDeleted(true);
                     take(*other);
@@ -303,7 +303,7 @@ bool Card::CreateDefaultContent(CMetaDraw &canvas)
     bool made = false;
     // A broken default template card falls back to the plain content.
     platform::guarded(1197, [&] {
-        CMetaDraw *templates = CardServices::Program().DefaultTemplateCardCanvas();
+        CMetaDraw *templates = CardServices::Program().defaultTemplateCardCanvas();
         if (!templates || templates->CountObjects(kCountAll) != 1)
             return;
         templates->WalkObjects(kWalkFirst);
@@ -316,7 +316,7 @@ bool Card::CreateDefaultContent(CMetaDraw &canvas)
     if (made)
         return true;
     platform::guarded(1198, [&] {
-        const QString prompt = Idea::PromptQuestionText();
+        const QString prompt = Idea::promptQuestionText();
         Idea *question = AddIdea(canvas, kPromptPoint, &prompt, true);
         if (question)
             SetFirstObject(question);
@@ -349,7 +349,7 @@ Idea *Card::CreateFromTemplateXml(CMetaDraw &canvas, const QString &body, int x,
         for (int handle : pasted) {
             const auto *drawn = canvas.drawing().find(handle);
             for (CardObject *object : byUidText.value(drawn ? drawn->tagName : QString())) {
-                if (object->CanvasHandle(1) == 0)
+                if (object->canvasHandle(1) == 0)
                     object->SetHandles(handle, 0);
                 else
                     object->SetHandle2(handle);
@@ -371,13 +371,13 @@ Idea *Card::CreateFromTemplateXml(CMetaDraw &canvas, const QString &body, int x,
         for (CardObject *object : pattern.Objects()) {
             if (object->Kind() == CardObject::KindAssoc) {
                 auto *assoc = static_cast<Assoc *>(object);
-                const auto target = renamed.constFind(assoc->GetUIDLinkedTo());
+                const auto target = renamed.constFind(assoc->getUIDLinkedTo());
                 if (target != renamed.cend())
-                    assoc->SetUIDLinkedTo(FormatCompUID(*target));
+                    assoc->setUIDLinkedTo(FormatCompUID(*target));
             }
             const auto parent = renamed.constFind(FormatCompUID(object->GetParentUID()));
             if (!object->GetParentUID().isNull() && parent != renamed.cend())
-                object->SetParentUID(*parent);
+                object->setParentUID(*parent);
         }
         for (int handle : pasted) {
             canvas.SetCurrentHandle(handle);
@@ -387,7 +387,7 @@ Idea *Card::CreateFromTemplateXml(CMetaDraw &canvas, const QString &body, int x,
         }
         pattern.RedrawIdeaTexts(canvas, true);
         while (pattern.ObjectCount() > 0)
-            AddObject(pattern.TakeObject(pattern.ObjectAt(0)));
+            AddObject(pattern.takeObject(pattern.objectAt(0)));
     });
     return result;
 }
@@ -460,8 +460,8 @@ public:
 
 void CardChecker::checkPair(CardObject &object)
 {
-    const int h1 = object.CanvasHandle(1);
-    const int h2 = object.CanvasHandle(2);
+    const int h1 = object.canvasHandle(1);
+    const int h2 = object.canvasHandle(2);
     if (has(h1) && has(h2) && !Card::KeepPairAdjacent(h1, h2, canvas, false) && problem())
         Card::KeepPairAdjacent(h1, h2, canvas, true);
 }
@@ -469,33 +469,33 @@ void CardChecker::checkPair(CardObject &object)
 void CardChecker::checkIdea(Idea &idea)
 {
     static const QSet<int> kWrongShapes = {kTypePicture, kTypeConnector, kTypeFreehand, kTypeLine, kTypePolyline};
-    if (!has(idea.CanvasHandle(1)) && problem()) {
+    if (!has(idea.canvasHandle(1)) && problem()) {
         // Drawn anew under its own UID and with its own text, so that the
         // associations leading to it and its attached objects stay its own.
-        drop(idea.CanvasHandle(2));
+        drop(idea.canvasHandle(2));
         idea.SetHandles(0, 0);
         const QRect rect(place.x(), place.y(), 220, 35);
-        if (idea.RecreateOnCanvas(1, &rect, canvas) != 0)
-            idea.RecreateOnCanvas(2, nullptr, canvas);
+        if (idea.recreateOnCanvas(1, &rect, canvas) != 0)
+            idea.recreateOnCanvas(2, nullptr, canvas);
         place.ry() += std::max(idea.Bottom(), 35) + 35;
     }
     if (stop())
         return;
-    if (has(idea.CanvasHandle(1)) && !has(idea.CanvasHandle(2)) && problem())
-        idea.RecreateOnCanvas(2, nullptr, canvas);
+    if (has(idea.canvasHandle(1)) && !has(idea.canvasHandle(2)) && problem())
+        idea.recreateOnCanvas(2, nullptr, canvas);
     if (stop())
         return;
-    if (kWrongShapes.contains(typeOf(idea.CanvasHandle(1))) && problem()) {
-        canvas.SetCurrentHandle(idea.CanvasHandle(1));
+    if (kWrongShapes.contains(typeOf(idea.canvasHandle(1))) && problem()) {
+        canvas.SetCurrentHandle(idea.canvasHandle(1));
         canvas.SetObjectType(kTypeRectangle);
     }
     if (stop())
         return;
-    const int pictureType = typeOf(idea.CanvasHandle(2));
+    const int pictureType = typeOf(idea.canvasHandle(2));
     if (pictureType != -1 && pictureType != kTypePicture && pictureType != kTypeRectangle && problem()) {
-        drop(idea.CanvasHandle(2));
+        drop(idea.canvasHandle(2));
         idea.SetHandle2(0);
-        idea.RecreateOnCanvas(2, nullptr, canvas);
+        idea.recreateOnCanvas(2, nullptr, canvas);
     }
     if (stop())
         return;
@@ -509,34 +509,34 @@ void CardChecker::checkIdea(Idea &idea)
 void CardChecker::checkAssoc(Assoc &assoc)
 {
     CompUID target;
-    CardObject *to = ParseCompUID(assoc.GetUIDLinkedTo(), target) ? card.FindObjectByUID(target, false) : nullptr;
+    CardObject *to = ParseCompUID(assoc.getUIDLinkedTo(), target) ? card.FindObjectByUID(target, false) : nullptr;
     if (!to || to->Kind() != CardObject::KindIdea) {
         if (problem()) {
-            drop(assoc.CanvasHandle(1));
-            drop(assoc.CanvasHandle(2));
+            drop(assoc.canvasHandle(1));
+            drop(assoc.canvasHandle(2));
             assoc.SetDeleted(true);
         }
         return;
     }
-    if (typeOf(assoc.CanvasHandle(1)) != kTypeConnector && problem()) {
-        drop(assoc.CanvasHandle(1));
-        drop(assoc.CanvasHandle(2));
+    if (typeOf(assoc.canvasHandle(1)) != kTypeConnector && problem()) {
+        drop(assoc.canvasHandle(1));
+        drop(assoc.canvasHandle(2));
         assoc.SetHandles(0, 0);
         // An association records only its target: the arrow is drawn anew
         // from the card's first object. Its identity and schedule stay.
         const CompUID uid = assoc.GetUID();
         CardObject *first = card.GetFirstObject();
         if (first && assoc.CreateBetween(canvas, *first, *to)) {
-            assoc.SetUID(uid);
-            assoc.TagCanvasObjects(canvas);
+            assoc.setUID(uid);
+            assoc.tagCanvasObjects(canvas);
         } else {
-            assoc.SetUID(uid);
+            assoc.setUID(uid);
         }
     }
     if (stop())
         return;
-    if (has(assoc.CanvasHandle(1)) && typeOf(assoc.CanvasHandle(2)) != kTypeCurve && problem()) {
-        drop(assoc.CanvasHandle(2));
+    if (has(assoc.canvasHandle(1)) && typeOf(assoc.canvasHandle(2)) != kTypeCurve && problem()) {
+        drop(assoc.canvasHandle(2));
         assoc.SetHandle2(0);
         assoc.UpdateArrow(canvas, true);
     }
@@ -547,11 +547,11 @@ void CardChecker::checkAssoc(Assoc &assoc)
 
 void CardChecker::checkHyperlink(Hyperlink &link)
 {
-    if ((typeOf(link.CanvasHandle(1)) != kTypePicture || typeOf(link.CanvasHandle(2)) != kTypeText) && problem()) {
-        drop(link.CanvasHandle(1));
-        drop(link.CanvasHandle(2));
+    if ((typeOf(link.canvasHandle(1)) != kTypePicture || typeOf(link.canvasHandle(2)) != kTypeText) && problem()) {
+        drop(link.canvasHandle(1));
+        drop(link.canvasHandle(2));
         link.SetHandles(0, 0);
-        link.RecreateOnCanvas(1, nullptr, canvas);
+        link.recreateOnCanvas(1, nullptr, canvas);
     }
     if (stop())
         return;
@@ -560,17 +560,17 @@ void CardChecker::checkHyperlink(Hyperlink &link)
 
 void CardChecker::checkComplexEnhancer(CardObject &enhancer)
 {
-    if (!has(enhancer.CanvasHandle(1)) && problem())
-        enhancer.RecreateOnCanvas(1, nullptr, canvas);
+    if (!has(enhancer.canvasHandle(1)) && problem())
+        enhancer.recreateOnCanvas(1, nullptr, canvas);
     if (stop())
         return;
-    if (enhancer.CanvasHandle(2) != 0 && problem())
+    if (enhancer.canvasHandle(2) != 0 && problem())
         enhancer.SetHandle2(0);
 }
 
 void CardChecker::checkEnhancer(CardObject &enhancer)
 {
-    if (!has(enhancer.CanvasHandle(1)) && problem())
+    if (!has(enhancer.canvasHandle(1)) && problem())
         enhancer.SetDeleted(true);
 }
 
@@ -581,8 +581,8 @@ void CardChecker::checkCanvasObjects()
         if (object->IsDeleted())
             continue;
         for (int which : {1, 2}) {
-            if (object->CanvasHandle(which) != 0)
-                cardindex::InsertFirst(byHandle, object->CanvasHandle(which), object);
+            if (object->canvasHandle(which) != 0)
+                cardindex::insertFirst(byHandle, object->canvasHandle(which), object);
         }
     }
     // The canvas objects by tag, for the partner of an unbound object.
@@ -625,7 +625,7 @@ void CardChecker::checkCanvasObjects()
             if (partner != 0 && object->LoadFromCanvas(canvas, handle)) {
                 object->AssignNewUID(false);
                 object->SetHandles(handle, partner);
-                object->TagCanvasObjects(canvas);
+                object->tagCanvasObjects(canvas);
                 byHandle.insert(handle, object.get());
                 byHandle.insert(partner, object.get());
                 card.AddObject(std::move(object));
@@ -653,7 +653,7 @@ bool Card::CheckErrors(CMetaDraw &canvas, bool repair)
         // Objects appended by the repair are checked by the canvas pass.
         const int count = ObjectCount();
         for (int i = 0; i < count && !checker.stop(); ++i) {
-            CardObject *object = ObjectAt(i);
+            CardObject *object = objectAt(i);
             if (object->IsDeleted())
                 continue;
             switch (object->Kind()) {

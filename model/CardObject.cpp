@@ -19,7 +19,7 @@ const QString kOldTagname = QStringLiteral("OldTagnameOnObjectInMDBuffer");
 
 CardObject::~CardObject() = default;
 
-QString CardObject::TypeNameOf(int kind)
+QString CardObject::typeNameOf(int kind)
 {
     switch (kind) {
     case KindIdea: return QStringLiteral("Idea");
@@ -31,7 +31,7 @@ QString CardObject::TypeNameOf(int kind)
     }
 }
 
-std::unique_ptr<CardObject> CardObject::MakeOfKind(int kind)
+std::unique_ptr<CardObject> CardObject::makeOfKind(int kind)
 {
     switch (kind) {
     case KindIdea: return std::make_unique<Idea>();
@@ -43,7 +43,7 @@ std::unique_ptr<CardObject> CardObject::MakeOfKind(int kind)
     }
 }
 
-bool CardObject::DecodeBinary(SBuffer &buffer, QStringView encoded)
+bool CardObject::decodeBinary(SBuffer &buffer, QStringView encoded)
 {
     // Twice the encoded length always holds the decoded bytes.
     const std::uint64_t room = std::uint64_t(encoded.size()) * 2;
@@ -64,34 +64,34 @@ void CardObject::WriteXml(QString &out) const
     XmlWriteText(QStringLiteral("Type"), TypeName(), out);
     XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
     XmlWriteUInt(QStringLiteral("UID2"), m_uid.uid2, out);
-    WriteOwnElements(out);
-    WriteRecordEnd(out);
+    writeOwnElements(out);
+    writeRecordEnd(out);
 }
 
-void CardObject::WriteRecordEnd(QString &out) const
+void CardObject::writeRecordEnd(QString &out) const
 {
-    WriteOldTagname(out);
+    writeOldTagname(out);
     out += u"</O>\r\n";
 }
 
-void CardObject::WriteOldTagname(QString &out) const
+void CardObject::writeOldTagname(QString &out) const
 {
     if (!m_oldTagname.isEmpty())
         XmlWriteText(kOldTagname, m_oldTagname, out);
 }
 
-void CardObject::WriteParentElements(QString &out) const
+void CardObject::writeParentElements(QString &out) const
 {
     XmlWriteUInt(QStringLiteral("ParentUID1"), m_parentUID.uid1, out);
     XmlWriteUInt(QStringLiteral("ParentUID2"), m_parentUID.uid2, out);
 }
 
-bool CardObject::ReadParentElement(QStringView tag, QStringView value)
+bool CardObject::readParentElement(QStringView tag, QStringView value)
 {
     if (tag == u"ParentUID1")
-        m_parentUID.uid1 = ReadUInt(value);
+        m_parentUID.uid1 = readUInt(value);
     else if (tag == u"ParentUID2")
-        m_parentUID.uid2 = ReadUInt(value);
+        m_parentUID.uid2 = readUInt(value);
     else
         return false;
     return true;
@@ -105,9 +105,9 @@ bool CardObject::ReadXml(QStringView record, LoadReport *report)
     while (XmlNextElement(record, pos, tag, value, next)) {
         pos = next;
         if (tag == u"UID1")
-            m_uid.uid1 = ReadUInt(value);
+            m_uid.uid1 = readUInt(value);
         else if (tag == u"UID2")
-            m_uid.uid2 = ReadUInt(value);
+            m_uid.uid2 = readUInt(value);
         else if (tag == kOldTagname)
             m_oldTagname = Unescaped(value); // written escaped, so read back the same way
         else if (tag != u"Type")
@@ -116,15 +116,15 @@ bool CardObject::ReadXml(QStringView record, LoadReport *report)
     return true;
 }
 
-std::unique_ptr<CardObject> CardObject::FromRecord(QStringView record, LoadReport *report)
+std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadReport *report)
 {
     QStringView tag, value;
     qsizetype next = 0;
     std::unique_ptr<CardObject> object;
     if (XmlNextElement(record, 0, tag, value, next)) {
         for (int kind = KindIdea; kind <= KindComplexEnhancer && !object; ++kind) {
-            if (value == TypeNameOf(kind))
-                object = MakeOfKind(kind);
+            if (value == typeNameOf(kind))
+                object = makeOfKind(kind);
         }
     }
     if (!object) {
@@ -140,30 +140,30 @@ void CardObject::AssignNewUID(bool keep)
 {
     if (keep && m_oldTagname.isEmpty())
         m_oldTagname = GetCompUID();
-    m_uid = NewModelUID();
+    m_uid = newModelUID();
     m_modified = true;
 }
 
-void CardObject::SetUID(const CompUID &uid)
+void CardObject::setUID(const CompUID &uid)
 {
     m_uid = uid;
     m_modified = true;
 }
 
-void CardObject::SetParentUID(const CompUID &uid)
+void CardObject::setParentUID(const CompUID &uid)
 {
     m_parentUID = uid;
     m_modified = true;
 }
 
-void CardObject::SetOldTagname(const QString &text)
+void CardObject::setOldTagname(const QString &text)
 {
     m_oldTagname = text;
     m_modified = true;
 }
 
-std::uint32_t CardObject::ReadUInt(QStringView value) { return platform::num::parseUInt(value); }
+std::uint32_t CardObject::readUInt(QStringView value) { return platform::num::parseUInt(value); }
 
 std::int32_t CardObject::ReadInt(QStringView value) { return platform::num::parseInt(value); }
 
-QString CardObject::Unescaped(QStringView value) { return XmlUnescaped(value); }
+QString CardObject::Unescaped(QStringView value) { return xmlUnescaped(value); }

@@ -9,7 +9,7 @@
 // pass keeps on an object for a while (bound flags, test-mode flags, the
 // owning card of a result list) lives in Scratch and marks nothing.
 //
-// Ownership: a card owns its objects (Card::AddObject, Card::TakeObject).
+// Ownership: a card owns its objects (Card::AddObject, Card::takeObject).
 // Objects never own each other; they name each other by UID pair.
 #include "model/CompUID.h"
 
@@ -59,7 +59,7 @@ public:
     // The kind's type name, the value of the record's Type element.
     virtual QString TypeName() const = 0;
     int Kind() const { return m_kind; }
-    static QString TypeNameOf(int kind);
+    static QString typeNameOf(int kind);
 
     // Appends the object's "<O>...</O>\r\n" record; a deleted object writes
     // nothing.
@@ -71,11 +71,11 @@ public:
     bool ReadXml(QStringView record, LoadReport *report = nullptr);
     // Builds the object a record's value describes: its first element names
     // the kind. Null (with a note) for any other value. The caller owns it.
-    static std::unique_ptr<CardObject> FromRecord(QStringView record, LoadReport *report = nullptr);
-    static std::unique_ptr<CardObject> MakeOfKind(int kind);
+    static std::unique_ptr<CardObject> fromRecord(QStringView record, LoadReport *report = nullptr);
+    static std::unique_ptr<CardObject> makeOfKind(int kind);
     // Decodes a binary element's value into `buffer` (emptied first); false,
     // leaving it empty, when the text does not decode.
-    static bool DecodeBinary(SBuffer &buffer, QStringView encoded);
+    static bool decodeBinary(SBuffer &buffer, QStringView encoded);
 
     // --- the object on the canvas. Each runs inside the exception guard and
     // gives false (or handle 0) when the canvas fails.
@@ -87,24 +87,24 @@ public:
     // many objects off in one walk: marks the object modified, stores its data
     // when `present` (else no object is left current) and appends the
     // handles to delete.
-    void PrepareRemoval(CMetaDraw &canvas, bool present, QList<int> &handles);
+    void prepareRemoval(CMetaDraw &canvas, bool present, QList<int> &handles);
     // Writes the named data onto canvas handle 1.
     virtual bool StoreInCanvas(CMetaDraw &canvas);
     // Reads the named data of canvas object `handle`.
     virtual bool LoadFromCanvas(CMetaDraw &canvas, int handle);
     // Canvas handle 2 when `which` is 2, else handle 1. Changes nothing.
-    int CanvasHandle(int which) const { return which == 2 ? m_handle2 : m_handle1; }
+    int canvasHandle(int which) const { return which == 2 ? m_handle2 : m_handle1; }
     // Draws the object's canvas objects again, replacing those it had (the
     // old ones are deleted from the canvas), under the same UID; then gives
-    // CanvasHandle(which). Calling it twice leaves one set of canvas objects.
+    // canvasHandle(which). Calling it twice leaves one set of canvas objects.
     // Kinds that cannot re-create (associations, enhancers) only give the
     // handle. 0 when the canvas failed, with nothing left behind.
-    virtual int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas);
+    virtual int recreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas);
     // Gives canvas handle 1, and handle 2 when there is one, the UID text.
-    void TagCanvasObjects(CMetaDraw &canvas) const;
+    void tagCanvasObjects(CMetaDraw &canvas) const;
 
     const CompUID &GetUID() const { return m_uid; }
-    void SetUID(const CompUID &uid);
+    void setUID(const CompUID &uid);
     QString GetCompUID() const { return FormatCompUID(m_uid); }
     // With `keep`, the current UID text is first kept as the old tag name,
     // unless an earlier one still waits to be matched on the canvas.
@@ -138,14 +138,14 @@ public:
     // The idea an attached object (hyperlink, enhancer, embedded file)
     // belongs to; 0, 0 for none.
     const CompUID &GetParentUID() const { return m_parentUID; }
-    void SetParentUID(const CompUID &uid);
+    void setParentUID(const CompUID &uid);
     const QString &OldTagname() const { return m_oldTagname; }
-    void SetOldTagname(const QString &text);
+    void setOldTagname(const QString &text);
 
     // Called by the card before it hands out or destroys `gone`, so that no
     // remembered pointer to it is left (hyperlinks and embedded files
     // remember the idea they were drawn beside).
-    virtual void ForgetObject(const CardObject *gone) {}
+    virtual void forgetObject(const CardObject *gone) {}
 
     Scratch &scratch() { return m_scratch; }
     const Scratch &scratch() const { return m_scratch; }
@@ -154,32 +154,32 @@ protected:
     explicit CardObject(int kind) : m_kind(kind) {}
 
     // The kind's own elements, after Type, UID1 and UID2.
-    virtual void WriteOwnElements(QString &out) const = 0;
+    virtual void writeOwnElements(QString &out) const = 0;
     // The end of the record: the old tag name when set, then "</O>\r\n".
-    virtual void WriteRecordEnd(QString &out) const;
+    virtual void writeRecordEnd(QString &out) const;
     // One element of the record; unknown tags are ignored.
     virtual void ReadElement(QStringView tag, QStringView value, LoadReport *report) = 0;
 
     // The kind's named data after "Type"; reading gives the kind's result.
-    virtual void StoreOwnData(CMetaDraw &canvas) const = 0;
-    virtual bool LoadOwnData(CMetaDraw &canvas) = 0;
+    virtual void storeOwnData(CMetaDraw &canvas) const = 0;
+    virtual bool loadOwnData(CMetaDraw &canvas) = 0;
     // The canvas handle of the shape this object is attached to: the
     // remembered parent's, else the canvas object tagged with ParentUID;
     // 0 when neither is on the canvas.
-    int ParentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const;
+    int parentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const;
     // Adds the 40 by 20 picture of `picturePath` just right of the top-right
     // corner of canvas object `beside`, unselected and tagged; its handle, or
     // 0. A picture that cannot be loaded leaves a plain box in its place.
-    int AddIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const;
+    int addIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const;
     // Deletes the object's canvas objects that are still on the canvas and
     // clears both handles: before a re-creation, and after a failed one so
     // that no tagged object without a card object stays behind.
-    void DropCanvasObjects(CMetaDraw &canvas);
+    void dropCanvasObjects(CMetaDraw &canvas);
     // The same after a failed creation, in the guard of `place`, with the
     // canvas's events and redraw off.
-    void DropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place);
-    void StoreParentData(CMetaDraw &canvas) const;
-    void LoadParentData(CMetaDraw &canvas);
+    void dropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place);
+    void storeParentData(CMetaDraw &canvas) const;
+    void loadParentData(CMetaDraw &canvas);
     // Runs a canvas operation in the guard; false when it threw.
     template <typename F>
     static bool OnCanvas(int place, F &&work);
@@ -189,20 +189,20 @@ protected:
     // the object modified and not deleted, binds handle 1 (and handle 2 to
     // `partner` when given), removes the named data from handle 1 and tags
     // both with the new UID text. False when `first` is not on the canvas.
-    bool AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
+    bool adoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
                     bool readData);
     // An attached kind's parent from an entry's Parent text (which the card
     // renames when the parent idea was adopted with it); an empty or
     // unreadable text leaves the parent as it is.
-    void TakeParentFromEntry(const UnboundCanvasEntry &entry);
+    void takeParentFromEntry(const UnboundCanvasEntry &entry);
 
-    void WriteOldTagname(QString &out) const;
-    void WriteParentElements(QString &out) const;
+    void writeOldTagname(QString &out) const;
+    void writeParentElements(QString &out) const;
     // True when the element was ParentUID1 or ParentUID2.
-    bool ReadParentElement(QStringView tag, QStringView value);
+    bool readParentElement(QStringView tag, QStringView value);
 
     // Record values: numbers as decimal text, texts escaped on writing.
-    static std::uint32_t ReadUInt(QStringView value);
+    static std::uint32_t readUInt(QStringView value);
     static std::int32_t ReadInt(QStringView value);
     static QString Unescaped(QStringView value);
 

@@ -17,14 +17,14 @@ bool CardObject::HitTest(CMetaDraw &, const QPoint &, QPoint &) { return false; 
 bool CardObject::RemoveFromCanvas(CMetaDraw &canvas)
 {
     QList<int> handles;
-    PrepareRemoval(canvas, true, handles);
+    prepareRemoval(canvas, true, handles);
     return OnCanvas(1101, [&] {
         canvas.drawing().removeMany(handles);
         return true;
     });
 }
 
-void CardObject::PrepareRemoval(CMetaDraw &canvas, bool present, QList<int> &handles)
+void CardObject::prepareRemoval(CMetaDraw &canvas, bool present, QList<int> &handles)
 {
     OnCanvas(1101, [&] {
         m_modified = true;
@@ -47,7 +47,7 @@ bool CardObject::StoreInCanvas(CMetaDraw &canvas)
         if (canvas.GetCurrentHandle() != m_handle1 || m_handle1 == 0)
             return false;
         canvas.SetObjectData(QStringLiteral("Type"), TypeName());
-        StoreOwnData(canvas);
+        storeOwnData(canvas);
         return true;
     });
 }
@@ -58,13 +58,13 @@ bool CardObject::LoadFromCanvas(CMetaDraw &canvas, int handle)
         canvas.SetCurrentHandle(handle);
         if (handle == 0 || canvas.GetCurrentHandle() != handle)
             return false;
-        return LoadOwnData(canvas);
+        return loadOwnData(canvas);
     });
 }
 
-int CardObject::RecreateOnCanvas(int which, const QRect *, CMetaDraw &) { return CanvasHandle(which); }
+int CardObject::recreateOnCanvas(int which, const QRect *, CMetaDraw &) { return canvasHandle(which); }
 
-void CardObject::DropCanvasObjects(CMetaDraw &canvas)
+void CardObject::dropCanvasObjects(CMetaDraw &canvas)
 {
     for (int handle : {m_handle2, m_handle1}) {
         if (handle != 0 && canvas.drawing().find(handle))
@@ -73,16 +73,16 @@ void CardObject::DropCanvasObjects(CMetaDraw &canvas)
     m_handle1 = m_handle2 = 0;
 }
 
-void CardObject::DropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place)
+void CardObject::dropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place)
 {
     OnCanvas(place, [&] {
         platform::CanvasBatch batch(canvas);
-        DropCanvasObjects(canvas);
+        dropCanvasObjects(canvas);
         return true;
     });
 }
 
-bool CardObject::AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
+bool CardObject::adoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
                             bool readData)
 {
     canvas.SetCurrentHandle(first.handle);
@@ -92,7 +92,7 @@ bool CardObject::AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, 
         return false;
     if (readData)
         LoadFromCanvas(canvas, first.handle);
-    m_uid = NewModelUID();
+    m_uid = newModelUID();
     m_modified = true;
     m_deleted = false;
     m_handle1 = first.handle;
@@ -101,18 +101,18 @@ bool CardObject::AdoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, 
     m_scratch.bound2 = partner != nullptr;
     canvas.SetCurrentHandle(m_handle1);
     canvas.SetAdditionalTagCount(0);
-    TagCanvasObjects(canvas);
+    tagCanvasObjects(canvas);
     return true;
 }
 
-void CardObject::TakeParentFromEntry(const UnboundCanvasEntry &entry)
+void CardObject::takeParentFromEntry(const UnboundCanvasEntry &entry)
 {
     CompUID parent;
     if (ParseCompUID(entry.parent, parent))
         m_parentUID = parent;
 }
 
-void CardObject::TagCanvasObjects(CMetaDraw &canvas) const
+void CardObject::tagCanvasObjects(CMetaDraw &canvas) const
 {
     const QString tag = GetCompUID();
     for (int handle : {m_handle1, m_handle2}) {
@@ -123,17 +123,17 @@ void CardObject::TagCanvasObjects(CMetaDraw &canvas) const
     }
 }
 
-void CardObject::StoreParentData(CMetaDraw &canvas) const
+void CardObject::storeParentData(CMetaDraw &canvas) const
 {
     canvas.SetObjectData(QStringLiteral("Parent"), FormatCompUID(m_parentUID));
 }
 
-void CardObject::LoadParentData(CMetaDraw &canvas)
+void CardObject::loadParentData(CMetaDraw &canvas)
 {
     ParseCompUID(canvas.GetObjectData(QStringLiteral("Parent")).toString(), m_parentUID);
 }
 
-int CardObject::ParentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const
+int CardObject::parentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const
 {
     if (remembered && remembered->GetHandles() != 0 && canvas.drawing().find(remembered->GetHandles()))
         return remembered->GetHandles();
@@ -142,7 +142,7 @@ int CardObject::ParentShapeHandle(CMetaDraw &canvas, const CardObject *remembere
     return canvas.FindObjectByData(QStringLiteral("*"), FormatCompUID(m_parentUID), 0);
 }
 
-int CardObject::AddIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const
+int CardObject::addIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const
 {
     using namespace platform::canvas;
     int l = 0, t = 0, r = 0, b = 0;

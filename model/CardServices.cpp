@@ -21,6 +21,6 @@ CardServices CardServices::Install(const CardServices &services)
 
 const CardServices &CardServices::Installed() { return g_cardServices; }
 
-CardProgram &CardServices::Program() { return RequiredService(g_cardServices.program, "card program"); }
-StudyStatistics &CardServices::Statistics() { return RequiredService(g_cardServices.statistics, "study statistics"); }
-DueCardOffer &CardServices::DueOffer() { return RequiredService(g_cardServices.dueOffer, "due card offer"); }
+CardProgram &CardServices::Program() { return requiredService(g_cardServices.program, "card program"); }
+StudyStatistics &CardServices::Statistics() { return requiredService(g_cardServices.statistics, "study statistics"); }
+DueCardOffer &CardServices::DueOffer() { return requiredService(g_cardServices.dueOffer, "due card offer"); }

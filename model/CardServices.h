@@ -26,19 +26,19 @@ public:
     virtual void SendRequest(const QString &request) = 0;
     // Has the queued requests run as soon as the handler on the stack has
     // returned (never inside the dispatcher or a window's event).
-    virtual void ProcessRequestsSoon() = 0;
+    virtual void processRequestsSoon() = 0;
     // The program's mode (kModeNavigation, editing, testing).
     virtual int Mode() const = 0;
     // The time the current test pass counts from, in seconds since 1970.
     virtual std::uint32_t TestTime() const = 0;
     // Set when the learner forces a test of a card that is not due.
     virtual bool ForcedTesting() const = 0;
-    virtual void SetForcedTesting(bool forced) = 0;
+    virtual void setForcedTesting(bool forced) = 0;
     // The Template Cards window's default template card canvas, or null.
     // Not owned.
-    virtual platform::CMetaDraw *DefaultTemplateCardCanvas() = 0;
+    virtual platform::CMetaDraw *defaultTemplateCardCanvas() = 0;
     // Writes the setting ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF.
-    virtual void SetReviewBeforeOpeningDueCard(bool ask) = 0;
+    virtual void setReviewBeforeOpeningDueCard(bool ask) = 0;
 };
 
 // The study statistics the card's rules feed.
@@ -48,7 +48,7 @@ public:
     virtual ~StudyStatistics();
     virtual void CountIdeaCreated() = 0;
     // An idea counted as created that an undo step took away again.
-    virtual void UncountIdeaCreated() = 0;
+    virtual void uncountIdeaCreated() = 0;
     virtual void AddRevisedItems(int count) = 0;
     virtual void ShiftGreenToOrange() = 0;
     virtual void ShiftOrangeToRed() = 0;

@@ -33,7 +33,7 @@ namespace {
 constexpr int kLastInterval = Assoc::kIntervalCount - 1;
 constexpr int kShownFlags = kFlagClickable | kFlagKept;
 
-std::uint32_t scheduleFrom(std::uint32_t base, int index) { return Assoc::DueAfterInterval(base, index); }
+std::uint32_t scheduleFrom(std::uint32_t base, int index) { return Assoc::dueAfterInterval(base, index); }
 
 template <typename F>
 void forLiveAssocs(const Card &card, F &&work)
@@ -88,11 +88,11 @@ struct CardTestLinks
             if (object->IsDeleted())
                 continue;
             if (object->Kind() == CardObject::KindIdea)
-                cardindex::InsertFirst(ideaByShape, object->CanvasHandle(1), static_cast<Idea *>(object));
+                cardindex::insertFirst(ideaByShape, object->canvasHandle(1), static_cast<Idea *>(object));
             else if (object->Kind() == CardObject::KindAssoc)
                 leaving[static_cast<Assoc *>(object)->test().fromHandle].push_back(static_cast<Assoc *>(object));
             else
-                attached[Card::UidKey(object->GetParentUID())].push_back(object);
+                attached[Card::uidKey(object->GetParentUID())].push_back(object);
         }
     }
     Idea *target(const Assoc &assoc) const { return ideaByShape.value(assoc.test().toHandle); }
@@ -109,8 +109,8 @@ void Card::HideAllObjects(CMetaDraw &canvas)
         for (CardObject *object : Objects()) {
             if (object->IsDeleted())
                 continue;
-            setVisible(canvas, object->CanvasHandle(1), false, 0);
-            setVisible(canvas, object->CanvasHandle(2), false, 0);
+            setVisible(canvas, object->canvasHandle(1), false, 0);
+            setVisible(canvas, object->canvasHandle(2), false, 0);
             object->scratch().shown = false;
             object->scratch().revealed = false;
         }
@@ -124,15 +124,15 @@ void Card::ApplyTestingRule2()
         if (program.ForcedTesting())
             return;
         const std::uint32_t t = program.TestTime();
-        const int percent = CurrentModelSettings().PercentagePullForward;
+        const int percent = currentModelSettings().PercentagePullForward;
         forLiveAssocs(*this, [&](Assoc &assoc) {
             const double interval = double(assoc.GetIntervalMinutes()) * 60.0;
-            const double limit = std::trunc(double(assoc.GetNextTest()) - interval * percent * 0.01);
+            const double limit = std::trunc(double(assoc.getNextTest()) - interval * percent * 0.01);
             // Compared as unsigned values, as the clock is: a limit before
             // 1970 wraps far into the future and never applies.
             const std::uint32_t l = std::uint32_t(std::int64_t(limit));
-            if (l <= t && t < assoc.GetNextTest()) {
-                assoc.SetNextTest(t - 1);
+            if (l <= t && t < assoc.getNextTest()) {
+                assoc.setNextTest(t - 1);
                 platform::ui().notice(
                     QStringLiteral("\tApplied testing special rule 2.\r\n\tPull forward next test times if falls "
                                    "within %1 of the time it was due to be tested, and something else is due for "
@@ -153,12 +153,12 @@ void Card::PrepareTestLinks(CMetaDraw &canvas)
             idea.test().centre = idea.GetCentre(canvas).value_or(QPoint());
             idea.test().markerHandle = 0;
             idea.test().recollectionMark = 0;
-            cardindex::InsertFirst(ideaByShape, idea.CanvasHandle(1), &idea);
+            cardindex::insertFirst(ideaByShape, idea.canvasHandle(1), &idea);
         });
         forLiveAssocs(*this, [&](Assoc &assoc) {
             Assoc::TestState &state = assoc.test();
             state = Assoc::TestState{};
-            if (const auto *connector = canvas.drawing().find(assoc.CanvasHandle(1))) {
+            if (const auto *connector = canvas.drawing().find(assoc.canvasHandle(1))) {
                 state.fromHandle = connector->connectorEnds[0];
                 state.toHandle = connector->connectorEnds[1];
                 const auto &b = connector->bounds;
@@ -166,8 +166,8 @@ void Card::PrepareTestLinks(CMetaDraw &canvas)
             }
             if (Idea *target = ideaByShape.value(state.toHandle))
                 ++target->test().incomingCount;
-            state.savedNextTest = assoc.GetNextTest();
-            state.savedIntervalIndex = assoc.GetIntervalIndex();
+            state.savedNextTest = assoc.getNextTest();
+            state.savedIntervalIndex = assoc.getIntervalIndex();
         });
     });
 }
@@ -181,7 +181,7 @@ void Card::MarkTestedItems(CMetaDraw &canvas)
             if (object->IsDeleted())
                 continue;
             object->scratch().underTest = object->Kind() != CardObject::KindAssoc
-                || static_cast<Assoc *>(object)->GetNextTest() < now;
+                || static_cast<Assoc *>(object)->getNextTest() < now;
         }
         const CardTestLinks links(*this);
         forLiveAssocs(*this, [&](Assoc &assoc) {
@@ -191,7 +191,7 @@ void Card::MarkTestedItems(CMetaDraw &canvas)
             if (!target)
                 return;
             target->scratch().underTest = false;
-            for (CardObject *child : links.attached.value(UidKey(target->GetUID())))
+            for (CardObject *child : links.attached.value(uidKey(target->GetUID())))
                 child->scratch().underTest = false;
         });
     });
@@ -212,19 +212,19 @@ void showCascade(Card &card, Idea &start, CMetaDraw &canvas, const CardTestLinks
         std::size_t next; // the next of them to look at
     };
     auto leavingOf = [&](const Idea &idea) {
-        const auto found = links.leaving.constFind(idea.CanvasHandle(1));
+        const auto found = links.leaving.constFind(idea.canvasHandle(1));
         return found == links.leaving.cend() ? &none : &found.value();
     };
     auto show = [&](Idea &idea) {
         idea.scratch().shown = true;
-        setVisible(canvas, idea.CanvasHandle(1), true, kShownFlags);
-        setVisible(canvas, idea.CanvasHandle(2), true, kShownFlags);
+        setVisible(canvas, idea.canvasHandle(1), true, kShownFlags);
+        setVisible(canvas, idea.canvasHandle(2), true, kShownFlags);
         card.scratch().focusObject = &idea;
         card.scratch().focus = idea.GetCentre(canvas).value_or(QPoint());
-        for (CardObject *child : links.attached.value(Card::UidKey(idea.GetUID()))) {
+        for (CardObject *child : links.attached.value(Card::uidKey(idea.GetUID()))) {
             child->scratch().shown = true;
-            setVisible(canvas, child->CanvasHandle(1), true, kShownFlags);
-            setVisible(canvas, child->CanvasHandle(2), true, kShownFlags);
+            setVisible(canvas, child->canvasHandle(1), true, kShownFlags);
+            setVisible(canvas, child->canvasHandle(2), true, kShownFlags);
         }
     };
     show(start);
@@ -279,7 +279,7 @@ void Card::UpdateRevealState()
                 const Idea *target = links.target(*static_cast<Assoc *>(object));
                 object->scratch().revealed = target && target->scratch().shown;
             } else if (object->Kind() == CardObject::KindIdea) {
-                const auto leaving = links.leaving.value(object->CanvasHandle(1));
+                const auto leaving = links.leaving.value(object->canvasHandle(1));
                 object->scratch().revealed = std::all_of(leaving.begin(), leaving.end(),
                                                          [](const Assoc *a) { return a->scratch().shown; });
             }
@@ -326,7 +326,7 @@ void Card::RevealIdea(Idea &idea, CMetaDraw &canvas)
         const bool wasRevealed = idea.scratch().revealed;
         idea.scratch().revealed = true;
         const CardTestLinks links(*this);
-        for (Assoc *assoc : links.leaving.value(idea.CanvasHandle(1))) {
+        for (Assoc *assoc : links.leaving.value(idea.canvasHandle(1))) {
             if (wasRevealed)
                 RevealAssoc(*assoc, canvas);
             else
@@ -378,8 +378,8 @@ void Card::AdvanceTestedItems()
         forLiveAssocs(*this, [&](Assoc &assoc) {
             if (!assoc.scratch().underTest)
                 return;
-            const int index = std::min(assoc.GetIntervalIndex() + 1, kLastInterval);
-            assoc.SetSchedule(scheduleFrom(t, index), index);
+            const int index = std::min(assoc.getIntervalIndex() + 1, kLastInterval);
+            assoc.setSchedule(scheduleFrom(t, index), index);
             ++advanced;
         });
         CardServices::Statistics().AddRevisedItems(advanced);
@@ -391,10 +391,10 @@ void Card::MarkRecollection(int handle, CMetaDraw &canvas)
     platform::guarded(1187, [&] {
         EventsOff events(canvas);
         CardObject *object = FindObjectByDrawNumber(handle, false);
-        if (!object || object->Kind() != CardObject::KindIdea || object->CanvasHandle(1) <= kLastReservedHandle)
+        if (!object || object->Kind() != CardObject::KindIdea || object->canvasHandle(1) <= kLastReservedHandle)
             return;
         auto &idea = *static_cast<Idea *>(object);
-        const int shape = idea.CanvasHandle(1);
+        const int shape = idea.canvasHandle(1);
         const auto *drawn = canvas.drawing().find(shape);
         if (!drawn)
             return;
@@ -457,11 +457,11 @@ void Card::ApplyRecallMark(int delta, std::uint32_t base, int handle)
             if (state.toHandle != handle)
                 return;
             if (base == 0) {
-                assoc.SetSchedule(state.savedNextTest, state.savedIntervalIndex);
+                assoc.setSchedule(state.savedNextTest, state.savedIntervalIndex);
                 return;
             }
             const int index = std::clamp(state.savedIntervalIndex + delta, 0, kLastInterval);
-            assoc.SetSchedule(scheduleFrom(base, index), index);
+            assoc.setSchedule(scheduleFrom(base, index), index);
         });
     });
 }
@@ -474,11 +474,11 @@ void Card::ShowAllObjects(CMetaDraw &canvas)
                 continue;
             if (object->Kind() == CardObject::KindAssoc) {
                 auto *assoc = static_cast<Assoc *>(object);
-                assoc->ShowArrow(canvas, !assoc->IsNormallyInvisible());
+                assoc->ShowArrow(canvas, !assoc->isNormallyInvisible());
                 continue;
             }
-            setVisible(canvas, object->CanvasHandle(1), true, kShownFlags);
-            setVisible(canvas, object->CanvasHandle(2), true, kShownFlags);
+            setVisible(canvas, object->canvasHandle(1), true, kShownFlags);
+            setVisible(canvas, object->canvasHandle(2), true, kShownFlags);
         }
         canvas.SetRedraw(true);
     });
@@ -488,7 +488,7 @@ bool Card::HasDueItems() const
 {
     const std::uint32_t now = NowSeconds();
     bool due = false;
-    forLiveAssocs(*this, [&](const Assoc &assoc) { due = due || assoc.GetNextTest() < now; });
+    forLiveAssocs(*this, [&](const Assoc &assoc) { due = due || assoc.getNextTest() < now; });
     return due;
 }
 
@@ -501,26 +501,26 @@ bool Card::OfferTestModeOnOpen()
             return;
         const Assoc *smallest = nullptr;
         forLiveAssocs(*this, [&](const Assoc &assoc) {
-            if (!smallest || assoc.GetIntervalIndex() < smallest->GetIntervalIndex())
+            if (!smallest || assoc.getIntervalIndex() < smallest->getIntervalIndex())
                 smallest = &assoc;
         });
         const std::int32_t minutes = smallest ? smallest->GetIntervalMinutes() : 0;
         const DueCardChoice choice = CardServices::DueOffer().Ask(minutes / 1440, (minutes % 1440) / 60, minutes % 60);
         if (choice.result == DueCardChoice::TestNow) {
             program.SendRequest(toRequest(requests::ChangeRevisionAndTestingToTestMode{}));
-            program.ProcessRequestsSoon();
-            program.SetForcedTesting(false);
+            program.processRequestsSoon();
+            program.setForcedTesting(false);
             testNow = true;
         } else if (choice.result == DueCardChoice::Delay) {
             const std::uint32_t now = NowSeconds();
             const auto later = std::uint32_t(
                 std::min<std::int64_t>(std::int64_t(now) + choice.delaySeconds, std::numeric_limits<std::uint32_t>::max()));
             forLiveAssocs(*this, [&](Assoc &assoc) {
-                if (assoc.GetNextTest() < now)
-                    assoc.SetNextTest(later);
+                if (assoc.getNextTest() < now)
+                    assoc.setNextTest(later);
             });
         }
-        program.SetReviewBeforeOpeningDueCard(!choice.dontAskAgain);
+        program.setReviewBeforeOpeningDueCard(!choice.dontAskAgain);
     });
     return testNow;
 }
@@ -531,9 +531,9 @@ void Card::ScheduleNewItems()
         const std::uint32_t now = NowSeconds();
         bool any = false;
         forLiveAssocs(*this, [&](Assoc &assoc) {
-            if (assoc.GetNextTest() != 0)
+            if (assoc.getNextTest() != 0)
                 return;
-            assoc.SetNextTest(scheduleFrom(now, assoc.GetIntervalIndex()));
+            assoc.setNextTest(scheduleFrom(now, assoc.getIntervalIndex()));
             any = true;
         });
         if (any)
@@ -544,7 +544,7 @@ void Card::ScheduleNewItems()
 void Card::PostponeDueBefore(std::uint32_t t)
 {
     forLiveAssocs(*this, [&](Assoc &assoc) {
-        if (assoc.GetNextTest() < t)
-            assoc.SetNextTest(t);
+        if (assoc.getNextTest() < t)
+            assoc.setNextTest(t);
     });
 }

@@ -62,7 +62,7 @@ public:
 
     bool Open(const QString &path, LoadReport &report, QString &error)
     {
-        if (!CheckRegularFile(path, &error))
+        if (!checkRegularFile(path, &error))
             return false;
         m_fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
         if (m_fd < 0)
@@ -87,7 +87,7 @@ public:
 
     // Reads at least `units` more code units, or up to the end. False on a
     // read error, with `error` set and the file closed.
-    bool ReadMore(qsizetype units, QString &error)
+    bool readMore(qsizetype units, QString &error)
     {
         const qsizetype until = std::min(m_text.size(), m_read + std::max(units, qsizetype(1)));
         while (m_fd >= 0 && m_read < until) {
@@ -152,7 +152,7 @@ const QString Chapter::kNameRefused =
                    "' /\\:*?\"<>|.  ' \r\n   AND \r\n There are certain reserved chapternames that you "
                    "cannot use.");
 
-Chapter::Chapter() : m_cards(std::make_unique<PtrList>(60)), m_uid(NewModelUID()) {}
+Chapter::Chapter() : m_cards(std::make_unique<PtrList>(60)), m_uid(newModelUID()) {}
 
 Chapter::~Chapter() { DeleteAllCards(); }
 
@@ -185,20 +185,20 @@ void Chapter::DeleteAllCards()
     m_kept.clear();
     // The old file's unreadable end belongs to the cards just destroyed.
     m_unreadTail.clear();
-    ListChanged();
+    listChanged();
 }
 
 QString Chapter::ChapterFolder() { return g_chapterFolder; }
 
-void Chapter::SetChapterFolder(const QString &folder) { g_chapterFolder = folder; }
+void Chapter::setChapterFolder(const QString &folder) { g_chapterFolder = folder; }
 
 void Chapter::AssignNewUID()
 {
-    m_uid = NewModelUID();
+    m_uid = newModelUID();
     m_modified = true;
 }
 
-void Chapter::ListChanged() { m_depthsValid = false; }
+void Chapter::listChanged() { m_depthsValid = false; }
 
 // ---- reading ----
 
@@ -207,7 +207,7 @@ bool Chapter::Load()
     m_report.clear();
     m_lastError.clear();
     m_lock.Unlock();
-    if (m_path.isEmpty() || !CheckRegularFile(m_path, &m_lastError))
+    if (m_path.isEmpty() || !checkRegularFile(m_path, &m_lastError))
         return false;
     ChapterLock lock;
     if (!lock.Lock(m_path, &m_lastError))
@@ -223,12 +223,12 @@ bool Chapter::Load()
     }
     ChapterFileText file;
     if (!file.Open(lock.CanonicalPath(), m_report, m_lastError)
-        || !file.ReadMore(Chapter::kReadPartUnits, m_lastError))
+        || !file.readMore(Chapter::kReadPartUnits, m_lastError))
         return false;
     // A chapter file names its UID near its start; a file that does not is
     // read whole before it is refused, as any file without one is.
     if (!file.Read().contains(u"<UID1>")
-        && (!file.ReadMore(file.Text().size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
+        && (!file.readMore(file.Text().size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("The file is no chapter file.");
         TextBufferPool::Give(file.Release());
@@ -236,7 +236,7 @@ bool Chapter::Load()
     }
     bool readFailed = false;
     ReadText(file.Read(), &file.Text(), [&](qsizetype units) {
-        readFailed = readFailed || !file.ReadMore(units, m_lastError);
+        readFailed = readFailed || !file.readMore(units, m_lastError);
         return file.Read().size();
     });
     // Cards keep views into the text while their drawings stay as stored;
@@ -267,7 +267,7 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
     // the card's elements among them and searches the drawing only once.
     TagMarkList marks;
     for (;;) {
-        if (!XmlNextElementInGrowingText(text, pos, tag, value, next, marks)) {
+        if (!xmlNextElementInGrowingText(text, pos, tag, value, next, marks)) {
             // Perhaps only not read in yet. An element found in a part of
             // the text is the one found in all of it, so only a miss is
             // tried again, and the search goes on where it stopped; at
@@ -282,8 +282,8 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
         pos = next;
         if (tag == u"Card") {
             std::unique_ptr<Card> card = NewCard();
-            const bool read = marks.complete ? card->ReadXmlMarked(owner, value, marks.view(), &m_report)
-                              : owner        ? card->ReadXmlSharing(*owner, value, &m_report)
+            const bool read = marks.complete ? card->readXmlMarked(owner, value, marks.view(), &m_report)
+                              : owner        ? card->readXmlSharing(*owner, value, &m_report)
                                              : card->ReadXml(value, &m_report);
             if (read) {
                 lastRead = card.get();
@@ -310,11 +310,11 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
         m_unreadTail = text.mid(pos).toString();
         m_report.note(QStringLiteral("The end of the file could not be read; it is kept unchanged in the file."));
     }
-    CheckTree();
-    ListChanged();
+    checkTree();
+    listChanged();
 }
 
-bool Chapter::HasKeptRecordWithUID(const CompUID &uid) const
+bool Chapter::hasKeptRecordWithUID(const CompUID &uid) const
 {
     return std::any_of(m_kept.begin(), m_kept.end(), [&](const KeptRecord &k) { return k.uid == uid; });
 }
@@ -322,16 +322,16 @@ bool Chapter::HasKeptRecordWithUID(const CompUID &uid) const
 // Notes repeated card UIDs (the chapter repair renews them) and breaks loops
 // of parent links, which would leave their cards outside the tree and send
 // every upward walk round for ever.
-void Chapter::CheckTree()
+void Chapter::checkTree()
 {
     const int n = m_cards->GetCount();
     QHash<quint64, int> first;
     first.reserve(n);
     for (int i = 0; i < n; ++i) {
-        if (first.contains(Card::UidKey(CardAt(i)->GetUID())))
+        if (first.contains(Card::uidKey(CardAt(i)->GetUID())))
             m_report.note(QStringLiteral("A card had the same UID as another card."));
         else
-            first.insert(Card::UidKey(CardAt(i)->GetUID()), i);
+            first.insert(Card::uidKey(CardAt(i)->GetUID()), i);
     }
     enum : char { Unseen, OnPath, Done };
     std::vector<char> state(std::size_t(n), Unseen);
@@ -343,12 +343,12 @@ void Chapter::CheckTree()
             state[std::size_t(i)] = OnPath;
             path.push_back(i);
             const CompUID parent = CardAt(i)->GetParentUID();
-            const auto found = parent.uid1 == 0 ? first.constEnd() : first.constFind(Card::UidKey(parent));
+            const auto found = parent.uid1 == 0 ? first.constEnd() : first.constFind(Card::uidKey(parent));
             i = found == first.constEnd() ? -1 : found.value();
         }
         if (i >= 0 && state[std::size_t(i)] == OnPath) {
             // The last card on the path points back into it: cut that link.
-            CardAt(path.back())->SetParentUID(CompUID{});
+            CardAt(path.back())->setParentUID(CompUID{});
             m_report.note(QStringLiteral("Cards whose parents formed a loop were moved to the top level."));
         }
         for (int p : path)
@@ -358,15 +358,15 @@ void Chapter::CheckTree()
 
 // ---- writing ----
 
-Chapter::Text Chapter::BuildText()
+Chapter::Text Chapter::buildText()
 {
     Text result;
     result.text.reserve(m_lastTextSize + m_lastTextSize / 8 + 256);
-    result.ideaLessCards = BuildTextInto(result.text);
+    result.ideaLessCards = buildTextInto(result.text);
     return result;
 }
 
-int Chapter::BuildTextInto(QString &out)
+int Chapter::buildTextInto(QString &out)
 {
     int ideaLessCards = 0;
     XmlWriteUInt(QStringLiteral("UID1"), m_uid.uid1, out);
@@ -396,7 +396,7 @@ int Chapter::BuildTextInto(QString &out)
     };
     writeKeptAfter(nullptr);
     for (Card *card : Cards()) {
-        if (!card->IsDeleted() && !card->HasLiveIdea())
+        if (!card->IsDeleted() && !card->hasLiveIdea())
             ++ideaLessCards;
         card->WriteXml(out);
         writeKeptAfter(card);
@@ -409,7 +409,7 @@ int Chapter::BuildTextInto(QString &out)
     return ideaLessCards;
 }
 
-bool Chapter::WriteTo(const QString &path)
+bool Chapter::writeTo(const QString &path)
 {
     // Built in a buffer the pool keeps from save to save (no fresh pages for
     // a text of a hundred megabytes) and written straight from it, a
@@ -417,7 +417,7 @@ bool Chapter::WriteTo(const QString &path)
     // the bytes written so far show in the process's I/O counts.
     QString text = TextBufferPool::Take(m_lastTextSize + m_lastTextSize / 8 + 256);
     text.truncate(0); // the room stays
-    BuildTextInto(text);
+    buildTextInto(text);
     m_lastTextSize = text.size();
     if (QSysInfo::ByteOrder != QSysInfo::LittleEndian) {
         char16_t *p = reinterpret_cast<char16_t *>(text.data());
@@ -448,7 +448,7 @@ bool Chapter::Save()
     }
     if (m_path.isEmpty())
         return false;
-    if (!WriteTo(m_lock.CanonicalPath())) {
+    if (!writeTo(m_lock.CanonicalPath())) {
         const QString folder = QFileInfo(m_lock.CanonicalPath()).absolutePath();
         if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
             // Nothing is lost: the chapter stays modified and in memory.
@@ -461,7 +461,7 @@ bool Chapter::Save()
                                          saveFailureDetail(m_path, m_lastError));
         return false;
     }
-    m_lock.Rekey();
+    m_lock.rekey();
     SetModified(false);
     return true;
 }
@@ -471,7 +471,7 @@ bool Chapter::SaveWithRetry()
     if (!IsModified())
         return true;
     for (;;) {
-        const bool saved = HasOpenFile() ? Save() : ChooseNameAndCreate(false);
+        const bool saved = hasOpenFile() ? Save() : ChooseNameAndCreate(false);
         if (saved)
             return true;
         if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), QString(),
@@ -507,7 +507,7 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
     const QString title = FileTitleOfPath(path);
     if (title.isEmpty() || title == kNewNameText)
         return false;
-    if (!IsAcceptableName(title)) {
+    if (!isAcceptableName(title)) {
         showBox(kNameRefused);
         return false;
     }
@@ -516,7 +516,7 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
     // then the chapter keeps its old file and that file's lock.
     ChapterLock lock;
     QString error;
-    const QByteArray created = QFile::encodeName(ChapterLock::CanonicalOf(path));
+    const QByteArray created = QFile::encodeName(ChapterLock::canonicalOf(path));
     const int fd = lock.Lock(path, &error) ? ::open(created.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644)
                                           : -1;
     if (fd < 0) {
@@ -525,19 +525,19 @@ bool Chapter::ChooseNameAndCreate(bool useCurrentPath)
         return false;
     }
     ::close(fd);
-    if (!WriteTo(lock.CanonicalPath())) {
+    if (!writeTo(lock.CanonicalPath())) {
         ::unlink(created.constData());
         platform::ui().messageWithDetail(QStringLiteral("FailedToSaveChapter"), saveFailureDetail(path, m_lastError));
         return false;
     }
-    lock.Rekey();
+    lock.rekey();
     m_lock = std::move(lock);
     m_path = path;
     SetModified(false);
     return true;
 }
 
-bool Chapter::IsAcceptableName(QStringView name)
+bool Chapter::isAcceptableName(QStringView name)
 {
     // A separator or a dot would let the name reach out of the folder
     // ("../x", "a/b") or change the extension; a control character makes a
@@ -552,7 +552,7 @@ bool Chapter::CreateFileWithName(const QString &name)
     // Decided on the name itself, before any path is built from it.
     if (name.isEmpty())
         return false;
-    if (!IsAcceptableName(name)) {
+    if (!isAcceptableName(name)) {
         showBox(kNameRefused);
         return false;
     }
@@ -635,14 +635,14 @@ Card *Chapter::FindCardByUID(const CompUID &uid) const
 
 void Chapter::ComputeDepths()
 {
-    if (m_depthsValid && m_depthsEpoch == Card::TreeEpoch())
+    if (m_depthsValid && m_depthsEpoch == Card::treeEpoch())
         return;
     platform::guarded(125, [&] {
         const int n = m_cards->GetCount();
         QSet<quint64> known;
         known.reserve(n);
         for (const Card *card : Cards())
-            known.insert(Card::UidKey(card->GetUID()));
+            known.insert(Card::uidKey(card->GetUID()));
         // The parents of the levels walked into, top level first: the
         // recursion of a pre-order walk, kept on the heap.
         std::vector<CompUID> parents{CompUID{}};
@@ -652,7 +652,7 @@ void Chapter::ComputeDepths()
             // A parent that is no card here (a record kept unread, or one
             // the repair has not mended yet) puts the card at the top level,
             // so that one such card does not end the walk for all after it.
-            if (parent.uid1 == 0 || !known.contains(Card::UidKey(parent)))
+            if (parent.uid1 == 0 || !known.contains(Card::uidKey(parent)))
                 parent = CompUID{};
             for (;;) {
                 const CompUID &level = parents.back();
@@ -671,7 +671,7 @@ void Chapter::ComputeDepths()
             card->m_depth = std::int32_t(parents.size());
         }
         m_depthsValid = true;
-        m_depthsEpoch = Card::TreeEpoch();
+        m_depthsEpoch = Card::treeEpoch();
     });
 }
 
@@ -700,7 +700,7 @@ Card *Chapter::NextCardAtDepth(const Card *card, Card *&higher)
     return ok ? next : nullptr;
 }
 
-std::vector<Card *> Chapter::ChildCards(const Card *parent)
+std::vector<Card *> Chapter::childCards(const Card *parent)
 {
     ComputeDepths();
     std::vector<Card *> children;
@@ -723,7 +723,7 @@ std::vector<Card *> Chapter::ChildCards(const Card *parent)
     return children;
 }
 
-int Chapter::SubtreeEnd(int index)
+int Chapter::subtreeEnd(int index)
 {
     ComputeDepths();
     const std::int32_t depth = CardAt(index)->Depth();
@@ -733,7 +733,7 @@ int Chapter::SubtreeEnd(int index)
     return end;
 }
 
-int Chapter::PlaceFor(Card &card, Card *reference, int mode)
+int Chapter::placeFor(Card &card, Card *reference, int mode)
 {
     // Positions are in the full list, deleted cards included, because that
     // is the list the card goes into.
@@ -742,12 +742,12 @@ int Chapter::PlaceFor(Card &card, Card *reference, int mode)
     case 0:
         if (refIndex < 0)
             return -1;
-        card.SetParentUID(reference->GetUID());
+        card.setParentUID(reference->GetUID());
         return refIndex + 1;
     case 1: {
         if (refIndex < 0)
             return -1;
-        card.SetParentUID(reference->GetParentUID());
+        card.setParentUID(reference->GetParentUID());
         Card *higher = nullptr;
         const Card *sibling = NextCardAtDepth(reference, higher);
         const Card *before = sibling ? sibling : higher;
@@ -756,7 +756,7 @@ int Chapter::PlaceFor(Card &card, Card *reference, int mode)
     case -1:
         if (refIndex < 0)
             return -1;
-        card.SetParentUID(reference->GetParentUID());
+        card.setParentUID(reference->GetParentUID());
         return refIndex;
     case 2:
         return reference ? -1 : m_cards->GetCount();
@@ -769,18 +769,18 @@ bool Chapter::InsertCard(std::unique_ptr<Card> &card, Card *reference, int mode)
 {
     if (!card)
         return false;
-    const int at = PlaceFor(*card, reference, mode);
+    const int at = placeFor(*card, reference, mode);
     if (at == -2)
         return true;
     if (at < 0 || !m_cards->InsertAt(at, card.get()))
         return false;
     card.release();
     m_modified = true;
-    ListChanged();
+    listChanged();
     return true;
 }
 
-std::unique_ptr<Card> Chapter::TakeCard(Card *card)
+std::unique_ptr<Card> Chapter::takeCard(Card *card)
 {
     const int index = card ? m_cards->IndexOf(card) : -1;
     if (index < 0)
@@ -793,18 +793,18 @@ std::unique_ptr<Card> Chapter::TakeCard(Card *card)
     }
     m_cards->RemoveAt(index);
     m_modified = true;
-    ListChanged();
+    listChanged();
     return std::unique_ptr<Card>(card);
 }
 
-bool Chapter::MoveCard(Card *card, Card *reference, int mode)
+bool Chapter::moveCard(Card *card, Card *reference, int mode)
 {
     const int from = IndexOfCard(card);
     if (from < 0 || (mode != 0 && mode != 1 && mode != -1 && mode != 2))
         return false;
     if (mode == 2 ? reference != nullptr : IndexOfCard(reference) < 0)
         return false;
-    const int end = SubtreeEnd(from);
+    const int end = subtreeEnd(from);
     const int refIndex = reference ? m_cards->IndexOf(reference) : -1;
     if (refIndex >= from && refIndex < end)
         return false;
@@ -819,21 +819,21 @@ bool Chapter::MoveCard(Card *card, Card *reference, int mode)
     };
     for (int i = end - 1; i >= from; --i)
         m_cards->RemoveAt(i);
-    ListChanged();
-    const int at = PlaceFor(*card, reference, mode);
+    listChanged();
+    const int at = placeFor(*card, reference, mode);
     if (at < 0) {
         putBack(from);
-        card->SetParentUID(parent);
-        ListChanged();
+        card->setParentUID(parent);
+        listChanged();
         return false;
     }
     putBack(at);
     m_modified = true;
-    ListChanged();
+    listChanged();
     return true;
 }
 
-bool Chapter::ReorderCards(const std::vector<Card *> &order)
+bool Chapter::reorderCards(const std::vector<Card *> &order)
 {
     platform::WorkCount::add(3 * std::uint64_t(m_cards->GetCount()));
     QSet<const Card *> live;
@@ -862,7 +862,7 @@ bool Chapter::ReorderCards(const std::vector<Card *> &order)
         return false; // the list could not grow; nothing changed
     m_cards = std::move(list);
     m_modified = true;
-    ListChanged();
+    listChanged();
     return true;
 }
 
@@ -880,7 +880,7 @@ void Chapter::RenewAllUIDs()
 {
     platform::guarded(373, [&] {
         const int n = m_cards->GetCount();
-        const QHash<quint64, int> index = Card::IndexByUID(Cards());
+        const QHash<quint64, int> index = Card::indexByUID(Cards());
         for (Card *card : Cards()) {
             card->ReferencesToIndices(index);
             card->RenewObjectUIDs();
@@ -891,14 +891,14 @@ void Chapter::RenewAllUIDs()
         for (int i = 0; i < n; ++i) {
             const CompUID parent = CardAt(i)->GetParentUID();
             if (parent.uid1 != 0)
-                parentAt[std::size_t(i)] = index.value(Card::UidKey(parent), -1);
+                parentAt[std::size_t(i)] = index.value(Card::uidKey(parent), -1);
             CardAt(i)->AssignNewUID();
         }
         for (int i = 0; i < n; ++i) {
             Card *card = CardAt(i);
             card->IndicesToReferences(Cards());
             if (const Card *parent = CardAt(parentAt[std::size_t(i)]))
-                card->SetParentUID(parent->GetUID());
+                card->setParentUID(parent->GetUID());
             card->SetModified(true);
         }
     });

@@ -6,7 +6,7 @@
 // atomically.
 //
 // Ownership: the chapter owns every card of its list, deleted ones too.
-// InsertCard takes a card, TakeCard hands one back, MoveCard and ReorderCards
+// InsertCard takes a card, takeCard hands one back, moveCard and reorderCards
 // rearrange the list; nothing else adds or removes cards. A Card pointer stays
 // valid until the chapter is destroyed, DeleteAllCards or Load runs, or the
 // card is taken out. Card records that could not be read are kept as text and
@@ -54,7 +54,7 @@ public:
     // Locks and reads the file at the path. False (no file held, reason in
     // LastError) when it is in use, no regular file, unreadable or no
     // chapter file. What had to be mended or kept aside while reading is in
-    // GetLoadReport.
+    // getLoadReport.
     virtual bool Load();
     // Writes the whole chapter atomically into its file. When that fails,
     // the box "FailedToSaveChapter", or, for a folder that cannot be
@@ -72,7 +72,7 @@ public:
     virtual void DeleteAllCards();
 
     // The chapter file's text, as Save writes it.
-    Text BuildText();
+    Text buildText();
     // Reads a chapter file's text in place of this chapter's cards; never
     // fails.
     void ReadText(QStringView text);
@@ -88,28 +88,28 @@ public:
     // made between the check and the save.
     bool ChooseNameAndCreate(bool useCurrentPath);
     // Saves the chapter under `name` in its folder; the former file stays.
-    // A name that IsAcceptableName refuses gives kNameRefused and false
+    // A name that isAcceptableName refuses gives kNameRefused and false
     // before any path is made of it.
     bool CreateFileWithName(const QString &name);
     // Whether `name` (a file title, without folder and extension) may name a
     // chapter file: none of < * ? / \ | and no dot (so no path separator, no
     // "." or ".." and no second extension), no control character. The one
     // rule for every way a chapter is named.
-    static bool IsAcceptableName(QStringView name);
+    static bool isAcceptableName(QStringView name);
     // The box a refused name gives.
     static const QString kNameRefused;
 
     const QString &GetPath() const { return m_path; }
     void SetPath(const QString &path) { m_path = path; }
     QString DisplayName(bool withTitle) const;
-    bool HasOpenFile() const { return m_lock.IsLocked(); }
+    bool hasOpenFile() const { return m_lock.IsLocked(); }
 
     void GetUID(CompUID &uid) const { uid = m_uid; }
     CompUID GetUID() const { return m_uid; }
     QString GetCompUID() const { return FormatCompUID(m_uid); }
     // A new UID pair; marks the chapter modified.
     void AssignNewUID();
-    std::int32_t SavedByVersion() const { return m_savedByVersion; }
+    std::int32_t savedByVersion() const { return m_savedByVersion; }
 
     bool IsModified();
     void SetModified(bool modified);
@@ -133,16 +133,16 @@ public:
     // Removes `card` alone from the list and gives it to the caller; null
     // when it is not this chapter's. Its children keep their parent link,
     // which the tree then treats as the top level.
-    std::unique_ptr<Card> TakeCard(Card *card);
+    std::unique_ptr<Card> takeCard(Card *card);
     // Moves `card` with its whole subtree to the place InsertCard's `mode`
     // names relative to `reference`. False, changing nothing, when either
     // is not a live card of this chapter, the reference lies in the moved
     // subtree, or the mode is not 0, 1, -1 or 2 (2 takes no reference).
-    bool MoveCard(Card *card, Card *reference, int mode);
+    bool moveCard(Card *card, Card *reference, int mode);
     // Puts the live cards in the order given (deleted ones follow them).
     // False, changing nothing, unless `order` holds every live card of this
     // chapter exactly once. Parents are the caller's to set.
-    bool ReorderCards(const std::vector<Card *> &order);
+    bool reorderCards(const std::vector<Card *> &order);
 
     // Sets every card's depth from the pre-order list (1 at the top level);
     // a parent that is no card of the list (unknown, or a record kept
@@ -153,24 +153,24 @@ public:
     // after its subtree (null when there is none).
     Card *NextCardAtDepth(const Card *card, Card *&higher);
     // The live children of `parent` in order; of the top level for null.
-    std::vector<Card *> ChildCards(const Card *parent);
+    std::vector<Card *> childCards(const Card *parent);
     // Every live association of every live card back to never scheduled.
     void UnscheduleAllItems();
     // New UID pairs for every card and object, keeping every link and the
     // card tree.
     void RenewAllUIDs();
 
-    const LoadReport &GetLoadReport() const { return m_report; }
+    const LoadReport &getLoadReport() const { return m_report; }
     const QString &LastError() const { return m_lastError; }
     // Card records that could not be read are kept and written back as they
     // were; a card's parent may be one of them. The card reader reads every
     // record the writer makes, so only a reader refusing one lands here.
-    bool HasKeptRecordWithUID(const CompUID &uid) const;
-    int KeptRecordCount() const { return int(m_kept.size()); }
+    bool hasKeptRecordWithUID(const CompUID &uid) const;
+    int keptRecordCount() const { return int(m_kept.size()); }
 
     // The folder the chapter file dialogs start in (program-wide).
     static QString ChapterFolder();
-    static void SetChapterFolder(const QString &folder);
+    static void setChapterFolder(const QString &folder);
 
 private:
     struct KeptRecord
@@ -188,17 +188,17 @@ private:
     void ReadText(QStringView text, const QString *owner, const std::function<qsizetype(qsizetype)> &more);
     // Appends the chapter file's text to `out`; gives the number of live
     // cards without a live idea.
-    int BuildTextInto(QString &out);
-    void CheckTree();
-    void ListChanged();
+    int buildTextInto(QString &out);
+    void checkTree();
+    void listChanged();
     // Writes the text into `path` (a canonical path this chapter holds
     // locked); false with LastError set.
-    bool WriteTo(const QString &path);
+    bool writeTo(const QString &path);
     // Where InsertCard's mode puts a card (whose parent it sets); -1 when
     // refused, -2 for a mode that does nothing.
-    int PlaceFor(Card &card, Card *reference, int mode);
+    int placeFor(Card &card, Card *reference, int mode);
     // The index after the last card of the subtree that starts at `index`.
-    int SubtreeEnd(int index);
+    int subtreeEnd(int index);
 
     QString m_path;
     std::int32_t m_savedByVersion = 0;

@@ -47,7 +47,7 @@ QString inodeKey(const QString &canonical)
 
 } // namespace
 
-QString ChapterLock::CanonicalOf(const QString &path)
+QString ChapterLock::canonicalOf(const QString &path)
 {
     const QFileInfo info(path);
     const QString canonical = info.canonicalFilePath();
@@ -60,7 +60,7 @@ QString ChapterLock::CanonicalOf(const QString &path)
 bool ChapterLock::Lock(const QString &path, QString *error)
 {
     Unlock();
-    const QString canonical = CanonicalOf(path);
+    const QString canonical = canonicalOf(path);
     platform::FileLock nameLock;
     // Beside the file, where every user sees it; a folder the learner may
     // only read keeps it in the runtime folder instead.
@@ -71,14 +71,14 @@ bool ChapterLock::Lock(const QString &path, QString *error)
         return false;
     m_nameLock = std::move(nameLock);
     m_canonical = canonical;
-    if (!Rekey(error)) {
+    if (!rekey(error)) {
         Unlock();
         return false;
     }
     return true;
 }
 
-bool ChapterLock::Rekey(QString *error)
+bool ChapterLock::rekey(QString *error)
 {
     const QString key = inodeKey(m_canonical);
     if (key.isEmpty()) {

@@ -9,7 +9,7 @@
 // see it too, or in the user's runtime folder when the chapter's folder
 // cannot be written; and one on the file's device and inode, in the runtime
 // folder, which catches hard links. An atomic save gives the file a new
-// inode, so the saver re-keys the second lock after every save (Rekey).
+// inode, so the saver re-keys the second lock after every save (rekey).
 #include "platform/system/FileLock.h"
 
 #include <QString>
@@ -31,11 +31,11 @@ public:
     // Takes the inode lock of the file now at CanonicalPath (after a save
     // replaced it) and lets the old one go. False when the new one is held
     // elsewhere (the old one is then kept).
-    bool Rekey(QString *error = nullptr);
+    bool rekey(QString *error = nullptr);
 
     // The canonical form of `path`: links and "." or ".." resolved; for a
     // file that does not exist, its folder's canonical form and its name.
-    static QString CanonicalOf(const QString &path);
+    static QString canonicalOf(const QString &path);
 
 private:
     platform::FileLock m_nameLock;

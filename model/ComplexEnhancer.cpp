@@ -15,16 +15,16 @@
 
 #include <algorithm>
 
-ComplexEnhancer::~ComplexEnhancer() { DropTempFile(); }
+ComplexEnhancer::~ComplexEnhancer() { dropTempFile(); }
 
-void ComplexEnhancer::DropTempFile()
+void ComplexEnhancer::dropTempFile()
 {
     if (!m_tempFile.isEmpty())
         QFile::remove(m_tempFile);
     m_tempFile.clear();
 }
 
-bool ComplexEnhancer::IsValidFileType(const QString &fileType)
+bool ComplexEnhancer::isValidFileType(const QString &fileType)
 {
     if (fileType.size() < 2 || fileType.size() > 11 || fileType[0] != u'.')
         return false;
@@ -33,16 +33,16 @@ bool ComplexEnhancer::IsValidFileType(const QString &fileType)
     });
 }
 
-void ComplexEnhancer::SetMajorType(std::int32_t majorType)
+void ComplexEnhancer::setMajorType(std::int32_t majorType)
 {
     m_majorType = majorType;
     SetModified(true);
 }
 
-void ComplexEnhancer::SetFileType(const QString &fileType)
+void ComplexEnhancer::setFileType(const QString &fileType)
 {
     m_fileType = fileType;
-    DropTempFile();
+    dropTempFile();
     SetModified(true);
 }
 
@@ -50,20 +50,20 @@ void ComplexEnhancer::SetData(const void *bytes, std::uint32_t size)
 {
     m_data.Clear();
     m_data.Append(bytes, size);
-    DropTempFile();
+    dropTempFile();
     SetModified(true);
 }
 
-void ComplexEnhancer::WriteOwnElements(QString &out) const
+void ComplexEnhancer::writeOwnElements(QString &out) const
 {
-    WriteParentElements(out);
+    writeParentElements(out);
     XmlWriteInt(QStringLiteral("MajorType"), m_majorType, out);
     XmlWriteText(QStringLiteral("FileType"), m_fileType, out);
 }
 
-void ComplexEnhancer::WriteRecordEnd(QString &out) const
+void ComplexEnhancer::writeRecordEnd(QString &out) const
 {
-    WriteOldTagname(out);
+    writeOldTagname(out);
     out += u"\r\n";
     XmlWriteBinary(QStringLiteral("DataBuffer"), m_data.Data(), m_data.Size(), out);
     out += u"\r\n</O>\r\n";
@@ -71,7 +71,7 @@ void ComplexEnhancer::WriteRecordEnd(QString &out) const
 
 void ComplexEnhancer::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
-    if (ReadParentElement(tag, value))
+    if (readParentElement(tag, value))
         return;
     if (tag == u"MajorType") {
         m_majorType = ReadInt(value);
@@ -79,15 +79,15 @@ void ComplexEnhancer::ReadElement(QStringView tag, QStringView value, LoadReport
         // Kept as stored, so that the next save writes it back; only the
         // paths built from it refuse what is no plain suffix.
         m_fileType = Unescaped(value);
-        if (!IsValidFileType(m_fileType) && report)
+        if (!isValidFileType(m_fileType) && report)
             report->note(QStringLiteral("An embedded file of unknown type will not be opened."));
     } else if (tag == u"DataBuffer") {
-        if (!DecodeBinary(m_data, value) && report)
+        if (!decodeBinary(m_data, value) && report)
             report->note(QStringLiteral("An embedded file could not be decoded and was emptied."));
     }
 }
 
-bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &path)
+bool ComplexEnhancer::loadEmbeddedFile(std::int32_t majorType, const QString &path)
 {
     AssignNewUID(false);
     SetModified(true);
@@ -95,9 +95,9 @@ bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &pa
     SetHandle2(0);
     m_sourceFile = path;
     m_fileType = ExtOfPath(path);
-    DropTempFile();
+    dropTempFile();
     QString error;
-    if (!CheckRegularFile(path, &error)) {
+    if (!checkRegularFile(path, &error)) {
         platform::ui().message(error);
         return false;
     }
@@ -110,7 +110,7 @@ bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &pa
         platform::ui().notice(QStringLiteral("Nothing Recorded"), 3000);
         return false;
     }
-    if (!ConfirmLargeFile(size))
+    if (!confirmLargeFile(size))
         return false;
     if (!m_data.LoadFile(path))
         return false;
@@ -122,7 +122,7 @@ bool ComplexEnhancer::LoadEmbeddedFile(std::int32_t majorType, const QString &pa
     return true;
 }
 
-bool ComplexEnhancer::ConfirmLargeFile(qint64 size)
+bool ComplexEnhancer::confirmLargeFile(qint64 size)
 {
     if (size <= qint64(kLargestQuietSize))
         return true;
@@ -134,7 +134,7 @@ bool ComplexEnhancer::ConfirmLargeFile(qint64 size)
 
 bool ComplexEnhancer::PrepareTempFile()
 {
-    if (!IsPlayable())
+    if (!isPlayable())
         return false;
     // The per-user program folder keeps two users' or programs' copies apart.
     const QString path =
@@ -151,12 +151,12 @@ bool ComplexEnhancer::PrepareTempFile()
 bool ComplexEnhancer::Play()
 {
     return platform::guarded(1153, [&] {
-        if (!IsPlayable())
+        if (!isPlayable())
             return;
         if (m_tempFile.isEmpty() && !PrepareTempFile())
             return;
         SoundService &sound = ModelServices::Sound();
-        if (sound.PlayAsync(m_tempFile)) {
+        if (sound.playAsync(m_tempFile)) {
             m_playing = true;
         } else {
             sound.Stop();

@@ -21,22 +21,22 @@ public:
     // A file type that may steer a path: a dot and 1 to 10 lower-case
     // letters or digits. Other stored types are kept and written back, but
     // never used for the temporary file or the icon.
-    static bool IsValidFileType(const QString &fileType);
-    bool IsPlayable() const { return m_majorType == kMajorTypeSound && m_fileType == u".wav"; }
+    static bool isValidFileType(const QString &fileType);
+    bool isPlayable() const { return m_majorType == kMajorTypeSound && m_fileType == u".wav"; }
 
     // The stored fields; each setter marks the object modified.
-    std::int32_t GetMajorType() const { return m_majorType; }
-    void SetMajorType(std::int32_t majorType);
-    const QString &GetFileType() const { return m_fileType; }
-    void SetFileType(const QString &fileType);
-    const SBuffer &GetDataBuffer() const { return m_data; }
+    std::int32_t getMajorType() const { return m_majorType; }
+    void setMajorType(std::int32_t majorType);
+    const QString &getFileType() const { return m_fileType; }
+    void setFileType(const QString &fileType);
+    const SBuffer &getDataBuffer() const { return m_data; }
     // Replaces the embedded bytes; the temporary copy is made again.
     void SetData(const void *bytes, std::uint32_t size);
 
     // Not stored: the file the bytes came from, the temporary copy, whether
     // the last play request started a sound.
-    const QString &SourceFilePath() const { return m_sourceFile; }
-    const QString &TempFilePath() const { return m_tempFile; }
+    const QString &sourceFilePath() const { return m_sourceFile; }
+    const QString &tempFilePath() const { return m_tempFile; }
     bool IsPlaying() const { return m_playing; }
 
     // Steps of creation that need no canvas: takes a new UID and the file's
@@ -44,10 +44,10 @@ public:
     // recording under 1000 bytes ("Nothing Recorded") and a file over
     // 500000 bytes that the learner declines to use. The size is asked about
     // before the file is read.
-    bool LoadEmbeddedFile(std::int32_t majorType, const QString &path);
+    bool loadEmbeddedFile(std::int32_t majorType, const QString &path);
     // True for a file of at most 500000 bytes, else when the learner answers
     // Yes to the question that a file this large may be slow to use.
-    static bool ConfirmLargeFile(qint64 size);
+    static bool confirmLargeFile(qint64 size);
 
     // --- on the canvas
     // Embeds the file at `path` and draws its icon beside `parent`. False,
@@ -57,7 +57,7 @@ public:
     // Draws the icon again, in place of the old one and under the same UID,
     // from this object's own type and bytes (the source file may be gone or
     // hold another recording).
-    int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
+    int recreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
     // Makes the canvas object `icon` this embedded file (the adoption frame,
     // one handle): the canvas data is read only while ParentUID1 is 0; the
     // parent comes from the entry's Parent text.
@@ -75,22 +75,22 @@ public:
     // exception occurred.
     bool Play();
 
-    void ForgetObject(const CardObject *gone) override
+    void forgetObject(const CardObject *gone) override
     {
         if (m_parentObject == gone)
             m_parentObject = nullptr;
     }
 
 protected:
-    void WriteOwnElements(QString &out) const override;
-    void WriteRecordEnd(QString &out) const override;
+    void writeOwnElements(QString &out) const override;
+    void writeRecordEnd(QString &out) const override;
     void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void StoreOwnData(CMetaDraw &canvas) const override;
-    bool LoadOwnData(CMetaDraw &canvas) override;
+    void storeOwnData(CMetaDraw &canvas) const override;
+    bool loadOwnData(CMetaDraw &canvas) override;
 
 private:
     int DrawIcon(CMetaDraw &canvas, int parentShape);
-    void DropTempFile();
+    void dropTempFile();
 
     std::int32_t m_majorType = kMajorTypeSound;
     QString m_fileType = QStringLiteral(".wav");
@@ -98,7 +98,7 @@ private:
     QString m_tempFile;
     QString m_sourceFile;
     // The idea the icon was drawn beside in this run; not owned, cleared by
-    // ForgetObject.
+    // forgetObject.
     const CardObject *m_parentObject = nullptr;
     bool m_playing = false;
 };

@@ -11,9 +11,9 @@
 
 #include <QFileInfo>
 
-void ComplexEnhancer::StoreOwnData(CMetaDraw &canvas) const
+void ComplexEnhancer::storeOwnData(CMetaDraw &canvas) const
 {
-    StoreParentData(canvas);
+    storeParentData(canvas);
     canvas.SetObjectData(QStringLiteral("MajorType"), m_majorType);
     canvas.SetObjectData(QStringLiteral("FileType"), m_fileType);
     QString data;
@@ -21,22 +21,22 @@ void ComplexEnhancer::StoreOwnData(CMetaDraw &canvas) const
     canvas.SetObjectData(QStringLiteral("DataBuffer"), data);
 }
 
-bool ComplexEnhancer::LoadOwnData(CMetaDraw &canvas)
+bool ComplexEnhancer::loadOwnData(CMetaDraw &canvas)
 {
-    LoadParentData(canvas);
+    loadParentData(canvas);
     m_majorType = canvas.GetObjectData(QStringLiteral("MajorType")).toInt();
     m_fileType = canvas.GetObjectData(QStringLiteral("FileType")).toString();
-    DropTempFile();
+    dropTempFile();
     QString tag, value;
     qsizetype next = 0;
     if (XmlNextElement(canvas.GetObjectData(QStringLiteral("DataBuffer")).toString(), 0, tag, value, next, false))
-        DecodeBinary(m_data, value);
+        decodeBinary(m_data, value);
     return true;
 }
 
 QString ComplexEnhancer::IconPath() const
 {
-    if (!IsValidFileType(m_fileType))
+    if (!isValidFileType(m_fileType))
         return QString();
     return platform::AppPaths::programFolder() + QStringLiteral("ce") + m_fileType.mid(1) + QStringLiteral(".bmp");
 }
@@ -49,7 +49,7 @@ int ComplexEnhancer::DrawIcon(CMetaDraw &canvas, int parentShape)
         platform::ui().message(QStringLiteral("missing"));
         return 0;
     }
-    const int handle = AddIconBeside(canvas, icon, parentShape);
+    const int handle = addIconBeside(canvas, icon, parentShape);
     SetHandles(handle, 0);
     canvas.Refresh();
     return handle;
@@ -58,7 +58,7 @@ int ComplexEnhancer::DrawIcon(CMetaDraw &canvas, int parentShape)
 bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std::int32_t majorType, const QString &path)
 {
     m_parentObject = &parent;
-    if (!LoadEmbeddedFile(majorType, path))
+    if (!loadEmbeddedFile(majorType, path))
         return false;
     const bool drawn = OnCanvas(1151, [&] {
         platform::CanvasBatch batch(canvas);
@@ -66,30 +66,30 @@ bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std:
         return DrawIcon(canvas, parent.GetHandles()) != 0;
     });
     if (!drawn)
-        DropCanvasObjectsAfterFailure(canvas, 1154);
+        dropCanvasObjectsAfterFailure(canvas, 1154);
     return drawn;
 }
 
-int ComplexEnhancer::RecreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
+int ComplexEnhancer::recreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
 {
     const bool drawn = OnCanvas(1152, [&] {
         platform::CanvasBatch batch(canvas);
-        const int parentShape = ParentShapeHandle(canvas, m_parentObject);
+        const int parentShape = parentShapeHandle(canvas, m_parentObject);
         if (parentShape == 0)
             return false;
         SetModified(true);
-        DropCanvasObjects(canvas);
+        dropCanvasObjects(canvas);
         return DrawIcon(canvas, parentShape) != 0;
     });
-    return drawn ? CanvasHandle(which) : 0;
+    return drawn ? canvasHandle(which) : 0;
 }
 
 bool ComplexEnhancer::AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &icon)
 {
     return OnCanvas(1155, [&] {
-        if (!AdoptFrame(canvas, icon, nullptr, m_parentUID.uid1 == 0))
+        if (!adoptFrame(canvas, icon, nullptr, m_parentUID.uid1 == 0))
             return false;
-        TakeParentFromEntry(icon);
+        takeParentFromEntry(icon);
         m_parentObject = nullptr;
         return true;
     });

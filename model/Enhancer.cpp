@@ -18,9 +18,9 @@ bool Enhancer::CreateForParent(CMetaDraw &canvas, int handle, const QString &par
 bool Enhancer::AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &drawn)
 {
     return OnCanvas(1142, [&] {
-        if (!AdoptFrame(canvas, drawn, nullptr, m_parentUID.uid1 == 0))
+        if (!adoptFrame(canvas, drawn, nullptr, m_parentUID.uid1 == 0))
             return false;
-        TakeParentFromEntry(drawn);
+        takeParentFromEntry(drawn);
         return true;
     });
 }

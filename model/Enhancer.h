@@ -19,15 +19,15 @@ public:
     bool AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &drawn);
 
 protected:
-    void WriteOwnElements(QString &out) const override { WriteParentElements(out); }
+    void writeOwnElements(QString &out) const override { writeParentElements(out); }
     void ReadElement(QStringView tag, QStringView value, LoadReport *) override
     {
-        ReadParentElement(tag, value);
+        readParentElement(tag, value);
     }
-    void StoreOwnData(CMetaDraw &canvas) const override { StoreParentData(canvas); }
-    bool LoadOwnData(CMetaDraw &canvas) override
+    void storeOwnData(CMetaDraw &canvas) const override { storeParentData(canvas); }
+    bool loadOwnData(CMetaDraw &canvas) override
     {
-        LoadParentData(canvas);
+        loadParentData(canvas);
         return true;
     }
 };

@@ -57,10 +57,10 @@ void ReportException(int number)
     }
 }
 
-void SetSupportContact(const QString &contact) { g_supportContact = contact; }
+void setSupportContact(const QString &contact) { g_supportContact = contact; }
 
-QString SupportContact() { return g_supportContact; }
+QString supportContact() { return g_supportContact; }
 
-void InstallExceptionLog() { platform::setExceptionReporter(&ReportException); }
+void installExceptionLog() { platform::setExceptionReporter(&ReportException); }
 
-void ResetExceptionThrottle() { g_lastReport = 0; }
+void resetExceptionThrottle() { g_lastReport = 0; }

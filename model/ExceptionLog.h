@@ -7,9 +7,9 @@
 // Logs and shows the report for the guarded place `number`.
 void ReportException(int number);
 // The support contact named in the box's second line.
-void SetSupportContact(const QString &contact);
-QString SupportContact();
+void setSupportContact(const QString &contact);
+QString supportContact();
 // Makes platform::guarded report through ReportException.
-void InstallExceptionLog();
+void installExceptionLog();
 // Forgets the time of the last report (for tests).
-void ResetExceptionThrottle();
+void resetExceptionThrottle();

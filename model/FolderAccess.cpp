@@ -36,7 +36,7 @@ QString administratorExplanation(const QString &whatIsNeeded)
 QString withSeparator(const QString &folder)
 {
     const QString local = platform::Shell::localPath(folder);
-    return local.isEmpty() ? QStringLiteral("/") : WithFolderSeparator(local);
+    return local.isEmpty() ? QStringLiteral("/") : withFolderSeparator(local);
 }
 
 bool testFolder(const QString &folder, bool show)
@@ -53,7 +53,7 @@ bool testFolder(const QString &folder, bool show)
         break;
     }
     if (show)
-        platform::ui().messageBox(FolderAccessMessage());
+        platform::ui().messageBox(folderAccessMessage());
     return false;
 }
 
@@ -84,14 +84,14 @@ int registryTestError(const QString &key, int kind)
 
 } // namespace
 
-QString FolderAccessMessage()
+QString folderAccessMessage()
 {
     return QStringLiteral("Unfortunately the computer you are working with will not allow creation of directories "
                           "where they are needed for this program to run.")
            + administratorExplanation(QStringLiteral("create some directories"));
 }
 
-QString RegistryAccessMessage(int errorNumber)
+QString registryAccessMessage(int errorNumber)
 {
     return QStringLiteral("Unfortunately the computer you are working with will not allow registry entries where "
                           "they are needed for this program to run.")
@@ -113,7 +113,7 @@ QString GetHomeDirFromRegistry(int version)
 void ShowRegistryAccessMessage(bool show, int errorNumber)
 {
     if (show)
-        platform::ui().messageBox(RegistryAccessMessage(errorNumber));
+        platform::ui().messageBox(registryAccessMessage(errorNumber));
 }
 
 QString FindFixedDrive(int firstLetter)
@@ -146,7 +146,7 @@ bool TestWriteAccess(const QString *folder, const QString *keyPath, int kind, bo
 
 bool CreateDirForAllUsers(const QString &path)
 {
-    const QString local = WithoutFolderSeparator(platform::Shell::localPath(path));
+    const QString local = withoutFolderSeparator(platform::Shell::localPath(path));
     const QFileDevice::Permissions ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
     if (!local.isEmpty() && !QFileInfo::exists(local) && QDir().mkdir(local, ownerOnly))
         return true;

@@ -35,5 +35,5 @@ QString FindFixedDrive(int firstLetter);
 void ShowRegistryAccessMessage(bool show, int errorNumber);
 
 // The texts of the two access notices.
-QString FolderAccessMessage();
-QString RegistryAccessMessage(int errorNumber);
+QString folderAccessMessage();
+QString registryAccessMessage(int errorNumber);

@@ -55,19 +55,19 @@ fields::Table<Hyperlink> Hyperlink::fieldTable()
     return kFields;
 }
 
-void Hyperlink::SetChapterFileORWebpageName(const QString &target)
+void Hyperlink::setChapterFileORWebpageName(const QString &target)
 {
     m_target = target;
     SetModified(true);
 }
 
-void Hyperlink::SetChapterUID(const CompUID &uid)
+void Hyperlink::setChapterUID(const CompUID &uid)
 {
     m_chapterUID = uid;
     SetModified(true);
 }
 
-void Hyperlink::SetCardUID(const CompUID &uid)
+void Hyperlink::setCardUID(const CompUID &uid)
 {
     m_cardUID = uid;
     SetModified(true);
@@ -80,22 +80,22 @@ void Hyperlink::SetPoint(std::int32_t x, std::int32_t y)
     SetModified(true);
 }
 
-void Hyperlink::SetWormHoleExitType(std::int32_t type)
+void Hyperlink::setWormHoleExitType(std::int32_t type)
 {
     m_exitType = type;
     SetModified(true);
 }
 
-void Hyperlink::WriteOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
+void Hyperlink::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
 
 void Hyperlink::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
     fields::readElement(*this, fieldTable(), tag, value, report);
 }
 
-QString Hyperlink::FollowRequest() const
+QString Hyperlink::followRequest() const
 {
-    if (!IsWormhole())
+    if (!isWormhole())
         return QString();
     requests::ActivateCard request{FormatCompUID(m_cardUID)};
     request.at = QPoint(m_ptX, m_ptY);
@@ -109,7 +109,7 @@ bool Hyperlink::OpenTarget() const
     // The target comes from a chapter file, which anyone may have written;
     // OpenWithShell is the one judge of what it may open.
     const QString target = m_target.trimmed();
-    if (target.isEmpty() || IsWormhole())
+    if (target.isEmpty() || isWormhole())
         return false;
     return OpenWithShell(target);
 }

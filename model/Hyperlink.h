@@ -14,29 +14,29 @@ public:
 
     // The target. Each setter marks the hyperlink modified.
     // The target chapter's file, or the page or file the desktop opens.
-    const QString &GetChapterFileORWebpageName() const { return m_target; }
-    void SetChapterFileORWebpageName(const QString &target);
+    const QString &getChapterFileORWebpageName() const { return m_target; }
+    void setChapterFileORWebpageName(const QString &target);
     // ChapterUID1 0: the target is a page or file, not a card.
-    const CompUID &GetChapterUID() const { return m_chapterUID; }
-    void SetChapterUID(const CompUID &uid);
-    const CompUID &GetCardUID() const { return m_cardUID; }
-    void SetCardUID(const CompUID &uid);
-    std::int32_t GetPtX() const { return m_ptX; }
-    std::int32_t GetPtY() const { return m_ptY; }
+    const CompUID &getChapterUID() const { return m_chapterUID; }
+    void setChapterUID(const CompUID &uid);
+    const CompUID &getCardUID() const { return m_cardUID; }
+    void setCardUID(const CompUID &uid);
+    std::int32_t getPtX() const { return m_ptX; }
+    std::int32_t getPtY() const { return m_ptY; }
     void SetPoint(std::int32_t x, std::int32_t y);
     // 0: the view is centred on the point; 2: it is the view's top left.
-    std::int32_t GetWormHoleExitType() const { return m_exitType; }
-    void SetWormHoleExitType(std::int32_t type);
+    std::int32_t getWormHoleExitType() const { return m_exitType; }
+    void setWormHoleExitType(std::int32_t type);
 
     // The stored fields: the record and the canvas data.
     static fields::Table<Hyperlink> fieldTable();
 
     // True when the link leads to a card rather than to a page or file.
-    bool IsWormhole() const { return m_chapterUID.uid1 != 0; }
+    bool isWormhole() const { return m_chapterUID.uid1 != 0; }
     // The request that follows a wormhole ("ActivateCard" with the target
     // card and point); empty for a link to a page or file. Exit types other
     // than 0 and 2 are taken as 0, so a click always goes somewhere.
-    QString FollowRequest() const;
+    QString followRequest() const;
     // Opens a page or file link with OpenWithShell, the one place that
     // decides what may be opened (addresses, documents; never programs) and
     // says why when it cannot. False when nothing opened.
@@ -49,7 +49,7 @@ public:
     // Draws the wormhole again, under the same UID and in place of the old
     // one, beside the idea it was last drawn for, else beside the idea of
     // its ParentUID; handle 0 when neither is there.
-    int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
+    int recreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
     // Makes the wormhole `picture` and its `caption` this hyperlink (the
     // adoption frame): the canvas data is read only while the target is
     // still empty, and the parent comes from the entry's Parent text.
@@ -59,24 +59,24 @@ public:
     // not owned. It is only compared and asked for its handle while it is
     // still an object of the same card.
     const CardObject *ParentObject() const { return m_parentObject; }
-    void ForgetObject(const CardObject *gone) override
+    void forgetObject(const CardObject *gone) override
     {
         if (m_parentObject == gone)
             m_parentObject = nullptr;
     }
 
 protected:
-    void WriteOwnElements(QString &out) const override;
+    void writeOwnElements(QString &out) const override;
     void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void StoreOwnData(CMetaDraw &canvas) const override;
-    bool LoadOwnData(CMetaDraw &canvas) override;
+    void storeOwnData(CMetaDraw &canvas) const override;
+    bool loadOwnData(CMetaDraw &canvas) override;
 
 private:
     // Card::ReferencesToIndices and IndicesToReferences mark the link whose
     // CardUID1 holds a card position while a chapter renews its UIDs.
     friend class Card;
 
-    bool DrawBeside(CMetaDraw &canvas, int parentShape);
+    bool drawBeside(CMetaDraw &canvas, int parentShape);
 
     // The initial values are the table's (fieldTable()).
     QString m_target;

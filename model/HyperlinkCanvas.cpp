@@ -11,9 +11,9 @@
 
 using namespace platform::canvas;
 
-void Hyperlink::StoreOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
+void Hyperlink::storeOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
 
-bool Hyperlink::LoadOwnData(CMetaDraw &canvas)
+bool Hyperlink::loadOwnData(CMetaDraw &canvas)
 {
     fields::loadData(*this, fieldTable(), canvas);
     return true;
@@ -24,19 +24,19 @@ bool Hyperlink::DrawWormhole(CMetaDraw &canvas, CardObject &parent)
     m_parentObject = &parent;
     m_parentUID = parent.GetUID();
     AssignNewUID(false);
-    const bool drawn = OnCanvas(1131, [&] { return DrawBeside(canvas, parent.GetHandles()); });
+    const bool drawn = OnCanvas(1131, [&] { return drawBeside(canvas, parent.GetHandles()); });
     if (!drawn)
-        DropCanvasObjectsAfterFailure(canvas, 1133);
+        dropCanvasObjectsAfterFailure(canvas, 1133);
     return drawn;
 }
 
-bool Hyperlink::DrawBeside(CMetaDraw &canvas, int parentShape)
+bool Hyperlink::drawBeside(CMetaDraw &canvas, int parentShape)
 {
     SetModified(true);
-    const QString setting = CurrentModelSettings().HyperlinkWormhole;
+    const QString setting = currentModelSettings().HyperlinkWormhole;
     const QString picture =
         setting == u"Hole.bmp" ? platform::AppPaths::programFolder() + QStringLiteral("Hole.bmp") : setting;
-    const int hole = AddIconBeside(canvas, picture, parentShape);
+    const int hole = addIconBeside(canvas, picture, parentShape);
     if (hole == 0)
         return false;
     SetHandles(hole, 0);
@@ -56,36 +56,36 @@ bool Hyperlink::DrawBeside(CMetaDraw &canvas, int parentShape)
     canvas.PutProperty64(true);
     canvas.SetFontName(QStringLiteral("Arial Black"));
     canvas.SetSelected(false);
-    TagCanvasObjects(canvas);
+    tagCanvasObjects(canvas);
     canvas.Refresh();
     return true;
 }
 
-int Hyperlink::RecreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
+int Hyperlink::recreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
 {
     // A link read from a file was never drawn in this run: its ParentUID
     // names the idea to draw it beside.
     const bool drawn = OnCanvas(1132, [&] {
         platform::CanvasBatch batch(canvas);
-        const int parentShape = ParentShapeHandle(canvas, m_parentObject);
+        const int parentShape = parentShapeHandle(canvas, m_parentObject);
         if (parentShape == 0)
             return false;
-        DropCanvasObjects(canvas);
-        if (DrawBeside(canvas, parentShape))
+        dropCanvasObjects(canvas);
+        if (drawBeside(canvas, parentShape))
             return true;
-        DropCanvasObjects(canvas);
+        dropCanvasObjects(canvas);
         return false;
     });
-    return drawn ? CanvasHandle(which) : 0;
+    return drawn ? canvasHandle(which) : 0;
 }
 
 bool Hyperlink::AdoptCanvasObjects(CMetaDraw &canvas, const UnboundCanvasEntry &picture,
                                    const UnboundCanvasEntry &caption)
 {
     return OnCanvas(1134, [&] {
-        if (!AdoptFrame(canvas, picture, &caption, m_target.isEmpty()))
+        if (!adoptFrame(canvas, picture, &caption, m_target.isEmpty()))
             return false;
-        TakeParentFromEntry(picture);
+        takeParentFromEntry(picture);
         m_parentObject = nullptr;
         return true;
     });

@@ -27,7 +27,7 @@ fields::Table<Idea> Idea::fieldTable()
     return kFields;
 }
 
-void Idea::WriteOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
+void Idea::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
 
 void Idea::ReadElement(QStringView tag, QStringView value, LoadReport *report)
 {
@@ -40,19 +40,19 @@ void Idea::SetText(const QString &text)
     SetModified(true);
 }
 
-void Idea::SetTextArea(std::int32_t right, std::int32_t bottom)
+void Idea::setTextArea(std::int32_t right, std::int32_t bottom)
 {
     m_right = right;
     m_bottom = bottom;
     SetModified(true);
 }
 
-QString Idea::FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given)
+QString Idea::fillTemplateText(const QString &templateText, const QString &placeholder, const QString &given)
 {
     // Only the words of the text change: the same letters in a control word
     // or the font table are part of the template's formatting.
-    QString text = ReplaceInRtfText(templateText, placeholder, given);
-    if (!text.contains(PromptQuestionText()) && !text.contains(PromptDataText()))
-        text += PromptDataText();
+    QString text = replaceInRtfText(templateText, placeholder, given);
+    if (!text.contains(promptQuestionText()) && !text.contains(promptDataText()))
+        text += promptDataText();
     return text;
 }

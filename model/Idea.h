@@ -28,8 +28,8 @@ public:
     Idea();
     QString TypeName() const override { return QStringLiteral("Idea"); }
 
-    static QString PromptQuestionText() { return QStringLiteral("*Click Here* add Question/Prompt"); }
-    static QString PromptDataText() { return QStringLiteral("*Click Here* add Data"); }
+    static QString promptQuestionText() { return QStringLiteral("*Click Here* add Question/Prompt"); }
+    static QString promptDataText() { return QStringLiteral("*Click Here* add Data"); }
 
     const QString &GetText() const { return m_text; }
     // Each setter marks the idea modified.
@@ -37,8 +37,8 @@ public:
     std::int32_t Right() const { return m_right; }
     std::int32_t Bottom() const { return m_bottom; }
     // Right 0 or 1 means not measured yet; its sign is the editor's flag.
-    void SetTextArea(std::int32_t right, std::int32_t bottom);
-    bool IsMeasured() const { return m_right != 0 && m_right != 1; }
+    void setTextArea(std::int32_t right, std::int32_t bottom);
+    bool isMeasured() const { return m_right != 0 && m_right != 1; }
 
     TestState &test() { return m_test; }
     const TestState &test() const { return m_test; }
@@ -49,7 +49,7 @@ public:
     // A template idea's text with its placeholder (the template's own plain
     // text) replaced by `given` in the text runs of its RTF, and a prompt text
     // appended when neither is left. An empty placeholder replaces nothing.
-    static QString FillTemplateText(const QString &templateText, const QString &placeholder, const QString &given);
+    static QString fillTemplateText(const QString &templateText, const QString &placeholder, const QString &given);
 
     // --- on the canvas
     // Creates the shape and the text picture at (x, y): with `text`, the
@@ -76,7 +76,7 @@ public:
     // text picture rendered over the shape. The object it replaces is
     // deleted first. Handle 0, with the old object gone, when the text
     // cannot be rendered.
-    int RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
+    int recreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas) override;
     // Makes the canvas objects `shape` and its `partner` (the text picture)
     // this idea (the adoption frame); the canvas data is read only while the
     // text is still empty.
@@ -84,20 +84,20 @@ public:
 
     // The fitted bounds of a shape of canvas type `type` with outline width
     // `lineWidth` around `area`; `area` itself for a type that is not fitted.
-    static QRect FittedBounds(int type, int lineWidth, const QRect &area);
+    static QRect fittedBounds(int type, int lineWidth, const QRect &area);
 
 private:
-    bool CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text);
-    bool CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text);
+    bool createFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text);
+    bool createPlain(CMetaDraw &canvas, int x, int y, const QString *text);
     // Renders the text into `picture`; false, after a box saying why, when
     // no renderer is installed or it gives no picture.
     bool RenderPicture(CMetaDraw &canvas, QImage &picture, platform::COLORREF &background);
 
 protected:
-    void WriteOwnElements(QString &out) const override;
+    void writeOwnElements(QString &out) const override;
     void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void StoreOwnData(CMetaDraw &canvas) const override;
-    bool LoadOwnData(CMetaDraw &canvas) override;
+    void storeOwnData(CMetaDraw &canvas) const override;
+    bool loadOwnData(CMetaDraw &canvas) override;
 
 private:
     // The initial values are the table's (fieldTable()).

@@ -48,9 +48,9 @@ const QString kNoPicture = QStringLiteral("Fail to load object from bitmap.");
 
 } // namespace
 
-void Idea::StoreOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
+void Idea::storeOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
 
-bool Idea::LoadOwnData(CMetaDraw &canvas)
+bool Idea::loadOwnData(CMetaDraw &canvas)
 {
     fields::loadData(*this, fieldTable(), canvas);
     // Data without a text is not an idea's.
@@ -63,22 +63,22 @@ bool Idea::CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, 
     SetModified(true);
     const bool created = OnCanvas(1111, [&] {
         platform::CanvasBatch batch(canvas);
-        CMetaDraw *templateCanvas = useTemplate ? ModelServices::TemplateIdeas().TemplateIdeaCanvas() : nullptr;
+        CMetaDraw *templateCanvas = useTemplate ? ModelServices::TemplateIdeas().templateIdeaCanvas() : nullptr;
         // A template idea is exactly its shape and its text picture.
         if (templateCanvas && templateCanvas->CountObjects(kCountAll5) == 2)
-            return CreateFromTemplate(canvas, *templateCanvas, x, y, text);
-        return CreatePlain(canvas, x, y, text);
+            return createFromTemplate(canvas, *templateCanvas, x, y, text);
+        return createPlain(canvas, x, y, text);
     });
     // Whatever was drawn before a failure would stay on the canvas tagged
     // with a UID no card object has.
     if (!created)
-        DropCanvasObjectsAfterFailure(canvas, 1118);
+        dropCanvasObjectsAfterFailure(canvas, 1118);
     return created;
 }
 
-bool Idea::CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text)
+bool Idea::createPlain(CMetaDraw &canvas, int x, int y, const QString *text)
 {
-    const ModelSettings settings = CurrentModelSettings();
+    const ModelSettings settings = currentModelSettings();
     canvas.SetCurrentHandle(kNewObjectAttributes);
     canvas.SetLineColor(settings.IdeaEdgeColor);
     canvas.SetLineWidth(float(settings.IdeaEdgeWidth));
@@ -87,7 +87,7 @@ bool Idea::CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text)
     canvas.SetFillStyle(settings.IdeaFillStyle);
     const int shape = canvas.AddObject(kTypeRectangle, x, y, x + 220, y + 35);
     SetHandles(shape, 0);
-    TagCanvasObjects(canvas);
+    tagCanvasObjects(canvas);
     canvas.SetCurrentHandle(kNewObjectAttributes);
     canvas.SetLineWidth(0);
 
@@ -100,7 +100,7 @@ bool Idea::CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text)
         if (!RenderPicture(canvas, picture, background))
             return false;
         SetHandles(shape, canvas.AddObject(kTypeRectangle, x, y, x + 1, y + 1));
-        TagCanvasObjects(canvas);
+        tagCanvasObjects(canvas);
         canvas.SetObjectVisible(false);
         if (!SetTextPicture(canvas, picture, background, true)) {
             platform::ui().message(kNoPicture);
@@ -108,7 +108,7 @@ bool Idea::CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text)
         }
         return true;
     }
-    m_text = PromptDataText();
+    m_text = promptDataText();
     const QString prompt = platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp");
     const int pictureHandle =
         canvas.LoadObjects(prompt, kLoadInsert, kFormatSniff) ? canvas.AddObject(kAddPicture, x, y, x + 1, y + 1) : 0;
@@ -117,7 +117,7 @@ bool Idea::CreatePlain(CMetaDraw &canvas, int x, int y, const QString *text)
         return false;
     }
     SetHandles(shape, pictureHandle);
-    TagCanvasObjects(canvas);
+    tagCanvasObjects(canvas);
     canvas.SetObjectVisible(false);
     m_right = 220;
     m_bottom = 20;
@@ -138,7 +138,7 @@ bool Idea::RenderPicture(CMetaDraw &canvas, QImage &picture, platform::COLORREF 
     return true;
 }
 
-bool Idea::CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text)
+bool Idea::createFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int x, int y, const QString *text)
 {
     // The template's objects are carried over directly rather than through
     // the program's clipboard, which keeps what the learner copied there.
@@ -169,10 +169,10 @@ bool Idea::CreateFromTemplate(CMetaDraw &canvas, CMetaDraw &templateCanvas, int 
         m_right = 1; // measured again at the next rendering
         SetModified(true);
     }
-    m_text = FillTemplateText(m_text, placeholder, text ? *text : QString());
+    m_text = fillTemplateText(m_text, placeholder, text ? *text : QString());
     canvas.SetCurrentHandle(shape);
     canvas.SetAdditionalTagCount(0);
-    TagCanvasObjects(canvas);
+    tagCanvasObjects(canvas);
     unselectAll(canvas);
     return true;
 }
@@ -208,7 +208,7 @@ bool Idea::SetTextPicture(CMetaDraw &canvas, const QImage &picture, platform::CO
     });
 }
 
-QRect Idea::FittedBounds(int type, int w, const QRect &area)
+QRect Idea::fittedBounds(int type, int w, const QRect &area)
 {
     const int l = area.left(), t = area.top(), r = area.right(), b = area.bottom();
     int divisor = 0;
@@ -239,7 +239,7 @@ void Idea::FitShapeToText(CMetaDraw &canvas, const QRect &area, bool showPicture
             || type == kTypeEllipse || type == kTypeOutlineEllipse30 || type == kTypeOutlineEllipse31
             || type == kTypeOutlineEllipse34;
         if (fits && handle1 != 0 && canvas.GetCurrentHandle() == handle1) {
-            const QRect fitted = FittedBounds(type, int(canvas.GetLineWidth()), area);
+            const QRect fitted = fittedBounds(type, int(canvas.GetLineWidth()), area);
             canvas.SetObjectBounds(fitted.left(), fitted.top(), fitted.right(), fitted.bottom());
         }
         if (handle2 != 0) {
@@ -277,7 +277,7 @@ void Idea::SetShape(CMetaDraw &canvas, const QString &name)
         : name == u"Ellipse"              ? kTypeEllipse
         : name == u"RoundedRectangle"     ? kTypeRoundedRectangle
                                           : 0;
-    ModelServices::Settings().SetIdeaShape(code);
+    ModelServices::Settings().setIdeaShape(code);
     if (code == 0)
         return;
     OnCanvas(1114, [&] {
@@ -353,7 +353,7 @@ void Idea::ShowTestingMark(CMetaDraw &canvas)
         platform::ui().notice(QString::fromLatin1(mark.notice), 1000);
 }
 
-int Idea::RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas)
+int Idea::recreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas)
 {
     SetModified(true);
     const bool made = OnCanvas(1117, [&] {
@@ -396,13 +396,13 @@ int Idea::RecreateOnCanvas(int which, const QRect *rect, CMetaDraw &canvas)
             FitShapeToText(canvas, toRect(*placed), true, false);
         return true;
     });
-    return made ? CanvasHandle(which) : 0;
+    return made ? canvasHandle(which) : 0;
 }
 
 bool Idea::AdoptCanvasObjects(CMetaDraw &canvas, const UnboundCanvasEntry &shape, const UnboundCanvasEntry &partner)
 {
     return OnCanvas(1119, [&] {
-        if (!AdoptFrame(canvas, shape, &partner, m_text.isEmpty()))
+        if (!adoptFrame(canvas, shape, &partner, m_text.isEmpty()))
             return false;
         m_test.pictureShown = true;
         return true;

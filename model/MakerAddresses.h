@@ -4,24 +4,24 @@
 //
 // The maker's site is not published yet: its host is under ".example",
 // which never resolves. Every link to it is shown greyed with
-// NotPublishedReason() as its tip, so no control leads nowhere; once the
-// addresses are real, IsPublished() lets the links work again.
+// notPublishedReason() as its tip, so no control leads nowhere; once the
+// addresses are real, isPublished() lets the links work again.
 #include <QString>
 #include <QUrl>
 
 namespace maker {
 
-inline QString SiteAddress() { return QStringLiteral("https://www.tarnwickworks.example/quillarbor/"); }
-inline QString SupportPage() { return SiteAddress() + QStringLiteral("support/"); }
-inline QString LicencePage() { return SiteAddress() + QStringLiteral("licence/"); }
-inline QString ContactAddress() { return QStringLiteral("mailto:contact@tarnwickworks.example"); }
-inline QString MemoryPage() { return SiteAddress() + QStringLiteral("memory/"); }
+inline QString siteAddress() { return QStringLiteral("https://www.tarnwickworks.example/quillarbor/"); }
+inline QString supportPage() { return siteAddress() + QStringLiteral("support/"); }
+inline QString licencePage() { return siteAddress() + QStringLiteral("licence/"); }
+inline QString contactAddress() { return QStringLiteral("mailto:contact@tarnwickworks.example"); }
+inline QString memoryPage() { return siteAddress() + QStringLiteral("memory/"); }
 // The page on screens set to another resolution (the start-up screen check).
-inline QString ScreenResolutionPage() { return SiteAddress() + QStringLiteral("OtherResolutionSettings.asp"); }
+inline QString screenResolutionPage() { return siteAddress() + QStringLiteral("OtherResolutionSettings.asp"); }
 
 // False for an address on a host that cannot exist (".example", ".invalid",
 // the reserved names) and for one that is no address at all.
-inline bool IsPublished(const QString &address)
+inline bool isPublished(const QString &address)
 {
     const QUrl url(address);
     QString host = url.scheme() == u"mailto" ? url.path().section(u'@', -1) : url.host();
@@ -34,7 +34,7 @@ inline bool IsPublished(const QString &address)
     return true;
 }
 
-inline QString NotPublishedReason()
+inline QString notPublishedReason()
 {
     return QStringLiteral("The maker's web site is not published yet, so this link leads nowhere.");
 }

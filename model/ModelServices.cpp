@@ -48,10 +48,10 @@ ModelServices ModelServices::Install(const ModelServices &services)
 
 const ModelServices &ModelServices::Installed() { return g_services; }
 
-UidService &ModelServices::Uids() { return RequiredService(g_services.uids, "UID"); }
-const IntervalTable &ModelServices::Intervals() { return RequiredService(g_services.intervals, "interval table"); }
-SettingsService &ModelServices::Settings() { return RequiredService(g_services.settings, "settings"); }
-ChapterRepair &ModelServices::Repair() { return RequiredService(g_services.repair, "chapter repair"); }
-SoundService &ModelServices::Sound() { return RequiredService(g_services.sound, "sound"); }
-TemplateIdeaSource &ModelServices::TemplateIdeas() { return RequiredService(g_services.templateIdeas, "template idea"); }
-SoundRecorder &ModelServices::Recorder() { return RequiredService(g_services.recorder, "sound recorder"); }
+UidService &ModelServices::Uids() { return requiredService(g_services.uids, "UID"); }
+const IntervalTable &ModelServices::Intervals() { return requiredService(g_services.intervals, "interval table"); }
+SettingsService &ModelServices::Settings() { return requiredService(g_services.settings, "settings"); }
+ChapterRepair &ModelServices::Repair() { return requiredService(g_services.repair, "chapter repair"); }
+SoundService &ModelServices::Sound() { return requiredService(g_services.sound, "sound"); }
+TemplateIdeaSource &ModelServices::TemplateIdeas() { return requiredService(g_services.templateIdeas, "template idea"); }
+SoundRecorder &ModelServices::Recorder() { return requiredService(g_services.recorder, "sound recorder"); }

@@ -39,7 +39,7 @@ public:
     using Minutes = std::array<std::int32_t, kCount>;
     virtual ~IntervalTable();
     // Entry `index` (0 to kCount - 1; callers clamp with Clamp) in minutes.
-    virtual std::int32_t IntervalMinutes(int index) const = 0;
+    virtual std::int32_t intervalMinutes(int index) const = 0;
 
     // The table a new program folder starts with: 10 minutes, then each
     // entry eight times the one before, capped at 10000000.
@@ -72,7 +72,7 @@ struct ModelSettings
     // its interval.
     std::int32_t PercentagePullForward = 25;
     // Whether opening a due card offers the test first (the card program
-    // writes it, CardProgram::SetReviewBeforeOpeningDueCard).
+    // writes it, CardProgram::setReviewBeforeOpeningDueCard).
     bool ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = true;
 };
 
@@ -82,7 +82,7 @@ public:
     virtual ~SettingsService();
     virtual ModelSettings Settings() const = 0;
     // The one setting the model writes: the shape the learner chose last.
-    virtual void SetIdeaShape(std::int32_t canvasType) = 0;
+    virtual void setIdeaShape(std::int32_t canvasType) = 0;
 };
 
 // Mends duplicate card UIDs and unknown parents after a chapter is read.
@@ -101,7 +101,7 @@ public:
     virtual ~SoundService();
     // Starts playing a wave file without waiting. False when a sound is
     // playing already or the file cannot be played.
-    virtual bool PlayAsync(const QString &path) = 0;
+    virtual bool playAsync(const QString &path) = 0;
     virtual void Stop() = 0;
 };
 
@@ -113,7 +113,7 @@ public:
     virtual ~SoundRecorder();
     // The path of the WAV file to add, or empty when the learner added none
     // (closed the recorder, or a save failed and was reported).
-    virtual QString RecordOrChooseWave() = 0;
+    virtual QString recordOrChooseWave() = 0;
 };
 
 // The default template idea of the Template Ideas window.
@@ -122,7 +122,7 @@ class TemplateIdeaSource
 public:
     virtual ~TemplateIdeaSource();
     // Its canvas, or null when there is none. Not owned.
-    virtual platform::CMetaDraw *TemplateIdeaCanvas() = 0;
+    virtual platform::CMetaDraw *templateIdeaCanvas() = 0;
 };
 
 // Thrown when the model needs a service that was not installed: a fault of
@@ -135,7 +135,7 @@ public:
 
 // The installed `service`, or MissingModelService naming it.
 template <typename T>
-T &RequiredService(T *service, const char *name)
+T &requiredService(T *service, const char *name)
 {
     if (!service)
         throw MissingModelService(name);
@@ -169,5 +169,5 @@ struct ModelServices
 };
 
 // Shorthands for the model's own use.
-inline CompUID NewModelUID() { return ModelServices::Uids().NewUID(); }
-inline ModelSettings CurrentModelSettings() { return ModelServices::Settings().Settings(); }
+inline CompUID newModelUID() { return ModelServices::Uids().NewUID(); }
+inline ModelSettings currentModelSettings() { return ModelServices::Settings().Settings(); }

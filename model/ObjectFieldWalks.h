@@ -67,7 +67,7 @@ bool readElement(Object &object, Table<Object> table, QStringView tag, QStringVi
         }
         case Kind::UInt: object.*f.u32 = platform::num::parseUInt(value); break;
         case Kind::Flag: object.*f.flag = platform::num::parseInt(value) > 0; break;
-        case Kind::Text: object.*f.text = XmlUnescaped(value); break; // written escaped
+        case Kind::Text: object.*f.text = xmlUnescaped(value); break; // written escaped
         case Kind::UidPair: break;
         }
         return true;

@@ -123,7 +123,7 @@ void CPaletteDib::SetPaletteEntry(int index, int red, int green, int blue)
     entry[3] = 0;
 }
 
-platform::COLORREF CPaletteDib::GetPaletteEntry(int index) const
+platform::COLORREF CPaletteDib::getPaletteEntry(int index) const
 {
     if (m_block.empty() || index < 0 || index >= m_paletteEntries)
         return 0;
@@ -174,7 +174,7 @@ void CPaletteDib::SetPixel(int x, int y, int index)
     }
 }
 
-int CPaletteDib::GetPixel(int x, int y) const
+int CPaletteDib::getPixel(int x, int y) const
 {
     if (m_block.empty() || m_paletteEntries == 0 || x < 0 || y < 0 || x >= GetWidth() || y >= GetHeight())
         return -1;
@@ -210,7 +210,7 @@ QImage CPaletteDib::imageWith(const QList<QRgb> &colours) const
         for (int y = 0; y < h; ++y) {
             uchar *line = image.scanLine(y);
             for (int x = 0; x < w; ++x)
-                line[x] = uchar(GetPixel(x, y));
+                line[x] = uchar(getPixel(x, y));
         }
         return image;
     }

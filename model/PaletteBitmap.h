@@ -50,13 +50,13 @@ public:
     // The first byte of the pixel rows; null without a block.
     std::uint8_t *GetBits();
     const std::uint8_t *GetBits() const;
-    const std::uint8_t *GetBlock() const { return m_block.empty() ? nullptr : m_block.data(); }
+    const std::uint8_t *getBlock() const { return m_block.empty() ? nullptr : m_block.data(); }
     int GetWidth() const { return m_header.width; }
     int GetHeight() const { return m_header.height; }
     int GetStride() const { return m_stride; }
-    int GetPaletteEntries() const { return m_paletteEntries; }
-    int GetImageSize() const { return int(m_header.sizeImage); }
-    const Header &GetHeader() const { return m_header; }
+    int getPaletteEntries() const { return m_paletteEntries; }
+    int getImageSize() const { return int(m_header.sizeImage); }
+    const Header &getHeader() const { return m_header; }
 
     // Sets entry `index & 0xFF`; ignored without a block or palette or when
     // that entry does not exist.
@@ -64,7 +64,7 @@ public:
     // Mixes every entry toward `colour` by `percent` (0..100, clamped).
     void TintPalette(platform::COLORREF colour, int percent);
     // The palette entry as a colour; 0 when it does not exist.
-    platform::COLORREF GetPaletteEntry(int index) const;
+    platform::COLORREF getPaletteEntry(int index) const;
     // Sets every pixel byte to `value`; false without a block.
     bool Fill(std::uint8_t value);
     // Sets the pixel at column x of row y counted from the top to `index`,
@@ -72,7 +72,7 @@ public:
     // palette and outside the bitmap.
     void SetPixel(int x, int y, int index);
     // The palette index at (x, y) from the top; -1 outside or without palette.
-    int GetPixel(int x, int y) const;
+    int getPixel(int x, int y) const;
 
     // The bitmap as an image with the current palette (indexed 8-bit for the
     // palette depths, RGB32 for 24 and 32 bits); a null image without a block

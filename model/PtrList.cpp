@@ -14,7 +14,7 @@ void *PtrList::GetAt(int index) const
     return m_items[std::size_t(index)];
 }
 
-bool PtrList::GrowForCount()
+bool PtrList::growForCount()
 {
     // The array grows by one step when the count reaches a multiple of the
     // step with less than a step of room left, so there is always room for
@@ -38,7 +38,7 @@ bool PtrList::InsertAt(int index, void *item)
 {
     if (index < 0 || index > m_count)
         return false;
-    if (!GrowForCount())
+    if (!growForCount())
         return false;
     for (int i = m_count; i > index; --i)
         m_items[std::size_t(i)] = m_items[std::size_t(i - 1)];

@@ -52,11 +52,11 @@ public:
 
     int Step() const { return m_step; }
     // The array's size in items.
-    int CapacityItems() const { return int(m_items.size()); }
+    int capacityItems() const { return int(m_items.size()); }
     int IndexOf(const void *item) const;
 
 private:
-    bool GrowForCount();
+    bool growForCount();
 
     int m_step;
     int m_count = 0;

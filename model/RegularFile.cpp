@@ -4,7 +4,7 @@
 
 #include <sys/stat.h>
 
-bool CheckRegularFile(const QString &path, QString *error)
+bool checkRegularFile(const QString &path, QString *error)
 {
     // stat rather than QFileInfo: it follows links and never opens the file.
     struct stat st {};

@@ -7,4 +7,4 @@
 // True when `path` is a regular file (a symbolic link to one counts) or does
 // not exist, so that opening it reports its own error. False, with `error`
 // set to "'<path>' is not a regular file, so it cannot be read.", otherwise.
-bool CheckRegularFile(const QString &path, QString *error = nullptr);
+bool checkRegularFile(const QString &path, QString *error = nullptr);

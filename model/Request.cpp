@@ -70,16 +70,16 @@ std::int32_t RequestReader::Int(QStringView tag) const { return platform::num::p
 
 double RequestReader::Real(QStringView tag) const { return platform::num::parseDouble(Text(tag)); }
 
-QString RequestTypeOf(QStringView request) { return RequestField(request, Request::kTypeTag); }
+QString requestTypeOf(QStringView request) { return requestField(request, Request::kTypeTag); }
 
-QString RequestField(QStringView request, const QString &tag) { return XmlGetElement(request, tag, 0, true); }
+QString requestField(QStringView request, const QString &tag) { return XmlGetElement(request, tag, 0, true); }
 
-std::int32_t RequestInt(QStringView request, const QString &tag)
+std::int32_t requestInt(QStringView request, const QString &tag)
 {
-    return platform::num::parseInt(RequestField(request, tag));
+    return platform::num::parseInt(requestField(request, tag));
 }
 
-double RequestReal(QStringView request, const QString &tag)
+double requestReal(QStringView request, const QString &tag)
 {
-    return platform::num::parseDouble(RequestField(request, tag));
+    return platform::num::parseDouble(requestField(request, tag));
 }

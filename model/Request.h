@@ -52,7 +52,7 @@ public:
     qsizetype Count() const { return m_tags.size(); }
     // The tag and value of the n-th field after the type (from 0); empty
     // beyond the last.
-    QString TagAt(qsizetype n) const { return m_tags.value(n); }
+    QString tagAt(qsizetype n) const { return m_tags.value(n); }
     QString ValueAt(qsizetype n) const { return m_values.value(n); }
     // The first field named `tag` at or after `from`, or -1.
     qsizetype IndexOf(QStringView tag, qsizetype from = 0) const;
@@ -73,8 +73,8 @@ private:
 // Quick looks at a request text without reading all of it.
 // The value of its first RequestType element anywhere in the text; empty
 // when it has none.
-QString RequestTypeOf(QStringView request);
+QString requestTypeOf(QStringView request);
 // The unescaped value of the first field named `tag`; empty when missing.
-QString RequestField(QStringView request, const QString &tag);
-std::int32_t RequestInt(QStringView request, const QString &tag);
-double RequestReal(QStringView request, const QString &tag);
+QString requestField(QStringView request, const QString &tag);
+std::int32_t requestInt(QStringView request, const QString &tag);
+double requestReal(QStringView request, const QString &tag);

@@ -270,7 +270,7 @@ bool wouldJoinWord(QStringView text)
 
 } // namespace
 
-QString ReplaceInRtfText(const QString &rtf, const QString &plain, const QString &given)
+QString replaceInRtfText(const QString &rtf, const QString &plain, const QString &given)
 {
     if (plain.isEmpty())
         return rtf;

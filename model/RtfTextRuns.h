@@ -14,4 +14,4 @@
 // where the match begins and the control words stay. A text that does not
 // begin with "{" is not RTF and is replaced as it stands. An empty `plain`
 // replaces nothing. Linear in the length of `rtf`; never fails.
-QString ReplaceInRtfText(const QString &rtf, const QString &plain, const QString &given);
+QString replaceInRtfText(const QString &rtf, const QString &plain, const QString &given);

@@ -150,7 +150,7 @@ bool SBuffer::ReadOpenFile(QFile &file)
 
 bool SBuffer::LoadFile(const QString &path, QString *error)
 {
-    if (!CheckRegularFile(path, error))
+    if (!checkRegularFile(path, error))
         return false;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {

@@ -168,14 +168,14 @@ QString DirOfPath(const QString &path)
     return sep < 0 ? path : path.left(sep + 1);
 }
 
-QString WithFolderSeparator(const QString &folder)
+QString withFolderSeparator(const QString &folder)
 {
     if (folder.isEmpty() || folder.endsWith(u'/') || folder.endsWith(u'\\'))
         return folder;
     return folder + u'/';
 }
 
-QString WithoutFolderSeparator(const QString &folder)
+QString withoutFolderSeparator(const QString &folder)
 {
     QString path = folder;
     while (path.size() > 1 && (path.endsWith(u'/') || path.endsWith(u'\\')))
@@ -341,7 +341,7 @@ bool FindFontFile(const QString &fontName, QString &displayName, QString &fileNa
 
 int DeleteDirectoryTree(const QString &folder)
 {
-    const QString path = WithoutFolderSeparator(platform::Shell::localPath(folder));
+    const QString path = withoutFolderSeparator(platform::Shell::localPath(folder));
     // The root, the home and what holds it, the system's trees: never,
     // however the path spells them.
     if (path.isEmpty() || platform::protectedFolderAt(path))
@@ -358,7 +358,7 @@ int DeleteDirectoryTree(const QString &folder)
     return count;
 }
 
-std::optional<QByteArray> ModuleResource(int number, const QString &type)
+std::optional<QByteArray> moduleResource(int number, const QString &type)
 {
     const QString relative = QStringLiteral("module/%1/%2").arg(type).arg(number);
     for (const QString &path : {u':' + relative, platform::AppPaths::resourceFolder() + relative}) {
@@ -377,10 +377,10 @@ qint64 WriteResourceToFile(int number, const QString &type, const QString &fileN
     QString dir = folder;
     while (dir.endsWith(u' '))
         dir.chop(1);
-    const QString path = platform::Shell::localPath(WithFolderSeparator(dir) + fileName);
+    const QString path = platform::Shell::localPath(withFolderSeparator(dir) + fileName);
     if (!force && QFileInfo::exists(path))
         return 0;
-    const std::optional<QByteArray> bytes = ModuleResource(number, type);
+    const std::optional<QByteArray> bytes = moduleResource(number, type);
     if (!bytes || !platform::saveAtomically(path, *bytes))
         return 0;
     return bytes->size();

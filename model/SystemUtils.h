@@ -30,9 +30,9 @@ bool OpenWithShell(const QString &path, const QString &parameters = QString());
 QString DirOfPath(const QString &path);
 // A stored folder ending in a separator: "/" is added unless it ends in "/"
 // or "\" already; an empty text stays empty.
-QString WithFolderSeparator(const QString &folder);
+QString withFolderSeparator(const QString &folder);
 // A stored folder without the separators at its end; "/" alone stays.
-QString WithoutFolderSeparator(const QString &folder);
+QString withoutFolderSeparator(const QString &folder);
 // The last extension, dot included, in lower case (".chp"); empty when the
 // file name holds no dot (a dot in a folder name does not count).
 QString ExtOfPath(const QString &path);
@@ -107,7 +107,7 @@ int DeleteDirectoryTree(const QString &folder);
 qint64 WriteResourceToFile(int number, const QString &type, const QString &fileName, const QString &folder,
                            bool force);
 // The bytes of that resource; nothing when it does not exist.
-std::optional<QByteArray> ModuleResource(int number, const QString &type);
+std::optional<QByteArray> moduleResource(int number, const QString &type);
 
 // Puts `text` on the clipboard: 1 on success, 0 without a clipboard.
 int CopyTextToClipboard(const QString &text);

@@ -417,7 +417,7 @@ bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QString
     });
 }
 
-bool XmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView &tag, QStringView &value,
+bool xmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView &tag, QStringView &value,
                                  qsizetype &next, TagMarkList &marks)
 {
     TagMarkList::Pending &pending = marks.pending;
@@ -606,7 +606,7 @@ bool XmlDecodeBinary(std::uint8_t *out, std::uint32_t &count, std::uint32_t capa
     return true;
 }
 
-QByteArray XmlDecodeBinaryToBytes(QStringView encoded)
+QByteArray xmlDecodeBinaryToBytes(QStringView encoded)
 {
     // Twice the text's length always suffices.
     QByteArray bytes(qsizetype(encoded.size()) * 2, Qt::Uninitialized);
@@ -618,7 +618,7 @@ QByteArray XmlDecodeBinaryToBytes(QStringView encoded)
     return bytes;
 }
 
-QString XmlUnescaped(QStringView in)
+QString xmlUnescaped(QStringView in)
 {
     QString out;
     if (in.isEmpty()) {

@@ -37,7 +37,7 @@ struct TagMarkList
     bool complete = false;
 
     // Where a search in a growing text that found no end stopped (see
-    // XmlNextElementInGrowingText): the text it was made in, the element's
+    // xmlNextElementInGrowingText): the text it was made in, the element's
     // start, its opening tag's "<" and ">", and the first unit not looked at.
     struct Pending
     {
@@ -78,7 +78,7 @@ bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QString
 // `start` goes on where that one stopped, keeping the marks gathered, so
 // that no unit is searched twice however often it is tried again. Any other
 // call starts afresh.
-bool XmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView &tag, QStringView &value,
+bool xmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView &tag, QStringView &value,
                                  qsizetype &next, TagMarkList &marks);
 // The same over a text whose every "<" `marks` names: the end tag is looked
 // for only at those places.
@@ -97,7 +97,7 @@ void XmlEscape(QStringView in, QString &out);
 // the conversion: false, with `out` holding what came before it.
 bool XmlUnescape(QStringView in, QString &out);
 // The same as a new text: what XmlUnescape gives in an empty one.
-QString XmlUnescaped(QStringView in);
+QString xmlUnescaped(QStringView in);
 
 // Appends the binary-to-text form: marker E (even count) or O (odd), then one
 // or two code units per 16-bit little-endian word. The result never holds "<"
@@ -108,4 +108,4 @@ void XmlEncodeBinary(const void *bytes, std::uint32_t count, QString &out);
 bool XmlDecodeBinary(std::uint8_t *out, std::uint32_t &count, std::uint32_t capacity, QStringView encoded);
 
 // Convenience over the two above for callers that hold bytes in a QByteArray.
-QByteArray XmlDecodeBinaryToBytes(QStringView encoded);
+QByteArray xmlDecodeBinaryToBytes(QStringView encoded);

@@ -69,7 +69,7 @@ void TextBufferPool::Clear()
     dropped.swap(slots());
 }
 
-qsizetype TextBufferPool::SpareUnits()
+qsizetype TextBufferPool::spareUnits()
 {
     QMutexLocker locker(&g_lock);
     qsizetype most = 0;

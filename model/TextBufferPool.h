@@ -30,5 +30,5 @@ public:
     // their holders).
     static void Clear();
     // The number of code units the pool can hand out without new pages.
-    static qsizetype SpareUnits();
+    static qsizetype spareUnits();
 };

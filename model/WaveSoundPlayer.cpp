@@ -20,7 +20,7 @@ WaveSoundPlayer::WaveSoundPlayer() = default;
 
 WaveSoundPlayer::~WaveSoundPlayer() = default;
 
-bool WaveSoundPlayer::PlayAsync(const QString &path)
+bool WaveSoundPlayer::playAsync(const QString &path)
 {
     if (m_sound && m_sound->isPlaying())
         return false;

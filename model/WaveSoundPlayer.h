@@ -16,7 +16,7 @@ public:
     // True only once the file has loaded and playing has started: a file
     // that fails to load is reported ("...could not be played") and gives
     // false. False without a message while a sound is playing.
-    bool PlayAsync(const QString &path) override;
+    bool playAsync(const QString &path) override;
     void Stop() override;
 
 private:

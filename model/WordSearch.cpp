@@ -35,7 +35,7 @@ qsizetype skipToNextToken(QStringView text, qsizetype from)
 
 } // namespace
 
-QString LowerAsciiLetters(QStringView text)
+QString lowerAsciiLetters(QStringView text)
 {
     QString out = text.toString();
     for (QChar &c : out)
@@ -57,7 +57,7 @@ CWordList::CWordList(const QString &searchText)
 int CWordList::Tokenize(const QString &searchText)
 {
     m_terms.clear();
-    const QString text = LowerAsciiLetters(searchText);
+    const QString text = lowerAsciiLetters(searchText);
     std::int32_t pending = Required;
     qsizetype pos = skipToNextToken(text, 0);
     while (pos < text.size()) {
@@ -94,7 +94,7 @@ bool CWordList::Matches(const QString &text, bool wholeWord) const
 {
     if (m_terms.empty())
         return false;
-    const QString lower = LowerAsciiLetters(text);
+    const QString lower = lowerAsciiLetters(text);
     for (const SearchTerm &t : m_terms)
         if (t.kind == Required && !FindWholeWord(lower, t.word, wholeWord))
             return false;

@@ -46,4 +46,4 @@ QString StripLeadingSeparators(const QString &text);
 // understands that form). False leaves `address` empty.
 bool IsUrl(const QString &word, QString &address);
 // A-Z become a-z; nothing else changes.
-QString LowerAsciiLetters(QStringView text);
+QString lowerAsciiLetters(QStringView text);

@@ -70,21 +70,21 @@ QMenu *DlgFlickview::ContextMenu()
     QMenu *menu = m_browser->createStandardContextMenu();
     menu->addSeparator();
     QAction *about = menu->addAction(QStringLiteral("&About Flickview..."));
-    connect(about, &QAction::triggered, this, [this] { platform::guarded(kDialogId, [&] { OnAbout(); }); });
+    connect(about, &QAction::triggered, this, [this] { platform::guarded(kDialogId, [&] { onAbout(); }); });
     return menu;
 }
 
-void DlgFlickview::OnAbout()
+void DlgFlickview::onAbout()
 {
-    platform::ui().messageBox(AboutText(), QStringLiteral("About Flickview"));
+    platform::ui().messageBox(aboutText(), QStringLiteral("About Flickview"));
 }
 
-QString DlgFlickview::AboutText()
+QString DlgFlickview::aboutText()
 {
     return QStringLiteral("Flickview Version 1.0\n\nShows the tutorial and help pages of Quillarbor.");
 }
 
-QString DlgFlickview::FlashPage(const QString &path)
+QString DlgFlickview::flashPage(const QString &path)
 {
     return QStringLiteral("<h2>This tutorial cannot be played here</h2>"
                           "<p>\"%1\" is a Flash movie, and Flash movies cannot be played on Linux.</p>"
@@ -92,7 +92,7 @@ QString DlgFlickview::FlashPage(const QString &path)
         .arg(path.toHtmlEscaped());
 }
 
-QString DlgFlickview::WebPage(const QString &address)
+QString DlgFlickview::webPage(const QString &address)
 {
     const QString url = platform::Shell::urlFor(address).toString(QUrl::FullyEncoded);
     return QStringLiteral("<h2>The page opens in your web browser</h2>"
@@ -104,9 +104,9 @@ void DlgFlickview::Navigate(const QString &page)
 {
     if (platform::Shell::isAddress(page)) {
         m_browser->Navigate(page);
-        m_browser->ShowHtml(WebPage(page));
+        m_browser->ShowHtml(webPage(page));
     } else if (isFlashMovie(page)) {
-        m_browser->ShowHtml(FlashPage(page));
+        m_browser->ShowHtml(flashPage(page));
     } else {
         m_browser->Navigate(page);
     }

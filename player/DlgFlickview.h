@@ -27,11 +27,11 @@ public:
     platform::CExplorer1 *Browser() const { return m_browser; }
     // The context menu of the view, with the About item last.
     QMenu *ContextMenu();
-    void OnAbout();
+    void onAbout();
 
-    static QString AboutText();
-    static QString FlashPage(const QString &path);
-    static QString WebPage(const QString &address);
+    static QString aboutText();
+    static QString flashPage(const QString &path);
+    static QString webPage(const QString &address);
 
 private:
     void Navigate(const QString &page);

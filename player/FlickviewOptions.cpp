@@ -23,7 +23,7 @@ int clampedSum(int a, int b)
 
 } // namespace
 
-QString FlickviewOptions::defaultPage() { return maker::SupportPage(); }
+QString FlickviewOptions::defaultPage() { return maker::supportPage(); }
 
 std::optional<FlickviewOptions> FlickviewOptions::fromSwitches(const CSwitchParser &switches)
 {

@@ -135,4 +135,4 @@ CHtmlColor::CHtmlColor(const QString &text)
         m_color = parseName(text);
 }
 
-const CHtmlColor::NamedColor &CHtmlColor::NamedColorAt(int i) { return kNamedColors[i]; }
+const CHtmlColor::NamedColor &CHtmlColor::namedColorAt(int i) { return kNamedColors[i]; }

@@ -19,7 +19,7 @@ public:
     };
     static constexpr int kNamedColorCount = 140;
     // The colour names in alphabetical order, from "AliceBlue" to "YellowGreen".
-    static const NamedColor &NamedColorAt(int i);
+    static const NamedColor &namedColorAt(int i);
 
 private:
     platform::COLORREF m_color = 0;

@@ -23,17 +23,17 @@ public:
 
     HtmlFontMetrics Metrics(const HtmlFont &font) override
     {
-        const QFontMetrics &fm = MetricsOf(font);
+        const QFontMetrics &fm = metricsOf(font);
         return {fm.height(), fm.ascent(), fm.descent()};
     }
-    int Width(const HtmlFont &font, const QString &text) override { return MetricsOf(font).horizontalAdvance(text); }
+    int Width(const HtmlFont &font, const QString &text) override { return metricsOf(font).horizontalAdvance(text); }
 
 private:
-    const QFontMetrics &MetricsOf(const HtmlFont &font)
+    const QFontMetrics &metricsOf(const HtmlFont &font)
     {
         if (!m_metrics || !(m_font == font)) {
             m_font = font;
-            m_metrics.emplace(CHtmlStatic::QFontOf(font, m_base));
+            m_metrics.emplace(CHtmlStatic::qFontOf(font, m_base));
         }
         return *m_metrics;
     }
@@ -58,7 +58,7 @@ void CHtmlStatic::Reset()
     m_bkColor = platform::fromQColor(palette().color(QPalette::Base));
     m_textColor = platform::fromQColor(palette().color(QPalette::Text));
     m_links.clear();
-    SetOverLink(false);
+    setOverLink(false);
 }
 
 void CHtmlStatic::SetHtmlText(const QString &text)
@@ -94,16 +94,16 @@ void CHtmlStatic::SetMargins(int left, int right)
     update();
 }
 
-void CHtmlStatic::SetOwnFont(const HtmlFont &font)
+void CHtmlStatic::setOwnFont(const HtmlFont &font)
 {
     m_ownFont = font;
     m_ownFontSet = true;
     update();
 }
 
-HtmlFont CHtmlStatic::StartFont() const { return m_ownFontSet ? m_ownFont : HtmlFontOf(font()); }
+HtmlFont CHtmlStatic::startFont() const { return m_ownFontSet ? m_ownFont : htmlFontOf(font()); }
 
-HtmlFont CHtmlStatic::HtmlFontOf(const QFont &font)
+HtmlFont CHtmlStatic::htmlFontOf(const QFont &font)
 {
     HtmlFont f;
     f.face = font.family();
@@ -117,7 +117,7 @@ HtmlFont CHtmlStatic::HtmlFontOf(const QFont &font)
     return f;
 }
 
-QFont CHtmlStatic::QFontOf(const HtmlFont &font, const QFont &base)
+QFont CHtmlStatic::qFontOf(const HtmlFont &font, const QFont &base)
 {
     QFont f(base);
     if (!font.face.isEmpty())
@@ -138,11 +138,11 @@ HtmlLayout CHtmlStatic::Layout() const
     params.client = rect();
     params.leftMargin = m_leftMargin;
     params.rightMargin = m_rightMargin;
-    params.font = StartFont();
+    params.font = startFont();
     params.textColor = m_textColor;
     params.bkColor = m_bkColor;
     QtMeasurer measurer(font());
-    return LayOutHtml(m_text, params, measurer);
+    return layOutHtml(m_text, params, measurer);
 }
 
 void CHtmlStatic::paintEvent(QPaintEvent *)
@@ -152,7 +152,7 @@ void CHtmlStatic::paintEvent(QPaintEvent *)
         painter.fillRect(rect(), platform::toQColor(m_bkColor));
         HtmlLayout layout = Layout();
         for (const HtmlTextPiece &piece : layout.pieces) {
-            const QFont f = QFontOf(piece.font, font());
+            const QFont f = qFontOf(piece.font, font());
             const QFontMetrics fm(f);
             const QRect cell(piece.pos, QSize(piece.width, piece.height));
             if (piece.bkColor != m_bkColor)
@@ -168,7 +168,7 @@ void CHtmlStatic::paintEvent(QPaintEvent *)
     });
 }
 
-const HtmlLinkArea *CHtmlStatic::LinkAt(const QPoint &pos) const
+const HtmlLinkArea *CHtmlStatic::linkAt(const QPoint &pos) const
 {
     for (const HtmlLinkArea &link : m_links)
         if (link.rect.contains(pos))
@@ -176,7 +176,7 @@ const HtmlLinkArea *CHtmlStatic::LinkAt(const QPoint &pos) const
     return nullptr;
 }
 
-void CHtmlStatic::SetOverLink(bool over)
+void CHtmlStatic::setOverLink(bool over)
 {
     if (over == m_overLink)
         return;
@@ -191,13 +191,13 @@ void CHtmlStatic::SetOverLink(bool over)
 
 void CHtmlStatic::mouseMoveEvent(QMouseEvent *event)
 {
-    SetOverLink(LinkAt(event->position().toPoint()) != nullptr);
+    setOverLink(linkAt(event->position().toPoint()) != nullptr);
     QWidget::mouseMoveEvent(event);
 }
 
 void CHtmlStatic::leaveEvent(QEvent *event)
 {
-    SetOverLink(false);
+    setOverLink(false);
     QWidget::leaveEvent(event);
 }
 
@@ -206,14 +206,14 @@ void CHtmlStatic::mouseReleaseEvent(QMouseEvent *event)
     platform::guarded(0, [&] {
         if (event->button() != Qt::LeftButton)
             return;
-        if (const HtmlLinkArea *link = LinkAt(event->position().toPoint())) {
+        if (const HtmlLinkArea *link = linkAt(event->position().toPoint())) {
             const QString target = link->target; // opening may repaint and rebuild the list
             OpenLink(target);
         }
     });
 }
 
-void CHtmlStatic::SetAppCommand(const QString &name, std::function<void()> command)
+void CHtmlStatic::setAppCommand(const QString &name, std::function<void()> command)
 {
     m_appCommands.insert(name.toLower(), std::move(command));
 }

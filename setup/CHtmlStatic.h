@@ -26,7 +26,7 @@ public:
     void Reset();
     // Resets, then shows `text` at once.
     void SetHtmlText(const QString &text);
-    QString HtmlText() const { return m_text; }
+    QString htmlText() const { return m_text; }
 
     // Set the control's colours; give the previous one. A text goes through
     // CHtmlColor ("0,0,255", "#0000FF", "Blue").
@@ -40,24 +40,24 @@ public:
     // Set by the owner before the text.
     void SetMargins(int left, int right);
     // The painter starts from `font` instead of the widget's font.
-    void SetOwnFont(const HtmlFont &font);
+    void setOwnFont(const HtmlFont &font);
     // The font the markup starts from.
-    HtmlFont StartFont() const;
+    HtmlFont startFont() const;
 
     // Lays the text out as the next paint will (fonts measured for real).
     HtmlLayout Layout() const;
     // The link areas of the last paint, rebuilt on every paint.
-    const QList<HtmlLinkArea> &LinkAreas() const { return m_links; }
+    const QList<HtmlLinkArea> &linkAreas() const { return m_links; }
 
     // Opens a link target. "APP:name" runs the command registered under
     // that name (none by default, so such a link does nothing); anything else
     // goes through the labels' one way of opening links. True when it opened.
     bool OpenLink(const QString &target);
-    void SetAppCommand(const QString &name, std::function<void()> command);
+    void setAppCommand(const QString &name, std::function<void()> command);
 
     // The markup's view of a widget font, at 96 DPI, and back.
-    static HtmlFont HtmlFontOf(const QFont &font);
-    static QFont QFontOf(const HtmlFont &font, const QFont &base);
+    static HtmlFont htmlFontOf(const QFont &font);
+    static QFont qFontOf(const HtmlFont &font, const QFont &base);
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -66,8 +66,8 @@ protected:
     void leaveEvent(QEvent *event) override;
 
 private:
-    void SetOverLink(bool over);
-    const HtmlLinkArea *LinkAt(const QPoint &pos) const;
+    void setOverLink(bool over);
+    const HtmlLinkArea *linkAt(const QPoint &pos) const;
 
     QString m_text;
     platform::COLORREF m_bkColor = 0;

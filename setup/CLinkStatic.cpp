@@ -42,7 +42,7 @@ CLinkStatic::CLinkStatic(const QString &text, QWidget *parent) : QLabel(text, pa
     // A static control keeps its top-left corner unless told otherwise.
     setAlignment(Qt::AlignLeft | Qt::AlignTop);
     setCursor(Qt::PointingHandCursor);
-    UpdateLook();
+    updateLook();
 }
 
 void CLinkStatic::Attach()
@@ -53,7 +53,7 @@ void CLinkStatic::Attach()
     if (text().isEmpty())
         setText(m_target);
     m_underline = -1;
-    UpdateLook();
+    updateLook();
     SizeToText();
     setToolTip(m_target);
 }
@@ -79,7 +79,7 @@ void CLinkStatic::SetUnderline(int mode)
     if (mode == m_underline)
         return;
     m_underline = mode;
-    UpdateLook();
+    updateLook();
 }
 
 QColor CLinkStatic::CurrentColor() const
@@ -87,7 +87,7 @@ QColor CLinkStatic::CurrentColor() const
     return QColor::fromRgba(m_hovering ? kHoverColor : m_visited ? kVisitedColor : kLinkColor);
 }
 
-void CLinkStatic::UpdateLook()
+void CLinkStatic::updateLook()
 {
     QFont f = font();
     f.setUnderline(m_underline == 1 || (m_underline == -1 && m_hovering));
@@ -100,7 +100,7 @@ void CLinkStatic::UpdateLook()
     setPalette(p);
 }
 
-QRect CLinkStatic::AnchoredGeometry(const QRect &old, const QSize &size, Qt::Alignment alignment)
+QRect CLinkStatic::anchoredGeometry(const QRect &old, const QSize &size, Qt::Alignment alignment)
 {
     int left = old.x();
     if (alignment & Qt::AlignHCenter)
@@ -121,7 +121,7 @@ void CLinkStatic::SizeToText()
     underlined.setUnderline(true);
     const QSize textSize = QFontMetrics(underlined).size(Qt::TextShowMnemonic, text());
     const QSize borders = size() - contentsRect().size();
-    setGeometry(AnchoredGeometry(geometry(), textSize + borders, alignment()));
+    setGeometry(anchoredGeometry(geometry(), textSize + borders, alignment()));
 }
 
 int CLinkStatic::OpenUrl(const QString &target) { return linktarget::Open(target); }
@@ -147,7 +147,7 @@ void CLinkStatic::Click()
     m_hovering = false;
     const int result = OpenUrl(m_target.isEmpty() ? text() : m_target);
     m_visited = result > 32;
-    UpdateLook();
+    updateLook();
     if (!m_visited) {
         QApplication::beep();
         ReportError(result);
@@ -157,14 +157,14 @@ void CLinkStatic::Click()
 void CLinkStatic::enterEvent(QEnterEvent *event)
 {
     m_hovering = true;
-    UpdateLook();
+    updateLook();
     QLabel::enterEvent(event);
 }
 
 void CLinkStatic::leaveEvent(QEvent *event)
 {
     m_hovering = false;
-    UpdateLook();
+    updateLook();
     QLabel::leaveEvent(event);
 }
 

@@ -24,7 +24,7 @@ public:
     // -1 underlined while the pointer is over it, 0 never, 1 always.
     void SetUnderline(int mode);
     int Underline() const { return m_underline; }
-    void SetAutoSize(bool autoSize) { m_autoSize = autoSize; }
+    void setAutoSize(bool autoSize) { m_autoSize = autoSize; }
 
     // Takes the control over once its text is in place (done on first show
     // when the owner did not): target and text fill each other in, the
@@ -35,7 +35,7 @@ public:
     // The geometry of size `size` that keeps what `alignment` anchors of
     // `old`: the horizontal centre (AlignHCenter), the right edge (AlignRight)
     // or the left edge; the vertical centre (AlignVCenter) or the top.
-    static QRect AnchoredGeometry(const QRect &old, const QSize &size, Qt::Alignment alignment);
+    static QRect anchoredGeometry(const QRect &old, const QSize &size, Qt::Alignment alignment);
 
     // Opens `target`; gives the shell's result code, above 32 when opened.
     int OpenUrl(const QString &target);
@@ -43,8 +43,8 @@ public:
     static QString ErrorText(int code);
     void ReportError(int code);
 
-    bool IsHovering() const { return m_hovering; }
-    bool IsVisited() const { return m_visited; }
+    bool isHovering() const { return m_hovering; }
+    bool isVisited() const { return m_visited; }
     // The colour the text is drawn in now.
     QColor CurrentColor() const;
     // What a click does.
@@ -57,7 +57,7 @@ protected:
     void mouseReleaseEvent(QMouseEvent *event) override;
 
 private:
-    void UpdateLook();
+    void updateLook();
 
     bool m_hovering = false;
     bool m_visited = false;

@@ -18,7 +18,7 @@ constexpr SymbolEntry kWingdings[] = {
 
 CSymbolButton::CSymbolButton(QWidget *parent) : QPushButton(parent) { Apply(); }
 
-QChar CSymbolButton::SymbolCharacter(const QString &face, int code)
+QChar CSymbolButton::symbolCharacter(const QString &face, int code)
 {
     if (face.compare(QStringLiteral("Wingdings"), Qt::CaseInsensitive) == 0)
         for (const SymbolEntry &e : kWingdings)
@@ -41,5 +41,5 @@ void CSymbolButton::Apply()
     f.setPixelSize(std::max(1, -m_height));
     f.setWeight(QFont::Normal);
     setFont(f);
-    setText(QString(SymbolCharacter(m_face, m_code)));
+    setText(QString(symbolCharacter(m_face, m_code)));
 }

@@ -15,9 +15,9 @@ public:
     void SetSymbol(int pointSize, const QString &face, int code);
     int Code() const { return m_code; }
     // The font height the symbol is drawn with (negative: character height).
-    int FontHeight() const { return m_height; }
+    int fontHeight() const { return m_height; }
     // The character that shows `code` of `face`.
-    static QChar SymbolCharacter(const QString &face, int code);
+    static QChar symbolCharacter(const QString &face, int code);
 
 private:
     void Apply();

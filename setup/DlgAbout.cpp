@@ -45,7 +45,7 @@ DlgAbout::DlgAbout(QWidget *parent) : QDialog(parent)
     picture->setObjectName(QStringLiteral("425"));
     picture->setGeometry(16, 16, 64, 64);
 
-    auto *version = new QLabel(VersionLine(), this);
+    auto *version = new QLabel(versionLine(), this);
     version->setObjectName(QStringLiteral("1635"));
     version->setGeometry(100, 16, 324, 22);
     QFont bold = version->font();
@@ -69,10 +69,10 @@ DlgAbout::DlgAbout(QWidget *parent) : QDialog(parent)
     m_contact->setObjectName(QStringLiteral("1652"));
     m_contact->move(100, 152);
     m_licence->Attach();
-    m_licence->SetUrl(maker::LicencePage());
+    m_licence->SetUrl(maker::licencePage());
     m_licence->SetUnderline(1);
     m_contact->Attach();
-    m_contact->SetUrl(maker::ContactAddress());
+    m_contact->SetUrl(maker::contactAddress());
     m_contact->SetUnderline(1);
 
     auto *systemInfo = new QPushButton(QStringLiteral("&System Info..."), this);
@@ -88,12 +88,12 @@ DlgAbout::DlgAbout(QWidget *parent) : QDialog(parent)
 
     // A link to a site that is not there yet is shown greyed, with the reason.
     for (QWidget *link : std::initializer_list<QWidget *>{m_licence, m_contact, support}) {
-        const QString address = link == m_licence   ? maker::LicencePage()
-                                : link == m_contact ? maker::ContactAddress()
-                                                    : maker::SupportPage();
-        if (!maker::IsPublished(address)) {
+        const QString address = link == m_licence   ? maker::licencePage()
+                                : link == m_contact ? maker::contactAddress()
+                                                    : maker::supportPage();
+        if (!maker::isPublished(address)) {
             link->setEnabled(false);
-            link->setToolTip(maker::NotPublishedReason());
+            link->setToolTip(maker::notPublishedReason());
         }
     }
 
@@ -102,7 +102,7 @@ DlgAbout::DlgAbout(QWidget *parent) : QDialog(parent)
     connect(ok, &QPushButton::clicked, this, &QDialog::accept);
 }
 
-QString DlgAbout::VersionLine() { return QStringLiteral("Tarnwickworks Quillarbor %1").arg(QLatin1String(kVersion)); }
+QString DlgAbout::versionLine() { return QStringLiteral("Tarnwickworks Quillarbor %1").arg(QLatin1String(kVersion)); }
 
 void DlgAbout::showEvent(QShowEvent *event)
 {
@@ -114,7 +114,7 @@ void DlgAbout::showEvent(QShowEvent *event)
 void DlgAbout::OnTechSupport()
 {
     // A failure is not reported: the page is a courtesy.
-    platform::Shell::instance().openUrl(QUrl(maker::SupportPage()));
+    platform::Shell::instance().openUrl(QUrl(maker::supportPage()));
 }
 
 bool DlgAbout::GetMsInfoPath(QString &path)

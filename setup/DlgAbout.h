@@ -12,7 +12,7 @@ class DlgAbout : public QDialog
 public:
     explicit DlgAbout(QWidget *parent = nullptr);
 
-    static QString VersionLine();
+    static QString versionLine();
     // The system-information program found on the PATH; false when there is
     // none.
     static bool GetMsInfoPath(QString &path);

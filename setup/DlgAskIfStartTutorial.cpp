@@ -41,13 +41,13 @@ DlgAskIfStartTutorial::DlgAskIfStartTutorial(RequestSender sendRequest, QWidget 
 
     // The page is kept in the program folder as well; the browser shows the
     // text itself, since it reads a page without a byte-order mark as UTF-8.
-    WritePage(PagePath());
-    m_browser->setHtml(PageText());
+    WritePage(pagePath());
+    m_browser->setHtml(pageText());
     handsOn->setDefault(true);
     handsOn->setFocus();
 }
 
-QString DlgAskIfStartTutorial::PageText()
+QString DlgAskIfStartTutorial::pageText()
 {
     return QStringLiteral(
         "<HTML><BODY scroll=no><H3>Since you have recently installed Quillarbor or upgraded to a new version it "
@@ -57,11 +57,11 @@ QString DlgAskIfStartTutorial::PageText()
         "and click immediately on \"What's New\"</b></BODY></HTML>");
 }
 
-QString DlgAskIfStartTutorial::PagePath() { return platform::AppPaths::programFolder() + u"mess.htm"_qs; }
+QString DlgAskIfStartTutorial::pagePath() { return platform::AppPaths::programFolder() + u"mess.htm"_qs; }
 
 bool DlgAskIfStartTutorial::WritePage(const QString &path)
 {
-    const QString text = PageText();
+    const QString text = pageText();
     QByteArray bytes;
     bytes.reserve(text.size() * 2);
     for (const QChar c : text) {

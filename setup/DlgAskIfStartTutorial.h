@@ -16,9 +16,9 @@ public:
     explicit DlgAskIfStartTutorial(RequestSender sendRequest, QWidget *parent = nullptr);
 
     // The explanation page, one line of HTML.
-    static QString PageText();
+    static QString pageText();
     // Where the page is written: "mess.htm" in the program folder.
-    static QString PagePath();
+    static QString pagePath();
     // Writes the page (UTF-16 code units, no byte-order mark, replacing the
     // file); false when it cannot be written.
     static bool WritePage(const QString &path);

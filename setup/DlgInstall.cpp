@@ -63,31 +63,31 @@ DlgInstall::DlgInstall(ProgramController &controller, const QString &distributio
 
 DlgInstall::~DlgInstall() = default;
 
-QString DlgInstall::ClosedCopiesQuestion()
+QString DlgInstall::closedCopiesQuestion()
 {
     return QStringLiteral("Please confirm you have closed all copies of \nQuillarbor before continuing.");
 }
-QString DlgInstall::ClosedCopiesTitle() { return QStringLiteral("Important check."); }
-QString DlgInstall::CompletionText()
+QString DlgInstall::closedCopiesTitle() { return QStringLiteral("Important check."); }
+QString DlgInstall::completionText()
 {
     return QStringLiteral("Installation Complete.\n\nQuillarbor will now open the 'Flash' tutorial for your "
                           "perusal...\n\nThen to start up Quillarbor, click on the new Desktop Icon.");
 }
-QString DlgInstall::CompletionTitle() { return QStringLiteral("Installation Complete - Shutting down"); }
-QString DlgInstall::HomeDirFailure()
+QString DlgInstall::completionTitle() { return QStringLiteral("Installation Complete - Shutting down"); }
+QString DlgInstall::homeDirFailure()
 {
     return QStringLiteral("The chosen program folder could not be recorded for Quillarbor, so Quillarbor will "
                           "not find its files there when it starts.");
 }
-QString DlgInstall::TutorialPage() { return QStringLiteral("Quillarbor_Tutorial.htm"); }
-QString DlgInstall::TutorialTitle() { return QStringLiteral("Quillarbor Tutorial Flash"); }
+QString DlgInstall::tutorialPage() { return QStringLiteral("Quillarbor_Tutorial.htm"); }
+QString DlgInstall::tutorialTitle() { return QStringLiteral("Quillarbor Tutorial Flash"); }
 
 void DlgInstall::OnInitDialog()
 {
     if (QScreen *screen = QGuiApplication::primaryScreen())
         setGeometry(screen->geometry());
     WriteBackgroundPage();
-    FindPreviousInstallations();
+    findPreviousInstallations();
     m_installTimer.start();
 }
 
@@ -105,7 +105,7 @@ bool DlgInstall::WriteBackgroundPage()
     QSize size(1024, 768);
     if (QScreen *screen = QGuiApplication::primaryScreen())
         size = screen->geometry().size();
-    const QByteArray page = installrules::BackgroundPage(size.width(), size.height());
+    const QByteArray page = installrules::backgroundPage(size.width(), size.height());
     // Written for the record; shown from its text, so a read-only
     // distribution still shows it.
     platform::saveAtomically(m_distribution + QStringLiteral("bg.htm"), page);
@@ -115,21 +115,21 @@ bool DlgInstall::WriteBackgroundPage()
     return true;
 }
 
-void DlgInstall::FindPreviousInstallations()
+void DlgInstall::findPreviousInstallations()
 {
     m_previousFolder = GetHomeDirFromRegistry(installrules::kOldestCarriedVersion);
-    m_previousVersion = ProgramController::InstanceDataVersionIn(m_previousFolder);
+    m_previousVersion = ProgramController::instanceDataVersionIn(m_previousFolder);
     m_familyFolder = GetHomeDirFromRegistry(2930);
 }
 
 bool DlgInstall::RunInstall()
 {
-    if (const std::optional<QString> refusal = installrules::DowngradeRefusal(m_previousVersion)) {
+    if (const std::optional<QString> refusal = installrules::downgradeRefusal(m_previousVersion)) {
         m_controller.Notifier().ShowMessageBoxes(*refusal, QString());
         return false;
     }
     while (!m_controller.AcquireSingleInstanceMutex()) {
-        if (platform::ui().messageBox(ClosedCopiesQuestion(), ClosedCopiesTitle(), platform::MsgButtons::OkCancel,
+        if (platform::ui().messageBox(closedCopiesQuestion(), closedCopiesTitle(), platform::MsgButtons::OkCancel,
                                       platform::MsgIcon::Information)
             != platform::MsgResult::Ok)
             return false;
@@ -137,7 +137,7 @@ bool DlgInstall::RunInstall()
     DlgInstall2 folderPage(m_distribution, m_familyFolder, this);
     DlgInstall3 agreementPage(m_distribution, this);
     if (m_previousVersion >= installrules::kOldestCarriedVersion)
-        m_controller.CarryOverInstanceData(m_previousFolder);
+        m_controller.carryOverInstanceData(m_previousFolder);
     // After the carry-over, which would bring back an old "no": the first
     // start of the new install offers the tutorial.
     m_controller.Data().ShowTutorialAtStartupTF = true;
@@ -145,23 +145,23 @@ bool DlgInstall::RunInstall()
     for (;;) {
         if (m_runPage(folderPage) != QDialog::Accepted)
             return false;
-        if (folderPage.WentBack())
+        if (folderPage.wentBack())
             continue;
         if (m_runPage(agreementPage) != QDialog::Accepted)
             return false;
-        if (!agreementPage.WentBack())
+        if (!agreementPage.wentBack())
             break;
     }
     m_installFolder = folderPage.InstallFolder();
-    m_desktop = folderPage.DesktopShortcut();
-    m_startMenu = folderPage.StartMenuShortcuts();
+    m_desktop = folderPage.desktopShortcut();
+    m_startMenu = folderPage.startMenuShortcuts();
 
     if (!CopyProgramFiles())
         return false;
     bool result = false;
     if (RegisterOcxs(m_installFolder, true))
         result = RegisterShellItems();
-    platform::ui().messageBox(CompletionText(), CompletionTitle(), platform::MsgButtons::Ok,
+    platform::ui().messageBox(completionText(), completionTitle(), platform::MsgButtons::Ok,
                               platform::MsgIcon::Information);
     LaunchTutorialPlayer();
     return result;
@@ -172,14 +172,14 @@ bool DlgInstall::CopyProgramFiles() { return installcopy::CopyProgramFiles(m_dis
 bool DlgInstall::RegisterShellItems()
 {
     const QString program = programFile(m_installFolder, "Quillarbor.exe");
-    CreateShortcuts(program, installrules::ProgramTitle(), m_startMenu, m_desktop, true);
+    CreateShortcuts(program, installrules::programTitle(), m_startMenu, m_desktop, true);
     if (!platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
                                          platform::AppPaths::homeDirValue(), m_installFolder))
-        platform::ui().messageBox(HomeDirFailure(), QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+        platform::ui().messageBox(homeDirFailure(), QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
     m_controller.SaveInstanceData(m_installFolder);
     // The settings file is the installer's too: the uninstaller removes it
     // while it is as written here.
-    installcopy::RecordInstalledFile(m_installFolder, SettingsFile::FileName());
+    installcopy::recordInstalledFile(m_installFolder, SettingsFile::FileName());
     RegisterUninstallEntry(m_installFolder);
     RegisterFileType(QStringLiteral(".chp"), QStringLiteral("Quillarbor_ChapterFile"));
     RegisterFileType(QStringLiteral(".qlx"), QStringLiteral("Quillarbor_Layout"));
@@ -196,7 +196,7 @@ bool DlgInstall::LaunchTutorialPlayer()
     // The arguments go as a list, so blanks in the folder need no quotes.
     return platform::Shell::instance().startDetached(
         programFile(m_installFolder, "Flickview.exe"),
-        {QStringLiteral("-URL:") + m_installFolder + TutorialPage(), QStringLiteral("-Title:") + TutorialTitle()});
+        {QStringLiteral("-URL:") + m_installFolder + tutorialPage(), QStringLiteral("-Title:") + tutorialTitle()});
 }
 
 bool InstallEntry(ProgramController &controller, const QString &distribution)

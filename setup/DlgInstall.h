@@ -33,14 +33,14 @@ public:
     // How a wizard page is shown and answered: exec() in the program; tests
     // answer the page and give its result.
     using PageRunner = std::function<int(QDialog &page)>;
-    void SetPageRunner(PageRunner runner) { m_runPage = std::move(runner); }
+    void setPageRunner(PageRunner runner) { m_runPage = std::move(runner); }
 
     // Fills the primary screen with the background page, looks up earlier
     // installations and starts the install timer.
     void OnInitDialog();
     // The earlier installation (its folder and the version of its settings)
     // and the older family's folder, from the registry stand-in.
-    void FindPreviousInstallations();
+    void findPreviousInstallations();
     // The whole install sequence; true when everything was registered.
     bool RunInstall();
     bool WriteBackgroundPage();
@@ -49,17 +49,17 @@ public:
     bool LaunchTutorialPlayer();
 
     QString InstallFolder() const { return m_installFolder; }
-    int PreviousVersion() const { return m_previousVersion; }
+    int previousVersion() const { return m_previousVersion; }
 
     // The texts of the sequence's own boxes.
-    static QString ClosedCopiesQuestion();
-    static QString ClosedCopiesTitle();
-    static QString CompletionText();
-    static QString CompletionTitle();
-    static QString HomeDirFailure();
+    static QString closedCopiesQuestion();
+    static QString closedCopiesTitle();
+    static QString completionText();
+    static QString completionTitle();
+    static QString homeDirFailure();
     // The page and title the tutorial player starts on.
-    static QString TutorialPage();
-    static QString TutorialTitle();
+    static QString tutorialPage();
+    static QString tutorialTitle();
 
 private:
     void onInstallTimer();

@@ -66,10 +66,10 @@ DlgInstall2::DlgInstall2(const QString &distribution, const QString &familyFolde
     // Written beside the picture as before, but shown from its text, so a
     // read-only distribution still shows it.
     platform::saveAtomically(m_distribution + QStringLiteral("mess.htm"),
-                             installrules::PageBytes(installrules::FolderPageMessage()));
+                             installrules::PageBytes(installrules::folderPageMessage()));
     // The picture in a block of its own: inline, the view would stretch the
     // text's lines to its height.
-    m_message->ShowHtml(installrules::FolderPageMessage().replace(QStringLiteral("<img"), QStringLiteral("<p><img")),
+    m_message->ShowHtml(installrules::folderPageMessage().replace(QStringLiteral("<img"), QStringLiteral("<p><img")),
                         QUrl::fromLocalFile(m_distribution));
     m_folder->setText(platform::AppPaths::defaultProgramFolder());
     m_startMenuBox->setChecked(true);
@@ -85,7 +85,7 @@ void DlgInstall2::showEvent(QShowEvent *event)
 }
 
 
-bool DlgInstall2::PrepareInstallFolder(const QString &folder)
+bool DlgInstall2::prepareInstallFolder(const QString &folder)
 {
     QString path = folder;
     while (path.size() > 1 && path.endsWith(u'/'))
@@ -109,22 +109,22 @@ bool DlgInstall2::PrepareInstallFolder(const QString &folder)
 
 void DlgInstall2::OnNext()
 {
-    const installrules::FolderChoice choice = installrules::ChooseFolder(m_folder->text());
+    const installrules::FolderChoice choice = installrules::chooseFolder(m_folder->text());
     if (!choice.refusal.isEmpty()) {
         platform::ui().messageBox(choice.refusal);
         return;
     }
     // Decided by what the folder is: a link anywhere in the text leads the
     // install where the link goes, so that is the folder checked and used.
-    if (const std::optional<QString> refusal = installrules::InstallFolderRefusal(choice.folder)) {
+    if (const std::optional<QString> refusal = installrules::installFolderRefusal(choice.folder)) {
         platform::ui().messageBox(*refusal);
         return;
     }
-    const QString folder = installrules::ResolvedFolder(choice.folder);
-    if (!PrepareInstallFolder(folder))
+    const QString folder = installrules::resolvedFolder(choice.folder);
+    if (!prepareInstallFolder(folder))
         return;
-    if (installrules::IsFamilyFolder(choice.folder, m_familyFolder)) {
-        platform::ui().messageBox(installrules::FamilyFolderRefusal());
+    if (installrules::isFamilyFolder(choice.folder, m_familyFolder)) {
+        platform::ui().messageBox(installrules::familyFolderRefusal());
         return;
     }
     m_installFolder = folder;

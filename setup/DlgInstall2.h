@@ -30,13 +30,13 @@ public:
 
     // What NEXT accepted: the folder ending in "/" and the two choices.
     QString InstallFolder() const { return m_installFolder; }
-    bool StartMenuShortcuts() const { return m_startMenu; }
-    bool DesktopShortcut() const { return m_desktop; }
-    bool WentBack() const { return m_back; }
+    bool startMenuShortcuts() const { return m_startMenu; }
+    bool desktopShortcut() const { return m_desktop; }
+    bool wentBack() const { return m_back; }
 
-    QLineEdit *FolderEdit() const { return m_folder; }
-    QCheckBox *StartMenuBox() const { return m_startMenuBox; }
-    QCheckBox *DesktopBox() const { return m_desktopBox; }
+    QLineEdit *folderEdit() const { return m_folder; }
+    QCheckBox *startMenuBox() const { return m_startMenuBox; }
+    QCheckBox *desktopBox() const { return m_desktopBox; }
     void OnNext();
     void OnBack();
 
@@ -44,7 +44,7 @@ public:
     // writable by its owner only; an existing folder loses the write access
     // of its group and of others. False (after a box) when it cannot be made, or when a
     // symbolic link or a file stands in its place.
-    static bool PrepareInstallFolder(const QString &folder);
+    static bool prepareInstallFolder(const QString &folder);
 
 protected:
     // A page shown again starts without its back flag.

@@ -37,20 +37,20 @@ DlgInstall3::DlgInstall3(const QString &distribution, QWidget *parent)
     layout->addWidget(m_licence, 1);
     layout->addWidget(m_agree);
 
-    layout->addLayout(installpages::wizardButtons(*this, QStringLiteral("FINISH INSTALL"), [this] { OnFinish(); },
+    layout->addLayout(installpages::wizardButtons(*this, QStringLiteral("FINISH INSTALL"), [this] { onFinish(); },
                                                   [this] { OnBack(); }));
 
     // The banner page is written beside the licence as before, but shown
     // from its text, so a read-only distribution still shows it.
     platform::saveAtomically(m_distribution + QStringLiteral("mess.htm"),
-                             installrules::PageBytes(installrules::AgreementBanner()));
-    m_banner->ShowHtml(installrules::AgreementBanner(), QUrl::fromLocalFile(m_distribution));
+                             installrules::PageBytes(installrules::agreementBanner()));
+    m_banner->ShowHtml(installrules::agreementBanner(), QUrl::fromLocalFile(m_distribution));
     m_licence->Navigate(m_distribution + QStringLiteral("Licence.htm"));
 }
 
 DlgInstall3::~DlgInstall3() = default;
 
-QString DlgInstall3::MustAgreeText()
+QString DlgInstall3::mustAgreeText()
 {
     return QStringLiteral("You have to agree to the Disclaimer, otherwise use of the software is not allowed \r\n "
                           "Please read and agree to the disclaimer or cancel out of setup of Corvanthel.");
@@ -62,10 +62,10 @@ void DlgInstall3::showEvent(QShowEvent *event)
     QDialog::showEvent(event);
 }
 
-void DlgInstall3::OnFinish()
+void DlgInstall3::onFinish()
 {
     if (!m_agree->isChecked()) {
-        platform::ui().messageBox(MustAgreeText());
+        platform::ui().messageBox(mustAgreeText());
         return;
     }
     accept();

@@ -22,13 +22,13 @@ public:
     explicit DlgInstall3(const QString &distribution, QWidget *parent = nullptr);
     ~DlgInstall3() override;
 
-    static QString MustAgreeText();
+    static QString mustAgreeText();
 
     // True after BACK ended the page; cleared when the page is shown again.
-    bool WentBack() const { return m_back; }
-    void OnFinish();
+    bool wentBack() const { return m_back; }
+    void onFinish();
     void OnBack();
-    QCheckBox *AgreeBox() const { return m_agree; }
+    QCheckBox *agreeBox() const { return m_agree; }
 
 protected:
     // A page shown again starts without its back flag.

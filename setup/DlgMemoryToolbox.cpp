@@ -95,7 +95,7 @@ protected:
 
 } // namespace
 
-const QList<DlgMemoryToolbox::PageButton> &DlgMemoryToolbox::PageButtons() { return kPageButtons; }
+const QList<DlgMemoryToolbox::PageButton> &DlgMemoryToolbox::pageButtons() { return kPageButtons; }
 
 DlgMemoryToolbox::DlgMemoryToolbox(RequestSender sendRequest, QWidget *parent)
     : QDialog(parent), m_sendRequest(std::move(sendRequest)),
@@ -192,7 +192,7 @@ void DlgMemoryToolbox::OpenPage(int id)
     }
 }
 
-void DlgMemoryToolbox::OnWebsite() { OpenWithShell(maker::MemoryPage()); }
+void DlgMemoryToolbox::OnWebsite() { OpenWithShell(maker::memoryPage()); }
 
 void DlgMemoryToolbox::OnStudyTips()
 {

@@ -17,15 +17,15 @@ public:
         const char *page;
         bool prepare; // one of the pages that came packed
     };
-    static const QList<PageButton> &PageButtons();
+    static const QList<PageButton> &pageButtons();
 
     // `sendRequest` queues a request for the main window.
     explicit DlgMemoryToolbox(RequestSender sendRequest, QWidget *parent = nullptr);
 
     // The folder the pages are in (the bundled pages unless set).
-    void SetPageFolder(const QString &folder) { m_pageFolder = folder; }
-    QString PageFolder() const { return m_pageFolder; }
-    QString PlayerPath() const { return m_playerPath; }
+    void setPageFolder(const QString &folder) { m_pageFolder = folder; }
+    QString pageFolder() const { return m_pageFolder; }
+    QString playerPath() const { return m_playerPath; }
 
     // Opens the page of button `id` in the tutorial player.
     void OpenPage(int id);

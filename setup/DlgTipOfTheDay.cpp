@@ -107,14 +107,14 @@ DlgTipOfTheDay::~DlgTipOfTheDay()
     Store();
 }
 
-QString DlgTipOfTheDay::TipsPath() const
+QString DlgTipOfTheDay::tipsPath() const
 {
     return m_folder + (m_fileName.isEmpty() ? QStringLiteral("Tips.txt") : m_fileName);
 }
 
 int DlgTipOfTheDay::exec()
 {
-    InitDialog();
+    initDialog();
     if (!m_show)
         return QDialog::Rejected;
     return QDialog::exec();
@@ -123,14 +123,14 @@ int DlgTipOfTheDay::exec()
 void DlgTipOfTheDay::setVisible(bool visible)
 {
     if (visible) {
-        InitDialog();
+        initDialog();
         if (!m_show)
             return;
     }
     QDialog::setVisible(visible);
 }
 
-void DlgTipOfTheDay::InitDialog()
+void DlgTipOfTheDay::initDialog()
 {
     if (m_initialised)
         return;
@@ -147,17 +147,17 @@ void DlgTipOfTheDay::InitDialog()
     m_current = stored;
     if (stored > 0 || m_settings.IsNotFirstTimeOpen() != 0)
         m_current = stored == INT_MAX ? stored : stored + 1;
-    m_settings.SetIsNotFirstTimeOpen(1);
+    m_settings.setIsNotFirstTimeOpen(1);
 
-    HtmlFont tipFont = CHtmlStatic::HtmlFontOf(font());
+    HtmlFont tipFont = CHtmlStatic::htmlFontOf(font());
     tipFont.height = tipFont.height < 0 ? tipFont.height - 2 : tipFont.height + 2;
-    if (m_tips.Load(TipsPath())) {
+    if (m_tips.Load(tipsPath())) {
         m_last = CountTips();
         const bool allowWelcome = m_current == 0;
         GetTip(m_current, m_tipText, allowWelcome);
     } else {
-        const QFontMetrics metrics(CHtmlStatic::QFontOf(tipFont, font()));
-        const QString path = metrics.elidedText(TipsPath(), Qt::ElideMiddle, m_tip->width() - 4);
+        const QFontMetrics metrics(CHtmlStatic::qFontOf(tipFont, font()));
+        const QString path = metrics.elidedText(tipsPath(), Qt::ElideMiddle, m_tip->width() - 4);
         m_tipText = kTipsMissing.arg(markupEscaped(path));
         m_next->setEnabled(false);
         m_previous->setEnabled(false);
@@ -166,7 +166,7 @@ void DlgTipOfTheDay::InitDialog()
     m_header->SetMargins(10, 10);
     SetHeader(m_current > 0);
     m_tip->SetMargins(10, 20);
-    m_tip->SetOwnFont(tipFont);
+    m_tip->setOwnFont(tipFont);
     m_tip->SetHtmlText(m_tipText);
 }
 
@@ -192,7 +192,7 @@ void DlgTipOfTheDay::SetHeader(bool didYouKnow)
     m_header->SetHtmlText(markup);
 }
 
-void DlgTipOfTheDay::ShowTip(int index, bool allowWelcome)
+void DlgTipOfTheDay::showTip(int index, bool allowWelcome)
 {
     QString text;
     if (!GetTip(index, text, allowWelcome))
@@ -209,7 +209,7 @@ void DlgTipOfTheDay::OnNext()
     int index = m_current + 1;
     if (index > m_last)
         index = 0;
-    ShowTip(index, false);
+    showTip(index, false);
 }
 
 void DlgTipOfTheDay::OnPrevious()
@@ -217,7 +217,7 @@ void DlgTipOfTheDay::OnPrevious()
     if (m_current == 0)
         SetHeader(true);
     const int index = m_current < 2 ? m_last : m_current - 1;
-    ShowTip(index, false);
+    showTip(index, false);
 }
 
 void DlgTipOfTheDay::paintEvent(QPaintEvent *)
@@ -243,6 +243,6 @@ void DlgTipOfTheDay::Store()
         return;
     m_stored = true;
     m_showAtStartup = m_startup->isChecked();
-    m_settings.SetShowTipsAtStartup(m_showAtStartup);
-    m_settings.SetTipNumber(m_current);
+    m_settings.setShowTipsAtStartup(m_showAtStartup);
+    m_settings.setTipNumber(m_current);
 }

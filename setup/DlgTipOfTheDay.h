@@ -24,10 +24,10 @@ public:
     ~DlgTipOfTheDay() override;
 
     // 1 for an opening on request: shown even with tips switched off.
-    void SetForcedShow(int forced) { m_forcedShow = forced; }
+    void setForcedShow(int forced) { m_forcedShow = forced; }
     // The folder the tips file is looked for in (the bundled tips unless set).
-    void SetTipsFolder(const QString &folder) { m_folder = folder; }
-    QString TipsPath() const;
+    void setTipsFolder(const QString &folder) { m_folder = folder; }
+    QString tipsPath() const;
 
     // With tips switched off and no forced showing, the dialog never becomes
     // visible: exec() gives Rejected at once and show() does nothing.
@@ -44,18 +44,18 @@ public:
     int CountTips() const { return std::max(0, m_tips.Count() - 1); }
     void SetHeader(bool didYouKnow);
 
-    bool ShowFlag() const { return m_show; }
+    bool showFlag() const { return m_show; }
     int CurrentIndex() const { return m_current; }
     int LastIndex() const { return m_last; }
-    QString TipText() const { return m_tipText; }
+    QString tipText() const { return m_tipText; }
 
 protected:
     void paintEvent(QPaintEvent *event) override;
     void done(int result) override;
 
 private:
-    void InitDialog();
-    void ShowTip(int index, bool allowWelcome);
+    void initDialog();
+    void showTip(int index, bool allowWelcome);
     void Store();
 
     QString m_fileName;

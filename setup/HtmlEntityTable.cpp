@@ -26,7 +26,7 @@ QString HtmlEntityTable::Substitute(const QString &text)
 {
     QString result = text;
     for (int i = 0; i < kCount; ++i) {
-        const QChar pair[] = {QChar(kMarker), QChar(CodeOf(i))};
+        const QChar pair[] = {QChar(kMarker), QChar(codeOf(i))};
         result.replace(QString::fromUtf16(kEntries[i].name), QString(pair, 2), Qt::CaseSensitive);
     }
     return result;

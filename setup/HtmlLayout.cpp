@@ -120,12 +120,12 @@ private:
         } else if (opens(u"<FONT")) {
             if (end < 0)
                 return -1;
-            FontAttributes(t.mid(p + 5, end - p - 5));
+            fontAttributes(t.mid(p + 5, end - p - 5));
         } else if (opens(u"</FONT>")) {
             m_textColor = m_params.textColor;
             m_bkColor = m_params.bkColor;
             if (m_sizeChanged)
-                m_y += m_measurer.Metrics(RunFont()).descent;
+                m_y += m_measurer.Metrics(runFont()).descent;
             m_sizeChanged = false;
             m_font = m_saved;
         } else if (opens(u"<CODE>")) {
@@ -142,11 +142,11 @@ private:
         } else if (opens(u"<HR")) {
             if (end < 0)
                 return -1;
-            RuleAttributes(t.mid(p + 3, end - p - 3));
+            ruleAttributes(t.mid(p + 3, end - p - 3));
             ++m_ruleCount;
-            DrawRun(u"\r\n", true);
+            drawRun(u"\r\n", true);
         } else if (opens(u"<BR>")) {
-            DrawRun(u"\r\n", true);
+            drawRun(u"\r\n", true);
         } else {
             return p;
         }
@@ -157,7 +157,7 @@ private:
     // text between double quotes, or without quotes the text up to the next
     // blank. Read from where the name ends only, so that a tag of many names
     // stays linear. `q` moves past the value.
-    static QStringView AttributeValue(QStringView attrs, qsizetype &q)
+    static QStringView attributeValue(QStringView attrs, qsizetype &q)
     {
         const auto skipBlanks = [&] {
             while (q < attrs.size() && isBlank(attrs[q]))
@@ -182,7 +182,7 @@ private:
         return attrs.mid(start, q - start);
     }
 
-    void FontAttributes(QStringView attrs)
+    void fontAttributes(QStringView attrs)
     {
         qsizetype q = 0;
         while (q < attrs.size()) {
@@ -192,17 +192,17 @@ private:
             const auto is = [&](QStringView name) { return word.startsWith(name, Qt::CaseInsensitive); };
             if (is(u"BGCOLOR")) {
                 q += 7;
-                m_bkColor = CHtmlColor(AttributeValue(attrs, q).toString()).GetColor();
+                m_bkColor = CHtmlColor(attributeValue(attrs, q).toString()).GetColor();
             } else if (is(u"COLOR")) {
                 q += 5;
-                m_textColor = CHtmlColor(AttributeValue(attrs, q).toString()).GetColor();
+                m_textColor = CHtmlColor(attributeValue(attrs, q).toString()).GetColor();
             } else if (is(u"FACE")) {
                 q += 4;
                 // The face field of a font description holds 31 characters.
-                m_font.face = AttributeValue(attrs, q).left(31).toString();
+                m_font.face = attributeValue(attrs, q).left(31).toString();
             } else if (is(u"SIZE")) {
                 q += 4;
-                const long long size = platform::num::parseInt(AttributeValue(attrs, q));
+                const long long size = platform::num::parseInt(attributeValue(attrs, q));
                 m_font.height = clampPixels((long long)m_font.height - size);
                 m_sizeChanged = true;
             } else {
@@ -212,7 +212,7 @@ private:
         }
     }
 
-    void RuleAttributes(QStringView attrs)
+    void ruleAttributes(QStringView attrs)
     {
         const qsizetype size = attrs.indexOf(u"SIZE", 0, Qt::CaseInsensitive);
         if (size < 0 || size + 4 >= attrs.size() || attrs[size + 4] != u'=')
@@ -230,11 +230,11 @@ private:
         qsizetype end = t[p] == u'<' ? p + 1 : t.indexOf(u'<', p);
         if (end < 0)
             end = t.size();
-        DrawRun(t.mid(p, end - p), false);
+        drawRun(t.mid(p, end - p), false);
         return end;
     }
 
-    HtmlFont RunFont() const
+    HtmlFont runFont() const
     {
         HtmlFont f = m_font;
         f.weight = m_counters[Bold] > 0 ? 700 : 400;
@@ -244,9 +244,9 @@ private:
         return f;
     }
 
-    void DrawRun(QStringView run, bool lineBreak)
+    void drawRun(QStringView run, bool lineBreak)
     {
-        const HtmlFont font = RunFont();
+        const HtmlFont font = runFont();
         const HtmlFontMetrics metrics = m_measurer.Metrics(font);
         int shift = 0;
         if (m_counters[Subscript] > 0)
@@ -400,7 +400,7 @@ private:
 
 } // namespace
 
-HtmlLayout LayOutHtml(const QString &markup, const HtmlLayoutParams &params, HtmlTextMeasurer &measurer)
+HtmlLayout layOutHtml(const QString &markup, const HtmlLayoutParams &params, HtmlTextMeasurer &measurer)
 {
     return Walker(params, measurer).Run(markup);
 }

@@ -85,7 +85,7 @@ struct HtmlLayoutParams
 // Lays out `markup` in `params.client`. Linear in the length of the markup:
 // each run is measured once and each word once. A tag without its ">" ends
 // the layout there; unknown tags come out as text.
-HtmlLayout LayOutHtml(const QString &markup, const HtmlLayoutParams &params, HtmlTextMeasurer &measurer);
+HtmlLayout layOutHtml(const QString &markup, const HtmlLayoutParams &params, HtmlTextMeasurer &measurer);
 
 // Font heights and rule widths are kept within this many pixels whatever
 // the markup asks for, so that no arithmetic overflows and no text is drawn

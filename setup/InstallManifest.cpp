@@ -55,7 +55,7 @@ bool parseLine(const QByteArray &line, InstallManifest::Entry &entry, QString *e
     } else {
         return damaged(error, QStringLiteral("a line is neither a folder nor a file"));
     }
-    if (!InstallManifest::IsRecordablePath(entry.path) || entry.path.toUtf8() != line.right(entry.path.toUtf8().size()))
+    if (!InstallManifest::isRecordablePath(entry.path) || entry.path.toUtf8() != line.right(entry.path.toUtf8().size()))
         return damaged(error, QStringLiteral("a path is not one inside the install folder"));
     return true;
 }
@@ -64,9 +64,9 @@ bool parseLine(const QByteArray &line, InstallManifest::Entry &entry, QString *e
 
 QString InstallManifest::FileName() { return QStringLiteral("Quillarbor-install.manifest"); }
 
-QString InstallManifest::FormatLine() { return QStringLiteral("QUILLARBOR-INSTALL-MANIFEST 1"); }
+QString InstallManifest::formatLine() { return QStringLiteral("QUILLARBOR-INSTALL-MANIFEST 1"); }
 
-bool InstallManifest::IsRecordablePath(const QString &path)
+bool InstallManifest::isRecordablePath(const QString &path)
 {
     if (path.isEmpty() || path.startsWith(u'/') || path.endsWith(u'/'))
         return false;
@@ -109,8 +109,8 @@ InstallManifest::Status InstallManifest::Parse(const QByteArray &bytes, InstallM
     if (!bytes.endsWith('\n'))
         return damaged(error, QStringLiteral("it ends in the middle of a line")), Status::Damaged;
     const QList<QByteArray> lines = bytes.left(bytes.size() - 1).split('\n');
-    if (lines.first() != FormatLine().toUtf8())
-        return damaged(error, QStringLiteral("its first line is not \"%1\"").arg(FormatLine())), Status::Damaged;
+    if (lines.first() != formatLine().toUtf8())
+        return damaged(error, QStringLiteral("its first line is not \"%1\"").arg(formatLine())), Status::Damaged;
     if (lines.size() - 1 > kMaxEntries)
         return damaged(error, QStringLiteral("it lists more entries than any install makes")), Status::Damaged;
     QSet<QString> seen;
@@ -128,15 +128,15 @@ InstallManifest::Status InstallManifest::Parse(const QByteArray &bytes, InstallM
 
 bool InstallManifest::Save(const QString &installFolder, QString *error) const
 {
-    const QByteArray bytes = ToBytes();
+    const QByteArray bytes = toBytes();
     if (int(m_entries.size()) > kMaxEntries || bytes.size() > kMaxBytes)
         return damaged(error, QStringLiteral("the record of the install is larger than its reader takes"));
     return platform::saveAtomically(installFolder + FileName(), bytes, error);
 }
 
-QByteArray InstallManifest::ToBytes() const
+QByteArray InstallManifest::toBytes() const
 {
-    QByteArray bytes = FormatLine().toUtf8() + '\n';
+    QByteArray bytes = formatLine().toUtf8() + '\n';
     for (const Entry &e : m_entries) {
         if (e.folder)
             bytes += "D " + e.path.toUtf8() + '\n';
@@ -156,7 +156,7 @@ void InstallManifest::add(Entry entry)
     m_entries.push_back(std::move(entry));
 }
 
-void InstallManifest::AddFolder(const QString &path) { add({true, path, 0, QByteArray()}); }
+void InstallManifest::addFolder(const QString &path) { add({true, path, 0, QByteArray()}); }
 
 void InstallManifest::AddFile(const QString &path, qint64 size, const QByteArray &digest)
 {

@@ -39,7 +39,7 @@ public:
     enum class Status { Read, Missing, Damaged };
 
     static QString FileName();
-    static QString FormatLine();
+    static QString formatLine();
 
     // Reads the manifest of `installFolder` (ending in "/"); the reason in
     // `error` when it is damaged. The manifest must be a regular file, not
@@ -48,19 +48,19 @@ public:
     // The same from the manifest's bytes.
     static Status Parse(const QByteArray &bytes, InstallManifest &out, QString *error = nullptr);
     // The manifest's bytes as Save writes them.
-    QByteArray ToBytes() const;
+    QByteArray toBytes() const;
     // Saves it there atomically; false with `error` when it cannot be
     // written or is past the caps.
     bool Save(const QString &installFolder, QString *error = nullptr) const;
 
     // Adds or replaces the record of `path`.
-    void AddFolder(const QString &path);
+    void addFolder(const QString &path);
     void AddFile(const QString &path, qint64 size, const QByteArray &digest);
     const Entry *Find(const QString &path) const;
     const std::vector<Entry> &Entries() const { return m_entries; }
 
     // True when `path` can stand in a manifest.
-    static bool IsRecordablePath(const QString &path);
+    static bool isRecordablePath(const QString &path);
     // The size and digest of the regular file at `path`, read in pieces;
     // false when it is not a regular file (a link is not followed) or
     // cannot be read.

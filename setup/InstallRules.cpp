@@ -39,7 +39,7 @@ bool endsWithKind(const QString &lowered, const char *kind)
 
 } // namespace
 
-QByteArray BackgroundPage(int width, int height)
+QByteArray backgroundPage(int width, int height)
 {
     const QString tabs = QStringLiteral("\t\t\r\n");
     QString page = QStringLiteral("<HTML><HEAD></HEAD>") + tabs + QStringLiteral("<HTML><BODY scroll=no>") + tabs +
@@ -59,7 +59,7 @@ QByteArray BackgroundPage(int width, int height)
     return PageBytes(page);
 }
 
-QString FolderPageMessage()
+QString folderPageMessage()
 {
     return QStringLiteral("<HTML><BODY scroll=no><font size=\"4\">Enter your notes into Quillarbor and then let it "
                           "organise and keep track of your revision.<br> <br>Revising systematically and letting the "
@@ -67,7 +67,7 @@ QString FolderPageMessage()
                           "<img src=\"ContinuousFeedback.png\" width=\"400\"/></BODY></HTML>");
 }
 
-QString AgreementBanner()
+QString agreementBanner()
 {
     return QStringLiteral("<HTML><BODY scroll=no><H3>Since the Tarnwickworks Team hope to make a difference, we need "
                           "your comments.<br>Please feel free to contact the Tarnwickworks Team at the Website "
@@ -85,7 +85,7 @@ QByteArray PageBytes(const QString &text)
     return bytes;
 }
 
-FolderChoice ChooseFolder(const QString &typed)
+FolderChoice chooseFolder(const QString &typed)
 {
     if (typed.size() < kShortestFolder)
         return {QString(), QStringLiteral("The folder name is too short. Please enter the whole path of the folder.")};
@@ -96,12 +96,12 @@ FolderChoice ChooseFolder(const QString &typed)
     return {typed.endsWith(u'/') ? typed : typed + u'/', QString()};
 }
 
-bool IsFamilyFolder(const QString &candidate, const QString &familyFolder)
+bool isFamilyFolder(const QString &candidate, const QString &familyFolder)
 {
     return !familyFolder.isEmpty() && candidate == familyFolder;
 }
 
-std::optional<QString> SystemFolderRefusal(const QString &folder)
+std::optional<QString> systemFolderRefusal(const QString &folder)
 {
     if (!platform::protectedFolderAt(folder))
         return std::nullopt;
@@ -110,7 +110,7 @@ std::optional<QString> SystemFolderRefusal(const QString &folder)
         .arg(folder);
 }
 
-QString ResolvedFolder(const QString &folder)
+QString resolvedFolder(const QString &folder)
 {
     const platform::ResolvedPath resolved = platform::resolvePath(folder);
     if (!resolved.valid)
@@ -118,9 +118,9 @@ QString ResolvedFolder(const QString &folder)
     return resolved.path.endsWith(u'/') ? resolved.path : resolved.path + u'/';
 }
 
-std::optional<QString> InstallFolderRefusal(const QString &folder)
+std::optional<QString> installFolderRefusal(const QString &folder)
 {
-    if (std::optional<QString> refusal = SystemFolderRefusal(folder))
+    if (std::optional<QString> refusal = systemFolderRefusal(folder))
         return refusal;
     const platform::ResolvedPath resolved = platform::resolvePath(folder);
     if (!resolved.exists)
@@ -130,14 +130,14 @@ std::optional<QString> InstallFolderRefusal(const QString &folder)
                                                               .arg(folder, resolved.existing));
     if (!resolved.isFolder)
         return QStringLiteral("\"%1\" is a file, not a folder. Please choose a folder.").arg(folder);
-    const QString at = ResolvedFolder(folder);
+    const QString at = resolvedFolder(folder);
     if (QDir(at).isEmpty(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System))
         return std::nullopt;
     InstallManifest earlier;
     if (InstallManifest::Load(at, earlier) == InstallManifest::Status::Read)
         return std::nullopt; // our own earlier install: a reinstall keeps the learner's files
     QString instead = at + QStringLiteral("Quillarbor/");
-    if (QFileInfo::exists(instead) || ResolvedFolder(instead).isEmpty())
+    if (QFileInfo::exists(instead) || resolvedFolder(instead).isEmpty())
         instead = platform::AppPaths::defaultProgramFolder();
     return QStringLiteral("The folder \"%1\" already holds files that Quillarbor did not install. Quillarbor is "
                           "installed only into a new or empty folder, so that uninstalling it later removes what it "
@@ -145,19 +145,19 @@ std::optional<QString> InstallFolderRefusal(const QString &folder)
         .arg(folder, instead);
 }
 
-QString FamilyFolderRefusal()
+QString familyFolderRefusal()
 {
     return QStringLiteral("You can't not overwrite the old version of Quillarbor.\r\rPlease select a new directory "
                           "\r\nor\r\nUninstall the old version first and reinstall this application again.");
 }
 
-bool IsCopiedFile(const QString &name)
+bool isCopiedFile(const QString &name)
 {
     // The program copies the tutorial when it is first opened and schedules
     // it from then, as for a program run from its build; a copy made here
     // would keep every association due at once, and a reinstall would meet
     // the learner's progress in it.
-    if (name == TutorialChapterName())
+    if (name == tutorialChapterName())
         return false;
     for (const char *program : kPrograms)
         if (name == QFileInfo(platform::AppPaths::exe(QLatin1String(program))).fileName())
@@ -174,7 +174,7 @@ bool IsCopiedFile(const QString &name)
     return false;
 }
 
-QStringList AddedKinds()
+QStringList addedKinds()
 {
     QStringList kinds;
     for (const char *kind : kAddedKinds)
@@ -182,7 +182,7 @@ QStringList AddedKinds()
     return kinds;
 }
 
-std::optional<QString> OverwriteQuestion(const QString &name)
+std::optional<QString> overwriteQuestion(const QString &name)
 {
     for (const Question &q : kQuestions)
         if (name.compare(QLatin1String(q.name), Qt::CaseInsensitive) == 0)
@@ -192,7 +192,7 @@ std::optional<QString> OverwriteQuestion(const QString &name)
     return std::nullopt;
 }
 
-std::optional<QString> LearnersFileQuestion(const QString &name)
+std::optional<QString> learnersFileQuestion(const QString &name)
 {
     static const char *const kLearnersKinds[] = {".chp", ".qlx", ".htm", ".html", ".jpg", ".jpeg", ".tpl", ".ocx", ".dat"};
     const QString lowered = name.toLower();
@@ -203,9 +203,9 @@ std::optional<QString> LearnersFileQuestion(const QString &name)
     return std::nullopt;
 }
 
-QString TutorialChapterName() { return QStringLiteral("Hands_On_Tutorial.chp"); }
+QString tutorialChapterName() { return QStringLiteral("Hands_On_Tutorial.chp"); }
 
-std::optional<QString> DowngradeRefusal(int installedVersion)
+std::optional<QString> downgradeRefusal(int installedVersion)
 {
     if (installedVersion <= kThisVersion)
         return std::nullopt;
@@ -215,9 +215,9 @@ std::optional<QString> DowngradeRefusal(int installedVersion)
         .arg(kThisVersion);
 }
 
-QString InstalledProgramName() { return QStringLiteral("Quillarbor"); }
+QString installedProgramName() { return QStringLiteral("Quillarbor"); }
 
-QString ProgramTitle() { return QStringLiteral("Quillarbor V3"); }
+QString programTitle() { return QStringLiteral("Quillarbor V3"); }
 
 namespace {
 
@@ -234,13 +234,13 @@ QString sameSpelling(const QString &folder)
 
 } // namespace
 
-bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName)
+bool isUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName)
 {
     return sameSpelling(folder) != sameSpelling(homeDir)
-           && fileName.compare(InstalledProgramName(), Qt::CaseInsensitive) != 0;
+           && fileName.compare(installedProgramName(), Qt::CaseInsensitive) != 0;
 }
 
-std::optional<QString> UninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink)
+std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink)
 {
     const QString clean = sameSpelling(folder);
     const QString refusal =

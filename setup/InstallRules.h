@@ -19,11 +19,11 @@ constexpr int kShortestFolder = 7;
 
 // The background page "bg.htm" for a screen of `width` x `height` pixels:
 // UTF-16LE code units, no byte-order mark, no terminator.
-QByteArray BackgroundPage(int width, int height);
+QByteArray backgroundPage(int width, int height);
 // The one-line pages "mess.htm" of the folder page and of the agreement
 // page's banner, as text.
-QString FolderPageMessage();
-QString AgreementBanner();
+QString folderPageMessage();
+QString agreementBanner();
 // A text as the installer's pages are stored: UTF-16LE, no byte-order mark.
 QByteArray PageBytes(const QString &text);
 
@@ -34,65 +34,65 @@ struct FolderChoice
     QString folder;  // empty when refused
     QString refusal; // the notice, empty when accepted
 };
-FolderChoice ChooseFolder(const QString &typed);
+FolderChoice chooseFolder(const QString &typed);
 // The older family's folder may not be installed over; compared exactly,
 // letter case included.
-bool IsFamilyFolder(const QString &candidate, const QString &familyFolder);
+bool isFamilyFolder(const QString &candidate, const QString &familyFolder);
 // The install belongs to the user: a folder (ending in "/") that is, however
 // it is spelled, the root, the home folder or a folder above it, an XDG
 // base folder, or in the system's own trees (/usr, /etc, /opt and the like)
 // is refused with this notice; nothing for any other folder.
-std::optional<QString> SystemFolderRefusal(const QString &folder);
+std::optional<QString> systemFolderRefusal(const QString &folder);
 // Everything the install step checks about the folder it writes into:
-// SystemFolderRefusal, then that it is a folder (or not there yet) and new
+// systemFolderRefusal, then that it is a folder (or not there yet) and new
 // or empty, or the installer's own earlier install (it holds a manifest the
 // installer can read). The notice says why and what to choose instead.
-std::optional<QString> InstallFolderRefusal(const QString &folder);
+std::optional<QString> installFolderRefusal(const QString &folder);
 // `folder` with every link, "." and ".." resolved, ending in "/"; empty
 // when it cannot be resolved.
-QString ResolvedFolder(const QString &folder);
-QString FamilyFolderRefusal();
+QString resolvedFolder(const QString &folder);
+QString familyFolderRefusal();
 
 // True for a file of the distribution that belongs in the install: the
 // installer's sixteen kinds, the kinds our own shipped files add, and the
 // three programs (which carry no extension here).
-bool IsCopiedFile(const QString &name);
+bool isCopiedFile(const QString &name);
 // The kinds our shipped files add beyond the sixteen, for the record.
-QStringList AddedKinds();
+QStringList addedKinds();
 // The question asked before an existing learner's file of this name is
 // overwritten, or nothing for a file that is replaced without asking. The
 // target's full path follows the question directly.
-std::optional<QString> OverwriteQuestion(const QString &name);
+std::optional<QString> overwriteQuestion(const QString &name);
 // The question asked before an existing file of a kind the learner may have
 // made or changed (chapters, layouts, pages, pictures, symbol files) is
 // overwritten when it is not the earlier install's own unchanged file, or
 // nothing for other kinds. `name` may lie in a sub-folder.
-std::optional<QString> LearnersFileQuestion(const QString &name);
+std::optional<QString> learnersFileQuestion(const QString &name);
 // The learner's own copy of the hands-on tutorial: the program makes it
 // from the bundled one when the tutorial is first opened, so it is never
 // copied by the installer.
-QString TutorialChapterName();
+QString tutorialChapterName();
 
 // The refusal when the installed version is newer than this one; nothing
 // when the install may go on.
-std::optional<QString> DowngradeRefusal(int installedVersion);
+std::optional<QString> downgradeRefusal(int installedVersion);
 
 // The installed study program's file name in the install folder.
-QString InstalledProgramName();
+QString installedProgramName();
 // The title of the menu entries and of the uninstall entry.
-QString ProgramTitle();
+QString programTitle();
 
 // True when a study program started with "uninstall" is the uninstaller's
 // own copy (the second stage): it runs from a folder (ending in "/") other
 // than the recorded HomeDir and is not called "Quillarbor" in any case.
-bool IsUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName);
+bool isUninstallCopy(const QString &folder, const QString &homeDir, const QString &fileName);
 
 // What the second stage makes of the recorded HomeDir before it deletes
-// anything: a protected folder (as SystemFolderRefusal decides, however it
+// anything: a protected folder (as systemFolderRefusal decides, however it
 // is spelled) is refused, and so is a folder that does not hold the
 // installed program (`holdsProgram`) or is itself a symbolic link
 // (`isLink`). Nothing when the folder's installed files may be removed,
 // else the box.
-std::optional<QString> UninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink);
+std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink);
 
 } // namespace installrules

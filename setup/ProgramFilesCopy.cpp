@@ -75,9 +75,9 @@ bool mayReplace(const QString &name, const QString &target, const InstallManifes
         return true;
     const InstallManifest::Entry *ours = earlier.Find(name);
     const bool unchanged = ours && InstallManifest::Unchanged(target, *ours);
-    std::optional<QString> question = installrules::OverwriteQuestion(QFileInfo(name).fileName());
+    std::optional<QString> question = installrules::overwriteQuestion(QFileInfo(name).fileName());
     if (!question && !unchanged)
-        question = installrules::LearnersFileQuestion(name);
+        question = installrules::learnersFileQuestion(name);
     if (!question)
         return true;
     return platform::ui().messageBox(*question + target, QString(), platform::MsgButtons::YesNoKeep,
@@ -99,7 +99,7 @@ QString madeFolderFor(const QString &root, const QString &relative, InstallManif
         if (!info.exists()) {
             if (!QDir().mkdir(folder))
                 return folder;
-            manifest.AddFolder(parts.mid(0, i + 1).join(u'/'));
+            manifest.addFolder(parts.mid(0, i + 1).join(u'/'));
         }
         folder += u'/';
     }
@@ -113,9 +113,9 @@ void stop(const QString &text, const QString &path)
 
 } // namespace
 
-QString ReadFailure() { return QStringLiteral("A file of the program could not be read, so the installation stopped."); }
+QString readFailure() { return QStringLiteral("A file of the program could not be read, so the installation stopped."); }
 
-QString WriteFailure()
+QString writeFailure()
 {
     return QStringLiteral("A file of the program could not be written into the chosen folder, so the installation "
                           "stopped.");
@@ -130,7 +130,7 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
     QList<QFileInfo> files;
     QStringList names; // relative to both folders
     for (const QFileInfo &entry : entries)
-        if (installrules::IsCopiedFile(entry.fileName())) {
+        if (installrules::isCopiedFile(entry.fileName())) {
             files << entry;
             names << entry.fileName();
         }
@@ -144,7 +144,7 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
         while (it.hasNext() && found.size() <= kMaxResourceFiles)
             found << it.next();
         if (found.size() > kMaxResourceFiles) {
-            stop(ReadFailure(), resources);
+            stop(readFailure(), resources);
             return false;
         }
         found.sort();
@@ -156,7 +156,7 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
 
     // The install step decides again, on the folder as it is now: the page
     // that chose it may have been left open a long time.
-    if (const std::optional<QString> refusal = installrules::InstallFolderRefusal(installFolder)) {
+    if (const std::optional<QString> refusal = installrules::installFolderRefusal(installFolder)) {
         stop(*refusal, installFolder);
         return false;
     }
@@ -170,7 +170,7 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
     const auto finish = [&](bool ok) {
         QString error;
         if (!manifest.Save(installFolder, &error)) {
-            stop(WriteFailure(), installFolder + InstallManifest::FileName() + QStringLiteral("\n") + error);
+            stop(writeFailure(), installFolder + InstallManifest::FileName() + QStringLiteral("\n") + error);
             return false;
         }
         return ok;
@@ -186,15 +186,15 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
             if (progress->wasCanceled())
                 return finish(false);
         }
-        if (!InstallManifest::IsRecordablePath(names[i])) {
-            stop(ReadFailure(), source.absoluteFilePath());
+        if (!InstallManifest::isRecordablePath(names[i])) {
+            stop(readFailure(), source.absoluteFilePath());
             return finish(false);
         }
         const QString target = installFolder + names[i];
         if (names[i].contains(u'/')) {
             const QString folder = madeFolderFor(installFolder, names[i], manifest);
             if (!folder.isEmpty()) {
-                stop(WriteFailure(), folder);
+                stop(writeFailure(), folder);
                 return finish(false);
             }
         }
@@ -206,9 +206,9 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
         QString error;
         if (!copyFile(source, target, size, digest, readFailed, error)) {
             if (readFailed)
-                stop(ReadFailure(), source.absoluteFilePath());
+                stop(readFailure(), source.absoluteFilePath());
             else
-                stop(WriteFailure(), target + (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
+                stop(writeFailure(), target + (error.isEmpty() ? QString() : QStringLiteral("\n") + error));
             return finish(false);
         }
         manifest.AddFile(names[i], size, digest);
@@ -224,7 +224,7 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
     return finish(true);
 }
 
-bool RecordInstalledFile(const QString &installFolder, const QString &name)
+bool recordInstalledFile(const QString &installFolder, const QString &name)
 {
     InstallManifest manifest;
     if (InstallManifest::Load(installFolder, manifest) != InstallManifest::Status::Read)

@@ -18,15 +18,15 @@ inline constexpr char kResourceFolder[] = "resources";
 constexpr int kMaxResourceFiles = 10000;
 
 // Texts the learner sees when a copy stops; the file follows as the detail.
-QString ReadFailure();
-QString WriteFailure();
+QString readFailure();
+QString writeFailure();
 
-// Copies every file of `distribution` that installrules::IsCopiedFile
+// Copies every file of `distribution` that installrules::isCopiedFile
 // takes into `installFolder` (both ending in "/", the install folder
 // resolved), then every regular file under its "resources" folder, keeping
 // the sub-folders; keeping the files' permission bits without write access
 // for others. Symbolic links, devices and folders of the distribution are
-// not copied. The install folder must pass installrules::InstallFolderRefusal
+// not copied. The install folder must pass installrules::installFolderRefusal
 // (new, empty or an earlier install of ours), else a box says why and
 // nothing is copied. A file the earlier install made and nobody changed is
 // replaced; any other existing file the learner may have changed is
@@ -40,6 +40,6 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
 // Adds the file `name` the installer wrote into `installFolder` after the
 // copy (the settings file) to the folder's manifest. False when there is
 // no manifest or it cannot be saved.
-bool RecordInstalledFile(const QString &installFolder, const QString &name);
+bool recordInstalledFile(const QString &installFolder, const QString &name);
 
 } // namespace installcopy

@@ -12,11 +12,11 @@ public:
     explicit ProgramTipSettings(ProgramSettings &settings) : m_settings(settings) {}
 
     bool ShowTipsAtStartup() const override;
-    void SetShowTipsAtStartup(bool show) override;
+    void setShowTipsAtStartup(bool show) override;
     int TipNumber() const override;
-    void SetTipNumber(int index) override;
+    void setTipNumber(int index) override;
     int IsNotFirstTimeOpen() const override;
-    void SetIsNotFirstTimeOpen(int value) override;
+    void setIsNotFirstTimeOpen(int value) override;
 
 private:
     ProgramSettings &m_settings;

@@ -194,7 +194,7 @@ bool writePackage(const QString &path, const QString &typeName, const QStringLis
     xml.writeStartElement(QStringLiteral("mime-info"));
     xml.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
     xml.writeStartElement(QStringLiteral("mime-type"));
-    xml.writeAttribute(QStringLiteral("type"), MimeTypeOfFileType(typeName));
+    xml.writeAttribute(QStringLiteral("type"), mimeTypeOfFileType(typeName));
     xml.writeTextElement(QStringLiteral("comment"), typeName);
     for (const QString &g : globs) {
         xml.writeEmptyElement(QStringLiteral("glob"));
@@ -288,7 +288,7 @@ void writeMenuFolder(const QString &title, const QString &icon)
     xml.writeTextElement(QStringLiteral("Directory"), kVendorId + QStringLiteral(".directory"));
     xml.writeStartElement(QStringLiteral("Include"));
     for (const QString &suffix : kMenuSuffixes)
-        xml.writeTextElement(QStringLiteral("Filename"), MenuEntryId(suffix));
+        xml.writeTextElement(QStringLiteral("Filename"), menuEntryId(suffix));
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndElement();
@@ -300,7 +300,7 @@ void writeMenuFolder(const QString &title, const QString &icon)
 void removeMenu()
 {
     for (const QString &suffix : kMenuSuffixes)
-        removeFile(applicationsFolder() + MenuEntryId(suffix));
+        removeFile(applicationsFolder() + menuEntryId(suffix));
     removeFile(directoryFilePath());
     if (QFile::remove(menuFilePath()))
         removeEmptyFolders(QFileInfo(menuFilePath()).absolutePath(), configHome());
@@ -308,49 +308,49 @@ void removeMenu()
 
 } // namespace
 
-QString MimeTypeOfFileType(const QString &typeName) { return QStringLiteral("application/x-") + slug(typeName); }
+QString mimeTypeOfFileType(const QString &typeName) { return QStringLiteral("application/x-") + slug(typeName); }
 
-QString MenuEntryId(const QString &suffix) { return kVendorId + suffix + QStringLiteral(".desktop"); }
+QString menuEntryId(const QString &suffix) { return kVendorId + suffix + QStringLiteral(".desktop"); }
 
-QString FileTypeEntryId(const QString &typeName)
+QString fileTypeEntryId(const QString &typeName)
 {
     return QStringLiteral("tarnwickvale-") + slug(typeName) + QStringLiteral(".desktop");
 }
 
-QString DesktopLauncherPath()
+QString desktopLauncherPath()
 {
-    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/' + MenuEntryId();
+    return QStandardPaths::writableLocation(QStandardPaths::DesktopLocation) + u'/' + menuEntryId();
 }
 
-QString MimePackagePath(const QString &typeName)
+QString mimePackagePath(const QString &typeName)
 {
     return mimeFolder() + QStringLiteral("packages/tarnwickvale-") + slug(typeName) + QStringLiteral(".xml");
 }
 
-QString UninstallKey()
+QString uninstallKey()
 {
     // $XDG_CONFIG_HOME/Quillarbor/Uninstall.ini, in the program's own
     // configuration folder.
     return QStringLiteral("Software\\Quillarbor\\Uninstall\\Quillarbor V3");
 }
 
-QString OldUninstallKey()
+QString oldUninstallKey()
 {
     return QStringLiteral("Software\\Microsoft\\Windows\\CurrentVersion\\Uninstall\\Quillarbor V3");
 }
 
-void MoveOldUninstallEntry()
+void moveOldUninstallEntry()
 {
     using platform::Hive;
     using platform::Registry;
-    if (!Registry::keyExists(Hive::LocalMachine, OldUninstallKey()))
+    if (!Registry::keyExists(Hive::LocalMachine, oldUninstallKey()))
         return;
-    if (!Registry::keyExists(Hive::LocalMachine, UninstallKey()))
-        for (const QString &name : Registry::valueNames(Hive::LocalMachine, OldUninstallKey()))
-            if (const std::optional<QString> value = Registry::readString(Hive::LocalMachine, OldUninstallKey(), name))
-                Registry::writeString(Hive::LocalMachine, UninstallKey(), name, *value);
-    Registry::deleteKey(Hive::LocalMachine, OldUninstallKey());
-    RemoveRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
+    if (!Registry::keyExists(Hive::LocalMachine, uninstallKey()))
+        for (const QString &name : Registry::valueNames(Hive::LocalMachine, oldUninstallKey()))
+            if (const std::optional<QString> value = Registry::readString(Hive::LocalMachine, oldUninstallKey(), name))
+                Registry::writeString(Hive::LocalMachine, uninstallKey(), name, *value);
+    Registry::deleteKey(Hive::LocalMachine, oldUninstallKey());
+    removeRecordFileIfEmpty(QStringLiteral("Microsoft"), QStringLiteral("Windows"));
 }
 
 bool CreateShortcuts(const QString &program, const QString &title, bool startMenu, bool desktop, bool create)
@@ -359,8 +359,8 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
         if (startMenu)
             removeMenu();
         if (desktop)
-            QFile::remove(DesktopLauncherPath());
-        if (!QFileInfo::exists(applicationsFolder() + MenuEntryId()) && !QFileInfo::exists(DesktopLauncherPath()))
+            QFile::remove(desktopLauncherPath());
+        if (!QFileInfo::exists(applicationsFolder() + menuEntryId()) && !QFileInfo::exists(desktopLauncherPath()))
             for (const QString &suffix : kIconSuffixes)
                 removeIcons(kVendorId + suffix, QStringLiteral("apps"));
         refreshDesktopDatabase();
@@ -380,13 +380,13 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
         if (uninstallIcon.isEmpty())
             uninstallIcon = programIcon;
         for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon))
-            writeShortcut(s, applicationsFolder() + MenuEntryId(s.idSuffix));
+            writeShortcut(s, applicationsFolder() + menuEntryId(s.idSuffix));
         writeMenuFolder(title, programIcon);
     }
     // A desktop launcher only where there is a desktop: the folder is the
     // user's own and is never made or removed here.
-    if (desktop && QFileInfo(QFileInfo(DesktopLauncherPath()).absolutePath()).isDir()) {
-        const QString path = DesktopLauncherPath();
+    if (desktop && QFileInfo(QFileInfo(desktopLauncherPath()).absolutePath()).isDir()) {
+        const QString path = desktopLauncherPath();
         // The desktop starts launchers only when they are executable.
         if (writeShortcut({QString(), title, title, program, {}, programIcon}, path))
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
@@ -401,7 +401,7 @@ bool RegisterFileType(const QString &extension, const QString &typeName)
         box(QStringLiteral("Failed to register file type"));
         return false;
     }
-    const QString path = MimePackagePath(typeName);
+    const QString path = mimePackagePath(typeName);
     QStringList globs = packageGlobs(path);
     const QString glob = u'*' + extension.toLower();
     if (!globs.contains(glob))
@@ -428,11 +428,11 @@ bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, c
     const QString program = words.takeFirst();
     DesktopEntry entry(QStringLiteral("Application"), typeName);
     entry.setExec(program, words, QStringLiteral("%f"));
-    entry.setList(QStringLiteral("MimeType"), {MimeTypeOfFileType(typeName)});
+    entry.setList(QStringLiteral("MimeType"), {mimeTypeOfFileType(typeName)});
     entry.set(QStringLiteral("NoDisplay"), QStringLiteral("true"));
     entry.set(QStringLiteral("Terminal"), QStringLiteral("false"));
 
-    QString iconName = MimeTypeOfFileType(typeName);
+    QString iconName = mimeTypeOfFileType(typeName);
     iconName.replace(u'/', u'-');
     switch (installIcon(iconPath, iconName, QStringLiteral("mimetypes"))) {
     case IconResult::FolderFailed: box(QStringLiteral("Failed to register file type COMMAND 2")); return false;
@@ -440,8 +440,8 @@ bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, c
     case IconResult::Installed: entry.set(QStringLiteral("Icon"), iconName); break;
     case IconResult::NoSource: break;
     }
-    const QString id = FileTypeEntryId(typeName);
-    if (!entry.save(applicationsFolder() + id) || !MimeAppsList::setDefault(MimeTypeOfFileType(typeName), id)) {
+    const QString id = fileTypeEntryId(typeName);
+    if (!entry.save(applicationsFolder() + id) || !MimeAppsList::setDefault(mimeTypeOfFileType(typeName), id)) {
         box(QStringLiteral("Failed to register file type command 5"));
         return false;
     }
@@ -449,11 +449,11 @@ bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, c
     return true;
 }
 
-bool UnregisterFileType(const QString &extension, const QString &typeName)
+bool unregisterFileType(const QString &extension, const QString &typeName)
 {
     if (slug(typeName).isEmpty())
         return true;
-    const QString path = MimePackagePath(typeName);
+    const QString path = mimePackagePath(typeName);
     QStringList globs = packageGlobs(path);
     globs.removeAll(u'*' + extension.toLower());
     if (globs.isEmpty())
@@ -461,10 +461,10 @@ bool UnregisterFileType(const QString &extension, const QString &typeName)
     else
         writePackage(path, typeName, globs);
     if (globs.isEmpty()) {
-        const QString id = FileTypeEntryId(typeName);
-        MimeAppsList::remove(MimeTypeOfFileType(typeName), id);
+        const QString id = fileTypeEntryId(typeName);
+        MimeAppsList::remove(mimeTypeOfFileType(typeName), id);
         removeFile(applicationsFolder() + id);
-        QString iconName = MimeTypeOfFileType(typeName);
+        QString iconName = mimeTypeOfFileType(typeName);
         iconName.replace(u'/', u'-');
         removeIcons(iconName, QStringLiteral("mimetypes"));
     }
@@ -473,39 +473,39 @@ bool UnregisterFileType(const QString &extension, const QString &typeName)
     return true;
 }
 
-QString UninstallCommand(const QString &programFolder)
+QString uninstallCommand(const QString &programFolder)
 {
     // Quoted as QProcess::splitCommand reads it back (a quote inside is
     // written three times), so a folder with blanks stays one word.
-    QString program = WithFolderSeparator(programFolder) + QStringLiteral("Quillarbor");
+    QString program = withFolderSeparator(programFolder) + QStringLiteral("Quillarbor");
     program.replace(u'"', QStringLiteral("\"\"\""));
     return u'"' + program + QStringLiteral("\" Uninstall");
 }
 
 bool RegisterUninstallEntry(const QString &programFolder)
 {
-    const QString folder = WithFolderSeparator(programFolder);
-    MoveOldUninstallEntry();
+    const QString folder = withFolderSeparator(programFolder);
+    moveOldUninstallEntry();
     const bool ok =
-        platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("UninstallString"),
-                                        UninstallCommand(folder))
-        && platform::Registry::writeString(platform::Hive::LocalMachine, UninstallKey(), QStringLiteral("DisplayName"),
+        platform::Registry::writeString(platform::Hive::LocalMachine, uninstallKey(), QStringLiteral("UninstallString"),
+                                        uninstallCommand(folder))
+        && platform::Registry::writeString(platform::Hive::LocalMachine, uninstallKey(), QStringLiteral("DisplayName"),
                                            kMenuName);
     if (!ok)
         box(QStringLiteral("Failed to register uninstall string for Add/Remove Panel (error85)"));
     return ok;
 }
 
-bool RemoveUninstallEntry()
+bool removeUninstallEntry()
 {
-    MoveOldUninstallEntry();
-    platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
+    moveOldUninstallEntry();
+    platform::Registry::deleteKey(platform::Hive::LocalMachine, uninstallKey());
     // The stand-in keeps the entry in a file of its own.
-    RemoveRecordFileIfEmpty(QStringLiteral("Quillarbor"), QStringLiteral("Uninstall"));
+    removeRecordFileIfEmpty(QStringLiteral("Quillarbor"), QStringLiteral("Uninstall"));
     return true;
 }
 
-void RemoveRecordFileIfEmpty(const QString &organisation, const QString &application)
+void removeRecordFileIfEmpty(const QString &organisation, const QString &application)
 {
     QString path;
     bool empty = false;

@@ -23,35 +23,35 @@ bool RegisterFileType(const QString &extension, const QString &typeName);
 bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, const QString &command);
 // Undoes both registrations of the type: package, handler entry, default and
 // icon. Always true; what is not there is skipped.
-bool UnregisterFileType(const QString &extension, const QString &typeName);
+bool unregisterFileType(const QString &extension, const QString &typeName);
 
 // Records the uninstall command and name of the program in the registry
 // stand-in. False with a box on failure.
 bool RegisterUninstallEntry(const QString &programFolder);
 // The stored uninstall command: the quoted program of `programFolder` and
 // the word "Uninstall", as QProcess::splitCommand reads it back.
-QString UninstallCommand(const QString &programFolder);
+QString uninstallCommand(const QString &programFolder);
 // Removes that entry, and its settings file when nothing else is left in it.
-bool RemoveUninstallEntry();
+bool removeUninstallEntry();
 // The registry stand-in keeps each organisation/application in a file of
 // its own: that file goes, with its folder when empty, once no key is left.
-void RemoveRecordFileIfEmpty(const QString &organisation, const QString &application);
+void removeRecordFileIfEmpty(const QString &organisation, const QString &application);
 
 // The controls are part of the program on Linux: nothing to register. True.
 bool RegisterOcxs(const QString &folder, bool registerFlag);
 
 // The MIME type of a file-type name ("Quillarbor_ChapterFile" gives
 // "application/x-quillarbor-chapterfile").
-QString MimeTypeOfFileType(const QString &typeName);
+QString mimeTypeOfFileType(const QString &typeName);
 // The file names this program writes, for the installer and for tests.
-QString MenuEntryId(const QString &suffix = QString());
-QString FileTypeEntryId(const QString &typeName);
-QString DesktopLauncherPath();
-QString MimePackagePath(const QString &typeName);
+QString menuEntryId(const QString &suffix = QString());
+QString fileTypeEntryId(const QString &typeName);
+QString desktopLauncherPath();
+QString mimePackagePath(const QString &typeName);
 // The uninstall entry's key: a file under $XDG_CONFIG_HOME/Quillarbor/.
-QString UninstallKey();
+QString uninstallKey();
 // Where older installs kept it ($XDG_CONFIG_HOME/Microsoft/Windows.ini).
-QString OldUninstallKey();
+QString oldUninstallKey();
 // Moves an entry found at the old key to the new one (unless one is there
 // already) and removes the old key and its file when that is left empty.
-void MoveOldUninstallEntry();
+void moveOldUninstallEntry();

@@ -8,11 +8,11 @@ public:
 
     // ShowTipsAtStartup: whether the window opens at start-up.
     virtual bool ShowTipsAtStartup() const = 0;
-    virtual void SetShowTipsAtStartup(bool show) = 0;
+    virtual void setShowTipsAtStartup(bool show) = 0;
     // TipNumber: the index of the tip shown last.
     virtual int TipNumber() const = 0;
-    virtual void SetTipNumber(int index) = 0;
+    virtual void setTipNumber(int index) = 0;
     // IsNotFirstTimeOpen: 1 once the window has been shown.
     virtual int IsNotFirstTimeOpen() const = 0;
-    virtual void SetIsNotFirstTimeOpen(int value) = 0;
+    virtual void setIsNotFirstTimeOpen(int value) = 0;
 };

@@ -18,7 +18,7 @@ bool isTipLine(QStringView line)
 
 } // namespace
 
-QStringList TipsFile::TipsOf(const QString &text)
+QStringList TipsFile::tipsOf(const QString &text)
 {
     QStringList tips;
     QString lines = text;
@@ -48,7 +48,7 @@ bool TipsFile::Load(const QString &path)
     if (!file.open(QIODevice::ReadOnly))
         return false;
     const QByteArray bytes = file.read(kMaxBytes);
-    m_tips = TipsOf(platform::richedit::CodePage::decode(bytes, 1252));
+    m_tips = tipsOf(platform::richedit::CodePage::decode(bytes, 1252));
     return true;
 }
 

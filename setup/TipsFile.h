@@ -18,7 +18,7 @@ public:
     // file or cannot be read.
     bool Load(const QString &path);
     // The tips of decoded text (CR LF or LF line ends).
-    static QStringList TipsOf(const QString &text);
+    static QStringList tipsOf(const QString &text);
 
     int Count() const { return int(m_tips.size()); }
     // Tip `index`, empty outside the file.

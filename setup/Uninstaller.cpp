@@ -52,7 +52,7 @@ void pause(int ms)
 
 bool askYes(const QString &text)
 {
-    return platform::ui().messageBox(text, CautionTitle(), MsgButtons::YesNo, MsgIcon::Warning) == MsgResult::Yes;
+    return platform::ui().messageBox(text, cautionTitle(), MsgButtons::YesNo, MsgIcon::Warning) == MsgResult::Yes;
 }
 
 void inform(const QString &text) { platform::ui().messageBox(text, QString(), MsgButtons::Ok, MsgIcon::Information); }
@@ -147,7 +147,7 @@ QStringList keptFiles(const QString &root, qsizetype &more)
 // mode 0700, and nobody else's name.
 QString makePrivateFolder()
 {
-    QByteArray pattern = QFile::encodeName(QDir::tempPath() + u'/' + CopyFolderPrefix() + QStringLiteral("XXXXXX"));
+    QByteArray pattern = QFile::encodeName(QDir::tempPath() + u'/' + copyFolderPrefix() + QStringLiteral("XXXXXX"));
     if (!mkdtemp(pattern.data()))
         return QString();
     return QFile::decodeName(pattern) + u'/';
@@ -155,9 +155,9 @@ QString makePrivateFolder()
 
 } // namespace
 
-QString CautionTitle() { return QStringLiteral("Caution !!!"); }
+QString cautionTitle() { return QStringLiteral("Caution !!!"); }
 
-QString FirstQuestion(const QString &folder)
+QString firstQuestion(const QString &folder)
 {
     return QStringLiteral("Are you sure you wish to fully Uninstall Quillarbor ?\n\nThe files Quillarbor installed "
                           "in the program folder '%1' will be deleted; files you added there or changed, chapters "
@@ -166,7 +166,7 @@ QString FirstQuestion(const QString &folder)
         .arg(folder);
 }
 
-QString SecondQuestion(const QString &folder)
+QString secondQuestion(const QString &folder)
 {
     return QStringLiteral("We are going to delete the files Quillarbor installed under directory '%1'\n\r\n\rFiles "
                           "you added there or changed are kept.\n\r\n\rPress 'Yes' if you do want to delete the "
@@ -174,23 +174,23 @@ QString SecondQuestion(const QString &folder)
         .arg(folder);
 }
 
-QString NoManifestText(const QString &folder)
+QString noManifestText(const QString &folder)
 {
     return QStringLiteral("No record of the files Quillarbor installed was found in '%1', so nothing was removed: "
                           "every file there may be yours.\n\nUninstall cancelled")
         .arg(folder);
 }
 
-QString DamagedManifestText(const QString &folder, const QString &why)
+QString damagedManifestText(const QString &folder, const QString &why)
 {
     return QStringLiteral("The record of the files Quillarbor installed in '%1' is damaged (%2), so nothing was "
                           "removed: every file there may be yours.\n\nUninstall cancelled")
         .arg(folder, why);
 }
 
-QString FinishedText() { return QStringLiteral("Deleting deletion program - Finished Quillarbor Uninstall"); }
+QString finishedText() { return QStringLiteral("Deleting deletion program - Finished Quillarbor Uninstall"); }
 
-QString KeptText(const QString &folder, const QStringList &kept, qsizetype more)
+QString keptText(const QString &folder, const QStringList &kept, qsizetype more)
 {
     QString text = QStringLiteral("These files were kept in '%1', because Quillarbor did not install them or they "
                                   "changed since:\n")
@@ -201,7 +201,7 @@ QString KeptText(const QString &folder, const QStringList &kept, qsizetype more)
     return text;
 }
 
-QString NotStartedText(const QString &copy)
+QString notStartedText(const QString &copy)
 {
     return QStringLiteral("The uninstall program '%1' could not be started, so nothing was removed.\n\nThe "
                           "temporary folder may not allow programs to run (a folder mounted \"noexec\"): set TMPDIR "
@@ -209,28 +209,28 @@ QString NotStartedText(const QString &copy)
         .arg(copy);
 }
 
-QString StillRunningText()
+QString stillRunningText()
 {
     return QStringLiteral("Quillarbor is still running, so it cannot be removed.\n\nPlease close every Quillarbor "
                           "window and start the uninstall again.");
 }
 
-QString NothingRecordedText()
+QString nothingRecordedText()
 {
     return QStringLiteral("No installed Quillarbor is recorded for this user, so nothing was removed.\n\nUninstall "
                           "cancelled");
 }
 
-QString CancelledText() { return QStringLiteral("Uninstall cancelled"); }
+QString cancelledText() { return QStringLiteral("Uninstall cancelled"); }
 
-QString CopyFolderPrefix() { return QStringLiteral("quillarbor-uninstall-"); }
+QString copyFolderPrefix() { return QStringLiteral("quillarbor-uninstall-"); }
 
 bool FirstStage(ProgramController &controller, const Timing &timing)
 {
-    const QString question = FirstQuestion(controller.ProgramFolder());
+    const QString question = firstQuestion(controller.ProgramFolder());
     if (!askYes(question) || !askYes(QStringLiteral("CAUTION... CAUTION !!\n\n") + question))
         return false;
-    const QString source = controller.ProgramFolder() + installrules::InstalledProgramName();
+    const QString source = controller.ProgramFolder() + installrules::installedProgramName();
     QByteArray bytes;
     if (!readWhole(source, bytes)) {
         controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to load Corvanthel.exe - Failed Uninstall"),
@@ -266,13 +266,13 @@ bool FirstStage(ProgramController &controller, const Timing &timing)
         return true;
     // Nothing else will tell the learner, who answered two questions and
     // waits for the removal.
-    inform(NotStartedText(target));
+    inform(notStartedText(target));
     QFile::remove(target);
     QDir().rmdir(folder);
     return false;
 }
 
-bool SecondStage(ProgramController &controller, const QString &ownCopy, const Timing &timing)
+bool secondStage(ProgramController &controller, const QString &ownCopy, const Timing &timing)
 {
     // The program that started this copy still runs for a moment after it
     // asked: wait for every study program to end, not just look once.
@@ -280,7 +280,7 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     waited.start();
     while (!controller.AcquireSingleInstanceMutex()) {
         if (waited.elapsed() >= timing.lockWaitMs) {
-            platform::ui().messageBox(StillRunningText(), QString(), MsgButtons::Ok, MsgIcon::Warning);
+            platform::ui().messageBox(stillRunningText(), QString(), MsgButtons::Ok, MsgIcon::Warning);
             return false;
         }
         pause(timing.lockPollMs);
@@ -290,34 +290,34 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
 
     const QString recorded = GetHomeDirFromRegistry(installrules::kThisVersion);
     if (recorded.isEmpty()) {
-        inform(NothingRecordedText());
+        inform(nothingRecordedText());
         return false;
     }
     const QString folder = withSlash(recorded);
-    const QString program = folder + installrules::InstalledProgramName();
+    const QString program = folder + installrules::installedProgramName();
     const QFileInfo programInfo(program);
     // A recorded link would make the removal happen wherever it leads.
     const QString plain = QDir::cleanPath(folder);
     const bool throughLink = QFileInfo(plain).isSymLink();
-    if (const std::optional<QString> refusal = installrules::UninstallFolderRefusal(
+    if (const std::optional<QString> refusal = installrules::uninstallFolderRefusal(
             recorded, programInfo.isFile() && !programInfo.isSymLink(), throughLink)) {
         platform::ui().messageBox(*refusal, QString(), MsgButtons::Ok, MsgIcon::Warning);
         return false;
     }
     // From here on the folder is what the record resolves to now, and only
     // what the installer's manifest lists there is removed.
-    const QString at = installrules::ResolvedFolder(folder);
+    const QString at = installrules::resolvedFolder(folder);
     InstallManifest manifest;
     QString why;
     switch (InstallManifest::Load(at, manifest, &why)) {
     case InstallManifest::Status::Read: break;
-    case InstallManifest::Status::Missing: inform(NoManifestText(folder)); return false;
-    case InstallManifest::Status::Damaged: inform(DamagedManifestText(folder, why)); return false;
+    case InstallManifest::Status::Missing: inform(noManifestText(folder)); return false;
+    case InstallManifest::Status::Damaged: inform(damagedManifestText(folder, why)); return false;
     }
 
-    const QString question = SecondQuestion(folder);
+    const QString question = secondQuestion(folder);
     if (!askYes(question) || !askYes(QStringLiteral("CAUTION... CAUTION !!\n\n") + question)) {
-        inform(CancelledText());
+        inform(cancelledText());
         return false;
     }
 
@@ -325,7 +325,7 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     // before the learner read the two questions. A program file the
     // learner replaced is theirs and stays.
     inform(QStringLiteral("Deleting old executable - '%1'").arg(program));
-    const InstallManifest::Entry *programEntry = manifest.Find(installrules::InstalledProgramName());
+    const InstallManifest::Entry *programEntry = manifest.Find(installrules::installedProgramName());
     if (programEntry && InstallManifest::Unchanged(at + programEntry->path, *programEntry)) {
         const QString installed = at + programEntry->path;
         QElapsedTimer window;
@@ -358,21 +358,21 @@ bool SecondStage(ProgramController &controller, const QString &ownCopy, const Ti
     inform(QStringLiteral("Deleting Registry Entries"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, QStringLiteral("Software\\Tarnwickvale\\Quillarbor"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::CurrentUser, QStringLiteral("Software\\Tarnwickvale\\Quillarbor"));
-    ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, UninstallKey());
-    RemoveUninstallEntry();
-    RemoveRecordFileIfEmpty(QStringLiteral("Tarnwickvale"), QStringLiteral("Quillarbor"));
+    ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, uninstallKey());
+    removeUninstallEntry();
+    removeRecordFileIfEmpty(QStringLiteral("Tarnwickvale"), QStringLiteral("Quillarbor"));
 
     inform(QStringLiteral("Deleting Desktop and StartMenu Items"));
     CreateShortcuts(program, QStringLiteral("deleting"), true, true, false);
-    UnregisterFileType(QStringLiteral(".chp"), QStringLiteral("Quillarbor_ChapterFile"));
-    UnregisterFileType(QStringLiteral(".qlx"), QStringLiteral("Quillarbor_Layout"));
+    unregisterFileType(QStringLiteral(".chp"), QStringLiteral("Quillarbor_ChapterFile"));
+    unregisterFileType(QStringLiteral(".qlx"), QStringLiteral("Quillarbor_Layout"));
 
-    inform(kept.isEmpty() ? FinishedText() : FinishedText() + QStringLiteral("\n\n") + KeptText(folder, kept, more));
+    inform(kept.isEmpty() ? finishedText() : finishedText() + QStringLiteral("\n\n") + keptText(folder, kept, more));
     // The copy goes, and its private folder with it when nothing else is in
     // there; a running program's file may be unlinked on Linux.
     QFile::remove(ownCopy);
     const QFileInfo copyFolder(QFileInfo(ownCopy).absolutePath());
-    if (copyFolder.fileName().startsWith(CopyFolderPrefix()))
+    if (copyFolder.fileName().startsWith(copyFolderPrefix()))
         QDir().rmdir(copyFolder.absoluteFilePath());
     return true;
 }

@@ -33,23 +33,23 @@ bool FirstStage(ProgramController &controller, const Timing &timing = {});
 // The second stage, run by the copy at `ownCopy`. True when everything was
 // removed (the copy and its private folder included); false when it stopped
 // early, after a box, with nothing deleted unless the box says otherwise.
-bool SecondStage(ProgramController &controller, const QString &ownCopy, const Timing &timing = {});
+bool secondStage(ProgramController &controller, const QString &ownCopy, const Timing &timing = {});
 
 // The texts of the stages.
-QString FirstQuestion(const QString &folder);
-QString SecondQuestion(const QString &folder);
-QString CautionTitle();
-QString StillRunningText();
-QString NothingRecordedText();
-QString CancelledText();
-QString NoManifestText(const QString &folder);
-QString DamagedManifestText(const QString &folder, const QString &why);
-QString FinishedText();
+QString firstQuestion(const QString &folder);
+QString secondQuestion(const QString &folder);
+QString cautionTitle();
+QString stillRunningText();
+QString nothingRecordedText();
+QString cancelledText();
+QString noManifestText(const QString &folder);
+QString damagedManifestText(const QString &folder, const QString &why);
+QString finishedText();
 // The files left in `folder`: the names shown, and how many more there are.
-QString KeptText(const QString &folder, const QStringList &kept, qsizetype more);
+QString keptText(const QString &folder, const QStringList &kept, qsizetype more);
 // The copy `copy` of the first stage could not be started.
-QString NotStartedText(const QString &copy);
+QString notStartedText(const QString &copy);
 // How the name of the copy's private temporary folder begins.
-QString CopyFolderPrefix();
+QString copyFolderPrefix();
 
 } // namespace uninstall

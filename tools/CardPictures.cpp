@@ -30,7 +30,7 @@ constexpr qint64 kFittedPixels = 16LL * 1000 * 1000;
 
 } // namespace
 
-QList<Card *> LiveCards(const Chapter &chapter)
+QList<Card *> liveCards(const Chapter &chapter)
 {
     QList<Card *> cards;
     for (Card *card : chapter.Cards())
@@ -55,7 +55,7 @@ bool DrawCard(Card &card, platform::CMetaDraw &canvas)
     return true;
 }
 
-bool JpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error)
+bool jpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error)
 {
     canvas.SetCurrentHandle(kWholeDrawing);
     bytes.clear();
@@ -68,7 +68,7 @@ bool JpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error)
                 *error = canvas.LastError();
             return false;
         }
-        bytes = PictureFormat::encodeJpeg(image);
+        bytes = pictureformat::encodeJpeg(image);
         if (bytes.isEmpty()) {
             if (error)
                 *error = QCoreApplication::translate("CardPictures", "The picture could not be encoded.");
@@ -78,13 +78,13 @@ bool JpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error)
     return true;
 }
 
-bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error)
+bool saveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error)
 {
     QByteArray bytes;
-    return JpegBytes(canvas, bytes, error) && platform::saveAtomically(path, bytes, error);
+    return jpegBytes(canvas, bytes, error) && platform::saveAtomically(path, bytes, error);
 }
 
-bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom)
+bool copyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom)
 {
     from.SetCurrentHandle(kWholeDrawing);
     QByteArray bytes;
@@ -110,7 +110,7 @@ bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, in
     return true;
 }
 
-QFrame *FramedPreview(platform::CMetaDraw &canvas, const QSize &size, QWidget *parent,
+QFrame *framedPreview(platform::CMetaDraw &canvas, const QSize &size, QWidget *parent,
                       platform::canvas::CanvasView *&view)
 {
     canvas.PutProperty37(true); // look, never edit

@@ -24,26 +24,26 @@ class CanvasView;
 namespace cardpictures {
 
 // The chapter's live cards in list order; deleted cards are never output.
-QList<Card *> LiveCards(const Chapter &chapter);
+QList<Card *> liveCards(const Chapter &chapter);
 // Replaces what `canvas` holds by `card`'s drawing, without connectors
 // (type 21). False when the card has no drawing.
 bool DrawCard(Card &card, platform::CMetaDraw &canvas);
 // Everything `canvas` holds as the bytes of a JPEG picture, rendered and
 // encoded once. A drawing too large for one picture at its own size is
 // scaled down to fit. False with `error` set when there is nothing to draw.
-bool JpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error);
-// JpegBytes saved at `path`, atomically; false with `error` set when there
+bool jpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error);
+// jpegBytes saved at `path`, atomically; false with `error` set when there
 // is nothing to draw or the file cannot be written.
-bool SaveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error);
+bool saveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error);
 // Loads `from`'s whole drawing into `to` (replacing what it held) and fits
 // it, aspect kept, into the rectangle `left`, `top`, `right`, `bottom`
 // centred; false when `from` has nothing to show.
-bool CopyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom);
+bool copyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom);
 
 // A view of `canvas` that only shows it (no editing, no events, no scroll
 // bars), `size` large, inside a thin box; gives the box (a child of
 // `parent`) and sets `view`.
-QFrame *FramedPreview(platform::CMetaDraw &canvas, const QSize &size, QWidget *parent,
+QFrame *framedPreview(platform::CMetaDraw &canvas, const QSize &size, QWidget *parent,
                       platform::canvas::CanvasView *&view);
 
 } // namespace cardpictures

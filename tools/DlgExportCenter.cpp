@@ -48,7 +48,7 @@ const QString DlgExportCenter::kCardGone =
     QStringLiteral("This card is no longer in the chapter. Choose a card from the list again.");
 const QString DlgExportCenter::kNothingToExport = QStringLiteral("This card has no drawing to export.");
 
-QString DlgExportCenter::LastExportFolder() { return g_lastExportFolder; }
+QString DlgExportCenter::lastExportFolder() { return g_lastExportFolder; }
 
 DlgExportCenter::DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSettings settings, QWidget *parent)
     : QDialog(parent), m_chapters(chapters), m_settings(std::move(settings)),
@@ -74,7 +74,7 @@ DlgExportCenter::DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSet
     m_preview->SetExtentBottom(kPreviewSide);
     m_preview->SetZoom(1.0f);
     m_preview->SetUndoLevels(0);
-    QFrame *previewFrame = cardpictures::FramedPreview(*m_preview, QSize(kPreviewSide, kPreviewSide), this, m_previewView);
+    QFrame *previewFrame = cardpictures::framedPreview(*m_preview, QSize(kPreviewSide, kPreviewSide), this, m_previewView);
 
     chapterCombo = new QComboBox(this);
     chapterCombo->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
@@ -116,16 +116,16 @@ DlgExportCenter::DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSet
     main->addWidget(previewFrame, 0, Qt::AlignTop);
 
     connect(chapterCombo, &QComboBox::currentIndexChanged, this,
-            [this] { platform::guarded(kPlaceChapterList, [this] { OnChapterChanged(); }); });
+            [this] { platform::guarded(kPlaceChapterList, [this] { onChapterChanged(); }); });
     connect(cardCombo, &QComboBox::currentIndexChanged, this,
-            [this] { platform::guarded(kPlaceCardChange, [this] { OnCardChanged(); }); });
-    connect(browseButton, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceExport, [this] { OnBrowse(); }); });
+            [this] { platform::guarded(kPlaceCardChange, [this] { onCardChanged(); }); });
+    connect(browseButton, &QPushButton::clicked, this, [this] { platform::guarded(kPlaceExport, [this] { onBrowse(); }); });
     connect(exportCardButton, &QPushButton::clicked, this,
             [this] { platform::guarded(kPlaceExport, [this] { ExportCard(); }); });
     connect(exportChapterButton, &QPushButton::clicked, this,
             [this] { platform::guarded(kPlaceExport, [this] { ExportChapter(); }); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
-    RefreshChapters();
+    refreshChapters();
 }
 
 DlgExportCenter::~DlgExportCenter()
@@ -136,13 +136,13 @@ DlgExportCenter::~DlgExportCenter()
 
 void DlgExportCenter::RefreshAndShow()
 {
-    RefreshChapters();
+    refreshChapters();
     show();
     raise();
     activateWindow();
 }
 
-void DlgExportCenter::RefreshChapters()
+void DlgExportCenter::refreshChapters()
 {
     {
         const QSignalBlocker block(chapterCombo);
@@ -152,7 +152,7 @@ void DlgExportCenter::RefreshChapters()
                 chapterCombo->addItem(chapter->DisplayName(false));
         chapterCombo->setCurrentIndex(chapterCombo->count() > 0 ? 0 : -1);
     }
-    OnChapterChanged();
+    onChapterChanged();
 }
 
 Chapter *DlgExportCenter::chosenChapter() const
@@ -180,7 +180,7 @@ Chapter *DlgExportCenter::chapterToExport()
     Chapter *chapter = chosenChapter();
     if (!chapter) {
         platform::ui().notice(kChapterClosed, kNoticeMs);
-        RefreshChapters();
+        refreshChapters();
     }
     return chapter;
 }
@@ -191,13 +191,13 @@ void DlgExportCenter::clearPreview()
     m_preview->Clear();
 }
 
-void DlgExportCenter::OnChapterChanged()
+void DlgExportCenter::onChapterChanged()
 {
     const QSignalBlocker block(cardCombo);
     cardCombo->clear();
     clearPreview();
     const QString text = chapterCombo->currentText();
-    destination->setText(exportpages::DefaultDestination(text));
+    destination->setText(exportpages::defaultDestination(text));
     Chapter *chapter = chosenChapter();
     if (text.isEmpty() || !chapter) {
         destination->clear();
@@ -206,32 +206,32 @@ void DlgExportCenter::OnChapterChanged()
     // Only live cards, numbered as the pages of a chapter export will be;
     // each entry keeps its own card's UID.
     int number = 0;
-    for (Card *card : cardpictures::LiveCards(*chapter))
+    for (Card *card : cardpictures::liveCards(*chapter))
         cardCombo->addItem(QStringLiteral("%1 - %2").arg(++number).arg(card->DisplayTitle()), card->GetCompUID());
     if (cardCombo->count() > 0) {
         cardCombo->setCurrentIndex(0);
-        OnCardChanged();
+        onCardChanged();
     }
 }
 
-void DlgExportCenter::OnCardChanged()
+void DlgExportCenter::onCardChanged()
 {
     clearPreview();
     Chapter *chapter = chosenChapter();
     Card *card = chapter ? chosenCard(*chapter) : nullptr;
     if (!card || !cardpictures::DrawCard(*card, *m_card))
         return;
-    cardpictures::CopyFitted(*m_card, *m_preview, kPreviewMargin, kPreviewMargin, kPreviewSide - kPreviewMargin,
+    cardpictures::copyFitted(*m_card, *m_preview, kPreviewMargin, kPreviewMargin, kPreviewSide - kPreviewMargin,
                              kPreviewSide - kPreviewMargin);
     m_preview->Refresh();
 }
 
-void DlgExportCenter::OnBrowse()
+void DlgExportCenter::onBrowse()
 {
-    const QString suggested = exportpages::DefaultDestination(chapterCombo->currentText());
+    const QString suggested = exportpages::defaultDestination(chapterCombo->currentText());
     destination->setText(suggested);
     const QString start = g_lastExportFolder.isEmpty() ? suggested
-                                                       : g_lastExportFolder + exportpages::SplitDestination(suggested).base
+                                                       : g_lastExportFolder + exportpages::splitDestination(suggested).base
                                                              + QStringLiteral(".htm");
     const QString chosen = platform::ui().saveFileName(QStringLiteral("Export To"), start,
                                                        QStringLiteral("Quillarbor Export Files (*.htm)"));
@@ -269,8 +269,8 @@ void DlgExportCenter::reportFailures(const Failures &failures)
 bool DlgExportCenter::WritePage(const QString &chapterText, const QString &cardText, const QString &folder,
                                 const QString &base, int k, bool last, platform::AtomicBatch &files, QString *error)
 {
-    const QByteArray page = exportpages::BuildPage(m_settings, chapterText, cardText, base, k, last);
-    return files.add(folder + exportpages::PageFileName(base, k), page, error);
+    const QByteArray page = exportpages::buildPage(m_settings, chapterText, cardText, base, k, last);
+    return files.add(folder + exportpages::pageFileName(base, k), page, error);
 }
 
 // An export's files wait for the disk once, all together, before it is
@@ -295,23 +295,23 @@ void DlgExportCenter::ExportCard()
     Card *card = chosenCard(*chapter);
     if (!card) {
         platform::ui().notice(kCardGone, kNoticeMs);
-        OnChapterChanged();
+        onChapterChanged();
         return;
     }
     if (!cardpictures::DrawCard(*card, *m_card)) {
         platform::ui().message(kNothingToExport);
         return;
     }
-    const exportpages::Destination d = exportpages::SplitDestination(destination->text());
+    const exportpages::Destination d = exportpages::splitDestination(destination->text());
     Failures failures;
     QString error;
     platform::AtomicBatch files;
-    const QString picture = d.folder + exportpages::PictureFileName(d.base, 0);
+    const QString picture = d.folder + exportpages::pictureFileName(d.base, 0);
     QByteArray jpeg;
-    if (!cardpictures::JpegBytes(*m_card, jpeg, &error) || !files.add(picture, jpeg, &error))
+    if (!cardpictures::jpegBytes(*m_card, jpeg, &error) || !files.add(picture, jpeg, &error))
         failures.add(picture, error);
-    const QString page = d.folder + exportpages::PageFileName(d.base, 0);
-    if (!WritePage(exportpages::ChapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, files, &error))
+    const QString page = d.folder + exportpages::pageFileName(d.base, 0);
+    if (!WritePage(exportpages::chapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, files, &error))
         failures.add(page, error);
     commitFiles(files, failures);
     if (failures.count > 0) {
@@ -332,9 +332,9 @@ void DlgExportCenter::ExportChapter()
     Chapter *chapter = chapterToExport();
     if (!chapter)
         return;
-    const exportpages::Destination d = exportpages::SplitDestination(destination->text());
-    const QString chapterName = exportpages::ChapterTitle(chapter->GetPath());
-    const QList<Card *> cards = cardpictures::LiveCards(*chapter);
+    const exportpages::Destination d = exportpages::splitDestination(destination->text());
+    const QString chapterName = exportpages::chapterTitle(chapter->GetPath());
+    const QList<Card *> cards = cardpictures::liveCards(*chapter);
     const int n = int(cards.size());
     if (n == 0)
         return;
@@ -354,15 +354,15 @@ void DlgExportCenter::ExportChapter()
             }
             const int k = i + 1;
             QString error;
-            const QString picture = d.folder + exportpages::PictureFileName(d.base, k);
+            const QString picture = d.folder + exportpages::pictureFileName(d.base, k);
             bool ok = cardpictures::DrawCard(*cards[i], *m_card);
             QByteArray jpeg;
             if (!ok)
                 failures.add(picture, kNothingToExport);
-            else if (!(ok = cardpictures::JpegBytes(*m_card, jpeg, &error) && files.add(picture, jpeg, &error)))
+            else if (!(ok = cardpictures::jpegBytes(*m_card, jpeg, &error) && files.add(picture, jpeg, &error)))
                 failures.add(picture, error);
             if (!WritePage(chapterName, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, files, &error)) {
-                failures.add(d.folder + exportpages::PageFileName(d.base, k), error);
+                failures.add(d.folder + exportpages::pageFileName(d.base, k), error);
                 ok = false;
             }
             written += ok ? 1 : 0;
@@ -374,7 +374,7 @@ void DlgExportCenter::ExportChapter()
             progress->setValue(n);
     }
     // The preview shows the chosen card again.
-    OnCardChanged();
+    onCardChanged();
     if (failures.count > 0) {
         reportFailures(failures);
         return;
@@ -386,5 +386,5 @@ void DlgExportCenter::ExportChapter()
     if (platform::ui().messageBox(kFinishedChapter, QStringLiteral("Quillarbor"), platform::MsgButtons::YesNo,
                                   platform::MsgIcon::Question)
         == platform::MsgResult::Yes)
-        OpenWithShell(d.folder + exportpages::PageFileName(d.base, 1));
+        OpenWithShell(d.folder + exportpages::pageFileName(d.base, 1));
 }

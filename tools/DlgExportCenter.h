@@ -50,20 +50,20 @@ public:
     // Refills the chapter list from the open chapters, then shows the window.
     void RefreshAndShow();
     // Refills the chapter list (the first chapter chosen).
-    void RefreshChapters();
+    void refreshChapters();
     // "Export Card": the chosen card as page B.htm and picture B.jpg.
     void ExportCard();
     // "Export Chapter": every live card k (from 1) as B_k.htm and B_k.jpg.
     void ExportChapter();
     // "...": a file dialog for the destination.
-    void OnBrowse();
+    void onBrowse();
     // Adds the page of card k (0 for a single card) in `folder` to `files`;
     // false with `error` set when it cannot be written.
     bool WritePage(const QString &chapterText, const QString &cardText, const QString &folder, const QString &base,
                    int k, bool last, platform::AtomicBatch &files, QString *error = nullptr);
 
     // The folder of the last destination chosen with "...", for the whole run.
-    static QString LastExportFolder();
+    static QString lastExportFolder();
 
     QComboBox *chapterCombo = nullptr;
     QComboBox *cardCombo = nullptr;
@@ -74,8 +74,8 @@ public:
     platform::CMetaDraw &Preview() const { return *m_preview; }
 
 private:
-    void OnChapterChanged();
-    void OnCardChanged();
+    void onChapterChanged();
+    void onCardChanged();
     // The open chapter the chapter combo names; nullptr when it is closed.
     Chapter *chosenChapter() const;
     Card *chosenCard(const Chapter &chapter) const;

@@ -108,7 +108,7 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     m_earlierTests->setObjectName(QStringLiteral("Button%1").arg(kEarlierTestsButton));
     m_earlierTests->hide();
     connect(m_earlierTests, &QPushButton::clicked, this,
-            [this] { platform::guarded(kPlaceEvent, [&] { BringTestsForward(); }); });
+            [this] { platform::guarded(kPlaceEvent, [&] { bringTestsForward(); }); });
     m_search->SetTooltipText(QStringLiteral("Search Opened Chapters..."));
     m_review->SetTooltipText(QStringLiteral("Review your study progress...."));
     m_search->setGeometry(6, 8, 90, 40);
@@ -118,15 +118,15 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
 
     using platform::CTList;
     connect(m_tree, &CTList::rowDoubleClicked, this, [this] { platform::guarded(kPlaceEvent, [&] { ActivateSelected(); }); });
-    connect(m_tree, &CTList::keyPressed, this, &DlgKnowledgeTree::OnKey);
-    connect(m_tree, &CTList::mousePressed, this, &DlgKnowledgeTree::OnMousePressed);
-    connect(m_tree, &CTList::mouseReleased, this, &DlgKnowledgeTree::OnMouseReleased);
-    connect(m_tree, &CTList::editAccepting, this, &DlgKnowledgeTree::OnEditAccepting);
-    connect(m_tree, &CTList::dragStarting, this, &DlgKnowledgeTree::OnDragStarting);
-    connect(m_tree, &CTList::dragMoving, this, &DlgKnowledgeTree::OnDragMoving);
+    connect(m_tree, &CTList::keyPressed, this, &DlgKnowledgeTree::onKey);
+    connect(m_tree, &CTList::mousePressed, this, &DlgKnowledgeTree::onMousePressed);
+    connect(m_tree, &CTList::mouseReleased, this, &DlgKnowledgeTree::onMouseReleased);
+    connect(m_tree, &CTList::editAccepting, this, &DlgKnowledgeTree::onEditAccepting);
+    connect(m_tree, &CTList::dragStarting, this, &DlgKnowledgeTree::onDragStarting);
+    connect(m_tree, &CTList::dragMoving, this, &DlgKnowledgeTree::onDragMoving);
     // The rows are read back the moment they land, so no request can meet
     // rows whose numbers no longer match the cards'.
-    connect(m_tree, &CTList::rowsDropped, this, [this] { platform::guarded(kPlaceReorder, [&] { ReorderFromRows(); }); });
+    connect(m_tree, &CTList::rowsDropped, this, [this] { platform::guarded(kPlaceReorder, [&] { reorderFromRows(); }); });
     connect(m_search, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
             m_controller.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileSearch")}));
@@ -141,13 +141,13 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
 
     ApplyModeBackground();
     m_autoSave.setSingleShot(true);
-    connect(&m_autoSave, &QTimer::timeout, this, [this] { platform::guarded(kPlaceEvent, [&] { OnAutoSave(); }); });
-    m_autoSave.start(AutoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
+    connect(&m_autoSave, &QTimer::timeout, this, [this] { platform::guarded(kPlaceEvent, [&] { onAutoSave(); }); });
+    m_autoSave.start(autoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
 }
 
 DlgKnowledgeTree::~DlgKnowledgeTree() = default;
 
-int DlgKnowledgeTree::AutoSavePeriodMs(std::int32_t minutes)
+int DlgKnowledgeTree::autoSavePeriodMs(std::int32_t minutes)
 {
     // Zero or less would save on every tick; the timer holds an int of ms.
     const std::int64_t ms = std::int64_t(std::max<std::int32_t>(minutes, 1)) * 60000;
@@ -163,7 +163,7 @@ bool DlgKnowledgeTree::IsChapterRow(int row) const
     return row >= 0 && row < m_tree->rowCount() && m_tree->parentRow(row) < 0;
 }
 
-int DlgKnowledgeTree::RowOfUid(const QString &uid) const
+int DlgKnowledgeTree::rowOfUid(const QString &uid) const
 {
     if (uid.isEmpty())
         return -1;
@@ -185,7 +185,7 @@ void DlgKnowledgeTree::Fill()
         for (int row = 0, n = m_tree->rowCount(); row < n; ++row)
             if (m_tree->isExpanded(row))
                 expanded.insert(m_tree->rowData(row));
-        const QList<ChapterRegistry::TreeRow> rows = m_controller.chapters().KnowledgeTreeRows();
+        const QList<ChapterRegistry::TreeRow> rows = m_controller.chapters().knowledgeTreeRows();
         platform::TreeListRows list;
         list.reserve(std::size_t(rows.size()));
         for (const auto &row : rows)
@@ -215,7 +215,7 @@ void DlgKnowledgeTree::ExpandRow(int row)
     platform::guarded(kPlaceExpandRow, [&] { m_tree->setExpanded(row, true); });
 }
 
-int DlgKnowledgeTree::CurrentRow() const { return RowOfUid(m_currentUid); }
+int DlgKnowledgeTree::CurrentRow() const { return rowOfUid(m_currentUid); }
 
 void DlgKnowledgeTree::ForgetCurrentRow()
 {
@@ -260,7 +260,7 @@ bool DlgKnowledgeTree::InsertCardRow(const Card &card, const Card *reference, in
         const Chapter *chapter = m_controller.chapters().FindChapterOfCard(&card);
         if (!chapter)
             return;
-        const int chapterRow = RowOfUid(chapter->GetCompUID());
+        const int chapterRow = rowOfUid(chapter->GetCompUID());
         const int d = c - 1;
         const QString title = card.DisplayTitle();
         int added = -1;
@@ -361,7 +361,7 @@ void DlgKnowledgeTree::ActivateSelected()
     m_controller.SendRequest(toRequest(requests::ActivateCard{m_tree->rowData(row)}));
 }
 
-void DlgKnowledgeTree::OpenSelectedInResults()
+void DlgKnowledgeTree::openSelectedInResults()
 {
     QList<CardObject *> ideas;
     for (int i = 0, n = m_tree->selectedCount(); i < n; ++i) {
@@ -383,7 +383,7 @@ void DlgKnowledgeTree::OpenSelectedInResults()
         results->ShowResults(ideas);
 }
 
-void DlgKnowledgeTree::BringTestsForward()
+void DlgKnowledgeTree::bringTestsForward()
 {
     for (const auto &chapter : m_controller.chapters().Chapters()) {
         for (Card *card : chapter->Cards()) {
@@ -391,8 +391,8 @@ void DlgKnowledgeTree::BringTestsForward()
                 if (object->Kind() != CardObject::KindAssoc)
                     continue;
                 auto *assoc = static_cast<Assoc *>(object);
-                if (assoc->GetNextTest() != 0)
-                    assoc->SetNextTest(std::max(assoc->GetNextTest(), kEarlierTestsSeconds + 1) - kEarlierTestsSeconds);
+                if (assoc->getNextTest() != 0)
+                    assoc->setNextTest(std::max(assoc->getNextTest(), kEarlierTestsSeconds + 1) - kEarlierTestsSeconds);
             }
         }
     }
@@ -414,7 +414,7 @@ void DlgKnowledgeTree::RunCommand(int command)
             else
                 m_tree->beginEdit(row);
             return;
-        case kOpenInResults: OpenSelectedInResults(); return;
+        case kOpenInResults: openSelectedInResults(); return;
         default: return;
         }
         // The selected card becomes the current one before the new card is
@@ -425,20 +425,20 @@ void DlgKnowledgeTree::RunCommand(int command)
     });
 }
 
-void DlgKnowledgeTree::ReorderFromRows()
+void DlgKnowledgeTree::reorderFromRows()
 {
     QList<ChapterRegistry::TreeRow> rows;
     const platform::TreeListRows exported = m_tree->exportRows();
     rows.reserve(qsizetype(exported.size()));
     for (const auto &row : exported)
         rows.append({row.parent, row.text, row.data});
-    if (!m_controller.chapters().ReorderFromKnowledgeTreeRows(rows))
+    if (!m_controller.chapters().reorderFromKnowledgeTreeRows(rows))
         Fill();
 }
 
 // ---- events ----
 
-void DlgKnowledgeTree::OnAutoSave()
+void DlgKnowledgeTree::onAutoSave()
 {
     m_autoSave.stop();
     if (m_controller.GetMode() != ProgramController::Navigation) {
@@ -447,11 +447,11 @@ void DlgKnowledgeTree::OnAutoSave()
         return;
     }
     m_controller.SendRequest(toRequest(requests::NotifyTimeForStandardBackup{}));
-    m_autoSave.start(AutoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
+    m_autoSave.start(autoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
     Notice(QStringLiteral("Auto Save Occurring"), 1000);
 }
 
-void DlgKnowledgeTree::OnKey(int virtualKey, int, bool &consumed)
+void DlgKnowledgeTree::onKey(int virtualKey, int, bool &consumed)
 {
     platform::guarded(kPlaceKey, [&] {
         if (m_tree->selectedCount() != 1 || m_tree->isEditing())
@@ -475,13 +475,13 @@ void DlgKnowledgeTree::OnKey(int virtualKey, int, bool &consumed)
     });
 }
 
-void DlgKnowledgeTree::OnMousePressed(int, int, int, int)
+void DlgKnowledgeTree::onMousePressed(int, int, int, int)
 {
     // Tells the card-adding commands that the learner works in the tree.
-    m_controller.flags().SetTreeFocus(true);
+    m_controller.flags().setTreeFocus(true);
 }
 
-void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)
+void DlgKnowledgeTree::onMouseReleased(int button, int, int x, int y)
 {
     platform::guarded(kPlaceEvent, [&] {
         if (button != 2 || m_tree->selectedCount() < 1 || IsChapterRow(m_tree->selectedRow(0)))
@@ -501,7 +501,7 @@ void DlgKnowledgeTree::OnMouseReleased(int button, int, int x, int y)
     });
 }
 
-void DlgKnowledgeTree::OnEditAccepting(int row, int, const QString &text, bool &cancel)
+void DlgKnowledgeTree::onEditAccepting(int row, int, const QString &text, bool &cancel)
 {
     platform::guarded(kPlaceEvent, [&] {
         // A title with "&" or "<" would not survive the request and the card
@@ -514,7 +514,7 @@ void DlgKnowledgeTree::OnEditAccepting(int row, int, const QString &text, bool &
     });
 }
 
-void DlgKnowledgeTree::OnDragStarting(bool &refuse)
+void DlgKnowledgeTree::onDragStarting(bool &refuse)
 {
     platform::guarded(kPlaceDragStart, [&] {
         for (int i = 0, n = m_tree->selectedCount(); i < n; ++i) {
@@ -527,7 +527,7 @@ void DlgKnowledgeTree::OnDragStarting(bool &refuse)
     });
 }
 
-void DlgKnowledgeTree::OnDragMoving(int row, const QPoint &pos, bool &refuse)
+void DlgKnowledgeTree::onDragMoving(int row, const QPoint &pos, bool &refuse)
 {
     platform::guarded(kPlaceEvent, [&] {
         m_dragPos = pos;

@@ -79,7 +79,7 @@ public:
     // no card is current.
     void ForgetCurrentRow() override;
     // The row whose data is `uid`, -1 for none. O(rows).
-    int RowOfUid(const QString &uid) const override;
+    int rowOfUid(const QString &uid) const override;
     bool AddChapterRow(const Chapter &chapter) override;
     // Adds the row of a card just inserted into its chapter and numbered;
     // `mode` as Chapter::InsertCard. On any mismatch the tree is filled
@@ -90,37 +90,37 @@ public:
     // 0 for the plain face, else a COLORREF the button is tinted towards.
     void SetReviewButtonColour(std::uint32_t colour);
     void ApplyModeBackground() override;
-    bool HasModeBackground() const { return m_modeBackground; }
+    bool hasModeBackground() const { return m_modeBackground; }
     void ActivateSelected();
     // The popup's commands, also for the keyboard route to them.
     void RunCommand(int command);
 
     // The auto-save period in force, in milliseconds: the setting in
     // minutes, at least one minute, at most what a timer can hold.
-    static int AutoSavePeriodMs(std::int32_t minutes);
-    QTimer &AutoSaveTimer() { return m_autoSave; }
-    void OnAutoSave();
+    static int autoSavePeriodMs(std::int32_t minutes);
+    QTimer &autoSaveTimer() { return m_autoSave; }
+    void onAutoSave();
     // Rebuilds the chapters' card order from the rows, at once when dragged
     // rows land; a refused order refills the tree from the chapters.
-    void ReorderFromRows();
+    void reorderFromRows();
     // Every idea of the selected cards, listed in Results and Operations.
-    void OpenSelectedInResults();
+    void openSelectedInResults();
     // Every association of the open chapters (deleted ones too) falls due
     // kEarlierTestsSeconds sooner; never-seen ones stay unseen, and none
     // moves before the clock's first second.
-    void BringTestsForward();
+    void bringTestsForward();
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
 
 private:
-    void OnKey(int virtualKey, int shiftState, bool &consumed);
-    void OnMousePressed(int button, int shiftState, int x, int y);
-    void OnMouseReleased(int button, int shiftState, int x, int y);
-    void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
-    void OnDragStarting(bool &refuse);
-    void OnDragMoving(int row, const QPoint &pos, bool &refuse);
+    void onKey(int virtualKey, int shiftState, bool &consumed);
+    void onMousePressed(int button, int shiftState, int x, int y);
+    void onMouseReleased(int button, int shiftState, int x, int y);
+    void onEditAccepting(int row, int column, const QString &text, bool &cancel);
+    void onDragStarting(bool &refuse);
+    void onDragMoving(int row, const QPoint &pos, bool &refuse);
     bool IsChapterRow(int row) const;
     const QIcon &PictureOf(int kind) const;
     void Notice(const QString &text, int ms);

@@ -45,10 +45,10 @@ DlgLibrary::DlgLibrary(ProgramController &controller, QWidget *parent)
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_list);
-    connect(m_list, &platform::CTList::keyPressed, this, &DlgLibrary::OnKey);
-    connect(m_list, &platform::CTList::editAccepting, this, &DlgLibrary::OnEditAccepting);
-    connect(m_list, &platform::CTList::editCommitted, this, [this] { SaveRows(); });
-    connect(m_list, &platform::CTList::rowDoubleClicked, this, &DlgLibrary::OnDoubleClick);
+    connect(m_list, &platform::CTList::keyPressed, this, &DlgLibrary::onKey);
+    connect(m_list, &platform::CTList::editAccepting, this, &DlgLibrary::onEditAccepting);
+    connect(m_list, &platform::CTList::editCommitted, this, [this] { saveRows(); });
+    connect(m_list, &platform::CTList::rowDoubleClicked, this, &DlgLibrary::onDoubleClick);
     SetupList();
     LoadRows();
     resize(sizeHint());
@@ -56,10 +56,10 @@ DlgLibrary::DlgLibrary(ProgramController &controller, QWidget *parent)
 
 DlgLibrary::~DlgLibrary()
 {
-    platform::guarded(kPlaceEvent, [&] { SaveRows(); });
+    platform::guarded(kPlaceEvent, [&] { saveRows(); });
 }
 
-QString DlgLibrary::RowFilePath() const { return m_controller.ProgramFolder() + QStringLiteral("LLTree.ini"); }
+QString DlgLibrary::rowFilePath() const { return m_controller.ProgramFolder() + QStringLiteral("LLTree.ini"); }
 
 QString DlgLibrary::EntriesPath() const { return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
 
@@ -83,22 +83,22 @@ void DlgLibrary::SetupList()
 // A list that cannot be read is kept aside before the next save replaces it.
 bool DlgLibrary::LoadRows()
 {
-    const QString path = RowFilePath();
+    const QString path = rowFilePath();
     if (QFileInfo::exists(path)) {
         QString error;
-        if (!TreeListRowFile::load(*m_list, path, &error)) {
+        if (!treelistrowfile::load(*m_list, path, &error)) {
             QString detail = QStringLiteral("File: %1\n%2").arg(path, error);
             const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
             if (!kept.isEmpty())
                 detail += QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
-            m_controller.Notifier().ShowMessageWithDetail(kListUnreadable, detail);
+            m_controller.Notifier().showMessageWithDetail(kListUnreadable, detail);
         }
     }
     m_list->setRedraw(true);
     return true;
 }
 
-bool DlgLibrary::SaveRows() { return TreeListRowFile::save(*m_list, RowFilePath()); }
+bool DlgLibrary::saveRows() { return treelistrowfile::save(*m_list, rowFilePath()); }
 
 void DlgLibrary::AddLayoutRow(const QString &path)
 {
@@ -111,19 +111,19 @@ void DlgLibrary::AddLayoutRow(const QString &path)
 void DlgLibrary::ImportNewLayoutFiles()
 {
     platform::guarded(kPlaceEvent, [&] {
-        const QString claim = layout_library::claimPath(EntriesPath());
+        const QString claim = layoutlibrary::claimPath(EntriesPath());
         // What an import cut short left: its rows may be listed already.
-        if (QFileInfo::exists(claim) && !ImportClaim(claim, true))
+        if (QFileInfo::exists(claim) && !importClaim(claim, true))
             return;
-        if (layout_library::claimEntries(EntriesPath()))
-            ImportClaim(claim, false);
+        if (layoutlibrary::claimEntries(EntriesPath()))
+            importClaim(claim, false);
     });
 }
 
-bool DlgLibrary::ImportClaim(const QString &claim, bool skipListed)
+bool DlgLibrary::importClaim(const QString &claim, bool skipListed)
 {
     QString error;
-    const auto entries = layout_library::readEntriesFile(claim, &error);
+    const auto entries = layoutlibrary::readEntriesFile(claim, &error);
     if (!entries) {
         // Unusable: kept aside for the learner, out of the way of the next claim.
         const QString kept = platform::keepDamagedFile(claim, platform::KeepDamaged::Move);
@@ -135,7 +135,7 @@ bool DlgLibrary::ImportClaim(const QString &claim, bool skipListed)
             listed.insert(m_list->cellText(row, 2));
     m_list->setRedraw(false);
     for (const QString &path : entries->paths) {
-        if (m_list->rowCount() >= int(TreeListRowFile::kMaxRows))
+        if (m_list->rowCount() >= int(treelistrowfile::kMaxRows))
             break; // the row file could not hold more
         if (skipListed) {
             if (listed.contains(path))
@@ -145,7 +145,7 @@ bool DlgLibrary::ImportClaim(const QString &claim, bool skipListed)
         AddLayoutRow(path);
     }
     m_list->setRedraw(true);
-    if (!SaveRows())
+    if (!saveRows())
         return false;
     QFile::remove(claim);
     return true;
@@ -157,7 +157,7 @@ void DlgLibrary::closeEvent(QCloseEvent *event)
     QWidget::closeEvent(event);
 }
 
-void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
+void DlgLibrary::onKey(int virtualKey, int, bool &consumed)
 {
     platform::guarded(kPlaceEvent, [&] {
         namespace vk = platform::vk;
@@ -165,7 +165,7 @@ void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
             return;
         if (virtualKey == vk::Escape) {
             consumed = true;
-            ClosePane();
+            closePane();
             return;
         }
         if (m_list->selectedCount() != 1)
@@ -176,7 +176,7 @@ void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
             const auto answer = platform::ui().messageBox(kDeleteQuestion, QString(), platform::MsgButtons::YesNo,
                                                           platform::MsgIcon::Question);
             if (answer == platform::MsgResult::Yes && m_list->removeRow(row))
-                SaveRows(); // the layout file itself stays
+                saveRows(); // the layout file itself stays
             return;
         }
         if (!vk::startsEdit(virtualKey))
@@ -189,7 +189,7 @@ void DlgLibrary::OnKey(int virtualKey, int, bool &consumed)
 // Escape closes the library as its close button does: the pane it is docked
 // in, or the window itself when it stands alone. Either close asks for the
 // library to be let go.
-void DlgLibrary::ClosePane()
+void DlgLibrary::closePane()
 {
     for (QWidget *w = parentWidget(); w; w = w->parentWidget())
         if (auto *dock = qobject_cast<QDockWidget *>(w)) {
@@ -199,7 +199,7 @@ void DlgLibrary::ClosePane()
     close();
 }
 
-void DlgLibrary::OnEditAccepting(int, int column, const QString &text, bool &cancel)
+void DlgLibrary::onEditAccepting(int, int column, const QString &text, bool &cancel)
 {
     // Only the label is the learner's to change, and never into text that
     // tag-text escaping would change.
@@ -207,7 +207,7 @@ void DlgLibrary::OnEditAccepting(int, int column, const QString &text, bool &can
         cancel = true;
 }
 
-void DlgLibrary::OnDoubleClick()
+void DlgLibrary::onDoubleClick()
 {
     platform::guarded(kPlaceEvent, [&] {
         if (m_list->selectedCount() != 1)

@@ -45,9 +45,9 @@ public:
     // Adds a row for the layout at `path`.
     void AddLayoutRow(const QString &path);
     // Saves the rows to "LLTree.ini"; false (the former file whole) when that fails.
-    bool SaveRows();
+    bool saveRows();
 
-    QString RowFilePath() const;
+    QString rowFilePath() const;
     QString EntriesPath() const;
     platform::CTList &List() const { return *m_list; }
 
@@ -61,11 +61,11 @@ private:
     bool LoadRows();
     // Adds the claim's rows, saves and removes the claim. False when the
     // rows could not be saved (the claim then stays for the next import).
-    bool ImportClaim(const QString &claim, bool skipListed);
-    void OnKey(int virtualKey, int shiftState, bool &consumed);
-    void ClosePane();
-    void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
-    void OnDoubleClick();
+    bool importClaim(const QString &claim, bool skipListed);
+    void onKey(int virtualKey, int shiftState, bool &consumed);
+    void closePane();
+    void onEditAccepting(int row, int column, const QString &text, bool &cancel);
+    void onDoubleClick();
 
     ProgramController &m_controller;
     platform::CTList *m_list;

@@ -38,7 +38,7 @@ std::int32_t decimal(const QLineEdit *edit) { return platform::num::parseInt(edi
 
 // --- the interval cells
 
-namespace interval_cells {
+namespace intervalcells {
 
 Cells split(std::int32_t minutes) { return {QString::number(minutes / 60), QString::number(minutes % 60)}; }
 
@@ -67,7 +67,7 @@ QString refusal(QStringView hours, QStringView minutes)
     return join(hours, minutes) ? QString() : CPropTime::kIntervalRefused;
 }
 
-} // namespace interval_cells
+} // namespace intervalcells
 
 // --- pages
 
@@ -281,9 +281,9 @@ CPropTime::CPropTime(ProgramController &controller, QWidget *parent)
             [this] { platform::guarded(kPlaceOptions, [&] { ResetDefaultIntervals(); }); });
     connect(m_buttons[kExplain], &QAbstractButton::clicked, this,
             [this] { platform::guarded(kPlaceOptions, [&] { Explain(); }); });
-    connect(m_list, &platform::CTList::keyPressed, this, &CPropTime::OnKey);
-    connect(m_list, &platform::CTList::editAccepting, this, &CPropTime::OnEditAccepting);
-    connect(m_list, &platform::CTList::editCommitted, this, [this](int row, int) { OnEditCommitted(row); });
+    connect(m_list, &platform::CTList::keyPressed, this, &CPropTime::onKey);
+    connect(m_list, &platform::CTList::editAccepting, this, &CPropTime::onEditAccepting);
+    connect(m_list, &platform::CTList::editCommitted, this, [this](int row, int) { onEditCommitted(row); });
 
     m_list->setExtendedSelection(false);
     // A number typed onto a row starts with the key that opened the edit.
@@ -335,7 +335,7 @@ void CPropTime::FillIntervalTable()
         }
         const auto &table = m_controller.Settings().intervals;
         for (int i = 0; i < kIntervalRows; ++i) {
-            const interval_cells::Cells cells = interval_cells::split(table[std::size_t(i)]);
+            const intervalcells::Cells cells = intervalcells::split(table[std::size_t(i)]);
             m_list->addRow(QStringList{QString::number(i), cells.hours, cells.minutes});
         }
         m_list->setRedraw(true);
@@ -346,7 +346,7 @@ void CPropTime::ReadIntervalTable()
 {
     auto &table = m_controller.Settings().intervals;
     for (int i = 0; i < kIntervalRows && i < m_list->rowCount(); ++i)
-        if (const auto minutes = interval_cells::join(m_list->cellText(i, 2), m_list->cellText(i, 3)))
+        if (const auto minutes = intervalcells::join(m_list->cellText(i, 2), m_list->cellText(i, 3)))
             table[std::size_t(i)] = *minutes;
 }
 
@@ -358,7 +358,7 @@ void CPropTime::ResetDefaultIntervals()
 
 void CPropTime::Explain() { m_controller.Notifier().ShowMessage(kExplainText, QString(), 0, kExplainMs); }
 
-void CPropTime::OnKey(int virtualKey, int, bool &consumed)
+void CPropTime::onKey(int virtualKey, int, bool &consumed)
 {
     platform::guarded(kPlaceIntervals, [&] {
         if (m_list->selectedCount() != 1 || m_list->isEditing())
@@ -378,7 +378,7 @@ void CPropTime::OnKey(int virtualKey, int, bool &consumed)
     });
 }
 
-void CPropTime::OnEditAccepting(int row, int column, const QString &text, bool &cancel)
+void CPropTime::onEditAccepting(int row, int column, const QString &text, bool &cancel)
 {
     platform::guarded(kPlaceIntervals, [&] {
         // Text that tag-text escaping would change is refused, as is any
@@ -389,7 +389,7 @@ void CPropTime::OnEditAccepting(int row, int column, const QString &text, bool &
         }
         const QString hours = column == 2 ? text : m_list->cellText(row, 2);
         const QString minutes = column == 3 ? text : m_list->cellText(row, 3);
-        if (const QString why = interval_cells::refusal(hours, minutes); !why.isEmpty()) {
+        if (const QString why = intervalcells::refusal(hours, minutes); !why.isEmpty()) {
             cancel = true;
             // The row keeps what it had; the box says what the cell takes.
             platform::ui().messageBox(why, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
@@ -398,7 +398,7 @@ void CPropTime::OnEditAccepting(int row, int column, const QString &text, bool &
     });
 }
 
-void CPropTime::OnEditCommitted(int row)
+void CPropTime::onEditCommitted(int row)
 {
     platform::guarded(kPlaceIntervals, [&] {
         ReadIntervalTable();
@@ -441,20 +441,20 @@ DlgOptionsSheet::DlgOptionsSheet(ProgramController &controller, bool startOnGene
 
 DlgOptionsSheet::~DlgOptionsSheet() = default;
 
-OptionsPage &DlgOptionsSheet::PageAt(int page) const { return *static_cast<OptionsPage *>(m_tabs->widget(page)); }
+OptionsPage &DlgOptionsSheet::pageAt(int page) const { return *static_cast<OptionsPage *>(m_tabs->widget(page)); }
 
 void DlgOptionsSheet::accept()
 {
     bool stored = false;
     platform::guarded(kPlaceOptions, [&] {
         for (int i = kGeneral; i <= kTesting; ++i) {
-            if (!PageAt(i).check()) {
+            if (!pageAt(i).check()) {
                 m_tabs->setCurrentIndex(i);
                 return;
             }
         }
         for (int i = kGeneral; i <= kTesting; ++i)
-            PageAt(i).store();
+            pageAt(i).store();
         stored = true;
     });
     if (!stored)

@@ -32,7 +32,7 @@ class CTList;
 }
 
 // The interval list's cells: whole hours and the minutes left over.
-namespace interval_cells {
+namespace intervalcells {
 
 constexpr std::int64_t kMinMinutes = 1;
 constexpr std::int64_t kMaxMinutes = 10000000; // the largest default interval
@@ -54,7 +54,7 @@ std::optional<std::int32_t> join(QStringView hours, QStringView minutes);
 // when they make one.
 QString refusal(QStringView hours, QStringView minutes);
 
-} // namespace interval_cells
+} // namespace intervalcells
 
 // The pages, in sheet order. Made for one run of the sheet.
 class OptionsPage : public QWidget
@@ -160,9 +160,9 @@ public:
     QAbstractButton *button(int id) const;
 
 private:
-    void OnKey(int virtualKey, int shiftState, bool &consumed);
-    void OnEditAccepting(int row, int column, const QString &text, bool &cancel);
-    void OnEditCommitted(int row);
+    void onKey(int virtualKey, int shiftState, bool &consumed);
+    void onEditAccepting(int row, int column, const QString &text, bool &cancel);
+    void onEditCommitted(int row);
 
     platform::CTList *m_list;
     std::map<int, QAbstractButton *> m_buttons;
@@ -185,7 +185,7 @@ public:
     void accept() override;
 
     QTabWidget &Tabs() const { return *m_tabs; }
-    OptionsPage &PageAt(int page) const;
+    OptionsPage &pageAt(int page) const;
     template<class T> T &Page() const;
 
 private:
@@ -196,7 +196,7 @@ private:
 template<class T> T &DlgOptionsSheet::Page() const
 {
     for (int i = kGeneral; i <= kTesting; ++i)
-        if (auto *page = qobject_cast<T *>(&PageAt(i)))
+        if (auto *page = qobject_cast<T *>(&pageAt(i)))
             return *page;
     throw std::logic_error("no such options page");
 }

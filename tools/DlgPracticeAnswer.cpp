@@ -31,7 +31,7 @@ DlgPracticeAnswer::DlgPracticeAnswer(QWidget *parent)
     m_textAction = m_menuBar->addAction(QStringLiteral("TEXT"));
     m_drawAction = m_menuBar->addAction(QStringLiteral("DRAW"));
     connect(m_textAction, &QAction::triggered, this, [this] { ShowText(); });
-    connect(m_drawAction, &QAction::triggered, this, [this] { ShowDraw(); });
+    connect(m_drawAction, &QAction::triggered, this, [this] { showDraw(); });
 
     m_textPad = new QTextEdit(this);
     m_textPad->setAcceptRichText(true);
@@ -83,7 +83,7 @@ void DlgPracticeAnswer::ShowText()
     });
 }
 
-void DlgPracticeAnswer::ShowDraw()
+void DlgPracticeAnswer::showDraw()
 {
     guarded(kPlaceDraw, [&] {
         m_drawingPad->SetDrawTool(kToolFreehand);

@@ -31,7 +31,7 @@ public:
     bool IsShown() const { return m_shown; }
 
     void ShowText();
-    void ShowDraw();
+    void showDraw();
 
     platform::CMetaDraw &drawingPad() { return *m_drawingPad; }
     CanvasPadView &drawingView() { return *m_drawingView; }

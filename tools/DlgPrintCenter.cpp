@@ -71,7 +71,7 @@ DlgPrintCenter::DlgPrintCenter(ChapterRegistry &chapters, QWidget *parent)
     m_preview->SetViewHeight(kPageHeight);
     m_preview->SetZoom(1.0f);
     setPageExtents();
-    QFrame *previewFrame = cardpictures::FramedPreview(*m_preview, QSize(kPageWidth, kPageHeight), this, m_previewView);
+    QFrame *previewFrame = cardpictures::framedPreview(*m_preview, QSize(kPageWidth, kPageHeight), this, m_previewView);
 
     perPageCombo = new QComboBox(this);
     for (int n : kPerPageChoices)
@@ -117,7 +117,7 @@ DlgPrintCenter::DlgPrintCenter(ChapterRegistry &chapters, QWidget *parent)
                 showPage(pageCombo->currentIndex() + 1);
         });
     });
-    connect(printButton, &QPushButton::clicked, this, [this] { platform::guarded(kPlacePrint, [this] { OnPrint(); }); });
+    connect(printButton, &QPushButton::clicked, this, [this] { platform::guarded(kPlacePrint, [this] { onPrint(); }); });
     connect(closeButton, &QPushButton::clicked, this, &QDialog::hide);
 }
 
@@ -128,7 +128,7 @@ DlgPrintCenter::~DlgPrintCenter()
     m_previewView = nullptr;
 }
 
-int DlgPrintCenter::CardsPerPage() const { return perPageCombo->currentText().toInt(); }
+int DlgPrintCenter::cardsPerPage() const { return perPageCombo->currentText().toInt(); }
 
 Chapter *DlgPrintCenter::chapter() const
 {
@@ -177,10 +177,10 @@ int DlgPrintCenter::showPage(int page)
         m_preview->Refresh();
         return 1;
     }
-    const int cards = int(cardpictures::LiveCards(*found).size());
+    const int cards = int(cardpictures::liveCards(*found).size());
     if (page <= 0 || page > cards)
         page = 1;
-    RenderPage(page, CardsPerPage(), *found);
+    RenderPage(page, cardsPerPage(), *found);
     return page;
 }
 
@@ -189,17 +189,17 @@ void DlgPrintCenter::fillPageCombo(int start)
     const QSignalBlocker block(pageCombo);
     pageCombo->clear();
     const Chapter *found = chapter();
-    const int cards = found ? int(cardpictures::LiveCards(*found).size()) : 0;
-    const int pages = PageCount(cards, CardsPerPage());
+    const int cards = found ? int(cardpictures::liveCards(*found).size()) : 0;
+    const int pages = PageCount(cards, cardsPerPage());
     for (int i = 1; i <= pages; ++i)
         pageCombo->addItem(QString::number(i));
     if (pages > 0)
-        pageCombo->setCurrentIndex(PageIndexFor(start, CardsPerPage(), pages));
+        pageCombo->setCurrentIndex(pageIndexFor(start, cardsPerPage(), pages));
 }
 
 bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
 {
-    const QList<Card *> cards = cardpictures::LiveCards(chapter);
+    const QList<Card *> cards = cardpictures::liveCards(chapter);
     const int per = std::max(1, perPage);
     platform::ui().notice(kProcessing, kProcessingMs);
     // Closed however the layout ends, an exception from a card included.
@@ -240,12 +240,12 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
     return any;
 }
 
-void DlgPrintCenter::OnPrint()
+void DlgPrintCenter::onPrint()
 {
     QPrinter printer(QPrinter::HighResolution);
     if (platform::ui().printerInstalled() ? !platform::ui().choosePrinter(printer) : !choosePdfFile(printer))
         return;
-    PrintTo(printer);
+    printTo(printer);
 }
 
 bool DlgPrintCenter::choosePdfFile(QPrinter &printer)
@@ -282,7 +282,7 @@ bool DlgPrintCenter::choosePdfFile(QPrinter &printer)
     return true;
 }
 
-bool DlgPrintCenter::PrintTo(QPrinter &printer)
+bool DlgPrintCenter::printTo(QPrinter &printer)
 {
     // A printer that is gone (or none was chosen) would take the pages and
     // print nothing.
@@ -310,7 +310,7 @@ bool DlgPrintCenter::PrintTo(QPrinter &printer)
         setPageExtents();
         m_preview->Print(-1);
     } else if (found) {
-        const int per = CardsPerPage();
+        const int per = cardsPerPage();
         for (int page = 1; RenderPage(page, per, *found); ++page) {
             setPageExtents();
             m_preview->Print(-1);

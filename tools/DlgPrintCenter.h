@@ -54,12 +54,12 @@ public:
     // position.
     bool RenderPage(int page, int perPage, const Chapter &chapter);
     // "Print".
-    void OnPrint();
+    void onPrint();
     // Prints to `printer` as "Print" does after the print dialog; false
     // (after the box) when the printer failed or would not start.
-    bool PrintTo(QPrinter &printer);
+    bool printTo(QPrinter &printer);
 
-    int CardsPerPage() const;
+    int cardsPerPage() const;
     const QString &ChapterPath() const { return m_chapterPath; }
     platform::CMetaDraw &Preview() const { return *m_preview; }
 

@@ -56,7 +56,7 @@ const QString DlgResultsAndOperations::kIndexRefused =
 const QString DlgResultsAndOperations::kSelectInTreeNotice =
     QStringLiteral("This function will open cards in the KnowledgeTree that correspond to your selection");
 
-std::uint32_t ShiftedNextTest(std::uint32_t current, const TestTimeShift &shift)
+std::uint32_t shiftedNextTest(std::uint32_t current, const TestTimeShift &shift)
 {
     if (shift.direction == 0)
         return shift.absoluteTime;
@@ -92,11 +92,11 @@ DlgResultsAndOperations::DlgResultsAndOperations(ProgramController &controller, 
             platform::guarded(place, [&] { (this->*handler)(); });
         });
     };
-    on(kSelectAll, kPlaceSelectAll, &DlgResultsAndOperations::OnSelectAll);
+    on(kSelectAll, kPlaceSelectAll, &DlgResultsAndOperations::onSelectAll);
     on(kRefresh, kPlaceReadRows, &DlgResultsAndOperations::Refresh);
-    on(kShiftNextTests, kPlaceShiftAndWeights, &DlgResultsAndOperations::OnShiftNextTests);
-    on(kAlterWeights, kPlaceShiftAndWeights, &DlgResultsAndOperations::OnAlterWeights);
-    on(kIntervalIndex, kPlaceIntervalIndex, &DlgResultsAndOperations::OnSetIntervalIndex);
+    on(kShiftNextTests, kPlaceShiftAndWeights, &DlgResultsAndOperations::onShiftNextTests);
+    on(kAlterWeights, kPlaceShiftAndWeights, &DlgResultsAndOperations::onAlterWeights);
+    on(kIntervalIndex, kPlaceIntervalIndex, &DlgResultsAndOperations::onSetIntervalIndex);
     connect(Button(kGlobalIntervals), &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
             if (m_hooks.showTestingOptions)
@@ -107,17 +107,17 @@ DlgResultsAndOperations::DlgResultsAndOperations(ProgramController &controller, 
             [this] { platform::guarded(kPlaceEvent, [&] { Notice(kSelectInTreeNotice, 3000); }); });
     // "Show Statistics" does nothing yet.
     connect(m_list, &platform::CTList::rowDoubleClicked, this,
-            [this] { platform::guarded(kPlaceEvent, [&] { OnDoubleClick(); }); });
+            [this] { platform::guarded(kPlaceEvent, [&] { onDoubleClick(); }); });
     connect(m_list, &platform::CTList::headerClicked, this,
-            [this](int column) { platform::guarded(kPlaceSort, [&] { OnHeaderClicked(column); }); });
+            [this](int column) { platform::guarded(kPlaceSort, [&] { onHeaderClicked(column); }); });
     connect(m_list, &platform::CTList::keyPressed, this, [this](int key, int shift, bool &consumed) {
         if (key == kVirtualKeyA && shift == kShiftControl) {
-            platform::guarded(kPlaceSelectAll, [&] { OnSelectAll(); });
+            platform::guarded(kPlaceSelectAll, [&] { onSelectAll(); });
             consumed = true;
         }
     });
     resize(1100, 430);
-    SetUpColumns();
+    setUpColumns();
 }
 
 DlgResultsAndOperations::~DlgResultsAndOperations() = default;
@@ -158,12 +158,12 @@ void DlgResultsAndOperations::resizeEvent(QResizeEvent *event)
         button->setGeometry(w - kButtonColumn + 6, y, kButtonColumn - 12, height);
         y += height + 6;
     }
-    ApplyWidths();
+    applyWidths();
 }
 
 // --- filling
 
-void DlgResultsAndOperations::SetUpColumns()
+void DlgResultsAndOperations::setUpColumns()
 {
     platform::guarded(kPlaceSetUp, [&] {
         m_list->clear();
@@ -171,13 +171,13 @@ void DlgResultsAndOperations::SetUpColumns()
         const QStringList &headers = results::Headers();
         for (int c = 1; c < results::kColumnCount; ++c) {
             m_list->setHeader(c, headers[c - 1]);
-            m_list->setColumnHidden(c, results::IsHiddenColumn(c));
+            m_list->setColumnHidden(c, results::isHiddenColumn(c));
         }
-        ApplyWidths();
+        applyWidths();
     });
 }
 
-void DlgResultsAndOperations::ApplyWidths()
+void DlgResultsAndOperations::applyWidths()
 {
     // The list's own width: its viewport is laid out only once it shows.
     const double unit = double(m_list->width()) * 1400.0 * 0.001422;
@@ -194,7 +194,7 @@ void DlgResultsAndOperations::ApplyWidths()
     const QFontMetrics metrics(m_list->header()->font());
     double least[results::kColumnCount] = {};
     for (int c = 1; c < results::kColumnCount; ++c) {
-        if (results::IsHiddenColumn(c))
+        if (results::isHiddenColumn(c))
             continue;
         int caption = 0;
         for (const QString &line : results::Headers()[c - 1].split(u'\n'))
@@ -209,14 +209,14 @@ void DlgResultsAndOperations::ApplyWidths()
     for (int pass = 0; pass < results::kColumnCount; ++pass) {
         double free = 0, fixed = 0;
         for (int c = 1; c < results::kColumnCount; ++c) {
-            if (results::IsHiddenColumn(c))
+            if (results::isHiddenColumn(c))
                 continue;
             (held[c] ? fixed : free) += held[c] ? least[c] : twips[c];
         }
         scale = free > 0 && free > room - fixed ? std::max(room - fixed, 0.0) / free : 1.0;
         bool changed = false;
         for (int c = 1; c < results::kColumnCount; ++c) {
-            if (!results::IsHiddenColumn(c) && !held[c] && twips[c] * scale < least[c])
+            if (!results::isHiddenColumn(c) && !held[c] && twips[c] * scale < least[c])
                 held[c] = changed = true;
         }
         if (!changed)
@@ -227,10 +227,10 @@ void DlgResultsAndOperations::ApplyWidths()
         m_list->setColumnWidthTwips(c, held[c] ? least[c] : twips[c] * scale);
 }
 
-void DlgResultsAndOperations::AddRows(const QList<CardObject *> &objects)
+void DlgResultsAndOperations::addRows(const QList<CardObject *> &objects)
 {
     m_list->setRedraw(false);
-    for (const QStringList &cells : results::BuildRows(objects, m_controller.chapters(), m_controller.Settings().AmericanDatesTF))
+    for (const QStringList &cells : results::buildRows(objects, m_controller.chapters(), m_controller.Settings().AmericanDatesTF))
         m_list->addRow(cells);
     m_list->setRedraw(true);
 }
@@ -238,23 +238,23 @@ void DlgResultsAndOperations::AddRows(const QList<CardObject *> &objects)
 void DlgResultsAndOperations::FillResults(const QList<CardObject *> &objects, int mode)
 {
     if (mode == kReplace || (mode == kToolFill && !m_append->isChecked()))
-        SetUpColumns();
-    AddRows(objects);
-    QList<CardObject *> listed = ReadRows(false);
-    if (results::DropDuplicates(listed)) {
-        SetUpColumns();
-        AddRows(listed);
+        setUpColumns();
+    addRows(objects);
+    QList<CardObject *> listed = readRows(false);
+    if (results::dropDuplicates(listed)) {
+        setUpColumns();
+        addRows(listed);
     }
 }
 
 void DlgResultsAndOperations::Refresh()
 {
-    QList<CardObject *> listed = ReadRows(false);
-    results::DropDuplicates(listed);
+    QList<CardObject *> listed = readRows(false);
+    results::dropDuplicates(listed);
     FillResults(listed, kReplace);
 }
 
-bool DlgResultsAndOperations::ShowModeless()
+bool DlgResultsAndOperations::showModeless()
 {
     const bool wasVisible = isVisible();
     show();
@@ -263,7 +263,7 @@ bool DlgResultsAndOperations::ShowModeless()
     return wasVisible;
 }
 
-QList<CardObject *> DlgResultsAndOperations::ReadRows(bool selectedOnly)
+QList<CardObject *> DlgResultsAndOperations::readRows(bool selectedOnly)
 {
     QList<CardObject *> out;
     platform::guarded(kPlaceReadRows, [&] {
@@ -291,14 +291,14 @@ QList<CardObject *> DlgResultsAndOperations::ReadRows(bool selectedOnly)
 
 // --- list events
 
-void DlgResultsAndOperations::OnSelectAll()
+void DlgResultsAndOperations::onSelectAll()
 {
     m_list->setRedraw(false);
     m_list->selectAll();
     m_list->setRedraw(true);
 }
 
-void DlgResultsAndOperations::OnDoubleClick()
+void DlgResultsAndOperations::onDoubleClick()
 {
     if (m_list->selectedCount() != 1)
         return;
@@ -314,7 +314,7 @@ void DlgResultsAndOperations::OnDoubleClick()
     m_controller.SendRequest(toRequest(place.activateCardRequest()));
 }
 
-void DlgResultsAndOperations::OnHeaderClicked(int column)
+void DlgResultsAndOperations::onHeaderClicked(int column)
 {
     if (column < 1 || column >= results::kColumnCount)
         return;
@@ -336,10 +336,10 @@ bool DlgResultsAndOperations::HasSelection()
     return false;
 }
 
-QList<Assoc *> DlgResultsAndOperations::SelectedAssocs(bool *anyObject)
+QList<Assoc *> DlgResultsAndOperations::selectedAssocs(bool *anyObject)
 {
-    QList<CardObject *> objects = ReadRows(true);
-    results::DropDuplicates(objects);
+    QList<CardObject *> objects = readRows(true);
+    results::dropDuplicates(objects);
     if (anyObject)
         *anyObject = !objects.isEmpty();
     QList<Assoc *> assocs;
@@ -349,13 +349,13 @@ QList<Assoc *> DlgResultsAndOperations::SelectedAssocs(bool *anyObject)
     return assocs;
 }
 
-void DlgResultsAndOperations::AfterChange()
+void DlgResultsAndOperations::afterChange()
 {
     Refresh();
     m_controller.schedule().FindNextDueItem();
 }
 
-std::optional<std::int32_t> DlgResultsAndOperations::AskNumber(const QString &title, const QString &prompt)
+std::optional<std::int32_t> DlgResultsAndOperations::askNumber(const QString &title, const QString &prompt)
 {
     const std::optional<QString> answer = platform::ui().promptText(title, prompt, QString());
     if (!answer || answer->trimmed().isEmpty())
@@ -371,7 +371,7 @@ std::optional<std::int32_t> DlgResultsAndOperations::askValidNumber(const QStrin
                                                                     const std::function<bool(std::int32_t)> &valid,
                                                                     const QString &refusal)
 {
-    const std::optional<std::int32_t> number = AskNumber(title, prompt);
+    const std::optional<std::int32_t> number = askNumber(title, prompt);
     if (number && !valid(*number)) {
         platform::ui().message(refusal);
         return std::nullopt;
@@ -379,7 +379,7 @@ std::optional<std::int32_t> DlgResultsAndOperations::askValidNumber(const QStrin
     return number;
 }
 
-void DlgResultsAndOperations::OnShiftNextTests()
+void DlgResultsAndOperations::onShiftNextTests()
 {
     if (!HasSelection())
         return;
@@ -395,23 +395,23 @@ void DlgResultsAndOperations::OnShiftNextTests()
         return;
     // Read back after the dialog: a chapter may have closed while it was up.
     int handled = 0;
-    for (Assoc *assoc : SelectedAssocs()) {
-        if (assoc->GetNextTest() == 0)
+    for (Assoc *assoc : selectedAssocs()) {
+        if (assoc->getNextTest() == 0)
             continue; // never seen: nothing to move
         if (shift->direction == 0 && shift->absoluteTime == 0)
-            assoc->SetSchedule(0, 0);
+            assoc->setSchedule(0, 0);
         else
-            assoc->SetNextTest(ShiftedNextTest(assoc->GetNextTest(), *shift));
+            assoc->setNextTest(shiftedNextTest(assoc->getNextTest(), *shift));
         ++handled;
     }
     if (handled == 0) {
         platform::ui().message(kNotTestable);
         return;
     }
-    AfterChange();
+    afterChange();
 }
 
-void DlgResultsAndOperations::OnAlterWeights()
+void DlgResultsAndOperations::onAlterWeights()
 {
     if (!HasSelection())
         return;
@@ -421,15 +421,15 @@ void DlgResultsAndOperations::OnAlterWeights()
     if (!weight)
         return;
     bool anyObject = false;
-    const QList<Assoc *> assocs = SelectedAssocs(&anyObject);
+    const QList<Assoc *> assocs = selectedAssocs(&anyObject);
     for (Assoc *assoc : assocs)
         assoc->SetWeight(*weight);
     if (assocs.isEmpty() && anyObject)
         platform::ui().message(kNotTestable);
-    AfterChange();
+    afterChange();
 }
 
-void DlgResultsAndOperations::OnSetIntervalIndex()
+void DlgResultsAndOperations::onSetIntervalIndex()
 {
     if (!HasSelection())
         return;
@@ -438,12 +438,12 @@ void DlgResultsAndOperations::OnSetIntervalIndex()
         kIndexRefused);
     if (!index)
         return;
-    const QList<Assoc *> assocs = SelectedAssocs();
+    const QList<Assoc *> assocs = selectedAssocs();
     for (Assoc *assoc : assocs)
-        assoc->SetIntervalIndex(*index);
+        assoc->setIntervalIndex(*index);
     if (assocs.isEmpty()) {
         platform::ui().message(kNotTestable);
         return;
     }
-    AfterChange();
+    afterChange();
 }

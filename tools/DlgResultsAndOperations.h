@@ -38,7 +38,7 @@ struct TestTimeShift
 // The next test after `shift`, for an association scheduled at `current`
 // (not 0): a relative move stays within 1 .. 2^32-1, an absolute time is
 // taken as it is.
-std::uint32_t ShiftedNextTest(std::uint32_t current, const TestTimeShift &shift);
+std::uint32_t shiftedNextTest(std::uint32_t current, const TestTimeShift &shift);
 
 class DlgResultsAndOperations : public QDialog
 {
@@ -83,7 +83,7 @@ public:
     ~DlgResultsAndOperations() override;
 
     platform::CTList &List() const { return *m_list; }
-    QCheckBox &AppendBox() const { return *m_append; }
+    QCheckBox &appendBox() const { return *m_append; }
     QPushButton *Button(int id) const;
 
     // Lists `objects` (each may carry its card and chapter in its scratch):
@@ -94,40 +94,40 @@ public:
     // Every row read back, repeats dropped, listed afresh.
     void Refresh();
     // Shows the window as it stands (no resize); true when it was visible.
-    bool ShowModeless();
+    bool showModeless();
 
     // The live objects the rows (all, or only the selected ones) name; the
     // selected rows with nothing selected give the "No Items selected"
     // notice. Repeats are kept.
-    QList<CardObject *> ReadRows(bool selectedOnly);
+    QList<CardObject *> readRows(bool selectedOnly);
 
     // The buttons and list events.
-    void OnSelectAll();
-    void OnShiftNextTests();
-    void OnAlterWeights();
-    void OnSetIntervalIndex();
-    void OnDoubleClick();
-    void OnHeaderClicked(int column);
+    void onSelectAll();
+    void onShiftNextTests();
+    void onAlterWeights();
+    void onSetIntervalIndex();
+    void onDoubleClick();
+    void onHeaderClicked(int column);
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SetUpColumns();
-    void ApplyWidths();
-    void AddRows(const QList<CardObject *> &objects);
+    void setUpColumns();
+    void applyWidths();
+    void addRows(const QList<CardObject *> &objects);
     // False, after the "No Items selected" notice, when no row is selected.
     bool HasSelection();
     // The associations behind the selected rows, repeats dropped;
     // `anyObject` tells whether the rows named anything live at all.
-    QList<class Assoc *> SelectedAssocs(bool *anyObject = nullptr);
+    QList<class Assoc *> selectedAssocs(bool *anyObject = nullptr);
     // Asks for a whole number with `prompt`; nothing when cancelled or empty.
-    std::optional<std::int32_t> AskNumber(const QString &title, const QString &prompt);
+    std::optional<std::int32_t> askNumber(const QString &title, const QString &prompt);
     // The same, and a number `valid` refuses is told with `refusal` and
     // gives nothing.
     std::optional<std::int32_t> askValidNumber(const QString &title, const QString &prompt,
                                                const std::function<bool(std::int32_t)> &valid, const QString &refusal);
-    void AfterChange();
+    void afterChange();
     void Notice(const QString &text, int ms);
     QPushButton *AddButton(int id, const QString &caption);
 

@@ -83,32 +83,32 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFrameShape(QFrame::NoFrame);
-    DlgStudyProgressGraph::SetUpGraphCanvas(*m_canvas);
+    DlgStudyProgressGraph::setUpGraphCanvas(*m_canvas);
     connect(m_canvas.get(), &CMetaDraw::MouseMove, this, [this](int button, int, int x, int y) {
         m_lastButton = button;
         m_lastPoint = QPoint(x, y);
     });
     connect(m_canvas.get(), &CMetaDraw::Click, this, [this] { OnGraphClick(); });
-    BuildStatistics();
+    buildStatistics();
 
     m_threshold = m_controller.Settings().stats.inactivityLimit;
-    connect(&m_inactivityTimer, &QTimer::timeout, this, [this] { OnInactivityTimer(); });
-    connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { OnAutoStepTimer(); });
-    connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { OnGraphReaperTimer(); });
-    m_inactivityTimer.start(InactivityPeriodMs(m_threshold));
+    connect(&m_inactivityTimer, &QTimer::timeout, this, [this] { onInactivityTimer(); });
+    connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { onAutoStepTimer(); });
+    connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { onGraphReaperTimer(); });
+    m_inactivityTimer.start(inactivityPeriodMs(m_threshold));
     // A mark or the end of a test changes the record; the panel follows at
     // once (after the change has finished), not on the next inactivity tick.
     m_statsRefresh.setSingleShot(true);
     m_statsRefresh.setInterval(0);
     connect(&m_statsRefresh, &QTimer::timeout, this, [this] { RefreshStats(); });
-    m_controller.schedule().Timer().SetChangeListener([this] { m_statsRefresh.start(); });
+    m_controller.schedule().Timer().setChangeListener([this] { m_statsRefresh.start(); });
     setMinimumSize(kMinimumWidth, kMinimumHeight);
     resize(sizeHint());
 }
 
 DlgRevisionAndTesting::~DlgRevisionAndTesting()
 {
-    m_controller.schedule().Timer().SetChangeListener({});
+    m_controller.schedule().Timer().setChangeListener({});
     m_graphReaperTimer.stop();
     delete m_expanded.data();
     // The view goes before its canvas.
@@ -116,7 +116,7 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
     m_view = nullptr;
 }
 
-void DlgRevisionAndTesting::ConnectTo(PaneHost &host)
+void DlgRevisionAndTesting::connectTo(PaneHost &host)
 {
     if (!m_hooks.showTestingOptions) {
         // The options sheet is the host's; it says so when it has none.
@@ -127,7 +127,7 @@ void DlgRevisionAndTesting::ConnectTo(PaneHost &host)
 
 QSize DlgRevisionAndTesting::sizeHint() const { return QSize(320, 560); }
 
-int DlgRevisionAndTesting::InactivityPeriodMs(std::uint32_t thresholdSeconds)
+int DlgRevisionAndTesting::inactivityPeriodMs(std::uint32_t thresholdSeconds)
 {
     // 64 bits: a threshold of years must not wrap into a negative period.
     const std::int64_t ms = std::max<std::int64_t>(thresholdSeconds / 30, 1) * 1000;
@@ -190,15 +190,15 @@ void DlgRevisionAndTesting::BuildButtons()
     autoComplete->setEnabled(false);
 
     connect(testNext, &QPushButton::clicked, this, [this] { OnTestNextDue(); });
-    connect(force, &QPushButton::clicked, this, [this] { OnForceStartTest(); });
-    connect(autoComplete, &QPushButton::clicked, this, [this] { OnAutoComplete(); });
-    connect(refresh, &QPushButton::clicked, this, [this] { OnRefresh(); });
-    connect(reset, &QPushButton::clicked, this, [this] { OnResetTimer(); });
-    connect(options, &QPushButton::clicked, this, [this] { OnTestingOptions(); });
-    connect(limits, &QPushButton::clicked, this, [this] { OnLimitations(); });
+    connect(force, &QPushButton::clicked, this, [this] { onForceStartTest(); });
+    connect(autoComplete, &QPushButton::clicked, this, [this] { onAutoComplete(); });
+    connect(refresh, &QPushButton::clicked, this, [this] { onRefresh(); });
+    connect(reset, &QPushButton::clicked, this, [this] { onResetTimer(); });
+    connect(options, &QPushButton::clicked, this, [this] { onTestingOptions(); });
+    connect(limits, &QPushButton::clicked, this, [this] { onLimitations(); });
 }
 
-void DlgRevisionAndTesting::BuildStatistics()
+void DlgRevisionAndTesting::buildStatistics()
 {
     m_statsScroll = new QScrollArea(this);
     m_statsScroll->setFrameShape(QFrame::NoFrame);
@@ -261,7 +261,7 @@ void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
     QWidget::resizeEvent(event);
     m_buttonPanel->setGeometry(0, 0, width(), kGraphTop);
     m_buttonPanel->layout()->activate();
-    BuildButtonImages();
+    buildButtonImages();
     m_view->setGeometry(0, kGraphTop, width(), kGraphHeight);
     const int top = kGraphTop + kGraphHeight;
     const auto panelHeight = [&](int w) {
@@ -303,12 +303,12 @@ QLineEdit *DlgRevisionAndTesting::Edit(int id) const
 
 // --- small helpers
 
-void DlgRevisionAndTesting::QueueActivateDock()
+void DlgRevisionAndTesting::queueActivateDock()
 {
     m_controller.SendRequest(toRequest(requests::ActivateDockWindow{kDockName}));
 }
 
-void DlgRevisionAndTesting::QueueActivateCard(const QString &cardUid, const QString &startTesting)
+void DlgRevisionAndTesting::queueActivateCard(const QString &cardUid, const QString &startTesting)
 {
     requests::ActivateCard request{cardUid};
     if (!startTesting.isEmpty())
@@ -341,7 +341,7 @@ void DlgRevisionAndTesting::LeaveCardMode()
         window->LeaveMode(CardWindowTargets::Navigation);
 }
 
-void DlgRevisionAndTesting::SetEdit(int id, const QString &text)
+void DlgRevisionAndTesting::setEdit(int id, const QString &text)
 {
     if (QLineEdit *e = Edit(id))
         e->setText(text);
@@ -352,10 +352,10 @@ void DlgRevisionAndTesting::SetEdit(int id, const QString &text)
 void DlgRevisionAndTesting::OnTestNextDue()
 {
     guarded(kPlaceTestNextDue, [&] {
-        QueueActivateDock();
+        queueActivateDock();
         int submode = 0;
         const int mode = m_controller.GetMode(&submode);
-        m_controller.flags().SetForcedTesting(false);
+        m_controller.flags().setForcedTesting(false);
         if (mode == kModeTesting && submode == kSubmodeDueTest) {
             Notice(QStringLiteral("Please finish reviewing this card before moving on to next."), 3000);
             return;
@@ -364,9 +364,9 @@ void DlgRevisionAndTesting::OnTestNextDue()
             LeaveCardMode();
             m_controller.SetMode(kModeNavigation, 0);
         }
-        if (m_controller.schedule().FindNextDueItem() && m_controller.schedule().NextDue().card) {
+        if (m_controller.schedule().FindNextDueItem() && m_controller.schedule().nextDue().card) {
             SetTestModeButtons(true);
-            QueueActivateCard(m_controller.schedule().NextDue().card->GetCompUID(), QStringLiteral("DueForTesting"));
+            queueActivateCard(m_controller.schedule().nextDue().card->GetCompUID(), QStringLiteral("DueForTesting"));
             return;
         }
         SetTestModeButtons(false);
@@ -382,17 +382,17 @@ void DlgRevisionAndTesting::OnTestNextDue()
             return;
         guarded(kPlaceUnseen, [&] {
             if (Card *card = m_controller.schedule().PickUnseenCard())
-                QueueActivateCard(card->GetCompUID(), QString());
+                queueActivateCard(card->GetCompUID(), QString());
             else
                 Notice(QStringLiteral("None unseen to review"), 2000);
         });
     });
 }
 
-void DlgRevisionAndTesting::OnForceStartTest()
+void DlgRevisionAndTesting::onForceStartTest()
 {
     guarded(kPlaceForce, [&] {
-        QueueActivateDock();
+        queueActivateDock();
         const int mode = m_controller.GetMode();
         if (mode == kModeTesting) {
             m_controller.SetMode(kModeNavigation, 0);
@@ -407,21 +407,21 @@ void DlgRevisionAndTesting::OnForceStartTest()
             return;
         }
         SetTestModeButtons(true);
-        m_controller.flags().SetForcedTesting(true);
+        m_controller.flags().setForcedTesting(true);
         const QString card = CurrentCardUid();
         if (card.isEmpty()) {
             ui().message(QStringLiteral("No Card Focused on to force test - quitting."));
             SetTestModeButtons(false);
             return;
         }
-        QueueActivateCard(card, QStringLiteral("ForcedTesting"));
+        queueActivateCard(card, QStringLiteral("ForcedTesting"));
         // Soon, not inside the click: a request already waiting (a layout
         // load) may take this window away.
-        m_controller.ProcessRequestsSoon();
+        m_controller.processRequestsSoon();
     });
 }
 
-void DlgRevisionAndTesting::OnAutoComplete()
+void DlgRevisionAndTesting::onAutoComplete()
 {
     guarded(kPlaceAutoComplete, [&] {
         CImageButton *autoComplete = Button(kAutoComplete);
@@ -441,29 +441,29 @@ void DlgRevisionAndTesting::OnAutoComplete()
         } else {
             m_autoStepTimer.start(kAutoStepMs);
         }
-        QueueActivateDock();
+        queueActivateDock();
     });
 }
 
-void DlgRevisionAndTesting::OnRefresh()
+void DlgRevisionAndTesting::onRefresh()
 {
     guarded(kPlaceRefresh, [&] {
-        QueueActivateDock();
+        queueActivateDock();
         Notice(QStringLiteral("Refreshing Graphic and Info "), 2000);
         RefreshAll();
     });
 }
 
-void DlgRevisionAndTesting::OnResetTimer()
+void DlgRevisionAndTesting::onResetTimer()
 {
     guarded(kPlaceReset, [&] {
-        QueueActivateDock();
+        queueActivateDock();
         m_controller.schedule().Timer().Reset(NowSeconds());
         RefreshAll();
     });
 }
 
-void DlgRevisionAndTesting::OnTestingOptions()
+void DlgRevisionAndTesting::onTestingOptions()
 {
     guarded(kPlaceOptions, [&] {
         if (m_hooks.showTestingOptions)
@@ -471,7 +471,7 @@ void DlgRevisionAndTesting::OnTestingOptions()
     });
 }
 
-void DlgRevisionAndTesting::OnLimitations()
+void DlgRevisionAndTesting::onLimitations()
 {
     guarded(kPlaceLimitations, [&] { Notice(kLimitationsText, 99999); });
 }
@@ -488,7 +488,7 @@ void DlgRevisionAndTesting::SetTestModeButtons(bool on)
     });
 }
 
-bool DlgRevisionAndTesting::ForceStartTestPressed() const { return Button(kForceStartTest)->GetCheck(); }
+bool DlgRevisionAndTesting::forceStartTestPressed() const { return Button(kForceStartTest)->GetCheck(); }
 
 void DlgRevisionAndTesting::StopAutoShow()
 {
@@ -515,7 +515,7 @@ void DlgRevisionAndTesting::SetNextDueButtonColour(COLORREF colour)
 }
 
 // The faces are built to the buttons' sizes, so again after every resize.
-void DlgRevisionAndTesting::BuildButtonImages()
+void DlgRevisionAndTesting::buildButtonImages()
 {
     for (const auto &[id, button] : m_buttons)
         if (id != kTestNextDue)
@@ -537,12 +537,12 @@ void DlgRevisionAndTesting::RefreshStats()
     guarded(kPlaceStats, [&] {
         const StudyStats &s = m_controller.schedule().Timer().Stats();
         auto hours = [](std::uint32_t seconds) { return QString::number(double(seconds) / 3600.0, 'f', 2); };
-        SetEdit(kStudyReset, hours(s.studyReset));
-        SetEdit(kStudyToday, hours(s.studyToday));
-        SetEdit(kIdeasReset, QString::number(s.ideasReset));
-        SetEdit(kIdeasToday, QString::number(s.ideasToday));
-        SetEdit(kRevisedReset, QString::number(s.revisedReset));
-        SetEdit(kRevisedToday, QString::number(s.revisedToday));
+        setEdit(kStudyReset, hours(s.studyReset));
+        setEdit(kStudyToday, hours(s.studyToday));
+        setEdit(kIdeasReset, QString::number(s.ideasReset));
+        setEdit(kIdeasToday, QString::number(s.ideasToday));
+        setEdit(kRevisedReset, QString::number(s.revisedReset));
+        setEdit(kRevisedToday, QString::number(s.revisedToday));
         // The results are shares of the items revised since the reset.
         auto percent = [&](std::uint32_t count) {
             if (s.revisedReset == 0)
@@ -550,19 +550,19 @@ void DlgRevisionAndTesting::RefreshStats()
             const double share = 100.0 * double(count) / double(s.revisedReset);
             return QString::number(qRound(std::clamp(share, 0.0, 100.0)));
         };
-        SetEdit(kGreen, percent(s.green));
-        SetEdit(kOrange, percent(s.orange));
-        SetEdit(kRed, percent(s.red));
+        setEdit(kGreen, percent(s.green));
+        setEdit(kOrange, percent(s.orange));
+        setEdit(kRed, percent(s.red));
         const int due = m_controller.schedule().CountDueItems(NowSeconds());
-        SetEdit(kDue, QString::number(due));
+        setEdit(kDue, QString::number(due));
         if (s.revisionSecondsReset == 0 || s.revisedReset == 0) {
-            SetEdit(kAverage, QStringLiteral("N/A"));
-            SetEdit(kTimeToRevise, QStringLiteral("N/A"));
+            setEdit(kAverage, QStringLiteral("N/A"));
+            setEdit(kTimeToRevise, QStringLiteral("N/A"));
         } else {
             // Whole seconds per item, as the estimate has always been given.
             const std::uint32_t average = s.revisionSecondsReset / s.revisedReset;
-            SetEdit(kAverage, QStringLiteral("%1 secs").arg(average));
-            SetEdit(kTimeToRevise, QString::number(double(due) * average / 3600.0, 'f', 2));
+            setEdit(kAverage, QStringLiteral("%1 secs").arg(average));
+            setEdit(kTimeToRevise, QString::number(double(due) * average / 3600.0, 'f', 2));
         }
     });
     m_controller.SendRequest(toRequest(requests::ReviewDueForTestingColors{}));
@@ -571,7 +571,7 @@ void DlgRevisionAndTesting::RefreshStats()
 void DlgRevisionAndTesting::RedrawGraph()
 {
     guarded(kPlaceGraph, [&] {
-        DlgStudyProgressGraph::RedrawGraphOn(m_controller, *m_canvas, m_view->viewport()->size(), *m_columns,
+        DlgStudyProgressGraph::redrawGraphOn(m_controller, *m_canvas, m_view->viewport()->size(), *m_columns,
                                              DlgStudyProgressGraph::Place::RevisionWindow);
     });
 }
@@ -579,7 +579,7 @@ void DlgRevisionAndTesting::RedrawGraph()
 void DlgRevisionAndTesting::OnGraphClick()
 {
     guarded(kPlaceGraph, [&] {
-        if (DlgStudyProgressGraph::ClickGraphAt(m_controller, *m_canvas, m_lastPoint, m_hooks.showResults) !=
+        if (DlgStudyProgressGraph::clickGraphAt(m_controller, *m_canvas, m_lastPoint, m_hooks.showResults) !=
             DlgStudyProgressGraph::Click::Background)
             return;
         if (!m_expanded) {
@@ -593,12 +593,12 @@ void DlgRevisionAndTesting::OnGraphClick()
 
 // --- timers
 
-void DlgRevisionAndTesting::OnInactivityTimer()
+void DlgRevisionAndTesting::onInactivityTimer()
 {
     guarded(kPlaceTimer, [&] {
         const std::uint32_t t = NowSeconds();
         StudyTimer &timer = m_controller.schedule().Timer();
-        if (!timer.InBreak()) {
+        if (!timer.inBreak()) {
             timer.CheckInactivity(t);
             timer.AccumulateStudyTime();
             RefreshStats();
@@ -608,12 +608,12 @@ void DlgRevisionAndTesting::OnInactivityTimer()
     });
 }
 
-void DlgRevisionAndTesting::OnAutoStepTimer()
+void DlgRevisionAndTesting::onAutoStepTimer()
 {
     guarded(kPlaceTimer, [&] { m_controller.SendRequest(toRequest(requests::AutomaticStepAuto{})); });
 }
 
-void DlgRevisionAndTesting::OnGraphReaperTimer()
+void DlgRevisionAndTesting::onGraphReaperTimer()
 {
     guarded(kPlaceTimer, [&] {
         if (!m_expanded || m_expanded->IsShown())

@@ -101,7 +101,7 @@ public:
     // The window's way to the options sheet, through the window whose pane
     // registry makes and shows it and outlives it (what the dispatcher asks
     // of it arrives through RevisionPane).
-    void ConnectTo(PaneHost &host);
+    void connectTo(PaneHost &host);
 
     // --- what the dispatcher and the registered messages call
     void OnTestNextDue();
@@ -112,33 +112,33 @@ public:
     void RefreshStats();
     void RedrawGraph();
     // True while "Force Start Test" is pressed in (a test runs).
-    bool ForceStartTestPressed() const override;
+    bool forceStartTestPressed() const override;
 
     // --- the buttons (a click runs these)
-    void OnForceStartTest();
-    void OnAutoComplete();
-    void OnRefresh();
-    void OnResetTimer();
-    void OnTestingOptions();
-    void OnLimitations();
+    void onForceStartTest();
+    void onAutoComplete();
+    void onRefresh();
+    void onResetTimer();
+    void onTestingOptions();
+    void onLimitations();
     // The graph canvas's click event, at the pointer's last reported place.
     void OnGraphClick();
 
     // --- the timers' ticks
-    void OnInactivityTimer();
-    void OnAutoStepTimer();
-    void OnGraphReaperTimer();
+    void onInactivityTimer();
+    void onAutoStepTimer();
+    void onGraphReaperTimer();
 
     // The inactivity timer's period for a threshold in seconds: a thirtieth
     // of it, never below a second (a short threshold must not busy-fire).
-    static int InactivityPeriodMs(std::uint32_t thresholdSeconds);
+    static int inactivityPeriodMs(std::uint32_t thresholdSeconds);
 
     CImageButton *Button(int id) const;
     QLineEdit *Edit(int id) const;
     platform::CMetaDraw &graphCanvas() { return *m_canvas; }
     platform::canvas::CanvasView &graphView() { return *m_view; }
     const DlgStudyProgressGraph::Columns &columns() const { return *m_columns; }
-    DlgStudyProgressGraph *ExpandedGraph() const { return m_expanded.data(); }
+    DlgStudyProgressGraph *expandedGraph() const { return m_expanded.data(); }
     const QTimer &inactivityTimer() const { return m_inactivityTimer; }
     const QTimer &autoStepTimer() const { return m_autoStepTimer; }
     const QTimer &graphReaperTimer() const { return m_graphReaperTimer; }
@@ -152,15 +152,15 @@ protected:
 
 private:
     void BuildButtons();
-    void BuildStatistics();
-    void BuildButtonImages();
+    void buildStatistics();
+    void buildButtonImages();
     CImageButton *AddButton(int id, const QString &caption, bool check);
-    void QueueActivateDock();
-    void QueueActivateCard(const QString &cardUid, const QString &startTesting);
+    void queueActivateDock();
+    void queueActivateCard(const QString &cardUid, const QString &startTesting);
     void Notice(const QString &text, int ms);
     QString CurrentCardUid() const;
     void LeaveCardMode();
-    void SetEdit(int id, const QString &text);
+    void setEdit(int id, const QString &text);
 
     ProgramController &m_controller;
     Hooks m_hooks;

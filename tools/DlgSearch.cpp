@@ -99,7 +99,7 @@ void DlgSearch::showEvent(QShowEvent *event)
             const QRect area = owner->window()->frameGeometry();
             move(area.left() + (area.width() - width()) / 2, area.top() + kTopOffset);
         }
-        FocusTerms();
+        focusTerms();
         m_highlight = false;
     }
 }
@@ -115,7 +115,7 @@ bool DlgSearch::eventFilter(QObject *watched, QEvent *event)
     return QDialog::eventFilter(watched, event);
 }
 
-void DlgSearch::FocusTerms()
+void DlgSearch::focusTerms()
 {
     m_terms->setFocus(Qt::OtherFocusReason);
     m_terms->lineEdit()->selectAll();
@@ -126,7 +126,7 @@ void DlgSearch::SetSearchText(const QString &text)
     m_text->setPlainText(text.startsWith(u'{') ? RtfToPlainText(text) : text);
 }
 
-void DlgSearch::AddToHistory(const QString &terms)
+void DlgSearch::addToHistory(const QString &terms)
 {
     for (int i = 0, n = m_terms->count(); i < n; ++i)
         if (m_terms->itemText(i).startsWith(terms, Qt::CaseInsensitive))
@@ -147,7 +147,7 @@ void DlgSearch::OnSearch()
     if (m_highlight) {
         const QTextCursor cursor = m_text->textCursor();
         const QString words =
-            ideasearch::ExtendToWholeWords(m_text->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
+            ideasearch::extendToWholeWords(m_text->toPlainText(), cursor.selectionStart(), cursor.selectionEnd());
         if (!words.isEmpty()) {
             terms = words;
             m_terms->setEditText(terms);
@@ -155,10 +155,10 @@ void DlgSearch::OnSearch()
         }
     }
     if (terms.contains(kPlaceholder) || terms.trimmed().isEmpty()) {
-        FocusTerms();
+        focusTerms();
         return;
     }
-    AddToHistory(terms);
+    addToHistory(terms);
 
     QString address;
     if (IsUrl(terms, address)) {
@@ -172,15 +172,15 @@ void DlgSearch::OnSearch()
 
     const CWordList words(terms);
     const QList<CardObject *> hits =
-        ideasearch::FindIdeas(m_controller.chapters().Chapters(), words, m_exact->isChecked(), m_cache);
+        ideasearch::findIdeas(m_controller.chapters().Chapters(), words, m_exact->isChecked(), m_cache);
     if (hits.isEmpty())
-        ShowNoHits();
+        showNoHits();
     else
         ShowResults(hits);
-    FocusTerms();
+    focusTerms();
 }
 
-void DlgSearch::ShowNoHits()
+void DlgSearch::showNoHits()
 {
     // The rows of the last search would read as hits of this one: they go,
     // unless the learner chose to collect results. The window is not
@@ -200,5 +200,5 @@ void DlgSearch::ShowResults(const QList<CardObject *> &hits)
     const QRect box = frameGeometry();
     results->FillResults(hits, DlgResultsAndOperations::kToolFill);
     results->move(box.left(), box.top() + box.height() - kResultsOverlap);
-    results->ShowModeless();
+    results->showModeless();
 }

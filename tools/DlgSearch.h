@@ -43,21 +43,21 @@ public:
 
     QComboBox &Terms() const { return *m_terms; }
     QPlainTextEdit &TextBox() const { return *m_text; }
-    QCheckBox &ExactWord() const { return *m_exact; }
-    QPushButton &SearchButton() const { return *m_search; }
+    QCheckBox &exactWord() const { return *m_exact; }
+    QPushButton &searchButton() const { return *m_search; }
     // What the last search found: "Nil", or how many ideas.
     QString Outcome() const;
-    bool HighlightFlag() const { return m_highlight; }
+    bool highlightFlag() const { return m_highlight; }
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void showEvent(QShowEvent *event) override;
 
 private:
-    void FocusTerms();
-    void AddToHistory(const QString &terms);
+    void focusTerms();
+    void addToHistory(const QString &terms);
     void ShowResults(const QList<class CardObject *> &hits);
-    void ShowNoHits();
+    void showNoHits();
 
     ProgramController &m_controller;
     ResultsWindow m_results;

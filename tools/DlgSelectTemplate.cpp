@@ -49,7 +49,7 @@ DlgSelectTemplate::DlgSelectTemplate(const QStringList &names, int selected, QWi
 
     connect(m_existing, &QRadioButton::clicked, this, [this] { SetMode(kSelectExisting); });
     connect(m_create, &QRadioButton::clicked, this, [this] { SetMode(kCreateNew); });
-    connect(apply, &QPushButton::clicked, this, &DlgSelectTemplate::OnApply);
+    connect(apply, &QPushButton::clicked, this, &DlgSelectTemplate::onApply);
     connect(cancel, &QPushButton::clicked, this, &DlgSelectTemplate::OnCancel);
     m_lists->installEventFilter(this);
     m_newName->installEventFilter(this);
@@ -93,7 +93,7 @@ DlgSelectTemplate::Verdict DlgSelectTemplate::Check(int mode, const QString &typ
                 return verdict;
             }
         }
-        verdict.refusal = templatefiles::ListNameRefusal(name);
+        verdict.refusal = templatefiles::listNameRefusal(name);
         if (verdict.refusal.isEmpty())
             verdict.name = name;
         return verdict;
@@ -102,13 +102,13 @@ DlgSelectTemplate::Verdict DlgSelectTemplate::Check(int mode, const QString &typ
         verdict.refusal = QStringLiteral("  Template list name can't be empty, please select a new one  ");
         return verdict;
     }
-    verdict.refusal = templatefiles::ListNameRefusal(selectedItem);
+    verdict.refusal = templatefiles::listNameRefusal(selectedItem);
     if (verdict.refusal.isEmpty())
         verdict.name = selectedItem;
     return verdict;
 }
 
-void DlgSelectTemplate::OnApply()
+void DlgSelectTemplate::onApply()
 {
     QStringList names;
     for (int i = 0; i < m_lists->count(); ++i)

@@ -33,13 +33,13 @@ public:
 
     int GetMode() const { return m_mode; }
     void SetMode(int mode);
-    const QString &ChosenName() const { return m_chosen; }
+    const QString &chosenName() const { return m_chosen; }
     QComboBox *Lists() const { return m_lists; }
     QLineEdit *NewName() const { return m_newName; }
 
     // "Apply": the name is checked and the dialog ends with OK, or the box
     // says why not and the dialog stays.
-    void OnApply();
+    void onApply();
     void OnCancel();
 
 protected:

@@ -156,7 +156,7 @@ void setDrawAttribute(CMetaDraw &canvas, COLORREF fill, float lineWidth)
 
 } // namespace
 
-void DlgStudyProgressGraph::SetUpGraphCanvas(CMetaDraw &c)
+void DlgStudyProgressGraph::setUpGraphCanvas(CMetaDraw &c)
 {
     c.SetEventMask(kEventMaskNone);
     c.Clear();
@@ -191,8 +191,8 @@ std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramController 
             return int(std::min<std::int64_t>(std::int64_t(double(t - earliest) / slice), n - 1));
         };
         const int nowColumn = std::max(columnOf(now), 0);
-        RevisionSchedule::ForEachTestItem(controller.chapters().Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
-            const std::int64_t t = a.GetNextTest();
+        RevisionSchedule::forEachTestItem(controller.chapters().Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
+            const std::int64_t t = a.getNextTest();
             if (t < earliest)
                 return;
             const int k = columnOf(t);
@@ -302,7 +302,7 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     canvas.PutProperty37(true);
 }
 
-void DlgStudyProgressGraph::RedrawGraphOn(ProgramController &controller, CMetaDraw &canvas, QSize client,
+void DlgStudyProgressGraph::redrawGraphOn(ProgramController &controller, CMetaDraw &canvas, QSize client,
                                           Columns &columns, Place place)
 {
     guarded(kPlaceGraph, [&] {
@@ -341,7 +341,7 @@ void DlgStudyProgressGraph::RedrawGraphOn(ProgramController &controller, CMetaDr
     });
 }
 
-DlgStudyProgressGraph::Click DlgStudyProgressGraph::ClickGraphAt(ProgramController &controller, CMetaDraw &canvas,
+DlgStudyProgressGraph::Click DlgStudyProgressGraph::clickGraphAt(ProgramController &controller, CMetaDraw &canvas,
                                                                  QPoint at, const ShowResults &show)
 {
     const int x = canvas.ToDrawingX(at.x());
@@ -388,20 +388,20 @@ DlgStudyProgressGraph::DlgStudyProgressGraph(ShowResults show, QWidget *parent)
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFrameShape(QFrame::NoFrame);
-    const QRect remembered = RememberedRect();
+    const QRect remembered = rememberedRect();
     if (remembered.top() != 0)
         setGeometry(remembered);
     else
         resize(640, 320);
     m_shown = true;
-    SetUpGraphCanvas(*m_canvas);
+    setUpGraphCanvas(*m_canvas);
     connect(m_canvas.get(), &CMetaDraw::MouseMove, this, [this](int button, int, int x, int y) {
         m_lastButton = button;
         m_lastPoint = QPoint(x, y);
     });
     connect(m_canvas.get(), &CMetaDraw::Click, this, [this] { OnGraphClick(); });
     m_redrawTimer.setSingleShot(true);
-    connect(&m_redrawTimer, &QTimer::timeout, this, [this] { guarded(kPlaceGraph, [&] { OnRedrawTimer(); }); });
+    connect(&m_redrawTimer, &QTimer::timeout, this, [this] { guarded(kPlaceGraph, [&] { onRedrawTimer(); }); });
 }
 
 DlgStudyProgressGraph::~DlgStudyProgressGraph()
@@ -414,7 +414,7 @@ DlgStudyProgressGraph::~DlgStudyProgressGraph()
 void DlgStudyProgressGraph::RedrawGraph()
 {
     if (ProgramController *controller = ProgramController::Get())
-        RedrawGraphOn(*controller, *m_canvas, m_view->viewport()->size(), *m_columns, Place::Expanded);
+        redrawGraphOn(*controller, *m_canvas, m_view->viewport()->size(), *m_columns, Place::Expanded);
 }
 
 void DlgStudyProgressGraph::OnGraphClick()
@@ -423,16 +423,16 @@ void DlgStudyProgressGraph::OnGraphClick()
         ProgramController *controller = ProgramController::Get();
         if (!controller)
             return;
-        if (ClickGraphAt(*controller, *m_canvas, m_lastPoint, m_show) != Click::Background)
+        if (clickGraphAt(*controller, *m_canvas, m_lastPoint, m_show) != Click::Background)
             return;
-        SetRememberedRect(geometry());
+        setRememberedRect(geometry());
         hide();
     });
 }
 
-QRect DlgStudyProgressGraph::RememberedRect() { return s_rememberedRect; }
+QRect DlgStudyProgressGraph::rememberedRect() { return s_rememberedRect; }
 
-void DlgStudyProgressGraph::SetRememberedRect(const QRect &rect) { s_rememberedRect = rect; }
+void DlgStudyProgressGraph::setRememberedRect(const QRect &rect) { s_rememberedRect = rect; }
 
 void DlgStudyProgressGraph::resizeEvent(QResizeEvent *event)
 {
@@ -444,7 +444,7 @@ void DlgStudyProgressGraph::resizeEvent(QResizeEvent *event)
     });
 }
 
-void DlgStudyProgressGraph::OnRedrawTimer()
+void DlgStudyProgressGraph::onRedrawTimer()
 {
     m_redrawTimer.stop();
     if (!m_redrawPending)
@@ -458,7 +458,7 @@ void DlgStudyProgressGraph::Close()
     // Hidden, not destroyed: the Revision and Testing window lets it go on
     // its next one-second tick.
     m_shown = false;
-    SetRememberedRect(geometry());
+    setRememberedRect(geometry());
     hide();
 }
 

@@ -56,7 +56,7 @@ public:
 
     // --- the graph, shared by both windows
     // The canvas as both graphs use it: drawing units are window pixels.
-    static void SetUpGraphCanvas(platform::CMetaDraw &canvas);
+    static void setUpGraphCanvas(platform::CMetaDraw &canvas);
     // Counts the associations (of `filter` alone when given) whose next test
     // falls in each of the `n` slices from `earliest` to `latest`; the column
     // holding `now` keeps its count negated, or kEmptyNowColumn when empty.
@@ -80,12 +80,12 @@ public:
     static void DrawRevisionGraph(platform::CMetaDraw &canvas, const Columns &columns, const Frame &frame);
     // Recomputes and redraws the whole graph for a canvas window of size
     // `client`.
-    static void RedrawGraphOn(ProgramController &controller, platform::CMetaDraw &canvas, QSize client,
+    static void redrawGraphOn(ProgramController &controller, platform::CMetaDraw &canvas, QSize client,
                               Columns &columns, Place place);
     // What a click at window point `at` does: lists the slice of a bar (or
     // every scheduled, or every unseen association for the two texts) through
     // `show`, with the notice that says so.
-    static Click ClickGraphAt(ProgramController &controller, platform::CMetaDraw &canvas, QPoint at,
+    static Click clickGraphAt(ProgramController &controller, platform::CMetaDraw &canvas, QPoint at,
                               const ShowResults &show);
 
     // --- the expanded graph's window
@@ -101,11 +101,11 @@ public:
     platform::CMetaDraw &canvas() { return *m_canvas; }
     platform::canvas::CanvasView &canvasView() { return *m_view; }
     const Columns &columns() const { return *m_columns; }
-    bool RedrawPending() const { return m_redrawPending; }
+    bool redrawPending() const { return m_redrawPending; }
 
     // The window's place, kept across openings for this run (top 0: none).
-    static QRect RememberedRect();
-    static void SetRememberedRect(const QRect &rect);
+    static QRect rememberedRect();
+    static void setRememberedRect(const QRect &rect);
 
 public Q_SLOTS:
     // Escape closes as the close box does.
@@ -116,7 +116,7 @@ protected:
     void closeEvent(QCloseEvent *event) override;
 
 private:
-    void OnRedrawTimer();
+    void onRedrawTimer();
     void Close();
 
     std::unique_ptr<platform::CMetaDraw> m_canvas;

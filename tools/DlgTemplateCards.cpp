@@ -37,7 +37,7 @@ QString runModalAsker(QWidget *owner, const QStringList &names, int selected)
 {
     DlgSelectTemplate dialog(names, selected, owner ? owner->window() : nullptr);
     dialog.exec();
-    return dialog.ChosenName();
+    return dialog.chosenName();
 }
 
 // Where a picture of `size` fits into (0, 0)-(w, h), its aspect kept, centred.
@@ -67,13 +67,13 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
     m_lists = new QComboBox(this);
     m_lists->setObjectName(QStringLiteral("1584"));
     m_lists->setToolTip(QStringLiteral("The template list shown below"));
-    SetUpCanvases();
+    setUpCanvases();
 
-    connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::OnListChosen);
-    connect(m_clear, &QPushButton::clicked, this, [this] { ClearDefaultCard(); });
+    connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::onListChosen);
+    connect(m_clear, &QPushButton::clicked, this, [this] { clearDefaultCard(); });
 
-    m_controller.flags().SetDefaultCardCanvas(m_default.get());
-    FillListCombo();
+    m_controller.flags().setDefaultCardCanvas(m_default.get());
+    fillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     setMinimumSize(200, 200);
     resize(sizeHint());
@@ -81,13 +81,13 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
 
 DlgTemplateCards::~DlgTemplateCards()
 {
-    if (m_controller.flags().DefaultCardCanvas() == m_default.get())
-        m_controller.flags().SetDefaultCardCanvas(nullptr);
+    if (m_controller.flags().defaultCardCanvas() == m_default.get())
+        m_controller.flags().setDefaultCardCanvas(nullptr);
 }
 
 QSize DlgTemplateCards::sizeHint() const { return QSize(280, 520); }
 
-void DlgTemplateCards::SetUpCanvases()
+void DlgTemplateCards::setUpCanvases()
 {
     CMetaDraw &d = *m_default;
     d.SetDrawTool(kToolNone);
@@ -130,30 +130,30 @@ void DlgTemplateCards::SetUpCanvases()
 
 // --- the lists
 
-QString DlgTemplateCards::CurrentListName() const { return m_lists->currentText(); }
+QString DlgTemplateCards::currentListName() const { return m_lists->currentText(); }
 
-int DlgTemplateCards::EntryCount() const { return m_list->CountObjects(kCountAll5); }
+int DlgTemplateCards::entryCount() const { return m_list->CountObjects(kCountAll5); }
 
-void DlgTemplateCards::FillListCombo()
+void DlgTemplateCards::fillListCombo()
 {
     {
         const QSignalBlocker quiet(m_lists);
         m_lists->clear();
-        m_lists->addItems(templatefiles::ListNames(ProgramFolder()));
+        m_lists->addItems(templatefiles::listNames(ProgramFolder()));
         m_lists->setCurrentIndex(m_lists->findText(m_controller.Settings().LastActiveTemplate));
     }
-    LoadList();
+    loadList();
 }
 
-void DlgTemplateCards::OnListChosen(int index)
+void DlgTemplateCards::onListChosen(int index)
 {
     if (index < 0)
         return;
     m_controller.Settings().LastActiveTemplate = m_lists->itemText(index);
-    LoadList();
+    loadList();
 }
 
-void DlgTemplateCards::SelectList(const QString &name)
+void DlgTemplateCards::selectList(const QString &name)
 {
     if (name == m_lists->currentText())
         return;
@@ -165,15 +165,15 @@ void DlgTemplateCards::SelectList(const QString &name)
     }
     m_lists->setCurrentIndex(at);
     m_controller.Settings().LastActiveTemplate = name;
-    LoadList();
+    loadList();
 }
 
-void DlgTemplateCards::LoadList()
+void DlgTemplateCards::loadList()
 {
     const QString name = m_controller.Settings().LastActiveTemplate;
-    const QString path = templatefiles::ListPath(ProgramFolder(), name);
+    const QString path = templatefiles::listPath(ProgramFolder(), name);
     m_list->Clear();
-    if (name.isEmpty() || !templatefiles::ListNameRefusal(name).isEmpty() || !QFileInfo::exists(path))
+    if (name.isEmpty() || !templatefiles::listNameRefusal(name).isEmpty() || !QFileInfo::exists(path))
         return;
     platform::ui().notice(kLoadingNotice, kNoticeMs);
     QString error;
@@ -186,16 +186,16 @@ void DlgTemplateCards::LoadList()
                                   QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning, error);
 }
 
-bool DlgTemplateCards::SaveList()
+bool DlgTemplateCards::saveList()
 {
     const QString name = m_lists->currentText();
-    if (name.isEmpty() || !templatefiles::ListNameRefusal(name).isEmpty())
+    if (name.isEmpty() || !templatefiles::listNameRefusal(name).isEmpty())
         return false;
-    return saveCanvas(*m_list, templatefiles::ListPath(ProgramFolder(), name),
+    return saveCanvas(*m_list, templatefiles::listPath(ProgramFolder(), name),
                       QStringLiteral("The template list \"%1\" could not be saved.").arg(name));
 }
 
-bool DlgTemplateCards::SaveDefault()
+bool DlgTemplateCards::saveDefault()
 {
     return saveCanvas(*m_default, ProgramFolder() + kDefaultFile, QStringLiteral("The default card could not be saved."));
 }
@@ -216,11 +216,11 @@ void DlgTemplateCards::DefineTemplate(Use use, const QString &cardUid)
         // The window may have gone while the learner chose.
         if (name.isEmpty() || !child || !child->GetCard())
             return;
-        SelectList(name);
+        selectList(name);
         platform::ui().notice(kProcessingNotice, kNoticeMs);
-        const bool added = AddEntry(*child);
+        const bool added = addEntry(*child);
         if (added && use == Use::ForNew)
-            MakeSelectedDefault();
+            makeSelectedDefault();
         m_list->drawing().selectAll(false);
         platform::ui().closeNotice(kProcessingNotice);
     });
@@ -228,7 +228,7 @@ void DlgTemplateCards::DefineTemplate(Use use, const QString &cardUid)
 
 // The card's picture and its record become a new entry at the bottom of
 // the list, selected.
-bool DlgTemplateCards::AddEntry(DlgChild &child)
+bool DlgTemplateCards::addEntry(DlgChild &child)
 {
     Card *card = child.GetCard();
     child.CommitDrawingToCard();
@@ -262,7 +262,7 @@ bool DlgTemplateCards::AddEntry(DlgChild &child)
     m_work->Clear();
 
     platform::CanvasBatch batch(*m_list);
-    const int n = EntryCount();
+    const int n = entryCount();
     m_list->drawing().selectAll(false);
     m_list->LoadObjects(thumbnail, kLoadInsert, kFormatPng);
     const int handle = m_list->AddObject(kAddPicture, 5, kEntryPitch * n + 5, kEntryWidth - 5, kEntryPitch * n + 95);
@@ -273,7 +273,7 @@ bool DlgTemplateCards::AddEntry(DlgChild &child)
     m_list->SetObjectData(templatelist::kUidOfTCard, tcard.GetCompUID());
     m_list->SetObjectData(templatelist::kCardXml, tcard.CardText());
     m_list->SetSelected(true);
-    SaveList();
+    saveList();
     return true;
 }
 
@@ -283,23 +283,23 @@ void DlgTemplateCards::emptyDefault()
     m_default->DeleteObject(kSelection);
 }
 
-void DlgTemplateCards::saveAfterNewDefault() { SaveDefault(); }
+void DlgTemplateCards::saveAfterNewDefault() { saveDefault(); }
 
-void DlgTemplateCards::ClearDefaultCard()
+void DlgTemplateCards::clearDefaultCard()
 {
     platform::CanvasBatch batch(*m_default);
     m_default->drawing().selectAll(true);
     if (m_default->drawing().selectedCount() == 0)
         return;
     m_default->DeleteObject(kSelection);
-    SaveDefault();
+    saveDefault();
 }
 
 // --- keys on the list
 
-void DlgTemplateCards::deleteOnKey() { DeleteCurrentEntry(); }
+void DlgTemplateCards::deleteOnKey() { deleteCurrentEntry(); }
 
-void DlgTemplateCards::DeleteCurrentEntry()
+void DlgTemplateCards::deleteCurrentEntry()
 {
     Drawing &d = m_list->drawing();
     const int current = d.current();
@@ -320,7 +320,7 @@ void DlgTemplateCards::DeleteCurrentEntry()
     d.moveObjects(below, 0, gone.top - gone.bottom);
     d.endGesture();
     d.selectAll(false);
-    SaveList();
+    saveList();
 }
 
 // --- layout

@@ -42,34 +42,34 @@ public:
 
     // The list combo's names again from the program folder, the current list
     // (LastActiveTemplate) selected and loaded.
-    void FillListCombo();
+    void fillListCombo();
     // Makes `name` the current list, adding it to the combo when missing,
     // and loads it.
-    void SelectList(const QString &name);
+    void selectList(const QString &name);
     // The current list, read from its file (a missing file: an empty list).
-    void LoadList();
+    void loadList();
     // Writes the current list; false without a list name or when it fails.
-    bool SaveList();
-    void ClearDefaultCard();
+    bool saveList();
+    void clearDefaultCard();
     // Delete on the list: the current entry goes and those below it move up
     // by its height. Nothing happens without a current entry.
-    void DeleteCurrentEntry();
+    void deleteCurrentEntry();
 
-    int EntryCount() const;
-    QString CurrentListName() const;
+    int entryCount() const;
+    QString currentListName() const;
     QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SetUpCanvases();
-    void OnListChosen(int index);
+    void setUpCanvases();
+    void onListChosen(int index);
     void emptyDefault() override;
     void saveAfterNewDefault() override;
     void deleteOnKey() override;
-    bool AddEntry(DlgChild &child);
-    bool SaveDefault();
+    bool addEntry(DlgChild &child);
+    bool saveDefault();
 
     ListAsker m_askList;
     std::unique_ptr<platform::CMetaDraw> m_work; // never shown: pictures are made on it

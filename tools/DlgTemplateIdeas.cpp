@@ -45,31 +45,31 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
                          parent)
 {
     setWindowTitle(kDockName);
-    SetUpCanvases();
+    setUpCanvases();
     templatefiles::Load(*m_list, ProgramFolder() + kListFile);
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     m_default->SetEventMask(kEventMaskNone);
 
-    connect(m_clear, &QPushButton::clicked, this, [this] { ClearDefaultIdea(); });
+    connect(m_clear, &QPushButton::clicked, this, [this] { clearDefaultIdea(); });
     connect(m_list.get(), &CMetaDraw::ObjectChanged, this, [this](int kind) {
         if (kind == kChangeClicked)
-            platform::guarded(kPlacePairs, [&] { SelectPairs(); });
+            platform::guarded(kPlacePairs, [&] { selectPairs(); });
     });
 
-    m_controller.flags().SetDefaultIdeaCanvas(m_default.get());
+    m_controller.flags().setDefaultIdeaCanvas(m_default.get());
     setMinimumSize(200, 200);
     resize(sizeHint());
 }
 
 DlgTemplateIdeas::~DlgTemplateIdeas()
 {
-    if (m_controller.flags().DefaultIdeaCanvas() == m_default.get())
-        m_controller.flags().SetDefaultIdeaCanvas(nullptr);
+    if (m_controller.flags().defaultIdeaCanvas() == m_default.get())
+        m_controller.flags().setDefaultIdeaCanvas(nullptr);
 }
 
 QSize DlgTemplateIdeas::sizeHint() const { return QSize(280, 420); }
 
-void DlgTemplateIdeas::SetUpCanvases()
+void DlgTemplateIdeas::setUpCanvases()
 {
     CMetaDraw &l = *m_list;
     l.SetDrawTool(kToolPointer);
@@ -95,7 +95,7 @@ void DlgTemplateIdeas::SetUpCanvases()
     d.SetExtentBottom(1000);
 }
 
-void DlgTemplateIdeas::SaveFiles()
+void DlgTemplateIdeas::saveFiles()
 {
     // Both files, after every change: a crash keeps the column as it was shown.
     for (const auto &[canvas, name] : {std::pair{m_list.get(), kListFile}, std::pair{m_default.get(), kDefaultFile}})
@@ -119,13 +119,13 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
             const QList<int> selected = source.drawing().selection();
             const CardObject *idea = selected.size() == 2 ? card->FindObjectByDrawNumber(selected[0], false) : nullptr;
             const CanvasObject *drawn = idea ? source.drawing().find(selected[0]) : nullptr;
-            if (!drawn || idea->Kind() != CardObject::KindIdea || idea->CanvasHandle(1) != selected[0]
-                || idea->CanvasHandle(2) != selected[1]) {
+            if (!drawn || idea->Kind() != CardObject::KindIdea || idea->canvasHandle(1) != selected[0]
+                || idea->canvasHandle(2) != selected[1]) {
                 platform::ui().message(kNeedAnIdea);
                 return;
             }
             shape = drawn->bounds;
-            m_controller.clipboard().CopySelectedObjects(source, card, bytes);
+            m_controller.clipboard().copySelectedObjects(source, card, bytes);
             source.drawing().selectAll(false);
         }
         if (bytes.isEmpty())
@@ -135,18 +135,18 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
         const QList<int> column = d.allHandles();
         d.moveObjects(column, 0, shape.height() + kGap);
         d.selectAll(false);
-        m_controller.clipboard().PasteObjects(*m_list, bytes, QPoint(10, 10));
+        m_controller.clipboard().pasteObjects(*m_list, bytes, QPoint(10, 10));
         CanvasOperations::ActOnTypeZeroObjects(*m_list);
         if (use == Use::ForNew)
-            MakeSelectedDefault();
+            makeSelectedDefault();
         d.selectAll(false);
-        SaveFiles();
+        saveFiles();
     });
 }
 
 // --- the list
 
-void DlgTemplateIdeas::SelectPairs()
+void DlgTemplateIdeas::selectPairs()
 {
     platform::CanvasBatch batch(*m_list);
     Drawing &d = m_list->drawing();
@@ -165,16 +165,16 @@ void DlgTemplateIdeas::SelectPairs()
 
 void DlgTemplateIdeas::emptyDefault() { m_default->drawing().clear(); }
 
-void DlgTemplateIdeas::saveAfterNewDefault() { SaveFiles(); }
+void DlgTemplateIdeas::saveAfterNewDefault() { saveFiles(); }
 
-void DlgTemplateIdeas::ClearDefaultIdea()
+void DlgTemplateIdeas::clearDefaultIdea()
 {
     platform::guarded(kPlaceClearDefault, [&] {
         platform::CanvasBatch batch(*m_default);
         if (m_default->drawing().count() == 0)
             return;
         m_default->drawing().clear();
-        SaveFiles();
+        saveFiles();
     });
 }
 
@@ -187,11 +187,11 @@ void DlgTemplateIdeas::DeleteSelection()
     if (d.selectedCount() == 0)
         return;
     d.removeMany(d.selection());
-    Restack();
-    SaveFiles();
+    restack();
+    saveFiles();
 }
 
-void DlgTemplateIdeas::Restack()
+void DlgTemplateIdeas::restack()
 {
     Drawing &d = m_list->drawing();
     QList<templatefiles::Slot> slots;
@@ -199,7 +199,7 @@ void DlgTemplateIdeas::Restack()
         const CanvasObject &shape = d.at(i);
         slots.append({shape.handle, shape.bounds.left, shape.bounds.top, shape.bounds.height()});
     }
-    for (const templatefiles::Move &move : templatefiles::Restack(slots)) {
+    for (const templatefiles::Move &move : templatefiles::restack(slots)) {
         const int index = d.indexOf(move.handle);
         QList<int> pair{move.handle};
         if (index + 1 < d.count())

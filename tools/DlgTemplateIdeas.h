@@ -32,13 +32,13 @@ public:
     void DefineTemplate(Use use, const QString &cardUid) override;
 
     // A click selected one half of an idea: its other half joins it.
-    void SelectPairs();
-    void ClearDefaultIdea();
+    void selectPairs();
+    void clearDefaultIdea();
     // Delete on the list: the selection goes and the column closes up.
     void DeleteSelection();
     // The ideas stand in one column at x = 10 from y = 10, 10 apart, in
     // the order of their tops.
-    void Restack();
+    void restack();
 
     QSize sizeHint() const override;
 
@@ -46,9 +46,9 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
-    void SetUpCanvases();
+    void setUpCanvases();
     void emptyDefault() override;
     void saveAfterNewDefault() override;
     void deleteOnKey() override;
-    void SaveFiles();
+    void saveFiles();
 };

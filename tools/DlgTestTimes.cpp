@@ -74,7 +74,7 @@ const numberfield::Field kMonth{QStringLiteral("Month"), 1, 12, false};
 const numberfield::Field kYear{QStringLiteral("Year"), 1, 9999, false};
 } // namespace testtimes
 
-std::optional<std::int64_t> TestTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes)
+std::optional<std::int64_t> testTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes)
 {
     const auto d = numberfield::Read(testtimes::kDays, days);
     const auto h = numberfield::Read(testtimes::kHours, hours);
@@ -95,13 +95,13 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
     days = addEdit(grid, 0, QStringLiteral("Days"), this);
     hours = addEdit(grid, 1, QStringLiteral("Hours"), this);
     mins = addEdit(grid, 2, QStringLiteral("Mins"), this);
-    connect(addButton(grid, 3, QStringLiteral("OK"), this), &QPushButton::clicked, this, [this] { OnRelativeOk(); });
+    connect(addButton(grid, 3, QStringLiteral("OK"), this), &QPushButton::clicked, this, [this] { onRelativeOk(); });
     dayInMonth = addEdit(grid, 4, QStringLiteral("Day in Month"), this);
     month = addEdit(grid, 5, QStringLiteral("Month"), this);
     year = addEdit(grid, 6, QStringLiteral("Year"), this);
-    connect(addButton(grid, 7, QStringLiteral("OK"), this), &QPushButton::clicked, this, [this] { OnAbsoluteOk(); });
+    connect(addButton(grid, 7, QStringLiteral("OK"), this), &QPushButton::clicked, this, [this] { onAbsoluteOk(); });
     connect(addButton(grid, 8, QStringLiteral("Mark Never Seen"), this), &QPushButton::clicked, this,
-            [this] { OnMarkNeverSeen(); });
+            [this] { onMarkNeverSeen(); });
     connect(addButton(grid, 9, QStringLiteral("Cancel"), this), &QPushButton::clicked, this, &QDialog::reject);
     // The default button only moves the focus: Enter never ends the dialog.
     QPushButton *byDefault = addButton(grid, 10, QStringLiteral("Default"), this);
@@ -114,13 +114,13 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
     dayInMonth->setText(QString::number(today.day()));
 }
 
-void DlgOperationShiftTNextTests::OnRelativeOk()
+void DlgOperationShiftTNextTests::onRelativeOk()
 {
     using namespace testtimes;
     const auto typed = readBoxes({{{&kDays, days}, {&kHours, hours}, {&kMinutes, mins}}});
     if (!typed)
         return;
-    const std::optional<std::int64_t> d = TestTimeShiftSeconds(days->text(), hours->text(), mins->text());
+    const std::optional<std::int64_t> d = testTimeShiftSeconds(days->text(), hours->text(), mins->text());
     if (!d) {
         refuseTotal();
         return;
@@ -140,7 +140,7 @@ void DlgOperationShiftTNextTests::OnRelativeOk()
     accept();
 }
 
-void DlgOperationShiftTNextTests::OnAbsoluteOk()
+void DlgOperationShiftTNextTests::onAbsoluteOk()
 {
     using namespace testtimes;
     const auto date = readBoxes({{{&kDayInMonth, dayInMonth}, {&kMonth, month}, {&kYear, year}}});
@@ -169,7 +169,7 @@ void DlgOperationShiftTNextTests::OnAbsoluteOk()
     accept();
 }
 
-void DlgOperationShiftTNextTests::OnMarkNeverSeen()
+void DlgOperationShiftTNextTests::onMarkNeverSeen()
 {
     if (!platform::ui().askYesNo(QStringLiteral("Are you sure you wish to discard all of your \r\nlearning progress on "
                                                 "the items selected.\r\n\r\nThey will be marked as if you have never "
@@ -186,14 +186,14 @@ DlgOptionsOpenCardDueTesting::DlgOptionsOpenCardDueTesting(QWidget *parent) : QD
     setWindowTitle(QStringLiteral("About to view a card you should really be tested on ......"));
     auto *grid = new QGridLayout(this);
     connect(addButton(grid, 0, QStringLiteral("TEST IT NOW"), this), &QPushButton::clicked, this,
-            [this] { OnTestNow(); });
+            [this] { onTestNow(); });
     connect(addButton(grid, 1, QStringLiteral("DELAY TESTING BY ....\n(adds time below to 'now')"), this),
-            &QPushButton::clicked, this, [this] { OnDelay(); });
+            &QPushButton::clicked, this, [this] { onDelay(); });
     days = addEdit(grid, 2, QStringLiteral("Days"), this);
     hours = addEdit(grid, 3, QStringLiteral("Hours"), this);
     minutes = addEdit(grid, 4, QStringLiteral("Minutes"), this);
     connect(addButton(grid, 5, QStringLiteral("CONTINUE WITHOUT TESTING"), this), &QPushButton::clicked, this,
-            [this] { OnContinue(); });
+            [this] { onContinue(); });
     askAgain = new QCheckBox(QStringLiteral("In future - simply continue without testing - don't ask me again"), this);
     grid->addWidget(askAgain, 6, 0, 1, 2);
 }
@@ -206,19 +206,19 @@ void DlgOptionsOpenCardDueTesting::Preset()
     put(minutes, presetMinutes);
 }
 
-void DlgOptionsOpenCardDueTesting::OnTestNow()
+void DlgOptionsOpenCardDueTesting::onTestNow()
 {
     result = DueCardChoice::TestNow;
     accept();
 }
 
-void DlgOptionsOpenCardDueTesting::OnContinue()
+void DlgOptionsOpenCardDueTesting::onContinue()
 {
     result = DueCardChoice::Continue;
     accept();
 }
 
-void DlgOptionsOpenCardDueTesting::OnDelay()
+void DlgOptionsOpenCardDueTesting::onDelay()
 {
     result = DueCardChoice::Delay;
     using namespace testtimes;
@@ -226,7 +226,7 @@ void DlgOptionsOpenCardDueTesting::OnDelay()
     const auto typed = readBoxes({{{&kDays, days}, {&kHours, hours}, {&minutesBox, minutes}}});
     if (!typed)
         return;
-    const std::optional<std::int64_t> d = TestTimeShiftSeconds(days->text(), hours->text(), minutes->text());
+    const std::optional<std::int64_t> d = testTimeShiftSeconds(days->text(), hours->text(), minutes->text());
     if (!d) {
         refuseTotal();
         return;

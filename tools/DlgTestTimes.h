@@ -27,7 +27,7 @@ extern const numberfield::Field kDays, kHours, kMinutes, kDayInMonth, kMonth, kY
 // The seconds of days, hours and minutes (each a whole number its box
 // takes), or nothing when one is not or the magnitude does not fit the
 // 32-bit clock.
-std::optional<std::int64_t> TestTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes);
+std::optional<std::int64_t> testTimeShiftSeconds(const QString &days, const QString &hours, const QString &minutes);
 
 class DlgOperationShiftTNextTests : public QDialog
 {
@@ -41,9 +41,9 @@ public:
 
     QLineEdit *days, *hours, *mins, *dayInMonth, *month, *year;
 
-    void OnRelativeOk();
-    void OnAbsoluteOk();
-    void OnMarkNeverSeen();
+    void onRelativeOk();
+    void onAbsoluteOk();
+    void onMarkNeverSeen();
 };
 
 class DlgOptionsOpenCardDueTesting : public QDialog
@@ -61,9 +61,9 @@ public:
 
     // Writes the presets into the edits (0 leaves an edit empty).
     void Preset();
-    void OnTestNow();
-    void OnDelay();
-    void OnContinue();
+    void onTestNow();
+    void onDelay();
+    void onContinue();
     void done(int code) override;
 };
 

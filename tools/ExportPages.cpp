@@ -34,7 +34,7 @@ QString fileName(const QString &base, int k, const char *extension)
 
 } // namespace
 
-Destination SplitDestination(const QString &path)
+Destination splitDestination(const QString &path)
 {
     const qsizetype start = nameStart(path);
     Destination d;
@@ -47,7 +47,7 @@ Destination SplitDestination(const QString &path)
     return d;
 }
 
-QString DefaultDestination(const QString &chapterText)
+QString defaultDestination(const QString &chapterText)
 {
     // Only the file name's own suffix is replaced: a dot in a folder's name
     // is no extension, and cutting there would send the export into the
@@ -58,21 +58,21 @@ QString DefaultDestination(const QString &chapterText)
     return chapterText.left(dot + 1) + QStringLiteral("htm");
 }
 
-QString ChapterTitle(const QString &chapterPath)
+QString chapterTitle(const QString &chapterPath)
 {
     const QString name = chapterPath.mid(nameStart(chapterPath));
     const qsizetype dot = name.lastIndexOf(u'.');
     return dot > 0 ? name.left(dot) : name;
 }
 
-QString PageFileName(const QString &base, int k) { return fileName(base, k, "htm"); }
-QString PictureFileName(const QString &base, int k) { return fileName(base, k, "jpg"); }
+QString pageFileName(const QString &base, int k) { return fileName(base, k, "htm"); }
+QString pictureFileName(const QString &base, int k) { return fileName(base, k, "jpg"); }
 
-PageSettings DefaultPageSettings() { return {QStringLiteral("Quillarbor - Exported Card"), maker::SupportPage()}; }
+PageSettings defaultPageSettings() { return {QStringLiteral("Quillarbor - Exported Card"), maker::supportPage()}; }
 
-PageSettings LoadPageSettings(const QString &resourceFolder)
+PageSettings loadPageSettings(const QString &resourceFolder)
 {
-    PageSettings settings = DefaultPageSettings();
+    PageSettings settings = defaultPageSettings();
     const QString path = resourceFolder + QStringLiteral("export/ExportPage.ini");
     const QFileInfo info(path);
     if (!info.isFile() || info.size() > kMaxSettingsBytes)
@@ -90,7 +90,7 @@ PageSettings LoadPageSettings(const QString &resourceFolder)
     return settings;
 }
 
-QByteArray BuildPage(const PageSettings &settings, const QString &chapterText, const QString &cardText,
+QByteArray buildPage(const PageSettings &settings, const QString &chapterText, const QString &cardText,
                      const QString &base, int k, bool last)
 {
     QString page;
@@ -104,20 +104,20 @@ QByteArray BuildPage(const PageSettings &settings, const QString &chapterText, c
     if (k > 0) {
         if (!last)
             page += QStringLiteral("<td width=130><a href=\"%1\">Next Card &gt;&gt;</a></td>")
-                        .arg(linkTarget(PageFileName(base, k + 1)));
+                        .arg(linkTarget(pageFileName(base, k + 1)));
         if (k > 1)
             page += QStringLiteral("<td width=130><a href=\"%1\">&lt;&lt; Previous Card</a></td>")
-                        .arg(linkTarget(PageFileName(base, k - 1)));
+                        .arg(linkTarget(pageFileName(base, k - 1)));
     }
     page += QStringLiteral("</tr></table><p>&nbsp;<br></p>\r\n");
-    page += QStringLiteral("<p align=center><img src=\"%1\"></p>\r\n").arg(linkTarget(PictureFileName(base, k)));
+    page += QStringLiteral("<p align=center><img src=\"%1\"></p>\r\n").arg(linkTarget(pictureFileName(base, k)));
     // A Close link to a site that is not there yet is greyed, with the reason as its tip.
-    if (maker::IsPublished(settings.closeLink))
+    if (maker::isPublished(settings.closeLink))
         page += QStringLiteral("<p align=center><a href=\"%1\" onclick=\"window.close();return false;\">Close</a></p>\r\n")
                     .arg(escaped(settings.closeLink));
     else
         page += QStringLiteral("<p align=center><span style=\"color:gray\" title=\"%1\">Close</span></p>\r\n")
-                    .arg(escaped(maker::NotPublishedReason()));
+                    .arg(escaped(maker::notPublishedReason()));
     page += QStringLiteral("</body></html>\r\n");
     return page.toUtf8();
 }

@@ -19,21 +19,21 @@ struct Destination
     QString folder;
     QString base;
 };
-Destination SplitDestination(const QString &path);
+Destination splitDestination(const QString &path);
 
 // The destination offered for a chapter: its text with everything after
 // the file name's last "." replaced by "htm", unless the name has no "."
 // or only a leading one; then the text unchanged.
-QString DefaultDestination(const QString &chapterText);
+QString defaultDestination(const QString &chapterText);
 // What a page calls the chapter at `chapterPath`: its file name without
 // the extension. A page is meant to be handed on, and the folders of the
 // learner's disk are nothing its reader should see.
-QString ChapterTitle(const QString &chapterPath);
+QString chapterTitle(const QString &chapterPath);
 
 // The file names inside F: k = 0 names the one-card export ("B.htm"),
 // k >= 1 the k-th page of a chapter ("B_k.htm").
-QString PageFileName(const QString &base, int k);
-QString PictureFileName(const QString &base, int k);
+QString pageFileName(const QString &base, int k);
+QString pictureFileName(const QString &base, int k);
 
 // What every page carries besides its card.
 struct PageSettings
@@ -43,12 +43,12 @@ struct PageSettings
 };
 // The settings bundled in the resource folder (export/ExportPage.ini); the
 // built-in ones for what the file lacks or when it cannot be read.
-PageSettings LoadPageSettings(const QString &resourceFolder);
-PageSettings DefaultPageSettings();
+PageSettings loadPageSettings(const QString &resourceFolder);
+PageSettings defaultPageSettings();
 
 // The page of card k (0 for a one-card export) under its chapter and card
 // texts; `last` leaves out the next link. UTF-8 text.
-QByteArray BuildPage(const PageSettings &settings, const QString &chapterText, const QString &cardText,
+QByteArray buildPage(const PageSettings &settings, const QString &chapterText, const QString &cardText,
                      const QString &base, int k, bool last);
 
 } // namespace exportpages

@@ -30,7 +30,7 @@ bool isWordCharacter(QChar c)
 
 } // namespace
 
-QString ExtendToWholeWords(const QString &text, int start, int end)
+QString extendToWholeWords(const QString &text, int start, int end)
 {
     const int n = int(text.size());
     start = std::clamp(start, 0, n);
@@ -42,7 +42,7 @@ QString ExtendToWholeWords(const QString &text, int start, int end)
     return text.mid(start, end - start);
 }
 
-const QString &PlainTextCache::PlainTextOf(const Idea &idea)
+const QString &PlainTextCache::plainTextOf(const Idea &idea)
 {
     const QString &rtf = idea.GetText();
     auto found = m_entries.find(&idea);
@@ -52,19 +52,19 @@ const QString &PlainTextCache::PlainTextOf(const Idea &idea)
     return m_visited.insert(&idea, *found)->plain;
 }
 
-void PlainTextCache::BeginPass() { m_visited.clear(); }
+void PlainTextCache::beginPass() { m_visited.clear(); }
 
-void PlainTextCache::EndPass()
+void PlainTextCache::endPass()
 {
     m_entries = std::move(m_visited);
     m_visited = {};
 }
 
-QList<CardObject *> FindIdeas(const ChapterList &chapters, const CWordList &words, bool wholeWord,
+QList<CardObject *> findIdeas(const ChapterList &chapters, const CWordList &words, bool wholeWord,
                               PlainTextCache &cache)
 {
     QList<CardObject *> hits;
-    cache.BeginPass();
+    cache.beginPass();
     for (const auto &chapter : chapters) {
         if (!chapter)
             continue;
@@ -74,7 +74,7 @@ QList<CardObject *> FindIdeas(const ChapterList &chapters, const CWordList &word
             for (CardObject *object : card->Objects()) {
                 if (!object || object->IsDeleted() || object->Kind() != CardObject::KindIdea)
                     continue;
-                if (!words.Matches(cache.PlainTextOf(*static_cast<Idea *>(object)), wholeWord))
+                if (!words.Matches(cache.plainTextOf(*static_cast<Idea *>(object)), wholeWord))
                     continue;
                 object->scratch().owningCard = card;
                 object->scratch().owningChapter = chapter.get();
@@ -82,7 +82,7 @@ QList<CardObject *> FindIdeas(const ChapterList &chapters, const CWordList &word
             }
         }
     }
-    cache.EndPass();
+    cache.endPass();
     return hits;
 }
 

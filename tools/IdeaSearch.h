@@ -21,7 +21,7 @@ namespace ideasearch {
 // lower-case ASCII letters, the digits and "-+:/\." (a capital or any other
 // letter ends a word). Empty when nothing is selected and no word character
 // touches the caret. Positions out of range are clamped.
-QString ExtendToWholeWords(const QString &text, int start, int end);
+QString extendToWholeWords(const QString &text, int start, int end);
 
 // The plain text of each idea, kept until the idea's text changes: a search
 // runs over every idea of the open chapters, and turning rich text into
@@ -31,10 +31,10 @@ QString ExtendToWholeWords(const QString &text, int start, int end);
 class PlainTextCache
 {
 public:
-    const QString &PlainTextOf(const Idea &idea);
+    const QString &plainTextOf(const Idea &idea);
     // Starts and ends one pass over the ideas.
-    void BeginPass();
-    void EndPass();
+    void beginPass();
+    void endPass();
     int Size() const { return int(m_entries.size()); }
 
 private:
@@ -50,7 +50,7 @@ private:
 // Every live idea of every live card of `chapters` whose plain text matches
 // `words`, in chapter, card and object order, each told its card and chapter
 // in its scratch. Linear in the ideas and their texts.
-QList<CardObject *> FindIdeas(const ChapterList &chapters, const CWordList &words, bool wholeWord,
+QList<CardObject *> findIdeas(const ChapterList &chapters, const CWordList &words, bool wholeWord,
                               PlainTextCache &cache);
 
 } // namespace ideasearch

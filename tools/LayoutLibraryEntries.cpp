@@ -6,7 +6,7 @@
 #include <QFile>
 #include <QFileInfo>
 
-namespace layout_library {
+namespace layoutlibrary {
 
 Entries readEntries(const QByteArray &bytes)
 {
@@ -50,7 +50,7 @@ QString claimPath(const QString &entriesPath) { return entriesPath + QStringLite
 bool claimEntries(const QString &entriesPath)
 {
     const QFileInfo info(entriesPath);
-    if (!info.exists() || !CheckRegularFile(entriesPath))
+    if (!info.exists() || !checkRegularFile(entriesPath))
         return false;
     const QString claim = claimPath(entriesPath);
     // The caller takes in any older claim first; one still there (it could
@@ -67,7 +67,7 @@ std::optional<Entries> readEntriesFile(const QString &path, QString *error)
             *error = why;
         return std::nullopt;
     };
-    if (!CheckRegularFile(path, error))
+    if (!checkRegularFile(path, error))
         return std::nullopt;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -81,4 +81,4 @@ std::optional<Entries> readEntriesFile(const QString &path, QString *error)
     return readEntries(bytes);
 }
 
-} // namespace layout_library
+} // namespace layoutlibrary

@@ -16,7 +16,7 @@
 
 #include <optional>
 
-namespace layout_library {
+namespace layoutlibrary {
 
 // Far above any list of layouts a learner saves (the writer starts anew
 // past the same size); a larger file is not read.
@@ -45,4 +45,4 @@ bool claimEntries(const QString &entriesPath);
 // file, is larger than kMaxEntriesBytes or cannot be read.
 std::optional<Entries> readEntriesFile(const QString &path, QString *error = nullptr);
 
-} // namespace layout_library
+} // namespace layoutlibrary

@@ -16,7 +16,7 @@ DlgExportCenter &OutputCentreWindows::ExportCenter()
 {
     if (!m_export)
         m_export = std::make_unique<DlgExportCenter>(
-            m_chapters, exportpages::LoadPageSettings(platform::AppPaths::resourceFolder()));
+            m_chapters, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()));
     return *m_export;
 }
 
@@ -29,7 +29,7 @@ DlgPrintCenter &OutputCentreWindows::PrintCenter()
 
 void OutputCentreWindows::ShowExportCenter() { ExportCenter().RefreshAndShow(); }
 
-OutputCentreWindows::Start OutputCentreWindows::StartFor(const QString &cardUid) const
+OutputCentreWindows::Start OutputCentreWindows::startFor(const QString &cardUid) const
 {
     Start start;
     Card *card = nullptr;
@@ -37,7 +37,7 @@ OutputCentreWindows::Start OutputCentreWindows::StartFor(const QString &cardUid)
     if (cardUid.isEmpty() || !m_chapters.FindElementByCompUid(cardUid, &card, &chapter, false) || !card
         || !chapter)
         return start;
-    const qsizetype index = cardpictures::LiveCards(*chapter).indexOf(card);
+    const qsizetype index = cardpictures::liveCards(*chapter).indexOf(card);
     if (index < 0)
         return start;
     start.chapterPath = chapter->GetPath();
@@ -47,6 +47,6 @@ OutputCentreWindows::Start OutputCentreWindows::StartFor(const QString &cardUid)
 
 void OutputCentreWindows::ShowPrintCenter(const QString &cardUid)
 {
-    const Start start = StartFor(cardUid);
+    const Start start = startFor(cardUid);
     PrintCenter().ShowForChapter(start.chapterPath, start.position, 1);
 }

@@ -31,7 +31,7 @@ public:
         QString chapterPath;
         int position = 1;
     };
-    Start StartFor(const QString &cardUid) const;
+    Start startFor(const QString &cardUid) const;
 
 private:
     ChapterRegistry &m_chapters;

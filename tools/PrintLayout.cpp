@@ -4,7 +4,7 @@
 
 namespace printlayout {
 
-Grid GridFor(int perPage)
+Grid gridFor(int perPage)
 {
     switch (perPage) {
     case 2:
@@ -18,9 +18,9 @@ Grid GridFor(int perPage)
     }
 }
 
-int CellSide(int perPage)
+int cellSide(int perPage)
 {
-    const Grid g = GridFor(perPage);
+    const Grid g = gridFor(perPage);
     return std::min(kPageHeight / g.rows, kPageWidth / g.columns);
 }
 
@@ -28,8 +28,8 @@ std::optional<QRect> SlotRect(int slot, int perPage, int width, int height)
 {
     if (width <= 0 || height <= 0 || slot < 0)
         return std::nullopt;
-    const Grid g = GridFor(perPage);
-    const int s = CellSide(perPage);
+    const Grid g = gridFor(perPage);
+    const int s = cellSide(perPage);
     const int target = s - 20 <= 10 ? s : s - 20;
     const int longer = std::max(width, height);
     // 64-bit products: a drawing may be tens of thousands of units wide.
@@ -48,7 +48,7 @@ int PageCount(int cards, int perPage)
     return cards <= 0 ? 0 : (cards + per - 1) / per;
 }
 
-int PageIndexFor(int start, int perPage, int pages)
+int pageIndexFor(int start, int perPage, int pages)
 {
     const int per = std::max(1, perPage);
     int index = 0;

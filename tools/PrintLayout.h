@@ -19,9 +19,9 @@ struct Grid
     int rows = 1;
     int columns = 1;
 };
-Grid GridFor(int perPage);
+Grid gridFor(int perPage);
 // The side of one square cell.
-int CellSide(int perPage);
+int cellSide(int perPage);
 
 // Where slot `slot` (from 0) puts a drawing of `width` x `height` units: the
 // drawing scaled so that its longer side fills the cell less its margin,
@@ -34,6 +34,6 @@ int PageCount(int cards, int perPage);
 // The combo index (from 0) of the page that starts at or before card
 // `start` (from 1): the last page i with (i - 1) x perPage < start; 0 when
 // there is none.
-int PageIndexFor(int start, int perPage, int pages);
+int pageIndexFor(int start, int perPage, int pages);
 
 } // namespace printlayout

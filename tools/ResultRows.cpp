@@ -36,7 +36,7 @@ struct CardIndex
                 live.insert(keyOf(object->GetUID()), object);
             if (object->Kind() == CardObject::KindAssoc) {
                 auto *assoc = static_cast<Assoc *>(object);
-                assocsTo[assoc->GetUIDLinkedTo()].append(assoc);
+                assocsTo[assoc->getUIDLinkedTo()].append(assoc);
             }
         }
     }
@@ -82,7 +82,7 @@ const QStringList &Headers()
     return headers;
 }
 
-bool IsHiddenColumn(int column)
+bool isHiddenColumn(int column)
 {
     switch (column) {
     case kChapterUid:
@@ -97,7 +97,7 @@ bool IsHiddenColumn(int column)
     }
 }
 
-QString IntervalText(std::int32_t minutes)
+QString intervalText(std::int32_t minutes)
 {
     const std::int32_t days = minutes / 1440;
     const std::int32_t hours = (minutes / 60) % 24;
@@ -108,14 +108,14 @@ QString IntervalText(std::int32_t minutes)
     return QStringLiteral(" %1 Mins").arg(minutes);
 }
 
-QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRegistry &chapters,
+QList<QStringList> buildRows(const QList<CardObject *> &objects, const ChapterRegistry &chapters,
                              bool americanDates)
 {
     QList<QStringList> rows;
     CardIndexes indexes;
     const fields::ResultTexts texts{
         [americanDates](std::uint32_t seconds) { return FormatDateTime(seconds, americanDates, false, false); },
-        [](std::int32_t intervalIndex) { return IntervalText(Assoc::intervalMinutesAt(intervalIndex)); },
+        [](std::int32_t intervalIndex) { return intervalText(Assoc::intervalMinutesAt(intervalIndex)); },
     };
     for (CardObject *object : objects) {
         if (!object || object->IsDeleted())
@@ -145,7 +145,7 @@ QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRe
         } else if (object->Kind() == CardObject::KindAssoc) {
             assoc = static_cast<const Assoc *>(object);
             CompUID target;
-            if (!ParseCompUID(assoc->GetUIDLinkedTo(), target))
+            if (!ParseCompUID(assoc->getUIDLinkedTo(), target))
                 continue;
             const CardObject *pointed = index.find(target);
             if (!pointed || pointed->Kind() != CardObject::KindIdea)
@@ -232,7 +232,7 @@ QList<CardObject *> ReadBack(const QList<RowUids> &rows, const ChapterList &chap
     return out;
 }
 
-bool DropDuplicates(QList<CardObject *> &objects)
+bool dropDuplicates(QList<CardObject *> &objects)
 {
     QSet<quint64> seen;
     seen.reserve(objects.size());

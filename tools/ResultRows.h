@@ -45,10 +45,10 @@ constexpr int kCellCount = 13;
 
 // The headers of columns 1 to 13, and whether each is hidden.
 const QStringList &Headers();
-bool IsHiddenColumn(int column);
+bool isHiddenColumn(int column);
 
 // "%d Days %d Hours", else "%d Hours %d Mins", else " %d Mins".
-QString IntervalText(std::int32_t minutes);
+QString intervalText(std::int32_t minutes);
 
 // The rows of `objects` in their order, 13 cells each. Deleted objects, kinds
 // other than ideas and associations, and associations that point at no live
@@ -56,7 +56,7 @@ QString IntervalText(std::int32_t minutes);
 // both are set, else from the open chapters (and are stored there). An idea
 // row lists every live association of its card that points at it; the last
 // of them gives the schedule cells. Linear in the objects and their cards.
-QList<QStringList> BuildRows(const QList<CardObject *> &objects, const ChapterRegistry &chapters,
+QList<QStringList> buildRows(const QList<CardObject *> &objects, const ChapterRegistry &chapters,
                              bool americanDates);
 
 // The UID cells of one row, as the read-back needs them.
@@ -78,6 +78,6 @@ QList<CardObject *> ReadBack(const QList<RowUids> &rows, const ChapterList &chap
 
 // Removes every entry whose UID pair an earlier entry has, keeping the first;
 // true when anything went. Linear.
-bool DropDuplicates(QList<CardObject *> &objects);
+bool dropDuplicates(QList<CardObject *> &objects);
 
 } // namespace results

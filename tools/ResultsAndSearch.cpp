@@ -12,13 +12,13 @@ constexpr int kPlaceShowSearch = 133;
 
 ResultsAndSearch::ResultsAndSearch(DlgMain &window) : m_window(window), m_controller(window.Controller())
 {
-    m_controller.SetStudyResults(this);
+    m_controller.setStudyResults(this);
 }
 
 ResultsAndSearch::~ResultsAndSearch()
 {
     if (m_controller.Results() == this)
-        m_controller.SetStudyResults(nullptr);
+        m_controller.setStudyResults(nullptr);
     m_search.reset();
     m_results.reset();
 }
@@ -45,7 +45,7 @@ void ResultsAndSearch::ShowResults(const QList<CardObject *> &objects)
 {
     DlgResultsAndOperations &results = Results();
     results.FillResults(objects, DlgResultsAndOperations::kToolFill);
-    results.ShowModeless();
+    results.showModeless();
 }
 
 void ResultsAndSearch::ShowSearch(const QString &text)

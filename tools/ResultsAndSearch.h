@@ -23,8 +23,8 @@ public:
     // The windows, made hidden on first use.
     DlgResultsAndOperations &Results();
     DlgSearch &Search();
-    bool HasResults() const { return bool(m_results); }
-    bool HasSearch() const { return bool(m_search); }
+    bool hasResults() const { return bool(m_results); }
+    bool hasSearch() const { return bool(m_search); }
 
     void ShowResults(const QList<CardObject *> &objects) override;
     void ShowSearch(const QString &text) override;

@@ -19,16 +19,16 @@ constexpr int kPlaceLibrary = 33;
 
 SettingsWindows::SettingsWindows(DlgMain &window) : m_window(window), m_controller(window.Controller())
 {
-    m_controller.SetOptionsSheet(this);
-    m_window.SetLayoutLibrary(this);
+    m_controller.setOptionsSheet(this);
+    m_window.setLayoutLibrary(this);
 }
 
 SettingsWindows::~SettingsWindows()
 {
     DestroyLibrary();
     if (m_window.Library() == this)
-        m_window.SetLayoutLibrary(nullptr);
-    m_controller.SetOptionsSheet(nullptr);
+        m_window.setLayoutLibrary(nullptr);
+    m_controller.setOptionsSheet(nullptr);
 }
 
 void SettingsWindows::ShowOptionsSheet(bool startOnGeneral)
@@ -39,7 +39,7 @@ void SettingsWindows::ShowOptionsSheet(bool startOnGeneral)
     });
 }
 
-void SettingsWindows::ShowLibrary()
+void SettingsWindows::showLibrary()
 {
     platform::guarded(kPlaceLibrary, [&] {
         auto *library = m_window.Panes().Host<DlgLibrary>(DlgLibrary::kDockName);
@@ -59,6 +59,6 @@ void SettingsWindows::ImportNewLayoutFiles()
 
 void SettingsWindows::DestroyLibrary() { m_window.Panes().Release(DlgLibrary::kDockName); }
 
-bool SettingsWindows::IsLibraryOpen() const { return Library() != nullptr; }
+bool SettingsWindows::isLibraryOpen() const { return Library() != nullptr; }
 
 DlgLibrary *SettingsWindows::Library() const { return m_window.Panes().Window<DlgLibrary>(DlgLibrary::kDockName); }

@@ -21,10 +21,10 @@ public:
 
     void ShowOptionsSheet(bool startOnGeneral) override;
 
-    void ShowLibrary() override;
+    void showLibrary() override;
     void ImportNewLayoutFiles() override;
     void DestroyLibrary() override;
-    bool IsLibraryOpen() const override;
+    bool isLibraryOpen() const override;
     // The open library, or null.
     DlgLibrary *Library() const;
 

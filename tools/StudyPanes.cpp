@@ -14,7 +14,7 @@
 #include "controller/PaneHost.h"
 #include "editor/DlgChild.h"
 
-namespace study_panes {
+namespace studypanes {
 
 namespace {
 
@@ -32,7 +32,7 @@ std::function<DlgChild *(const QString &)> cardWindowFinder(PaneHost &window)
 
 } // namespace
 
-void RegisterStudyPanes(PaneRegistry &panes)
+void registerStudyPanes(PaneRegistry &panes)
 {
     panes.Register({KnowledgeTreePane::kPaneKey, QStringLiteral("Knowledge Tree"), [](const PaneRegistry::Context &context) {
                         auto tree = std::make_unique<DlgKnowledgeTree>(context.controller);
@@ -49,7 +49,7 @@ void RegisterStudyPanes(PaneRegistry &panes)
                                 results->ShowResults(QList<CardObject *>(items.begin(), items.end()));
                         };
                         auto revision = std::make_unique<DlgRevisionAndTesting>(controller, std::move(hooks));
-                        revision->ConnectTo(context.window);
+                        revision->connectTo(context.window);
                         return std::unique_ptr<QWidget>(std::move(revision));
                     }});
     panes.Register({DlgTemplateCards::kDockName, QStringLiteral("Template Cards"), [](const PaneRegistry::Context &context) {
@@ -69,4 +69,4 @@ void RegisterStudyPanes(PaneRegistry &panes)
                     true});
 }
 
-} // namespace study_panes
+} // namespace studypanes

@@ -4,11 +4,11 @@
 // tests that build the whole main window call it before OnInitDialog.
 class PaneRegistry;
 
-namespace study_panes {
+namespace studypanes {
 
 // The Knowledge Tree (KnowledgeTreePane::kPaneKey) and the
 // Revision and Testing window (DlgRevisionAndTesting::kDockName), and the
 // two template windows (TemplatePane::kCardsKey, kIdeasKey).
-void RegisterStudyPanes(PaneRegistry &panes);
+void registerStudyPanes(PaneRegistry &panes);
 
-} // namespace study_panes
+} // namespace studypanes

@@ -57,7 +57,7 @@ TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindow
     connect(m_list.get(), &CMetaDraw::DragEnd, this, &TemplateColumnPane::onDragEnd);
     connect(m_list.get(), &CMetaDraw::MouseMove, this, &TemplateColumnPane::onMouseMove);
     connect(m_list.get(), &CMetaDraw::DblClick, this,
-            [this, place = parts.doubleClickPlace] { platform::guarded(place, [&] { MakeSelectedDefault(); }); });
+            [this, place = parts.doubleClickPlace] { platform::guarded(place, [&] { makeSelectedDefault(); }); });
     connect(m_list.get(), &CMetaDraw::KeyDown, this, &TemplateColumnPane::onListKey);
     if (parts.defaultForgetsDrops)
         connect(m_default.get(), &CMetaDraw::MouseMove, this, &TemplateColumnPane::onMouseMove);
@@ -94,19 +94,19 @@ void TemplateColumnPane::placeDefaultRow(const QRect &defaultArea, const QRect &
     m_clear->update();
 }
 
-void TemplateColumnPane::MakeSelectedDefault()
+void TemplateColumnPane::makeSelectedDefault()
 {
     QByteArray bytes;
     {
         platform::CanvasBatch batch(*m_list);
-        m_controller.clipboard().CopySelectedObjects(*m_list, nullptr, bytes);
+        m_controller.clipboard().copySelectedObjects(*m_list, nullptr, bytes);
         m_list->drawing().selectAll(false);
     }
     if (bytes.isEmpty())
         return;
     platform::CanvasBatch batch(*m_default);
     emptyDefault();
-    m_controller.clipboard().PasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_controller.clipboard().pasteObjects(*m_default, bytes, QPoint(5, 5));
     m_default->drawing().selectAll(false);
     saveAfterNewDefault();
 }
@@ -123,14 +123,14 @@ void TemplateColumnPane::onListKey(int key, int shift)
 
 void TemplateColumnPane::onDragBegin()
 {
-    platform::guarded(m_dragBeginPlace, [&] { templatefiles::BeginDrag(m_controller); });
+    platform::guarded(m_dragBeginPlace, [&] { templatefiles::beginDrag(m_controller); });
 }
 
 void TemplateColumnPane::onDragEnd()
 {
     platform::guarded(m_dragEndPlace, [&] {
         m_list->drawing().selectAll(false);
-        templatefiles::EndDrag(m_controller);
+        templatefiles::endDrag(m_controller);
     });
 }
 
@@ -140,5 +140,5 @@ void TemplateColumnPane::onDragEnd()
 void TemplateColumnPane::onMouseMove()
 {
     if (rect().contains(mapFromGlobal(QCursor::pos())))
-        templatefiles::ForgetReturnedDrop(m_controller);
+        templatefiles::forgetReturnedDrop(m_controller);
 }

@@ -31,14 +31,14 @@ public:
     // The card window showing the card of a composite UID; null when none.
     using CardWindowFinder = std::function<DlgChild *(const QString &cardUid)>;
 
-    platform::CMetaDraw &ListCanvas() const { return *m_list; }
-    platform::CMetaDraw &DefaultCanvas() const { return *m_default; }
-    platform::canvas::CanvasView *ListView() const { return m_listView; }
-    CImageButton *ClearButton() const { return m_clear; }
+    platform::CMetaDraw &listCanvas() const { return *m_list; }
+    platform::CMetaDraw &defaultCanvas() const { return *m_default; }
+    platform::canvas::CanvasView *listView() const { return m_listView; }
+    CImageButton *clearButton() const { return m_clear; }
 
     // The list's selection replaces the default, at (5, 5), and is written
     // at once; nothing happens when nothing is selected.
-    void MakeSelectedDefault();
+    void makeSelectedDefault();
 
 protected:
     // How one pane names its parts: the views' and the button's control

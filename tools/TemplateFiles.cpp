@@ -29,7 +29,7 @@ bool forbiddenCharacter(QChar c)
 
 } // namespace
 
-QString ListNameRefusal(const QString &name)
+QString listNameRefusal(const QString &name)
 {
     const bool bad = name.startsWith(u'.') || std::any_of(name.begin(), name.end(), forbiddenCharacter);
     if (!bad)
@@ -38,12 +38,12 @@ QString ListNameRefusal(const QString &name)
                           "or a control character. Please choose another name.  ");
 }
 
-QString ListPath(const QString &folder, const QString &name)
+QString listPath(const QString &folder, const QString &name)
 {
     return folder + name + QLatin1Char('.') + kListExtension;
 }
 
-QStringList ListNames(const QString &folder)
+QStringList listNames(const QString &folder)
 {
     QStringList names;
     const QFileInfoList files =
@@ -95,7 +95,7 @@ bool Save(platform::CMetaDraw &canvas, const QString &path, QString *error)
     return saved;
 }
 
-QList<Move> Restack(QList<Slot> slots)
+QList<Move> restack(QList<Slot> slots)
 {
     std::stable_sort(slots.begin(), slots.end(), [](const Slot &a, const Slot &b) { return a.top < b.top; });
     QList<Move> moves;
@@ -108,26 +108,26 @@ QList<Move> Restack(QList<Slot> slots)
     return moves;
 }
 
-void BeginDrag(ProgramController &controller)
+void beginDrag(ProgramController &controller)
 {
-    controller.flags().NoteTemplateDrop();
-    controller.flags().SetTemplateDragActive(true);
+    controller.flags().noteTemplateDrop();
+    controller.flags().setTemplateDragActive(true);
     controller.SendRequest(toRequest(requests::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
-void EndDrag(ProgramController &controller)
+void endDrag(ProgramController &controller)
 {
     const bool pending = controller.flags().TemplateDropPending();
-    controller.flags().SetTemplateDragActive(false);
+    controller.flags().setTemplateDragActive(false);
     if (pending)
-        controller.flags().NoteTemplateDrop(); // the drop's time counts from here
+        controller.flags().noteTemplateDrop(); // the drop's time counts from here
     controller.SendRequest(toRequest(requests::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
-void ForgetReturnedDrop(ProgramController &controller)
+void forgetReturnedDrop(ProgramController &controller)
 {
-    if (controller.flags().TemplateDropWaiting())
-        controller.flags().ForgetTemplateDrop();
+    if (controller.flags().templateDropWaiting())
+        controller.flags().forgetTemplateDrop();
 }
 
 } // namespace templatefiles

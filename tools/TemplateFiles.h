@@ -21,13 +21,13 @@ inline const QString kListExtension = QStringLiteral("tpl");
 // Why `name` cannot name a list file in the program folder (a path
 // separator, a character no file name should hold, a leading dot, or a
 // control character), as the box the learner sees; empty when it can.
-QString ListNameRefusal(const QString &name);
+QString listNameRefusal(const QString &name);
 
 // "<folder><name>.tpl".
-QString ListPath(const QString &folder, const QString &name);
+QString listPath(const QString &folder, const QString &name);
 // The list names of the folder's "*.tpl" files, sorted; a name cut at its
 // last dot unless that is the first character.
-QStringList ListNames(const QString &folder);
+QStringList listNames(const QString &folder);
 
 // Replaces the canvas's objects with the drawing at `path`. A missing file
 // leaves the canvas empty and is no failure. Anything else that cannot be
@@ -53,14 +53,14 @@ struct Move
 };
 // The moves that stand the shapes in one column at x = 10, in the order of
 // their tops, from y = 10 with gaps of 10. Pure; O(n log n).
-QList<Move> Restack(QList<Slot> slots);
+QList<Move> restack(QList<Slot> slots);
 
 // The program-wide drag state of both template windows: a drag out of a
 // template canvas begins (the card windows take drops meanwhile) and ends
 // (the drop waits for the card window under it); a mouse move over a
 // template canvas after a drag forgets a drop that came back there.
-void BeginDrag(ProgramController &controller);
-void EndDrag(ProgramController &controller);
-void ForgetReturnedDrop(ProgramController &controller);
+void beginDrag(ProgramController &controller);
+void endDrag(ProgramController &controller);
+void forgetReturnedDrop(ProgramController &controller);
 
 } // namespace templatefiles

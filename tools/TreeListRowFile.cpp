@@ -9,7 +9,7 @@
 #include <QFileInfo>
 #include <QtEndian>
 
-namespace TreeListRowFile {
+namespace treelistrowfile {
 
 namespace {
 
@@ -183,4 +183,4 @@ bool load(platform::CTList &list, const QString &path, QString *error)
     return rows && list.importRows(*rows, error);
 }
 
-} // namespace TreeListRowFile
+} // namespace treelistrowfile

@@ -20,7 +20,7 @@ namespace platform {
 class CTList;
 }
 
-namespace TreeListRowFile {
+namespace treelistrowfile {
 
 // Files above this size are refused before they are read.
 constexpr qint64 kMaxFileBytes = 16 * 1024 * 1024;
@@ -37,4 +37,4 @@ bool save(const platform::CTList &list, const QString &path, QString *error = nu
 // rows unchanged. Refuses what is not a regular file or is too large.
 bool load(platform::CTList &list, const QString &path, QString *error = nullptr);
 
-} // namespace TreeListRowFile
+} // namespace treelistrowfile

@@ -410,11 +410,11 @@ int CMetaDraw::RunCommand(int code, const QVariant &argument)
     MakeOwedPictures();
     auto content = std::make_unique<QMimeData>();
     m_drawing->encodePictures(selected);
-    content->setData(QLatin1String(kDrawingMimeType), DrawingFormat::write(*m_drawing, selected));
+    content->setData(QLatin1String(kDrawingMimeType), drawingformat::write(*m_drawing, selected));
     const bool background = !(m_drawing->view().outputOptions & kOutputTransparent);
     const QImage image = Renderer::renderImage(*m_drawing, selected, background);
     if (!image.isNull())
-        content->setData(QStringLiteral("image/png"), PictureFormat::encodePng(image));
+        content->setData(QStringLiteral("image/png"), pictureformat::encodePng(image));
     if (const QByteArray svg = Renderer::renderSvg(*m_drawing, selected, background); !svg.isEmpty())
         content->setData(QStringLiteral("image/svg+xml"), svg);
     if (!ClipboardPort::instance().setContent(std::move(content)))
@@ -814,7 +814,7 @@ bool CMetaDraw::SaveObjects(QByteArray &destination, int mode, int format)
         // Pictures are encoded when first saved, then kept: idea text
         // pictures, given on every open, are never saved at all.
         m_drawing->encodePictures(handles);
-        destination = DrawingFormat::write(*m_drawing, handles);
+        destination = drawingformat::write(*m_drawing, handles);
         return true;
     case kFormatPng:
     case kFormatJpeg: {
@@ -822,8 +822,8 @@ bool CMetaDraw::SaveObjects(QByteArray &destination, int mode, int format)
         const QImage image = Renderer::renderImage(*m_drawing, handles, background);
         if (image.isNull())
             return fail(tr("There is nothing to save as a picture.")) != 0;
-        destination = format == kFormatPng ? PictureFormat::encodePng(image)
-                                           : PictureFormat::encodeJpeg(image);
+        destination = format == kFormatPng ? pictureformat::encodePng(image)
+                                           : pictureformat::encodeJpeg(image);
         return !destination.isEmpty() || fail(tr("The picture could not be encoded.")) != 0;
     }
     default:
@@ -871,10 +871,10 @@ int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
     if (mode != kLoadReplace && mode != kLoadInsert && mode != kLoadInsertSelected)
         return fail(tr("Unsupported load mode %1.").arg(mode));
     const bool drawingBytes = format == kFormatDrawing || format == kFormatPrint
-        || (format == kFormatSniff && DrawingFormat::hasMagic(bytes));
+        || (format == kFormatSniff && drawingformat::hasMagic(bytes));
     if (drawingBytes) {
         QString error;
-        auto objects = DrawingFormat::read(bytes, &error);
+        auto objects = drawingformat::read(bytes, &error);
         if (!objects)
             return fail(error);
         const bool replace = mode == kLoadReplace;
@@ -886,11 +886,11 @@ int CMetaDraw::LoadObjects(const QByteArray &bytes, int mode, int format)
     if (format != kFormatSniff && format != kFormatPng && format != kFormatJpeg)
         return fail(tr("Unsupported drawing format %1.").arg(format));
     QString error;
-    const QImage image = PictureFormat::decode(bytes, &error);
+    const QImage image = pictureformat::decode(bytes, &error);
     if (image.isNull())
         return fail(error);
     // PNG bytes are kept as they came; other pictures are encoded when saved.
-    const QByteArray png = PictureFormat::isPng(bytes) ? bytes : QByteArray();
+    const QByteArray png = pictureformat::isPng(bytes) ? bytes : QByteArray();
     if (mode == kLoadInsert) {
         m_pendingPicture = image;
         m_pendingPictureBytes = png;

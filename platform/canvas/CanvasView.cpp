@@ -33,7 +33,7 @@ namespace {
 constexpr double kGripSize = 7;      // selection grips, window pixels
 constexpr double kPointGripRadius = 4;
 constexpr int kGripMargin = 6;       // what grips add around an object's area
-constexpr int kMaxStrokePoints = DrawingFormat::kMaxPoints;
+constexpr int kMaxStrokePoints = drawingformat::kMaxPoints;
 constexpr int kInteractionOffWhilePrinting = 11; // property 31
 
 int clampedInt(double v) { return int(std::clamp(v, double(INT_MIN), double(INT_MAX))); }
@@ -1255,7 +1255,7 @@ std::unique_ptr<QMimeData> CanvasView::selectionMimeData(QPoint grabPoint)
         return nullptr;
     auto mime = std::make_unique<QMimeData>();
     d.encodePictures(handles);
-    mime->setData(QLatin1String(kDrawingMimeType), DrawingFormat::write(d, handles));
+    mime->setData(QLatin1String(kDrawingMimeType), drawingformat::write(d, handles));
     mime->setData(QLatin1String(kGrabOffsetMimeType),
                   QByteArray::number(grabPoint.x() - area.left) + ',' + QByteArray::number(grabPoint.y() - area.top));
     const QImage image = Renderer::renderImage(d, handles);
@@ -1402,14 +1402,14 @@ bool CanvasView::dropImage(const QMimeData &mime, QPoint window)
             continue;
         const QByteArray bytes = mime.data(type);
         QString error;
-        const QImage image = PictureFormat::decode(bytes, &error);
+        const QImage image = pictureformat::decode(bytes, &error);
         if (image.isNull())
             continue;
         const QPoint at = toDrawing(window);
         const QSizeF size = image.deviceIndependentSize();
         CanvasObject o;
         o.type = kTypePicture;
-        o.picture = Picture(image, PictureFormat::isPng(bytes) ? bytes : QByteArray());
+        o.picture = Picture(image, pictureformat::isPng(bytes) ? bytes : QByteArray());
         o.bounds = {at.x(), at.y(), at.x() + std::max(1, int(std::lround(size.width()))),
                     at.y() + std::max(1, int(std::lround(size.height())))};
         return addDrawn(std::move(o));

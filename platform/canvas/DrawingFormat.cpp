@@ -11,7 +11,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace platform::canvas::DrawingFormat {
+namespace platform::canvas::drawingformat {
 
 // Layout: the 8-byte magic, then one CBOR map {version, objects: [object...]}.
 // Objects and their attributes are maps with small integer keys; a reader
@@ -108,7 +108,7 @@ void writeObject(QCborStreamWriter &w, const CanvasObject &o)
         // A picture read from bytes goes back as the bytes it came in, drawn
         // or not, decodable or not.
         const QByteArray &kept = o.picture.bytes();
-        w.append(quint64(kPicture)); w.append(kept.isEmpty() ? PictureFormat::encodePng(o.picture.image()) : kept);
+        w.append(quint64(kPicture)); w.append(kept.isEmpty() ? pictureformat::encodePng(o.picture.image()) : kept);
         if (o.picture.scale() != 1) {
             w.append(quint64(kPictureScale)); w.append(o.picture.scale());
         }
@@ -411,21 +411,21 @@ struct PictureRecord {
 // pixels than one picture may have and still fit the budget, refuse the
 // drawing, as does a picture whose header gives no size and that does not
 // decode now.
-bool readPicture(Parser &p, PictureRecord &picture, PictureFormat::PixelBudget &budget)
+bool readPicture(Parser &p, PictureRecord &picture, pictureformat::PixelBudget &budget)
 {
     picture = PictureRecord();
     if (!p.readBytes(picture.bytes, 256 * 1024 * 1024))
         return false;
-    const QSize size = PictureFormat::peekSize(picture.bytes);
+    const QSize size = pictureformat::peekSize(picture.bytes);
     if (size.isValid()) {
         picture.pixels = size;
         picture.withheld = !budget.take(size);
-        if (!picture.withheld && qint64(size.width()) * size.height() > PictureFormat::kMaxPixels)
+        if (!picture.withheld && qint64(size.width()) * size.height() > pictureformat::kMaxPixels)
             return p.fail(tr("The drawing holds a damaged picture."));
         return true;
     }
     QString error;
-    QImage decoded = PictureFormat::decode(picture.bytes, &error);
+    QImage decoded = pictureformat::decode(picture.bytes, &error);
     if (decoded.isNull())
         return p.fail(tr("The drawing holds a damaged picture."));
     if (budget.take(decoded.size()))
@@ -465,7 +465,7 @@ void clampGeometry(CanvasObject &o)
     }
 }
 
-bool readObject(Parser &p, CanvasObject &o, PictureFormat::PixelBudget &budget)
+bool readObject(Parser &p, CanvasObject &o, pictureformat::PixelBudget &budget)
 {
     o.attr = Attributes();
     float scale = 1;
@@ -552,7 +552,7 @@ std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *
     if (!hasMagic(bytes))
         return failed(tr("The bytes are not a drawing of this program."));
     Parser p(bytes.mid(kMagicSize));
-    PictureFormat::PixelBudget budget(pixelBudget);
+    pictureformat::PixelBudget budget(pixelBudget);
     std::vector<CanvasObject> objects;
     int version = 0;
     const bool ok = p.readMap([&](quint64 key) {
@@ -581,4 +581,4 @@ std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *
     return objects;
 }
 
-} // namespace platform::canvas::DrawingFormat
+} // namespace platform::canvas::drawingformat

@@ -16,7 +16,7 @@ namespace platform::canvas {
 
 class Drawing;
 
-namespace DrawingFormat {
+namespace drawingformat {
 
 // Caps on what a reader accepts, whatever the bytes claim.
 constexpr int kMaxObjects = kMaxDrawingObjects;
@@ -33,10 +33,10 @@ QByteArray write(const Drawing &drawing, const QList<int> &handles);
 // nothing with `error` set; never throws, whatever the bytes. Pictures keep
 // their bytes and are decoded when first drawn; the read looks at their
 // headers only. The pictures of one read share a pixel budget
-// (PictureFormat::kReadPixelBudget): those past it are never decoded and draw
+// (pictureformat::kReadPixelBudget): those past it are never decoded and draw
 // as placeholders, as do those whose pixels turn out damaged.
 std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *error,
-                                              qint64 pixelBudget = PictureFormat::kReadPixelBudget);
+                                              qint64 pixelBudget = pictureformat::kReadPixelBudget);
 
-} // namespace DrawingFormat
+} // namespace drawingformat
 } // namespace platform::canvas

@@ -55,7 +55,7 @@ const QByteArray &Picture::bytes() const { return m_state ? m_state->bytes : noB
 void Picture::encodeOnce() const
 {
     if (m_state && m_state->bytes.isEmpty() && !m_state->image.isNull())
-        m_state->bytes = PictureFormat::encodePng(m_state->image);
+        m_state->bytes = pictureformat::encodePng(m_state->image);
 }
 
 const QImage &Picture::image() const
@@ -67,7 +67,7 @@ const QImage &Picture::image() const
         // A picture that fails now keeps its bytes and its header's size, so
         // it saves and lays out as if it had never been drawn.
         QString error;
-        s.image = PictureFormat::decode(s.bytes, &error);
+        s.image = pictureformat::decode(s.bytes, &error);
         s.kind = s.image.isNull() ? Kind::Failed : Kind::Decoded;
         if (!s.image.isNull())
             s.image.setDevicePixelRatio(s.scale);

@@ -8,7 +8,7 @@
 
 #include <algorithm>
 
-namespace platform::canvas::PictureFormat {
+namespace platform::canvas::pictureformat {
 
 namespace {
 
@@ -96,4 +96,4 @@ QImage decode(const QByteArray &bytes, QString *error)
     return image;
 }
 
-} // namespace platform::canvas::PictureFormat
+} // namespace platform::canvas::pictureformat

@@ -6,7 +6,7 @@
 #include <QSize>
 #include <QString>
 
-namespace platform::canvas::PictureFormat {
+namespace platform::canvas::pictureformat {
 
 constexpr qint64 kMaxPixels = 50LL * 1000 * 1000; // one picture: refuse absurd dimensions
 constexpr qint64 kReadPixelBudget = 64LL * 1000 * 1000; // all pictures of one read
@@ -40,4 +40,4 @@ QSize peekSize(const QByteArray &bytes);
 // damaged bytes, too many pixels).
 QImage decode(const QByteArray &bytes, QString *error);
 
-} // namespace platform::canvas::PictureFormat
+} // namespace platform::canvas::pictureformat

@@ -423,7 +423,7 @@ QList<int> exportArea(const Drawing &drawing, const QList<int> &handles, Bounds 
     const QRect outer = ink.toAlignedRect();
     *area = Bounds{outer.left(), outer.top(), outer.left() + outer.width(), outer.top() + outer.height()};
     const qint64 pixels = qint64(area->width()) * area->height();
-    if (area->width() <= 0 || area->height() <= 0 || (capped && pixels > PictureFormat::kMaxPixels))
+    if (area->width() <= 0 || area->height() <= 0 || (capped && pixels > pictureformat::kMaxPixels))
         return {};
     return shown;
 }

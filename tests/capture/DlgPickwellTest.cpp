@@ -137,37 +137,37 @@ TEST(DlgPickwellRollUp, RollsUpAfterTwoSecondsAndDownOnThePointerUnlessTyping)
     const int fullHeight = window.height();
 
     clock.advanceMs(1900);
-    window.OnRollTick();
-    EXPECT_FALSE(window.IsRolledUp());
+    window.onRollTick();
+    EXPECT_FALSE(window.isRolledUp());
     clock.advanceMs(200);
-    window.OnRollTick();
-    ASSERT_TRUE(window.IsRolledUp());
+    window.onRollTick();
+    ASSERT_TRUE(window.isRolledUp());
     EXPECT_LT(window.height(), fullHeight);
     EXPECT_EQ(window.Button(1007)->text(), ">");
 
     // The pointer in the roll-up's own second does nothing; later it rolls down.
     QTest::mouseMove(&window, QPoint(20, 10));
-    EXPECT_TRUE(window.IsRolledUp());
+    EXPECT_TRUE(window.isRolledUp());
     clock.advanceMs(2000);
     QMouseEvent move(QEvent::MouseMove, QPointF(21, 10), window.mapToGlobal(QPointF(21, 10)), Qt::NoButton,
                      Qt::NoButton, Qt::NoModifier);
     QApplication::sendEvent(&window, &move);
-    ASSERT_FALSE(window.IsRolledUp());
+    ASSERT_FALSE(window.isRolledUp());
     EXPECT_EQ(window.height(), fullHeight);
     EXPECT_EQ(window.Button(1007)->text(), "^");
 
     // Two seconds on it goes up again, unless a key was typed meanwhile.
     window.OnEditorKey();
     clock.advanceMs(2500);
-    window.OnRollTick();
-    EXPECT_FALSE(window.IsRolledUp());
+    window.onRollTick();
+    EXPECT_FALSE(window.isRolledUp());
     window.RollUp();
     clock.advanceMs(3000);
     QApplication::sendEvent(&window, &move);
-    ASSERT_FALSE(window.IsRolledUp());
+    ASSERT_FALSE(window.isRolledUp());
     clock.advanceMs(2100);
-    window.OnRollTick();
-    EXPECT_TRUE(window.IsRolledUp());
+    window.onRollTick();
+    EXPECT_TRUE(window.isRolledUp());
 }
 
 TEST_F(DlgPickwellTest, HelpAboutAndAlwaysOnTopSayWhatTheyAre)
@@ -182,7 +182,7 @@ TEST_F(DlgPickwellTest, HelpAboutAndAlwaysOnTopSayWhatTheyAre)
     EXPECT_TRUE(help.endsWith(QStringLiteral("realtime in the background.\r\n")));
 
     // The strip's menu holds the About item, which opens the About box.
-    std::unique_ptr<QMenu> menu = window.StripMenu();
+    std::unique_ptr<QMenu> menu = window.stripMenu();
     ASSERT_EQ(menu->actions().size(), 1);
     EXPECT_EQ(menu->actions()[0]->text(), QStringLiteral("&About QuillarborFloater2..."));
     ui->clear();
@@ -191,7 +191,7 @@ TEST_F(DlgPickwellTest, HelpAboutAndAlwaysOnTopSayWhatTheyAre)
 
     // The window starts not on top; the toggle says so and changes its icon.
     CHoverButton *toggle = window.Button(1012);
-    EXPECT_FALSE(window.IsAlwaysOnTop());
+    EXPECT_FALSE(window.isAlwaysOnTop());
     EXPECT_FALSE(window.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(toggle->TooltipText(), QStringLiteral("Always On Top - Disabled"));
     ASSERT_FALSE(toggle->FirstIcon().isNull());
@@ -215,21 +215,21 @@ TEST_F(DlgPickwellTest, TheEditorUndoesItsOwnTypingAndGreysWhatItCannotDo)
         return nullptr;
     };
     {
-        auto menu = window.EditorMenu();
+        auto menu = window.editorMenu();
         ASSERT_TRUE(action(*menu, "&Undo") && action(*menu, "&Redo"));
         EXPECT_FALSE(action(*menu, "&Undo")->isEnabled());
         EXPECT_FALSE(action(*menu, "&Redo")->isEnabled());
     }
     type(QStringLiteral("Osmosis"));
     {
-        auto menu = window.EditorMenu();
+        auto menu = window.editorMenu();
         ASSERT_TRUE(action(*menu, "&Undo")->isEnabled());
         action(*menu, "&Undo")->trigger();
     }
     EXPECT_TRUE(window.Editor().toPlainText().isEmpty());
     EXPECT_TRUE(window.Tree().Rtf(window.Root()).isEmpty()); // the box follows the editor
     {
-        auto menu = window.EditorMenu();
+        auto menu = window.editorMenu();
         EXPECT_FALSE(action(*menu, "&Undo")->isEnabled());
         ASSERT_TRUE(action(*menu, "&Redo")->isEnabled());
         action(*menu, "&Redo")->trigger();
@@ -238,7 +238,7 @@ TEST_F(DlgPickwellTest, TheEditorUndoesItsOwnTypingAndGreysWhatItCannotDo)
     // Another box's text is not undone into this one.
     window.SelectIdea(window.Tree().Number(window.Root(), "Child"));
     window.SelectIdea(window.Root());
-    auto menu = window.EditorMenu();
+    auto menu = window.editorMenu();
     EXPECT_FALSE(action(*menu, "&Undo")->isEnabled());
 }
 

@@ -103,7 +103,7 @@ struct HandOverTest : ::testing::Test
     {
         Program p = start(QStringLiteral(QB_STUDY_PROGRAM), nameChapter ? QStringList{chapterPath} : QStringList{},
                           environment());
-        const QString lockFile = platform::FileLock::lockFileFor(ChapterLock::CanonicalOf(chapterPath));
+        const QString lockFile = platform::FileLock::lockFileFor(ChapterLock::canonicalOf(chapterPath));
         const bool open = pollFor([&] { return !p.running() || isLocked(lockFile); }, kStartCapMs);
         EXPECT_TRUE(open && p.running()) << "the chapter did not open\n" << p.tail().toStdString();
         const bool listening = pollFor(

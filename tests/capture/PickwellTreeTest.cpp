@@ -83,11 +83,11 @@ TEST_F(PickwellTreeTest, FillingBoxesGrowsTheTree)
 TEST_F(PickwellTreeTest, SerialisingGivesTheRecordsDepthFirst)
 {
     // An empty root writes nothing.
-    EXPECT_TRUE(tree.Serialise(root, measure).ideas.empty());
+    EXPECT_TRUE(tree.serialise(root, measure).ideas.empty());
 
     // A root alone: one record whose ChildID names its empty child.
     tree.UpdateIdeaAndGrow(root, rtf("Q"));
-    CapturedCardRecord one = tree.Serialise(root, measure);
+    CapturedCardRecord one = tree.serialise(root, measure);
     one.chapterName = "/n/a.chp";
     one.time = 1700000000;
     EXPECT_EQ(one.toText(),
@@ -104,7 +104,7 @@ TEST_F(PickwellTreeTest, SerialisingGivesTheRecordsDepthFirst)
     tree.UpdateIdeaAndGrow(child, rtf("A"));
     const int brother = tree.Number(child, "Brother");
     tree.UpdateIdeaAndGrow(brother, rtf("B"));
-    const CapturedCardRecord three = tree.Serialise(root, measure);
+    const CapturedCardRecord three = tree.serialise(root, measure);
     ASSERT_EQ(three.ideas.size(), 3u);
     EXPECT_EQ(three.ideas[0].ideaId, root);
     EXPECT_EQ(three.ideas[1].ideaId, child);
@@ -121,7 +121,7 @@ TEST_F(PickwellTreeTest, AnEmptiedBoxDoesNotHideTheFilledOnesAfterAndUnderIt)
     tree.UpdateIdeaAndGrow(brother, rtf("B"));
     tree.UpdateIdeaAndGrow(grandchild, rtf("C"));
     tree.UpdateIdeaAndGrow(child, rtf("")); // emptied afterwards
-    const CapturedCardRecord record = tree.Serialise(root, measure);
+    const CapturedCardRecord record = tree.serialise(root, measure);
     ASSERT_EQ(record.ideas.size(), 3u);
     EXPECT_EQ(record.ideas[1].ideaId, grandchild);
     EXPECT_EQ(record.ideas[1].parentId, root); // its nearest filled ancestor

@@ -20,13 +20,13 @@ QImage bitmap(int w, int h, QRgb fill)
 
 TEST(SplashRegion, FollowsTheNonTransparentRuns)
 {
-    EXPECT_TRUE(CSplashScreenEx::RegionFromBitmap(bitmap(8, 4, kMagenta), kMagenta).isEmpty());
+    EXPECT_TRUE(CSplashScreenEx::regionFromBitmap(bitmap(8, 4, kMagenta), kMagenta).isEmpty());
 
     QImage image = bitmap(10, 2, kMagenta);
     for (int x : {1, 2, 6, 7, 8, 9}) // two runs in row 0, the second reaching the right edge
         image.setPixel(x, 0, qRgb(0, 0, 0));
     image.setPixel(0, 1, qRgb(1, 2, 3));
-    const QRegion region = CSplashScreenEx::RegionFromBitmap(image, kMagenta);
+    const QRegion region = CSplashScreenEx::regionFromBitmap(image, kMagenta);
     EXPECT_TRUE(region.xored(QRegion(1, 0, 2, 1) + QRegion(6, 0, 4, 1) + QRegion(0, 1, 1, 1)).isEmpty());
     EXPECT_EQ(region.rectCount(), 3);
     EXPECT_EQ(region.boundingRect().right(), 9);
@@ -39,7 +39,7 @@ TEST(SplashRegion, StaysLinearOnALargeNoisyBitmap)
         for (int x = y % 2; x < image.width(); x += 2)
             image.setPixel(x, y, qRgb(0, 0, 0));
     const platform::WorkCountScope work;
-    const QRegion region = CSplashScreenEx::RegionFromBitmap(image, kMagenta);
+    const QRegion region = CSplashScreenEx::regionFromBitmap(image, kMagenta);
     EXPECT_EQ(region.rectCount(), 1500000);
     // The pixels scanned and the runs handed to Qt; a union per run would
     // be a million times more.

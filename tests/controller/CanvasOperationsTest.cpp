@@ -103,7 +103,7 @@ TEST_F(CanvasFixture, ACopyCarriesCardDataAndLeavesTheCanvasAsItWas)
         ASSERT_TRUE(pc.clipboard().CopyObjectsToClipboard(canvas, &card, toFile));
         EXPECT_EQ(canvas.GetEventMask(), -1);
         EXPECT_TRUE(dataOf(known).isEmpty());
-        EXPECT_EQ(QFile::exists(pc.clipboard().ClipboardFile()), toFile);
+        EXPECT_EQ(QFile::exists(pc.clipboard().clipboardFile()), toFile);
 
         CMetaDraw other;
         ASSERT_TRUE(pc.clipboard().PasteObjectsFromClipboard(other, QPoint(500, 400), toFile));
@@ -129,19 +129,19 @@ TEST_F(CanvasFixture, EveryWayOutOfACopyRestoresEventsAndData)
 
     // Nothing selected: nothing to save, and the canvas is as it was.
     EXPECT_TRUE(pc.clipboard().CopyObjectsToClipboard(canvas, &card, true));
-    EXPECT_FALSE(QFile::exists(pc.clipboard().ClipboardFile()));
+    EXPECT_FALSE(QFile::exists(pc.clipboard().clipboardFile()));
     EXPECT_EQ(canvas.GetEventMask(), -1);
 
     // The save fails: the box says so, and the canvas is as it was.
     canvas.SetCurrentHandle(known);
     canvas.SetSelected(true);
-    QDir().mkpath(pc.clipboard().ClipboardFile());
+    QDir().mkpath(pc.clipboard().clipboardFile());
     EXPECT_FALSE(pc.clipboard().CopyObjectsToClipboard(canvas, &card, true));
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Clipboard write error")});
     EXPECT_EQ(canvas.GetEventMask(), -1);
     ASSERT_EQ(dataOf(known).size(), 1);
     EXPECT_EQ(dataOf(known).first().name, QStringLiteral("Keep"));
-    QDir(pc.clipboard().ClipboardFile()).removeRecursively();
+    QDir(pc.clipboard().clipboardFile()).removeRecursively();
 }
 
 TEST_F(CanvasFixture, PastingNothingChangesNothingAndDamageIsReported)
@@ -149,7 +149,7 @@ TEST_F(CanvasFixture, PastingNothingChangesNothingAndDamageIsReported)
     EXPECT_TRUE(pc.clipboard().PasteObjectsFromClipboard(canvas, QPoint(0, 0), true));
     EXPECT_TRUE(pc.clipboard().PasteObjectsFromClipboard(canvas, QPoint(0, 0), false));
     EXPECT_EQ(canvas.drawing().count(), 0);
-    QFile damaged(pc.clipboard().ClipboardFile());
+    QFile damaged(pc.clipboard().clipboardFile());
     ASSERT_TRUE(damaged.open(QIODevice::WriteOnly));
     damaged.write("not a drawing");
     damaged.close();

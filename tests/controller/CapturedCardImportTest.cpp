@@ -72,7 +72,7 @@ struct CapturedCardImportTest : WorkspaceFixture
         for (CardObject *object : card.Objects()) {
             if (!dynamic_cast<Idea *>(object))
                 continue;
-            canvas.SetCurrentHandle(object->CanvasHandle(1));
+            canvas.SetCurrentHandle(object->canvasHandle(1));
             int l = 0, t = 0, r = 0, b = 0;
             canvas.GetObjectBounds(l, t, r, b);
             places.emplace_back(l, t);
@@ -97,7 +97,7 @@ TEST_F(CapturedCardImportTest, ACardGoesAfterTheLastCardOfAnOpenChapterWithItsId
     open(QStringLiteral("Other"), {QStringLiteral("X")});
     windows.active = uidOf(QStringLiteral("X")); // another chapter is active
     tree().List().clearSelection();
-    tree().List().setSelected(tree().RowOfUid(uidOf(QStringLiteral("X"))), true);
+    tree().List().setSelected(tree().rowOfUid(uidOf(QStringLiteral("X"))), true);
     QString upper = maths.GetPath();
     upper.replace(QStringLiteral(".chp"), QStringLiteral(".CHP"));
     queue(record(upper,
@@ -130,7 +130,7 @@ TEST_F(CapturedCardImportTest, ACardGoesAfterTheLastCardOfAnOpenChapterWithItsId
     const platform::CTList &list = tree().List();
     ASSERT_EQ(list.selectedCount(), 1);
     EXPECT_EQ(list.rowData(list.selectedRow(0)), uidOf(QStringLiteral("X")));
-    EXPECT_FALSE(pc.flags().TreeHasFocus());
+    EXPECT_FALSE(pc.flags().treeHasFocus());
     EXPECT_EQ(windows.calls, QStringList({"CommitAll", "OpenCard " + made.GetCompUID()}));
     EXPECT_TRUE(waiting().isEmpty());
     EXPECT_FALSE(QFile::exists(capturedcard::claimPathFor(handOver)));
@@ -201,8 +201,8 @@ TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
     ui->pushAnswer(platform::MsgResult::No);
     queue(oneIdea(bio, "x") + oneIdea(gone, "y"));
     import.Run();
-    EXPECT_EQ(ui->boxTexts(), QStringList{CapturedCardImport::OpenQuestion(bio)});
-    EXPECT_EQ(ui->noticeTexts(), QStringList{CapturedCardImport::MissingChapterNotice(gone)});
+    EXPECT_EQ(ui->boxTexts(), QStringList{CapturedCardImport::openQuestion(bio)});
+    EXPECT_EQ(ui->noticeTexts(), QStringList{CapturedCardImport::missingChapterNotice(gone)});
     EXPECT_EQ(pc.chapters().Chapters().size(), 1u);
     EXPECT_TRUE(waiting().isEmpty());
 
@@ -211,7 +211,7 @@ TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
     queue(oneIdea(bio, "x") + oneIdea(bio, "z"));
     import.Run();
     ASSERT_EQ(pc.chapters().Chapters().size(), 2u);
-    Chapter *opened = CapturedCardImport::FindOpenChapter(pc, bio);
+    Chapter *opened = CapturedCardImport::findOpenChapter(pc, bio);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(titles(*opened), QStringList({"C", "new", "new"}));
     EXPECT_EQ(ui->boxTexts().size(), 2);
@@ -286,7 +286,7 @@ TEST_F(CapturedCardImportTest, RecordsThatCannotBeReadAreKeptAndNamed)
     queue(oneIdea(maths.GetPath(), "ok") + cut);
     import.Run();
     EXPECT_EQ(maths.CardCount(), 2);
-    EXPECT_EQ(ui->noticeTexts(), QStringList{CapturedCardImport::SetAsideNotice(handOver + ".damaged")});
+    EXPECT_EQ(ui->noticeTexts(), QStringList{CapturedCardImport::setAsideNotice(handOver + ".damaged")});
     QFile kept(handOver + ".damaged");
     ASSERT_TRUE(kept.open(QIODevice::ReadOnly));
     EXPECT_EQ(kept.readAll(), cut);

@@ -55,7 +55,7 @@ struct CapturedCardInProgramTest : ::testing::Test
         services.folder = testenv::freshFolder(QStringLiteral("capture-home"));
         handOver = services.folder + QStringLiteral("NewCard_FromPickwell.pkw");
         pc = &services.Controller();
-        pc->InstallModelServices();
+        pc->installModelServices();
     }
     ~CapturedCardInProgramTest() override
     {
@@ -67,9 +67,9 @@ struct CapturedCardInProgramTest : ::testing::Test
     }
     void start()
     {
-        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(QString(), services.folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
-        study_panes::RegisterStudyPanes(window->Panes());
+        studypanes::registerStudyPanes(window->Panes());
         window->OnInitDialog();
         pc->Requests().Clear();
         target = std::make_unique<ChapterCardImportTarget>(workspace->Chapters(), *workspace);
@@ -106,7 +106,7 @@ TEST_F(CapturedCardInProgramTest, TheSavedChapterIsTheOneTheImportAlwaysSaved)
                  {idea(5, 0, 1, 1, "{\\rtf1 Q}"), idea(6, 5, 2, 1, "{\\rtf1 a}"), idea(7, 6, 1, 2, "{\\rtf1 b}")}, 150,
                  60));
     import->Run();
-    const QString first = workspace->ActiveCardUid();
+    const QString first = workspace->activeCardUid();
     queue(record(pathOf(QStringLiteral("Maths")), {idea(1, 0, 1, 1, "{\\rtf1 R}"), idea(2, 1, 2, 2, "{\\rtf1 c}")},
                  0, 0));
     import->Run();
@@ -114,7 +114,7 @@ TEST_F(CapturedCardInProgramTest, TheSavedChapterIsTheOneTheImportAlwaysSaved)
     Chapter &maths = *pc->chapters().Chapters().front();
     ASSERT_EQ(maths.CardCount(), 4);
     EXPECT_EQ(maths.CardAt(2)->GetCompUID(), first);
-    EXPECT_EQ(maths.CardAt(3)->GetCompUID(), workspace->ActiveCardUid());
+    EXPECT_EQ(maths.CardAt(3)->GetCompUID(), workspace->activeCardUid());
     EXPECT_EQ(testenv::treeRows(window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey)->List()),
               testenv::chapterRows(*pc));
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(" / ").toStdString();

@@ -33,8 +33,8 @@ std::unique_ptr<Chapter> makeChapter(const std::vector<CardLine> &lines)
     auto chapter = std::make_unique<Chapter>();
     for (std::size_t i = 0; i < lines.size(); ++i) {
         auto card = chapter->NewCard();
-        card->SetUID(uidOf(lines[i].uid));
-        card->SetParentUID(uidOf(lines[i].parent));
+        card->setUID(uidOf(lines[i].uid));
+        card->setParentUID(uidOf(lines[i].parent));
         card->SetTitle(QString::number(i));
         card->SetDeleted(lines[i].deleted);
         chapter->InsertCard(card, nullptr, 2);
@@ -65,8 +65,8 @@ void repairPassByPass(Chapter &chapter)
                     if (other != card && !other->IsDeleted())
                         order.push_back(other);
                 order.push_back(card);
-                ASSERT_TRUE(chapter.ReorderCards(order));
-                card->SetParentUID(CompUID{});
+                ASSERT_TRUE(chapter.reorderCards(order));
+                card->setParentUID(CompUID{});
                 fixed = true;
             } else if (otherLiveHolds(card, card->GetUID())) {
                 card->AssignNewUID();
@@ -82,12 +82,12 @@ QStringList shape(Chapter &chapter)
     QHash<quint64, QString> titleOf;
     for (int i = 0; i < chapter.CardCount(); ++i)
         if (!chapter.CardAt(i)->IsDeleted())
-            titleOf.insert(Card::UidKey(chapter.CardAt(i)->GetUID()), chapter.CardAt(i)->Title());
+            titleOf.insert(Card::uidKey(chapter.CardAt(i)->GetUID()), chapter.CardAt(i)->Title());
     QStringList out;
     for (int i = 0; i < chapter.CardCount(); ++i) {
         Card *c = chapter.CardAt(i);
         const CompUID p = c->GetParentUID();
-        out << c->Title() + u'<' + (p.uid1 == 0 ? QStringLiteral("-") : titleOf.value(Card::UidKey(p), QStringLiteral("?")));
+        out << c->Title() + u'<' + (p.uid1 == 0 ? QStringLiteral("-") : titleOf.value(Card::uidKey(p), QStringLiteral("?")));
     }
     return out;
 }
@@ -102,15 +102,15 @@ bool isSoundTree(Chapter &chapter)
         Card *c = chapter.CardAt(i);
         if (c->IsDeleted())
             continue;
-        if (at.contains(Card::UidKey(c->GetUID())))
+        if (at.contains(Card::uidKey(c->GetUID())))
             return false;
-        at.insert(Card::UidKey(c->GetUID()), int(live.size()));
+        at.insert(Card::uidKey(c->GetUID()), int(live.size()));
         live.push_back(c);
     }
     std::vector<int> stack;
     for (std::size_t i = 0; i < live.size(); ++i) {
         const CompUID p = live[i]->GetParentUID();
-        const int parent = p.uid1 == 0 ? -1 : at.value(Card::UidKey(p), -2);
+        const int parent = p.uid1 == 0 ? -1 : at.value(Card::uidKey(p), -2);
         if (parent == -2)
             return false;
         while (!stack.empty() && stack.back() != parent)

@@ -70,7 +70,7 @@ TEST_F(ChapterCommandsTest, TheReferenceCardMustBeClear)
         list().clearSelection();
         for (int row : c.selected)
             list().setSelected(row, true);
-        pc.flags().SetTreeFocus(c.treeFocus);
+        pc.flags().setTreeFocus(c.treeFocus);
         windows.active.clear();
         ui->clear();
         EXPECT_FALSE(commands.AddCardRelative(ChapterCommands::kAfter, false)) << c.name;
@@ -119,7 +119,7 @@ TEST_F(ChapterCommandsTest, SavingReportsAChapterThatStaysUnsaved)
     EXPECT_EQ(windows.calls, (QStringList{QStringLiteral("LeaveMode"), QStringLiteral("CommitAll")}));
 
     // Save All rewrites every chapter, modified or not.
-    pc.chapters().TakeChapter(unsaved);
+    pc.chapters().takeChapter(unsaved);
     const QString path = saved.GetPath();
     QFile::remove(path + QStringLiteral(".probe"));
     struct stat before {};
@@ -235,7 +235,7 @@ TEST_F(ChapterCommandsTest, FileOpenClosesFirstOnlyWhenChaptersWereChosen)
     EXPECT_EQ(chapterPaths(), (QStringList{pathOf(QStringLiteral("Art")), pathOf(QStringLiteral("Music"))}));
     EXPECT_EQ(treeRows(), chapterRows());
 
-    pc.flags().SetBusy(true);
+    pc.flags().setBusy(true);
     ui->clear();
     commands.OpenChapters(false);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Events Occuring... Busy")});
@@ -279,7 +279,7 @@ TEST_F(ChapterCommandsTest, TheOpenDialogStartsBesideTheCurrentChapter)
     write(QStringLiteral("Maths"), {QStringLiteral("A")});
     const QString other = testenv::freshFolder(QStringLiteral("elsewhere"));
     testchapters::create(other + QStringLiteral("Art.chp"), {QStringLiteral("B")});
-    Chapter::SetChapterFolder(QString()); // nothing opened or named yet
+    Chapter::setChapterFolder(QString()); // nothing opened or named yet
 
     ui->pushFiles({pathOf(QStringLiteral("Maths"))});
     commands.OpenChapters(false);

@@ -203,8 +203,8 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
     ScopedCardServices cardProgram; // the copy's cards are drawn to schedule them
     commands.Execute(QStringLiteral("HelpTutorial"));
     const QString request = pc.PopRequest();
-    EXPECT_EQ(RequestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
-    EXPECT_EQ(RequestField(request, QStringLiteral("FilenameOfLayout")),
+    EXPECT_EQ(requestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
+    EXPECT_EQ(requestField(request, QStringLiteral("FilenameOfLayout")),
               pc.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx"));
     // The bundled tutorial was copied there for the learner to work on, its
     // associations scheduled from now as new ones are (the bundled file
@@ -219,7 +219,7 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
         for (const Card *card : chapter.Cards()) {
             for (const CardObject *object : card->Objects())
                 if (object->Kind() == CardObject::KindAssoc)
-                    out.insert(static_cast<const Assoc *>(object)->GetNextTest());
+                    out.insert(static_cast<const Assoc *>(object)->getNextTest());
             platform::CMetaDraw canvas;
             EXPECT_EQ(canvas.LoadObjects(card->PictureBytes().ToByteArray(), 0, platform::canvas::kFormatDrawing), 1);
             for (const platform::canvas::CanvasObject &o : canvas.drawing().objects())
@@ -231,7 +231,7 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
     EXPECT_EQ(schedules(platform::AppPaths::resourceFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
               std::set<std::uint32_t>{0});
     EXPECT_EQ(schedules(pc.ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
-              std::set<std::uint32_t>{kNow + std::uint32_t(services->IntervalMinutes(0)) * 60});
+              std::set<std::uint32_t>{kNow + std::uint32_t(services->intervalMinutes(0)) * 60});
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
     for (const char *name : {"Hands_On_Tutorial.chp", "Tutorial_Layout.qlx"}) {
         QFile copy(pc.ProgramFolder() + QLatin1String(name));

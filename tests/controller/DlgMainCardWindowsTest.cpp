@@ -38,8 +38,8 @@ struct CardWindowsTest : ::testing::Test
     {
         services.folder = testenv::freshFolder(QStringLiteral("cardwindows"));
         pc = &services.Controller();
-        pc->InstallModelServices();
-        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
+        pc->installModelServices();
+        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(QString(), services.folder));
         window->OnInitDialog();
         pc->Requests().Clear();
         chapter = pc->chapters().AddChapter(std::make_unique<Chapter>());
@@ -120,7 +120,7 @@ TEST_F(CardWindowsTest, BackAndForwardActivateTheVisitedCardsWithoutNewEntries)
     open(0);
     open(1);
     window->ExecuteCommand(QStringLiteral("FileBack"));
-    EXPECT_TRUE(window->SkipNextHistoryEntry());
+    EXPECT_TRUE(window->skipNextHistoryEntry());
     window->ProcessRequests();
     expectCurrent(card(0));
     EXPECT_EQ(window->History().Count(), 2);

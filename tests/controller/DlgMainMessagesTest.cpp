@@ -41,29 +41,29 @@ struct DlgMainMessagesTest : ::testing::Test
 
     void SetUp() override
     {
-        ResetExceptionThrottle();
+        resetExceptionThrottle();
         pc.folder = folder;
-        window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), folder));
+        window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::readCommandTail(QString(), folder));
         window->OnInitDialog();
         DlgMain::StartActions actions;
         actions.testNextDue = [this] { ++testsStarted; };
-        window->SetStartActions(std::move(actions));
+        window->setStartActions(std::move(actions));
         DlgMain::CaptureLink link;
         link.importCapturedCards = [this] { ++imports; };
         link.currentChapterPath = [this] { return chapter; };
-        window->SetCaptureLink(std::move(link));
+        window->setCaptureLink(std::move(link));
         ASSERT_TRUE(messages.listen(QStringLiteral("MainUnderTest")));
-        window->ListenForMessages(messages);
+        window->listenForMessages(messages);
         recordRequestRuns();
     }
-    void TearDown() override { pc.Controller().SetRequestProcessor({}); }
+    void TearDown() override { pc.Controller().setRequestProcessor({}); }
 
     // Broadcasts `names` from inside a modal box that a request run opened,
     // and waits inside it until `done`.
     void sendInsideBoxOfARequestRun(const QStringList &names, const std::function<bool()> &done)
     {
         bool waited = false;
-        pc.Controller().SetRequestProcessor([&] {
+        pc.Controller().setRequestProcessor([&] {
             QDialog box(window.get());
             QTimer::singleShot(0, &box, [&] {
                 for (const QString &name : names)
@@ -81,7 +81,7 @@ struct DlgMainMessagesTest : ::testing::Test
     void recordRequestRuns()
     {
         int depth = 0;
-        pc.Controller().SetRequestProcessor([this, depth]() mutable {
+        pc.Controller().setRequestProcessor([this, depth]() mutable {
             deepest = std::max(deepest, ++depth);
             while (!pc.Controller().Requests().IsEmpty())
                 processed << pc.Controller().PopRequest();

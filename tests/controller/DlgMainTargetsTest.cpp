@@ -23,7 +23,7 @@ protected:
     void SetUp() override
     {
         pc.Data().SplashScreen = false;
-        main = std::make_unique<DlgMain>(pc, services, startup::ReadCommandTail(QString(), pc.ProgramFolder()));
+        main = std::make_unique<DlgMain>(pc, services, startup::readCommandTail(QString(), pc.ProgramFolder()));
         main->OnInitDialog();
         // The fixture's own window steps aside for the main window's.
         closeWindow();
@@ -113,7 +113,7 @@ TEST_F(MainWindowCardTest, RepairCardTellsASoundCardFromADamagedOneAndKeepsEvery
     EXPECT_EQ(liveIdeaTexts(card()), ideas);
     ASSERT_TRUE(DlgChild::Of(main->CurrentCardWindow())->CommitDrawingToCard());
     Chapter back;
-    back.ReadText(chapter().BuildText().text);
+    back.ReadText(chapter().buildText().text);
     ASSERT_EQ(back.CardCount(), 1);
     EXPECT_EQ(liveIdeaTexts(*back.CardAt(0)), ideas);
 }

@@ -66,13 +66,13 @@ struct MainWindowTest : ::testing::Test
 
     void SetUp() override
     {
-        ResetExceptionThrottle();
+        resetExceptionThrottle();
         pc.folder = folder;
     }
 
     std::unique_ptr<DlgMain> start(const QString &tail)
     {
-        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(tail, folder));
+        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, readCommandTail(tail, folder));
         window->OnInitDialog();
         return window;
     }
@@ -112,8 +112,8 @@ TEST_F(MainWindowTest, StartsWithTheBuiltInLayoutAndArmsTheTimer)
     EXPECT_TRUE(dock->toolWindow("KnowledgeTree"));
     EXPECT_GT(dock->tool("TextEditFontCombo")->itemCount(), 0);
     EXPECT_EQ(dock->tool("TextEditSizeCombo")->selectedKey(), "TextSize16");
-    EXPECT_TRUE(window->IsTimerArmed());
-    EXPECT_EQ(window->TimerInterval(), DlgMain::kFirstTickMs);
+    EXPECT_TRUE(window->isTimerArmed());
+    EXPECT_EQ(window->timerInterval(), DlgMain::kFirstTickMs);
     EXPECT_TRUE(drain(pc).isEmpty());
     // All zeros saved: the window takes the desktop.
     EXPECT_GT(pc.rect.right, 0);
@@ -235,8 +235,8 @@ TEST_F(MainWindowTest, TickSetsTheTitleOnlyWhenTheModeChanges)
     window->setWindowTitle("Quillarbor - Testing Mode");
     window->OnTimer(); // same mode: left alone
     EXPECT_EQ(window->windowTitle(), "Quillarbor - Testing Mode");
-    EXPECT_TRUE(window->IsTimerArmed());
-    EXPECT_EQ(window->TimerInterval(), DlgMain::kTickMs);
+    EXPECT_TRUE(window->isTimerArmed());
+    EXPECT_EQ(window->timerInterval(), DlgMain::kTickMs);
 }
 
 TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
@@ -304,14 +304,14 @@ TEST_F(MainWindowTest, CommandsReachInstalledWindowsAndMissingOnesSaySo)
 
     ui->clear();
     RecordingWorkspace workspace;
-    window->SetWorkspace(&workspace);
+    window->setWorkspace(&workspace);
     window->ExecuteCommand("FileSave");
     window->ExecuteCommand("TemplateCardDefineForNew"); // no card window: the box, no command
     EXPECT_EQ(workspace.ran, QStringList{"SaveAll"});
     EXPECT_EQ(ui->boxTexts(), QStringList{"Need to have selected something to make into a template"});
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
 
-    window->SetWorkspace(nullptr);
+    window->setWorkspace(nullptr);
     window->ExecuteCommand("FileSave");
     EXPECT_EQ(workspace.ran.size(), 1);
     EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Save All is not available in this version.")});
@@ -323,13 +323,13 @@ TEST_F(MainWindowTest, StartActionRunsOnceAndTicksNeverNest)
         auto window = start(tail);
         int newChapter = 0, options = 0;
         bool queueKeptDuringDialog = false;
-        window->SetStartActions({{},
+        window->setStartActions({{},
                                  [&] {
                                      ++options;
                                      // A modal dialog: its own loop runs timers,
                                      // but the main timer is not armed.
                                      pc.SendRequest("<RequestType>DoIdleProcessing</RequestType>");
-                                     EXPECT_FALSE(window->IsTimerArmed());
+                                     EXPECT_FALSE(window->isTimerArmed());
                                      QEventLoop loop;
                                      QTimer::singleShot(350, &loop, &QEventLoop::quit);
                                      loop.exec();
@@ -365,7 +365,7 @@ TEST_F(MainWindowTest, TestStartActionRunsOnlyForAnOverdueTestWithItsWindow)
         DlgMain::StartActions actions;
         if (c.window)
             actions.testNextDue = [&] { ++runs; };
-        window->SetStartActions(actions);
+        window->setStartActions(actions);
         window->OnTimer();
         window->OnTimer();
         EXPECT_EQ(runs, c.runs) << c.overdue << c.window;
@@ -382,20 +382,20 @@ TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
     pc.showTutorial = true;
     for (const QString expected : {"askIfStartTutorial", "tipOfTheDay"}) {
         RecordingStartupGreeting greeting;
-        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(QString(), folder));
-        window->SetStartupGreeting(greeting.Greeting());
+        auto window = std::make_unique<DlgMain>(pc.Controller(), pc, readCommandTail(QString(), folder));
+        window->setStartupGreeting(greeting.Greeting());
         bool settingDuring = false;
         greeting.during = [&] {
             EXPECT_EQ(pc.mainWindow, window.get());
             EXPECT_TRUE(window->GetDockControl()->toolWindow("KnowledgeTree"));
-            EXPECT_FALSE(window->IsTimerArmed());
+            EXPECT_FALSE(window->isTimerArmed());
             settingDuring = pc.showTutorial;
         };
         window->OnInitDialog();
         EXPECT_EQ(greeting.calls, QStringList{expected});
         EXPECT_EQ(settingDuring, expected == "askIfStartTutorial");
         EXPECT_FALSE(pc.showTutorial);
-        EXPECT_TRUE(window->IsTimerArmed());
+        EXPECT_TRUE(window->isTimerArmed());
     }
 }
 
@@ -404,9 +404,9 @@ TEST_F(MainWindowTest, StartupGreetingAsksAboutTheTutorialOnceThenShowsTips)
 TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
 {
     pc.showTutorial = true;
-    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, ReadCommandTail(QString(), folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, readCommandTail(QString(), folder));
     int result = -1;
-    window->SetStartupGreeting({{}, [&] {
+    window->setStartupGreeting({{}, [&] {
                                     QDialog ask(window.get());
                                     QTimer::singleShot(0, window.get(), [&] { window->OnQueryEndSession(); });
                                     QTimer::singleShot(5000, &ask, [&] { ask.accept(); }); // only when it hangs
@@ -415,7 +415,7 @@ TEST_F(MainWindowTest, EndOfSessionDuringTheGreetingClosesIt)
     window->OnInitDialog();
     EXPECT_EQ(result, QDialog::Rejected);
     EXPECT_TRUE(window->IsClosed());
-    EXPECT_FALSE(window->IsTimerArmed());
+    EXPECT_FALSE(window->isTimerArmed());
     EXPECT_TRUE(QFile::exists(folder + "DSLLatest.dsl"));
     EXPECT_FALSE(pc.showTutorial);
 }
@@ -427,7 +427,7 @@ TEST_F(MainWindowTest, ClosingSavesTheLatestDockingLayoutAndThePlace)
     window->GetDockControl()->setDocumentMode(platform::kDocumentsWindowed);
     window->close();
     EXPECT_TRUE(window->IsClosed());
-    EXPECT_FALSE(window->IsTimerArmed());
+    EXPECT_FALSE(window->isTimerArmed());
     EXPECT_EQ(pc.GetMode(), 1);
     platform::DockLayoutReader reader;
     const auto saved = reader.readFile(folder + "DSLLatest.dsl");
@@ -463,9 +463,9 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
         ASSERT_TRUE(controller.LoadInstanceData());
         controller.Data().SplashScreen = false;
         ControllerServices services(controller);
-        DlgMain window(controller, services, ReadCommandTail(QString(), folder));
+        DlgMain window(controller, services, readCommandTail(QString(), folder));
         window.OnInitDialog();
-        EXPECT_EQ(controller.GetMainWindow(), &window);
+        EXPECT_EQ(controller.getMainWindow(), &window);
         window.setGeometry(30, 40, 800, 500);
         window.close();
         controller.Shutdown();

@@ -70,7 +70,7 @@ TEST(DlgPrompt, OkTrimsBlanksAndSaysSo)
         EXPECT_TRUE(dlg.Bar()->isHidden());
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Title"));
         dlg.Edit()->setText(c.typed);
-        dlg.OkButton()->click();
+        dlg.okButton()->click();
         EXPECT_EQ(dlg.result(), QDialog::Accepted);
         EXPECT_EQ(dlg.answer, c.answer);
         EXPECT_EQ(ui->boxTexts(), c.boxes);
@@ -113,8 +113,8 @@ TEST(DlgPleaseWait, StepsItsBarEvenForSmallRanges)
         DlgPleaseWait dlg;
         dlg.range = c.range;
         dlg.show();
-        dlg.StepIt();
-        dlg.StepIt();
+        dlg.stepIt();
+        dlg.stepIt();
         EXPECT_EQ(dlg.Bar()->value(), 2 * c.step) << qPrintable(c.range);
         EXPECT_FALSE(dlg.Bar()->isHidden());
     }

@@ -27,13 +27,13 @@ protected:
         frame.resize(900, 600);
         frame.show();
     }
-    void TearDown() override { CChildWnd::SetCardWindowFactory({}); }
+    void TearDown() override { CChildWnd::setCardWindowFactory({}); }
     DockFrame frame;
 };
 
 TEST_F(DockedHosts, CardWindowHostOwnsItsCardWindow)
 {
-    CChildWnd::SetCardWindowFactory([] { return std::make_unique<QLabel>("card"); });
+    CChildWnd::setCardWindowFactory([] { return std::make_unique<QLabel>("card"); });
     auto host = std::make_unique<CChildWnd>();
     QPointer<QWidget> card = host->CardWindow();
     ASSERT_TRUE(card);
@@ -78,7 +78,7 @@ TEST_F(DockedHosts, DialogHostsAttachAndDetachWithoutOwning)
     CDSWnd popupHost;
     EXPECT_FALSE(popupHost.InPopup());
     popupHost.AttachDialog(&picker);
-    popupHost.SetInPopup(true);
+    popupHost.setInPopup(true);
     DockPopup *popup = frame.popup("fPickerFillColor");
     popup->setHostedObject(&popupHost);
     EXPECT_TRUE(popup->frameWidget()->isAncestorOf(&picker));

@@ -24,7 +24,7 @@ struct TreeFixture : ModelFixture
             auto card = chapter->NewCard();
             card->SetTitle(line.section(u'>', 0, 0));
             if (line.contains(u'>'))
-                card->SetParentUID(find(line.section(u'>', 1))->GetUID());
+                card->setParentUID(find(line.section(u'>', 1))->GetUID());
             card->SetDeleted(deleted.contains(line));
             chapter->InsertCard(card, nullptr, 2);
         }
@@ -72,10 +72,10 @@ TEST_F(TreeFixture, RowsShowEveryLiveCardEvenWhenAChildComesFirst)
     auto c = maths.NewCard();
     c->SetTitle(QStringLiteral("C"));
     ASSERT_TRUE(maths.InsertCard(c, find(QStringLiteral("A")), -1));
-    maths.CardAt(0)->SetParentUID(find(QStringLiteral("B"))->GetUID());
+    maths.CardAt(0)->setParentUID(find(QStringLiteral("B"))->GetUID());
     addChapter(QStringLiteral("Art"), {QStringLiteral("D")}, {QStringLiteral("X")});
 
-    const QList<ChapterRegistry::TreeRow> rows = pc.chapters().KnowledgeTreeRows();
+    const QList<ChapterRegistry::TreeRow> rows = pc.chapters().knowledgeTreeRows();
     QStringList shown;
     for (const auto &row : rows)
         shown << QStringLiteral("%1@%2").arg(row.text.isEmpty() ? QStringLiteral("?") : row.text).arg(row.parent);
@@ -99,7 +99,7 @@ TEST_F(TreeFixture, AReorderMovesChaptersCardsAndParents)
         chapterRow(art), cardRow(0, QStringLiteral("D")), cardRow(1, QStringLiteral("B")),
         chapterRow(maths), cardRow(3, QStringLiteral("A")), cardRow(4, QStringLiteral("C")),
     };
-    ASSERT_TRUE(pc.chapters().ReorderFromKnowledgeTreeRows(rows));
+    ASSERT_TRUE(pc.chapters().reorderFromKnowledgeTreeRows(rows));
     EXPECT_EQ(layout(), QStringList({QStringLiteral("Art: D<- B<D"), QStringLiteral("Maths: A<- C<A Gone<-(deleted)")}));
     EXPECT_TRUE(art.IsModified());
     EXPECT_TRUE(maths.IsModified());
@@ -111,7 +111,7 @@ TEST_F(TreeFixture, CardsAndChaptersWithoutARowKeepTheirPlace)
 {
     Chapter &maths = addChapter(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B"), QStringLiteral("C>B")});
     addChapter(QStringLiteral("Art"), {QStringLiteral("D")});
-    ASSERT_TRUE(pc.chapters().ReorderFromKnowledgeTreeRows({chapterRow(maths), cardRow(0, QStringLiteral("C"))}));
+    ASSERT_TRUE(pc.chapters().reorderFromKnowledgeTreeRows({chapterRow(maths), cardRow(0, QStringLiteral("C"))}));
     EXPECT_EQ(layout(), QStringList({QStringLiteral("Maths: C<- A<- B<-"), QStringLiteral("Art: D<-")}));
 }
 
@@ -133,7 +133,7 @@ TEST_F(TreeFixture, ARowThatCannotBeResolvedChangesNothing)
         {"a parent row after its child", {chapterRow(maths), cardRow(2, QStringLiteral("B")), cardRow(0, QStringLiteral("A"))}},
     };
     for (const auto &c : cases) {
-        EXPECT_FALSE(pc.chapters().ReorderFromKnowledgeTreeRows(c.rows)) << c.what;
+        EXPECT_FALSE(pc.chapters().reorderFromKnowledgeTreeRows(c.rows)) << c.what;
         EXPECT_EQ(layout(), before) << c.what;
         EXPECT_FALSE(maths.IsModified()) << c.what;
         EXPECT_FALSE(art.IsModified()) << c.what;
@@ -149,8 +149,8 @@ TEST_F(TreeFixture, ALargeReorderIsLinear)
     QList<ChapterRegistry::TreeRow> rows = {chapterRow(big)};
     for (int i = big.CardCount() - 1; i >= 0; --i)
         rows.append({0, QString(), big.CardAt(i)->GetCompUID()});
-    ASSERT_TRUE(pc.chapters().ReorderFromKnowledgeTreeRows(rows));
+    ASSERT_TRUE(pc.chapters().reorderFromKnowledgeTreeRows(rows));
     EXPECT_EQ(big.CardAt(0)->Title(), QStringLiteral("9999"));
     EXPECT_EQ(big.CardAt(9999)->Title(), QStringLiteral("0"));
-    EXPECT_EQ(pc.chapters().KnowledgeTreeRows().size(), 10001);
+    EXPECT_EQ(pc.chapters().knowledgeTreeRows().size(), 10001);
 }

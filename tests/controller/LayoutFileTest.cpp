@@ -67,12 +67,12 @@ TEST_F(LayoutFileTest, TextHasTheStoredOrderAndReadsBackEscapedValues)
     EXPECT_EQ(back.docking, layout.docking);
     EXPECT_EQ(back.chapterPaths, layout.chapterPaths);
     EXPECT_EQ(back.openCards, layout.openCards);
-    EXPECT_EQ(back.ExpandedKeys(), (QStringList{QStringLiteral("1"), QStringLiteral("2&3")}));
+    EXPECT_EQ(back.expandedKeys(), (QStringList{QStringLiteral("1"), QStringLiteral("2&3")}));
     // Read and written again, the text stays the same (no growing line breaks).
     EXPECT_EQ(back.ToText(), layout.ToText());
 
     LayoutFile plain(pc, layoutPath);
-    ASSERT_TRUE(plain.FromText(head + QStringLiteral("<QWR Middle>3</QWR Middle><Other>x</Other>")));
+    ASSERT_TRUE(plain.fromText(head + QStringLiteral("<QWR Middle>3</QWR Middle><Other>x</Other>")));
     EXPECT_TRUE(plain.expandedItems.isEmpty());
     EXPECT_EQ(plain.ToText(), head);
 }
@@ -140,7 +140,7 @@ TEST_F(LayoutFileTest, ApplyRestoresChaptersCardWindowsInOrderAndExpandedRows)
     captured();
 
     // The next workspace: Art is gone, another chapter is open instead.
-    pc.chapters().TakeChapter(pc.chapters().Chapters()[1].get());
+    pc.chapters().takeChapter(pc.chapters().Chapters()[1].get());
     Chapter &other = open(QStringLiteral("Other"), {QStringLiteral("X")});
     other.CardAt(0)->SetTitle(QStringLiteral("X changed"));
     dock.closeAllDocuments();
@@ -169,9 +169,9 @@ TEST_F(LayoutFileTest, ApplyRestoresChaptersCardWindowsInOrderAndExpandedRows)
     EXPECT_FALSE(tree().List().isExpanded(4));
     // Rows of open cards show it; the others keep the plain card picture.
     platform::CTList &list = tree().List();
-    const qint64 open = list.rowIcon(tree().RowOfUid(uidOf(QStringLiteral("C")))).cacheKey();
-    EXPECT_EQ(list.rowIcon(tree().RowOfUid(uidOf(QStringLiteral("A")))).cacheKey(), open);
-    EXPECT_NE(list.rowIcon(tree().RowOfUid(uidOf(QStringLiteral("B")))).cacheKey(), open);
+    const qint64 open = list.rowIcon(tree().rowOfUid(uidOf(QStringLiteral("C")))).cacheKey();
+    EXPECT_EQ(list.rowIcon(tree().rowOfUid(uidOf(QStringLiteral("A")))).cacheKey(), open);
+    EXPECT_NE(list.rowIcon(tree().rowOfUid(uidOf(QStringLiteral("B")))).cacheKey(), open);
 }
 
 TEST_F(LayoutFileTest, AFailedWriteSaysSoAndLeavesNoFile)

@@ -38,7 +38,7 @@ TEST(MessageNotifier, NoticesAndBoxesShowTheirTextsAndTheTrayRecordKeepsThem)
     platform::ScopedRecordingUi ui;
     const QString tray = testenv::freshFolder(QStringLiteral("tray")) + QStringLiteral("ToTray.xml");
     MessageNotifier notifier;
-    notifier.SetTrayFile(tray);
+    notifier.setTrayFile(tray);
 
     const QString text = QStringLiteral("Chapter repaired ! ('/home/a/R&D <1> café.chp')");
     EXPECT_TRUE(notifier.ShowMessage(text, QStringLiteral("ignored"), 3, 2000));
@@ -76,15 +76,15 @@ TEST(MessageNotifier, TheTrayFileKeepsItsNewestRecords)
         file.write("sage></ShowMessage>"); // the tail of a record cut short
     }
     MessageNotifier notifier;
-    notifier.SetTrayFile(tray);
+    notifier.setTrayFile(tray);
     const qsizetype cap = MessageNotifier::kMaxTrayRecords;
     for (qsizetype i = 0; i < cap + 5; ++i)
         ASSERT_TRUE(notifier.AppendToTrayFile(QString::number(i), QStringLiteral("Message"), 1, 3));
     const QString text = readAll(tray);
     EXPECT_EQ(text.count(QStringLiteral("<ShowMessage>")), cap);
-    EXPECT_TRUE(text.startsWith(MessageNotifier::TrayRecord(QStringLiteral("5"), QStringLiteral("Message"), 1, 3)));
+    EXPECT_TRUE(text.startsWith(MessageNotifier::trayRecord(QStringLiteral("5"), QStringLiteral("Message"), 1, 3)));
     EXPECT_TRUE(text.endsWith(
-        MessageNotifier::TrayRecord(QString::number(cap + 4), QStringLiteral("Message"), 1, 3)));
+        MessageNotifier::trayRecord(QString::number(cap + 4), QStringLiteral("Message"), 1, 3)));
 }
 
 TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)
@@ -94,8 +94,8 @@ TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)
     QWidget main;
     main.showMinimized();
     MessageNotifier notifier;
-    notifier.SetTrayFile(tray);
-    notifier.SetMainWindow(&main);
+    notifier.setTrayFile(tray);
+    notifier.setMainWindow(&main);
     EXPECT_TRUE(notifier.ShowMessage(QStringLiteral("Cannot delete")));
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
     EXPECT_FALSE(QFile::exists(tray));
@@ -126,13 +126,13 @@ TEST(DlgTempMessage, SizesItselfToItsTextAndClosesAfterItsTime)
     // Ticks within its time leave it shown; the first after it hides it.
     clock.advanceMs(300);
     ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 2; }, 20000));
-    EXPECT_TRUE(longOne->IsNoticeVisible());
+    EXPECT_TRUE(longOne->isNoticeVisible());
     EXPECT_TRUE(longOne->isVisible());
     clock.advanceMs(1);
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !longOne->IsNoticeVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !longOne->isNoticeVisible(); }, 20000));
     EXPECT_FALSE(longOne->isVisible());
     EXPECT_FALSE(countdown->isActive());
-    DlgTempMessage::CloseCurrent();
+    DlgTempMessage::closeCurrent();
     EXPECT_EQ(DlgTempMessage::Current(), nullptr);
 }
 
@@ -147,9 +147,9 @@ TEST(DlgTempMessage, AClickClosesAStayingNoticeOnTheNextTick)
     QSignalSpy ticks(countdownOf(notice), &QTimer::timeout);
     QApplication::sendEvent(text, &press);
     clock.advanceMs(1); // far from its own time
-    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->IsNoticeVisible(); }, 20000));
+    ASSERT_TRUE(QTest::qWaitFor([&] { return !notice->isNoticeVisible(); }, 20000));
     EXPECT_EQ(ticks.count(), 1);
-    DlgTempMessage::CloseCurrent();
+    DlgTempMessage::closeCurrent();
 }
 
 // The program's services show notices in the notice window.
@@ -160,7 +160,7 @@ TEST(ProgramUiServices, NoticesGoToTheNoticeWindow)
     ASSERT_NE(DlgTempMessage::Current(), nullptr);
     EXPECT_EQ(DlgTempMessage::Current()->Text(), QStringLiteral("Break Finished"));
     EXPECT_EQ(DlgTempMessage::Current()->Duration(), 2000);
-    DlgTempMessage::CloseCurrent();
+    DlgTempMessage::closeCurrent();
 }
 
 // A notice is closed by the text it was given, line ends of "\n\r" and all
@@ -188,11 +188,11 @@ TEST(ProgramUiServices, ProgressShowsInThePleaseWaitWindow)
             dialog = d;
     ASSERT_NE(dialog, nullptr);
     EXPECT_EQ(dialog->windowTitle(), QStringLiteral("Opening"));
-    EXPECT_EQ(dialog->ProgressLabel()->text(), QStringLiteral("Maths.chp"));
+    EXPECT_EQ(dialog->progressLabel()->text(), QStringLiteral("Maths.chp"));
     progress->setValue(4);
     progress->setText(QStringLiteral("Art.chp"));
     EXPECT_EQ(dialog->Bar()->value(), 4);
-    EXPECT_EQ(dialog->ProgressLabel()->text(), QStringLiteral("Art.chp"));
+    EXPECT_EQ(dialog->progressLabel()->text(), QStringLiteral("Art.chp"));
     EXPECT_FALSE(progress->wasCanceled());
     dialog->CancelButton()->click();
     EXPECT_TRUE(progress->wasCanceled());
@@ -241,11 +241,11 @@ TEST(DlgTempMessage, StandsInTheStatusCornerOfTheWindowThatOwnsIt)
         EXPECT_LE(fromCorner.manhattanLength(), 24) << got.x() << "," << got.y();
         EXPECT_FALSE(got.contains(frame.center()));
         EXPECT_TRUE(area.contains(got));
-        DlgTempMessage::CloseCurrent();
+        DlgTempMessage::closeCurrent();
     }
     // An owner at the screen's corner: the notice stays whole on the screen.
     window.setGeometry(area.right() - 60, area.bottom() - 40, 50, 30);
     DlgTempMessage *notice = DlgTempMessage::Present(text, 99999, &window);
     EXPECT_TRUE(area.contains(notice->frameGeometry()));
-    DlgTempMessage::CloseCurrent();
+    DlgTempMessage::closeCurrent();
 }

@@ -83,7 +83,7 @@ TEST(NoticePlacement, TheNoticeWindowKeepsOffTheCardsObjects)
     owner.show();
     const QRect view(owner.geometry().adjusted(150, 50, -20, -20));
     const QRect objects(view.center() - QPoint(150, 100), QSize(300, 200));
-    DlgTempMessage::SetWorkFinder([&] { return DlgTempMessage::WorkOnScreen{view, objects}; });
+    DlgTempMessage::setWorkFinder([&] { return DlgTempMessage::WorkOnScreen{view, objects}; });
     DlgTempMessage *first = DlgTempMessage::Present(QStringLiteral("Finished showing information."), 99999, &owner);
     ASSERT_TRUE(first);
     const QRect placed = first->frameGeometry();
@@ -95,8 +95,8 @@ TEST(NoticePlacement, TheNoticeWindowKeepsOffTheCardsObjects)
     EXPECT_TRUE(firstGone.isNull());
     EXPECT_EQ(DlgTempMessage::Current(), second);
     EXPECT_FALSE(second->frameGeometry().intersects(objects));
-    DlgTempMessage::CloseCurrent();
-    DlgTempMessage::SetWorkFinder(nullptr);
+    DlgTempMessage::closeCurrent();
+    DlgTempMessage::setWorkFinder(nullptr);
 }
 
 } // namespace

@@ -57,7 +57,7 @@ std::vector<Writer> writers()
     return {
         {"settings", [](F &f) { return f.home + QStringLiteral("mcf.ini"); },
          [](F &f, const QString &) { f.pc.SaveInstanceData(); }},
-        {"latest layout", [](F &f) { return f.layouts.LatestLayoutPath(); },
+        {"latest layout", [](F &f) { return f.layouts.latestLayoutPath(); },
          [](F &f, const QString &) { f.layouts.SaveLatestLayout(f.commands); }},
         {"layout", [](F &f) { return f.home + QStringLiteral("work.qlx"); },
          [](F &f, const QString &path) {
@@ -68,7 +68,7 @@ std::vector<Writer> writers()
         {"transit stream", [](F &f) { return f.home + QStringLiteral("DSLLatest.dsl"); },
          [](F &f, const QString &) { LayoutFile(f.pc, QString()).Capture(f.dock, f.windows, nullptr); }},
         {"layout library list", [](F &f) { return f.home + QStringLiteral("NewLLFiles.ini"); },
-         [](F &f, const QString &) { f.layouts.AppendLibraryEntry(f.home + QStringLiteral("work.qlx")); }},
+         [](F &f, const QString &) { f.layouts.appendLibraryEntry(f.home + QStringLiteral("work.qlx")); }},
         {"tray records", [](F &f) { return f.home + QStringLiteral("ToTray.xml"); },
          [](F &f, const QString &) { f.pc.Notifier().AppendToTrayFile(QStringLiteral("t"), QStringLiteral("m"), 1, 3); }},
         {"palette", [](F &f) { return f.home + QStringLiteral("ColorPallete.ocx"); },
@@ -81,8 +81,8 @@ std::vector<Writer> writers()
          [](F &f) {
              Card &card = *testchapters::findCard(f.open(QStringLiteral("Cached"), {QStringLiteral("A")}),
                                                   QStringLiteral("A"));
-             card.SetLastSavedFullPictureFilename(card.GetCompUID());
-             return CardDrawingCache::PathFor(card);
+             card.setLastSavedFullPictureFilename(card.GetCompUID());
+             return CardDrawingCache::pathFor(card);
          },
          [](F &f, const QString &) {
              platform::CMetaDraw canvas;

@@ -215,9 +215,9 @@ TEST_F(ControllerFixture, RequestsCanBeRunAtOnceWhileTheMainWindowListens)
     ProgramController pc(folder);
     pc.ProcessRequestsNow(); // no dispatcher yet: nothing happens
     QStringList ran;
-    pc.SetRequestProcessor([&] {
+    pc.setRequestProcessor([&] {
         for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
-            ran << RequestTypeOf(r);
+            ran << requestTypeOf(r);
     });
     pc.SendRequest(Request(u"FileSave"));
     pc.ProcessRequestsNow();
@@ -233,10 +233,10 @@ TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
     QStringList ran;
     int depth = 0, deepest = 0;
     bool nest = true;
-    pc.SetRequestProcessor([&] {
+    pc.setRequestProcessor([&] {
         deepest = std::max(deepest, ++depth);
         for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest()) {
-            ran << RequestTypeOf(r);
+            ran << requestTypeOf(r);
             if (std::exchange(nest, false)) {
                 pc.SendRequest(Request(u"FinishTestModeChanges"));
                 pc.ProcessRequestsNow();
@@ -249,7 +249,7 @@ TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
     pc.ProcessRequestsNow();
     EXPECT_EQ(ran, (QStringList{"ActivateCard", "back", "FinishTestModeChanges"}));
     EXPECT_EQ(deepest, 1);
-    EXPECT_FALSE(pc.IsDispatching());
+    EXPECT_FALSE(pc.isDispatching());
 
     // The main timer's own run counts as running too.
     ran.clear();
@@ -261,8 +261,8 @@ TEST_F(ControllerFixture, TheDispatcherNeverRunsInsideItself)
     }
     // From inside an event handler, or from the card rules: one run, after
     // the handler returned.
-    pc.ProcessRequestsSoon();
-    ProgramModelServices(pc).ProcessRequestsSoon();
+    pc.processRequestsSoon();
+    ProgramModelServices(pc).processRequestsSoon();
     EXPECT_TRUE(ran.isEmpty());
     QCoreApplication::processEvents();
     EXPECT_EQ(ran, QStringList{QStringLiteral("FileSave")});
@@ -296,30 +296,30 @@ TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
     const ModelServices previous = ModelServices::Installed();
     {
         ProgramController pc(folder);
-        pc.InstallModelServices();
+        pc.installModelServices();
         ASSERT_TRUE(pc.LoadInstanceData());
         const ModelServices &installed = ModelServices::Installed();
         ASSERT_NE(installed.uids, nullptr);
 
-        const CompUID fromModel = NewModelUID();
+        const CompUID fromModel = newModelUID();
         const CompUID fromController = pc.NewUID();
         EXPECT_EQ(fromController.uid2, fromModel.uid2 + 1000); // one counter
 
         pc.Settings().intervals[3] = 777;
-        EXPECT_EQ(ModelServices::Intervals().IntervalMinutes(3), 777);
+        EXPECT_EQ(ModelServices::Intervals().intervalMinutes(3), 777);
 
         pc.Data().AssocWidth = 3.0f;
         pc.Data().TextNewIdeaTextFontFace = QStringLiteral("Liberation Serif");
-        EXPECT_EQ(CurrentModelSettings().AssocWidth, 3);
-        EXPECT_EQ(CurrentModelSettings().IdeaBGFillColor, 15794160u);
-        EXPECT_EQ(CurrentModelSettings().TextNewIdeaTextFontFace, QStringLiteral("Liberation Serif"));
-        ModelServices::Settings().SetIdeaShape(2);
+        EXPECT_EQ(currentModelSettings().AssocWidth, 3);
+        EXPECT_EQ(currentModelSettings().IdeaBGFillColor, 15794160u);
+        EXPECT_EQ(currentModelSettings().TextNewIdeaTextFontFace, QStringLiteral("Liberation Serif"));
+        ModelServices::Settings().setIdeaShape(2);
         EXPECT_EQ(pc.Data().IdeaShape, 2);
-        EXPECT_EQ(installed.templateIdeas->TemplateIdeaCanvas(), nullptr);
+        EXPECT_EQ(installed.templateIdeas->templateIdeaCanvas(), nullptr);
 
         Chapter chapter;
         auto orphan = chapter.NewCard();
-        orphan->SetParentUID(CompUID{1, 1});
+        orphan->setParentUID(CompUID{1, 1});
         chapter.InsertCard(orphan, nullptr, 2);
         EXPECT_TRUE(ModelServices::Repair().RepairChapter(chapter));
         EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Chapter repaired ! ('')")});
@@ -335,7 +335,7 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
     const CardServices previous = CardServices::Installed();
     {
         ProgramController pc(folder);
-        pc.InstallModelServices();
+        pc.installModelServices();
         ASSERT_TRUE(pc.LoadInstanceData());
         ASSERT_NE(CardServices::Installed().dueOffer, nullptr);
 
@@ -343,17 +343,17 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
         program.SendRequest(QStringLiteral("<RequestType>FileSave</RequestType>"));
         EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>FileSave</RequestType>"));
 
-        pc.flags().SetTestTime(4000000000u);
+        pc.flags().setTestTime(4000000000u);
         EXPECT_EQ(program.TestTime(), 4000000000u);
-        program.SetForcedTesting(true);
+        program.setForcedTesting(true);
         EXPECT_TRUE(pc.flags().ForcedTesting());
         EXPECT_EQ(program.Mode(), pc.GetMode());
 
-        program.SetReviewBeforeOpeningDueCard(false);
+        program.setReviewBeforeOpeningDueCard(false);
         EXPECT_FALSE(pc.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
-        EXPECT_FALSE(CurrentModelSettings().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
+        EXPECT_FALSE(currentModelSettings().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
         pc.Data().PercentagePullForward = 40;
-        EXPECT_EQ(CurrentModelSettings().PercentagePullForward, 40);
+        EXPECT_EQ(currentModelSettings().PercentagePullForward, 40);
 
         const std::uint32_t ideas = pc.Settings().stats.ideasToday;
         CardServices::Statistics().CountIdeaCreated();
@@ -389,7 +389,7 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
     }
     {
         ProgramController pc(folder);
-        pc.InstallModelServices();
+        pc.installModelServices();
         ASSERT_TRUE(pc.LoadInstanceData());
         EXPECT_EQ(ui->boxTexts(),
                   QStringList{ProgramController::kSettingsCorrected.arg(
@@ -397,7 +397,7 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
                                                    "TimeBreakIntervalsInMins, PercentagePullForward, "
                                                    "TextNewIdeaTextSize, IdeaEdgeWidth, AssocWidth, Intervals0"))});
 
-        const ModelSettings model = CurrentModelSettings();
+        const ModelSettings model = currentModelSettings();
         EXPECT_EQ(model.TextNewIdeaTextSize, 1638);
         EXPECT_EQ(model.IdeaEdgeWidth, 100);
         EXPECT_EQ(model.AssocWidth, 2);
@@ -409,12 +409,12 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
         const QString words = QStringLiteral("first idea");
         ASSERT_NE(card->AddIdea(canvas, QPoint(40, 40), &words, false), nullptr);
         const Assoc assoc; // a new association is due one (corrected) interval from now
-        EXPECT_EQ(assoc.GetNextTest(), NowSeconds() + 60);
+        EXPECT_EQ(assoc.getNextTest(), NowSeconds() + 60);
         platform::CIdeaRichEdit edit;
         edit.setPlainText(words);
         edit.ApplyFontToAll(model.TextNewIdeaTextFontFace, model.TextNewIdeaTextSize, 0);
         EXPECT_EQ(edit.GetFontSize(), 1638);
-        EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(pc.Settings().stats.inactivityLimit), 2880000);
+        EXPECT_EQ(DlgRevisionAndTesting::inactivityPeriodMs(pc.Settings().stats.inactivityLimit), 2880000);
         pc.Shutdown();
     }
     // The corrected values were saved: no second box.

@@ -201,7 +201,7 @@ TEST(ProgramFolderFiles, EveryShippedFileIsUsable)
             EXPECT_TRUE(bytesOf(path).startsWith(";")); // the tips file's own header comment
         }
     }
-    for (const char *type : EmbeddedFileIconTypes())
+    for (const char *type : embeddedFileIconTypes())
         EXPECT_NE(entry(QStringLiteral("ce%1.bmp").arg(QLatin1String(type))), nullptr) << type;
 
     const QString palette = shipped(entry(QStringLiteral("ColorPallete.ocx"))->resource);
@@ -227,7 +227,7 @@ TEST(ProgramFolderFiles, EveryShippedFileIsUsable)
 TEST(ProgramFolderFiles, StartCopiesWhatIsMissingAndKeepsTheLearnersOwn)
 {
     const QString empty = freshProgramFolder("empty-program-folder");
-    EXPECT_EQ(CopyMissingProgramFiles(empty), QStringList());
+    EXPECT_EQ(copyMissingProgramFiles(empty), QStringList());
     for (const ProgramFolderFile &file : ProgramFolderFiles())
         EXPECT_EQ(bytesOf(empty + file.name), bytesOf(shipped(file.resource))) << file.name.toStdString();
 
@@ -237,11 +237,11 @@ TEST(ProgramFolderFiles, StartCopiesWhatIsMissingAndKeepsTheLearnersOwn)
         ASSERT_TRUE(mine.open(QIODevice::WriteOnly));
         mine.write("the learner's own " + file.name.toUtf8());
     }
-    EXPECT_EQ(CopyMissingProgramFiles(own), QStringList());
+    EXPECT_EQ(copyMissingProgramFiles(own), QStringList());
     for (const ProgramFolderFile &file : ProgramFolderFiles())
         EXPECT_EQ(bytesOf(own + file.name), "the learner's own " + file.name.toUtf8()) << file.name.toStdString();
     // A second start changes nothing either.
-    EXPECT_EQ(CopyMissingProgramFiles(empty), QStringList());
+    EXPECT_EQ(copyMissingProgramFiles(empty), QStringList());
 }
 
 // What stands at a file's name other than a file: a link to a file elsewhere
@@ -284,14 +284,14 @@ TEST(ProgramFolderFiles, ANewIdeaFindsItsPromptPicture)
 {
     const QString folder = platform::AppPaths::programFolder();
     QFile::remove(folder + QStringLiteral("DefaultNewDataPrompt.bmp"));
-    ASSERT_EQ(CopyMissingProgramFiles(folder), QStringList());
+    ASSERT_EQ(copyMissingProgramFiles(folder), QStringList());
     testenv::CardWorld world;
     platform::CMetaDraw &canvas = world.canvas;
     Idea *idea = world.card.AddIdea(canvas, QPoint(8000, 8000), nullptr, false);
     ASSERT_NE(idea, nullptr);
     EXPECT_EQ(world.ui->boxTexts(), QStringList());
     int l = 0, t = 0, r = 0, b = 0;
-    canvas.SetCurrentHandle(idea->CanvasHandle(2));
+    canvas.SetCurrentHandle(idea->canvasHandle(2));
     ASSERT_TRUE(canvas.GetObjectBounds(l, t, r, b));
     EXPECT_EQ(QSize(r - l, b - t), QSize(220, 20));
 }

@@ -140,10 +140,10 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
     };
     for (const WindowCase &c : cases) {
         windows.calls.clear();
-        pc.flags().ForgetComboChange();
+        pc.flags().forgetComboChange();
         run(QString::fromUtf8(c.request));
         EXPECT_EQ(windows.calls, c.calls) << c.request;
-        EXPECT_EQ(ElapsedMs(pc.flags().ComboChangeTime()) == 0, !c.calls.isEmpty()) << c.request;
+        EXPECT_EQ(ElapsedMs(pc.flags().comboChangeTime()) == 0, !c.calls.isEmpty()) << c.request;
     }
 }
 
@@ -252,8 +252,8 @@ TEST_F(DispatcherFixture, DeleteCardRemovesTheCardsDrawingCache)
 {
     addChapter({"first", "second"});
     Card *card = chapter->CardAt(1);
-    card->SetLastSavedFullPictureFilename(QStringLiteral("mdf7") + card->GetCompUID());
-    const QString cache = CardDrawingCache::PathFor(*card);
+    card->setLastSavedFullPictureFilename(QStringLiteral("mdf7") + card->GetCompUID());
+    const QString cache = CardDrawingCache::pathFor(*card);
     ASSERT_FALSE(cache.isEmpty());
     QFile file(cache);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
@@ -440,12 +440,12 @@ TEST_F(DispatcherFixture, AMisspelledTypeOrAMissingFieldIsRefusedAndLogged)
         LogCapture log;
         run(QString::fromUtf8(c.request).replace(QStringLiteral("%1"), uidOf(1)));
         EXPECT_EQ(log.lines(), QStringList{QString::fromUtf8(c.logged)}) << c.name;
-        EXPECT_EQ(dispatcher.RefusedCount(), ++refused) << c.name;
+        EXPECT_EQ(dispatcher.refusedCount(), ++refused) << c.name;
         EXPECT_TRUE(windows.calls.isEmpty()) << c.name << windows.calls.join('|').toStdString();
         EXPECT_TRUE(ui->noticeTexts().isEmpty()) << c.name;
         EXPECT_EQ(chapter->CardCount(), 2) << c.name;
     }
-    EXPECT_EQ(dispatcher.LastRefusal().field, QStringLiteral("Left"));
+    EXPECT_EQ(dispatcher.lastRefusal().field, QStringLiteral("Left"));
     // The requests after a refused one still run.
     pc.SendRequest(QStringLiteral("<RequestType>Zom</RequestType>"));
     pc.SendRequest(toRequest(requests::DoIdleProcessing{}));

@@ -50,13 +50,13 @@ TEST(RequestQueue, FieldTextsSurviveTheQueueWhole)
     queue.Send(Request(u"Zoom").Int(QStringLiteral("Z"), -100).Real(QStringLiteral("W"), 1.5));
     const QStringList popped = drain(queue);
     ASSERT_EQ(popped.size(), 2);
-    EXPECT_EQ(RequestTypeOf(popped[0]), QStringLiteral("UpdateCardTitle"));
-    EXPECT_EQ(RequestField(popped[0], QStringLiteral("Title")), hostile);
-    EXPECT_EQ(RequestField(popped[0], QStringLiteral("CompUIDOfCard")), QStringLiteral("17000000001000"));
+    EXPECT_EQ(requestTypeOf(popped[0]), QStringLiteral("UpdateCardTitle"));
+    EXPECT_EQ(requestField(popped[0], QStringLiteral("Title")), hostile);
+    EXPECT_EQ(requestField(popped[0], QStringLiteral("CompUIDOfCard")), QStringLiteral("17000000001000"));
     EXPECT_EQ(popped[1], QStringLiteral("<RequestType>Zoom</RequestType><Z>-100</Z><W>1.500000</W>"));
-    EXPECT_EQ(RequestInt(popped[1], QStringLiteral("Z")), -100);
-    EXPECT_DOUBLE_EQ(RequestReal(popped[1], QStringLiteral("W")), 1.5);
-    EXPECT_EQ(RequestField(popped[1], QStringLiteral("Missing")), QString());
+    EXPECT_EQ(requestInt(popped[1], QStringLiteral("Z")), -100);
+    EXPECT_DOUBLE_EQ(requestReal(popped[1], QStringLiteral("W")), 1.5);
+    EXPECT_EQ(requestField(popped[1], QStringLiteral("Missing")), QString());
 }
 
 // Many small requests queued at once (a long drag, a big reorder) must drain
@@ -70,7 +70,7 @@ TEST(RequestQueue, DrainsManyRequestsInOrder)
     int expected = 0;
     while (!queue.IsEmpty()) {
         const QString r = queue.Pop();
-        ASSERT_EQ(RequestInt(r, QStringLiteral("I")), expected);
+        ASSERT_EQ(requestInt(r, QStringLiteral("I")), expected);
         ++expected;
     }
     EXPECT_EQ(expected, kCount);

@@ -43,7 +43,7 @@ struct ScheduleFixture : ModelFixture
         for (const Item &item : made.items) {
             auto assoc = std::make_unique<Assoc>();
             assoc->AssignNewUID(false);
-            assoc->SetNextTest(item.t);
+            assoc->setNextTest(item.t);
             assoc->SetWeight(item.weight);
             assoc->SetDeleted(item.deleted);
             items.push_back(assoc.get());
@@ -64,7 +64,7 @@ struct ScheduleFixture : ModelFixture
     int chosen() const
     {
         for (std::size_t i = 0; i < items.size(); ++i)
-            if (items[i] == pc.schedule().NextDue().assoc)
+            if (items[i] == pc.schedule().nextDue().assoc)
                 return int(i);
         return -1;
     }
@@ -105,11 +105,11 @@ TEST_F(ScheduleFixture, FindNextDueItemPrefersWeightThenTimeThenWalkOrder)
         EXPECT_EQ(chosen(), c.expected) << c.what;
         EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>ReviewDueForTestingColors</RequestType>")) << c.what;
         if (c.expected >= 0) {
-            EXPECT_NE(pc.schedule().NextDue().card, nullptr) << c.what;
-            EXPECT_EQ(pc.chapters().FindChapterOfCard(pc.schedule().NextDue().card), pc.schedule().NextDue().chapter) << c.what;
+            EXPECT_NE(pc.schedule().nextDue().card, nullptr) << c.what;
+            EXPECT_EQ(pc.chapters().FindChapterOfCard(pc.schedule().nextDue().card), pc.schedule().nextDue().chapter) << c.what;
             EXPECT_EQ(pc.schedule().NextDueColour(), c.overdue ? platform::rgb(255, 220, 220) : platform::rgb(200, 255, 200));
         } else {
-            EXPECT_EQ(pc.schedule().NextDue().card, nullptr) << c.what;
+            EXPECT_EQ(pc.schedule().nextDue().card, nullptr) << c.what;
             EXPECT_EQ(pc.schedule().NextDueColour(), 0u) << c.what;
         }
     }
@@ -120,7 +120,7 @@ TEST_F(ScheduleFixture, CountsListsAndRangeAgreeWithTheChoice)
     addChapter({{{{0}, {kNow - 10, 40}, {kNow + 10}}}, {{{kNow - 20, 41}, {0, 40, true}}, false}});
     addChapter({{{{kNow, 40}, {0}}}, {{{kNow - 99}}, true}});
     EXPECT_TRUE(pc.schedule().FindNextDueItem());
-    EXPECT_EQ(pc.schedule().NextDue().assoc->GetWeight(), 41);
+    EXPECT_EQ(pc.schedule().nextDue().assoc->getWeight(), 41);
 
     EXPECT_EQ(pc.schedule().CountDueItems(kNow), 3);    // kNow-10, kNow-20, kNow
     EXPECT_EQ(pc.schedule().CountDueItems(kNow - 1), 2); // the overdue ones
@@ -136,7 +136,7 @@ TEST_F(ScheduleFixture, CountsListsAndRangeAgreeWithTheChoice)
     QList<Assoc *> future;
     pc.schedule().CollectDueItemsInRange(kNow + 1, RevisionSchedule::kNever, future);
     ASSERT_EQ(future.size(), 1);
-    EXPECT_EQ(future[0]->GetNextTest(), kNow + 10);
+    EXPECT_EQ(future[0]->getNextTest(), kNow + 10);
 
     std::uint32_t earliest = 0, latest = 0;
     EXPECT_TRUE(pc.schedule().GetTestTimeRange(&earliest, &latest));
@@ -206,9 +206,9 @@ TEST_F(ScheduleFixture, LookupsFindChaptersCardsAndObjects)
 
     // The choice forgets a chapter that is closed.
     pc.schedule().FindNextDueItem();
-    ASSERT_NE(pc.schedule().NextDue().chapter, nullptr);
-    auto taken = pc.chapters().TakeChapter(pc.schedule().NextDue().chapter);
+    ASSERT_NE(pc.schedule().nextDue().chapter, nullptr);
+    auto taken = pc.chapters().takeChapter(pc.schedule().nextDue().chapter);
     EXPECT_NE(taken, nullptr);
-    EXPECT_EQ(pc.schedule().NextDue().assoc, nullptr);
+    EXPECT_EQ(pc.schedule().nextDue().assoc, nullptr);
     EXPECT_EQ(pc.chapters().FindChapterOfCard(taken->CardAt(0)), nullptr);
 }

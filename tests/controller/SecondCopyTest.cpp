@@ -36,7 +36,7 @@ using Copy = realprogram::Run;
 
 bool chapterOpen(const QString &chapter)
 {
-    return isLocked(platform::FileLock::lockFileFor(ChapterLock::CanonicalOf(chapter)));
+    return isLocked(platform::FileLock::lockFileFor(ChapterLock::canonicalOf(chapter)));
 }
 
 // Every file of the program folder with its bytes.

@@ -408,7 +408,7 @@ TEST(SettingsFile, AbsurdValuesAreCorrectedAndNamed)
         SettingsFile::Read(text, s, &corrected);
         EXPECT_TRUE(c.holds(s)) << c.key << " = " << c.value;
         EXPECT_EQ(corrected, QStringList{key}) << c.key << " = " << c.value;
-        EXPECT_TRUE(SettingsFile::OutOfRange(s).isEmpty()) << c.key;
+        EXPECT_TRUE(SettingsFile::outOfRange(s).isEmpty()) << c.key;
 
         ProgramSettings again;
         QStringList none;
@@ -421,7 +421,7 @@ TEST(SettingsFile, AbsurdValuesAreCorrectedAndNamed)
     ProgramSettings odd;
     odd.data.TextNewIdeaTextSize = 1 << 30;
     odd.intervals[4] = -8;
-    EXPECT_EQ(SettingsFile::OutOfRange(odd), (QStringList{QStringLiteral("TextNewIdeaTextSize"),
+    EXPECT_EQ(SettingsFile::outOfRange(odd), (QStringList{QStringLiteral("TextNewIdeaTextSize"),
                                                           QStringLiteral("Intervals4")}));
-    EXPECT_TRUE(SettingsFile::OutOfRange(readBack(SettingsFile::Write(odd))).isEmpty());
+    EXPECT_TRUE(SettingsFile::outOfRange(readBack(SettingsFile::Write(odd))).isEmpty());
 }

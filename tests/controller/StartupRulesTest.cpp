@@ -37,7 +37,7 @@ TEST(CommandLine, TableOfTails)
         {"/home/me/work.qlx", CommandAction::Run, kStartNone, "/home/me/work.qlx"},
     };
     for (const auto &c : cases) {
-        const CommandLine got = ReadCommandTail(c.tail, kFolder);
+        const CommandLine got = readCommandTail(c.tail, kFolder);
         EXPECT_EQ(got.action, c.action) << c.tail.toStdString();
         EXPECT_EQ(got.startMode, c.startMode) << c.tail.toStdString();
         EXPECT_EQ(got.tail, c.newTail) << c.tail.toStdString();
@@ -66,7 +66,7 @@ TEST(FirstLayout, BySettingCrashCheckAndTail)
         {kLayoutBlank, false, kFolder + "latestlayout.qlx", kLayoutLatest}, // what -C:Test leaves
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ChooseFirstLayout(c.option, c.blankStart, c.tail), c.expected)
+        EXPECT_EQ(chooseFirstLayout(c.option, c.blankStart, c.tail), c.expected)
             << c.option << " " << c.blankStart << " " << c.tail.toStdString();
 }
 
@@ -85,39 +85,39 @@ TEST(CrashCheck, LastCompleteRecordGivesTheTime)
     const QString one = "<time>u1700000000</time><Exception>39</Exception>\r\n";
     const QString two = "<time>u1700000299</time><Exception>611</Exception>\r\n";
     const QByteArray log = utf16Bytes(one + two);
-    EXPECT_EQ(LastLoggedErrorTime(log, 0), 1700000299u);
+    EXPECT_EQ(lastLoggedErrorTime(log, 0), 1700000299u);
     // A torn write: half a unit, or a record cut inside its time.
-    EXPECT_EQ(LastLoggedErrorTime(log + "\x3c", 0), 1700000299u);
-    EXPECT_EQ(LastLoggedErrorTime(log + utf16Bytes("<time>u17000"), 0), 1700000299u);
+    EXPECT_EQ(lastLoggedErrorTime(log + "\x3c", 0), 1700000299u);
+    EXPECT_EQ(lastLoggedErrorTime(log + utf16Bytes("<time>u17000"), 0), 1700000299u);
     // Units count from the file's start: a tail read from an odd offset
     // drops its first byte, the second half of a unit.
     const QByteArray odd = QByteArray("x") + log;
-    EXPECT_EQ(LastLoggedErrorTime(odd, 1), 1700000299u);
-    EXPECT_EQ(LastLoggedErrorTime(QByteArrayView(odd).sliced(1), 2), 1700000299u);
-    EXPECT_EQ(LastLoggedErrorTime(QByteArrayView(odd).sliced(1), 1), std::nullopt); // misaligned: no time
-    EXPECT_EQ(LastLoggedErrorTime({}, 0), std::nullopt);
-    EXPECT_EQ(LastLoggedErrorTime(utf16Bytes("<time>u99999999999</time>"), 0), std::nullopt);
+    EXPECT_EQ(lastLoggedErrorTime(odd, 1), 1700000299u);
+    EXPECT_EQ(lastLoggedErrorTime(QByteArrayView(odd).sliced(1), 2), 1700000299u);
+    EXPECT_EQ(lastLoggedErrorTime(QByteArrayView(odd).sliced(1), 1), std::nullopt); // misaligned: no time
+    EXPECT_EQ(lastLoggedErrorTime({}, 0), std::nullopt);
+    EXPECT_EQ(lastLoggedErrorTime(utf16Bytes("<time>u99999999999</time>"), 0), std::nullopt);
 }
 
 TEST(CrashCheck, RecentMeansUnderFiveMinutesBefore)
 {
     const std::uint32_t now = 1700000300;
-    EXPECT_TRUE(IsRecentError(now, now - 299));
-    EXPECT_FALSE(IsRecentError(now, now - 300));
-    EXPECT_TRUE(IsRecentError(now, now));
-    EXPECT_FALSE(IsRecentError(now, now + 10));
+    EXPECT_TRUE(isRecentError(now, now - 299));
+    EXPECT_FALSE(isRecentError(now, now - 300));
+    EXPECT_TRUE(isRecentError(now, now));
+    EXPECT_FALSE(isRecentError(now, now + 10));
 }
 
 TEST(Titles, OneTitlePerMode)
 {
-    EXPECT_EQ(TitleForMode(1), "Quillarbor - Navigation Mode");
-    EXPECT_EQ(TitleForMode(2), "Quillarbor - Testing Mode");
-    EXPECT_EQ(TitleForMode(3), "Quillarbor - Edit Text Mode");
-    EXPECT_EQ(TitleForMode(4), "Quillarbor - Idea Enhancement Mode");
-    EXPECT_EQ(TitleForMode(5), "Quillarbor - Wormhole View Mode");
-    EXPECT_EQ(TitleForMode(6), "Quillarbor - Define Hyperlink Wormhole Mode");
-    EXPECT_EQ(TitleForMode(0), std::nullopt);
-    EXPECT_EQ(TitleForMode(20), std::nullopt);
+    EXPECT_EQ(titleForMode(1), "Quillarbor - Navigation Mode");
+    EXPECT_EQ(titleForMode(2), "Quillarbor - Testing Mode");
+    EXPECT_EQ(titleForMode(3), "Quillarbor - Edit Text Mode");
+    EXPECT_EQ(titleForMode(4), "Quillarbor - Idea Enhancement Mode");
+    EXPECT_EQ(titleForMode(5), "Quillarbor - Wormhole View Mode");
+    EXPECT_EQ(titleForMode(6), "Quillarbor - Define Hyperlink Wormhole Mode");
+    EXPECT_EQ(titleForMode(0), std::nullopt);
+    EXPECT_EQ(titleForMode(20), std::nullopt);
 }
 
 TEST(FitRect, ClampsTheSavedRectangleToTheDesktop)
@@ -146,9 +146,9 @@ TEST(FitRect, ClampsTheSavedRectangleToTheDesktop)
 // about the webpage only while it can be reached.
 TEST(ScreenCheck, NamesTheResolutionAndAsksOnlyWhenThePageIsReachable)
 {
-    EXPECT_FALSE(startup::ScreenCheckText(96, true));
-    EXPECT_FALSE(startup::ScreenCheckText(96, false));
-    const auto asked = startup::ScreenCheckText(120, true);
+    EXPECT_FALSE(startup::screenCheckText(96, true));
+    EXPECT_FALSE(startup::screenCheckText(96, false));
+    const auto asked = startup::screenCheckText(120, true);
     ASSERT_TRUE(asked);
     EXPECT_EQ(*asked,
               QStringLiteral("Your screen is set to 120DPI, which is not the typical screen DPI setting. \r\nQuillarbor, "
@@ -156,7 +156,7 @@ TEST(ScreenCheck, NamesTheResolutionAndAsksOnlyWhenThePageIsReachable)
                              "alter the screen settings back to the normal 96DPI setting of most computers.\r\n\r\nFor a "
                              "full discussion of this topic, please visit our webpage on the topic.\t\r\n\r\nWould you "
                              "like to jump to the webpage discussing this problem?"));
-    const auto told = startup::ScreenCheckText(144, false);
+    const auto told = startup::screenCheckText(144, false);
     ASSERT_TRUE(told);
     EXPECT_TRUE(told->startsWith(u"Your screen is set to 144DPI,"));
     EXPECT_FALSE(told->contains(u"webpage"));

@@ -128,7 +128,7 @@ TEST_F(StudyFixture, AClockSetBackNeverAddsTime)
     tick(kStart - 5000);
     EXPECT_EQ(settings.stats.studyToday, 100u);
     EXPECT_EQ(settings.stats.studyReset, 100u);
-    EXPECT_FALSE(timer.InBreak());
+    EXPECT_FALSE(timer.inBreak());
     tick(kStart - 4990);
     EXPECT_EQ(settings.stats.studyToday, 110u);
     EXPECT_TRUE(notices().isEmpty());
@@ -139,10 +139,10 @@ TEST_F(StudyFixture, ABreakStartsAfterTheInactivityLimitAndIsNotCounted)
     timer.ScheduleNextBreak();
     timer.NoteActivity(kStart);
     EXPECT_EQ(timer.CheckInactivity(kStart + 300), 300u); // exactly the limit: no break
-    EXPECT_FALSE(timer.InBreak());
+    EXPECT_FALSE(timer.inBreak());
     EXPECT_EQ(timer.CheckInactivity(kStart + 301), 301u);
-    EXPECT_TRUE(timer.InBreak());
-    EXPECT_EQ(notices(), QStringList{StudyTimer::BreakStartedText()});
+    EXPECT_TRUE(timer.inBreak());
+    EXPECT_EQ(notices(), QStringList{StudyTimer::breakStartedText()});
     EXPECT_EQ(ui->entries().last().ms, 9999999);
     EXPECT_EQ(settings.stats.studyToday, 301u); // idle time up to the break counts
     EXPECT_EQ(timer.GetBreakSeconds(kStart + 400), 99u);
@@ -150,7 +150,7 @@ TEST_F(StudyFixture, ABreakStartsAfterTheInactivityLimitAndIsNotCounted)
 
     tick(kStart + 900);
     timer.NoteActivity(kStart + 1000);
-    EXPECT_FALSE(timer.InBreak());
+    EXPECT_FALSE(timer.inBreak());
     EXPECT_EQ(notices().last(), QStringLiteral("Break Finished"));
     EXPECT_EQ(ui->entries().last().ms, 2000);
     tick(kStart + 1010);
@@ -169,22 +169,22 @@ TEST_F(StudyFixture, RemindsOfABreakAfterEachBlockOfStudy)
     EXPECT_TRUE(notices().isEmpty()); // 1800 s is not past the mark
     timer.NoteActivity(kStart + 1801);
     tick(kStart + 1801);
-    ASSERT_EQ(notices(), QStringList{StudyTimer::BreakDueText()});
+    ASSERT_EQ(notices(), QStringList{StudyTimer::breakDueText()});
     EXPECT_EQ(ui->entries().last().ms, 99999);
     EXPECT_EQ(requests.Pop(), QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>FileStudyTips</Cmd>"));
     // The next one comes 30 minutes and 5 more later.
-    EXPECT_EQ(timer.NextBreak(), 1801u + 2100u);
-    EXPECT_EQ(StudyTimer::BreakDueText(),
+    EXPECT_EQ(timer.nextBreak(), 1801u + 2100u);
+    EXPECT_EQ(StudyTimer::breakDueText(),
               QStringLiteral("\n\n\t\tYou have completed another block of study time...\n\n\t\tTime for a break - well "
                              "done !!  (5 mins per 30 is optimal)\t\t\n\n"));
-    EXPECT_EQ(StudyTimer::BreakStartedText(),
+    EXPECT_EQ(StudyTimer::breakStartedText(),
               QStringLiteral("\r\n\r\n\t\tBreak from study being recorded\t\t\r\n\r\n"));
 
     // Minutes times 60 in 64 bits: a huge interval puts the mark at the end
     // of the study clock instead of wrapping it to a break at once.
     settings.data.TimeBreakIntervalsInMins = 0xFFFFFFFFu;
     timer.ScheduleNextBreak();
-    EXPECT_EQ(timer.NextBreak(), 0xFFFFFFFFu);
+    EXPECT_EQ(timer.nextBreak(), 0xFFFFFFFFu);
 }
 
 TEST_F(StudyFixture, ANewDayRestartsTheDayCounters)

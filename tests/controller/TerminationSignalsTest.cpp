@@ -17,7 +17,7 @@ TEST(TerminationSignals, ASignalDuringABoxClosesItSoItsLoopReturns)
     int calls = 0;
     TerminationSignals signals([&] {
         ++calls;
-        TerminationSignals::CloseModalDialogs();
+        TerminationSignals::closeModalDialogs();
     });
     const struct
     {
@@ -46,7 +46,7 @@ TEST(TerminationSignals, ASignalDuringABoxClosesItSoItsLoopReturns)
         cap.setSingleShot(true);
         QObject::connect(&cap, &QTimer::timeout, [&] {
             timedOut = true;
-            TerminationSignals::CloseModalDialogs();
+            TerminationSignals::closeModalDialogs();
         });
         cap.start(30000);
         c.show();

@@ -152,7 +152,7 @@ void drawCard(Card &card, const TourCard &tour, const CardLook &look, const Chap
     Idea &last = *ideas.last();
     if (tour.extra == TourCard::Enhancer) {
         int l = 0, t = 0, r = 0, b = 0;
-        canvas.SetCurrentHandle(last.CanvasHandle(1));
+        canvas.SetCurrentHandle(last.canvasHandle(1));
         canvas.GetObjectBounds(l, t, r, b);
         const int handle = canvas.AddObject(kTypeEllipse, l - 30, t - 18, r + 30, b + 18);
         canvas.SetFillStyle(kFillHollow);
@@ -164,19 +164,19 @@ void drawCard(Card &card, const TourCard &tour, const CardLook &look, const Chap
         ASSERT_NE(target, nullptr) << tour.leadsTo;
         auto *link = static_cast<Hyperlink *>(card.AddHyperlink(canvas, last));
         ASSERT_NE(link, nullptr);
-        link->SetCardUID(target->GetUID());
-        link->SetChapterUID(chapter.GetUID());
-        link->SetChapterFileORWebpageName(kChapterFile);
+        link->setCardUID(target->GetUID());
+        link->setChapterUID(chapter.GetUID());
+        link->setChapterFileORWebpageName(kChapterFile);
         // The target card shows from the top left of its question.
         link->SetPoint(8030, 8030);
-        link->SetWormHoleExitType(2);
+        link->setWormHoleExitType(2);
     }
     card.SetIdeaPictureType(canvas);
     QByteArray bytes;
     canvas.SetCurrentHandle(kWholeDrawing);
     ASSERT_TRUE(canvas.SaveObjects(bytes, kSaveAll, 10));
-    card.SetPictureBytes(bytes);
-    card.SetPlainTextFirstIdea(tour.ideas.first());
+    card.setPictureBytes(bytes);
+    card.setPlainTextFirstIdea(tour.ideas.first());
 }
 
 struct TutorialContent : WorkspaceFixture
@@ -199,7 +199,7 @@ TEST_F(TutorialContent, DISABLED_WriteTheShippedFiles)
         auto card = chapter.NewCard();
         card->SetTitle(QString::fromUtf8(tour.title));
         if (tour.parent)
-            card->SetParentUID(testchapters::findCard(chapter, QString::fromUtf8(tour.parent))->GetUID());
+            card->setParentUID(testchapters::findCard(chapter, QString::fromUtf8(tour.parent))->GetUID());
         ASSERT_TRUE(chapter.InsertCard(card, nullptr, 2));
     }
     const ModelSettings plain = services->settings;
@@ -236,8 +236,8 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
     Chapter chapter;
     chapter.SetPath(shippedResource(kChapterFile));
     ASSERT_TRUE(chapter.Load()) << chapter.LastError().toStdString();
-    EXPECT_TRUE(chapter.GetLoadReport().isEmpty()) << chapter.GetLoadReport().lines().join(u'\n').toStdString();
-    EXPECT_EQ(chapter.KeptRecordCount(), 0);
+    EXPECT_TRUE(chapter.getLoadReport().isEmpty()) << chapter.getLoadReport().lines().join(u'\n').toStdString();
+    EXPECT_EQ(chapter.keptRecordCount(), 0);
     EXPECT_EQ(services->repairs, 1); // the usual check on loading, which found nothing to say
     ASSERT_EQ(chapter.CardCount(), int(std::size(kTour)));
 
@@ -252,15 +252,15 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
         for (CardObject *object : card.Objects()) {
             kinds.insert(object->Kind());
             if (object->Kind() == CardObject::KindAssoc)
-                scheduled += static_cast<Assoc *>(object)->GetNextTest() != 0;
+                scheduled += static_cast<Assoc *>(object)->getNextTest() != 0;
             if (object->Kind() == CardObject::KindHyperlink) {
                 // A wormhole to a card of this chapter, which the program
                 // follows itself.
                 const auto *link = static_cast<Hyperlink *>(object);
-                const Card *target = chapter.FindCardByUID(link->GetCardUID());
+                const Card *target = chapter.FindCardByUID(link->getCardUID());
                 ASSERT_NE(target, nullptr);
                 EXPECT_EQ(target->Title(), QString::fromUtf8(kTour[i].leadsTo));
-                EXPECT_EQ(link->GetChapterUID(), chapter.GetUID());
+                EXPECT_EQ(link->getChapterUID(), chapter.GetUID());
                 ++wormholes;
             }
         }
@@ -279,7 +279,7 @@ TEST_F(TutorialContent, TheChapterLoadsCleanAndShowsEveryKindOfObject)
             if (ideaIndex < kTour[i].ideas.size())
                 EXPECT_EQ(RtfToPlainText(static_cast<const Idea *>(idea)->GetText()), kTour[i].ideas[ideaIndex]);
             ++ideaIndex;
-            canvas.SetCurrentHandle(idea->CanvasHandle(1));
+            canvas.SetCurrentHandle(idea->canvasHandle(1));
             EXPECT_EQ(canvas.GetObjectType(), kTypeRoundedRectangle);
             EXPECT_EQ(canvas.GetFillStyle(), first ? kFillGradient : kFillSolid);
             EXPECT_NE(canvas.GetFillColor(), platform::rgb(255, 255, 255));
@@ -304,7 +304,7 @@ TEST_F(TutorialContent, TheChapterSavesBackByteForByte)
         Chapter chapter;
         chapter.SetPath(copy);
         ASSERT_TRUE(chapter.Load()) << chapter.LastError().toStdString();
-        EXPECT_TRUE(chapter.GetLoadReport().isEmpty());
+        EXPECT_TRUE(chapter.getLoadReport().isEmpty());
         ASSERT_TRUE(chapter.Save());
     }
     QFile original(shippedResource(kChapterFile)), saved(copy);
@@ -324,7 +324,7 @@ TEST_F(TutorialContent, TheLayoutOpensTheChapterFromTheProgramFolder)
     EXPECT_EQ(dock.documentAt(1)->caption(), QStringLiteral("Welcome to Quillarbor"));
     EXPECT_TRUE(tree().List().isExpanded(0));
     EXPECT_TRUE(tree().List().isExpanded(1));
-    EXPECT_TRUE(pc.chapters().Chapters()[0]->GetLoadReport().isEmpty());
+    EXPECT_TRUE(pc.chapters().Chapters()[0]->getLoadReport().isEmpty());
 
     tree().resize(320, 420);
     for (int row : {0, 1, 2, 7, 10})

@@ -43,7 +43,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     {
         services.folder = testenv::freshFolder(QStringLiteral("ws-home"));
         pc = &services.Controller();
-        pc->InstallModelServices();
+        pc->installModelServices();
     }
     ~WorkspaceWindowsTest() override
     {
@@ -52,9 +52,9 @@ struct WorkspaceWindowsTest : ::testing::Test
     }
     void start()
     {
-        window = std::make_unique<DlgMain>(*pc, services, startup::ReadCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(QString(), services.folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
-        study_panes::RegisterStudyPanes(window->Panes());
+        studypanes::registerStudyPanes(window->Panes());
         window->OnInitDialog();
         pc->Requests().Clear();
     }
@@ -65,7 +65,7 @@ struct WorkspaceWindowsTest : ::testing::Test
     }
     DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey); }
     platform::CTList &list() { return tree().List(); }
-    QStringList openCards() const { return workspace->OpenCardUids(); }
+    QStringList openCards() const { return workspace->openCardUids(); }
     QString uidOf(const QString &title) const
     {
         for (const auto &chapter : pc->chapters().Chapters())
@@ -100,7 +100,7 @@ TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
     Q_EMIT list().rowDoubleClicked();
     runRequests();
     EXPECT_EQ(openCards(), QStringList{uidOf(QStringLiteral("B"))});
-    EXPECT_EQ(workspace->ActiveCardUid(), uidOf(QStringLiteral("B")));
+    EXPECT_EQ(workspace->activeCardUid(), uidOf(QStringLiteral("B")));
     EXPECT_EQ(tree().CurrentRow(), 2);
 
     ASSERT_TRUE(list().beginEdit(2));
@@ -108,7 +108,7 @@ TEST_F(WorkspaceWindowsTest, TheTreeOpensAndRenamesCards)
     list().endEdit(true);
     runRequests();
     EXPECT_EQ(testchapters::findCard(*pc->chapters().Chapters()[0], QStringLiteral("Binomials"))->GetCompUID(),
-              workspace->ActiveCardUid());
+              workspace->activeCardUid());
     EXPECT_EQ(list().rowText(2), QStringLiteral("Binomials"));
 }
 
@@ -168,7 +168,7 @@ TEST_F(WorkspaceWindowsTest, ClosingWithAnUnsavedChapterAsksAndCanBeCalledOff)
     ui->pushAnswer(platform::MsgResult::Cancel);  // keep it open
     window->close();
     EXPECT_FALSE(window->IsClosed());
-    EXPECT_TRUE(window->IsTimerArmed());
+    EXPECT_TRUE(window->isTimerArmed());
     ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
     EXPECT_EQ(ui->boxTexts().last(), WorkspaceLayouts::kUnsavedQuestion.arg(QString()));
 

@@ -23,8 +23,8 @@ protected:
     const QRect client{0, 0, 600, 400};
     const QRect visible{8000, 8000, 600, 400};
 
-    Edges shapeOf(Idea *i) { return cardtest::bounds(canvas, i->CanvasHandle(1)); }
-    Edges textOf(Idea *i) { return cardtest::bounds(canvas, i->CanvasHandle(2)); }
+    Edges shapeOf(Idea *i) { return cardtest::bounds(canvas, i->canvasHandle(1)); }
+    Edges textOf(Idea *i) { return cardtest::bounds(canvas, i->canvasHandle(2)); }
     bool inside(const Edges &e) { return visible.contains(QRect(QPoint(e.l, e.t), QPoint(e.r - 1, e.b - 1))); }
     void startUndoStep()
     {
@@ -100,9 +100,9 @@ TEST_F(AutoArrange, AFailedCopyMovesNothingAndAMissingCopyIsSkipped)
     // Ideas whose shapes are not on the canvas give an empty copy: nothing
     // moves, and the canvas is live again.
     const Edges textBefore = textOf(a);
-    canvas.SetCurrentHandle(a->CanvasHandle(1));
+    canvas.SetCurrentHandle(a->canvasHandle(1));
     canvas.DeleteObject(kNewObjectAttributes);
-    canvas.SetCurrentHandle(b->CanvasHandle(1));
+    canvas.SetCurrentHandle(b->canvasHandle(1));
     canvas.DeleteObject(kNewObjectAttributes);
     {
         DlgOffscreenArrange arrange(card, canvas, client);

@@ -27,14 +27,14 @@ protected:
     {
         // Both associations overdue, at interval 2.
         for (Assoc *a : {toAnswer, toDetail})
-            a->SetSchedule(std::uint32_t(kNow) - 100, kIndex);
+            a->setSchedule(std::uint32_t(kNow) - 100, kIndex);
         takeRequests();
     }
     QStringList takeRequests()
     {
         QStringList out;
         for (const QString &r : testenv::takeRequests(pc))
-            out << RequestTypeOf(r);
+            out << requestTypeOf(r);
         return out;
     }
     bool visible(const CardObject *object, int which = 1)
@@ -68,7 +68,7 @@ protected:
     }
     void click(const CardObject *object, int which = 1)
     {
-        QTest::mouseClick(window().CanvasWidget().viewport(), Qt::LeftButton, {}, windowPointOf(object, which));
+        QTest::mouseClick(window().canvasWidget().viewport(), Qt::LeftButton, {}, windowPointOf(object, which));
     }
     int tempObjects()
     {
@@ -77,13 +77,13 @@ protected:
             n += o.value(QStringLiteral("TempType")).isValid();
         return n;
     }
-    std::uint32_t scheduled(int index) { return pc.flags().TestTime() + std::uint32_t(pc.schedule().IntervalMinutes(index)) * 60; }
+    std::uint32_t scheduled(int index) { return pc.flags().TestTime() + std::uint32_t(pc.schedule().intervalMinutes(index)) * 60; }
 };
 
 TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
 {
     int runs = 0;
-    pc.SetRequestProcessor([&] { ++runs; });
+    pc.setRequestProcessor([&] { ++runs; });
     window().StartTestMode();
     int submode = 0;
     EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
@@ -116,8 +116,8 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     EXPECT_EQ(submode, 22);
     EXPECT_EQ(ui->noticeTexts().last(), DlgChild::kFinishedShowingInformationText);
     for (Assoc *a : {toAnswer, toDetail}) {
-        EXPECT_EQ(a->GetIntervalIndex(), kIndex + 1);
-        EXPECT_EQ(a->GetNextTest(), scheduled(kIndex + 1));
+        EXPECT_EQ(a->getIntervalIndex(), kIndex + 1);
+        EXPECT_EQ(a->getNextTest(), scheduled(kIndex + 1));
     }
     EXPECT_TRUE(takeRequests().contains(QStringLiteral("TurnOffAutoShowModeIfActive")));
     EXPECT_EQ(runs, 0); // not from inside the click
@@ -128,15 +128,15 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
     click(answer);
     EXPECT_EQ(ui->noticeTexts().last(), DlgChild::kFinishedShowingCardText);
     window().TestModeStep();
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex + 1);
+    EXPECT_EQ(toAnswer->getIntervalIndex(), kIndex + 1);
 
     // The answer forgotten (marked twice: red), the detail remembered.
     card().MarkRecollection(handleOf(answer), canvas());
     card().MarkRecollection(handleOf(answer), canvas());
     EXPECT_GT(tempObjects(), 0);
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex - 1);
-    EXPECT_EQ(toAnswer->GetNextTest(), scheduled(kIndex - 1));
-    EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
+    EXPECT_EQ(toAnswer->getIntervalIndex(), kIndex - 1);
+    EXPECT_EQ(toAnswer->getNextTest(), scheduled(kIndex - 1));
+    EXPECT_EQ(toDetail->getIntervalIndex(), kIndex + 1);
     // Both items revised; the one left unmarked counts as remembered.
     const StudyStats &stats = pc.schedule().Timer().Stats();
     EXPECT_EQ(stats.revisedReset, 2u);
@@ -156,7 +156,7 @@ TEST_F(CardTestModeTest, APassRevealedByClicksMarkedAndFinished)
                                     static_cast<CardObject *>(detail), enhancer})
         EXPECT_TRUE(visible(shown));
     EXPECT_TRUE(visible(toAnswer, 2));
-    EXPECT_EQ(toAnswer->GetNextTest(), scheduled(kIndex - 1)); // the marks stand
+    EXPECT_EQ(toAnswer->getNextTest(), scheduled(kIndex - 1)); // the marks stand
     EXPECT_TRUE(card().IsModified());
 }
 
@@ -169,15 +169,15 @@ TEST_F(CardTestModeTest, ForcedTestsAndThePracticePad)
     } cases[] = {{false, false, 20}, {true, true, 21}};
     for (const auto &c : cases) {
         SCOPED_TRACE(c.forced);
-        pc.flags().SetForcedTesting(c.forced);
+        pc.flags().setForcedTesting(c.forced);
         pc.Data().ShowPracticeAnswerBox = c.pad;
         // Nearly due: pulled forward by an ordinary test, not by a forced one.
-        toAnswer->SetSchedule(std::uint32_t(kNow) + 60, kIndex);
+        toAnswer->setSchedule(std::uint32_t(kNow) + 60, kIndex);
         window().StartTestMode();
         int submode = 0;
         pc.GetMode(&submode);
         EXPECT_EQ(submode, c.submode);
-        EXPECT_EQ(toAnswer->GetNextTest(), c.forced ? std::uint32_t(kNow) + 60 : std::uint32_t(kNow) - 1);
+        EXPECT_EQ(toAnswer->getNextTest(), c.forced ? std::uint32_t(kNow) + 60 : std::uint32_t(kNow) - 1);
         EXPECT_EQ(takeRequests().contains(QStringLiteral("ShowPracticeAnswerBox")), c.pad);
         window().LeaveMode(1);
     }
@@ -215,17 +215,17 @@ TEST_F(CardTestModeTest, TheLastRevealMayCloseTheWindowOnlyAfterItsClickReturned
     click(prompt);
     click(toAnswer, 2);
     bool closed = false;
-    pc.SetRequestProcessor([&] {
+    pc.setRequestProcessor([&] {
         takeRequests();
         closeWindow();
         closed = true;
     });
     click(toDetail, 2); // the pass ends here
     EXPECT_FALSE(closed);
-    EXPECT_EQ(toDetail->GetIntervalIndex(), kIndex + 1);
+    EXPECT_EQ(toDetail->getIntervalIndex(), kIndex + 1);
     QCoreApplication::processEvents();
     EXPECT_TRUE(closed);
-    pc.SetRequestProcessor({});
+    pc.setRequestProcessor({});
     openWindow(); // the fixture closes what it opened
 }
 

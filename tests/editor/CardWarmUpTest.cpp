@@ -31,7 +31,7 @@ Rendered render(const QString &text, int right)
     Idea idea;
     idea.SetHandles(shape, 0);
     idea.SetText(text);
-    idea.SetTextArea(right, 0);
+    idea.setTextArea(right, 0);
     Rendered out;
     platform::COLORREF background = 0;
     EXPECT_TRUE(IdeaTextRenderer::instance()->RenderIdeaText(idea, canvas, out.picture, background));

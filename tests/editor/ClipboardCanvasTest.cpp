@@ -26,7 +26,7 @@ protected:
     {
         QImage image(width, height, QImage::Format_RGB32);
         image.fill(Qt::red);
-        return PictureFormat::encodePng(image);
+        return pictureformat::encodePng(image);
     }
     DlgClipboard &dlg() { return m_dlg; }
     DlgClipboard m_dlg;

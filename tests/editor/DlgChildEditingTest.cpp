@@ -36,7 +36,7 @@ class CardEditing : public CardWindowFixture
 protected:
     CardEditing() { ui->clear(); }
 
-    QWidget *surface() { return window().CanvasWidget().viewport(); }
+    QWidget *surface() { return window().canvasWidget().viewport(); }
     // Moves the mouse to `at`; from one point beside it, since a move to where
     // the pointer already is (an earlier test left it there) raises nothing.
     void hover(QPoint at)
@@ -118,11 +118,11 @@ protected:
 class CardEditingWithEditor : public CardEditing
 {
 protected:
-    CardEditingWithEditor() { DlgChild::SetIdeaEditor(&editor); }
+    CardEditingWithEditor() { DlgChild::setIdeaEditor(&editor); }
     ~CardEditingWithEditor() override
     {
         editor.HideEditor();
-        DlgChild::SetIdeaEditor(nullptr);
+        DlgChild::setIdeaEditor(nullptr);
     }
     void clickAt(QPoint at)
     {
@@ -145,10 +145,10 @@ TEST_F(CardEditingWithEditor, ADoubleClickOnTheBackgroundAddsAnIdeaAndOpensTheEd
 
     ASSERT_EQ(liveCount(CardObject::KindIdea), 4);
     CardObject *added = newest(CardObject::KindIdea);
-    const Bounds shape = boundsOf(added->CanvasHandle(1));
+    const Bounds shape = boundsOf(added->canvasHandle(1));
     EXPECT_EQ(QPoint(shape.left, shape.top), QPoint(canvas().ToDrawingX(300), canvas().ToDrawingY(450)));
     EXPECT_TRUE(editor.IsOpen());
-    EXPECT_EQ(editor.EditedIdea(), added);
+    EXPECT_EQ(editor.editedIdea(), added);
     EXPECT_EQ(state().currentIdea(), added);
     EXPECT_EQ(pc.GetMode(), ProgramController::EditText);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::EditText);
@@ -164,11 +164,11 @@ TEST_F(CardEditingWithEditor, AClickOnAnIdeaEditsItAndASecondQuickOneJoinsAndEdi
 {
     clickAt(onScreen(centreOf(handleOf(answer))));
     EXPECT_TRUE(editor.IsOpen());
-    EXPECT_EQ(editor.EditedIdea(), answer);
+    EXPECT_EQ(editor.editedIdea(), answer);
     const int before = liveCount(CardObject::KindAssoc);
     clickAt(onScreen(centreOf(handleOf(detail))));
     EXPECT_EQ(liveCount(CardObject::KindAssoc), before + 1);
-    EXPECT_EQ(editor.EditedIdea(), detail);
+    EXPECT_EQ(editor.editedIdea(), detail);
 }
 
 TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
@@ -181,7 +181,7 @@ TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
     }
     ASSERT_EQ(liveCount(CardObject::KindAssoc), before + 1);
     auto *made = static_cast<Assoc *>(newest(CardObject::KindAssoc));
-    EXPECT_EQ(made->GetUIDLinkedTo(), detail->GetCompUID());
+    EXPECT_EQ(made->getUIDLinkedTo(), detail->GetCompUID());
     EXPECT_EQ(state().currentIdea(), detail);
 
     // The same two clicks once the fast-association time has passed join nothing.
@@ -208,20 +208,20 @@ TEST_F(CardEditing, ArrowKeysWithCtrlZoomWhenNothingIsSelected)
     for (const auto &c : cases) {
         canvas().SetZoom(c.from);
         lastRequest();
-        QTest::keyClick(&window().CanvasWidget(), c.key, Qt::ControlModifier);
+        QTest::keyClick(&window().canvasWidget(), c.key, Qt::ControlModifier);
         EXPECT_FLOAT_EQ(canvas().GetZoom(), c.to) << c.key;
         EXPECT_EQ(lastRequest(), QStringLiteral("<RequestType>UpdateZoomFactor</RequestType>"));
     }
     // The canvas keeps the zoom in its range however often the key repeats.
     canvas().SetZoom(0.05f);
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_Down, Qt::ControlModifier);
     EXPECT_GT(canvas().GetZoom(), 0.0f);
 
     // With a selection the arrows move it instead: 1 unit, 5 with a modifier.
     select({handleOf(enhancer)});
     const Bounds b = boundsOf(handleOf(enhancer));
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_Right);
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_Down, Qt::ControlModifier);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_Right);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_Down, Qt::ControlModifier);
     EXPECT_EQ(boundsOf(handleOf(enhancer)).left, b.left + 1);
     EXPECT_EQ(boundsOf(handleOf(enhancer)).top, b.top + 5);
 }
@@ -230,14 +230,14 @@ TEST_F(CardEditing, DeleteIsRefusedOutsideNavigationMode)
 {
     select({handleOf(enhancer)});
     pc.SetMode(ProgramController::IdeaEnhancement, 0);
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_Delete);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_Delete);
     EXPECT_FALSE(enhancer->IsDeleted());
     EXPECT_EQ(ui->noticeTexts(),
               QStringList{QStringLiteral("\r\n\r\n    Cannot Delete Except in Nav Mode     \r\n\r\n")});
 
     pc.SetMode(ProgramController::Navigation, 0);
     select({handleOf(enhancer)});
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_Delete);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_Delete);
     EXPECT_TRUE(enhancer->IsDeleted());
 }
 
@@ -257,7 +257,7 @@ TEST_F(CardEditing, ARightClickShowsTheMenuOfWhatLiesUnderTheMouse)
     ASSERT_TRUE(icon.save(folder + QStringLiteral("cewav.bmp"), "BMP"));
     auto sound = std::make_unique<ComplexEnhancer>();
     ASSERT_TRUE(sound->CreateFromFile(canvas(), *prompt, ComplexEnhancer::kMajorTypeSound, wave.fileName()));
-    const int soundIcon = sound->CanvasHandle(1);
+    const int soundIcon = sound->canvasHandle(1);
     card().AddObject(std::move(sound));
 
     QList<QPoint> line;
@@ -323,7 +323,7 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
     // The idea and its enhancer selected, then Cut Multiple.
     select({handleOf(answer, 1), handleOf(answer, 2), handleOf(enhancer)});
     state().saveMenuSelection();
-    ASSERT_TRUE(window().OnMenuCommand(238));
+    ASSERT_TRUE(window().onMenuCommand(238));
     EXPECT_TRUE(answer->IsDeleted());
     EXPECT_TRUE(enhancer->IsDeleted());
     undo();
@@ -333,7 +333,7 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
 
     // Paste brings the cut idea back as new objects of their own kinds.
     state().setPointer(QPoint(500, 400));
-    ASSERT_TRUE(window().OnMenuCommand(231));
+    ASSERT_TRUE(window().onMenuCommand(231));
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Data from Quillarbor Clipboard"));
     EXPECT_EQ(liveCount(CardObject::KindIdea), ideas + 1);
     EXPECT_EQ(liveCount(CardObject::KindEnhancer), enhancers + 1);
@@ -342,7 +342,7 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
     EXPECT_EQ(liveCount(CardObject::KindEnhancer), enhancers);
 
     state().setMenuObject(answer);
-    ASSERT_TRUE(window().OnMenuCommand(222)); // Delete Idea
+    ASSERT_TRUE(window().onMenuCommand(222)); // Delete Idea
     EXPECT_TRUE(answer->IsDeleted());
     EXPECT_TRUE(enhancer->IsDeleted());
     undo();
@@ -353,22 +353,22 @@ TEST_F(CardEditing, CutPasteAndDeleteOfAnIdeaWithItsEnhancerEachUndoInOneStep)
 TEST_F(CardEditing, ACutWhoseCopyFailsDeletesNothing)
 {
     // The clipboard file cannot be written: a folder stands in its place.
-    QFile::remove(pc.clipboard().ClipboardFile());
-    ASSERT_TRUE(QDir().mkpath(pc.clipboard().ClipboardFile()));
+    QFile::remove(pc.clipboard().clipboardFile());
+    ASSERT_TRUE(QDir().mkpath(pc.clipboard().clipboardFile()));
     state().setMenuObject(answer);
-    window().OnMenuCommand(219);
+    window().onMenuCommand(219);
     EXPECT_FALSE(answer->IsDeleted());
     EXPECT_FALSE(enhancer->IsDeleted());
     EXPECT_TRUE(ui->boxTexts().contains(QStringLiteral("Clipboard write error")));
-    QDir(pc.clipboard().ClipboardFile()).removeRecursively();
+    QDir(pc.clipboard().clipboardFile()).removeRecursively();
 
     // A selection holding a canvas object that is no card object is neither
     // cut nor deleted.
     const int stray = canvas().AddObject(kTypeRectangle, 700, 500, 720, 520);
     select({handleOf(detail), stray});
     state().saveMenuSelection();
-    window().OnMenuCommand(238);
-    window().OnMenuCommand(241);
+    window().onMenuCommand(238);
+    window().onMenuCommand(241);
     EXPECT_FALSE(detail->IsDeleted());
 }
 
@@ -377,18 +377,18 @@ TEST_F(CardEditing, AnImageOnTheSystemClipboardPastesAsAnEnhancerOfTheCurrentIde
     QImage image(24, 16, QImage::Format_RGB32);
     image.fill(Qt::green);
     auto content = std::make_unique<QMimeData>();
-    content->setData(QStringLiteral("image/png"), PictureFormat::encodePng(image));
+    content->setData(QStringLiteral("image/png"), pictureformat::encodePng(image));
     clipboard.setContent(std::move(content));
     state().setCurrentIdea(detail);
     const int enhancers = liveCount(CardObject::KindEnhancer);
 
     state().setPointer(QPoint(600, 420));
-    window().OnMenuCommand(231);
+    window().onMenuCommand(231);
 
     ASSERT_EQ(liveCount(CardObject::KindEnhancer), enhancers + 1);
     CardObject *pasted = newest(CardObject::KindEnhancer);
     EXPECT_EQ(pasted->GetParentUID(), detail->GetUID());
-    const Bounds at = boundsOf(pasted->CanvasHandle(1));
+    const Bounds at = boundsOf(pasted->canvasHandle(1));
     EXPECT_EQ(QPoint(at.left, at.top), QPoint(canvas().ToDrawingX(600), canvas().ToDrawingY(420)));
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Data from System Clipboard"));
 }
@@ -402,10 +402,10 @@ TEST_F(CardEditing, ANewIdeaToTheLeftIsPlacedBesideTheCurrentOneAndJoined)
 
     CardObject *added = newest(CardObject::KindIdea);
     ASSERT_NE(added, detail);
-    const Bounds at = boundsOf(added->CanvasHandle(1));
+    const Bounds at = boundsOf(added->canvasHandle(1));
     EXPECT_EQ(QPoint(at.left, at.top), QPoint(from.left - from.width() - 30, from.top));
     auto *join = static_cast<Assoc *>(newest(CardObject::KindAssoc));
-    EXPECT_EQ(join->GetUIDLinkedTo(), added->GetCompUID());
+    EXPECT_EQ(join->getUIDLinkedTo(), added->GetCompUID());
     EXPECT_EQ(state().currentIdea(), added);
 
     // Only in navigation mode: in edit text mode nothing is added.
@@ -501,7 +501,7 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
     auto *link = static_cast<Hyperlink *>(newest(CardObject::KindHyperlink));
     ASSERT_NE(link, nullptr);
-    EXPECT_EQ(DlgChild::FindDefiningHyperlink(), link);
+    EXPECT_EQ(DlgChild::findDefiningHyperlink(), link);
     EXPECT_EQ(pc.GetMode(), ProgramController::DefineHyperlink);
     rightClickAt(QPoint(700, 500));
     ASSERT_NE(window().PopupMenu(), nullptr);
@@ -513,12 +513,12 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
 
     // The top-left command stores exit type 2.
     state().setPointer(QPoint(650, 480));
-    window().OnMenuCommand(32777);
-    EXPECT_EQ(link->GetWormHoleExitType(), 2);
-    EXPECT_EQ(link->GetCardUID(), card().GetUID());
-    EXPECT_EQ(link->GetChapterUID(), chapter().GetUID());
+    window().onMenuCommand(32777);
+    EXPECT_EQ(link->getWormHoleExitType(), 2);
+    EXPECT_EQ(link->getCardUID(), card().GetUID());
+    EXPECT_EQ(link->getChapterUID(), chapter().GetUID());
     const QPoint exit(canvas().ToDrawingX(650), canvas().ToDrawingY(480));
-    EXPECT_EQ(QPoint(link->GetPtX(), link->GetPtY()), exit);
+    EXPECT_EQ(QPoint(link->getPtX(), link->getPtY()), exit);
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
 
@@ -540,11 +540,11 @@ TEST_F(CardEditing, AWormholeExitIsStoredWithItsExitTypeAndFollowingItQueuesActi
     EXPECT_EQ(followLink(), follow + QStringLiteral("<RefersTo>TopLeft</RefersTo>"));
 
     // A left click in define-link mode stores exit type 0 (centred).
-    DlgChild::SetDefiningHyperlink(link);
+    DlgChild::setDefiningHyperlink(link);
     pc.SetMode(ProgramController::DefineHyperlink, 0);
     state().setPointer(QPoint(650, 480), 1);
     window().OnCanvasClick();
-    EXPECT_EQ(link->GetWormHoleExitType(), 0);
+    EXPECT_EQ(link->getWormHoleExitType(), 0);
     EXPECT_EQ(followLink(), follow);
 }
 
@@ -581,10 +581,10 @@ TEST_F(CardEditing, CtrlOArrangesEveryIdeaIntoTheViewAsOneUndoStep)
     for (Idea *i : ideas)
         before << boundsOf(handleOf(i));
 
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_O, Qt::ControlModifier);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_O, Qt::ControlModifier);
 
-    const QRect view(canvas().ToDrawingX(0), canvas().ToDrawingY(0), window().CanvasWidget().width(),
-                     window().CanvasWidget().height());
+    const QRect view(canvas().ToDrawingX(0), canvas().ToDrawingY(0), window().canvasWidget().width(),
+                     window().canvasWidget().height());
     for (Idea *i : ideas) {
         const Bounds b = boundsOf(handleOf(i));
         EXPECT_TRUE(view.contains(QRect(b.left, b.top, b.width(), b.height()))) << b.left << ',' << b.top;
@@ -599,15 +599,15 @@ TEST_F(CardEditing, CtrlOArrangesEveryIdeaIntoTheViewAsOneUndoStep)
 TEST_F(CardEditing, ChangeBackgroundTakesTheChosenColourAndItsShade)
 {
     card().SetModified(false);
-    window().OnMenuCommand(233); // cancelled: nothing changes, the canvas stays live
-    EXPECT_EQ(card().GetBGColor(), Card::kDefaultBGColor);
+    window().onMenuCommand(233); // cancelled: nothing changes, the canvas stays live
+    EXPECT_EQ(card().getBGColor(), Card::kDefaultBGColor);
     EXPECT_FALSE(card().IsModified());
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
 
     ui->pushColour(QColor(0x20, 0x40, 0xF0));
-    window().OnMenuCommand(233);
+    window().onMenuCommand(233);
     const platform::COLORREF chosen = platform::rgb(0x20, 0x40, 0xF0);
-    EXPECT_EQ(card().GetBGColor(), chosen);
+    EXPECT_EQ(card().getBGColor(), chosen);
     EXPECT_EQ(canvas().drawing().view().backColor, chosen);
     EXPECT_EQ(canvas().drawing().view().backShadeColor, platform::rgb(0x48, 0x68, 0xFF));
     EXPECT_TRUE(card().IsModified());
@@ -639,14 +639,14 @@ TEST_F(CardEditing, ADroppedPictureBecomesAnEnhancerAndAnythingElseIsRefused)
     ASSERT_EQ(liveCount(CardObject::KindEnhancer), enhancers + 1);
     CardObject *dropped = newest(CardObject::KindEnhancer);
     EXPECT_EQ(dropped->GetParentUID(), detail->GetUID());
-    canvas().SetCurrentHandle(dropped->CanvasHandle(1));
+    canvas().SetCurrentHandle(dropped->canvasHandle(1));
     EXPECT_EQ(canvas().GetObjectType(), kTypePicture);
 }
 
 TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
 {
     state().setMenuObject(answer);
-    window().OnMenuCommand(32780);
+    window().onMenuCommand(32780);
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("You have 10 seconds to click on the idea to connect to"));
     clock.advanceMs(9000);
     const int before = liveCount(CardObject::KindAssoc);
@@ -654,12 +654,12 @@ TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
     hover(at);
     QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
     ASSERT_EQ(liveCount(CardObject::KindAssoc), before + 1);
-    EXPECT_EQ(static_cast<Assoc *>(newest(CardObject::KindAssoc))->GetUIDLinkedTo(), detail->GetCompUID());
+    EXPECT_EQ(static_cast<Assoc *>(newest(CardObject::KindAssoc))->getUIDLinkedTo(), detail->GetCompUID());
 
     // Changing the parent with no enhancer selected leaves nothing pending.
     select({handleOf(detail)});
     state().saveMenuSelection();
-    window().OnMenuCommand(278);
+    window().onMenuCommand(278);
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("\r\n\r\n\r\n       No Enhancers selected          \r\n\r\n\r\n"));
     EXPECT_EQ(state().pendingEnhancerCount(), 0);
 }
@@ -718,8 +718,8 @@ TEST_F(CardEditing, NewIdeaCommandsGoToAJoinedNeighbourOrTreatMoreAsDown)
 
 TEST_F(CardEditing, ATemplateDropNotTakenWithinASecondExpires)
 {
-    pc.flags().NoteTemplateDrop();
-    pc.flags().SetTemplateDragActive(false);
+    pc.flags().noteTemplateDrop();
+    pc.flags().setTemplateDragActive(false);
     window().OnCanvasMouseMove(0, 0, 10, 10);
     EXPECT_TRUE(pc.flags().TemplateDropPending());
     clock.advanceMs(1000);
@@ -763,15 +763,15 @@ TEST_F(CardEditing, ClicksTooSoonAfterAMoveAnActivationOrAnIdeaClickDoLittle)
     // In define-link mode, within 500 ms of the window becoming current.
     state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
-    Hyperlink *link = DlgChild::FindDefiningHyperlink();
+    Hyperlink *link = DlgChild::findDefiningHyperlink();
     ASSERT_NE(link, nullptr);
-    window().StampActivatedTime();
+    window().stampActivatedTime();
     state().setPointer(QPoint(650, 480));
     window().OnCanvasClick();
-    EXPECT_EQ(link->GetCardUID().uid1, 0u);
+    EXPECT_EQ(link->getCardUID().uid1, 0u);
     EXPECT_EQ(pc.GetMode(), ProgramController::DefineHyperlink);
-    window().OnMenuCommand(32778); // the exit menu ends it
-    EXPECT_EQ(link->GetCardUID(), card().GetUID());
+    window().onMenuCommand(32778); // the exit menu ends it
+    EXPECT_EQ(link->getCardUID(), card().GetUID());
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
 
     // In edit text mode a double click 300 ms after an idea click is that click's.
@@ -791,14 +791,14 @@ TEST_F(CardEditing, ARightClickFirstCancelsEnhancersWaitingForANewParent)
 {
     select({handleOf(enhancer)});
     state().saveMenuSelection();
-    window().OnMenuCommand(278);
+    window().onMenuCommand(278);
     ASSERT_EQ(state().pendingEnhancerCount(), 1);
     rightClickAt(QPoint(700, 500));
     EXPECT_EQ(state().pendingEnhancerCount(), 0);
     EXPECT_TRUE(ui->noticeTexts().contains(QStringLiteral("Cancelled parent change of Enhancers")));
 
     // Waiting enhancers take the next idea clicked as their parent.
-    window().OnMenuCommand(278);
+    window().onMenuCommand(278);
     state().setPointer(onScreen(centreOf(handleOf(detail))), 1);
     select({handleOf(detail)});
     window().OnCanvasClick();
@@ -812,13 +812,13 @@ TEST_F(CardEditing, CopyForExportAndSendToBackActOnTheMenuSelection)
     state().saveMenuSelection();
     window().UnselectAll(); // the commands use the selection saved when the menu opened
 
-    window().OnMenuCommand(339);
+    window().onMenuCommand(339);
     ASSERT_NE(clipboard.content(), nullptr);
     EXPECT_TRUE(clipboard.content()->hasFormat(QLatin1String(kDrawingMimeType)));
     EXPECT_TRUE(clipboard.content()->hasFormat(QStringLiteral("image/png")));
 
     card().SetModified(false);
-    window().OnMenuCommand(32782);
+    window().onMenuCommand(32782);
     EXPECT_EQ(canvas().drawing().allHandles().first(), handleOf(enhancer));
     EXPECT_TRUE(card().IsModified());
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
@@ -828,7 +828,7 @@ TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
 {
     state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersHyperlink"));
-    Hyperlink *link = DlgChild::FindDefiningHyperlink();
+    Hyperlink *link = DlgChild::findDefiningHyperlink();
     ASSERT_NE(link, nullptr);
     auto content = std::make_unique<QMimeData>();
     content->setText(QStringLiteral("https://example.org/lesson"));
@@ -846,8 +846,8 @@ TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
     window().OnCanvasClick();
 
     EXPECT_EQ(shownTitle, QStringLiteral("Details of Hyperlink Wormhole"));
-    EXPECT_EQ(link->GetChapterFileORWebpageName(), QStringLiteral("https://example.org/lesson"));
-    EXPECT_FALSE(link->IsWormhole());
+    EXPECT_EQ(link->getChapterFileORWebpageName(), QStringLiteral("https://example.org/lesson"));
+    EXPECT_FALSE(link->isWormhole());
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("\r\n\t\tHyperlink defined...\t\t\t\r\n"));
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
@@ -858,7 +858,7 @@ TEST_F(CardEditing, ClickingTheLinkBeingDefinedOpensItsDetailsAndOkDefinesIt)
 TEST_F(CardEditing, TheListingCommandsFillResults)
 {
     RecordingStudyResults results;
-    pc.SetStudyResults(&results);
+    pc.setStudyResults(&results);
     detail->SetDeleted(true); // a deleted idea is not listed
     const struct
     {
@@ -875,7 +875,7 @@ TEST_F(CardEditing, TheListingCommandsFillResults)
         results.listed.clear();
         results.shown = 0;
         state().setMenuObject(c.menuObject);
-        ASSERT_TRUE(window().OnMenuCommand(c.command));
+        ASSERT_TRUE(window().onMenuCommand(c.command));
         // As vectors: Qt compares two empty lists through a null pointer.
         EXPECT_EQ(std::vector<CardObject *>(results.listed.begin(), results.listed.end()),
                   std::vector<CardObject *>(c.listed.begin(), c.listed.end()))
@@ -886,5 +886,5 @@ TEST_F(CardEditing, TheListingCommandsFillResults)
             EXPECT_EQ(object->scratch().owningChapter, &chapter());
         }
     }
-    pc.SetStudyResults(nullptr);
+    pc.setStudyResults(nullptr);
 }

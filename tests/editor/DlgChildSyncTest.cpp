@@ -39,7 +39,7 @@ protected:
     }
     void mouse(QEvent::Type type, QPoint at, Qt::MouseButtons held)
     {
-        QWidget *viewport = window().CanvasWidget().viewport();
+        QWidget *viewport = window().canvasWidget().viewport();
         QMouseEvent event(type, QPointF(at), QPointF(viewport->mapToGlobal(at)), Qt::LeftButton, held, {});
         QApplication::sendEvent(viewport, &event);
     }
@@ -57,7 +57,7 @@ protected:
         canvas().SetDrawTool(tool);
         state().setCurrentIdea(answer);
         window().ShowParentMarker(DlgChild::MarkerCreate, answer);
-        window().StartNewUndoStep();
+        window().startNewUndoStep();
     }
     int marker() { return canvas().FindObjectByData(QStringLiteral("TempType"), QStringLiteral("ParentMarker"), 0); }
 };
@@ -75,14 +75,14 @@ TEST_F(DlgChildSyncTest, IdeaMovedByMouseKeepsItsArrowsAndUndoesAsOneStep)
     EXPECT_EQ(state().changeState(), DlgChild::ChangeIdle);
 
     EXPECT_EQ(canvas().Undo(0), 1); // the move and its arrows are one step
-    QTest::keyClick(&window().CanvasWidget(), Qt::Key_Z, Qt::ControlModifier);
+    QTest::keyClick(&window().canvasWidget(), Qt::Key_Z, Qt::ControlModifier);
     EXPECT_EQ(boundsOf(answer), start);
     EXPECT_TRUE(arrowFits(toAnswer));
     EXPECT_FALSE(pc.flags().UndoRunning());
     for (const CardObject *o : card().Objects())
         EXPECT_NE(canvas().drawing().find(handleOf(o)), nullptr) << "rebound after the undo";
 
-    window().UndoOrRedo(true);
+    window().undoOrRedo(true);
     EXPECT_EQ(boundsOf(answer), moved);
     EXPECT_TRUE(arrowFits(toAnswer));
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
@@ -106,21 +106,21 @@ TEST_F(DlgChildSyncTest, UndoBringsBackTheEnhancementModeOfTheStep)
     EXPECT_EQ(adopted->Kind(), CardObject::KindEnhancer);
     window().FinishEnhancement();
     pc.SetMode(ProgramController::Navigation, 0);
-    window().StartNewUndoStep();
+    window().startNewUndoStep();
     state().setCurrentIdea(prompt);
     ASSERT_EQ(marker(), 0);
 
-    window().UndoOrRedo(false); // back to the step that held the marker
+    window().undoOrRedo(false); // back to the step that held the marker
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement);
     EXPECT_EQ(pc.GetMode(), ProgramController::IdeaEnhancement);
     EXPECT_EQ(canvas().GetDrawTool(), kToolRectangle);
     EXPECT_EQ(state().currentIdea(), answer);
 
-    window().UndoOrRedo(false); // the drawn enhancer goes, the marker stays
+    window().undoOrRedo(false); // the drawn enhancer goes, the marker stays
     EXPECT_TRUE(adopted->IsDeleted());
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement);
 
-    window().UndoOrRedo(false); // before the marker: navigation
+    window().undoOrRedo(false); // before the marker: navigation
     EXPECT_EQ(marker(), 0);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
@@ -138,19 +138,19 @@ TEST_F(DlgChildSyncTest, UndoIntoATextEditResumesItOnItsIdea)
         return point;
     };
     const int point = addUndoPoint(answer->GetCompUID());
-    window().StartNewUndoStep();
+    window().startNewUndoStep();
     canvas().SetCurrentHandle(point);
     canvas().DeleteObject(kNewObjectAttributes);
-    window().StartNewUndoStep();
+    window().startNewUndoStep();
     answer->SetModified(false);
 
-    window().UndoOrRedo(false);
+    window().undoOrRedo(false);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::EditText);
     EXPECT_EQ(pc.GetMode(), ProgramController::EditText);
     EXPECT_EQ(state().currentIdea(), answer);
     EXPECT_TRUE(answer->IsModified());
 
-    window().UndoOrRedo(true); // past the edit: back to navigation
+    window().undoOrRedo(true); // past the edit: back to navigation
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
 
@@ -178,8 +178,8 @@ TEST_F(DlgChildSyncTest, UndoRefusesOutsideItsModesAndWithNothingToUndo)
     for (const Case &c : cases) {
         ui->clear();
         pc.SetMode(c.mode, 0);
-        window().UndoOrRedo(false);
-        window().UndoOrRedo(true);
+        window().undoOrRedo(false);
+        window().undoOrRedo(true);
         EXPECT_EQ(ui->noticeTexts(), (QStringList{c.notice, c.notice})) << c.mode;
         EXPECT_FALSE(pc.flags().UndoRunning());
         EXPECT_EQ(boundsOf(answer), start);
@@ -191,11 +191,11 @@ TEST_F(DlgChildSyncTest, ChangesDuringAnUndoOrAnotherChangeAreIgnored)
     moveObject(answer, 0, 90);
     ASSERT_FALSE(arrowFits(toAnswer));
 
-    pc.flags().SetUndoRunning(true);
+    pc.flags().setUndoRunning(true);
     window().OnCanvasChange(kChangeMovedOrSized);
     EXPECT_FALSE(arrowFits(toAnswer));
     EXPECT_FALSE(state().lastMoveStamped());
-    pc.flags().SetUndoRunning(false);
+    pc.flags().setUndoRunning(false);
 
     // A nested change leaves the outer handler's mask and redraw alone.
     state().setChangeState(DlgChild::ChangeMoved);
@@ -237,7 +237,7 @@ TEST_F(DlgChildSyncTest, BlinkingMarkerKeepsTheUndoHistory)
     EXPECT_EQ(canvas().Undo(0), steps);
     EXPECT_EQ(canvas().GetUndoLevels(), 30);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement);
-    window().UndoOrRedo(false);
+    window().undoOrRedo(false);
     EXPECT_EQ(canvas().Undo(0), steps - 1);
 }
 
@@ -247,12 +247,12 @@ TEST_F(DlgChildSyncTest, RectangleDrawnWithTheMouseBelongsToTheMarkedIdea)
     const int before = card().ObjectCount();
     drag(QPoint(650, 400), QPoint(60, 40));
     ASSERT_EQ(card().ObjectCount(), before + 1);
-    const CardObject *drawn = card().ObjectAt(before);
+    const CardObject *drawn = card().objectAt(before);
     EXPECT_EQ(drawn->Kind(), CardObject::KindEnhancer);
     EXPECT_EQ(static_cast<const Enhancer *>(drawn)->GetParentUID(), answer->GetUID());
     EXPECT_EQ(object(handleOf(drawn)).bounds, (Bounds{650, 400, 710, 440}));
     // Undone, it leaves the card; the marker and enhancement mode stay.
-    window().UndoOrRedo(false);
+    window().undoOrRedo(false);
     EXPECT_TRUE(drawn->IsDeleted());
     EXPECT_NE(marker(), 0);
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Enhancement);

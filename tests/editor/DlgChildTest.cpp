@@ -43,13 +43,13 @@ TEST_F(DlgChildTest, CardOpensFromItsBytesWithEveryObjectBound)
     EXPECT_EQ(window().GetCard(), &card());
     for (const CardObject *object : card().Objects()) {
         EXPECT_FALSE(object->IsDeleted());
-        EXPECT_NE(canvas().drawing().find(object->CanvasHandle(1)), nullptr);
+        EXPECT_NE(canvas().drawing().find(object->canvasHandle(1)), nullptr);
     }
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
     EXPECT_EQ(canvas().GetUndoLevels(), 30);
     EXPECT_EQ(canvas().Undo(0), 0); // a fresh history
     EXPECT_EQ(window().GetLocalMode(), DlgChild::Navigation);
-    EXPECT_TRUE(window().IsTimerArmed());
+    EXPECT_TRUE(window().isTimerArmed());
 }
 
 TEST_F(DlgChildTest, TheHostMakesACardWindow)
@@ -88,9 +88,9 @@ TEST_F(DlgChildTest, TickOpensQueuedObjectsAHundredAtATime)
     EXPECT_FALSE(opened(handleOf(prompt)));
     window().OnTimer();
     EXPECT_TRUE(opened(arrow));
-    EXPECT_TRUE(window().QueueIsEmpty());
+    EXPECT_TRUE(window().queueIsEmpty());
     EXPECT_EQ(canvas().GetEventMask(), kEventMaskAll);
-    EXPECT_TRUE(window().IsTimerArmed());
+    EXPECT_TRUE(window().isTimerArmed());
 }
 
 // The handle is read by its tag: a request that names it otherwise, or
@@ -183,7 +183,7 @@ TEST_F(DlgChildTest, ALongQueueIsTakenInOrder)
         ++taken;
     }
     EXPECT_EQ(taken, kCount);
-    EXPECT_TRUE(window().QueueIsEmpty());
+    EXPECT_TRUE(window().queueIsEmpty());
 }
 
 TEST_F(DlgChildTest, ScrollToPointByHow)
@@ -224,10 +224,10 @@ TEST_F(DlgChildTest, GlideReachesItsTargetOrEnds)
     canvas().SetCurrentHandle(handleOf(detail));
     canvas().SetObjectBounds(3000, 2000, 3100, 2050);
     window().StartGlideToObject(detail);
-    const QPoint target = window().GlideState().target;
-    window().GlideState().step = DlgChild::kGlideJump;
+    const QPoint target = window().glideState().target;
+    window().glideState().step = DlgChild::kGlideJump;
     window().GlideStep();
-    EXPECT_FALSE(window().GlideState().running);
+    EXPECT_FALSE(window().glideState().running);
     CanvasOperations::WorldRect view;
     QPoint centre;
     CanvasOperations::GetVisibleWorldRect(canvas(), QRect(0, 0, int(canvas().GetViewWidth()), int(canvas().GetViewHeight())), view,
@@ -239,9 +239,9 @@ TEST_F(DlgChildTest, GlideReachesItsTargetOrEnds)
     canvas().SetScrollX(300);
     canvas().SetScrollY(300);
     window().StartGlideToObject(prompt);
-    for (int tick = 0; tick < 50 && window().GlideState().running; ++tick)
+    for (int tick = 0; tick < 50 && window().glideState().running; ++tick)
         window().OnTimer();
-    EXPECT_FALSE(window().GlideState().running);
+    EXPECT_FALSE(window().glideState().running);
     EXPECT_FLOAT_EQ(canvas().GetScrollX(), 0.0f);
     EXPECT_FLOAT_EQ(canvas().GetScrollY(), 0.0f);
 }
@@ -252,12 +252,12 @@ TEST_F(DlgChildTest, GlideIfOutsideViewBringsAnObjectJustInside)
     canvas().SetScrollX(0);
     canvas().SetScrollY(0);
     window().GlideIfOutsideView(detail); // fully visible
-    EXPECT_FALSE(window().GlideState().running);
+    EXPECT_FALSE(window().glideState().running);
 
     canvas().SetScrollX(float(boundsOf(handleOf(detail)).left + 20));
     window().GlideIfOutsideView(detail);
-    ASSERT_TRUE(window().GlideState().running);
-    window().GlideState().step = DlgChild::kGlideJump;
+    ASSERT_TRUE(window().glideState().running);
+    window().glideState().step = DlgChild::kGlideJump;
     window().GlideStep();
     EXPECT_FLOAT_EQ(canvas().GetScrollX(), float(boundsOf(handleOf(detail)).left));
 
@@ -267,7 +267,7 @@ TEST_F(DlgChildTest, GlideIfOutsideViewBringsAnObjectJustInside)
     canvas().SetObjectBounds(b.left - 2000, b.top, b.right, b.bottom);
     canvas().SetScrollX(5000);
     window().GlideIfOutsideView(detail);
-    EXPECT_FALSE(window().GlideState().running);
+    EXPECT_FALSE(window().glideState().running);
 }
 
 // A glide that could not reach its target (the first idea lies too near the
@@ -281,9 +281,9 @@ TEST_F(DlgChildTest, ANewIdeaBesideAVisibleOneKeepsTheViewAfterAnEndedGlide)
     canvas().SetScrollX(1600);
     canvas().SetScrollY(1200);
     window().OnFrameCommand(QStringLiteral("EditCentreViewOnFirst"));
-    for (int tick = 0; tick < 200 && window().GlideState().running; ++tick)
+    for (int tick = 0; tick < 200 && window().glideState().running; ++tick)
         window().OnTimer();
-    ASSERT_FALSE(window().GlideState().running);
+    ASSERT_FALSE(window().glideState().running);
     ASSERT_LT(canvas().GetScrollX(), 100.0f) << "the view went to the first idea";
 
     canvas().SetScrollX(1600);
@@ -348,20 +348,20 @@ TEST_F(DlgChildTest, CommitRoundTripsWithoutTouchingTheLiveCanvas)
     }();
 
     ASSERT_TRUE(window().CommitDrawingToCard());
-    const QString first = card().GetLastSavedFullPictureFilename();
+    const QString first = card().getLastSavedFullPictureFilename();
     EXPECT_TRUE(first.startsWith(QStringLiteral("mdf")) && first.endsWith(card().GetCompUID()));
     EXPECT_TRUE(QFile::exists(cacheFile(first)));
     EXPECT_EQ(canvas().drawing().find(handleOf(detail, 2))->type, pictureType); // still a picture
     QByteArray after;
     canvas().SaveObjects(after, kSaveAll, kFormatDrawing);
     EXPECT_EQ(after, live);
-    EXPECT_FLOAT_EQ(card().GetPicXOffs(), 120.0f);
+    EXPECT_FLOAT_EQ(card().getPicXOffs(), 120.0f);
 
     // A second commit replaces the cache file; reopening shows the drawing.
     clock.advanceMs(1500);
     ASSERT_TRUE(window().CommitDrawingToCard());
     EXPECT_FALSE(QFile::exists(cacheFile(first)));
-    const QString second = card().GetLastSavedFullPictureFilename();
+    const QString second = card().getLastSavedFullPictureFilename();
     EXPECT_TRUE(QFile::exists(cacheFile(second)));
     openWindow();
     EXPECT_EQ(boundsOf(handleOf(detail)), moved);
@@ -377,7 +377,7 @@ TEST_F(DlgChildTest, CommitRoundTripsWithoutTouchingTheLiveCanvas)
 
 TEST_F(DlgChildTest, FailedCommitKeepsCanvasBytesAndCacheName)
 {
-    card().SetLastSavedFullPictureFilename(card().GetCompUID());
+    card().setLastSavedFullPictureFilename(card().GetCompUID());
     const QByteArray bytes = bytesOf(card());
     const int objects = canvas().drawing().count();
     // A file where the cache folder belongs: the cache cannot be written.
@@ -391,10 +391,10 @@ TEST_F(DlgChildTest, FailedCommitKeepsCanvasBytesAndCacheName)
     EXPECT_FALSE(window().CommitDrawingToCard());
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Problem 252")});
     EXPECT_EQ(bytesOf(card()), bytes);
-    EXPECT_EQ(card().GetLastSavedFullPictureFilename(), card().GetCompUID());
+    EXPECT_EQ(card().getLastSavedFullPictureFilename(), card().GetCompUID());
     EXPECT_EQ(canvas().drawing().count(), objects);
     for (const CardObject *object : card().Objects())
-        EXPECT_NE(canvas().drawing().find(object->CanvasHandle(1)), nullptr);
+        EXPECT_NE(canvas().drawing().find(object->canvasHandle(1)), nullptr);
     QFile::remove(folder.chopped(1));
 }
 
@@ -421,7 +421,7 @@ TEST_F(DlgChildTest, CommitDeletesOnlyItsOwnPreviousCacheFile)
         QFile f(file);
         ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << file.toStdString();
         f.close();
-        card().SetLastSavedFullPictureFilename(c.name);
+        card().setLastSavedFullPictureFilename(c.name);
         clock.advanceMs(1000);
         ASSERT_TRUE(window().CommitDrawingToCard());
         EXPECT_EQ(!QFile::exists(file), c.deleted) << c.name.toStdString();

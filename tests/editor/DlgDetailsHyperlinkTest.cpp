@@ -25,9 +25,9 @@ protected:
     }
     void makeWormhole(const CompUID &card)
     {
-        link.SetChapterUID({1600000000u, 2u});
-        link.SetCardUID(card);
-        link.SetChapterFileORWebpageName(QStringLiteral("/chapters/biology.chp"));
+        link.setChapterUID({1600000000u, 2u});
+        link.setCardUID(card);
+        link.setChapterFileORWebpageName(QStringLiteral("/chapters/biology.chp"));
         link.SetPoint(8120, 8240);
     }
     Card *openCard(const QString &title)
@@ -82,7 +82,7 @@ TEST_F(HyperlinkDetails, AWormholeIsShownReadOnlyWithItsCardName)
         // Whatever is typed, a wormhole keeps its target file.
         dlg.Edit(Ctl::kLocation)->setText(QStringLiteral("typed over"));
         EXPECT_TRUE(pressOk(dlg)) << c.name;
-        EXPECT_EQ(link.GetChapterFileORWebpageName(), QStringLiteral("/chapters/biology.chp"));
+        EXPECT_EQ(link.getChapterFileORWebpageName(), QStringLiteral("/chapters/biology.chp"));
     }
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
 }
@@ -101,7 +101,7 @@ TEST_F(HyperlinkDetails, OnlyALinkWithoutALocationTakesTheClipboard)
         testenv::saveScreenshot(dlg, QStringLiteral("hyperlink-details"), 2.0);
         EXPECT_TRUE(pressOk(dlg));
     }
-    EXPECT_EQ(link.GetChapterFileORWebpageName(), QStringLiteral("https://example.org/notes"));
+    EXPECT_EQ(link.getChapterFileORWebpageName(), QStringLiteral("https://example.org/notes"));
 
     // Looking at a link that has its target and pressing OK changes nothing,
     // whatever the clipboard holds; the target is selected, so typing replaces it.
@@ -111,7 +111,7 @@ TEST_F(HyperlinkDetails, OnlyALinkWithoutALocationTakesTheClipboard)
     EXPECT_EQ(dlg.Edit(Ctl::kLocation)->selectedText(), QStringLiteral("https://example.org/notes"));
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
     EXPECT_TRUE(pressOk(dlg));
-    EXPECT_EQ(link.GetChapterFileORWebpageName(), QStringLiteral("https://example.org/notes"));
+    EXPECT_EQ(link.getChapterFileORWebpageName(), QStringLiteral("https://example.org/notes"));
 }
 
 TEST_F(HyperlinkDetails, ABlankLocationKeepsTheDialogOpen)
@@ -123,7 +123,7 @@ TEST_F(HyperlinkDetails, ABlankLocationKeepsTheDialogOpen)
     EXPECT_TRUE(dlg.isVisible());
     EXPECT_EQ(ui->noticeTexts(),
               QStringList{QStringLiteral("\r\n\t\tCannot have a blank location to link to\t\t\t\r\n")});
-    EXPECT_TRUE(link.GetChapterFileORWebpageName().isEmpty());
+    EXPECT_TRUE(link.getChapterFileORWebpageName().isEmpty());
 
     // Browse Files fills the location; a cancelled browse leaves it.
     ui->pushText(QStringLiteral("/home/learner/notes.pdf"));
@@ -132,5 +132,5 @@ TEST_F(HyperlinkDetails, ABlankLocationKeepsTheDialogOpen)
     dlg.OnBrowseFiles();
     EXPECT_EQ(dlg.Edit(Ctl::kLocation)->text(), QStringLiteral("/home/learner/notes.pdf"));
     EXPECT_TRUE(pressOk(dlg));
-    EXPECT_EQ(link.GetChapterFileORWebpageName(), QStringLiteral("/home/learner/notes.pdf"));
+    EXPECT_EQ(link.getChapterFileORWebpageName(), QStringLiteral("/home/learner/notes.pdf"));
 }

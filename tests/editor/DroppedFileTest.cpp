@@ -31,7 +31,7 @@ protected:
     {
         QImage image(8, 8, QImage::Format_RGB32);
         image.fill(Qt::blue);
-        return platform::canvas::PictureFormat::encodePng(image);
+        return platform::canvas::pictureformat::encodePng(image);
     }
     static QByteArray drawing()
     {

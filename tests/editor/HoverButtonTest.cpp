@@ -226,13 +226,13 @@ Faces buildFace(int tintAmount, COLORREF tint, QSize size = QSize(80, 30))
     CImageButton button(QStringLiteral("Test"));
     button.resize(size);
     button.BuildImages(CImageButton::kStyleCushion, 8, 10, tintAmount, tint);
-    const CPaletteDib &face = button.FaceImage();
+    const CPaletteDib &face = button.faceImage();
     Faces f;
     for (int i = 0; i < 256; ++i)
-        f.palette.append(face.GetPaletteEntry(i));
-    f.topLeft = face.GetPixel(0, 0);
-    f.middle = face.GetPixel(size.width() / 2, size.height() / 2);
-    f.bottomRight = face.GetPixel(size.width() - 1, size.height() - 1);
+        f.palette.append(face.getPaletteEntry(i));
+    f.topLeft = face.getPixel(0, 0);
+    f.middle = face.getPixel(size.width() / 2, size.height() / 2);
+    f.bottomRight = face.getPixel(size.width() - 1, size.height() - 1);
     return f;
 }
 
@@ -243,14 +243,14 @@ TEST(CImageButton, FaceIsACushionLightTopLeftDarkBottomRightWithFineGrain)
     CImageButton button(QStringLiteral("Test"));
     button.resize(80, 30);
     button.BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
-    const CPaletteDib &face = button.FaceImage();
+    const CPaletteDib &face = button.faceImage();
     ASSERT_EQ(face.GetWidth(), 80);
     ASSERT_EQ(face.GetHeight(), 30);
     int lowest = 255, highest = 0;
     for (int y = 0; y < 30; ++y)
         for (int x = 0; x < 80; ++x) {
-            lowest = std::min(lowest, face.GetPixel(x, y));
-            highest = std::max(highest, face.GetPixel(x, y));
+            lowest = std::min(lowest, face.getPixel(x, y));
+            highest = std::max(highest, face.getPixel(x, y));
         }
     EXPECT_GE(lowest, 0);
     EXPECT_LE(highest, 255);
@@ -263,7 +263,7 @@ TEST(CImageButton, FaceIsACushionLightTopLeftDarkBottomRightWithFineGrain)
     EXPECT_EQ(f.palette[0], platform::fromQColor(button.palette().color(QPalette::Dark)));
     EXPECT_EQ(f.palette[255], platform::fromQColor(button.palette().color(QPalette::Light)));
     // The hover copy is lighter.
-    EXPECT_GE(platform::redOf(button.HoverImage().GetPaletteEntry(0)), platform::redOf(f.palette[0]));
+    EXPECT_GE(platform::redOf(button.hoverImage().getPaletteEntry(0)), platform::redOf(f.palette[0]));
 }
 
 TEST(CImageButton, TintMixesTheFaceHalfwayTowardTheColour)
@@ -282,13 +282,13 @@ TEST(CImageButton, OtherStylesAndEmptyButtonsBuildNoFace)
     CImageButton button;
     button.resize(40, 20);
     button.BuildImages(5, 8, 10, 0, 0);
-    EXPECT_EQ(button.FaceImage().GetBlock(), nullptr);
+    EXPECT_EQ(button.faceImage().getBlock(), nullptr);
     button.resize(0, 0);
     button.BuildImages(CImageButton::kStyleCushion, 8, 10, 0, 0);
-    EXPECT_EQ(button.FaceImage().GetPixel(0, 0), -1);
+    EXPECT_EQ(button.faceImage().getPixel(0, 0), -1);
     button.resize(40, 20);
     button.BuildImages(CImageButton::kStyleCushion, 20000, 10, 0, 0); // no division by zero
-    EXPECT_NE(button.FaceImage().GetBlock(), nullptr);
+    EXPECT_NE(button.faceImage().getBlock(), nullptr);
 }
 
 TEST(CImageButton, Screenshots)

@@ -18,17 +18,17 @@ namespace {
 class IdeaEditorInCardWindow : public cardwindowtest::CardWindowFixture
 {
 protected:
-    IdeaEditorInCardWindow() { DlgChild::SetIdeaEditor(&editor); }
+    IdeaEditorInCardWindow() { DlgChild::setIdeaEditor(&editor); }
     ~IdeaEditorInCardWindow() override
     {
         editor.HideEditor();
-        DlgChild::SetIdeaEditor(nullptr);
+        DlgChild::setIdeaEditor(nullptr);
     }
 
     QWidget mainWindow;
     ProgramIdeaEditServices services{pc, &mainWindow};
     DlgIdeaEdit editor{services, &mainWindow};
-    RecordingIdeaEditHost host{window().CanvasWidget().viewport()};
+    RecordingIdeaEditHost host{window().canvasWidget().viewport()};
 };
 
 TEST_F(IdeaEditorInCardWindow, EditingTheQuestionRetitlesTheCardByItsUid)
@@ -41,11 +41,11 @@ TEST_F(IdeaEditorInCardWindow, EditingTheQuestionRetitlesTheCardByItsUid)
     QTest::keyClicks(&editor.RichEdit(), QStringLiteral("What is a concept map?"));
     ASSERT_TRUE(editor.FinishEdit());
     editor.ParkOffscreen();
-    EXPECT_EQ(card().GetPlainTextFirstIdea(), QStringLiteral("What is a concept map?"));
+    EXPECT_EQ(card().getPlainTextFirstIdea(), QStringLiteral("What is a concept map?"));
     QStringList titles;
     for (const QString &r : testenv::takeRequests(pc))
-        if (RequestTypeOf(r) == u"UpdateCardTitleFromFirstText")
-            titles << RequestField(r, QStringLiteral("CompUIDOfCard"));
+        if (requestTypeOf(r) == u"UpdateCardTitleFromFirstText")
+            titles << requestField(r, QStringLiteral("CompUIDOfCard"));
     EXPECT_EQ(titles, QStringList{card().GetCompUID()});
 }
 

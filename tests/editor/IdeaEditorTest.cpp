@@ -75,7 +75,7 @@ protected:
     void tickAfter(int ms)
     {
         services.ms += ms;
-        editor.OnTimerTick();
+        editor.onTimerTick();
     }
     QRect bounds(int handle)
     {
@@ -120,7 +120,7 @@ TEST_F(IdeaEditor, OpensOverTheShapeAndParksOffScreenAfterTheEdit)
     const int undoPoint = editor.UndoPointHandle();
     ASSERT_NE(undoPoint, 0);
     canvas.SetCurrentHandle(undoPoint);
-    EXPECT_EQ(canvas.GetObjectData(DlgIdeaEdit::UndoPointDataName()).toString(), DlgIdeaEdit::UndoPointDataValue());
+    EXPECT_EQ(canvas.GetObjectData(DlgIdeaEdit::undoPointDataName()).toString(), DlgIdeaEdit::undoPointDataValue());
     EXPECT_EQ(XmlGetElement(canvas.GetObjectText(), QStringLiteral("UID"), 0, true), idea->GetCompUID());
 
     EXPECT_EQ(services.mathSymbolsHidden, 0);
@@ -128,7 +128,7 @@ TEST_F(IdeaEditor, OpensOverTheShapeAndParksOffScreenAfterTheEdit)
     EXPECT_EQ(services.mathSymbolsHidden, 1) << "the symbol tool bar goes with the edit";
     editor.ParkOffscreen();
     EXPECT_FALSE(editor.IsOpen());
-    EXPECT_EQ(editor.EditedIdea(), nullptr);
+    EXPECT_EQ(editor.editedIdea(), nullptr);
     EXPECT_EQ(editor.parentWidget(), &mainWindow);
     EXPECT_EQ(editor.x(), DlgIdeaEdit::kParkedX);
     EXPECT_FALSE(editor.isVisible());
@@ -148,7 +148,7 @@ TEST_F(IdeaEditor, ACardWindowThatGoesWithoutEndingTheEditLeavesTheEditorParked)
     delete surface;
     EXPECT_FALSE(editor.IsOpen());
     EXPECT_EQ(editor.parentWidget(), &mainWindow);
-    EXPECT_EQ(editor.EditedIdea(), nullptr);
+    EXPECT_EQ(editor.editedIdea(), nullptr);
     // and it still edits.
     ASSERT_TRUE(start(*idea));
     EXPECT_TRUE(editor.FinishEdit());
@@ -200,7 +200,7 @@ TEST_F(IdeaEditor, AFailedRenderingKeepsTheLearnersText)
     EXPECT_FALSE(editor.FinishEdit());
     IdeaTextRenderer::setInstance(renderer);
     EXPECT_EQ(plainOf(idea->GetText()), QStringLiteral("New words"));
-    EXPECT_EQ(editor.EditedIdea(), nullptr);
+    EXPECT_EQ(editor.editedIdea(), nullptr);
 }
 
 TEST_F(IdeaEditor, AnUnchangedTextIsStoredBackByteForByte)
@@ -212,7 +212,7 @@ TEST_F(IdeaEditor, AnUnchangedTextIsStoredBackByteForByte)
         "{\\*\\generator Other 1.0;}\\viewkind4\\uc1\\pard\\cf1\\f0\\fs24 Old  text\\par\r\n}");
     Idea *idea = addIdea(QStringLiteral("placeholder"));
     idea->SetText(stored);
-    idea->SetTextArea(150, 30);
+    idea->setTextArea(150, 30);
     idea->SetModified(false);
     int picture = 0;
     idea->GetHandles(&picture);
@@ -235,13 +235,13 @@ TEST_F(IdeaEditor, ThePlaceholderIsSelectedReplacedByTypingAndAlwaysRendered)
         QString expected;
     } cases[] = {
         {"typing replaces it", QStringLiteral("X"), QStringLiteral("X")},
-        {"nothing typed", QString(), Idea::PromptDataText()},
+        {"nothing typed", QString(), Idea::promptDataText()},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Idea *idea = addIdea(QStringLiteral("new"), 300, 200);
-        idea->SetText(Idea::PromptDataText());
-        idea->SetTextArea(1, 0); // not measured yet
+        idea->SetText(Idea::promptDataText());
+        idea->setTextArea(1, 0); // not measured yet
         ASSERT_TRUE(start(*idea, QPoint(310, 205)));
         const QTextCursor sel = editor.RichEdit().textCursor();
         EXPECT_EQ(sel.selectionStart(), 0);
@@ -271,7 +271,7 @@ TEST_F(IdeaEditor, SizeAndModeComeFromTheIdea)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         Idea *idea = addIdea(QStringLiteral("Sized"));
-        idea->SetTextArea(c.right, c.bottom);
+        idea->setTextArea(c.right, c.bottom);
         const QRect shape = bounds(idea->GetHandles());
         ASSERT_TRUE(start(*idea));
         EXPECT_EQ(editor.AutoResize(), c.autoResize);
@@ -291,7 +291,7 @@ TEST_F(IdeaEditor, SizeAndModeComeFromTheIdea)
 TEST_F(IdeaEditor, StoredSizesOutOfAnyReasonStayWithinThePictureLimit)
 {
     Idea *idea = addIdea(QStringLiteral("Huge"));
-    idea->SetTextArea(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
+    idea->setTextArea(std::numeric_limits<std::int32_t>::min(), std::numeric_limits<std::int32_t>::max());
     ASSERT_TRUE(start(*idea));
     EXPECT_FALSE(editor.AutoResize());
     EXPECT_LE(editor.width(), platform::kMaxTextPictureSide);
@@ -393,13 +393,13 @@ TEST_F(IdeaEditor, JustifyingNeedsManualModeAndAWidthOfZeroGoesBackToAuto)
     editor.RichEdit().selectAll();
     editor.OnEditorCommand(QStringLiteral("TextEditCenter"));
     EXPECT_FALSE(alignment() & Qt::AlignHCenter);
-    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::JustifyCenterNotice() + QStringLiteral("|5000")});
+    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::justifyCenterNotice() + QStringLiteral("|5000")});
 
     services.notices.clear();
     editor.OnEditorCommand(QStringLiteral("IdeaEditSetIdeaWidth150"));
     EXPECT_FALSE(editor.AutoResize());
     EXPECT_EQ(editor.width(), 150);
-    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::ManualModeNotice() + QStringLiteral("|5000")});
+    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::manualModeNotice() + QStringLiteral("|5000")});
     editor.RichEdit().selectAll();
     editor.OnEditorCommand(QStringLiteral("TextEditCenter"));
     EXPECT_TRUE(alignment() & Qt::AlignHCenter);
@@ -460,7 +460,7 @@ TEST_F(IdeaEditor, TheFirstIdeaNamesTheCardByItsUidNeverSplittingACharacter)
     editor.RichEdit().selectAll();
     editor.RichEdit().textCursor().insertText(text);
     ASSERT_TRUE(editor.FinishEdit());
-    EXPECT_EQ(card.GetPlainTextFirstIdea(), QString(79, u'a'));
+    EXPECT_EQ(card.getPlainTextFirstIdea(), QString(79, u'a'));
     EXPECT_EQ(services.requestsOf(QStringLiteral("UpdateCardTitleFromFirstText")),
               QStringList{QStringLiteral("<RequestType>UpdateCardTitleFromFirstText</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
                               .arg(card.GetCompUID())});
@@ -480,7 +480,7 @@ TEST_F(IdeaEditor, TheTimerWritesTheUndoPointFitsTheShapeAndReportsTheFont)
     const int undoPoint = editor.UndoPointHandle();
     const QRect shapeBefore = bounds(idea->GetHandles());
     services.requests.clear();
-    editor.OnTimerTick();
+    editor.onTimerTick();
     EXPECT_EQ(services.requestsOf(QStringLiteral("UpdateTextSize")).size(), 1);
     EXPECT_EQ(services.requestsOf(QStringLiteral("UpdateTextFontFace")).size(), 1);
 
@@ -528,7 +528,7 @@ TEST_F(IdeaEditor, AStateLoadedFromAnUndoPointRestoresTheEditAndQuietsTypingForT
     EXPECT_EQ(editor.UndoPointHandle(), undoPoint);
     EXPECT_TRUE(editor.Restoring());
 
-    editor.OnTimerTick();
+    editor.onTimerTick();
     EXPECT_TRUE(services.titleShowsUndo);
     type(QStringLiteral("x"));
     tickAfter(1500);
@@ -536,7 +536,7 @@ TEST_F(IdeaEditor, AStateLoadedFromAnUndoPointRestoresTheEditAndQuietsTypingForT
     EXPECT_EQ(canvas.GetObjectText(), state) << "typing while restoring marks nothing";
     services.ms += 1600;
     EXPECT_TRUE(editor.IsReady());
-    editor.OnTimerTick();
+    editor.onTimerTick();
     EXPECT_FALSE(services.titleShowsUndo);
     type(QStringLiteral("y"));
     tickAfter(1100);
@@ -559,7 +559,7 @@ TEST_F(IdeaEditor, EachUndoPointUpdateIsOneCanvasUndoStep)
     type(QStringLiteral(" three"));
     tickAfter(1100);
     const auto undoPointText = [&] {
-        const int handle = canvas.FindObjectByData(DlgIdeaEdit::UndoPointDataName(), DlgIdeaEdit::UndoPointDataValue(), 0);
+        const int handle = canvas.FindObjectByData(DlgIdeaEdit::undoPointDataName(), DlgIdeaEdit::undoPointDataValue(), 0);
         return handle ? plainOf(XmlGetElement(canvas.GetObjectText(), QStringLiteral("Text"), 0, true)) : QString();
     };
     EXPECT_EQ(undoPointText(), QStringLiteral("One two three"));
@@ -573,7 +573,7 @@ TEST_F(IdeaEditor, EachUndoPointUpdateIsOneCanvasUndoStep)
     };
     EXPECT_EQ(undoToNextState(), QStringLiteral("One two"));
     // What the card window does for an undo inside an edit.
-    canvas.FindObjectByData(DlgIdeaEdit::UndoPointDataName(), DlgIdeaEdit::UndoPointDataValue(), 0);
+    canvas.FindObjectByData(DlgIdeaEdit::undoPointDataName(), DlgIdeaEdit::undoPointDataValue(), 0);
     editor.LoadEditState(canvas.GetObjectText());
     EXPECT_EQ(editor.RichEdit().toPlainText(), QStringLiteral("One two"));
     EXPECT_EQ(undoToNextState(), QStringLiteral("One"));
@@ -603,7 +603,7 @@ TEST_F(IdeaEditor, DraggingTheResizableEdgeSizesTheEditorByHand)
 {
     services.settings.ResizableEdgeToEditTextTF = true;
     Idea *idea = addIdea(QStringLiteral("Edge"));
-    idea->SetTextArea(100, 30);
+    idea->setTextArea(100, 30);
     const QRect shape = bounds(idea->GetHandles());
     ASSERT_TRUE(start(*idea));
     EXPECT_EQ(editor.pos(), QPoint(canvas.ToWindowX(shape.left()) - 3, canvas.ToWindowY(shape.top()) - 2));
@@ -620,7 +620,7 @@ TEST_F(IdeaEditor, DraggingTheResizableEdgeSizesTheEditorByHand)
     // The width is the learner's from now on; the height follows the text.
     EXPECT_EQ(editor.width(), 160);
     EXPECT_FALSE(editor.AutoResize());
-    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::ManualModeNotice() + QStringLiteral("|5000")});
+    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::manualModeNotice() + QStringLiteral("|5000")});
     const int height = editor.height();
     ASSERT_TRUE(editor.FinishEdit());
     EXPECT_EQ(idea->Right(), -160);
@@ -665,7 +665,7 @@ TEST_F(IdeaEditor, TheContextMenuOffersSpellingAndTheWidthMode)
     modes.at(1)->trigger();
     EXPECT_FALSE(editor.AutoResize());
     actions.at(12)->menu()->actions().at(0)->trigger();
-    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::SpellingNotice() + QStringLiteral("|2000")});
+    EXPECT_EQ(services.notices, QStringList{DlgIdeaEdit::spellingNotice() + QStringLiteral("|2000")});
 }
 
 TEST_F(IdeaEditor, Screenshots)
@@ -697,17 +697,17 @@ TEST(ProgramIdeaEditServices, ReachTheControllerAndMarkTheTitleOnce)
     QWidget mainWindow;
     mainWindow.setWindowTitle(QStringLiteral("Quillarbor - Edit Text Mode"));
     ProgramIdeaEditServices services(pc, &mainWindow);
-    services.SetUndoRedoTitle(true);
-    services.SetUndoRedoTitle(true);
+    services.setUndoRedoTitle(true);
+    services.setUndoRedoTitle(true);
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Quillarbor - Edit Text Mode - Undo/Redo Mode"));
-    services.SetUndoRedoTitle(false);
+    services.setUndoRedoTitle(false);
     EXPECT_EQ(mainWindow.windowTitle(), QStringLiteral("Quillarbor - Edit Text Mode"));
 
     services.SendRequest(QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
     EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
-    services.SetAutoJoin(!pc.Data().AutoJoin);
+    services.setAutoJoin(!pc.Data().AutoJoin);
     EXPECT_EQ(services.Settings().AutoJoin, pc.Data().AutoJoin);
-    pc.flags().SetUndoRunning(true);
+    pc.flags().setUndoRunning(true);
     EXPECT_TRUE(services.UndoRunning());
 }
 

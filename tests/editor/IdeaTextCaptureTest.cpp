@@ -117,7 +117,7 @@ TEST(IdeaTextCapture, LeavesTheCurrentObjectAsItFoundIt)
     EXPECT_EQ(canvas.GetCurrentHandle(), other);
 
     // Re-creating the text picture puts it on a text object, never on the shape.
-    idea.RecreateOnCanvas(2, nullptr, canvas);
+    idea.recreateOnCanvas(2, nullptr, canvas);
     int handle2 = 0;
     const int shape = idea.GetHandles(&handle2);
     ASSERT_NE(handle2, shape);

@@ -37,14 +37,14 @@ struct MainEditorWindowsTest : ::testing::Test
 
     void SetUp() override
     {
-        ResetExceptionThrottle();
+        resetExceptionThrottle();
         pc.folder = testenv::freshFolder(QStringLiteral("maineditors"));
     }
 };
 
 TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLives)
 {
-    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::readCommandTail(QString(), pc.folder));
     {
         // Made before the main window starts, as the program does.
         MainEditorWindows editing(*window);
@@ -66,8 +66,8 @@ TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLiv
         // The dispatcher's calls reach the pickers.
         ASSERT_EQ(window->Pickers(), &editing);
         window->Pickers()->QueueAddedColour(1193046u);
-        EXPECT_TRUE(editing.Pickers().ColorPicker()->SwatchColors().contains(1193046u));
-        EXPECT_EQ(editing.Pickers().ColorPicker()->RecentColor(), 1193046u);
+        EXPECT_TRUE(editing.Pickers().ColorPicker()->swatchColors().contains(1193046u));
+        EXPECT_EQ(editing.Pickers().ColorPicker()->recentColor(), 1193046u);
         EXPECT_FALSE(window->Pickers()->SyncZoomPicker()) << "no card window is current";
         EXPECT_NE(editing.Pickers().ZoomPicker(), nullptr);
     }
@@ -81,11 +81,11 @@ TEST_F(MainEditorWindowsTest, TheEditorAndThePickersServeTheMainWindowWhileItLiv
 // colour a learner adds through the Add Color popup reaches the palette.
 TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
 {
-    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::ReadCommandTail(QString(), pc.folder));
+    auto window = std::make_unique<DlgMain>(pc.Controller(), pc, startup::readCommandTail(QString(), pc.folder));
     MainEditorWindows editing(*window);
     window->OnInitDialog();
     ProgramController &controller = pc.Controller();
-    controller.InstallModelServices();
+    controller.installModelServices();
     Chapter *chapter = controller.chapters().AddChapter(std::make_unique<Chapter>());
     chapter->SetPath(pc.folder + QStringLiteral("zoom.chp"));
     for (const float zoom : {1.5f, 0.5f}) {
@@ -93,7 +93,7 @@ TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
         card->SetView(0.0f, 0.0f, zoom);
         chapter->InsertCard(card, nullptr, 2);
     }
-    editing.Pickers().CreatePopups();
+    editing.Pickers().createPopups();
     for (const int i : {0, 1, 0}) {
         Card *card = chapter->CardAt(i);
         if (window->FindCardWindowByName(card->GetCompUID()) < 0)
@@ -110,7 +110,7 @@ TEST_F(MainEditorWindowsTest, ThePickersFollowTheCurrentCardAndTheAddedColour)
                                                                      QStringLiteral("TextColor")));
     window->ProcessRequests();
     ASSERT_NE(editing.Pickers().ColorPicker(), nullptr);
-    EXPECT_EQ(editing.Pickers().ColorPicker()->RecentColor(), 0x00336699u);
+    EXPECT_EQ(editing.Pickers().ColorPicker()->recentColor(), 0x00336699u);
     window->CloseAllCardWindows();
     controller.chapters().CloseAllChapters();
     window->close();

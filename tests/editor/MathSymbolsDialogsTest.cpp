@@ -54,11 +54,11 @@ TEST_F(AddMathSymbol, ItsFiveEdgeCases)
 {
     { // A typed caption with the box unchecked inserts exactly the caption.
         CMathSymbolsAddDlg dialog(nullptr, QString(), QString(), 0, nullptr);
-        EXPECT_EQ(dialog.FaceEdit()->text(), QStringLiteral("Ms Sans Serif"));
-        EXPECT_FALSE(dialog.OwnCharacters()->isChecked());
-        EXPECT_TRUE(dialog.CharactersEdit()->isReadOnly());
-        EXPECT_FALSE(dialog.BlankHint()->isEnabled());
-        QTest::keyClicks(dialog.CaptionEdit(), QStringLiteral("x²"));
+        EXPECT_EQ(dialog.faceEdit()->text(), QStringLiteral("Ms Sans Serif"));
+        EXPECT_FALSE(dialog.ownCharacters()->isChecked());
+        EXPECT_TRUE(dialog.charactersEdit()->isReadOnly());
+        EXPECT_FALSE(dialog.blankHint()->isEnabled());
+        QTest::keyClicks(dialog.captionEdit(), QStringLiteral("x²"));
         dialog.accept();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.GetCaption(), QStringLiteral("x²"));
@@ -67,41 +67,41 @@ TEST_F(AddMathSymbol, ItsFiveEdgeCases)
     }
     { // Checked and emptied: a symbol that asks for its text at each click.
         CMathSymbolsAddDlg dialog(nullptr, QString(), QString(), 0, nullptr);
-        QTest::keyClicks(dialog.CaptionEdit(), QStringLiteral("ask"));
-        dialog.OwnCharacters()->click();
-        EXPECT_FALSE(dialog.CharactersEdit()->isReadOnly());
-        EXPECT_TRUE(dialog.BlankHint()->isEnabled());
-        dialog.CharactersEdit()->clear();
-        dialog.OffsetList()->setCurrentIndex(2);
+        QTest::keyClicks(dialog.captionEdit(), QStringLiteral("ask"));
+        dialog.ownCharacters()->click();
+        EXPECT_FALSE(dialog.charactersEdit()->isReadOnly());
+        EXPECT_TRUE(dialog.blankHint()->isEnabled());
+        dialog.charactersEdit()->clear();
+        dialog.offsetList()->setCurrentIndex(2);
         dialog.accept();
-        EXPECT_EQ(dialog.GetSymbol().caption, QStringLiteral("ask"));
+        EXPECT_EQ(dialog.getSymbol().caption, QStringLiteral("ask"));
         EXPECT_TRUE(dialog.GetCharacters().isEmpty());
         EXPECT_EQ(dialog.GetOffset(), -1);
     }
     { // Characters that differ from the caption: the box shows checked.
         const LogFontW font = LogFontW::ofFace(QStringLiteral("Liberation Serif"), 14);
         CMathSymbolsAddDlg dialog(nullptr, QStringLiteral("\u2211"), QStringLiteral("sum"), 1, &font);
-        EXPECT_TRUE(dialog.OwnCharacters()->isChecked());
-        EXPECT_FALSE(dialog.CharactersEdit()->isReadOnly());
-        EXPECT_EQ(dialog.CharactersEdit()->text(), QStringLiteral("\u2211"));
-        EXPECT_EQ(dialog.CaptionEdit()->text(), QStringLiteral("sum"));
-        EXPECT_EQ(dialog.OffsetList()->currentText(), QStringLiteral("Superscript"));
-        EXPECT_EQ(dialog.FaceEdit()->text(), QStringLiteral("Liberation Serif"));
+        EXPECT_TRUE(dialog.ownCharacters()->isChecked());
+        EXPECT_FALSE(dialog.charactersEdit()->isReadOnly());
+        EXPECT_EQ(dialog.charactersEdit()->text(), QStringLiteral("\u2211"));
+        EXPECT_EQ(dialog.captionEdit()->text(), QStringLiteral("sum"));
+        EXPECT_EQ(dialog.offsetList()->currentText(), QStringLiteral("Superscript"));
+        EXPECT_EQ(dialog.faceEdit()->text(), QStringLiteral("Liberation Serif"));
         // Unchecking takes the caption back into the characters.
-        dialog.OwnCharacters()->click();
-        EXPECT_EQ(dialog.CharactersEdit()->text(), QStringLiteral("sum"));
-        EXPECT_TRUE(dialog.CharactersEdit()->isReadOnly());
+        dialog.ownCharacters()->click();
+        EXPECT_EQ(dialog.charactersEdit()->text(), QStringLiteral("sum"));
+        EXPECT_TRUE(dialog.charactersEdit()->isReadOnly());
     }
     { // "Preset", "&Arial": the face and both edits in 10-point Arial.
         CMathSymbolsAddDlg dialog(nullptr, QString(), QString(), 0, nullptr);
-        std::unique_ptr<QMenu> menu(dialog.MakePresetMenu());
+        std::unique_ptr<QMenu> menu(dialog.makePresetMenu());
         QStringList items;
         for (QAction *a : menu->actions())
             items << a->text();
         EXPECT_EQ(items, (QStringList{"&Arial", "&Ms Sans Serif", "&Tahoma"}));
         menu->actions().at(0)->trigger();
-        EXPECT_EQ(dialog.FaceEdit()->text(), QStringLiteral("Arial"));
-        for (QLineEdit *edit : {dialog.CaptionEdit(), dialog.CharactersEdit()}) {
+        EXPECT_EQ(dialog.faceEdit()->text(), QStringLiteral("Arial"));
+        for (QLineEdit *edit : {dialog.captionEdit(), dialog.charactersEdit()}) {
             EXPECT_EQ(edit->font().family(), QStringLiteral("Arial"));
             EXPECT_DOUBLE_EQ(edit->font().pointSizeF(), 9.75); // -13 px at 96 DPI
         }
@@ -112,7 +112,7 @@ TEST_F(AddMathSymbol, ItsFiveEdgeCases)
     { // OK with an empty caption keeps the dialog open with the message.
         CMathSymbolsAddDlg dialog(nullptr, QString(), QString(), 0, nullptr);
         dialog.show();
-        dialog.OkButton()->click();
+        dialog.okButton()->click();
         EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Symbol Caption is required."));
         EXPECT_TRUE(dialog.isVisible());
         EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -130,7 +130,7 @@ TEST_F(AddMathSymbol, TheFontButtonTakesTheFontDialogsChoiceAndCancelKeepsTheFon
     chosen.setBold(true);
     ui->pushFont(chosen);
     dialog.PickFont();
-    EXPECT_EQ(dialog.FaceEdit()->text(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(dialog.faceEdit()->text(), QStringLiteral("Liberation Serif"));
     EXPECT_EQ(dialog.GetFont().height, -24);
     EXPECT_EQ(dialog.GetFont().weight, 700);
     ASSERT_EQ(ui->entries().size(), 2);
@@ -150,9 +150,9 @@ TEST_F(AddMathSymbol, TheCaptionsMapButtonTakesTheChosenCharacterAndFace)
         map.accept();
     });
     dialog.PickCharacter();
-    EXPECT_EQ(dialog.CaptionEdit()->text(), QStringLiteral("\u2212"));
-    EXPECT_EQ(dialog.CharactersEdit()->text(), QStringLiteral("\u2212"));
-    EXPECT_EQ(dialog.FaceEdit()->text(), QStringLiteral("Liberation Serif"));
+    EXPECT_EQ(dialog.captionEdit()->text(), QStringLiteral("\u2212"));
+    EXPECT_EQ(dialog.charactersEdit()->text(), QStringLiteral("\u2212"));
+    EXPECT_EQ(dialog.faceEdit()->text(), QStringLiteral("Liberation Serif"));
     // The size stays the dialog's own.
     EXPECT_EQ(dialog.GetFont().height, LogFontW::ofFace(QString(), 8).height);
 }
@@ -173,18 +173,18 @@ TEST_F(CharacterMap, PagesTurnWithoutALimitAndTheLabelFollows)
     DlgAddSymbol map(nullptr, arial, 0x2211);
     EXPECT_EQ(map.Grid()->Page(), 0x22u);
     EXPECT_EQ(map.Grid()->SelectedRow(), 1);
-    EXPECT_EQ(map.Grid()->SelectedColumn(), 1);
-    EXPECT_EQ(map.PageLabel()->text(), QStringLiteral("Page: 1"));
+    EXPECT_EQ(map.Grid()->selectedColumn(), 1);
+    EXPECT_EQ(map.pageLabel()->text(), QStringLiteral("Page: 1"));
     map.Next();
-    EXPECT_EQ(map.PageLabel()->text(), QStringLiteral("Page: 35"));
+    EXPECT_EQ(map.pageLabel()->text(), QStringLiteral("Page: 35"));
 
     DlgAddSymbol first(nullptr, arial, 0x0041);
     first.Prev();
-    EXPECT_EQ(first.PageLabel()->text(), QStringLiteral("Page: 4294967295"));
-    EXPECT_EQ(first.Grid()->CodeAt(0, 0), u'\xFF00');
-    EXPECT_EQ(first.Grid()->CodeAt(15, 15), u'\xFFFF');
+    EXPECT_EQ(first.pageLabel()->text(), QStringLiteral("Page: 4294967295"));
+    EXPECT_EQ(first.Grid()->codeAt(0, 0), u'\xFF00');
+    EXPECT_EQ(first.Grid()->codeAt(15, 15), u'\xFFFF');
     first.Next();
-    EXPECT_EQ(first.PageLabel()->text(), QStringLiteral("Page: 0"));
+    EXPECT_EQ(first.pageLabel()->text(), QStringLiteral("Page: 0"));
 }
 
 TEST_F(CharacterMap, ADoubleClickClosesWithThatCharacterAndTheRightButtonLeavesTheSelection)
@@ -201,7 +201,7 @@ TEST_F(CharacterMap, ADoubleClickClosesWithThatCharacterAndTheRightButtonLeavesT
     EXPECT_EQ(map.result(), QDialog::Accepted);
     EXPECT_FALSE(map.isVisible());
     EXPECT_EQ(map.GetCharCode(), u'\u2222');
-    EXPECT_EQ(map.GetFontName(), map.CurrentFace());
+    EXPECT_EQ(map.GetFontName(), map.currentFace());
 }
 
 TEST_F(CharacterMap, LoneSurrogatesCannotBeChosen)
@@ -229,17 +229,17 @@ TEST_F(CharacterMap, AFaceThatIsNotListedBecomesCourierNewAndAListedOneIsKept)
     EXPECT_EQ(map.Fonts()->findText(QStringLiteral("No Such Face Anywhere")), -1);
     map.Fonts()->setEditText(QStringLiteral("No Such Face Anywhere"));
     map.FontChanged();
-    EXPECT_EQ(map.CurrentFace(), QStringLiteral("Courier New"));
+    EXPECT_EQ(map.currentFace(), QStringLiteral("Courier New"));
     map.accept();
     EXPECT_EQ(map.GetFontName(), QStringLiteral("Courier New"));
     EXPECT_EQ(map.GetLogFont().faceName, QStringLiteral("Courier New"));
     EXPECT_EQ(map.GetLogFont().height, -27); // 20 points
 
     DlgAddSymbol listed(nullptr, LogFontW::ofFace(QStringLiteral("Liberation Mono"), 14), 0x41);
-    EXPECT_EQ(listed.CurrentFace(), QStringLiteral("Liberation Mono"));
+    EXPECT_EQ(listed.currentFace(), QStringLiteral("Liberation Mono"));
     listed.accept();
     EXPECT_EQ(listed.GetCharSet(), 1);
-    EXPECT_EQ(listed.GetPitchAndFamily(), 1); // fixed pitch
+    EXPECT_EQ(listed.getPitchAndFamily(), 1); // fixed pitch
 }
 
 TEST_F(CharacterMap, EveryListedFaceGetsAMarkAndScalableFacesTheTrueTypeOne)
@@ -249,11 +249,11 @@ TEST_F(CharacterMap, EveryListedFaceGetsAMarkAndScalableFacesTheTrueTypeOne)
     ASSERT_GT(fonts.count(), 0);
     const int at = fonts.findText(QStringLiteral("Liberation Sans"));
     ASSERT_GE(at, 0);
-    EXPECT_NE(fonts.MarkOf(at), CFontCombo::NoMark);
+    EXPECT_NE(fonts.markOf(at), CFontCombo::NoMark);
     for (int i = 0; i < fonts.count(); ++i)
-        fonts.MarkOf(i);
-    EXPECT_EQ(fonts.MarkOf(-1), CFontCombo::NoMark);
-    EXPECT_EQ(fonts.MarkOf(fonts.count()), CFontCombo::NoMark);
+        fonts.markOf(i);
+    EXPECT_EQ(fonts.markOf(-1), CFontCombo::NoMark);
+    EXPECT_EQ(fonts.markOf(fonts.count()), CFontCombo::NoMark);
 }
 
 TEST_F(CharacterMap, AdvancedStartsOnlyAnAbsolutePathFromTheListAndSaysWhyItCouldNot)
@@ -268,23 +268,23 @@ TEST_F(CharacterMap, AdvancedStartsOnlyAnAbsolutePathFromTheListAndSaysWhyItCoul
     }
     QFile::setPermissions(program, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner);
 
-    EXPECT_EQ(DlgAddSymbol::CharacterMapPrograms(),
+    EXPECT_EQ(DlgAddSymbol::characterMapPrograms(),
               (QStringList{"/usr/bin/gucharmap", "/usr/bin/gnome-characters", "/usr/bin/kcharselect"}));
-    EXPECT_TRUE(DlgAddSymbol::RunCharacterMap({QStringLiteral("charmap-program"), folder + QStringLiteral("missing"),
+    EXPECT_TRUE(DlgAddSymbol::runCharacterMap({QStringLiteral("charmap-program"), folder + QStringLiteral("missing"),
                                                plain, program}));
     ASSERT_EQ(shell->started().size(), 1);
     EXPECT_EQ(shell->started()[0].program, program);
     EXPECT_TRUE(shell->started()[0].arguments.isEmpty());
     EXPECT_EQ(ui->boxCount(), 0);
 
-    EXPECT_FALSE(DlgAddSymbol::RunCharacterMap({plain}));
+    EXPECT_FALSE(DlgAddSymbol::runCharacterMap({plain}));
     EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Character Map could not be executed:\n\nNo character map program is "
                                                  "installed (gucharmap, gnome-characters or kcharselect)."));
     EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Error"));
     EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Error);
 
     shell->pushResult(false);
-    EXPECT_FALSE(DlgAddSymbol::RunCharacterMap({program}));
+    EXPECT_FALSE(DlgAddSymbol::runCharacterMap({program}));
     EXPECT_EQ(ui->lastBoxText(),
               QStringLiteral("Character Map could not be executed:\n\nThe program charmap-program could not be started."));
 }
@@ -309,9 +309,9 @@ TEST_F(ToolbarAdding, AddAdvancedAndAddSymbolInsertWhereAskedAndModifyChangesOne
     bool ownerWasOff = false;
     whenModal<CMathSymbolsAddDlg>([&](CMathSymbolsAddDlg &dialog) {
         ownerWasOff = !mainWindow.isEnabled();
-        EXPECT_TRUE(dialog.CaptionEdit()->text().isEmpty());
-        dialog.CaptionEdit()->insert(QStringLiteral("\u03A9"));
-        dialog.OffsetList()->setCurrentIndex(1);
+        EXPECT_TRUE(dialog.captionEdit()->text().isEmpty());
+        dialog.captionEdit()->insert(QStringLiteral("\u03A9"));
+        dialog.offsetList()->setCurrentIndex(1);
         dialog.accept();
     });
     bar.AddSymbol(-1, true);
@@ -330,7 +330,7 @@ TEST_F(ToolbarAdding, AddAdvancedAndAddSymbolInsertWhereAskedAndModifyChangesOne
         map.Grid()->Select(0, 8); // U+2208, element of
         map.accept();
     });
-    std::unique_ptr<QMenu> menu(bar.MakeContextMenu(2));
+    std::unique_ptr<QMenu> menu(bar.makeContextMenu(2));
     menu->actions().at(0)->trigger();
     ASSERT_EQ(bar.Count(), 16);
     EXPECT_EQ(bar.Symbols()[2].characters, QStringLiteral("\u2208"));
@@ -345,9 +345,9 @@ TEST_F(ToolbarAdding, AddAdvancedAndAddSymbolInsertWhereAskedAndModifyChangesOne
     EXPECT_EQ(bar.Count(), 16);
 
     whenModal<CMathSymbolsAddDlg>([](CMathSymbolsAddDlg &dialog) {
-        EXPECT_EQ(dialog.CaptionEdit()->text(), QString(QChar(0x03B1)));
-        EXPECT_EQ(dialog.FaceEdit()->text(), QStringLiteral("Arial"));
-        dialog.CaptionEdit()->setText(QStringLiteral("a"));
+        EXPECT_EQ(dialog.captionEdit()->text(), QString(QChar(0x03B1)));
+        EXPECT_EQ(dialog.faceEdit()->text(), QStringLiteral("Arial"));
+        dialog.captionEdit()->setText(QStringLiteral("a"));
         dialog.accept();
     });
     bar.ModifySymbol(0);
@@ -371,7 +371,7 @@ TEST_F(ToolbarAdding, AToolbarThatGrowsAtTheScreensEdgeStaysOnTheScreen)
     const QRect area = bar.screen()->availableGeometry();
     bar.move(area.right() + 1 - bar.frameGeometry().width(), area.top() + 40);
     whenModal<CMathSymbolsAddDlg>([](CMathSymbolsAddDlg &dialog) {
-        dialog.CaptionEdit()->setText(QStringLiteral("dx"));
+        dialog.captionEdit()->setText(QStringLiteral("dx"));
         dialog.accept();
     });
     bar.AddSymbol(-1, true);

@@ -128,7 +128,7 @@ TEST_F(MathSymbolsToolbar, ARaisedSymbolIsInsertedInItsFontAndTypingGoesOnInTheO
     platform::CIdeaRichEdit &rich = edit(QStringLiteral("x"));
     const platform::CharFormat before = rich.GetCharFormat();
     ASSERT_EQ(before.yHeight, 240); // 12 points
-    bar->SetTarget(&rich);
+    bar->setTarget(&rich);
     // Make the first symbol a superscript, then click it.
     std::vector<MathSymbol> symbols = bar->Symbols();
     ASSERT_FALSE(symbols.empty());
@@ -139,7 +139,7 @@ TEST_F(MathSymbolsToolbar, ARaisedSymbolIsInsertedInItsFontAndTypingGoesOnInTheO
     ASSERT_TRUE(QFile(path).open(QIODevice::WriteOnly));
     ASSERT_TRUE(CMathSymbolsInfo::Save(path, symbols));
     bar = makeBar();
-    bar->SetTarget(&rich);
+    bar->setTarget(&rich);
     QTest::mouseClick(bar->Button(0), Qt::LeftButton);
 
     EXPECT_EQ(rich.toPlainText(), QStringLiteral("x") + QChar(0x03B1));
@@ -179,7 +179,7 @@ TEST_F(MathSymbolsToolbar, ASymbolWithoutCharactersAsksEachTimeAndShowsWhatItIns
     ASSERT_TRUE(CMathSymbolsInfo::Save(path, symbols));
     auto bar = makeBar();
     platform::CIdeaRichEdit &rich = edit(QStringLiteral("a"));
-    bar->SetTarget(&rich);
+    bar->setTarget(&rich);
 
     ui->pushText(QString());
     ui->pushText(QStringLiteral("dx"));
@@ -205,21 +205,21 @@ TEST_F(MathSymbolsToolbar, FinishingTheEditMeansLaterClicksInsertNowhere)
 {
     auto bar = makeBar();
     platform::CIdeaRichEdit &rich = edit(QStringLiteral("a"));
-    bar->ShowFor(&rich);
+    bar->showFor(&rich);
     EXPECT_TRUE(bar->isVisible());
-    bar->SetTarget(nullptr);
+    bar->setTarget(nullptr);
     bar->hide();
     QTest::mouseClick(bar->Button(0), Qt::LeftButton);
     EXPECT_EQ(rich.toPlainText(), QStringLiteral("a"));
 
     // The rich edit goes while a prompt is open: the answer goes nowhere.
     auto *gone = new platform::CIdeaRichEdit;
-    bar->SetTarget(gone);
+    bar->setTarget(gone);
     std::vector<MathSymbol> ask{{QString(), QStringLiteral("?"), LogFontW::ofFace(QStringLiteral("Arial"), 12), 0}};
     bar.reset();
     ASSERT_TRUE(CMathSymbolsInfo::Save(path, ask));
     bar = makeBar();
-    bar->SetTarget(gone);
+    bar->setTarget(gone);
     QObject::connect(bar->Button(0), &QPushButton::pressed, [&] { delete gone; });
     ui->pushText(QStringLiteral("late"));
     QTest::mouseClick(bar->Button(0), Qt::LeftButton);
@@ -230,7 +230,7 @@ TEST_F(MathSymbolsToolbar, TheSymbolMenuGreysWhatCannotApplyAndAsksInTheToolbars
 {
     auto bar = makeBar();
     auto menuOf = [&](int index) {
-        std::unique_ptr<QMenu> menu(bar->MakeContextMenu(index));
+        std::unique_ptr<QMenu> menu(bar->makeContextMenu(index));
         QStringList items;
         for (QAction *a : menu->actions())
             items << (a->isSeparator() ? QStringLiteral("-") : a->text() + (a->isEnabled() ? "" : " (grey)"));
@@ -245,7 +245,7 @@ TEST_F(MathSymbolsToolbar, TheSymbolMenuGreysWhatCannotApplyAndAsksInTheToolbars
                                                  "&Delete (grey)"}));
     EXPECT_EQ(menuOf(-1)[5], QStringLiteral("&Get Symbol Font... (grey)"));
 
-    bar->GetSymbolFont(0);
+    bar->getSymbolFont(0);
     EXPECT_EQ(ui->lastBoxText(), QStringLiteral("More symbols like this are found under font heading: Arial"));
     EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Math Symbols Toolbar"));
 
@@ -268,7 +268,7 @@ TEST_F(MathSymbolsToolbar, TheSymbolMenuGreysWhatCannotApplyAndAsksInTheToolbars
     EXPECT_EQ(bar->Count(), 13);
     EXPECT_EQ(bar->Grip()->geometry().topLeft(), QPoint(13 * 32, 0));
 
-    std::unique_ptr<QMenu> menu(bar->MakeContextMenu(-1));
+    std::unique_ptr<QMenu> menu(bar->makeContextMenu(-1));
     ui->pushAnswer(MsgResult::Yes);
     menu->actions().last()->trigger();
     EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Reset Math Symbols toolbar?"));
@@ -294,15 +294,15 @@ TEST_F(MathSymbolsToolbar, OverSixteenRowsAWheelNotchScrollsOneRow)
     ASSERT_TRUE(CMathSymbolsInfo::Save(path, many));
     auto bar = makeBar();
     ASSERT_TRUE(bar->Layout().scrollBar);
-    EXPECT_EQ(bar->ScrollPosition(), 0);
+    EXPECT_EQ(bar->scrollPosition(), 0);
     const QPoint at = bar->Button(0)->rect().center();
     QWheelEvent down(at, bar->Button(0)->mapToGlobal(at), QPoint(), QPoint(0, -120), Qt::NoButton, Qt::NoModifier,
                      Qt::NoScrollPhase, false);
     QApplication::sendEvent(bar->Button(0), &down);
-    EXPECT_EQ(bar->ScrollPosition(), 1);
+    EXPECT_EQ(bar->scrollPosition(), 1);
     EXPECT_EQ(bar->Button(16)->geometry().topLeft(), QPoint(0, 0));
     QApplication::sendEvent(bar->Button(16), &down);
-    EXPECT_EQ(bar->ScrollPosition(), 1); // held within the range
+    EXPECT_EQ(bar->scrollPosition(), 1); // held within the range
 }
 
 // The file's reader takes at most kMaxSymbols back: the toolbar never holds
@@ -329,7 +329,7 @@ TEST_F(MathSymbolsToolbar, AFullToolbarRefusesAnotherSymbolAndComesBackWhole)
         bar->AddSymbol(0, false);
         EXPECT_EQ(bar->Count(), int(CMathSymbolsInfo::kMaxSymbols));
         EXPECT_EQ(ui->boxTexts(), (QStringList{refused, refused}));
-        EXPECT_EQ(ui->lastBoxTitle(), CMathSymbolsDlg::ToolbarTitle());
+        EXPECT_EQ(ui->lastBoxTitle(), CMathSymbolsDlg::toolbarTitle());
     }
     auto again = makeBar();
     EXPECT_EQ(again->Count(), int(CMathSymbolsInfo::kMaxSymbols));
@@ -340,7 +340,7 @@ TEST_F(MathSymbolsToolbar, AFullToolbarRefusesAnotherSymbolAndComesBackWhole)
     QString error;
     EXPECT_FALSE(CMathSymbolsInfo::Save(path, full, &error));
     EXPECT_EQ(error, refused);
-    EXPECT_EQ(CMathSymbolsInfo::WhyNotStorable(full), refused);
+    EXPECT_EQ(CMathSymbolsInfo::whyNotStorable(full), refused);
     QFile file(path);
     ASSERT_TRUE(file.open(QIODevice::ReadOnly));
     std::vector<MathSymbol> read;
@@ -348,7 +348,7 @@ TEST_F(MathSymbolsToolbar, AFullToolbarRefusesAnotherSymbolAndComesBackWhole)
     EXPECT_EQ(read.size(), CMathSymbolsInfo::kMaxSymbols);
     // Over the size the reader takes, the same.
     const MathSymbol huge{QString(int(CMathSymbolsInfo::kMaxFileBytes / 2), u'x'), QStringLiteral("x"), {}, 0};
-    EXPECT_FALSE(CMathSymbolsInfo::WhyNotStorable({huge}).isEmpty());
+    EXPECT_FALSE(CMathSymbolsInfo::whyNotStorable({huge}).isEmpty());
     EXPECT_FALSE(CMathSymbolsInfo::Save(path, {huge}));
 }
 
@@ -386,7 +386,7 @@ TEST_F(MathSymbolsToolbar, TheBarOpensBesideItsButton)
                           Case{"button at the bottom", QRect(screen.left() + 300, screen.bottom() - 30, 24, 24), false}}) {
         SCOPED_TRACE(c.name);
         auto bar = makeBar();
-        bar->ShowFor(&rich, c.button);
+        bar->showFor(&rich, c.button);
         QApplication::processEvents();
         const QRect placed = bar->frameGeometry();
         EXPECT_FALSE(placed.intersects(c.button));

@@ -18,7 +18,7 @@ TEST(NewIdeaPlacement, TheCommandEndingGivesTheDirection)
         {"ChildNewIdea", Direction::None},       {"ChildNewIdeaDownwards", Direction::None},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(DirectionOf(QString::fromLatin1(c.command)), c.direction) << c.command;
+        EXPECT_EQ(directionOf(QString::fromLatin1(c.command)), c.direction) << c.command;
 }
 
 TEST(NewIdeaPlacement, TheNewIdeaStartsOneGapBesideTheCurrentOne)
@@ -34,10 +34,10 @@ TEST(NewIdeaPlacement, TheNewIdeaStartsOneGapBesideTheCurrentOne)
         {Direction::Left, {370, 200}}, {Direction::Top, {500, 130}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(NewIdeaPoint(c.direction, idea), c.at) << int(c.direction);
+        EXPECT_EQ(newIdeaPoint(c.direction, idea), c.at) << int(c.direction);
     // Near the drawing's edge the point may be negative; the canvas takes it.
-    EXPECT_EQ(NewIdeaPoint(Direction::Left, Bounds{50, 10, 150, 50}), QPoint(-80, 10));
-    EXPECT_EQ(NewIdeaPoint(Direction::Top, Bounds{50, 10, 150, 50}), QPoint(50, -60));
+    EXPECT_EQ(newIdeaPoint(Direction::Left, Bounds{50, 10, 150, 50}), QPoint(-80, 10));
+    EXPECT_EQ(newIdeaPoint(Direction::Top, Bounds{50, 10, 150, 50}), QPoint(50, -60));
 }
 
 TEST(NewIdeaPlacement, ANeighbourCountsOnlyBeyondTheIdeaAndOverlappingAcross)
@@ -64,5 +64,5 @@ TEST(NewIdeaPlacement, ANeighbourCountsOnlyBeyondTheIdeaAndOverlappingAcross)
         {"no direction for Parent", {500, 300, 600, 340}, Direction::Parent, false},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(LiesInDirection(c.direction, idea, c.other), c.lies) << c.name;
+        EXPECT_EQ(liesInDirection(c.direction, idea, c.other), c.lies) << c.name;
 }

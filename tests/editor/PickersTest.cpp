@@ -61,18 +61,18 @@ QByteArray pickerFileBytes(const QString &path)
 
 } // namespace
 
-TEST(PickerRequests, TextsAreExactlyWhatTheDispatcherReads)
+TEST(pickerrequests, TextsAreExactlyWhatTheDispatcherReads)
 {
     const struct { QString got; const char *want; } cases[] = {
-        {PickerRequests::Color(QStringLiteral("fPickerLineColor")),
+        {pickerrequests::Color(QStringLiteral("fPickerLineColor")),
          "<RequestType>Color</RequestType><ColorPopupType>fPickerLineColor</ColorPopupType>"},
-        {PickerRequests::AddColor(QStringLiteral("fPickerTextColor")),
+        {pickerrequests::AddColor(QStringLiteral("fPickerTextColor")),
          "<RequestType>AddColor</RequestType><ColorReferringTo>fPickerTextColor</ColorReferringTo>"},
-        {PickerRequests::ChangeIdeaWidth(0), "<RequestType>ChangeIdeaWidth</RequestType><W>0</W>"},
-        {PickerRequests::ChangeLineWidth(7), "<RequestType>ChangeLineWidth</RequestType><W>7.000000</W>"},
-        {PickerRequests::Zoom(150), "<RequestType>Zoom</RequestType><Z>150</Z>"},
-        {PickerRequests::Zoom(0), "<RequestType>Zoom</RequestType><Z>1</Z>"},
-        {PickerRequests::Zoom(-40), "<RequestType>Zoom</RequestType><Z>1</Z>"},
+        {pickerrequests::ChangeIdeaWidth(0), "<RequestType>ChangeIdeaWidth</RequestType><W>0</W>"},
+        {pickerrequests::ChangeLineWidth(7), "<RequestType>ChangeLineWidth</RequestType><W>7.000000</W>"},
+        {pickerrequests::Zoom(150), "<RequestType>Zoom</RequestType><Z>150</Z>"},
+        {pickerrequests::Zoom(0), "<RequestType>Zoom</RequestType><Z>1</Z>"},
+        {pickerrequests::Zoom(-40), "<RequestType>Zoom</RequestType><Z>1</Z>"},
     };
     for (const auto &c : cases)
         EXPECT_EQ(c.got, QString::fromLatin1(c.want));
@@ -275,7 +275,7 @@ protected:
     {
         auto picker = std::make_unique<DlgPickColor>(
             sent.sender(), [this](const QString &key, COLORREF c) { settings.append({key, c}); }, file);
-        picker->SetPopupType(popup);
+        picker->setPopupType(popup);
         picker->resize(width, 300);
         picker->show();
         return picker;
@@ -310,7 +310,7 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
 {
     auto picker = open();
     const Drawing &d = picker->canvas().drawing();
-    const QList<COLORREF> &starters = DlgPickColor::StarterColors();
+    const QList<COLORREF> &starters = DlgPickColor::starterColors();
     ASSERT_EQ(d.count(), 3 + starters.size());
     EXPECT_EQ(d.at(0).tagName, QStringLiteral("Recent"));
     EXPECT_EQ(d.at(0).bounds, (Bounds{8, 8, 75, 75}));
@@ -325,7 +325,7 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
     for (int i = 0; i < 3; ++i)
         EXPECT_EQ(d.at(i).attr.flags, 7);
     // Swatches to choose from, among them the fill a new idea starts with.
-    EXPECT_EQ(picker->SwatchColors(), starters);
+    EXPECT_EQ(picker->swatchColors(), starters);
     EXPECT_GE(starters.size(), 12);
     EXPECT_TRUE(starters.contains(COLORREF(InstanceData().IdeaBGFillColor)));
     EXPECT_EQ(std::set<COLORREF>(starters.begin(), starters.end()).size(), size_t(starters.size()));
@@ -371,8 +371,8 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
         EXPECT_EQ(picker->PendingColors(), QStringLiteral("<C>255</C><C>32768</C><C>16711680</C><C>51400</C><C>197121</C>"));
         picker->TakeAddedColors();
         EXPECT_TRUE(picker->PendingColors().isEmpty());
-        EXPECT_EQ(picker->SwatchColors(), (QList<COLORREF>(std::begin(colours), std::end(colours))));
-        EXPECT_EQ(picker->RecentColor(), rgb(1, 2, 3));
+        EXPECT_EQ(picker->swatchColors(), (QList<COLORREF>(std::begin(colours), std::end(colours))));
+        EXPECT_EQ(picker->recentColor(), rgb(1, 2, 3));
         ASSERT_EQ(picker->Columns(), 4);
         const Drawing &d = picker->canvas().drawing();
         EXPECT_EQ(d.at(3).bounds, (Bounds{8, 88, 58, 138}));
@@ -386,7 +386,7 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
         << "no temporary file is left beside the palette";
 
     auto again = open(QStringLiteral("fPickerFillColor"), 130);
-    EXPECT_EQ(again->SwatchColors(),
+    EXPECT_EQ(again->swatchColors(),
               (QList<COLORREF>{rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)}));
     EXPECT_EQ(again->canvas().drawing().at(5).bounds, (Bounds{8, 146, 58, 196})) << "laid out for two columns";
 }
@@ -400,7 +400,7 @@ TEST_F(ColorPicker, AColourAlreadyInThePaletteAddsNothingAndWritesNothing)
     ASSERT_TRUE(QFile::remove(file));
     picker->QueueAddedColor(rgb(9, 9, 9));
     picker->TakeAddedColors();
-    EXPECT_EQ(picker->SwatchColors().size(), 1);
+    EXPECT_EQ(picker->swatchColors().size(), 1);
     EXPECT_FALSE(QFile::exists(file));
 }
 
@@ -421,7 +421,7 @@ TEST_F(ColorPicker, ASwatchSetsRecentTheSettingOfThePopupAndAsksForTheColour)
         picker->QueueAddedColor(rgb(40, 50, 60));
         picker->TakeAddedColors();
         clickPosition(*picker, 4);
-        EXPECT_EQ(picker->RecentColor(), rgb(10, 20, 30)) << c.popup;
+        EXPECT_EQ(picker->recentColor(), rgb(10, 20, 30)) << c.popup;
         EXPECT_EQ(settings, (QList<QPair<QString, COLORREF>>{{QString::fromLatin1(c.setting), rgb(10, 20, 30)}}));
         EXPECT_EQ(sent.requests, QStringList{QStringLiteral("<RequestType>Color</RequestType><ColorPopupType>%1</ColorPopupType>")
                                                  .arg(QString::fromLatin1(c.popup))});
@@ -438,38 +438,38 @@ TEST_F(ColorPicker, AddAsksForANewColourAndDeleteModeRemovesSwatchesWithoutSavin
     const QByteArray saved = pickerFileBytes(file);
 
     clickPosition(*picker, 3);
-    EXPECT_TRUE(picker->DeleteMode());
+    EXPECT_TRUE(picker->deleteMode());
     EXPECT_EQ(textAt(*picker, 3), QStringLiteral(" Delete-ON "));
     clickPosition(*picker, 5);
-    EXPECT_EQ(picker->SwatchColors(), (QList<COLORREF>{rgb(1, 0, 0), rgb(3, 0, 0)}));
+    EXPECT_EQ(picker->swatchColors(), (QList<COLORREF>{rgb(1, 0, 0), rgb(3, 0, 0)}));
     EXPECT_EQ(picker->canvas().drawing().at(4).bounds, (Bounds{66, 88, 116, 138})) << "laid out again";
     EXPECT_EQ(pickerFileBytes(file), saved) << "a deletion is saved with the next added colour";
     EXPECT_TRUE(settings.isEmpty());
     EXPECT_TRUE(sent.requests.isEmpty());
 
     clickPosition(*picker, 1);
-    EXPECT_FALSE(picker->DeleteMode()) << "Recent turns the mode off";
-    EXPECT_EQ(picker->SwatchColors().size(), 2);
+    EXPECT_FALSE(picker->deleteMode()) << "Recent turns the mode off";
+    EXPECT_EQ(picker->swatchColors().size(), 2);
     EXPECT_EQ(textAt(*picker, 3), QStringLiteral(" Delete-Off "));
 
     clickPosition(*picker, 3);
-    ASSERT_TRUE(picker->DeleteMode());
+    ASSERT_TRUE(picker->deleteMode());
     clickPosition(*picker, 2);
-    EXPECT_FALSE(picker->DeleteMode());
+    EXPECT_FALSE(picker->deleteMode());
     EXPECT_EQ(sent.requests,
               QStringList{QStringLiteral("<RequestType>AddColor</RequestType><ColorReferringTo>fPickerLineColor</ColorReferringTo>")});
 
     picker->QueueAddedColor(rgb(4, 0, 0));
     picker->TakeAddedColors();
     auto again = open();
-    EXPECT_EQ(again->SwatchColors(), (QList<COLORREF>{rgb(1, 0, 0), rgb(3, 0, 0), rgb(4, 0, 0)}));
+    EXPECT_EQ(again->swatchColors(), (QList<COLORREF>{rgb(1, 0, 0), rgb(3, 0, 0), rgb(4, 0, 0)}));
 }
 
 TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
 {
     const auto expectDefault = [&](const char *what) {
         auto picker = open();
-        EXPECT_EQ(picker->SwatchColors(), DlgPickColor::StarterColors()) << what;
+        EXPECT_EQ(picker->swatchColors(), DlgPickColor::starterColors()) << what;
     };
     QFile garbage(file);
     ASSERT_TRUE(garbage.open(QIODevice::WriteOnly));
@@ -559,7 +559,7 @@ TEST(ColorPaletteKept, AnUnreadablePaletteIsKeptAsideBeforeANewColourIsSaved)
         EXPECT_EQ(k.readAll(), c.bytes) << c.name;
         // The new palette is a palette again: the starter swatches and both colours.
         DlgPickColor again({}, {}, file);
-        EXPECT_EQ(again.SwatchColors().size(), DlgPickColor::StarterColors().size() + 2) << c.name;
+        EXPECT_EQ(again.swatchColors().size(), DlgPickColor::starterColors().size() + 2) << c.name;
     }
 }
 
@@ -574,8 +574,8 @@ TEST_F(ColorPicker, APaletteThatCannotBeWrittenStillTakesTheColour)
     auto picker = open();
     picker->QueueAddedColor(rgb(7, 7, 7));
     picker->TakeAddedColors();
-    EXPECT_EQ(picker->SwatchColors(), DlgPickColor::StarterColors() + QList<COLORREF>{rgb(7, 7, 7)});
-    EXPECT_EQ(picker->RecentColor(), rgb(7, 7, 7));
+    EXPECT_EQ(picker->swatchColors(), DlgPickColor::starterColors() + QList<COLORREF>{rgb(7, 7, 7)});
+    EXPECT_EQ(picker->recentColor(), rgb(7, 7, 7));
     EXPECT_TRUE(sent.requests.isEmpty()) << "the failure stays quiet";
 }
 
@@ -594,13 +594,13 @@ TEST_F(ColorPicker, ALargePaletteLoadsAndLaysOutInOnePass)
         ASSERT_TRUE(c.SaveObjects(file, kSaveAll, kFormatDrawing));
     }
     auto picker = open(QStringLiteral("fPickerFillColor"), 580);
-    ASSERT_EQ(picker->SwatchColors().size(), kSwatches);
+    ASSERT_EQ(picker->swatchColors().size(), kSwatches);
     const int columns = picker->Columns();
     const int last = kSwatches - 1;
     EXPECT_EQ(picker->canvas().drawing().at(last + 3).bounds.top, 88 + 58 * (last / columns));
     picker->QueueAddedColor(rgb(255, 255, 254));
     picker->TakeAddedColors();
-    EXPECT_EQ(picker->SwatchColors().size(), kSwatches + 1);
+    EXPECT_EQ(picker->swatchColors().size(), kSwatches + 1);
 }
 
 // --- pictures for a person to look at
@@ -635,7 +635,7 @@ TEST(Pickers, Screenshots)
         EXPECT_FALSE(testenv::saveScreenshot(ideaWidth, QStringLiteral("picker-idea-width") + suffix, ratio).isEmpty());
     }
     palette.canvas().SetZoom(2);
-    palette.RefreshSwatches();
+    palette.refreshSwatches();
     width.canvas().SetZoom(2);
     width.view().drawingChanged();
     EXPECT_FALSE(testenv::saveScreenshot(palette, QStringLiteral("picker-colour-zoom2")).isEmpty());

@@ -67,7 +67,7 @@ struct CardCanvas
     CanvasView view{&canvas};
 };
 
-TEST(RadarView, MarksTheVisibleAreaOfTheCard)
+TEST(radarView, MarksTheVisibleAreaOfTheCard)
 {
     Sent sent;
     DlgRadarView radar(sent.sender());
@@ -80,14 +80,14 @@ TEST(RadarView, MarksTheVisibleAreaOfTheCard)
     ASSERT_GT(viewW, 0);
 
     EXPECT_EQ(radar.Refresh(card.canvas), 0);
-    ASSERT_NE(radar.OutlineHandle(), 0);
-    ASSERT_NE(radar.ViewportHandle(), 0);
+    ASSERT_NE(radar.outlineHandle(), 0);
+    ASSERT_NE(radar.viewportHandle(), 0);
     platform::CMetaDraw &r = radar.canvas();
     const int w = int(viewW / 2), h = int(viewH / 2);
-    EXPECT_EQ(edges(r, radar.OutlineHandle()), QRect(QPoint(50, 30), QPoint(50 + w, 30 + h)));
+    EXPECT_EQ(edges(r, radar.outlineHandle()), QRect(QPoint(50, 30), QPoint(50 + w, 30 + h)));
     EXPECT_EQ(r.GetLineColor(), DlgRadarView::kOutlineColour);
     EXPECT_EQ(r.GetFillStyle(), kFillHollow);
-    EXPECT_EQ(edges(r, radar.ViewportHandle()).size(), QSize(w + 1, h + 1));
+    EXPECT_EQ(edges(r, radar.viewportHandle()).size(), QSize(w + 1, h + 1));
     EXPECT_EQ(r.CountObjects(kCountAll), 5) << "the card's three shapes and the two rectangles";
     EXPECT_TRUE(sent.requests.isEmpty());
 
@@ -96,7 +96,7 @@ TEST(RadarView, MarksTheVisibleAreaOfTheCard)
     EXPECT_EQ(r.CountObjects(kCountAll), 5);
 }
 
-TEST(RadarView, AZoomAtOrBelowZeroCountsAsOne)
+TEST(radarView, AZoomAtOrBelowZeroCountsAsOne)
 {
     Sent sent;
     DlgRadarView radar(sent.sender());
@@ -106,12 +106,12 @@ TEST(RadarView, AZoomAtOrBelowZeroCountsAsOne)
     card.canvas.SetScrollX(30);
     radar.Refresh(card.canvas);
     EXPECT_EQ(radar.CardZoom(), 1.0f);
-    const QRect outline = edges(radar.canvas(), radar.OutlineHandle());
+    const QRect outline = edges(radar.canvas(), radar.outlineHandle());
     EXPECT_EQ(outline.left(), 30);
     EXPECT_EQ(outline.right() - outline.left(), int(card.canvas.GetViewWidth()));
 }
 
-TEST(RadarView, TheViewportFollowsTheMouseAndAReleaseAsksToScrollThere)
+TEST(radarView, TheViewportFollowsTheMouseAndAReleaseAsksToScrollThere)
 {
     Sent sent;
     DlgRadarView radar(sent.sender());
@@ -129,23 +129,23 @@ TEST(RadarView, TheViewportFollowsTheMouseAndAReleaseAsksToScrollThere)
     radar.Refresh(card.canvas);
     QApplication::processEvents();
     platform::CMetaDraw &r = radar.canvas();
-    const QRect before = edges(r, radar.ViewportHandle());
+    const QRect before = edges(r, radar.viewportHandle());
     QTest::mouseMove(&surface, QPoint(120, 90));
-    const QRect moved = edges(r, radar.ViewportHandle());
+    const QRect moved = edges(r, radar.viewportHandle());
     EXPECT_EQ(moved.size(), before.size());
     EXPECT_EQ(moved.left(), r.ToDrawingX(120) - (before.right() - before.left()) / 2);
     EXPECT_EQ(moved.top(), r.ToDrawingY(90) - (before.bottom() - before.top()) / 2);
 
     // A left release at a viewport whose top-left is (150, 80) on a card at
     // zoom 2 scrolls the card to (300, 160).
-    r.SetCurrentHandle(radar.ViewportHandle());
+    r.SetCurrentHandle(radar.viewportHandle());
     r.SetObjectBounds(150, 80, 150 + moved.width(), 80 + moved.height());
     radar.OnCanvasMouseUp(1, 0, 0, 0);
     EXPECT_EQ(sent.requests, QStringList{QStringLiteral("<RequestType>RadarClicked</RequestType><OperationType>Relocation"
                                                         "</OperationType><Left>300</Left><Top>160</Top>")});
 }
 
-TEST(RadarView, ARightClickOnlyHidesTheRadarsPopup)
+TEST(radarView, ARightClickOnlyHidesTheRadarsPopup)
 {
     Sent sent;
     QWidget popup;
@@ -170,7 +170,7 @@ protected:
         frame.resize(900, 600);
         frame.show();
         QObject::connect(&frame, &platform::DockFrame::dockEvent, &pickers,
-                         [this](const platform::DockEvent &e) { pickers.OnDockEvent(e); });
+                         [this](const platform::DockEvent &e) { pickers.onDockEvent(e); });
     }
     PickerPopups::Sources sources()
     {
@@ -208,14 +208,14 @@ protected:
 
 TEST_F(PickerPopupsTest, ZoomIdeaWidthAndRadarLiveInTheirPopups)
 {
-    pickers.CreatePopups();
+    pickers.createPopups();
     EXPECT_EQ(hosted(QStringLiteral("fPickerCardZoom")), pickers.ZoomPicker());
-    EXPECT_EQ(hosted(QStringLiteral("fPickerIdeaWidth")), pickers.IdeaWidthPicker());
-    EXPECT_EQ(hosted(QStringLiteral("fPickerRadarViewNavigate")), pickers.RadarView());
-    EXPECT_EQ(pickers.LineWidthPicker(), nullptr) << "made when its popup first shows";
+    EXPECT_EQ(hosted(QStringLiteral("fPickerIdeaWidth")), pickers.ideaWidthPicker());
+    EXPECT_EQ(hosted(QStringLiteral("fPickerRadarViewNavigate")), pickers.radarView());
+    EXPECT_EQ(pickers.lineWidthPicker(), nullptr) << "made when its popup first shows";
     openTool(QStringLiteral("IdeaEnhancersLineWidthPopup"));
-    ASSERT_NE(pickers.LineWidthPicker(), nullptr);
-    EXPECT_EQ(hosted(QStringLiteral("fPickerLineWidth")), pickers.LineWidthPicker());
+    ASSERT_NE(pickers.lineWidthPicker(), nullptr);
+    EXPECT_EQ(hosted(QStringLiteral("fPickerLineWidth")), pickers.lineWidthPicker());
 }
 
 TEST_F(PickerPopupsTest, ThePaletteMovesToThePopupThatShowsAndSendsItsName)
@@ -236,11 +236,11 @@ TEST_F(PickerPopupsTest, ThePaletteMovesToThePopupThatShowsAndSendsItsName)
         ASSERT_NE(pickers.ColorPicker(), nullptr);
         EXPECT_EQ(hosted(popup), pickers.ColorPicker()) << c.tool;
         EXPECT_EQ(pickers.ColorPicker()->PopupType(), popup);
-        EXPECT_EQ(pickers.ColorPopup(), popup);
+        EXPECT_EQ(pickers.colorPopup(), popup);
         frame.popup(popup)->hide(); // the learner clicked elsewhere
         QApplication::processEvents();
         EXPECT_EQ(hosted(popup), nullptr) << "the palette left the closed popup";
-        EXPECT_TRUE(pickers.ColorPopup().isEmpty());
+        EXPECT_TRUE(pickers.colorPopup().isEmpty());
     }
     EXPECT_FALSE(pickers.ShowColorPickerInPopup(QStringLiteral("NoSuchPopup")));
 }
@@ -250,19 +250,19 @@ TEST_F(PickerPopupsTest, PopupsAreBroughtUpToDateBeforeTheyShow)
     // The idea width picker shows the open editor's width, else -1 (as 0).
     editorWidth = 180;
     openTool(QStringLiteral("IdeaEditWidth"));
-    ASSERT_NE(pickers.IdeaWidthPicker(), nullptr);
-    EXPECT_EQ(pickers.IdeaWidthPicker()->findChild<QSlider *>()->value(), 180);
+    ASSERT_NE(pickers.ideaWidthPicker(), nullptr);
+    EXPECT_EQ(pickers.ideaWidthPicker()->findChild<QSlider *>()->value(), 180);
     editorWidth.reset();
     openTool(QStringLiteral("IdeaEditWidth"));
-    EXPECT_EQ(pickers.IdeaWidthPicker()->findChild<QSlider *>()->value(), 0);
+    EXPECT_EQ(pickers.ideaWidthPicker()->findChild<QSlider *>()->value(), 0);
 
     // The radar copies the current card window's canvas, when there is one.
     openTool(QStringLiteral("EditRadarView"));
-    EXPECT_EQ(pickers.RadarView()->ViewportHandle(), 0);
+    EXPECT_EQ(pickers.radarView()->viewportHandle(), 0);
     activeCard = std::make_unique<CardCanvas>();
     activeCard->canvas.SetZoom(1.5f);
     openTool(QStringLiteral("EditRadarView"));
-    EXPECT_NE(pickers.RadarView()->ViewportHandle(), 0);
+    EXPECT_NE(pickers.radarView()->viewportHandle(), 0);
 
     // The zoom picker follows the card's zoom.
     openTool(QStringLiteral("EditZoomPopup"));
@@ -301,7 +301,7 @@ TEST_F(PickerPopupsTest, TheRadarInItsPopupShowsTheCardsObjects)
         openTool(QStringLiteral("EditRadarView"));
         platform::DockPopup *popup = frame.popup(QStringLiteral("fPickerRadarViewNavigate"));
         ASSERT_TRUE(popup && popup->isOpen());
-        DlgRadarView &radar = *pickers.RadarView();
+        DlgRadarView &radar = *pickers.radarView();
         // The three shapes' fill, shrunk to the popup: far more than the
         // specks a fit stretched to the origin leaves.
         EXPECT_GT(fillPixels(radar), 800);

@@ -48,10 +48,10 @@ protected:
     {
         DlgRecordSound dialog(nullptr, device, folder, folder);
         dialog.Record();
-        EXPECT_TRUE(dialog.IsRecording());
+        EXPECT_TRUE(dialog.isRecording());
         device.feed(pcm);
         dialog.Stop();
-        EXPECT_TRUE(dialog.SaveRecording());
+        EXPECT_TRUE(dialog.saveRecording());
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         return dialog.GetPath();
     }
@@ -93,8 +93,8 @@ TEST_F(RecordSound, TheCloseBoxEnterAndAFailedSaveLeaveNothingBehindAndGiveNoPat
         dialog.show();
         dialog.Record();
         device.feed(tone(2000, 1));
-        ASSERT_FALSE(dialog.RecordingFile().isEmpty());
-        EXPECT_TRUE(QFile::exists(dialog.RecordingFile()));
+        ASSERT_FALSE(dialog.recordingFile().isEmpty());
+        EXPECT_TRUE(QFile::exists(dialog.recordingFile()));
         dialog.close(); // the caption's close box
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
         EXPECT_TRUE(dialog.GetPath().isEmpty());
@@ -120,7 +120,7 @@ TEST_F(RecordSound, TheCloseBoxEnterAndAFailedSaveLeaveNothingBehindAndGiveNoPat
         dialog.show();
         dialog.Record();
         device.feed(tone(2000, 1));
-        EXPECT_FALSE(dialog.SaveRecording());
+        EXPECT_FALSE(dialog.saveRecording());
         EXPECT_EQ(ui->lastBoxText(), QStringLiteral("The recording could not be saved."));
         EXPECT_TRUE(dialog.GetPath().isEmpty());
         EXPECT_TRUE(dialog.isVisible());
@@ -131,8 +131,8 @@ TEST_F(RecordSound, TheCloseBoxEnterAndAFailedSaveLeaveNothingBehindAndGiveNoPat
     {
         // Nothing recorded yet.
         DlgRecordSound dialog(nullptr, device, folder, folder);
-        EXPECT_FALSE(dialog.SaveButton()->isEnabled());
-        EXPECT_FALSE(dialog.SaveRecording());
+        EXPECT_FALSE(dialog.saveButton()->isEnabled());
+        EXPECT_FALSE(dialog.saveRecording());
         EXPECT_EQ(ui->lastBoxText(),
                   QStringLiteral("Nothing has been recorded yet. Press Record first, or load a WAV file."));
         EXPECT_TRUE(dialog.GetPath().isEmpty());
@@ -184,15 +184,15 @@ TEST_F(RecordSound, ARecordingThatReachesTheCapStopsAndSaysSo)
     DlgRecordSound dialog(nullptr, device, folder, folder, 5000);
     dialog.Record();
     device.feed(tone(3000, 7));
-    EXPECT_TRUE(dialog.IsRecording());
+    EXPECT_TRUE(dialog.isRecording());
     device.feed(tone(3000, 8));
-    EXPECT_FALSE(dialog.IsRecording());
+    EXPECT_FALSE(dialog.isRecording());
     EXPECT_FALSE(device.recording);
-    EXPECT_EQ(dialog.StatusText(), DlgRecordSound::LimitText());
-    EXPECT_TRUE(dialog.PlayButton()->isEnabled());
+    EXPECT_EQ(dialog.statusText(), DlgRecordSound::limitText());
+    EXPECT_TRUE(dialog.playButton()->isEnabled());
     dialog.Play();
     EXPECT_EQ(device.played.size(), 1);
-    ASSERT_TRUE(dialog.SaveRecording());
+    ASSERT_TRUE(dialog.saveRecording());
     EXPECT_EQ(readAll(dialog.GetPath()).size(), 44 + 5000);
     EXPECT_LT(DlgRecordSound::kMaxRecordingBytes, 0x7FFFFFFFu);
 }
@@ -203,12 +203,12 @@ TEST_F(RecordSound, WithoutAnInputDeviceRecordIsOffAndTheDialogSaysSo)
     DlgRecordSound dialog(nullptr, device, folder, folder);
     dialog.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&dialog));
-    EXPECT_FALSE(dialog.RecordButton()->isEnabled());
-    EXPECT_TRUE(dialog.LoadButton()->isEnabled());
-    EXPECT_EQ(dialog.StatusText(),
+    EXPECT_FALSE(dialog.recordButton()->isEnabled());
+    EXPECT_TRUE(dialog.loadButton()->isEnabled());
+    EXPECT_EQ(dialog.statusText(),
               QStringLiteral("No sound input device was found. You can still load a WAV file."));
     dialog.Record();
-    EXPECT_FALSE(dialog.IsRecording());
+    EXPECT_FALSE(dialog.isRecording());
     EXPECT_FALSE(testenv::saveScreenshot(dialog, QStringLiteral("record-voice-no-input")).isEmpty());
 
     // An input that exists but will not open says why instead.
@@ -216,8 +216,8 @@ TEST_F(RecordSound, WithoutAnInputDeviceRecordIsOffAndTheDialogSaysSo)
     device.failStart = true;
     DlgRecordSound failing(nullptr, device, folder, folder);
     failing.Record();
-    EXPECT_FALSE(failing.IsRecording());
-    EXPECT_EQ(failing.StatusText(), QStringLiteral("The sound input device could not be opened."));
+    EXPECT_FALSE(failing.isRecording());
+    EXPECT_EQ(failing.statusText(), QStringLiteral("The sound input device could not be opened."));
     EXPECT_TRUE(tempFiles().isEmpty());
 }
 
@@ -244,12 +244,12 @@ protected:
         icon.save(platform::AppPaths::programFolder() + QStringLiteral("cewav.bmp"), "BMP");
         ui->clear();
     }
-    ~CardSound() override { pc.SetSoundRecorderWindow({}); }
+    ~CardSound() override { pc.setSoundRecorderWindow({}); }
 
     // The recorder gives a new "sf.wav" holding `pcm` each time it runs.
     void recordEachTime(std::function<QByteArray()> pcm)
     {
-        pc.SetSoundRecorderWindow([this, pcm] {
+        pc.setSoundRecorderWindow([this, pcm] {
             const QString path = platform::AppPaths::programFolder() + QStringLiteral("sf.wav");
             QFile f(path);
             if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
@@ -264,14 +264,14 @@ protected:
     {
         QList<ComplexEnhancer *> found;
         for (int i = 0; i < card().ObjectCount(); ++i)
-            if (CardObject *o = card().ObjectAt(i); !o->IsDeleted() && o->Kind() == CardObject::KindComplexEnhancer)
+            if (CardObject *o = card().objectAt(i); !o->IsDeleted() && o->Kind() == CardObject::KindComplexEnhancer)
                 found << static_cast<ComplexEnhancer *>(o);
         return found;
     }
     static QByteArray bytesOf(const ComplexEnhancer &sound)
     {
-        return QByteArray(reinterpret_cast<const char *>(sound.GetDataBuffer().Data()),
-                          qsizetype(sound.GetDataBuffer().Size()));
+        return QByteArray(reinterpret_cast<const char *>(sound.getDataBuffer().Data()),
+                          qsizetype(sound.getDataBuffer().Size()));
     }
     int runs = 0;
 };
@@ -288,8 +288,8 @@ TEST_F(CardSound, TheSoundCommandAddsOneRecordingAsOneUndoStepAndItSurvivesTheCh
     ASSERT_EQ(sounds().size(), 1);
     const QByteArray first = bytesOf(*sounds()[0]);
     EXPECT_EQ(first, readAll(platform::AppPaths::programFolder() + QStringLiteral("sf.wav")));
-    EXPECT_EQ(sounds()[0]->GetFileType(), QStringLiteral(".wav"));
-    EXPECT_EQ(sounds()[0]->GetMajorType(), 1);
+    EXPECT_EQ(sounds()[0]->getFileType(), QStringLiteral(".wav"));
+    EXPECT_EQ(sounds()[0]->getMajorType(), 1);
     EXPECT_NE(handleOf(sounds()[0]), 0);
 
     // A second recording reuses "sf.wav" and leaves the first sound as it was.
@@ -322,11 +322,11 @@ TEST_F(CardSound, TheSoundCommandAddsOneRecordingAsOneUndoStepAndItSurvivesTheCh
     for (int c = 0; c < back.CardCount(); ++c) {
         Card *card = back.CardAt(c);
         for (int i = 0; card && i < card->ObjectCount(); ++i)
-            if (card->ObjectAt(i)->Kind() == CardObject::KindComplexEnhancer && !card->ObjectAt(i)->IsDeleted()) {
-                auto *sound = static_cast<ComplexEnhancer *>(card->ObjectAt(i));
+            if (card->objectAt(i)->Kind() == CardObject::KindComplexEnhancer && !card->objectAt(i)->IsDeleted()) {
+                auto *sound = static_cast<ComplexEnhancer *>(card->objectAt(i));
                 EXPECT_EQ(bytesOf(*sound), first);
                 ASSERT_TRUE(sound->PrepareTempFile());
-                EXPECT_EQ(readAll(sound->TempFilePath()), first);
+                EXPECT_EQ(readAll(sound->tempFilePath()), first);
                 ++found;
             }
     }
@@ -335,7 +335,7 @@ TEST_F(CardSound, TheSoundCommandAddsOneRecordingAsOneUndoStepAndItSurvivesTheCh
 
 TEST_F(CardSound, NoPathAddsNoSoundAndNoParentSaysSo)
 {
-    pc.SetSoundRecorderWindow([] { return QString(); });
+    pc.setSoundRecorderWindow([] { return QString(); });
     state().setCurrentIdea(answer);
     window().OnFrameCommand(QStringLiteral("IdeaEnhancersComplexSound"));
     EXPECT_TRUE(sounds().isEmpty());

@@ -98,9 +98,9 @@ TEST_F(AdoptionTest, AssociationNeedsAConnectorAndLinksToItsEnd)
     ASSERT_TRUE(pasted.LoadFromCanvas(canvas, connector));
     ASSERT_TRUE(pasted.AdoptCanvasLine(canvas, line, arrow));
     expectAdopted(pasted, line, &arrow);
-    EXPECT_EQ(pasted.GetUIDLinkedTo(), QStringLiteral("17000000051005"));
-    EXPECT_EQ(pasted.GetNextTest(), 1700001234u);
-    EXPECT_EQ(pasted.GetWeight(), 70);
+    EXPECT_EQ(pasted.getUIDLinkedTo(), QStringLiteral("17000000051005"));
+    EXPECT_EQ(pasted.getNextTest(), 1700001234u);
+    EXPECT_EQ(pasted.getWeight(), 70);
 }
 
 TEST_F(AdoptionTest, AttachedKindsTakeTheirParentFromTheEntry)
@@ -114,7 +114,7 @@ TEST_F(AdoptionTest, AttachedKindsTakeTheirParentFromTheEntry)
         Hyperlink link;
         ASSERT_TRUE(link.AdoptCanvasObjects(canvas, picture, caption));
         expectAdopted(link, picture, &caption);
-        EXPECT_EQ(link.GetChapterFileORWebpageName(), QStringLiteral("https://example.org"));
+        EXPECT_EQ(link.getChapterFileORWebpageName(), QStringLiteral("https://example.org"));
         EXPECT_EQ(link.GetParentUID(), (CompUID{1700000009, 1009}));
     }
     {
@@ -134,7 +134,7 @@ TEST_F(AdoptionTest, AttachedKindsTakeTheirParentFromTheEntry)
         ASSERT_TRUE(sound.AdoptCanvasObject(canvas, icon));
         expectAdopted(sound, icon, nullptr);
         EXPECT_EQ(sound.GetParentUID(), (CompUID{1700000009, 1009}));
-        EXPECT_EQ(sound.GetDataBuffer().Size(), 6u);
+        EXPECT_EQ(sound.getDataBuffer().Size(), 6u);
     }
 }
 

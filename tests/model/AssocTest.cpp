@@ -30,7 +30,7 @@ TEST(AssocArrowTest, PointsFromTheConnector)
         {{100, 200}, {0, 0}, 0, 20, {QPoint(100, 200), QPoint(75, 130), QPoint(25, 30), QPoint(0, 0)}},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Assoc::ArrowPoints(c.s, c.e, c.width, c.curve), c.points) << c.e.x();
+        EXPECT_EQ(Assoc::arrowPoints(c.s, c.e, c.width, c.curve), c.points) << c.e.x();
 }
 
 class AssocTest : public ::testing::Test
@@ -53,7 +53,7 @@ TEST_F(AssocTest, ArrowBetweenTwoIdeasKeepsItsBend)
 {
     Assoc assoc;
     ASSERT_TRUE(assoc.CreateBetween(canvas, from, to));
-    EXPECT_EQ(assoc.GetUIDLinkedTo(), to.GetCompUID());
+    EXPECT_EQ(assoc.getUIDLinkedTo(), to.GetCompUID());
     int arrow = 0;
     const int connector = assoc.GetHandles(&arrow);
     canvas.SetCurrentHandle(connector);
@@ -87,7 +87,7 @@ TEST_F(AssocTest, NormallyInvisibleArrowIsShownDashedInTests)
 {
     Assoc assoc;
     ASSERT_TRUE(assoc.CreateBetween(canvas, from, to));
-    assoc.SetNormallyInvisible(true);
+    assoc.setNormallyInvisible(true);
     ASSERT_TRUE(assoc.ShowArrow(canvas, true));
     int arrow = 0;
     assoc.GetHandles(&arrow);

@@ -46,8 +46,8 @@ protected:
     void select(const CardObject &object)
     {
         for (int which : {1, 2}) {
-            if (object.CanvasHandle(which)) {
-                canvas.SetCurrentHandle(object.CanvasHandle(which));
+            if (object.canvasHandle(which)) {
+                canvas.SetCurrentHandle(object.canvasHandle(which));
                 canvas.SetSelected(true);
             }
         }
@@ -70,7 +70,7 @@ protected:
 TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
 {
     canvas.AddObject(kTypeRectangle, 0, 500, 10, 510); // temporary, untagged
-    card.SetPictureBytes(drawing());
+    card.setPictureBytes(drawing());
     platform::CMetaDraw shown;
     ASSERT_TRUE(card.ShowOnCanvas(shown, 0, true));
     EXPECT_EQ(shown.drawing().count(), 6);
@@ -87,7 +87,7 @@ TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
 // for; showing the card asks for it. Before, such a card showed nothing.
 TEST_F(CardCanvasTest, ACardReadFromItsRecordShowsItsDrawing)
 {
-    card.SetPictureBytes(drawing());
+    card.setPictureBytes(drawing());
     QString record;
     card.WriteXml(record);
     const qsizetype open = record.indexOf(u"<Card>") + 6;
@@ -110,7 +110,7 @@ TEST_F(CardCanvasTest, IdeaTextsAndPicturesNeverDrawnStoreExportAndPrintTheSame)
 {
     // Stored as a card window stores it: the text pictures as plain boxes.
     for (const Idea *shown : {prompt, answer}) {
-        canvas.SetCurrentHandle(shown->CanvasHandle(2));
+        canvas.SetCurrentHandle(shown->canvasHandle(2));
         canvas.SetObjectType(kTypeRectangle);
     }
     // Pictures the learner dropped beside the prompt: a photograph kept as
@@ -120,14 +120,14 @@ TEST_F(CardCanvasTest, IdeaTextsAndPicturesNeverDrawnStoreExportAndPrintTheSame)
     for (int y = 0; y < photo.height(); ++y)
         for (int x = 0; x < photo.width(); ++x)
             photo.setPixel(x, y, qRgb(x * 5, y * 7, (x ^ y) * 4));
-    ASSERT_EQ(canvas.LoadObjects(PictureFormat::encodePng(photo), kLoadInsert, kFormatPng), 1);
+    ASSERT_EQ(canvas.LoadObjects(pictureformat::encodePng(photo), kLoadInsert, kFormatPng), 1);
     QList<int> pictures{canvas.AddObject(kAddPicture, 0, 200, 0, 200)};
     pictures.append(canvas.AddObject(kTypeRectangle, 60, 200, 61, 201));
     QImage fine = photo.scaled(96, 64);
     fine.setDevicePixelRatio(2);
     canvas.SetObjectPicture(fine);
     std::vector<CanvasObject> stored(2);
-    stored[0].picture = Picture::deferred(PictureFormat::encodeJpeg(photo), photo.size(), 1);
+    stored[0].picture = Picture::deferred(pictureformat::encodeJpeg(photo), photo.size(), 1);
     stored[1].picture = Picture::deferred(testpictures::damagedPng(48, 32), photo.size(), 1);
     for (int i = 0; i < 2; ++i) {
         stored[size_t(i)].type = kTypePicture;
@@ -141,7 +141,7 @@ TEST_F(CardCanvasTest, IdeaTextsAndPicturesNeverDrawnStoreExportAndPrintTheSame)
         ASSERT_NE(card.AddEnhancer(canvas, h, *prompt), nullptr);
     }
     canvas.drawing().selectAll(false);
-    card.SetPictureBytes(drawing());
+    card.setPictureBytes(drawing());
     std::unique_ptr<Card> cards[3] = {reloaded(), reloaded(), reloaded()};
     platform::CMetaDraw drawn, neverDrawn, printed;
     platform::CMetaDraw *canvases[3] = {&drawn, &neverDrawn, &printed};
@@ -158,7 +158,7 @@ TEST_F(CardCanvasTest, IdeaTextsAndPicturesNeverDrawnStoreExportAndPrintTheSame)
     const QList<int> selected = drawn.drawing().selection();
     drawn.MakeOwedPictures(Bounds{0, 0, 5, 5});
     EXPECT_TRUE(drawn.OwesPictures());
-    EXPECT_EQ(drawn.drawing().find(cards[0]->ObjectAt(0)->CanvasHandle(2))->type, kTypePicture);
+    EXPECT_EQ(drawn.drawing().find(cards[0]->objectAt(0)->canvasHandle(2))->type, kTypePicture);
     drawn.MakeOwedPictures(Bounds{-100000, -100000, 100000, 100000});
     EXPECT_FALSE(drawn.OwesPictures());
     EXPECT_EQ(drawn.Undo(0), 0);
@@ -238,8 +238,8 @@ TEST_F(CardCanvasTest, PastedIdeaGroupIsAdoptedWithItsEnhancer)
     ASSERT_NO_FATAL_FAILURE(pasteSelection(before, unbound));
     EXPECT_TRUE(unbound);
     ASSERT_EQ(card.ObjectCount(), before + 2);
-    auto *copy = card.ObjectAt(before);
-    auto *copiedEnhancer = card.ObjectAt(before + 1);
+    auto *copy = card.objectAt(before);
+    auto *copiedEnhancer = card.objectAt(before + 1);
     EXPECT_EQ(copy->Kind(), CardObject::KindIdea);
     EXPECT_NE(copy->GetUID(), answer->GetUID());
     EXPECT_EQ(copiedEnhancer->GetParentUID(), copy->GetUID());
@@ -248,8 +248,8 @@ TEST_F(CardCanvasTest, PastedIdeaGroupIsAdoptedWithItsEnhancer)
 TEST_F(CardCanvasTest, VanishedObjectsAreDeletedButNeverTheLastIdea)
 {
     CardObject *extra = enhancerOf(*answer);
-    Card::DeleteCanvasObjectIfPresent(canvas, answer->CanvasHandle(1));
-    Card::DeleteCanvasObjectIfPresent(canvas, answer->CanvasHandle(2));
+    Card::DeleteCanvasObjectIfPresent(canvas, answer->canvasHandle(1));
+    Card::DeleteCanvasObjectIfPresent(canvas, answer->canvasHandle(2));
     bool unbound = false;
     card.SyncFromCanvas(canvas, unbound);
     EXPECT_TRUE(answer->IsDeleted());
@@ -259,8 +259,8 @@ TEST_F(CardCanvasTest, VanishedObjectsAreDeletedButNeverTheLastIdea)
     EXPECT_EQ(ui->lastBoxText(),
               QStringLiteral("Selected Objects do not have parents. Allocated initial Question Idea as parent"));
 
-    Card::DeleteCanvasObjectIfPresent(canvas, prompt->CanvasHandle(1));
-    Card::DeleteCanvasObjectIfPresent(canvas, prompt->CanvasHandle(2));
+    Card::DeleteCanvasObjectIfPresent(canvas, prompt->canvasHandle(1));
+    Card::DeleteCanvasObjectIfPresent(canvas, prompt->canvasHandle(2));
     card.SyncFromCanvas(canvas, unbound);
     EXPECT_FALSE(prompt->IsDeleted());
     EXPECT_EQ(card.GetFirstObject(), prompt);
@@ -270,44 +270,44 @@ TEST_F(CardCanvasTest, VanishedObjectsAreDeletedButNeverTheLastIdea)
 
 TEST_F(CardCanvasTest, ArrowsRefitAndKeepTheirBend)
 {
-    canvas.SetCurrentHandle(toAnswer->CanvasHandle(2));
+    canvas.SetCurrentHandle(toAnswer->canvasHandle(2));
     canvas.SetObjectData(Assoc::BendOffsetNames()[0], 30);
     canvas.SetObjectData(Assoc::BendOffsetNames()[1], 40);
     canvas.drawing().selectAll(false);
-    canvas.SetCurrentHandle(answer->CanvasHandle(1));
+    canvas.SetCurrentHandle(answer->canvasHandle(1));
     canvas.SetSelected(true);
-    canvas.SetCurrentHandle(answer->CanvasHandle(2));
+    canvas.SetCurrentHandle(answer->canvasHandle(2));
     canvas.SetSelected(true);
     int dx = 0, dy = 300;
     canvas.MoveSelection(dx, dy, 0);
     card.RefitAssocArrows(canvas);
-    const auto *connector = canvas.drawing().find(toAnswer->CanvasHandle(1));
-    const auto *arrow = canvas.drawing().find(toAnswer->CanvasHandle(2));
+    const auto *connector = canvas.drawing().find(toAnswer->canvasHandle(1));
+    const auto *arrow = canvas.drawing().find(toAnswer->canvasHandle(2));
     ASSERT_TRUE(connector && arrow);
     // The arrow stops an outline's width short of its ends.
     EXPECT_LE((arrow->points.front() - connector->points[0]).manhattanLength(), 3);
     EXPECT_LE((arrow->points[3] - connector->points[1]).manhattanLength(), 3);
-    canvas.SetCurrentHandle(toAnswer->CanvasHandle(2));
+    canvas.SetCurrentHandle(toAnswer->canvasHandle(2));
     EXPECT_EQ(canvas.GetObjectData(Assoc::BendOffsetNames()[0]).toInt(), 30);
 }
 
 TEST_F(CardCanvasTest, CacheIsUsedOnlyForTheBytesItWasMadeFrom)
 {
-    card.SetPictureBytes(drawing());
+    card.setPictureBytes(drawing());
     const QString ownName = QStringLiteral("mdf17") + card.GetCompUID();
-    card.SetLastSavedFullPictureFilename(ownName);
+    card.setLastSavedFullPictureFilename(ownName);
     canvas.AddObject(kTypeRectangle, 900, 900, 950, 950); // only in the cache
     ASSERT_TRUE(CardDrawingCache::Store(card, canvas));
     EXPECT_TRUE(CardDrawingCache::Load(card).has_value());
 
     // A stale cache (other picture bytes, as after restoring a backup).
     Card other;
-    other.SetPictureBytes(QByteArrayLiteral("other bytes"));
-    other.SetLastSavedFullPictureFilename(ownName);
+    other.setPictureBytes(QByteArrayLiteral("other bytes"));
+    other.setLastSavedFullPictureFilename(ownName);
     EXPECT_FALSE(CardDrawingCache::Load(other).has_value());
     // A foreign file without the cache's header, names not made for this
     // card (one leaves the folder), and a FIFO.
-    const QString path = CardDrawingCache::PathFor(card);
+    const QString path = CardDrawingCache::pathFor(card);
     QFile::remove(path);
     {
         QFile planted(path);
@@ -323,19 +323,19 @@ TEST_F(CardCanvasTest, CacheIsUsedOnlyForTheBytesItWasMadeFrom)
     for (const QString &name : {QStringLiteral("../x"), QStringLiteral("a/b"), QStringLiteral(".hidden"), QString(),
                                 QStringLiteral("card1"), QStringLiteral("mdf") + uid, QStringLiteral("mdf1x") + uid,
                                 QStringLiteral("../mdf1") + uid, QStringLiteral("mdf1") + uid + QStringLiteral("0")})
-        EXPECT_TRUE(CardDrawingCache::PathFor(*[&] {
-                        card.SetLastSavedFullPictureFilename(name);
+        EXPECT_TRUE(CardDrawingCache::pathFor(*[&] {
+                        card.setLastSavedFullPictureFilename(name);
                         return &card;
                     }()).isEmpty())
             << name.toStdString();
     for (const QString &name : {uid, QStringLiteral("mdf0123") + uid})
-        EXPECT_FALSE(CardDrawingCache::PathFor(*[&] {
-                         card.SetLastSavedFullPictureFilename(name);
+        EXPECT_FALSE(CardDrawingCache::pathFor(*[&] {
+                         card.setLastSavedFullPictureFilename(name);
                          return &card;
                      }()).isEmpty())
             << name.toStdString();
-    card.SetLastSavedFullPictureFilename(QStringLiteral("mdf2") + uid);
-    const QString fifo = CardDrawingCache::PathFor(card);
+    card.setLastSavedFullPictureFilename(QStringLiteral("mdf2") + uid);
+    const QString fifo = CardDrawingCache::pathFor(card);
     ASSERT_EQ(::mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     EXPECT_FALSE(CardDrawingCache::Load(card).has_value());
     QFile::remove(fifo);
@@ -355,7 +355,7 @@ TEST_F(CardCanvasTest, RefusedDeletionOfTheOnlyIdeaLosesNothing)
         EXPECT_FALSE(card.DeleteObjectWithRules(canvas, *prompt));
         EXPECT_FALSE(prompt->IsDeleted());
         EXPECT_FALSE(extra->IsDeleted());
-        EXPECT_NE(canvas.drawing().find(extra->CanvasHandle(1)), nullptr);
+        EXPECT_NE(canvas.drawing().find(extra->canvasHandle(1)), nullptr);
         EXPECT_EQ(ui->lastBoxText(), QStringLiteral("Would you like to delete this card?"));
         EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Delete fully?"));
     }
@@ -398,11 +398,11 @@ TEST_F(CardCanvasTest, DeletingAListAtOnceMatchesDeletingItOneByOne)
         card.SetFirstObject(prompt);
         canvas.SetUndoRecording(false); // a new undo step
         canvas.SetUndoRecording(true);
-        canvas.SetCurrentHandle(answer->CanvasHandle(1));
+        canvas.SetCurrentHandle(answer->canvasHandle(1));
         const qsizetype notices = ui->noticeTexts().size();
         const qsizetype requests = program->requests.size();
         if (atOnce) {
-            card.DeleteObjectsWithRules(canvas, list);
+            card.deleteObjectsWithRules(canvas, list);
         } else {
             const CardObject *previous = nullptr;
             for (CardObject *object : list) {
@@ -463,23 +463,23 @@ TEST_F(CardCanvasTest, ObjectsFoundByDrawNumbersAsOneByOne)
     CardObject *note = enhancerOf(*answer);
     QList<int> handles{0, 99999};
     for (const CardObject *object : card.Objects())
-        handles << object->CanvasHandle(1) << object->CanvasHandle(2);
+        handles << object->canvasHandle(1) << object->canvasHandle(2);
     note->SetDeleted(true);
     QList<CardObject *> expected;
     for (int handle : handles)
         expected << card.FindObjectByDrawNumber(handle, false);
     EXPECT_TRUE(expected.contains(nullptr));
-    EXPECT_EQ(card.FindObjectsByDrawNumbers(handles), expected);
+    EXPECT_EQ(card.findObjectsByDrawNumbers(handles), expected);
 }
 
 TEST_F(CardCanvasTest, DuplicateAssociationAndPostponement)
 {
     EXPECT_EQ(card.AddAssociation(canvas, answer, prompt), nullptr);
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Association Already Present"));
-    toAnswer->SetSchedule(kNow - 5, 3);
+    toAnswer->setSchedule(kNow - 5, 3);
     Assoc *second = link(prompt, idea(0, 400));
-    EXPECT_EQ(toAnswer->GetNextTest(), kNow + interval(0));
-    EXPECT_EQ(second->GetNextTest(), kNow + interval(0));
+    EXPECT_EQ(toAnswer->getNextTest(), kNow + interval(0));
+    EXPECT_EQ(second->getNextTest(), kNow + interval(0));
 }
 
 TEST_F(CardCanvasTest, DefaultContentOfANewCard)
@@ -489,9 +489,9 @@ TEST_F(CardCanvasTest, DefaultContentOfANewCard)
     ASSERT_TRUE(fresh.CreateDefaultContent(empty));
     ASSERT_EQ(fresh.ObjectCount(), 3);
     auto *first = static_cast<Idea *>(fresh.GetFirstObject());
-    EXPECT_EQ(first->GetText(), Idea::PromptQuestionText());
-    EXPECT_EQ(static_cast<Idea *>(fresh.ObjectAt(1))->GetText(), Idea::PromptDataText());
-    EXPECT_NEAR(cardtest::bounds(empty, first->CanvasHandle(1)).l, 8030, 2);
+    EXPECT_EQ(first->GetText(), Idea::promptQuestionText());
+    EXPECT_EQ(static_cast<Idea *>(fresh.objectAt(1))->GetText(), Idea::promptDataText());
+    EXPECT_NEAR(cardtest::bounds(empty, first->canvasHandle(1)).l, 8030, 2);
     EXPECT_FALSE(fresh.CreateDefaultContent(empty));
 }
 
@@ -502,53 +502,53 @@ TEST_F(CardCanvasTest, ClearingCanvasDataOfTheSelectionKeepsTagsAndTheArrowsBend
     for (CardObject *object : {static_cast<CardObject *>(prompt), static_cast<CardObject *>(answer),
                                static_cast<CardObject *>(toAnswer)})
         object->StoreInCanvas(canvas);
-    const int arrow = toAnswer->CanvasHandle(2);
+    const int arrow = toAnswer->canvasHandle(2);
     canvas.SetCurrentHandle(arrow);
     for (const QString &name : Assoc::BendOffsetNames())
         canvas.SetObjectData(name, 7);
     canvas.SetObjectData(QStringLiteral("Extra"), QStringLiteral("x"));
     auto dataOf = [&](int handle) { return canvas.drawing().find(handle)->data; };
-    const auto answerData = dataOf(answer->CanvasHandle(1));
+    const auto answerData = dataOf(answer->canvasHandle(1));
     ASSERT_FALSE(answerData.isEmpty());
 
     canvas.drawing().selectAll(false);
-    for (int handle : {prompt->CanvasHandle(1), prompt->CanvasHandle(2), toAnswer->CanvasHandle(1), arrow}) {
+    for (int handle : {prompt->canvasHandle(1), prompt->canvasHandle(2), toAnswer->canvasHandle(1), arrow}) {
         canvas.SetCurrentHandle(handle);
         canvas.SetSelected(true);
     }
-    canvas.SetCurrentHandle(answer->CanvasHandle(2));
+    canvas.SetCurrentHandle(answer->canvasHandle(2));
     card.ClearCanvasObjectData(canvas);
 
-    EXPECT_EQ(canvas.GetCurrentHandle(), answer->CanvasHandle(2));
-    for (int handle : {prompt->CanvasHandle(1), prompt->CanvasHandle(2), toAnswer->CanvasHandle(1)}) {
+    EXPECT_EQ(canvas.GetCurrentHandle(), answer->canvasHandle(2));
+    for (int handle : {prompt->canvasHandle(1), prompt->canvasHandle(2), toAnswer->canvasHandle(1)}) {
         EXPECT_TRUE(dataOf(handle).isEmpty()) << handle;
     }
-    EXPECT_EQ(canvas.drawing().find(prompt->CanvasHandle(1))->tagName, prompt->GetCompUID());
+    EXPECT_EQ(canvas.drawing().find(prompt->canvasHandle(1))->tagName, prompt->GetCompUID());
     QStringList kept;
     for (const auto &value : dataOf(arrow))
         kept << value.name;
     EXPECT_EQ(kept, QStringList(std::begin(Assoc::BendOffsetNames()), std::end(Assoc::BendOffsetNames())));
     EXPECT_EQ(canvas.drawing().find(arrow)->tagName, toAnswer->GetCompUID());
-    EXPECT_EQ(dataOf(answer->CanvasHandle(1)), answerData);
+    EXPECT_EQ(dataOf(answer->canvasHandle(1)), answerData);
 }
 
 TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
 {
     EXPECT_TRUE(card.CheckErrors(canvas, false));
-    toAnswer->SetSchedule(kNow + 1234, 5);
+    toAnswer->setSchedule(kNow + 1234, 5);
     struct Case
     {
         const char *name;
         std::function<void()> plant;
     };
     const std::vector<Case> cases = {
-        {"missing shape", [&] { Card::DeleteCanvasObjectIfPresent(canvas, answer->CanvasHandle(1)); }},
-        {"missing picture", [&] { Card::DeleteCanvasObjectIfPresent(canvas, prompt->CanvasHandle(2)); }},
+        {"missing shape", [&] { Card::DeleteCanvasObjectIfPresent(canvas, answer->canvasHandle(1)); }},
+        {"missing picture", [&] { Card::DeleteCanvasObjectIfPresent(canvas, prompt->canvasHandle(2)); }},
         {"untagged object", [&] { canvas.AddObject(kTypeRectangle, 0, 900, 10, 910); }},
         {"non-adjacent pair",
          [&] {
              canvas.drawing().selectAll(false);
-             canvas.SetCurrentHandle(prompt->CanvasHandle(2));
+             canvas.SetCurrentHandle(prompt->canvasHandle(2));
              canvas.SetSelected(true);
              canvas.SetCurrentHandle(kSelection);
              canvas.PutProperty77(kOpSendToBack);
@@ -565,14 +565,14 @@ TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
         EXPECT_TRUE(card.Repair(canvas));
         EXPECT_TRUE(card.CheckErrors(canvas, false));
         for (int i = 0; i < uids.size(); ++i)
-            EXPECT_EQ(card.ObjectAt(i)->GetUID(), uids[i]);
+            EXPECT_EQ(card.objectAt(i)->GetUID(), uids[i]);
         EXPECT_FALSE(toAnswer->IsDeleted());
-        EXPECT_EQ(toAnswer->GetNextTest(), kNow + 1234u);
-        EXPECT_EQ(toAnswer->GetIntervalIndex(), 5);
+        EXPECT_EQ(toAnswer->getNextTest(), kNow + 1234u);
+        EXPECT_EQ(toAnswer->getIntervalIndex(), 5);
         EXPECT_EQ(answer->GetText(), QStringLiteral("answer"));
     }
     // A dangling association is soft-deleted, never destroyed.
-    toAnswer->SetUIDLinkedTo(QStringLiteral("17000000011001"));
+    toAnswer->setUIDLinkedTo(QStringLiteral("17000000011001"));
     EXPECT_FALSE(card.CheckErrors(canvas, false));
     const int count = card.ObjectCount();
     EXPECT_TRUE(card.Repair(canvas));

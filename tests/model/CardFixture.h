@@ -35,7 +35,7 @@ protected:
         EXPECT_NE(made, nullptr);
         return made;
     }
-    std::uint32_t interval(int index) { return std::uint32_t(model->IntervalMinutes(index)) * 60u; }
+    std::uint32_t interval(int index) { return std::uint32_t(model->intervalMinutes(index)) * 60u; }
     // The card written and read back into a fresh card.
     std::unique_ptr<Card> reloaded()
     {

@@ -67,12 +67,12 @@ TEST_F(CardObjectTest, TheFirstElementChoosesTheKind)
     };
     for (const Case &c : cases) {
         LoadReport report;
-        const auto object = CardObject::FromRecord(c.record, &report);
+        const auto object = CardObject::fromRecord(c.record, &report);
         EXPECT_EQ(object ? object->Kind() : 0, c.kind) << c.record.toStdString();
         EXPECT_EQ(report.isEmpty(), c.kind != 0);
     }
     // Fields in another order read the same.
-    const auto idea = CardObject::FromRecord(QStringLiteral("<Type>Idea</Type><UID2>7</UID2><Bottom>3</Bottom><UID1>4294967295</UID1>"));
+    const auto idea = CardObject::fromRecord(QStringLiteral("<Type>Idea</Type><UID2>7</UID2><Bottom>3</Bottom><UID1>4294967295</UID1>"));
     ASSERT_TRUE(idea);
     EXPECT_EQ(idea->GetUID(), (CompUID{4294967295u, 7}));
     EXPECT_EQ(static_cast<Idea *>(idea.get())->Bottom(), 3);
@@ -82,35 +82,35 @@ TEST_F(CardObjectTest, TheFirstElementChoosesTheKind)
 TEST_F(CardObjectTest, RecordsOfEveryKindReadBackTheSame)
 {
     Idea idea;
-    idea.SetUID({1700000001, 1001});
+    idea.setUID({1700000001, 1001});
     idea.SetText(QStringLiteral("{\\rtf1 <b> & }"));
-    idea.SetTextArea(-220, 20);
+    idea.setTextArea(-220, 20);
     Assoc assoc;
-    assoc.SetIntervalIndex(11);
-    assoc.SetNextTest(4294967295u);
+    assoc.setIntervalIndex(11);
+    assoc.setNextTest(4294967295u);
     assoc.SetWeight(-3);
-    assoc.SetNormallyInvisible(true);
-    assoc.SetUIDLinkedTo(QStringLiteral("a&<b")); // escaped on writing, so unescaped on reading
+    assoc.setNormallyInvisible(true);
+    assoc.setUIDLinkedTo(QStringLiteral("a&<b")); // escaped on writing, so unescaped on reading
     Hyperlink link;
-    link.SetChapterFileORWebpageName(QStringLiteral("C&D <x>"));
-    link.SetChapterUID({1, 2});
-    link.SetCardUID({3, 4});
+    link.setChapterFileORWebpageName(QStringLiteral("C&D <x>"));
+    link.setChapterUID({1, 2});
+    link.setCardUID({3, 4});
     link.SetPoint(-5, 6);
-    link.SetWormHoleExitType(2);
-    link.SetParentUID({7, 8});
+    link.setWormHoleExitType(2);
+    link.setParentUID({7, 8});
     Enhancer enhancer;
-    enhancer.SetParentUID({9, 10});
+    enhancer.setParentUID({9, 10});
     ComplexEnhancer sound;
-    sound.SetFileType(QStringLiteral(".mp3"));
-    sound.SetMajorType(1);
+    sound.setFileType(QStringLiteral(".mp3"));
+    sound.setMajorType(1);
     const char bytes[] = "odd number";
     sound.SetData(bytes, 11);
-    sound.SetOldTagname(QStringLiteral("1&2"));
+    sound.setOldTagname(QStringLiteral("1&2"));
 
     for (const CardObject *object : std::initializer_list<const CardObject *>{&idea, &assoc, &link, &enhancer, &sound}) {
         const QString record = recordOf(*object);
         ASSERT_TRUE(record.startsWith(u"<O><Type>") && record.endsWith(u"</O>\r\n"));
-        const auto back = CardObject::FromRecord(valueOf(record));
+        const auto back = CardObject::fromRecord(valueOf(record));
         ASSERT_TRUE(back);
         EXPECT_EQ(recordOf(*back), record);
     }
@@ -140,31 +140,31 @@ TEST_F(CardObjectTest, StoredFieldsOfEachKindAreWrittenAndStoredExactly)
 {
     const auto assoc = [] {
         auto a = std::make_unique<Assoc>();
-        a->SetUID({1700000001, 1002});
-        a->SetIntervalIndex(7);
-        a->SetNextTest(4000000000u); // past the signed range of the canvas's integers
+        a->setUID({1700000001, 1002});
+        a->setIntervalIndex(7);
+        a->setNextTest(4000000000u); // past the signed range of the canvas's integers
         a->SetWeight(60);
-        a->SetNormallyInvisible(true);
-        a->SetUIDLinkedTo(QStringLiteral("17000000011001"));
+        a->setNormallyInvisible(true);
+        a->setUIDLinkedTo(QStringLiteral("17000000011001"));
         return a;
     };
     const auto idea = [] {
         auto i = std::make_unique<Idea>();
-        i->SetUID({1700000001, 1001});
+        i->setUID({1700000001, 1001});
         i->SetText(QStringLiteral("{\\rtf1 a & b < c}"));
-        i->SetTextArea(-230, 45);
-        i->SetOldTagname(QStringLiteral("17000000001001"));
+        i->setTextArea(-230, 45);
+        i->setOldTagname(QStringLiteral("17000000001001"));
         return i;
     };
     const auto link = [] {
         auto h = std::make_unique<Hyperlink>();
-        h->SetUID({1700000005, 1005});
-        h->SetParentUID({1700000001, 1001});
-        h->SetChapterFileORWebpageName(QStringLiteral("https://example.org/?a&b<c"));
-        h->SetCardUID({1700000020, 2020});
-        h->SetChapterUID({1700000000, 1234});
+        h->setUID({1700000005, 1005});
+        h->setParentUID({1700000001, 1001});
+        h->setChapterFileORWebpageName(QStringLiteral("https://example.org/?a&b<c"));
+        h->setCardUID({1700000020, 2020});
+        h->setChapterUID({1700000000, 1234});
         h->SetPoint(-3, 9);
-        h->SetWormHoleExitType(2);
+        h->setWormHoleExitType(2);
         return h;
     };
     struct Case
@@ -212,7 +212,7 @@ TEST_F(CardObjectTest, StoredFieldsOfEachKindAreWrittenAndStoredExactly)
         const std::unique_ptr<CardObject> object = c.make();
         const QString record = recordOf(*object);
         EXPECT_EQ(record, c.record);
-        const auto back = CardObject::FromRecord(valueOf(c.record));
+        const auto back = CardObject::fromRecord(valueOf(c.record));
         ASSERT_TRUE(back);
         EXPECT_FALSE(back->IsModified()); // reading is no change
         EXPECT_EQ(recordOf(*back), c.record);
@@ -221,7 +221,7 @@ TEST_F(CardObjectTest, StoredFieldsOfEachKindAreWrittenAndStoredExactly)
         object->SetHandles(canvas.AddObject(platform::canvas::kTypeRectangle, 0, 0, 10, 10), 0);
         ASSERT_TRUE(object->StoreInCanvas(canvas));
         EXPECT_EQ(namedDataOf(canvas, object->GetHandles()), c.namedData) << record.toStdString();
-        const std::unique_ptr<CardObject> loaded = CardObject::MakeOfKind(object->Kind());
+        const std::unique_ptr<CardObject> loaded = CardObject::makeOfKind(object->Kind());
         loaded->LoadFromCanvas(canvas, object->GetHandles());
         loaded->SetHandles(canvas.AddObject(platform::canvas::kTypeRectangle, 0, 0, 10, 10), 0);
         ASSERT_TRUE(loaded->StoreInCanvas(canvas));
@@ -238,7 +238,7 @@ TEST_F(CardObjectTest, AHugeRecordIsReadInLinearTime)
         record += QStringLiteral("<Unknown>%1</Unknown>").arg(i);
     record += QStringLiteral("<UID1>1700000001</UID1><UID2>1001</UID2><Text>last</Text>");
     const platform::WorkCountScope work;
-    const std::unique_ptr<CardObject> object = CardObject::FromRecord(record);
+    const std::unique_ptr<CardObject> object = CardObject::fromRecord(record);
     ASSERT_NE(object, nullptr);
     EXPECT_EQ(object->GetUID(), (CompUID{1700000001, 1001}));
     EXPECT_EQ(static_cast<Idea *>(object.get())->GetText(), QStringLiteral("last"));
@@ -248,7 +248,7 @@ TEST_F(CardObjectTest, AHugeRecordIsReadInLinearTime)
 TEST_F(CardObjectTest, RenewingKeepsTheFirstOldTagname)
 {
     Idea idea;
-    idea.SetUID({1700000001, 1001});
+    idea.setUID({1700000001, 1001});
     EXPECT_FALSE(recordOf(idea).contains(u"OldTagname"));
     idea.AssignNewUID(true);
     EXPECT_EQ(idea.OldTagname(), QStringLiteral("17000000011001"));
@@ -260,9 +260,9 @@ TEST_F(CardObjectTest, RenewingKeepsTheFirstOldTagname)
 TEST_F(CardObjectTest, AssociationScheduleAndItsRange)
 {
     Assoc fresh;
-    EXPECT_EQ(fresh.GetWeight(), 40);
-    EXPECT_EQ(fresh.GetIntervalIndex(), 0);
-    EXPECT_EQ(fresh.GetNextTest(), 1700000000u + 600u);
+    EXPECT_EQ(fresh.getWeight(), 40);
+    EXPECT_EQ(fresh.getIntervalIndex(), 0);
+    EXPECT_EQ(fresh.getNextTest(), 1700000000u + 600u);
 
     struct Case
     {
@@ -277,35 +277,35 @@ TEST_F(CardObjectTest, AssociationScheduleAndItsRange)
     };
     for (const Case &c : cases) {
         LoadReport report;
-        const auto object = CardObject::FromRecord("<Type>Assoc</Type>" + c.record, &report);
+        const auto object = CardObject::fromRecord("<Type>Assoc</Type>" + c.record, &report);
         auto *assoc = static_cast<Assoc *>(object.get());
-        EXPECT_EQ(assoc->GetIntervalIndex(), c.index) << c.record.toStdString();
-        EXPECT_EQ(assoc->IsNormallyInvisible(), c.invisible);
+        EXPECT_EQ(assoc->getIntervalIndex(), c.index) << c.record.toStdString();
+        EXPECT_EQ(assoc->isNormallyInvisible(), c.invisible);
         EXPECT_EQ(report.isEmpty(), !c.noted);
-        EXPECT_EQ(assoc->GetNextTest(), 1700000600u); // no tNextTest: the constructor's, not 0
+        EXPECT_EQ(assoc->getNextTest(), 1700000600u); // no tNextTest: the constructor's, not 0
     }
     host->intervals[11] = 10000000;
     Assoc beyond;
-    beyond.SetIntervalIndex(40); // set by code, not read
+    beyond.setIntervalIndex(40); // set by code, not read
     EXPECT_EQ(beyond.GetIntervalMinutes(), 10000000);
 }
 
 TEST_F(CardObjectTest, WormholesQueueTheirRequest)
 {
     Hyperlink link;
-    link.SetChapterUID({1700000000, 1234});
-    link.SetCardUID({1700000020, 2020});
+    link.setChapterUID({1700000000, 1234});
+    link.setCardUID({1700000020, 2020});
     link.SetPoint(5, -7);
     const QString base = QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>17000000202020"
                                         "</CompUIDOfCard><X>5</X><Y>-7</Y>");
     for (const auto &[exit, request] : {std::pair{0, base}, {2, base + "<RefersTo>TopLeft</RefersTo>"}, {1, base}, {7, base}}) {
-        link.SetWormHoleExitType(exit);
-        EXPECT_EQ(link.FollowRequest(), request) << exit;
+        link.setWormHoleExitType(exit);
+        EXPECT_EQ(link.followRequest(), request) << exit;
     }
-    link.SetChapterUID({});
-    EXPECT_EQ(link.FollowRequest(), QString());
-    const auto read = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type>"));
-    EXPECT_EQ(static_cast<Hyperlink *>(read.get())->GetWormHoleExitType(), 0);
+    link.setChapterUID({});
+    EXPECT_EQ(link.followRequest(), QString());
+    const auto read = CardObject::fromRecord(QStringLiteral("<Type>Hyperlink</Type>"));
+    EXPECT_EQ(static_cast<Hyperlink *>(read.get())->getWormHoleExitType(), 0);
 }
 
 // One policy decides what a page link may open: the hyperlink hands its
@@ -353,7 +353,7 @@ TEST_F(CardObjectTest, PageLinksGoThroughTheShellsOnePolicy)
         ui->clear();
         const qsizetype before = shell->opened().size();
         Hyperlink link;
-        link.SetChapterFileORWebpageName(c.target);
+        link.setChapterFileORWebpageName(c.target);
         EXPECT_EQ(link.OpenTarget(), !c.opened.isEmpty()) << c.target.toStdString();
         const QList<QUrl> opened = shell->opened().mid(before);
         EXPECT_EQ(opened.isEmpty() ? QString() : opened.first().toString(), c.opened) << c.target.toStdString();
@@ -383,9 +383,9 @@ TEST_F(CardObjectTest, FileTypesAreKeptButSteerNoPath)
         XmlEscape(c.stored, escaped);
         const QString record = "<Type>ComplexEnhancer</Type><UID1>1700000001</UID1><UID2>1001</UID2><FileType>"
             + escaped + "</FileType>";
-        const auto object = CardObject::FromRecord(record, &report);
+        const auto object = CardObject::fromRecord(record, &report);
         const auto *sound = static_cast<ComplexEnhancer *>(object.get());
-        EXPECT_EQ(sound->GetFileType(), c.stored);
+        EXPECT_EQ(sound->getFileType(), c.stored);
         EXPECT_TRUE(recordOf(*sound).contains("<FileType>" + escaped + "</FileType>")) << c.stored.toStdString();
         EXPECT_EQ(report.isEmpty(), c.steers) << c.stored.toStdString();
         EXPECT_EQ(sound->IconPath().isEmpty(), !c.steers) << c.stored.toStdString();
@@ -418,13 +418,13 @@ TEST_F(CardObjectTest, EmbeddedFileSizeRules)
         if (c.shown.endsWith(u'?'))
             ui->pushAnswer(c.answerYes ? platform::MsgResult::Yes : platform::MsgResult::No);
         ComplexEnhancer sound;
-        EXPECT_EQ(sound.LoadEmbeddedFile(1, path), c.accepted) << c.bytes;
-        EXPECT_EQ(sound.GetFileType(), QStringLiteral(".wav"));
+        EXPECT_EQ(sound.loadEmbeddedFile(1, path), c.accepted) << c.bytes;
+        EXPECT_EQ(sound.getFileType(), QStringLiteral(".wav"));
         QStringList shown = ui->boxTexts() + ui->noticeTexts();
         EXPECT_EQ(shown, c.shown.isEmpty() ? QStringList() : QStringList{c.shown}) << c.bytes;
     }
     ComplexEnhancer missing;
-    EXPECT_FALSE(missing.LoadEmbeddedFile(1, folder + "none.wav"));
+    EXPECT_FALSE(missing.loadEmbeddedFile(1, folder + "none.wav"));
 }
 
 // The size question comes before the file is read: a large file the learner
@@ -450,7 +450,7 @@ TEST_F(CardObjectTest, TheSizeIsAskedAboutBeforeTheFileIsRead)
             ui->clear();
             ui->pushAnswer(platform::MsgResult::No);
             ComplexEnhancer sound;
-            if (sound.LoadEmbeddedFile(1, path))
+            if (sound.loadEmbeddedFile(1, path))
                 return 1;
             return ui->boxTexts() == QStringList{question} ? 0 : 2;
         },
@@ -463,10 +463,10 @@ TEST_F(CardObjectTest, PlayingWritesOneTempFileAndTogglesTheSound)
     QString tempPath;
     {
         ComplexEnhancer sound;
-        sound.SetUID({1700000007, 1007});
+        sound.setUID({1700000007, 1007});
         sound.SetData("RIFF", 4);
         ASSERT_TRUE(sound.Play());
-        tempPath = sound.TempFilePath();
+        tempPath = sound.tempFilePath();
         EXPECT_EQ(tempPath, platform::AppPaths::tempFolder() + QStringLiteral("ce17000000071007.wav"));
         EXPECT_TRUE(QFile::exists(tempPath));
         EXPECT_TRUE(sound.IsPlaying());
@@ -479,12 +479,12 @@ TEST_F(CardObjectTest, PlayingWritesOneTempFileAndTogglesTheSound)
     EXPECT_FALSE(QFile::exists(tempPath));
 
     ComplexEnhancer other; // an unknown type is never written nor played
-    other.SetFileType(QString());
+    other.setFileType(QString());
     EXPECT_TRUE(other.Play());
-    EXPECT_TRUE(other.TempFilePath().isEmpty());
+    EXPECT_TRUE(other.tempFilePath().isEmpty());
     {
         ComplexEnhancer never;
-        never.SetUID({1700000008, 1008});
+        never.setUID({1700000008, 1008});
         never.SetData("RIFF", 4);
     }
     EXPECT_FALSE(QFile::exists(platform::AppPaths::tempFolder() + QStringLiteral("ce17000000081008.wav")));
@@ -502,7 +502,7 @@ TEST_F(CardObjectTest, TemplateTextWithAnEmptyPlaceholder)
         {"abc", "", "Z", "abc*Click Here* add Data"},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(Idea::FillTemplateText(c.text, c.placeholder, c.given), c.result) << c.text.toStdString();
+        EXPECT_EQ(Idea::fillTemplateText(c.text, c.placeholder, c.given), c.result) << c.text.toStdString();
 }
 
 } // namespace

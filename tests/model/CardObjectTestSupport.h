@@ -16,7 +16,7 @@ struct Edges
     bool operator==(const Edges &) const = default;
 };
 
-inline void PrintTo(const Edges &e, std::ostream *os) { *os << e.l << ',' << e.t << ',' << e.r << ',' << e.b; }
+inline void printTo(const Edges &e, std::ostream *os) { *os << e.l << ',' << e.t << ',' << e.r << ',' << e.b; }
 
 inline Edges bounds(platform::CMetaDraw &canvas, int handle)
 {

@@ -24,7 +24,7 @@ template <typename T>
 T *add(Card &card, const CompUID &uid)
 {
     auto object = std::make_unique<T>();
-    object->SetUID(uid);
+    object->setUID(uid);
     T *raw = object.get();
     card.AddObject(std::move(object));
     return raw;
@@ -43,15 +43,15 @@ QString recordOf(Card &card)
 TEST_F(CardTest, NewCardDefaultsAndItsRecord)
 {
     Card card;
-    EXPECT_EQ(card.GetBGColor(), 0xFFFFFFu);
-    EXPECT_EQ(card.GetZoomFactor(), 1.0f);
+    EXPECT_EQ(card.getBGColor(), 0xFFFFFFu);
+    EXPECT_EQ(card.getZoomFactor(), 1.0f);
     EXPECT_EQ(card.ObjectCount(), 0);
     EXPECT_FALSE(card.GetUID().isNull());
     // Without an idea the record is still written, naming no first object.
     EXPECT_TRUE(recordOf(card).contains(u"<UIDFirstObject></UIDFirstObject>"));
 
     add<Idea>(card, {1700000001, 1001})->SetText(QStringLiteral("a&b"));
-    card.SetUID({1700000010, 1100});
+    card.setUID({1700000010, 1100});
     const QString idea = QStringLiteral("<O><Type>Idea</Type><UID1>1700000001</UID1><UID2>1001</UID2><Text>a&ab</Text>"
                                         "<Right>0</Right><Bottom>0</Bottom></O>\r\n");
     const QString fields = QStringLiteral(
@@ -66,7 +66,7 @@ TEST_F(CardTest, NewCardDefaultsAndItsRecord)
 
     // Its only idea deleted: still written, naming no first object, so that
     // the loader keeps it as it stands.
-    card.ObjectAt(0)->SetDeleted(true);
+    card.objectAt(0)->SetDeleted(true);
     const QString kept = recordOf(card);
     EXPECT_FALSE(kept.contains(u"<O>"));
     EXPECT_TRUE(kept.contains(u"<UIDFirstObject></UIDFirstObject>"));
@@ -88,7 +88,7 @@ TEST_F(CardTest, StoredDrawingOutlivesTheTextItWasReadFrom)
             QString text = QStringLiteral("<Card>") + body + QStringLiteral("</Card>");
             const QString elsewhere = body;
             const QStringView view = within ? QStringView(text).sliced(6, body.size()) : QStringView(elsewhere);
-            ASSERT_TRUE(card.ReadXmlSharing(text, view)) << within;
+            ASSERT_TRUE(card.readXmlSharing(text, view)) << within;
         }
         const QString record = recordOf(card);
         EXPECT_TRUE(record.contains(u"<MetaDrawBinaryData>Eabc</MetaDrawBinaryData>")) << within;
@@ -115,8 +115,8 @@ TEST_F(CardTest, ReadingTheRecordFields)
         Card card;
         LoadReport report;
         ASSERT_TRUE(card.ReadXml(idea + c.element + "<UIDFirstObject>78</UIDFirstObject>", &report));
-        EXPECT_EQ(card.GetPicXOffs(), c.x) << c.element.toStdString();
-        EXPECT_EQ(card.GetZoomFactor(), c.zoom) << c.element.toStdString();
+        EXPECT_EQ(card.getPicXOffs(), c.x) << c.element.toStdString();
+        EXPECT_EQ(card.getZoomFactor(), c.zoom) << c.element.toStdString();
     }
 
     // UIDFirstObject naming no object falls back to the first idea; with no
@@ -124,11 +124,11 @@ TEST_F(CardTest, ReadingTheRecordFields)
     // all the same (a card whose last idea was deleted is written so).
     Card fallback;
     ASSERT_TRUE(fallback.ReadXml(idea + "<UIDFirstObject>12345678901234</UIDFirstObject><Colour>1</Colour>"));
-    EXPECT_EQ(fallback.GetFirstObject(), fallback.ObjectAt(0));
+    EXPECT_EQ(fallback.GetFirstObject(), fallback.objectAt(0));
     Card none;
     EXPECT_TRUE(none.ReadXml(QStringLiteral("<UIDFirstObject>1</UIDFirstObject><BGColor>5</BGColor><Title>kept</Title>")));
-    EXPECT_FALSE(none.HasLiveIdea());
-    EXPECT_EQ(none.GetBGColor(), 5u);
+    EXPECT_FALSE(none.hasLiveIdea());
+    EXPECT_EQ(none.getBGColor(), 5u);
     EXPECT_EQ(none.Title(), QStringLiteral("kept"));
 }
 
@@ -149,7 +149,7 @@ TEST_F(CardTest, DisplayTitle)
         add<Idea>(card, {1, 1});
         card.GetFirstObject();
         card.SetTitle(c.title);
-        card.SetPlainTextFirstIdea(c.plain);
+        card.setPlainTextFirstIdea(c.plain);
         EXPECT_EQ(card.DisplayTitle(), c.shown);
     }
 }
@@ -203,32 +203,32 @@ TEST_F(CardTest, LinksBecomePositionsAndBack)
     add<Idea>(card, uid(2));
     Idea *c = add<Idea>(card, uid(3));
     Assoc *toC = add<Assoc>(card, uid(4));
-    toC->SetUIDLinkedTo(c->GetCompUID());
+    toC->setUIDLinkedTo(c->GetCompUID());
     Assoc *dangling = add<Assoc>(card, uid(5));
-    dangling->SetUIDLinkedTo(QStringLiteral("17000000991000"));
+    dangling->setUIDLinkedTo(QStringLiteral("17000000991000"));
     Hyperlink *wormhole = add<Hyperlink>(card, uid(6));
-    wormhole->SetParentUID(uid(1));
-    wormhole->SetChapterUID({1700000000, 1234});
-    wormhole->SetCardUID(target.GetUID());
+    wormhole->setParentUID(uid(1));
+    wormhole->setChapterUID({1700000000, 1234});
+    wormhole->setCardUID(target.GetUID());
     Hyperlink *page = add<Hyperlink>(card, uid(7));
-    page->SetParentUID(uid(9)); // no such object
-    page->SetChapterFileORWebpageName(QStringLiteral("https://example.org"));
+    page->setParentUID(uid(9)); // no such object
+    page->setChapterFileORWebpageName(QStringLiteral("https://example.org"));
 
-    card.ReferencesToIndices(Card::IndexByUID(PtrListView<Card>(cards)));
-    EXPECT_EQ(toC->GetUIDLinkedTo(), QStringLiteral("2"));
-    EXPECT_EQ(dangling->GetUIDLinkedTo(), QStringLiteral("-1"));
-    EXPECT_EQ(wormhole->GetCardUID().uid1, 0u);
+    card.ReferencesToIndices(Card::indexByUID(PtrListView<Card>(cards)));
+    EXPECT_EQ(toC->getUIDLinkedTo(), QStringLiteral("2"));
+    EXPECT_EQ(dangling->getUIDLinkedTo(), QStringLiteral("-1"));
+    EXPECT_EQ(wormhole->getCardUID().uid1, 0u);
     EXPECT_EQ(wormhole->GetParentUID().uid1, 0u);
 
     target.AssignNewUID();
     card.RenewObjectUIDs();
     card.IndicesToReferences(PtrListView<Card>(cards));
-    EXPECT_EQ(toC->GetUIDLinkedTo(), c->GetCompUID());
-    EXPECT_EQ(dangling->GetUIDLinkedTo(), QString()); // no target, no link
-    EXPECT_EQ(wormhole->GetCardUID(), target.GetUID());
+    EXPECT_EQ(toC->getUIDLinkedTo(), c->GetCompUID());
+    EXPECT_EQ(dangling->getUIDLinkedTo(), QString()); // no target, no link
+    EXPECT_EQ(wormhole->getCardUID(), target.GetUID());
     EXPECT_EQ(wormhole->GetParentUID(), a->GetUID());
     EXPECT_EQ(page->GetParentUID(), CompUID{}); // left for the repair
-    EXPECT_EQ(page->GetCardUID(), CompUID{});
+    EXPECT_EQ(page->getCardUID(), CompUID{});
 }
 
 } // namespace

@@ -31,7 +31,7 @@ protected:
         card.ShowStartIdeas(canvas);
         card.UpdateRevealState();
     }
-    void due(Assoc *assoc, int index) { assoc->SetSchedule(std::uint32_t(kNow - 10), index); }
+    void due(Assoc *assoc, int index) { assoc->setSchedule(std::uint32_t(kNow - 10), index); }
 
 };
 
@@ -48,12 +48,12 @@ TEST_F(CardTestingTest, AdvanceMovesEveryTestedAssociationOneIntervalOnAndMarks)
         startPass();
         card.SetModified(false);
         card.AdvanceTestedItems();
-        EXPECT_EQ(toAnswer->GetIntervalIndex(), c.expected);
-        EXPECT_EQ(toAnswer->GetNextTest(), T + interval(c.expected));
+        EXPECT_EQ(toAnswer->getIntervalIndex(), c.expected);
+        EXPECT_EQ(toAnswer->getNextTest(), T + interval(c.expected));
         EXPECT_TRUE(card.IsModified());
         const auto copy = reloaded();
-        EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->GetNextTest(), T + interval(c.expected));
-        EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->GetIntervalIndex(), c.expected);
+        EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->getNextTest(), T + interval(c.expected));
+        EXPECT_EQ(assocIn(*copy, toAnswer->GetUID())->getIntervalIndex(), c.expected);
     }
     EXPECT_EQ(interval(11), 10000000u * 60u);
     EXPECT_EQ(program->revised, 4);
@@ -61,13 +61,13 @@ TEST_F(CardTestingTest, AdvanceMovesEveryTestedAssociationOneIntervalOnAndMarks)
 
 TEST_F(CardTestingTest, AssociationNotDueKeepsItsScheduleAndShowsAtTheStart)
 {
-    toAnswer->SetSchedule(kLater, 3);
+    toAnswer->setSchedule(kLater, 3);
     startPass();
     EXPECT_TRUE(answer->scratch().shown);
     EXPECT_TRUE(card.CheckTestPassFinished());
     card.AdvanceTestedItems();
-    EXPECT_EQ(toAnswer->GetNextTest(), kLater);
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), 3);
+    EXPECT_EQ(toAnswer->getNextTest(), kLater);
+    EXPECT_EQ(toAnswer->getIntervalIndex(), 3);
     EXPECT_EQ(program->revised, 0);
 }
 
@@ -99,9 +99,9 @@ TEST_F(CardTestingTest, MarksRescheduleFromTheSavedValues)
         card.AdvanceTestedItems();
         card.SetModified(false);
         for (int i = 0; i < c.marks; ++i)
-            card.MarkRecollection(answer->CanvasHandle(1), canvas);
-        EXPECT_EQ(toAnswer->GetIntervalIndex(), c.index);
-        EXPECT_EQ(toAnswer->GetNextTest(), c.next ? c.next : T + interval(c.index));
+            card.MarkRecollection(answer->canvasHandle(1), canvas);
+        EXPECT_EQ(toAnswer->getIntervalIndex(), c.index);
+        EXPECT_EQ(toAnswer->getNextTest(), c.next ? c.next : T + interval(c.index));
         EXPECT_EQ(program->statistics, c.statistics);
         EXPECT_TRUE(card.IsModified()); // a mark after an auto-save is still saved
         ASSERT_NE(answer->test().markerHandle, 0);
@@ -110,21 +110,21 @@ TEST_F(CardTestingTest, MarksRescheduleFromTheSavedValues)
 
 TEST_F(CardTestingTest, MarksOnAnIdeaNotUnderTest)
 {
-    toAnswer->SetSchedule(kLater, 4);
+    toAnswer->setSchedule(kLater, 4);
     startPass();
-    const int shape = answer->CanvasHandle(1);
+    const int shape = answer->canvasHandle(1);
     card.MarkRecollection(shape, canvas); // orange: nothing changes, no marker
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("This idea not being tested this time.. so marking Orange does "
                                                         "not change when it will next be tested..."));
     EXPECT_EQ(answer->test().markerHandle, 0);
-    EXPECT_EQ(toAnswer->GetNextTest(), kLater);
+    EXPECT_EQ(toAnswer->getNextTest(), kLater);
     card.MarkRecollection(shape, canvas); // red: one interval back from the test time
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), 3);
-    EXPECT_EQ(toAnswer->GetNextTest(), T + interval(3));
+    EXPECT_EQ(toAnswer->getIntervalIndex(), 3);
+    EXPECT_EQ(toAnswer->getNextTest(), T + interval(3));
     EXPECT_EQ(program->revised, 1);
     card.MarkRecollection(shape, canvas); // green: back to the schedule of the start
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), 4);
-    EXPECT_EQ(toAnswer->GetNextTest(), kLater);
+    EXPECT_EQ(toAnswer->getIntervalIndex(), 4);
+    EXPECT_EQ(toAnswer->getNextTest(), kLater);
     EXPECT_EQ(program->revised, 0);
 }
 
@@ -132,12 +132,12 @@ TEST_F(CardTestingTest, ThePromptCannotBeMarked)
 {
     due(toAnswer, 2);
     startPass();
-    card.MarkRecollection(prompt->CanvasHandle(1), canvas);
+    card.MarkRecollection(prompt->canvasHandle(1), canvas);
     EXPECT_EQ(ui->noticeTexts().last(),
               QStringLiteral("\n\t\tThis object is one of the Initial prompts / Questions,\t\t\n\t\t and as such you "
                              "cannot mark yourself on your recollection of THE QUESTION... only the answer\t\t\n"));
     EXPECT_EQ(prompt->test().recollectionMark, 0);
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), 2);
+    EXPECT_EQ(toAnswer->getIntervalIndex(), 2);
 }
 
 TEST_F(CardTestingTest, Rule2PullsForwardWithinItsPercentage)
@@ -151,31 +151,31 @@ TEST_F(CardTestingTest, Rule2PullsForwardWithinItsPercentage)
     for (const Case c : {Case{T + 9000, true}, Case{T + 9001, false}, Case{T, false}}) {
         SCOPED_TRACE(c.next - T);
         ui->clear();
-        toAnswer->SetSchedule(c.next, 2);
+        toAnswer->setSchedule(c.next, 2);
         card.SetModified(false);
         card.ApplyTestingRule2();
-        EXPECT_EQ(toAnswer->GetNextTest(), c.pulled ? T - 1 : c.next);
+        EXPECT_EQ(toAnswer->getNextTest(), c.pulled ? T - 1 : c.next);
         EXPECT_EQ(card.IsModified(), c.pulled);
         EXPECT_EQ(ui->noticeTexts().size(), c.pulled ? 1 : 0);
     }
-    toAnswer->SetSchedule(T + 9000, 2);
+    toAnswer->setSchedule(T + 9000, 2);
     ui->clear();
     card.ApplyTestingRule2();
     EXPECT_EQ(ui->noticeTexts(),
               QStringList{QStringLiteral("\tApplied testing special rule 2.\r\n\tPull forward next test times if falls "
                                          "within 25 of the time it was due to be tested, and something else is due "
                                          "for testing at that time.\t\r\n")});
-    toAnswer->SetSchedule(T + 9000, 2);
+    toAnswer->setSchedule(T + 9000, 2);
     program->forced = true;
     card.ApplyTestingRule2();
-    EXPECT_EQ(toAnswer->GetNextTest(), T + 9000);
+    EXPECT_EQ(toAnswer->getNextTest(), T + 9000);
 }
 
 TEST_F(CardTestingTest, RevealingStepByStepAndTheForcedTest)
 {
     Idea *further = idea(800, 0, QStringLiteral("further"));
     Assoc *onward = link(answer, further);
-    onward->SetSchedule(kNow + 5000, 1); // not due: follows without a test
+    onward->setSchedule(kNow + 5000, 1); // not due: follows without a test
     for (const bool forced : {false, true}) {
         SCOPED_TRACE(forced);
         program->forced = forced;
@@ -213,7 +213,7 @@ TEST_F(CardTestingTest, HiddenObjectWithoutParentFinishesWithANotice)
     auto stray = std::make_unique<Enhancer>();
     ASSERT_TRUE(stray->CreateForParent(canvas, canvas.GetCurrentHandle(), QStringLiteral("17000000011001")));
     card.AddObject(std::move(stray));
-    toAnswer->SetSchedule(kNow + 5000, 0);
+    toAnswer->setSchedule(kNow + 5000, 0);
     startPass();
     EXPECT_TRUE(card.CheckTestPassFinished());
     EXPECT_EQ(ui->lastBoxText(), QStringLiteral("There are items that don't appear to have a parent idea - still not "
@@ -222,26 +222,26 @@ TEST_F(CardTestingTest, HiddenObjectWithoutParentFinishesWithANotice)
 
 TEST_F(CardTestingTest, FirstViewingResetAndPostponementMarkAndAreKept)
 {
-    toAnswer->SetSchedule(0, 2);
+    toAnswer->setSchedule(0, 2);
     card.SetModified(false);
     card.ScheduleNewItems();
-    EXPECT_EQ(toAnswer->GetNextTest(), kNow + interval(2));
+    EXPECT_EQ(toAnswer->getNextTest(), kNow + interval(2));
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Viewing new information - added to testable items"));
     EXPECT_TRUE(card.IsModified());
 
     card.SetModified(false);
     card.UnscheduleAllItems();
-    EXPECT_EQ(toAnswer->GetNextTest(), 0u);
-    EXPECT_EQ(toAnswer->GetIntervalIndex(), 0);
-    EXPECT_EQ(toAnswer->GetWeight(), Assoc::kNewWeight);
+    EXPECT_EQ(toAnswer->getNextTest(), 0u);
+    EXPECT_EQ(toAnswer->getIntervalIndex(), 0);
+    EXPECT_EQ(toAnswer->getWeight(), Assoc::kNewWeight);
     EXPECT_TRUE(card.IsModified());
-    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->GetNextTest(), 0u);
+    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->getNextTest(), 0u);
 
     card.SetModified(false);
     card.PostponeDueBefore(kNow + 77);
-    EXPECT_EQ(toAnswer->GetNextTest(), kNow + 77u);
+    EXPECT_EQ(toAnswer->getNextTest(), kNow + 77u);
     EXPECT_TRUE(card.IsModified());
-    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->GetNextTest(), kNow + 77u);
+    EXPECT_EQ(assocIn(*reloaded(), toAnswer->GetUID())->getNextTest(), kNow + 77u);
 }
 
 TEST_F(CardTestingTest, OfferOnOpeningADueCard)
@@ -252,7 +252,7 @@ TEST_F(CardTestingTest, OfferOnOpeningADueCard)
     program->forced = true;
     EXPECT_FALSE(card.OfferTestModeOnOpen());
     EXPECT_EQ(program->offered, QStringList{QStringLiteral("1 1 0")});
-    EXPECT_EQ(toAnswer->GetNextTest(), kNow + 3600u);
+    EXPECT_EQ(toAnswer->getNextTest(), kNow + 3600u);
     EXPECT_EQ(program->reviewBeforeOpening, false);
 
     due(toAnswer, 1);
@@ -272,11 +272,11 @@ TEST_F(CardTestingTest, OfferOnOpeningADueCard)
 TEST_F(CardTestingTest, ALongChainShowsWithoutRecursion)
 {
     // Every link untested: the whole chain shows from the prompt at once.
-    toAnswer->SetSchedule(kNow + 5000, 0);
+    toAnswer->setSchedule(kNow + 5000, 0);
     Idea *last = answer;
     for (int i = 0; i < 2000; ++i) {
         Idea *next = idea(400 * (i + 2), 0);
-        link(last, next)->SetSchedule(kNow + 5000, 0);
+        link(last, next)->setSchedule(kNow + 5000, 0);
         last = next;
     }
     startPass();
@@ -289,11 +289,11 @@ TEST_F(CardTestingTest, ALongChainShowsWithoutRecursion)
 // shows: prompt, answer, its child, then the second idea.
 TEST_F(CardTestingTest, TheStartsFocusIsTheLastIdeaOfTheDepthFirstWalk)
 {
-    toAnswer->SetSchedule(kLater, 0);
+    toAnswer->setSchedule(kLater, 0);
     Idea *child = idea(800, 0, QStringLiteral("child"));
     Idea *second = idea(400, 300, QStringLiteral("second"));
-    link(answer, child)->SetSchedule(kLater, 0);
-    link(prompt, second)->SetSchedule(kLater, 0);
+    link(answer, child)->setSchedule(kLater, 0);
+    link(prompt, second)->setSchedule(kLater, 0);
     startPass();
     for (const Idea *shown : {prompt, answer, child, second})
         EXPECT_TRUE(shown->scratch().shown);

@@ -97,8 +97,8 @@ TEST_F(ChapterTest, FixtureWithEveryKindSavesByteIdenticallyTwice)
     for (int round = 0; round < 2; ++round) {
         auto chapter = loaded(path);
         ASSERT_EQ(chapter->CardCount(), 2);
-        EXPECT_TRUE(chapter->GetLoadReport().isEmpty()) << chapter->GetLoadReport().lines().join(u'\n').toStdString();
-        EXPECT_EQ(chapter->SavedByVersion(), 3007);
+        EXPECT_TRUE(chapter->getLoadReport().isEmpty()) << chapter->getLoadReport().lines().join(u'\n').toStdString();
+        EXPECT_EQ(chapter->savedByVersion(), 3007);
         Card *first = chapter->CardAt(0);
         ASSERT_EQ(first->ObjectCount(), 7);
         for (int kind = 1; kind <= 5; ++kind) {
@@ -107,10 +107,10 @@ TEST_F(ChapterTest, FixtureWithEveryKindSavesByteIdenticallyTwice)
         }
         EXPECT_EQ(first->Title(), QStringLiteral("Capitals < Europe"));
         EXPECT_EQ(static_cast<Idea *>(first->GetFirstObject())->GetText(), QStringLiteral("{\\rtf1 Paris & Co <b>}"));
-        EXPECT_EQ(static_cast<Hyperlink *>(first->ObjectAt(4))->GetChapterFileORWebpageName(),
+        EXPECT_EQ(static_cast<Hyperlink *>(first->objectAt(4))->getChapterFileORWebpageName(),
                   QStringLiteral("https://example.org/?a=1&b=2"));
-        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->ObjectAt(6))->GetDataBuffer().Size(), 29u);
-        EXPECT_EQ(first->GetZoomFactor(), 1.25f);
+        EXPECT_EQ(static_cast<ComplexEnhancer *>(first->objectAt(6))->getDataBuffer().Size(), 29u);
+        EXPECT_EQ(first->getZoomFactor(), 1.25f);
         chapter->SetModified(true);
         ASSERT_TRUE(chapter->Save());
         EXPECT_EQ(readBytes(path), original) << "round " << round;
@@ -146,7 +146,7 @@ TEST_F(ChapterTest, DrawingsAreWrittenBackAsStoredUnlessChanged)
         ASSERT_TRUE(chapter->Save()); // decoded, still unchanged
         EXPECT_EQ(readBytes(path), original);
 
-        chapter->CardAt(0)->SetPictureBytes(firstDrawing + QByteArray("new"));
+        chapter->CardAt(0)->setPictureBytes(firstDrawing + QByteArray("new"));
         EXPECT_TRUE(chapter->IsModified());
         ASSERT_TRUE(chapter->Save());
     }
@@ -203,7 +203,7 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
     for (int i = 0; i < 7; ++i)
         cards += cardRecord(1700000100 + 10 * i, 0, drawing(part / 3 + 7 * i, char16_t(u'a' + i)));
     cards += cardRecord(1700000200, 0, drawing(5 * part + 11, u'z'));
-    Chapter::SetChapterFolder(folder);
+    Chapter::setChapterFolder(folder);
     {
         Chapter made;
         made.ReadText(kHeader + cards);
@@ -215,7 +215,7 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
     ASSERT_GT(written.size(), 14 * part); // more than seven parts
     auto chapter = loaded(path);
     ASSERT_EQ(chapter->CardCount(), 8);
-    EXPECT_TRUE(chapter->GetLoadReport().isEmpty());
+    EXPECT_TRUE(chapter->getLoadReport().isEmpty());
     EXPECT_EQ(chapter->CardAt(7)->PictureBytes().Size(), std::uint32_t(2 * (5 * part + 10)));
     EXPECT_EQ(chapter->CardAt(3)->PictureBytes().ToByteArray().left(2), QByteArray("\x6e\x00", 2)); // "d" + 10
     chapter->SetModified(true);
@@ -261,10 +261,10 @@ TEST_F(ChapterTest, DamagedFilesReadInPartsGiveWhatTheWholeTextGives)
         writeFile(path, utf16(text));
         auto inParts = loaded(path);
         EXPECT_EQ(inParts->CardCount(), whole.CardCount()) << round;
-        EXPECT_EQ(inParts->KeptRecordCount(), whole.KeptRecordCount()) << round;
+        EXPECT_EQ(inParts->keptRecordCount(), whole.keptRecordCount()) << round;
         // A card whose record names no UID is given a new one on reading.
         static const QRegularExpression uids(QStringLiteral("<UID([12])>\\d+</UID\\1>"));
-        EXPECT_TRUE(inParts->BuildText().text.replace(uids, "") == whole.BuildText().text.replace(uids, "")) << round;
+        EXPECT_TRUE(inParts->buildText().text.replace(uids, "") == whole.buildText().text.replace(uids, "")) << round;
     }
 }
 
@@ -286,7 +286,7 @@ TEST_F(ChapterTest, ARecordThatNeverEndsIsReadInLinearTime)
     // 150 times the file.
     EXPECT_LE(work.steps(), 16u * std::uint64_t(units)) << "reading in parts is not linear";
     EXPECT_EQ(chapter->CardCount(), 1);
-    EXPECT_EQ(chapter->GetLoadReport().lines(),
+    EXPECT_EQ(chapter->getLoadReport().lines(),
               QStringList{QStringLiteral("The end of the file could not be read; it is kept unchanged in the file.")});
 }
 
@@ -304,7 +304,7 @@ TEST_F(ChapterTest, ADrawingIsSearchedOnceOnReading)
     chapter.ReadText(text);
     ASSERT_EQ(chapter.CardCount(), 1);
     EXPECT_LE(work.steps(), std::uint64_t(units) * 3 / 2) << "the drawing was searched more than once";
-    EXPECT_TRUE(chapter.BuildText().text.contains(drawing));
+    EXPECT_TRUE(chapter.buildText().text.contains(drawing));
 }
 
 // A file is read a part at a time, and a card whose record runs over the
@@ -330,7 +330,7 @@ TEST_F(ChapterTest, ADrawingAcrossTheEndsOfPartsIsSearchedOnceOnLoading)
 
 TEST_F(ChapterTest, NewChapterHoldsExactlyTheThreeLeadingElements)
 {
-    Chapter::SetChapterFolder(testenv::freshFolder(QStringLiteral("empty")));
+    Chapter::setChapterFolder(testenv::freshFolder(QStringLiteral("empty")));
     Chapter chapter;
     ASSERT_TRUE(chapter.CreateFileWithName(QStringLiteral("Empty")));
     EXPECT_EQ(chapter.GetPath(), Chapter::ChapterFolder() + QStringLiteral("Empty.chp"));
@@ -349,7 +349,7 @@ TEST_F(ChapterTest, ElementsInAnyOrderAndNoUID1)
                                                       "<UID2>7</UID2><UID1>42</UID1>")));
     auto chapter = loaded(folder + "a.chp");
     EXPECT_EQ(chapter->GetUID(), (CompUID{42, 7}));
-    EXPECT_EQ(chapter->SavedByVersion(), 12);
+    EXPECT_EQ(chapter->savedByVersion(), 12);
     EXPECT_EQ(chapter->CardCount(), 0);
 
     for (const QString &text : {QString(), QStringLiteral("<UID2>7</UID2>")}) {
@@ -357,7 +357,7 @@ TEST_F(ChapterTest, ElementsInAnyOrderAndNoUID1)
         Chapter other;
         other.SetPath(folder + "b.chp");
         EXPECT_FALSE(other.Load());
-        EXPECT_FALSE(other.HasOpenFile());
+        EXPECT_FALSE(other.hasOpenFile());
     }
 }
 
@@ -369,7 +369,7 @@ TEST_F(ChapterTest, DeletedCardsAndObjectsVanishFromTheSavedFile)
         chapter->SetModified(false);
         Card *first = chapter->CardAt(0);
         // A model-only deletion: the card's own flag stays clear.
-        first->ObjectAt(5)->SetDeleted(true);
+        first->objectAt(5)->SetDeleted(true);
         EXPECT_TRUE(chapter->IsModified());
         chapter->CardAt(1)->SetDeleted(true);
         EXPECT_TRUE(chapter->SaveWithRetry());
@@ -404,22 +404,22 @@ TEST_F(ChapterTest, ACardLeftWithoutIdeasReadsBackWithItsTitleAndChildren)
         child->AddObject(std::make_unique<Idea>());
         Card *childCard = child.get();
         ASSERT_TRUE(chapter->InsertCard(child, card, 0));
-        EXPECT_EQ(chapter->BuildText().ideaLessCards, 1);
+        EXPECT_EQ(chapter->buildText().ideaLessCards, 1);
         ASSERT_TRUE(chapter->Save());
         EXPECT_EQ(ui->noticeTexts(), QStringList());
         EXPECT_EQ(childCard->GetParentUID(), emptied);
         cards = chapter->CardCount();
-        children = chapter->ChildCards(card).size();
+        children = chapter->childCards(card).size();
     }
     auto again = loaded(path);
-    EXPECT_EQ(again->KeptRecordCount(), 0);
-    EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
+    EXPECT_EQ(again->keptRecordCount(), 0);
+    EXPECT_TRUE(again->getLoadReport().isEmpty()) << again->getLoadReport().lines().join(u'\n').toStdString();
     ASSERT_EQ(again->CardCount(), cards);
     Card *card = again->FindCardByUID(emptied);
     ASSERT_NE(card, nullptr);
     EXPECT_EQ(card->Title(), QStringLiteral("Verbs"));
-    EXPECT_FALSE(card->HasLiveIdea());
-    EXPECT_EQ(again->ChildCards(card).size(), children);
+    EXPECT_FALSE(card->hasLiveIdea());
+    EXPECT_EQ(again->childCards(card).size(), children);
 }
 
 // The reader reads every card the writer writes: each shape of card the
@@ -443,7 +443,7 @@ TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
     Card *emptied = add(nullptr, QStringLiteral("ideas deleted"), [&](Card &card) {
         idea(card)->SetDeleted(true);
         idea(card)->SetDeleted(true);
-        card.SetPictureBytes(drawing);
+        card.setPictureBytes(drawing);
     });
     add(emptied, QString(), [](Card &) {}); // no objects, no title, under an idea-less card
     add(emptied, QStringLiteral("only links"), [](Card &card) {
@@ -456,13 +456,13 @@ TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
         card.AddObject(std::make_unique<Hyperlink>());
         card.AddObject(std::make_unique<Enhancer>());
         card.AddObject(std::make_unique<ComplexEnhancer>());
-        card.SetPictureBytes(drawing);
+        card.setPictureBytes(drawing);
     });
     Card *gone = add(plain, QStringLiteral("deleted card"), [&](Card &card) { idea(card); });
     gone->SetDeleted(true);
     chapter.SetPath(path);
     ASSERT_TRUE(chapter.ChooseNameAndCreate(true));
-    const Chapter::Text written = chapter.BuildText();
+    const Chapter::Text written = chapter.buildText();
     EXPECT_EQ(written.ideaLessCards, 3);
     struct Expected
     {
@@ -473,21 +473,21 @@ TEST_F(ChapterTest, EveryShapeOfCardReadsBackAsWritten)
     std::vector<Expected> expected;
     for (const Card *card : chapter.Cards())
         if (!card->IsDeleted())
-            expected.push_back({card->GetUID(), card->GetParentUID(), card->Title(), card->HasLiveIdea()});
+            expected.push_back({card->GetUID(), card->GetParentUID(), card->Title(), card->hasLiveIdea()});
     const CompUID emptiedUid = emptied->GetUID();
     owned.reset(); // lets go of the file
 
     auto again = loaded(path);
-    EXPECT_EQ(again->KeptRecordCount(), 0);
-    EXPECT_TRUE(again->GetLoadReport().isEmpty()) << again->GetLoadReport().lines().join(u'\n').toStdString();
+    EXPECT_EQ(again->keptRecordCount(), 0);
+    EXPECT_TRUE(again->getLoadReport().isEmpty()) << again->getLoadReport().lines().join(u'\n').toStdString();
     EXPECT_EQ(again->CardCount(), 5);
-    EXPECT_TRUE(again->BuildText().text == written.text);
+    EXPECT_TRUE(again->buildText().text == written.text);
     for (const Expected &card : expected) {
         const Card *read = again->FindCardByUID(card.uid);
         ASSERT_NE(read, nullptr) << card.title.toStdString();
         EXPECT_EQ(read->Title(), card.title);
         EXPECT_EQ(read->GetParentUID(), card.parent) << card.title.toStdString();
-        EXPECT_EQ(read->HasLiveIdea(), card.idea) << card.title.toStdString();
+        EXPECT_EQ(read->hasLiveIdea(), card.idea) << card.title.toStdString();
     }
     const SBuffer &picture = again->FindCardByUID(emptiedUid)->PictureBytes();
     EXPECT_EQ(QByteArray(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size())), drawing);
@@ -525,7 +525,7 @@ void fillChapter(Chapter &chapter, int cards, int drawingBytes, char fill)
         auto card = chapter.NewCard();
         card->AddObject(std::make_unique<Idea>());
         const QByteArray drawing(drawingBytes, fill);
-        card->SetPictureBytes(drawing);
+        card->setPictureBytes(drawing);
         ASSERT_TRUE(chapter.InsertCard(card, nullptr, 2));
     }
 }
@@ -538,7 +538,7 @@ void fillChapter(Chapter &chapter, int cards, int drawingBytes, char fill)
 TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("killed"));
-    Chapter::SetChapterFolder(folder);
+    Chapter::setChapterFolder(folder);
     QByteArray before;
     {
         Chapter chapter;
@@ -549,7 +549,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
     const QString path = folder + QStringLiteral("Big.chp");
     const auto recolour = [](Chapter &chapter) {
         for (int i = 0; i < chapter.CardCount(); ++i)
-            chapter.CardAt(i)->SetBGColor(0x123456);
+            chapter.CardAt(i)->setBGColor(0x123456);
     };
     // The new version, made the same way in a folder of its own.
     QByteArray after;
@@ -565,7 +565,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
     }
     ASSERT_NE(after, before);
     ASSERT_GT(after.size(), qsizetype(4) << 20) << "too small to be killed part way through";
-    Chapter::SetChapterFolder(folder);
+    Chapter::setChapterFolder(folder);
 
     // Bytes the child has written, from the kernel's count of its writes.
     const auto written = [](pid_t pid) -> qint64 {
@@ -635,7 +635,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
             ++outcomes[old ? 0 : 1];
             auto chapter = loaded(path);
             ASSERT_EQ(chapter->CardCount(), 200);
-            EXPECT_EQ(chapter->CardAt(199)->GetBGColor(), old ? 0xFFFFFFu : 0x123456u);
+            EXPECT_EQ(chapter->CardAt(199)->getBGColor(), old ? 0xFFFFFFu : 0x123456u);
             chapter.reset();
             QStringList others = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
             others.removeAll(QStringLiteral("Big.chp"));
@@ -661,7 +661,7 @@ struct NamingCase
 // folder the program happened to be started from.
 TEST_F(ChapterTest, ANewChapterIsFirstOfferedInTheDocumentsFolder)
 {
-    Chapter::SetChapterFolder(QString());
+    Chapter::setChapterFolder(QString());
     Chapter chapter;
     const QFileInfo prompt(chapter.NewNamePrompt());
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
@@ -669,7 +669,7 @@ TEST_F(ChapterTest, ANewChapterIsFirstOfferedInTheDocumentsFolder)
     EXPECT_TRUE(prompt.isAbsolute()) << prompt.filePath().toStdString();
     EXPECT_EQ(QDir::cleanPath(prompt.absolutePath()), QDir::cleanPath(expected));
     const QString folder = testenv::freshFolder(QStringLiteral("offered"));
-    Chapter::SetChapterFolder(folder);
+    Chapter::setChapterFolder(folder);
     EXPECT_EQ(chapter.NewNamePrompt(), folder + QStringLiteral("Type your NEW Chapter Name"));
 }
 
@@ -694,7 +694,7 @@ TEST_F(ChapterTest, NamingRefusalsShowTheirTexts)
     };
     for (const NamingCase &c : cases) {
         ui->clear();
-        Chapter::SetChapterFolder(folder);
+        Chapter::setChapterFolder(folder);
         Chapter chapter;
         if (!c.answer.isEmpty())
             ui->pushText(c.answer);
@@ -705,7 +705,7 @@ TEST_F(ChapterTest, NamingRefusalsShowTheirTexts)
         ASSERT_FALSE(ui->entries().isEmpty());
         EXPECT_EQ(ui->entries().first().title, QStringLiteral("       ***** Confirm Name And Location for Chapter *****"));
         EXPECT_EQ(ui->entries().first().text, QStringLiteral("Quillarbor Chapter Files (*.chp)")) << c.name;
-        EXPECT_FALSE(chapter.HasOpenFile());
+        EXPECT_FALSE(chapter.hasOpenFile());
     }
     EXPECT_EQ(readBytes(folder + "Taken.chp"), utf16(kHeader)); // never overwritten
 }
@@ -759,7 +759,7 @@ TEST_F(ChapterTest, AFailedRenameKeepsTheOldFileLocked)
     EXPECT_TRUE(detail.startsWith(QStringLiteral("File: ") + folder + QStringLiteral("Renamed.chp\n"))) << detail.toStdString();
     EXPECT_GT(detail.size(), QStringLiteral("File: \n").size() + folder.size() + 11) << detail.toStdString();
     EXPECT_EQ(chapter->GetPath(), path);
-    EXPECT_TRUE(chapter->HasOpenFile());
+    EXPECT_TRUE(chapter->hasOpenFile());
     EXPECT_TRUE(chapter->IsModified());
     EXPECT_FALSE(QFileInfo::exists(folder + QStringLiteral("Renamed.chp"))); // nothing half made
     Chapter second;
@@ -829,14 +829,14 @@ TEST_F(ChapterTest, WhatIsNoRegularFileIsRefusedBeforeOpening)
         chapter.SetPath(path);
         EXPECT_FALSE(chapter.Load());
         EXPECT_EQ(chapter.LastError(), refusal);
-        EXPECT_FALSE(chapter.HasOpenFile());
+        EXPECT_FALSE(chapter.hasOpenFile());
         SBuffer buffer;
         QString error;
         EXPECT_FALSE(buffer.LoadFile(path, &error));
         EXPECT_EQ(error, refusal);
         ui->clear();
         ComplexEnhancer sound;
-        EXPECT_FALSE(sound.LoadEmbeddedFile(1, path));
+        EXPECT_FALSE(sound.loadEmbeddedFile(1, path));
         EXPECT_EQ(ui->boxTexts(), QStringList{refusal});
     }
     EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot),
@@ -914,7 +914,7 @@ TEST_F(ChapterTest, LoadingSetsTheChapterFolderExceptForTheTutorial)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("tutorial"));
     writeFile(folder + "Hands_On_Tutorial.chp", utf16(kHeader));
-    Chapter::SetChapterFolder(QStringLiteral("/elsewhere/"));
+    Chapter::setChapterFolder(QStringLiteral("/elsewhere/"));
     loaded(folder + "Hands_On_Tutorial.chp");
     EXPECT_EQ(Chapter::ChapterFolder(), QStringLiteral("/elsewhere/"));
     writeFile(folder + "Other.chp", utf16(kHeader));
@@ -932,7 +932,7 @@ std::unique_ptr<Chapter> treeOf(const std::vector<std::pair<QString, QString>> &
         auto card = chapter->NewCard();
         card->SetTitle(name);
         if (!parent.isEmpty())
-            card->SetParentUID(byName.at(parent)->GetUID());
+            card->setParentUID(byName.at(parent)->GetUID());
         byName[name] = card.get();
         if (name.startsWith(u'-'))
             card->SetDeleted(true);
@@ -1029,22 +1029,22 @@ TEST_F(ChapterTest, RenewAllUIDsKeepsEveryLinkAndTheTree)
     Card *first = chapter->CardAt(0);
     Card *second = chapter->CardAt(1);
     const CompUID oldFirst = first->GetUID();
-    const QString oldIdeaTag = first->ObjectAt(1)->GetCompUID();
+    const QString oldIdeaTag = first->objectAt(1)->GetCompUID();
     chapter->RenewAllUIDs();
 
     EXPECT_NE(first->GetUID(), oldFirst);
     EXPECT_EQ(second->GetParentUID(), first->GetUID());
-    EXPECT_EQ(static_cast<Assoc *>(first->ObjectAt(2))->GetUIDLinkedTo(), first->ObjectAt(1)->GetCompUID());
-    auto *wormhole = static_cast<Hyperlink *>(first->ObjectAt(3));
-    EXPECT_EQ(wormhole->GetCardUID(), second->GetUID());
-    EXPECT_EQ(wormhole->GetParentUID(), first->ObjectAt(0)->GetUID());
-    auto *page = static_cast<Hyperlink *>(first->ObjectAt(4));
-    EXPECT_EQ(page->GetCardUID(), CompUID{}); // a page link has no card to follow
-    EXPECT_EQ(first->ObjectAt(5)->GetParentUID(), first->ObjectAt(0)->GetUID());
-    EXPECT_EQ(first->ObjectAt(6)->GetParentUID(), first->ObjectAt(1)->GetUID());
+    EXPECT_EQ(static_cast<Assoc *>(first->objectAt(2))->getUIDLinkedTo(), first->objectAt(1)->GetCompUID());
+    auto *wormhole = static_cast<Hyperlink *>(first->objectAt(3));
+    EXPECT_EQ(wormhole->getCardUID(), second->GetUID());
+    EXPECT_EQ(wormhole->GetParentUID(), first->objectAt(0)->GetUID());
+    auto *page = static_cast<Hyperlink *>(first->objectAt(4));
+    EXPECT_EQ(page->getCardUID(), CompUID{}); // a page link has no card to follow
+    EXPECT_EQ(first->objectAt(5)->GetParentUID(), first->objectAt(0)->GetUID());
+    EXPECT_EQ(first->objectAt(6)->GetParentUID(), first->objectAt(1)->GetUID());
     // The first idea keeps its older, still unmatched tag; the second keeps its own.
-    EXPECT_EQ(first->ObjectAt(0)->OldTagname(), QStringLiteral("16999999991001"));
-    EXPECT_EQ(first->ObjectAt(1)->OldTagname(), oldIdeaTag);
+    EXPECT_EQ(first->objectAt(0)->OldTagname(), QStringLiteral("16999999991001"));
+    EXPECT_EQ(first->objectAt(1)->OldTagname(), oldIdeaTag);
     EXPECT_TRUE(chapter->IsModified());
 }
 
@@ -1094,7 +1094,7 @@ TEST_F(ChapterTest, DamagedFilesLoadAndSayWhatWasMended)
         writeFile(path, utf16(kHeader + c.text));
         auto chapter = loaded(path);
         EXPECT_EQ(chapter->CardCount(), c.cards) << c.name;
-        EXPECT_EQ(chapter->GetLoadReport().lines(), QStringList{c.note}) << c.name;
+        EXPECT_EQ(chapter->getLoadReport().lines(), QStringList{c.note}) << c.name;
         chapter->ComputeDepths();
         chapter->SetModified(true);
         ASSERT_TRUE(chapter->Save()) << c.name;
@@ -1128,7 +1128,7 @@ TEST_F(ChapterTest, DepthsWalkOnPastAParentKeptUnread)
     EXPECT_EQ(depths, (QList<int>{1, 2, 1, 2}));
     Card *higher = nullptr;
     EXPECT_EQ(chapter->NextCardAtDepth(chapter->CardAt(0), higher), chapter->CardAt(2));
-    EXPECT_EQ(chapter->ChildCards(nullptr), (std::vector<Card *>{chapter->CardAt(0), chapter->CardAt(2)}));
+    EXPECT_EQ(chapter->childCards(nullptr), (std::vector<Card *>{chapter->CardAt(0), chapter->CardAt(2)}));
     // The stored link is left as it was, for the record it names.
     EXPECT_EQ(chapter->CardAt(0)->GetParentUID(), (CompUID{1700000090, 1000}));
 }
@@ -1140,9 +1140,9 @@ TEST_F(ChapterTest, DeletingAllCardsDropsTheUnreadEnd)
     const QString path = testenv::freshFolder(QStringLiteral("tail")) + QStringLiteral("tail.chp");
     writeFile(path, utf16(kHeader + cardRecord(1700000010, 0) + "\r\n<Card><O><Type>Idea"));
     auto chapter = loaded(path);
-    ASSERT_TRUE(chapter->BuildText().text.endsWith(u"<Card><O><Type>Idea"));
+    ASSERT_TRUE(chapter->buildText().text.endsWith(u"<Card><O><Type>Idea"));
     chapter->DeleteAllCards();
-    EXPECT_EQ(chapter->BuildText().text,
+    EXPECT_EQ(chapter->buildText().text,
               QStringLiteral("<UID1>1700000000</UID1><UID2>1234</UID2><VersionQuillarborThatSavedThis>3007"
                              "</VersionQuillarborThatSavedThis>"));
 }
@@ -1166,9 +1166,9 @@ TEST_F(ChapterTest, ARecordACardRefusesIsKeptInItsPlace)
     chapter.ReadText(kHeader + cardRecord(1700000010, 0) + QStringLiteral("\r\n<Card>") + refused
                      + QStringLiteral("</Card>\r\n") + cardRecord(1700000030, 0, QStringLiteral("<Other>1</Other>")));
     ASSERT_EQ(chapter.CardCount(), 2);
-    EXPECT_EQ(chapter.KeptRecordCount(), 1);
-    EXPECT_TRUE(chapter.HasKeptRecordWithUID(CompUID{1700000020, 1000}));
-    const QString saved = chapter.BuildText().text;
+    EXPECT_EQ(chapter.keptRecordCount(), 1);
+    EXPECT_TRUE(chapter.hasKeptRecordWithUID(CompUID{1700000020, 1000}));
+    const QString saved = chapter.buildText().text;
     const qsizetype kept = saved.indexOf(QStringLiteral("<Card>") + refused + QStringLiteral("</Card>"));
     ASSERT_GE(kept, 0) << saved.toStdString();
     EXPECT_GT(kept, saved.indexOf(u"<UID1>1700000010</UID1>"));
@@ -1193,9 +1193,9 @@ TEST_F(ChapterTest, SavingManyKeptRecordsStaysLinear)
     auto chapter = loaded(path);
     // The idea-less records are cards now, each in its place.
     ASSERT_EQ(chapter->CardCount(), 2 * kCards);
-    ASSERT_EQ(chapter->KeptRecordCount(), 0);
+    ASSERT_EQ(chapter->keptRecordCount(), 0);
     const platform::WorkCountScope work;
-    const Chapter::Text saved = chapter->BuildText();
+    const Chapter::Text saved = chapter->buildText();
     // Searching every kept record after each card is 1.6 billion steps.
     EXPECT_LE(work.steps(), 16u * kCards) << "saving is not linear in the kept records";
     EXPECT_EQ(saved.text.count(u"\r\n<Card>"), 2 * kCards);
@@ -1212,7 +1212,7 @@ TEST_F(ChapterTest, OddLengthFileLoadsWithoutItsLastByte)
     writeFile(path, utf16(kHeader + cardRecord(1700000010, 0)) + QByteArray(1, 'x'));
     auto chapter = loaded(path);
     EXPECT_EQ(chapter->CardCount(), 1);
-    EXPECT_EQ(chapter->GetLoadReport().lines(),
+    EXPECT_EQ(chapter->getLoadReport().lines(),
               QStringList{QStringLiteral("The file's length was odd; its last byte was ignored.")});
 }
 

@@ -98,7 +98,7 @@ class ExceptionLogTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        ResetExceptionThrottle();
+        resetExceptionThrottle();
         QFile::remove(logPath());
         clock.setSeconds(1700000000);
     }
@@ -150,7 +150,7 @@ TEST_F(ExceptionLogTest, FailedLogWriteStillShowsTheBox)
 
 TEST_F(ExceptionLogTest, GuardReportsThroughTheLog)
 {
-    InstallExceptionLog();
+    installExceptionLog();
     EXPECT_TRUE(platform::guarded(1, [] {}));
     EXPECT_FALSE(platform::guarded(549, [] { throw std::runtime_error("boom"); }));
     EXPECT_TRUE(logText().contains("<Exception>549</Exception>"));

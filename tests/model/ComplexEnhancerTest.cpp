@@ -24,9 +24,9 @@ protected:
     void SetUp() override
     {
         cardtest::writePicture(iconPath, 16, 16);
-        parent.SetUID({1700000001, 1001});
+        parent.setUID({1700000001, 1001});
         parent.SetHandles(canvas.AddObject(kTypeRectangle, 100, 200, 300, 250), 0);
-        parent.TagCanvasObjects(canvas);
+        parent.tagCanvasObjects(canvas);
         recording = testenv::freshFolder(QStringLiteral("sound")) + QStringLiteral("temp.wav");
         QFile file(recording);
         file.open(QIODevice::WriteOnly);
@@ -46,7 +46,7 @@ TEST_F(ComplexEnhancerTest, IconBesideTheIdea)
     ComplexEnhancer sound;
     ASSERT_TRUE(sound.CreateFromFile(canvas, parent, 1, recording));
     EXPECT_EQ(sound.IconPath(), iconPath);
-    EXPECT_EQ(sound.GetDataBuffer().Size(), 2000u);
+    EXPECT_EQ(sound.getDataBuffer().Size(), 2000u);
     EXPECT_EQ(sound.GetParentUID(), parent.GetUID());
     int l = 0, t = 0, r = 0, b = 0;
     canvas.SetCurrentHandle(sound.GetHandles());
@@ -62,32 +62,32 @@ TEST_F(ComplexEnhancerTest, IconBesideTheIdea)
 
 TEST_F(ComplexEnhancerTest, RecreatedFromItsOwnBytesKeepingItsUID)
 {
-    auto read = CardObject::FromRecord(QStringLiteral("<Type>ComplexEnhancer</Type><UID1>1700000007</UID1><UID2>1007</UID2>"
+    auto read = CardObject::fromRecord(QStringLiteral("<Type>ComplexEnhancer</Type><UID1>1700000007</UID1><UID2>1007</UID2>"
                                                       "<ParentUID1>1700000001</ParentUID1><ParentUID2>1001</ParentUID2>"
                                                       "<MajorType>1</MajorType><FileType>.wav</FileType>"
                                                       "<DataBuffer>Eabc</DataBuffer>"));
     auto *sound = static_cast<ComplexEnhancer *>(read.get());
     QFile::remove(recording); // the source file is long gone
-    const int first = sound->RecreateOnCanvas(1, nullptr, canvas);
-    const int icon = sound->RecreateOnCanvas(1, nullptr, canvas);
+    const int first = sound->recreateOnCanvas(1, nullptr, canvas);
+    const int icon = sound->recreateOnCanvas(1, nullptr, canvas);
     EXPECT_NE(icon, 0);
     EXPECT_NE(first, 0);
     EXPECT_EQ(canvas.drawing().find(first), nullptr); // replaced, not added to
     EXPECT_EQ(cardtest::taggedCount(canvas, sound->GetCompUID()), 1);
     EXPECT_EQ(sound->GetCompUID(), QStringLiteral("17000000071007"));
-    EXPECT_EQ(sound->GetFileType(), QStringLiteral(".wav"));
-    EXPECT_EQ(sound->GetDataBuffer().Size(), 6u);
+    EXPECT_EQ(sound->getFileType(), QStringLiteral(".wav"));
+    EXPECT_EQ(sound->getDataBuffer().Size(), 6u);
 
     ASSERT_TRUE(sound->StoreInCanvas(canvas));
     ComplexEnhancer back;
     ASSERT_TRUE(back.LoadFromCanvas(canvas, icon));
-    EXPECT_EQ(back.GetDataBuffer().ToByteArray(), sound->GetDataBuffer().ToByteArray());
-    EXPECT_EQ(back.GetFileType(), QStringLiteral(".wav"));
+    EXPECT_EQ(back.getDataBuffer().ToByteArray(), sound->getDataBuffer().ToByteArray());
+    EXPECT_EQ(back.getFileType(), QStringLiteral(".wav"));
     EXPECT_EQ(back.GetParentUID(), parent.GetUID());
     canvas.SetCurrentHandle(icon);
     canvas.SetObjectData(QStringLiteral("FileType"), QStringLiteral("/../../.profile"));
     ASSERT_TRUE(back.LoadFromCanvas(canvas, icon));
-    EXPECT_EQ(back.GetFileType(), QStringLiteral("/../../.profile"));
+    EXPECT_EQ(back.getFileType(), QStringLiteral("/../../.profile"));
     EXPECT_EQ(back.IconPath(), QString()); // kept, but it steers no path
 }
 

@@ -30,10 +30,10 @@ const QString kExplanationEnd =
 
 TEST(FolderAccess, NoticeTexts)
 {
-    EXPECT_EQ(FolderAccessMessage(), u"Unfortunately the computer you are working with will not allow creation of "
+    EXPECT_EQ(folderAccessMessage(), u"Unfortunately the computer you are working with will not allow creation of "
                                      "directories where they are needed for this program to run."_qs
                                          + kExplanationStart + u"create some directories"_qs + kExplanationEnd);
-    EXPECT_EQ(RegistryAccessMessage(4), u"Unfortunately the computer you are working with will not allow registry "
+    EXPECT_EQ(registryAccessMessage(4), u"Unfortunately the computer you are working with will not allow registry "
                                         "entries where they are needed for this program to run."_qs
                                             + kExplanationStart + u"make some registry entries"_qs + kExplanationEnd
                                             + u"\n\nERROR NO:-  4"_qs);
@@ -74,7 +74,7 @@ TEST(FolderAccess, TestWriteAccessFolderTest)
     EXPECT_FALSE(TestWriteAccess(&missing, &untouched, 3, false));
     EXPECT_EQ(ui->boxCount(), 0);
     EXPECT_FALSE(TestWriteAccess(&missing, &untouched, 2, true));
-    EXPECT_EQ(ui->boxTexts(), QStringList{FolderAccessMessage()});
+    EXPECT_EQ(ui->boxTexts(), QStringList{folderAccessMessage()});
     EXPECT_FALSE(Registry::keyExists(Hive::LocalMachine, untouched));
 }
 
@@ -90,10 +90,10 @@ TEST(FolderAccess, TestWriteAccessRegistryKinds)
 
     const QString fresh = u"Software\\Tarnwickvale\\AccessRead\\Settings"_qs;
     EXPECT_FALSE(TestWriteAccess(&empty, &fresh, 0, true));
-    EXPECT_EQ(ui->lastBoxText(), RegistryAccessMessage(1));
+    EXPECT_EQ(ui->lastBoxText(), registryAccessMessage(1));
     ASSERT_TRUE(Registry::writeString(Hive::LocalMachine, fresh, u"other"_qs, u"1"_qs));
     EXPECT_FALSE(TestWriteAccess(&empty, &fresh, 0, true));
-    EXPECT_EQ(ui->lastBoxText(), RegistryAccessMessage(2));
+    EXPECT_EQ(ui->lastBoxText(), registryAccessMessage(2));
     ASSERT_TRUE(Registry::writeString(Hive::LocalMachine, fresh, u"setupstr0"_qs, u"x"_qs));
     EXPECT_TRUE(TestWriteAccess(&empty, &fresh, 0, true));
 
@@ -113,7 +113,7 @@ TEST(FolderAccess, TestWriteAccessReportsAnUnwritableRegistry)
     const QString key = u"Software\\Tarnwickvale\\AccessLocked\\Settings"_qs;
     const QString empty;
     EXPECT_FALSE(TestWriteAccess(&empty, &key, 2, true));
-    EXPECT_EQ(ui->lastBoxText(), RegistryAccessMessage(4));
+    EXPECT_EQ(ui->lastBoxText(), registryAccessMessage(4));
     EXPECT_FALSE(TestWriteAccess(&empty, &key, 1, false));
     EXPECT_EQ(ui->boxCount(), 1);
     QDir().rmdir(ini);

@@ -20,9 +20,9 @@ class HyperlinkTest : public ::testing::Test
 protected:
     void SetUp() override
     {
-        parent.SetUID({1700000001, 1001});
+        parent.setUID({1700000001, 1001});
         parent.SetHandles(canvas.AddObject(kTypeRectangle, 100, 200, 300, 250), 0);
-        parent.TagCanvasObjects(canvas);
+        parent.tagCanvasObjects(canvas);
     }
     ScopedModelServices host;
     platform::CMetaDraw canvas;
@@ -52,23 +52,23 @@ TEST_F(HyperlinkTest, WormholeSitsRightOfTheParentsTopRightCorner)
 // caption under a new UID, leaving tagged objects no card object owned.
 TEST_F(HyperlinkTest, LinkReadFromAFileIsRedrawnBesideItsParentIdeaOnce)
 {
-    auto read = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type><UID1>1700000004</UID1><UID2>1004</UID2>"
+    auto read = CardObject::fromRecord(QStringLiteral("<Type>Hyperlink</Type><UID1>1700000004</UID1><UID2>1004</UID2>"
                                                       "<ParentUID1>1700000001</ParentUID1><ParentUID2>1001</ParentUID2>"));
     ASSERT_TRUE(read);
-    EXPECT_EQ(read->CanvasHandle(1), 0); // the getter draws nothing
+    EXPECT_EQ(read->canvasHandle(1), 0); // the getter draws nothing
     EXPECT_EQ(canvas.drawing().count(), 1);
-    const int hole = read->RecreateOnCanvas(1, nullptr, canvas);
+    const int hole = read->recreateOnCanvas(1, nullptr, canvas);
     ASSERT_NE(hole, 0);
     EXPECT_EQ(bounds(canvas, hole), (Edges{300, 200, 340, 220}));
-    const int again = read->RecreateOnCanvas(2, nullptr, canvas);
-    EXPECT_EQ(again, read->CanvasHandle(2));
+    const int again = read->recreateOnCanvas(2, nullptr, canvas);
+    EXPECT_EQ(again, read->canvasHandle(2));
     EXPECT_EQ(read->GetCompUID(), QStringLiteral("17000000041004"));
     EXPECT_EQ(taggedCount(canvas, read->GetCompUID()), 2); // one picture, one caption
     EXPECT_EQ(canvas.drawing().count(), 3);
 
-    auto orphan = CardObject::FromRecord(QStringLiteral("<Type>Hyperlink</Type><ParentUID1>1800000001</ParentUID1>"
+    auto orphan = CardObject::fromRecord(QStringLiteral("<Type>Hyperlink</Type><ParentUID1>1800000001</ParentUID1>"
                                                         "<ParentUID2>1001</ParentUID2>"));
-    EXPECT_EQ(orphan->RecreateOnCanvas(1, nullptr, canvas), 0);
+    EXPECT_EQ(orphan->recreateOnCanvas(1, nullptr, canvas), 0);
     EXPECT_EQ(canvas.drawing().count(), 3);
 }
 
@@ -76,20 +76,20 @@ TEST_F(HyperlinkTest, NamedDataOfEveryKindReadsBack)
 {
     Hyperlink link;
     ASSERT_TRUE(link.DrawWormhole(canvas, parent));
-    link.SetChapterFileORWebpageName(QStringLiteral("https://example.org/?a&b"));
-    link.SetCardUID({1700000020, 2020});
-    link.SetChapterUID({1700000000, 1234});
+    link.setChapterFileORWebpageName(QStringLiteral("https://example.org/?a&b"));
+    link.setCardUID({1700000020, 2020});
+    link.setChapterUID({1700000000, 1234});
     link.SetPoint(-3, 9);
-    link.SetWormHoleExitType(2);
+    link.setWormHoleExitType(2);
     ASSERT_TRUE(link.StoreInCanvas(canvas));
     Hyperlink back;
     ASSERT_TRUE(back.LoadFromCanvas(canvas, link.GetHandles()));
-    EXPECT_EQ(back.GetChapterFileORWebpageName(), link.GetChapterFileORWebpageName());
-    EXPECT_EQ(back.GetCardUID(), link.GetCardUID());
-    EXPECT_EQ(back.GetChapterUID(), link.GetChapterUID());
+    EXPECT_EQ(back.getChapterFileORWebpageName(), link.getChapterFileORWebpageName());
+    EXPECT_EQ(back.getCardUID(), link.getCardUID());
+    EXPECT_EQ(back.getChapterUID(), link.getChapterUID());
     EXPECT_EQ(back.GetParentUID(), parent.GetUID());
-    EXPECT_EQ(back.GetPtX(), -3);
-    EXPECT_EQ(back.GetWormHoleExitType(), 2);
+    EXPECT_EQ(back.getPtX(), -3);
+    EXPECT_EQ(back.getWormHoleExitType(), 2);
     canvas.SetCurrentHandle(link.GetHandles());
     EXPECT_EQ(canvas.GetObjectData(QStringLiteral("Type")).toString(), QStringLiteral("Hyperlink"));
 

@@ -91,7 +91,7 @@ TEST_F(IdeaTest, TextWithoutARenderedPictureFailsAndSaysWhy)
         const int before = canvas.drawing().count();
         EXPECT_FALSE(idea.CreateOnCanvas(canvas, 10, 20, &text, false));
         EXPECT_EQ(ui->boxTexts(), QStringList{c.box});
-        EXPECT_FALSE(idea.IsMeasured());
+        EXPECT_FALSE(idea.isMeasured());
         EXPECT_EQ(canvas.drawing().count(), before);
     }
 }
@@ -106,7 +106,7 @@ TEST_F(IdeaTest, RecreatingReplacesTheShapeAndThePicture)
     const QString uid = idea.GetCompUID();
     const int objects = canvas.drawing().count();
     for (int which : {2, 2, 1, 2}) {
-        EXPECT_NE(idea.RecreateOnCanvas(which, nullptr, canvas), 0) << which;
+        EXPECT_NE(idea.recreateOnCanvas(which, nullptr, canvas), 0) << which;
         EXPECT_EQ(canvas.drawing().count(), objects) << which;
         EXPECT_EQ(cardtest::taggedCount(canvas, uid), 2) << which;
     }
@@ -147,7 +147,7 @@ TEST_F(IdeaTest, FittingByShapeKind)
         {kTypePicture, 3, {0, 0, 60, 30}, {0, 0, 60, 30}},
     };
     for (const Case &c : cases) {
-        const QRect r = Idea::FittedBounds(c.type, c.width, QRect(QPoint(c.area.l, c.area.t), QPoint(c.area.r, c.area.b)));
+        const QRect r = Idea::fittedBounds(c.type, c.width, QRect(QPoint(c.area.l, c.area.t), QPoint(c.area.r, c.area.b)));
         EXPECT_EQ((Edges{r.left(), r.top(), r.right(), r.bottom()}), c.fitted) << c.type;
     }
     Idea idea;

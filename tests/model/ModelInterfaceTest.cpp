@@ -57,37 +57,37 @@ TEST_F(ModelInterfaceTest, EveryStoredFieldMarksTheCardAndTheChapter)
 {
     using Change = std::function<void(Fixture &)>;
     const std::map<std::string, Change> stored = {
-        {"object UID", [](Fixture &f) { f.enhancer->SetUID({1, 2}); }},
+        {"object UID", [](Fixture &f) { f.enhancer->setUID({1, 2}); }},
         {"object new UID", [](Fixture &f) { f.enhancer->AssignNewUID(false); }},
-        {"object parent", [](Fixture &f) { f.enhancer->SetParentUID({1, 2}); }},
-        {"old tag name", [](Fixture &f) { f.enhancer->SetOldTagname(QStringLiteral("1")); }},
+        {"object parent", [](Fixture &f) { f.enhancer->setParentUID({1, 2}); }},
+        {"old tag name", [](Fixture &f) { f.enhancer->setOldTagname(QStringLiteral("1")); }},
         {"deleted", [](Fixture &f) { f.enhancer->SetDeleted(true); }},
         {"idea text", [](Fixture &f) { f.idea->SetText(QStringLiteral("x")); }},
-        {"idea area", [](Fixture &f) { f.idea->SetTextArea(5, 6); }},
-        {"next test", [](Fixture &f) { f.assoc->SetNextTest(5); }},
-        {"interval", [](Fixture &f) { f.assoc->SetIntervalIndex(3); }},
-        {"schedule", [](Fixture &f) { f.assoc->SetSchedule(5, 3); }},
+        {"idea area", [](Fixture &f) { f.idea->setTextArea(5, 6); }},
+        {"next test", [](Fixture &f) { f.assoc->setNextTest(5); }},
+        {"interval", [](Fixture &f) { f.assoc->setIntervalIndex(3); }},
+        {"schedule", [](Fixture &f) { f.assoc->setSchedule(5, 3); }},
         {"reset schedule", [](Fixture &f) { f.assoc->ResetSchedule(); }},
         {"weight", [](Fixture &f) { f.assoc->SetWeight(7); }},
-        {"invisible", [](Fixture &f) { f.assoc->SetNormallyInvisible(true); }},
-        {"linked to", [](Fixture &f) { f.assoc->SetUIDLinkedTo(QStringLiteral("1")); }},
-        {"link target", [](Fixture &f) { f.link->SetChapterFileORWebpageName(QStringLiteral("x")); }},
-        {"link chapter", [](Fixture &f) { f.link->SetChapterUID({1, 2}); }},
-        {"link card", [](Fixture &f) { f.link->SetCardUID({1, 2}); }},
+        {"invisible", [](Fixture &f) { f.assoc->setNormallyInvisible(true); }},
+        {"linked to", [](Fixture &f) { f.assoc->setUIDLinkedTo(QStringLiteral("1")); }},
+        {"link target", [](Fixture &f) { f.link->setChapterFileORWebpageName(QStringLiteral("x")); }},
+        {"link chapter", [](Fixture &f) { f.link->setChapterUID({1, 2}); }},
+        {"link card", [](Fixture &f) { f.link->setCardUID({1, 2}); }},
         {"link point", [](Fixture &f) { f.link->SetPoint(1, 2); }},
-        {"link exit", [](Fixture &f) { f.link->SetWormHoleExitType(2); }},
-        {"major type", [](Fixture &f) { f.sound->SetMajorType(2); }},
-        {"file type", [](Fixture &f) { f.sound->SetFileType(QStringLiteral(".mp3")); }},
+        {"link exit", [](Fixture &f) { f.link->setWormHoleExitType(2); }},
+        {"major type", [](Fixture &f) { f.sound->setMajorType(2); }},
+        {"file type", [](Fixture &f) { f.sound->setFileType(QStringLiteral(".mp3")); }},
         {"data", [](Fixture &f) { f.sound->SetData("abc", 3); }},
-        {"card UID", [](Fixture &f) { f.card->SetUID({1, 2}); }},
+        {"card UID", [](Fixture &f) { f.card->setUID({1, 2}); }},
         {"card new UID", [](Fixture &f) { f.card->AssignNewUID(); }},
-        {"card parent", [](Fixture &f) { f.card->SetParentUID({1, 2}); }},
+        {"card parent", [](Fixture &f) { f.card->setParentUID({1, 2}); }},
         {"title", [](Fixture &f) { f.card->SetTitle(QStringLiteral("x")); }},
-        {"drawing", [](Fixture &f) { f.card->SetPictureBytes(QByteArray("abc")); }},
-        {"background", [](Fixture &f) { f.card->SetBGColor(5); }},
-        {"plain text", [](Fixture &f) { f.card->SetPlainTextFirstIdea(QStringLiteral("x")); }},
+        {"drawing", [](Fixture &f) { f.card->setPictureBytes(QByteArray("abc")); }},
+        {"background", [](Fixture &f) { f.card->setBGColor(5); }},
+        {"plain text", [](Fixture &f) { f.card->setPlainTextFirstIdea(QStringLiteral("x")); }},
         {"view", [](Fixture &f) { f.card->SetView(1, 2, 3); }},
-        {"full picture", [](Fixture &f) { f.card->SetLastSavedFullPictureFilename(QStringLiteral("x")); }},
+        {"full picture", [](Fixture &f) { f.card->setLastSavedFullPictureFilename(QStringLiteral("x")); }},
         {"first object", [](Fixture &f) { f.card->SetFirstObject(f.idea); }},
         {"unschedule", [](Fixture &f) { f.card->UnscheduleAllItems(); }},
         {"deleted card", [](Fixture &f) { f.card->SetDeleted(true); }},
@@ -131,15 +131,15 @@ TEST_F(ModelInterfaceTest, TakingAnObjectClearsEveryPointerToIt)
     f.card->SetFirstObject(f.idea);
     f.card->scratch().focusObject = f.idea;
     f.chapter.SetModified(false);
-    std::unique_ptr<CardObject> idea = f.card->TakeObject(f.idea);
+    std::unique_ptr<CardObject> idea = f.card->takeObject(f.idea);
     ASSERT_EQ(idea.get(), f.idea);
     EXPECT_EQ(f.card->ObjectCount(), 4);
     EXPECT_EQ(f.card->scratch().focusObject, nullptr);
     EXPECT_EQ(f.card->GetFirstObject(), nullptr); // no idea left to be first
     EXPECT_TRUE(f.chapter.IsModified());
-    EXPECT_EQ(f.card->TakeObject(idea.get()), nullptr); // no longer the card's
+    EXPECT_EQ(f.card->takeObject(idea.get()), nullptr); // no longer the card's
     Card other;
-    EXPECT_EQ(other.TakeObject(f.sound), nullptr);
+    EXPECT_EQ(other.takeObject(f.sound), nullptr);
     EXPECT_EQ(f.card->ObjectCount(), 4);
     EXPECT_NE(other.AddObject(std::move(idea)), nullptr);
 }
@@ -156,7 +156,7 @@ struct Tree
             auto card = chapter.NewCard();
             card->SetTitle(name);
             if (!parent.isEmpty())
-                card->SetParentUID(cards.at(parent)->GetUID());
+                card->setParentUID(cards.at(parent)->GetUID());
             cards[name] = card.get();
             chapter.InsertCard(card, nullptr, 2);
         }
@@ -193,17 +193,17 @@ TEST_F(ModelInterfaceTest, MovingACardTakesItsSubtree)
     for (const Case &c : cases) {
         Tree t({{"A", ""}, {"A1", "A"}, {"A1a", "A1"}, {"A2", "A"}, {"B", ""}});
         const std::string label = (c.card + u' ' + c.reference + u' ' + QString::number(c.mode)).toStdString();
-        EXPECT_EQ(t.chapter.MoveCard(t.at(c.card), t.at(c.reference), c.mode), c.moved) << label;
+        EXPECT_EQ(t.chapter.moveCard(t.at(c.card), t.at(c.reference), c.mode), c.moved) << label;
         EXPECT_EQ(t.order(), c.order) << label;
         EXPECT_EQ(t.chapter.IsModified(), c.moved) << label;
     }
     Tree t({{"A", ""}, {"A1", "A"}, {"A1a", "A1"}, {"A2", "A"}, {"B", ""}});
-    ASSERT_TRUE(t.chapter.MoveCard(t.at("A1"), t.at("B"), 0));
+    ASSERT_TRUE(t.chapter.moveCard(t.at("A1"), t.at("B"), 0));
     t.chapter.ComputeDepths();
     EXPECT_EQ(t.at("A1")->GetParentUID(), t.at("B")->GetUID());
     EXPECT_EQ(t.at("A1a")->Depth(), 3);
-    EXPECT_EQ(t.chapter.ChildCards(t.at("B")), std::vector<Card *>{t.at("A1")});
-    EXPECT_EQ(t.chapter.ChildCards(nullptr), (std::vector<Card *>{t.at("A"), t.at("B")}));
+    EXPECT_EQ(t.chapter.childCards(t.at("B")), std::vector<Card *>{t.at("A1")});
+    EXPECT_EQ(t.chapter.childCards(nullptr), (std::vector<Card *>{t.at("A"), t.at("B")}));
 }
 
 // A reorder must name every live card once. Before, the list replacement
@@ -218,37 +218,37 @@ TEST_F(ModelInterfaceTest, AReorderIsAPermutationOfTheLiveCardsOrNothing)
     const std::vector<std::vector<Card *>> refused = {
         {a, b}, {a, b, d, d}, {a, b, b}, {a, b, c}, {a, b, &stranger}, {a, b, d, c}, {}};
     for (const auto &order : refused) {
-        EXPECT_FALSE(t.chapter.ReorderCards(order)) << order.size();
+        EXPECT_FALSE(t.chapter.reorderCards(order)) << order.size();
         EXPECT_EQ(t.order(), QStringLiteral("A B -C D"));
     }
     EXPECT_FALSE(t.chapter.IsModified());
-    ASSERT_TRUE(t.chapter.ReorderCards({d, a, b}));
+    ASSERT_TRUE(t.chapter.reorderCards({d, a, b}));
     EXPECT_EQ(t.order(), QStringLiteral("D A B -C")); // deleted cards follow
     EXPECT_TRUE(t.chapter.IsModified());
 
-    std::unique_ptr<Card> taken = t.chapter.TakeCard(b);
+    std::unique_ptr<Card> taken = t.chapter.takeCard(b);
     EXPECT_EQ(taken.get(), b);
     EXPECT_EQ(t.order(), QStringLiteral("D A -C"));
-    EXPECT_EQ(t.chapter.TakeCard(b), nullptr);
-    EXPECT_EQ(t.chapter.TakeCard(&stranger), nullptr);
+    EXPECT_EQ(t.chapter.takeCard(b), nullptr);
+    EXPECT_EQ(t.chapter.takeCard(&stranger), nullptr);
     EXPECT_TRUE(t.chapter.InsertCard(taken, a, 0));
 }
 
 TEST_F(ModelInterfaceTest, UnschedulingResetsLiveAssociationsOnly)
 {
     Fixture f;
-    f.assoc->SetSchedule(1700000000, 5);
+    f.assoc->setSchedule(1700000000, 5);
     f.assoc->SetWeight(77);
     auto gone = std::make_unique<Assoc>();
-    gone->SetSchedule(1700000000, 5);
+    gone->setSchedule(1700000000, 5);
     gone->SetDeleted(true);
     Assoc *deleted = static_cast<Assoc *>(f.card->AddObject(std::move(gone)));
     f.chapter.UnscheduleAllItems();
-    EXPECT_EQ(f.assoc->GetNextTest(), 0u);
-    EXPECT_EQ(f.assoc->GetIntervalIndex(), 0);
-    EXPECT_EQ(f.assoc->GetWeight(), 77);
-    EXPECT_EQ(deleted->GetNextTest(), 1700000000u);
-    EXPECT_EQ(deleted->GetIntervalIndex(), 5);
+    EXPECT_EQ(f.assoc->getNextTest(), 0u);
+    EXPECT_EQ(f.assoc->getIntervalIndex(), 0);
+    EXPECT_EQ(f.assoc->getWeight(), 77);
+    EXPECT_EQ(deleted->getNextTest(), 1700000000u);
+    EXPECT_EQ(deleted->getIntervalIndex(), 5);
 }
 
 } // namespace

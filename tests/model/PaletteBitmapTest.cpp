@@ -16,11 +16,11 @@ TEST(PaletteBitmap, CreateLaysOutTheBlock)
         CPaletteDib dib;
         ASSERT_NE(dib.Create(10, 3, c.bits), nullptr) << c.bits;
         EXPECT_EQ(dib.GetStride(), c.stride) << c.bits;
-        EXPECT_EQ(dib.GetPaletteEntries(), c.entries) << c.bits;
-        EXPECT_EQ(dib.GetImageSize(), c.stride * 3) << c.bits;
-        EXPECT_EQ(dib.GetBits() - dib.GetBlock(), 40 + 4 * c.entries) << c.bits;
+        EXPECT_EQ(dib.getPaletteEntries(), c.entries) << c.bits;
+        EXPECT_EQ(dib.getImageSize(), c.stride * 3) << c.bits;
+        EXPECT_EQ(dib.GetBits() - dib.getBlock(), 40 + 4 * c.entries) << c.bits;
         // The block starts with the header as Windows lays it out.
-        const std::uint8_t *b = dib.GetBlock();
+        const std::uint8_t *b = dib.getBlock();
         EXPECT_EQ(b[0], 40);
         EXPECT_EQ(b[4], 10);
         EXPECT_EQ(b[8], 3);
@@ -49,7 +49,7 @@ TEST(PaletteBitmap, SetPixelPacksEachDepth)
                 dib.SetPixel(x, y, top);
                 for (int yy = 0; yy < 3; ++yy)
                     for (int xx = 0; xx < 10; ++xx)
-                        ASSERT_EQ(dib.GetPixel(xx, yy), (xx == x && yy == y) ? top : 0)
+                        ASSERT_EQ(dib.getPixel(xx, yy), (xx == x && yy == y) ? top : 0)
                             << bits << " bits, set " << x << "," << y;
             }
         }
@@ -80,13 +80,13 @@ TEST(PaletteBitmap, SetPixelIgnoresWhatIsOutside)
     dib.Fill(0);
     for (auto [x, y] : {std::pair{-1, 0}, {0, -1}, {4, 0}, {0, 4}})
         dib.SetPixel(x, y, 9);
-    for (int i = 0; i < dib.GetImageSize(); ++i)
+    for (int i = 0; i < dib.getImageSize(); ++i)
         EXPECT_EQ(dib.GetBits()[i], 0);
     CPaletteDib rgb;
     rgb.Create(4, 4, 24);
     rgb.Fill(0);
     rgb.SetPixel(1, 1, 9); // no palette: ignored
-    for (int i = 0; i < rgb.GetImageSize(); ++i)
+    for (int i = 0; i < rgb.getImageSize(); ++i)
         EXPECT_EQ(rgb.GetBits()[i], 0);
 }
 
@@ -96,23 +96,23 @@ TEST(PaletteBitmap, Palette)
     dib.SetPaletteEntry(0, 1, 2, 3); // never created: nothing happens
     dib.Create(2, 2, 8);
     dib.SetPaletteEntry(300, 10, 20, 30);
-    EXPECT_EQ(dib.GetPaletteEntry(44), platform::rgb(10, 20, 30));
-    const std::uint8_t *entry = dib.GetBlock() + 40 + 44 * 4;
+    EXPECT_EQ(dib.getPaletteEntry(44), platform::rgb(10, 20, 30));
+    const std::uint8_t *entry = dib.getBlock() + 40 + 44 * 4;
     EXPECT_EQ(entry[0], 30); // blue first
     EXPECT_EQ(entry[2], 10);
 
     dib.TintPalette(platform::rgb(200, 100, 0), 0);
-    EXPECT_EQ(dib.GetPaletteEntry(44), platform::rgb(10, 20, 30));
+    EXPECT_EQ(dib.getPaletteEntry(44), platform::rgb(10, 20, 30));
     dib.TintPalette(platform::rgb(200, 100, 0), 50);
-    EXPECT_EQ(dib.GetPaletteEntry(44), platform::rgb(105, 60, 15));
+    EXPECT_EQ(dib.getPaletteEntry(44), platform::rgb(105, 60, 15));
     dib.TintPalette(platform::rgb(200, 100, 0), 150);
-    EXPECT_EQ(dib.GetPaletteEntry(44), platform::rgb(200, 100, 0));
-    EXPECT_EQ(dib.GetPaletteEntry(0), platform::rgb(200, 100, 0));
+    EXPECT_EQ(dib.getPaletteEntry(44), platform::rgb(200, 100, 0));
+    EXPECT_EQ(dib.getPaletteEntry(0), platform::rgb(200, 100, 0));
 
     CPaletteDib one;
     one.Create(2, 2, 1);
     one.SetPaletteEntry(2, 1, 1, 1); // only entries 0 and 1 exist
-    EXPECT_EQ(one.GetPaletteEntry(2), 0u);
+    EXPECT_EQ(one.getPaletteEntry(2), 0u);
 }
 
 TEST(PaletteBitmap, CopyAndDraw)
@@ -126,7 +126,7 @@ TEST(PaletteBitmap, CopyAndDraw)
 
     CPaletteDib copy;
     ASSERT_NE(copy.CopyFrom(dib), nullptr);
-    EXPECT_EQ(std::memcmp(copy.GetBlock(), dib.GetBlock(), 40 + 16 * 4 + copy.GetImageSize()), 0);
+    EXPECT_EQ(std::memcmp(copy.getBlock(), dib.getBlock(), 40 + 16 * 4 + copy.getImageSize()), 0);
 
     QImage canvas(5, 4, QImage::Format_RGB32);
     canvas.fill(Qt::black);

@@ -9,10 +9,10 @@ TEST(PtrList, GrowsByItsStep)
 {
     int a = 1, b = 2, c = 3;
     PtrList list(2);
-    EXPECT_EQ(list.CapacityItems(), 2);
+    EXPECT_EQ(list.capacityItems(), 2);
     ASSERT_TRUE(list.Add(&a));
     ASSERT_TRUE(list.Add(&b));
-    EXPECT_EQ(list.CapacityItems(), 4);
+    EXPECT_EQ(list.capacityItems(), 4);
     ASSERT_TRUE(list.Add(&c));
     EXPECT_EQ(list.GetAt(2), &c);
     EXPECT_EQ(list.GetAt(3), nullptr);
@@ -22,9 +22,9 @@ TEST(PtrList, GrowsByItsStep)
     std::vector<int> items(101);
     for (int i = 0; i < 49; ++i)
         fifty.Add(&items[i]);
-    EXPECT_EQ(fifty.CapacityItems(), 50);
+    EXPECT_EQ(fifty.capacityItems(), 50);
     fifty.Add(&items[49]);
-    EXPECT_EQ(fifty.CapacityItems(), 100);
+    EXPECT_EQ(fifty.capacityItems(), 100);
 }
 
 TEST(PtrList, InsertAndRemove)
@@ -48,7 +48,7 @@ TEST(PtrList, InsertAndRemove)
     EXPECT_TRUE(list.RemoveAt(0));
     EXPECT_FALSE(list.RemoveAt(0));
     EXPECT_EQ(list.GetCount(), 0);
-    EXPECT_EQ(list.CapacityItems(), 4); // never shrinks
+    EXPECT_EQ(list.capacityItems(), 4); // never shrinks
 }
 
 TEST(PtrList, SetCountOnlyCuts)

@@ -38,7 +38,7 @@ TEST(Request, TheReaderGivesTheTypeAndTheFieldsInOrderUnescaped)
                               .Int(QStringLiteral("X"), 7));
     EXPECT_EQ(r.Type(), QStringLiteral("ActivateCard"));
     ASSERT_EQ(r.Count(), 5);
-    EXPECT_EQ(r.TagAt(1), QStringLiteral("Title"));
+    EXPECT_EQ(r.tagAt(1), QStringLiteral("Title"));
     EXPECT_EQ(r.Text(u"Title"), hostile);
     EXPECT_EQ(r.Int(u"X"), -40);
     EXPECT_DOUBLE_EQ(r.Real(u"Y"), 1.5);

@@ -47,7 +47,7 @@ TEST(RtfTextRuns, OnlyTheTextRunChanges)
         const QString rtf = richEditText(c.body);
         const QString placeholder = placeholderOf(rtf);
         ASSERT_FALSE(placeholder.isEmpty());
-        const QString result = ReplaceInRtfText(rtf, placeholder, c.given);
+        const QString result = replaceInRtfText(rtf, placeholder, c.given);
         EXPECT_EQ(result.toStdString(), richEditText(c.replaced).toStdString());
     }
 }
@@ -74,7 +74,7 @@ TEST(RtfTextRuns, EdgesOfTheText)
         {"an unclosed group", u"{\\rtf1 a{\\*x"_qs, u"a"_qs, u"b"_qs, u"{\\rtf1 b{\\*x"_qs},
     };
     for (const Case &c : cases)
-        EXPECT_EQ(ReplaceInRtfText(c.rtf, c.plain, c.given).toStdString(), c.result.toStdString()) << c.name;
+        EXPECT_EQ(replaceInRtfText(c.rtf, c.plain, c.given).toStdString(), c.result.toStdString()) << c.name;
 }
 
 // The template's prompt goes whole into every new card's question: its
@@ -82,9 +82,9 @@ TEST(RtfTextRuns, EdgesOfTheText)
 TEST(RtfTextRuns, TemplateTextKeepsItsFormatting)
 {
     const QString rtf = richEditText(u"a"_qs);
-    const QString filled = Idea::FillTemplateText(rtf, placeholderOf(rtf), Idea::PromptQuestionText());
-    EXPECT_TRUE(filled.startsWith(richEditText(Idea::PromptQuestionText()))) << filled.toStdString();
-    EXPECT_EQ(placeholderOf(filled), Idea::PromptQuestionText());
+    const QString filled = Idea::fillTemplateText(rtf, placeholderOf(rtf), Idea::promptQuestionText());
+    EXPECT_TRUE(filled.startsWith(richEditText(Idea::promptQuestionText()))) << filled.toStdString();
+    EXPECT_EQ(placeholderOf(filled), Idea::promptQuestionText());
 }
 
 } // namespace

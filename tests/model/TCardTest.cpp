@@ -26,7 +26,7 @@ TEST_F(TCardTest, CopyKeepsTheSourceBodyExactly)
         source.AddObject(std::move(idea));
     }
     auto assoc = std::make_unique<Assoc>();
-    assoc->SetUIDLinkedTo(source.ObjectAt(1)->GetCompUID());
+    assoc->setUIDLinkedTo(source.objectAt(1)->GetCompUID());
     source.AddObject(std::move(assoc));
 
     TCard copy;
@@ -43,7 +43,7 @@ TEST_F(TCardTest, CopyKeepsTheSourceBodyExactly)
     // source's objects once more, under the same UIDs.
     copy.CopyFromCard(source);
     EXPECT_EQ(copy.ObjectCount(), 3);
-    EXPECT_EQ(copy.FindObjectByUID(copy.ObjectAt(0)->GetUID(), true), copy.ObjectAt(0));
+    EXPECT_EQ(copy.FindObjectByUID(copy.objectAt(0)->GetUID(), true), copy.objectAt(0));
     QString again;
     copy.WriteXml(again);
     EXPECT_EQ(again, record);

@@ -302,7 +302,7 @@ TEST(TagText, StringsKeptFromElementToElementHoldOnlyTheLastValue)
         EXPECT_EQ(held, lastValue);
         ASSERT_TRUE(XmlNextElement(c.text, 0, tag, rawValue, next, false));
         EXPECT_EQ(rawValue, raw);
-        EXPECT_EQ(XmlUnescaped(raw), c.value);
+        EXPECT_EQ(xmlUnescaped(raw), c.value);
         QString appended = "keep:";
         EXPECT_EQ(XmlUnescape(raw, appended), !raw.contains(u"&q") && !raw.endsWith(u"e&"));
         EXPECT_EQ(appended, "keep:" + c.value);
@@ -443,7 +443,7 @@ TEST(TagText, EncodeBinary)
     };
     for (const Case &c : cases) {
         EXPECT_EQ(encode(c.bytes), c.encoded) << c.bytes.toHex().toStdString();
-        EXPECT_EQ(XmlDecodeBinaryToBytes(c.encoded), c.bytes);
+        EXPECT_EQ(xmlDecodeBinaryToBytes(c.encoded), c.bytes);
     }
 }
 
@@ -525,7 +525,7 @@ TEST(TagText, RoundTripsThroughAFile)
             ASSERT_TRUE(XmlUnescape(value, unescaped));
             ASSERT_EQ(unescaped, texts[t++]);
         } else {
-            ASSERT_EQ(XmlDecodeBinaryToBytes(value), blocks[b++]);
+            ASSERT_EQ(xmlDecodeBinaryToBytes(value), blocks[b++]);
         }
     }
     EXPECT_EQ(t, texts.size());

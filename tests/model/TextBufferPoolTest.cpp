@@ -29,7 +29,7 @@ TEST_F(TextBufferPoolTest, SharedTextsStayUntouchedAndFreeOnesComeBack)
     const QChar *memory = text.constData();
     QString reader = text; // as a card keeps its chapter's text
     TextBufferPool::Give(std::move(text));
-    EXPECT_EQ(TextBufferPool::SpareUnits(), 0);
+    EXPECT_EQ(TextBufferPool::spareUnits(), 0);
 
     QString other = TextBufferPool::Take(500);
     EXPECT_NE(other.constData(), memory);
@@ -37,7 +37,7 @@ TEST_F(TextBufferPoolTest, SharedTextsStayUntouchedAndFreeOnesComeBack)
     EXPECT_EQ(reader, QString(1000, u'a'));
 
     reader = QString();
-    EXPECT_GE(TextBufferPool::SpareUnits(), 1000);
+    EXPECT_GE(TextBufferPool::spareUnits(), 1000);
     QString larger = TextBufferPool::Take(2000);
     EXPECT_NE(larger.constData(), memory);
     QString again = TextBufferPool::Take(800);

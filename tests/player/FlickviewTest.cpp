@@ -143,5 +143,5 @@ TEST(DlgFlickview, ContextMenuEndsWithAbout)
     EXPECT_EQ(about->text(), u"&About Flickview..."_qs);
     about->trigger();
     EXPECT_EQ(ui->lastBoxTitle(), u"About Flickview"_qs);
-    EXPECT_EQ(ui->lastBoxText(), DlgFlickview::AboutText());
+    EXPECT_EQ(ui->lastBoxText(), DlgFlickview::aboutText());
 }

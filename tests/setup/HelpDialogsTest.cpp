@@ -55,19 +55,19 @@ TEST_F(HelpDialogs, ToolboxButtonsStartThePlayerWithTheirPage)
 {
     DlgMemoryToolbox dlg(sender);
     EXPECT_EQ(dlg.windowTitle(), u"Memory Toolbox = Tools and techniques you should use to improve your learning"_qs);
-    EXPECT_EQ(dlg.PlayerPath(), platform::AppPaths::exe(u"Flickview.exe"_qs));
+    EXPECT_EQ(dlg.playerPath(), platform::AppPaths::exe(u"Flickview.exe"_qs));
     // Pages the table must send where they are; the rest follow from the table.
     const QList<std::pair<int, const char *>> spotChecks = {
         {1530, "ToolJourney.htm"}, {1533, "Tool.htm"},  {1534, "Task.htm"},        {1535, "Task.htm"},
         {1536, "Task.htm"},        {1537, "Task.htm"},  {1644, "ExerciseJourney.htm"}, {1647, "ExerciseAcronym.htm"},
     };
     for (const auto &[id, page] : spotChecks) {
-        const auto &buttons = DlgMemoryToolbox::PageButtons();
+        const auto &buttons = DlgMemoryToolbox::pageButtons();
         const auto it = std::find_if(buttons.begin(), buttons.end(), [id = id](const auto &b) { return b.id == id; });
         ASSERT_NE(it, buttons.end()) << id;
         EXPECT_STREQ(it->page, page) << id;
     }
-    for (const DlgMemoryToolbox::PageButton &b : DlgMemoryToolbox::PageButtons()) {
+    for (const DlgMemoryToolbox::PageButton &b : DlgMemoryToolbox::pageButtons()) {
         QPushButton *button = control(dlg, b.id);
         ASSERT_NE(button, nullptr);
         EXPECT_EQ(button->text(), QString::fromLatin1(b.caption).replace(u"\r\n"_qs, u"\n"_qs)) << b.id;
@@ -75,9 +75,9 @@ TEST_F(HelpDialogs, ToolboxButtonsStartThePlayerWithTheirPage)
         button->click();
         ASSERT_EQ(shell->started().size(), before + 1) << b.id;
         const auto &start = shell->started().last();
-        EXPECT_EQ(start.program, dlg.PlayerPath());
-        EXPECT_EQ(start.arguments, QStringList{u"-URL:"_qs + dlg.PageFolder() + QLatin1String(b.page)}) << b.id;
-        EXPECT_TRUE(QFileInfo(dlg.PageFolder() + QLatin1String(b.page)).isFile()) << b.page; // shipped unpacked
+        EXPECT_EQ(start.program, dlg.playerPath());
+        EXPECT_EQ(start.arguments, QStringList{u"-URL:"_qs + dlg.pageFolder() + QLatin1String(b.page)}) << b.id;
+        EXPECT_TRUE(QFileInfo(dlg.pageFolder() + QLatin1String(b.page)).isFile()) << b.page; // shipped unpacked
     }
     EXPECT_TRUE(shell->opened().isEmpty());
     EXPECT_TRUE(requests.isEmpty());
@@ -88,7 +88,7 @@ TEST_F(HelpDialogs, ToolboxPageInAFolderWithBlanksAndQuotes)
 {
     DlgMemoryToolbox dlg(sender);
     for (const QString &folder : {u"/opt/with blanks/"_qs, u"/opt/a \"quoted\" name/"_qs}) {
-        dlg.SetPageFolder(folder);
+        dlg.setPageFolder(folder);
         control(dlg, 1530)->click();
         ASSERT_FALSE(shell->started().isEmpty());
         EXPECT_EQ(shell->started().last().arguments, QStringList{u"-URL:"_qs + folder + u"ToolJourney.htm"_qs});
@@ -171,8 +171,8 @@ TEST_F(HelpDialogs, TutorialPageIsWrittenAsUtf16WithoutByteOrderMark)
                          u"first (10 mins) and then do the 'hands on' tutorial</b><h3>Experienced Users</h3><b>You "
                          u"are recommended to start the 'hands on' tutorial chapter and click immediately on "
                          u"\"What's New\"</b></BODY></HTML>"_qs;
-    EXPECT_EQ(DlgAskIfStartTutorial::PageText(), page);
-    const QString path = DlgAskIfStartTutorial::PagePath();
+    EXPECT_EQ(DlgAskIfStartTutorial::pageText(), page);
+    const QString path = DlgAskIfStartTutorial::pagePath();
     EXPECT_EQ(path, platform::AppPaths::programFolder() + u"mess.htm"_qs);
     {
         QFile old(path); // a longer page from before is replaced, not overwritten in part
@@ -210,7 +210,7 @@ TEST_F(HelpDialogs, AboutShowsTheVersionAndItsLinks)
     for (QWidget *link : std::initializer_list<QWidget *>{licence, contact, control(dlg, 3)}) {
         SCOPED_TRACE(link->objectName().toStdString());
         EXPECT_FALSE(link->isEnabled());
-        EXPECT_EQ(link->toolTip(), maker::NotPublishedReason());
+        EXPECT_EQ(link->toolTip(), maker::notPublishedReason());
     }
     EXPECT_NE(contact->palette().color(QPalette::Disabled, QPalette::WindowText),
               QColor::fromRgba(CLinkStatic::kLinkColor));
@@ -223,12 +223,12 @@ TEST_F(HelpDialogs, AboutShowsTheVersionAndItsLinks)
 // Once the maker's addresses are real the links work again.
 TEST(MakerAddresses, OnlyAddressesOnRealHostsArePublished)
 {
-    EXPECT_FALSE(maker::IsPublished(maker::SupportPage()));
-    EXPECT_FALSE(maker::IsPublished(maker::ContactAddress()));
-    EXPECT_FALSE(maker::IsPublished(u"https://host.invalid/"_qs));
-    EXPECT_FALSE(maker::IsPublished(u"not an address"_qs));
-    EXPECT_TRUE(maker::IsPublished(u"https://www.tarnwickworks.com/quillarbor/"_qs));
-    EXPECT_TRUE(maker::IsPublished(u"mailto:contact@tarnwickworks.com"_qs));
+    EXPECT_FALSE(maker::isPublished(maker::supportPage()));
+    EXPECT_FALSE(maker::isPublished(maker::contactAddress()));
+    EXPECT_FALSE(maker::isPublished(u"https://host.invalid/"_qs));
+    EXPECT_FALSE(maker::isPublished(u"not an address"_qs));
+    EXPECT_TRUE(maker::isPublished(u"https://www.tarnwickworks.com/quillarbor/"_qs));
+    EXPECT_TRUE(maker::isPublished(u"mailto:contact@tarnwickworks.com"_qs));
 }
 
 TEST_F(HelpDialogs, SystemInfoStartsAProgramFromThePathOrNothing)

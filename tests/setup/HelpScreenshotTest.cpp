@@ -91,13 +91,13 @@ TEST(HelpScreenshots, EveryMarkupAtTwiceTheFontSize)
         CHtmlStatic label;
         label.resize(360 * scale, 110 * scale);
         label.SetMargins(10 * scale, 10 * scale);
-        HtmlFont font = CHtmlStatic::HtmlFontOf(label.font());
+        HtmlFont font = CHtmlStatic::htmlFontOf(label.font());
         font.height *= scale;
-        label.SetOwnFont(font);
+        label.setOwnFont(font);
         label.SetHtmlText(markup);
         label.show();
         const QImage image = shoot(label, QStringLiteral("htmlstatic-font%1").arg(scale), 2.0);
         EXPECT_TRUE(drawnIn(image, QRect(10 * scale, 2 * scale, 100 * scale, 10 * scale)));
-        EXPECT_EQ(label.LinkAreas().size(), 1);
+        EXPECT_EQ(label.linkAreas().size(), 1);
     }
 }

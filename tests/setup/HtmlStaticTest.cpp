@@ -112,7 +112,7 @@ TEST(HtmlLayout, MarkupCases)
     };
     for (const LayoutCase &c : cases) {
         FixedWidthMeasurer m;
-        const HtmlLayout layout = LayOutHtml(QString::fromUtf16(c.markup), params(c.width), m);
+        const HtmlLayout layout = layOutHtml(QString::fromUtf16(c.markup), params(c.width), m);
         EXPECT_EQ(describeAll(layout), c.expected) << c.name;
     }
 }
@@ -120,8 +120,8 @@ TEST(HtmlLayout, MarkupCases)
 TEST(HtmlLayout, RulesTakeTheTextColourAndMoveTheLine)
 {
     FixedWidthMeasurer m;
-    EXPECT_EQ(LayOutHtml(u"<hr>"_qs, params(), m).rules.value(0).rect, QRect(0, 15, 300, 2)); // 2 unless sized
-    const HtmlLayout layout = LayOutHtml(u"a<font color=\"blue\"><hr size=3></font>b<hr>"_qs, params(), m);
+    EXPECT_EQ(layOutHtml(u"<hr>"_qs, params(), m).rules.value(0).rect, QRect(0, 15, 300, 2)); // 2 unless sized
+    const HtmlLayout layout = layOutHtml(u"a<font color=\"blue\"><hr size=3></font>b<hr>"_qs, params(), m);
     ASSERT_EQ(layout.rules.size(), 2);
     EXPECT_EQ(layout.rules[0].rect, QRect(0, 15, 300, 3)); // the whole client width
     EXPECT_EQ(layout.rules[0].color, rgb(0, 0, 255));
@@ -132,14 +132,14 @@ TEST(HtmlLayout, RulesTakeTheTextColourAndMoveTheLine)
 TEST(HtmlLayout, LinkAreasAndTargets)
 {
     FixedWidthMeasurer m;
-    HtmlLayout layout = LayOutHtml(u"<a href=\"http://x\">ab</a>c"_qs, params(), m);
+    HtmlLayout layout = layOutHtml(u"<a href=\"http://x\">ab</a>c"_qs, params(), m);
     ASSERT_EQ(layout.links.size(), 1);
     EXPECT_EQ(layout.links[0].rect, QRect(10, 0, 12, 15));
     EXPECT_EQ(layout.links[0].target, u"\"http://x\""_qs); // as written, quotes and all
     EXPECT_EQ(describeAll(layout), QStringList({"ab@10,0", "c@32,0"}));
 
     // A wrapped link's area ends with its last line and stands on that line.
-    layout = LayOutHtml(u"<a href=t>aaaa bbbb cccc</a>"_qs, params(80), m);
+    layout = layOutHtml(u"<a href=t>aaaa bbbb cccc</a>"_qs, params(80), m);
     ASSERT_EQ(layout.links.size(), 1);
     EXPECT_EQ(layout.links[0].rect.top(), 15);
     EXPECT_EQ(layout.links[0].rect.height(), 15);
@@ -150,7 +150,7 @@ TEST(HtmlLayout, HostileNumbersStayInRange)
 {
     FixedWidthMeasurer m;
     const HtmlLayout layout =
-        LayOutHtml(u"<font size=\"-99999999999\">x</font><font size=\"2147483647\">y<big>z</big></font><hr size=99999999>"_qs,
+        layOutHtml(u"<font size=\"-99999999999\">x</font><font size=\"2147483647\">y<big>z</big></font><hr size=99999999>"_qs,
                    params(300, 5000), m);
     ASSERT_GE(layout.pieces.size(), 3);
     EXPECT_EQ(layout.pieces[0].font.height, kHtmlMaxPixels);
@@ -173,7 +173,7 @@ TEST(HtmlLayout, LargeAndHostileMarkupStaysLinear)
     };
     for (const QString &input : inputs) {
         FixedWidthMeasurer m;
-        const HtmlLayout layout = LayOutHtml(input, params(300, 1 << 30), m);
+        const HtmlLayout layout = layOutHtml(input, params(300, 1 << 30), m);
         EXPECT_LE(m.measured, 4 * input.size()) << input.left(20).toStdString();
         EXPECT_LE(layout.pieces.size(), input.size());
     }
@@ -182,7 +182,7 @@ TEST(HtmlLayout, LargeAndHostileMarkupStaysLinear)
 TEST(HtmlLayout, StopsBelowTheBottom)
 {
     FixedWidthMeasurer m;
-    const HtmlLayout layout = LayOutHtml(u"a<br>b<br>c<br><a href=x>d</a>"_qs.repeated(10000), params(300, 40), m);
+    const HtmlLayout layout = layOutHtml(u"a<br>b<br>c<br><a href=x>d</a>"_qs.repeated(10000), params(300, 40), m);
     EXPECT_EQ(describeAll(layout), QStringList({"a@10,0", "b@10,15"})); // a third line would not fit
     EXPECT_LT(m.measured, 100);
 }
@@ -208,7 +208,7 @@ TEST(HtmlColor, NamedTableIsTheHtmlListInOrder)
 {
     QString previous;
     for (int i = 0; i < CHtmlColor::kNamedColorCount; ++i) {
-        const auto &entry = CHtmlColor::NamedColorAt(i);
+        const auto &entry = CHtmlColor::namedColorAt(i);
         const QString name = QString::fromUtf16(entry.name);
         EXPECT_LT(previous.compare(name, Qt::CaseInsensitive), 0) << name.toStdString();
         const QColor standard(name.toLower());
@@ -217,8 +217,8 @@ TEST(HtmlColor, NamedTableIsTheHtmlListInOrder)
         EXPECT_FALSE(name.endsWith(u"Grey"_qs) && name != u"LightGrey"_qs) << name.toStdString();
         previous = name;
     }
-    EXPECT_EQ(QString::fromUtf16(CHtmlColor::NamedColorAt(0).name), u"AliceBlue"_qs);
-    EXPECT_EQ(QString::fromUtf16(CHtmlColor::NamedColorAt(CHtmlColor::kNamedColorCount - 1).name), u"YellowGreen"_qs);
+    EXPECT_EQ(QString::fromUtf16(CHtmlColor::namedColorAt(0).name), u"AliceBlue"_qs);
+    EXPECT_EQ(QString::fromUtf16(CHtmlColor::namedColorAt(CHtmlColor::kNamedColorCount - 1).name), u"YellowGreen"_qs);
 }
 
 TEST(HtmlEntities, SubstituteMarksEachEntityOnce)
@@ -253,8 +253,8 @@ TEST_F(HtmlStaticFixture, LinkAreasAreRebuiltOnEveryPaint)
     label.resize(300, 60);
     label.SetHtmlText(u"see <a href=\"https://example.org/\">the page</a> and <a href=b>more</a>"_qs);
     label.grab();
-    ASSERT_EQ(label.LinkAreas().size(), 2);
-    const QPoint onLink = label.LinkAreas()[0].rect.center();
+    ASSERT_EQ(label.linkAreas().size(), 2);
+    const QPoint onLink = label.linkAreas()[0].rect.center();
     for (int i = 0; i < 3; ++i) {
         mouse(label, QEvent::MouseMove, onLink); // the hand
         EXPECT_EQ(label.cursor().shape(), Qt::PointingHandCursor);
@@ -262,7 +262,7 @@ TEST_F(HtmlStaticFixture, LinkAreasAreRebuiltOnEveryPaint)
         EXPECT_NE(label.cursor().shape(), Qt::PointingHandCursor);
         label.grab();
     }
-    EXPECT_EQ(label.LinkAreas().size(), 2);
+    EXPECT_EQ(label.linkAreas().size(), 2);
 
     mouse(label, QEvent::MouseButtonRelease, onLink);
     ASSERT_EQ(shell->opened().size(), 1);
@@ -311,7 +311,7 @@ TEST_F(HtmlStaticFixture, LinksOpenOnlyThroughTheDesktopOpener)
     EXPECT_TRUE(shell->started().isEmpty());
 
     int runs = 0;
-    label.SetAppCommand(u"Anything"_qs, [&] { ++runs; });
+    label.setAppCommand(u"Anything"_qs, [&] { ++runs; });
     EXPECT_TRUE(label.OpenLink(u"APP:anything"_qs));
     EXPECT_EQ(runs, 1);
 }

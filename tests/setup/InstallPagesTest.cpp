@@ -43,22 +43,22 @@ TEST(InstallAgreementPage, FinishNeedsTheTickAndBackSaysSo)
     EXPECT_TRUE(page.findChild<platform::CExplorer1 *>(u"1624"_qs)->toPlainText().contains(u"disclaimer"_qs));
     QFile banner(distribution + u"mess.htm"_qs);
     ASSERT_TRUE(banner.open(QIODevice::ReadOnly));
-    EXPECT_EQ(banner.readAll(), installrules::PageBytes(installrules::AgreementBanner()));
+    EXPECT_EQ(banner.readAll(), installrules::PageBytes(installrules::agreementBanner()));
     EXPECT_FALSE(testenv::saveScreenshot(page, u"install-agreement"_qs).isEmpty());
 
     button(page, "1")->click();
-    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall3::MustAgreeText()});
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall3::mustAgreeText()});
     EXPECT_TRUE(page.isVisible());
     EXPECT_NE(page.result(), QDialog::Accepted);
 
-    page.AgreeBox()->setChecked(true);
+    page.agreeBox()->setChecked(true);
     button(page, "1")->click();
     EXPECT_EQ(page.result(), QDialog::Accepted);
-    EXPECT_FALSE(page.WentBack());
+    EXPECT_FALSE(page.wentBack());
 
     page.show();
     button(page, "1017")->click();
-    EXPECT_TRUE(page.WentBack());
+    EXPECT_TRUE(page.wentBack());
     EXPECT_EQ(ui->boxCount(), 1);
 }
 
@@ -70,13 +70,13 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
     const QString family = root + u"Family/"_qs;
     DlgInstall2 page(distribution, family);
     page.show();
-    EXPECT_EQ(page.FolderEdit()->text(), platform::AppPaths::defaultProgramFolder());
-    EXPECT_TRUE(page.FolderEdit()->text().startsWith(QDir::homePath() + u"/.local/share/Tarnwickvale/Quillarbor"_qs));
-    EXPECT_TRUE(page.StartMenuBox()->isChecked());
-    EXPECT_TRUE(page.DesktopBox()->isChecked());
+    EXPECT_EQ(page.folderEdit()->text(), platform::AppPaths::defaultProgramFolder());
+    EXPECT_TRUE(page.folderEdit()->text().startsWith(QDir::homePath() + u"/.local/share/Tarnwickvale/Quillarbor"_qs));
+    EXPECT_TRUE(page.startMenuBox()->isChecked());
+    EXPECT_TRUE(page.desktopBox()->isChecked());
     QFile mess(distribution + u"mess.htm"_qs);
     ASSERT_TRUE(mess.open(QIODevice::ReadOnly));
-    EXPECT_EQ(mess.readAll(), installrules::PageBytes(installrules::FolderPageMessage()));
+    EXPECT_EQ(mess.readAll(), installrules::PageBytes(installrules::folderPageMessage()));
     EXPECT_FALSE(testenv::saveScreenshot(page, u"install-folder"_qs).isEmpty());
 
     const QString outside = testenv::freshFolder(u"outside"_qs);
@@ -110,17 +110,17 @@ TEST(InstallFolderPage, ProposesTheDefaultFolderAndAcceptsOnlyAPlainFolderOfOurO
         ui->clear();
         page.show();
         page.setResult(QDialog::Rejected);
-        page.FolderEdit()->setText(c.typed);
-        page.DesktopBox()->setChecked(false);
+        page.folderEdit()->setText(c.typed);
+        page.desktopBox()->setChecked(false);
         page.findChild<QPushButton *>(u"1"_qs)->click();
         EXPECT_EQ(page.result() == QDialog::Accepted, c.accepted);
         EXPECT_EQ(ui->boxCount(), c.accepted ? 0 : 1);
         if (!c.accepted)
             continue;
-        const QString folder = installrules::ResolvedFolder(c.typed.endsWith(u'/') ? c.typed : c.typed + u'/');
+        const QString folder = installrules::resolvedFolder(c.typed.endsWith(u'/') ? c.typed : c.typed + u'/');
         EXPECT_EQ(page.InstallFolder(), folder);
-        EXPECT_FALSE(page.DesktopShortcut());
-        EXPECT_TRUE(page.StartMenuShortcuts());
+        EXPECT_FALSE(page.desktopShortcut());
+        EXPECT_TRUE(page.startMenuShortcuts());
         // Readable by all, writable by its owner only.
         EXPECT_EQ(QFileInfo(folder).permissions() & QFileDevice::Permissions(0x7777),
                   QFileDevice::Permissions(0x7555) | QFileDevice::WriteUser);

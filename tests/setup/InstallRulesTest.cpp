@@ -19,7 +19,7 @@ QString fromUtf16le(const QByteArray &bytes)
 
 TEST(InstallRules, BackgroundPageByteForByte)
 {
-    const QByteArray page = BackgroundPage(1280, 1024);
+    const QByteArray page = backgroundPage(1280, 1024);
     ASSERT_EQ(page.size() % 2, 0);
     const QString expected = u"<HTML><HEAD></HEAD>\t\t\r\n"
                              "<HTML><BODY scroll=no>\t\t\r\n"
@@ -36,16 +36,16 @@ TEST(InstallRules, BackgroundPageByteForByte)
     EXPECT_EQ(page, PageBytes(expected)); // no byte-order mark, no terminator
     EXPECT_EQ(page.left(2), QByteArray("<\0", 2));
 
-    EXPECT_TRUE(fromUtf16le(BackgroundPage(400, 300)).contains(u"left:0px;top:0px"_qs));
-    EXPECT_TRUE(fromUtf16le(BackgroundPage(501, 300)).contains(u"left:0px;top:0px"_qs));
-    EXPECT_TRUE(fromUtf16le(BackgroundPage(503, 300)).contains(u"left:1px;top:0px"_qs));
+    EXPECT_TRUE(fromUtf16le(backgroundPage(400, 300)).contains(u"left:0px;top:0px"_qs));
+    EXPECT_TRUE(fromUtf16le(backgroundPage(501, 300)).contains(u"left:0px;top:0px"_qs));
+    EXPECT_TRUE(fromUtf16le(backgroundPage(503, 300)).contains(u"left:1px;top:0px"_qs));
 }
 
 TEST(InstallRules, PageMessagesAsTheWizardWritesThem)
 {
-    EXPECT_TRUE(FolderPageMessage().startsWith(u"<HTML><BODY scroll=no><font size=\"4\">Enter your notes"_qs));
-    EXPECT_TRUE(FolderPageMessage().endsWith(u"<img src=\"ContinuousFeedback.png\" width=\"400\"/></BODY></HTML>"_qs));
-    EXPECT_EQ(AgreementBanner(),
+    EXPECT_TRUE(folderPageMessage().startsWith(u"<HTML><BODY scroll=no><font size=\"4\">Enter your notes"_qs));
+    EXPECT_TRUE(folderPageMessage().endsWith(u"<img src=\"ContinuousFeedback.png\" width=\"400\"/></BODY></HTML>"_qs));
+    EXPECT_EQ(agreementBanner(),
               u"<HTML><BODY scroll=no><H3>Since the Tarnwickworks Team hope to make a difference, we need your "
               "comments.<br>Please feel free to contact the Tarnwickworks Team at the Website Anytime</H3></BODY></HTML>"_qs);
 }
@@ -60,13 +60,13 @@ TEST(InstallRules, FolderTextsBecomeAFolderOrARefusal)
         {"", ""},
     };
     for (const auto &[typed, folder] : cases) {
-        const FolderChoice choice = ChooseFolder(QString::fromUtf8(typed));
+        const FolderChoice choice = chooseFolder(QString::fromUtf8(typed));
         EXPECT_EQ(choice.folder, QString::fromUtf8(folder)) << typed;
         EXPECT_EQ(choice.refusal.isEmpty(), !choice.folder.isEmpty()) << typed;
     }
-    EXPECT_TRUE(IsFamilyFolder(u"/opt/Corv/"_qs, u"/opt/Corv/"_qs));
-    EXPECT_FALSE(IsFamilyFolder(u"/opt/corv/"_qs, u"/opt/Corv/"_qs));
-    EXPECT_FALSE(IsFamilyFolder(u"/opt/Corv/"_qs, QString()));
+    EXPECT_TRUE(isFamilyFolder(u"/opt/Corv/"_qs, u"/opt/Corv/"_qs));
+    EXPECT_FALSE(isFamilyFolder(u"/opt/corv/"_qs, u"/opt/Corv/"_qs));
+    EXPECT_FALSE(isFamilyFolder(u"/opt/Corv/"_qs, QString()));
 }
 
 TEST(InstallRules, CopyFilterAndItsQuestions)
@@ -78,7 +78,7 @@ TEST(InstallRules, CopyFilterAndItsQuestions)
         {".gif", true},        {"gif", false},          {"bg.htm.bak", false},
     };
     for (const auto &[name, expected] : copied)
-        EXPECT_EQ(IsCopiedFile(QString::fromUtf8(name)), expected) << name;
+        EXPECT_EQ(isCopiedFile(QString::fromUtf8(name)), expected) << name;
 
     const QList<std::pair<const char *, const char *>> questions = {
         {"TempIdeas.ocx", "Do you want to overwrite your template idea file?\n\nFile:"},
@@ -90,7 +90,7 @@ TEST(InstallRules, CopyFilterAndItsQuestions)
         {"Other.ocx", nullptr},
     };
     for (const auto &[name, question] : questions) {
-        const std::optional<QString> asked = OverwriteQuestion(QString::fromUtf8(name));
+        const std::optional<QString> asked = overwriteQuestion(QString::fromUtf8(name));
         EXPECT_EQ(asked.has_value(), question != nullptr) << name;
         if (question && asked)
             EXPECT_EQ(*asked, QString::fromUtf8(question)) << name;
@@ -99,11 +99,11 @@ TEST(InstallRules, CopyFilterAndItsQuestions)
 
 TEST(InstallRules, OnlyANewerInstalledVersionStopsTheInstall)
 {
-    EXPECT_EQ(DowngradeRefusal(3008),
+    EXPECT_EQ(downgradeRefusal(3008),
               u"You have installed Quillarbor version 3008. \n\r\n\rThis version is 3007.\n\r\n\rInstallation of "
               "earlier version of Quillarbor is not allowed."_qs);
     for (int version : {0, 3000, 3007})
-        EXPECT_FALSE(DowngradeRefusal(version).has_value()) << version;
+        EXPECT_FALSE(downgradeRefusal(version).has_value()) << version;
 }
 
 TEST(InstallRules, TheUninstallCopyIsTheProgramOutsideItsFolderUnderAnotherName)
@@ -122,7 +122,7 @@ TEST(InstallRules, TheUninstallCopyIsTheProgramOutsideItsFolderUnderAnotherName)
         {"/opt/build/", "", "UnInstall", true},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(IsUninstallCopy(QLatin1String(c.folder), QLatin1String(c.homeDir), QLatin1String(c.file)), c.copy)
+        EXPECT_EQ(isUninstallCopy(QLatin1String(c.folder), QLatin1String(c.homeDir), QLatin1String(c.file)), c.copy)
             << c.folder << " " << c.homeDir << " " << c.file;
 }
 
@@ -134,12 +134,12 @@ TEST(InstallRules, TheUninstallerRemovesOnlyAFolderHoldingTheProgram)
     const QString own = testenv::freshFolder(u"own"_qs);
     for (const QString &folder : {QString(), u"/"_qs, u"relative/folder/"_qs, home, home + u'/', QFileInfo(home).path(),
                                   home + u"/../"_qs, home + u"/."_qs})
-        EXPECT_TRUE(UninstallFolderRefusal(folder, true, false).has_value()) << folder.toStdString();
-    EXPECT_TRUE(UninstallFolderRefusal(own, false, false).has_value()); // no program
-    EXPECT_TRUE(UninstallFolderRefusal(own, true, true).has_value());   // a link
-    EXPECT_FALSE(UninstallFolderRefusal(own, true, false).has_value());
-    EXPECT_FALSE(UninstallFolderRefusal(own + u"not/there/yet"_qs, true, false).has_value());
-    EXPECT_EQ(*UninstallFolderRefusal(u"/"_qs, true, false),
+        EXPECT_TRUE(uninstallFolderRefusal(folder, true, false).has_value()) << folder.toStdString();
+    EXPECT_TRUE(uninstallFolderRefusal(own, false, false).has_value()); // no program
+    EXPECT_TRUE(uninstallFolderRefusal(own, true, true).has_value());   // a link
+    EXPECT_FALSE(uninstallFolderRefusal(own, true, false).has_value());
+    EXPECT_FALSE(uninstallFolderRefusal(own + u"not/there/yet"_qs, true, false).has_value());
+    EXPECT_EQ(*uninstallFolderRefusal(u"/"_qs, true, false),
               u"The folder recorded for Quillarbor, \"/\", is not a Quillarbor program folder that can be removed "
               "safely, so nothing was deleted.\n\nUninstall cancelled"_qs);
 }
@@ -149,10 +149,10 @@ TEST(InstallRules, TheInstallGoesIntoAFolderOfTheUsersOwn)
     const QString home = QDir::homePath();
     for (const QString &folder : {u"/"_qs, u"/usr/"_qs, u"/usr/local/Quill/"_qs, u"/etc/q/"_qs, u"/opt/Quillarbor/"_qs,
                                   u"/var/lib/q/"_qs, home + u'/', home + u"/./"_qs})
-        EXPECT_TRUE(SystemFolderRefusal(folder).has_value()) << folder.toStdString();
+        EXPECT_TRUE(systemFolderRefusal(folder).has_value()) << folder.toStdString();
     for (const QString &folder : {home + u"/Q/"_qs, u"/ab/cde/"_qs, u"/usrdata/q/"_qs, u"/media/stick/Quillarbor/"_qs})
-        EXPECT_FALSE(SystemFolderRefusal(folder).has_value()) << folder.toStdString();
-    EXPECT_EQ(*SystemFolderRefusal(u"/usr/q/"_qs),
+        EXPECT_FALSE(systemFolderRefusal(folder).has_value()) << folder.toStdString();
+    EXPECT_EQ(*systemFolderRefusal(u"/usr/q/"_qs),
               u"Quillarbor is installed for you alone, into a folder of your own, not into \"/usr/q/\". Please choose "
               "a folder inside your home folder."_qs);
 }

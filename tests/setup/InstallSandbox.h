@@ -159,14 +159,14 @@ struct Sandbox : ::testing::Test
     {
         for (const char *key : {"Software\\Tarnwickvale\\Quillarbor", "Software\\Tarnwickworks\\Corvanthel"})
             platform::Registry::deleteKey(platform::Hive::LocalMachine, QLatin1String(key));
-        platform::Registry::deleteKey(platform::Hive::LocalMachine, UninstallKey());
-        platform::Registry::deleteKey(platform::Hive::LocalMachine, OldUninstallKey());
+        platform::Registry::deleteKey(platform::Hive::LocalMachine, uninstallKey());
+        platform::Registry::deleteKey(platform::Hive::LocalMachine, oldUninstallKey());
     }
 
     // Beside the default folder, with a blank in its name.
     QString installFolder() const { return home + u".local/share/Tarnwickvale/Quillarbor Study/"_qs; }
     QString applications() const { return home + u".local/share/applications/"_qs; }
-    QString desktopLauncher() const { return home + u"Desktop/"_qs + MenuEntryId(); }
+    QString desktopLauncher() const { return home + u"Desktop/"_qs + menuEntryId(); }
 
     // Answers the folder page with `folder` and the two boxes, and the
     // agreement page with the tick and FINISH.
@@ -176,11 +176,11 @@ struct Sandbox : ::testing::Test
             page.setResult(QDialog::Rejected);
             page.show();
             if (auto *folderPage = qobject_cast<DlgInstall2 *>(&page)) {
-                folderPage->FolderEdit()->setText(folder);
-                folderPage->StartMenuBox()->setChecked(startMenu);
-                folderPage->DesktopBox()->setChecked(desktop);
+                folderPage->folderEdit()->setText(folder);
+                folderPage->startMenuBox()->setChecked(startMenu);
+                folderPage->desktopBox()->setChecked(desktop);
             } else if (auto *agreement = qobject_cast<DlgInstall3 *>(&page)) {
-                agreement->AgreeBox()->setChecked(true);
+                agreement->agreeBox()->setChecked(true);
             }
             page.findChild<QPushButton *>(u"1"_qs)->click();
             page.hide();
@@ -195,8 +195,8 @@ struct Sandbox : ::testing::Test
     {
         ProgramController controller(distribution);
         DlgInstall installer(controller, distribution);
-        installer.SetPageRunner(answerPages(typed, startMenu, desktop));
-        installer.FindPreviousInstallations();
+        installer.setPageRunner(answerPages(typed, startMenu, desktop));
+        installer.findPreviousInstallations();
         const bool result = installer.RunInstall();
         controller.Shutdown();
         return result;

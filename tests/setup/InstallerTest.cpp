@@ -56,7 +56,7 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
               std::optional<QString>(to));
     EXPECT_TRUE(readSettings(to).data.ShowTutorialAtStartupTF);
     EXPECT_FALSE(QFileInfo::exists(distribution + SettingsFile::FileName()));
-    EXPECT_EQ(QProcess::splitCommand(*platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(),
+    EXPECT_EQ(QProcess::splitCommand(*platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(),
                                                                      u"UninstallString"_qs)),
               (QStringList{to + u"Quillarbor"_qs, u"Uninstall"_qs}));
 
@@ -64,7 +64,7 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     const QString globs = QString::fromUtf8(readAll(home + u".local/share/mime/globs2"_qs));
     EXPECT_TRUE(globs.contains(u"application/x-quillarbor-chapterfile:*.chp"_qs)) << globs.toStdString();
     EXPECT_TRUE(globs.contains(u"application/x-quillarbor-layout:*.qlx"_qs)) << globs.toStdString();
-    const QString handlerId = FileTypeEntryId(u"Quillarbor_ChapterFile"_qs);
+    const QString handlerId = fileTypeEntryId(u"Quillarbor_ChapterFile"_qs);
     EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs), handlerId);
     const QString handler = QString::fromUtf8(readAll(applications() + handlerId));
     EXPECT_TRUE(handler.contains(u"\nExec=\""_qs + to + u"Quillarbor\" %f\n"_qs)) << handler.toStdString();
@@ -103,8 +103,8 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     EXPECT_EQ(recorded, made);
 
     // The boxes: the completion only; then the player on the tutorial page.
-    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::CompletionText()});
-    EXPECT_EQ(ui->lastBoxTitle(), DlgInstall::CompletionTitle());
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
+    EXPECT_EQ(ui->lastBoxTitle(), DlgInstall::completionTitle());
     ASSERT_EQ(shell->started().size(), 1);
     EXPECT_EQ(shell->started()[0].program, to + u"Flickview"_qs);
     EXPECT_EQ(shell->started()[0].arguments,
@@ -135,7 +135,7 @@ TEST_F(Installer, ASecondInstallCarriesTheSettingsOverAndLeavesOneOfEachEntry)
     EXPECT_EQ(settings.data.TipNumber, 17u);
     EXPECT_TRUE(settings.data.ShowTutorialAtStartupTF);
 
-    EXPECT_EQ(filesIn(applications(), MenuEntryId()).size(), 1);
+    EXPECT_EQ(filesIn(applications(), menuEntryId()).size(), 1);
     EXPECT_EQ(filesIn(home + u".local/share/mime/packages"_qs, u"*.xml"_qs).size(), 2); // chapter and layout
     EXPECT_EQ(QDir(applications()).entryList(QDir::Files), firstEntries);
     // One default and one added association per type, as after the first install.
@@ -147,10 +147,10 @@ TEST_F(Installer, ASecondInstallCarriesTheSettingsOverAndLeavesOneOfEachEntry)
 TEST_F(Installer, UncheckedShortcutBoxesMakeNoMenuOrDesktopEntry)
 {
     ASSERT_TRUE(install(false, false));
-    EXPECT_FALSE(QFileInfo::exists(applications() + MenuEntryId()));
+    EXPECT_FALSE(QFileInfo::exists(applications() + menuEntryId()));
     EXPECT_FALSE(QFileInfo::exists(desktopLauncher()));
     // The file types are registered all the same.
-    EXPECT_TRUE(QFileInfo::exists(applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
+    EXPECT_TRUE(QFileInfo::exists(applications() + fileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
 }
 
 TEST_F(Installer, ACopyThatFailsHalfWayStopsNamingTheFileAndRegistersNothing)
@@ -158,10 +158,10 @@ TEST_F(Installer, ACopyThatFailsHalfWayStopsNamingTheFileAndRegistersNothing)
     // "Quillarbor" cannot be written: a folder of that name stands in an
     // earlier install's folder (a folder of anyone else's is refused whole).
     ASSERT_TRUE(QDir().mkpath(installFolder() + u"Quillarbor"_qs));
-    writeFile(installFolder() + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
+    writeFile(installFolder() + InstallManifest::FileName(), InstallManifest::formatLine().toUtf8() + '\n');
     EXPECT_FALSE(install());
     ASSERT_EQ(ui->boxCount(), 1);
-    EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
+    EXPECT_EQ(ui->lastBoxText(), installcopy::writeFailure());
     EXPECT_TRUE(ui->lastBoxDetail().startsWith(installFolder() + u"Quillarbor"_qs));
     // What came before it in name order is whole; nothing after it, no temporaries.
     EXPECT_EQ(readAll(installFolder() + u"Hole.bmp"_qs), readAll(distribution + u"Hole.bmp"_qs));
@@ -192,11 +192,11 @@ TEST_F(Installer, ANewerInstalledVersionStopsBeforeTheClosedCopiesQuestion)
     ProgramController controller(distribution);
     DlgInstall installer(controller, distribution);
     int pages = 0;
-    installer.SetPageRunner([&pages](QDialog &) { ++pages; return int(QDialog::Rejected); });
-    installer.FindPreviousInstallations();
-    EXPECT_EQ(installer.PreviousVersion(), 3008);
+    installer.setPageRunner([&pages](QDialog &) { ++pages; return int(QDialog::Rejected); });
+    installer.findPreviousInstallations();
+    EXPECT_EQ(installer.previousVersion(), 3008);
     EXPECT_FALSE(installer.RunInstall());
-    EXPECT_EQ(ui->boxTexts(), QStringList{*installrules::DowngradeRefusal(3008)});
+    EXPECT_EQ(ui->boxTexts(), QStringList{*installrules::downgradeRefusal(3008)});
     EXPECT_EQ(pages, 0);
     EXPECT_FALSE(QFileInfo::exists(installFolder()));
 }
@@ -213,11 +213,11 @@ TEST_F(Installer, TheClosedCopiesQuestionRepeatsUntilNoStudyProgramRuns)
     ProgramController controller(distribution);
     DlgInstall installer(controller, distribution);
     int pages = 0;
-    installer.SetPageRunner([&pages](QDialog &) { ++pages; return int(QDialog::Rejected); });
-    installer.FindPreviousInstallations();
+    installer.setPageRunner([&pages](QDialog &) { ++pages; return int(QDialog::Rejected); });
+    installer.findPreviousInstallations();
     EXPECT_FALSE(installer.RunInstall()); // Cancel on the folder page
-    EXPECT_EQ(ui->boxTexts(), (QStringList{DlgInstall::ClosedCopiesQuestion(), DlgInstall::ClosedCopiesQuestion()}));
-    EXPECT_EQ(ui->lastBoxTitle(), DlgInstall::ClosedCopiesTitle());
+    EXPECT_EQ(ui->boxTexts(), (QStringList{DlgInstall::closedCopiesQuestion(), DlgInstall::closedCopiesQuestion()}));
+    EXPECT_EQ(ui->lastBoxTitle(), DlgInstall::closedCopiesTitle());
     EXPECT_EQ(pages, 1);
 
     // Cancel at the question ends the install with nothing done.
@@ -227,9 +227,9 @@ TEST_F(Installer, TheClosedCopiesQuestionRepeatsUntilNoStudyProgramRuns)
     ui->whileBoxShows({});
     ui->pushAnswer(MsgResult::Cancel);
     pages = 0;
-    second.SetPageRunner([&pages](QDialog &) { ++pages; return int(QDialog::Accepted); });
+    second.setPageRunner([&pages](QDialog &) { ++pages; return int(QDialog::Accepted); });
     EXPECT_FALSE(second.RunInstall());
-    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::ClosedCopiesQuestion()});
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::closedCopiesQuestion()});
     EXPECT_EQ(pages, 0);
 }
 
@@ -239,7 +239,7 @@ TEST_F(Installer, BackOnTheAgreementPageShowsTheFolderPageAgain)
     DlgInstall installer(controller, distribution);
     QStringList shown;
     const DlgInstall::PageRunner answer = answerPages(installFolder());
-    installer.SetPageRunner([&](QDialog &page) {
+    installer.setPageRunner([&](QDialog &page) {
         shown << page.objectName();
         if (shown.size() == 2) { // the agreement page, the first time: BACK
             page.show();
@@ -248,7 +248,7 @@ TEST_F(Installer, BackOnTheAgreementPageShowsTheFolderPageAgain)
         }
         return answer(page);
     });
-    installer.FindPreviousInstallations();
+    installer.findPreviousInstallations();
     EXPECT_TRUE(installer.RunInstall());
     EXPECT_EQ(shown, (QStringList{u"144"_qs, u"145"_qs, u"144"_qs, u"145"_qs}));
     EXPECT_EQ(installer.InstallFolder(), installFolder());
@@ -269,7 +269,7 @@ TEST_F(Installer, AFolderThatIsOrHoldsTheLearnersFilesIsRefusedHoweverItIsSpelle
     const auto refused = [&](const QString &typed) {
         SCOPED_TRACE(typed.toStdString());
         const std::optional<QString> refusal =
-            installrules::InstallFolderRefusal(typed.endsWith(u'/') ? typed : typed + u'/');
+            installrules::installFolderRefusal(typed.endsWith(u'/') ? typed : typed + u'/');
         ASSERT_TRUE(refusal.has_value());
         ui->clear();
         EXPECT_FALSE(installInto(typed));
@@ -284,7 +284,7 @@ TEST_F(Installer, AFolderThatIsOrHoldsTheLearnersFilesIsRefusedHoweverItIsSpelle
                                  home + u"Documents/x/../.."_qs, parent + u"/homelink/"_qs, home + u"Documents/"_qs,
                                  home + u"lnk/Documents"_qs})
         refused(typed);
-    EXPECT_TRUE(installrules::InstallFolderRefusal(home + u"Documents/"_qs)->contains(u"did not install"_qs));
+    EXPECT_TRUE(installrules::installFolderRefusal(home + u"Documents/"_qs)->contains(u"did not install"_qs));
 
     // A home that is itself a link: both spellings of it are refused.
     qputenv("HOME", QFile::encodeName(parent + u"/homelink"_qs));
@@ -313,12 +313,12 @@ TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
     ASSERT_TRUE(install()); // every question answered with its default
     // A question for each file the learner changed or made, and for the
     // template the Part always asks about; each keeps the file by default.
-    EXPECT_EQ(ui->boxTexts(), (QStringList{*installrules::LearnersFileQuestion(u"Biology.chp"_qs) + to + u"Biology.chp"_qs,
-                                           *installrules::LearnersFileQuestion(u"Licence.htm"_qs) + to + u"Licence.htm"_qs,
-                                           *installrules::OverwriteQuestion(u"TempIdeas.ocx"_qs) + to + u"TempIdeas.ocx"_qs,
-                                           *installrules::LearnersFileQuestion(u"Tutorial_Layout.qlx"_qs) + to +
+    EXPECT_EQ(ui->boxTexts(), (QStringList{*installrules::learnersFileQuestion(u"Biology.chp"_qs) + to + u"Biology.chp"_qs,
+                                           *installrules::learnersFileQuestion(u"Licence.htm"_qs) + to + u"Licence.htm"_qs,
+                                           *installrules::overwriteQuestion(u"TempIdeas.ocx"_qs) + to + u"TempIdeas.ocx"_qs,
+                                           *installrules::learnersFileQuestion(u"Tutorial_Layout.qlx"_qs) + to +
                                                u"Tutorial_Layout.qlx"_qs,
-                                           DlgInstall::CompletionText()}));
+                                           DlgInstall::completionText()}));
     int keeping = 0;
     for (const auto &entry : ui->entries())
         keeping += entry.buttons == platform::MsgButtons::YesNoKeep;
@@ -345,7 +345,7 @@ TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
 TEST_F(Installer, TheUninstallEntryMovesIntoTheProgramsOwnConfigurationFolder)
 {
     // An older install kept it where Windows would.
-    platform::Registry::writeString(platform::Hive::LocalMachine, OldUninstallKey(), u"UninstallString"_qs,
+    platform::Registry::writeString(platform::Hive::LocalMachine, oldUninstallKey(), u"UninstallString"_qs,
                                     u"\"/old/Quillarbor\" Uninstall"_qs);
     const auto recordFile = [](const char *organisation, const char *application) {
         return QSettings(QSettings::IniFormat, QSettings::UserScope, QLatin1String(organisation),
@@ -359,6 +359,6 @@ TEST_F(Installer, TheUninstallEntryMovesIntoTheProgramsOwnConfigurationFolder)
     EXPECT_FALSE(QFileInfo::exists(oldFile));
     EXPECT_TRUE(recordFile("Quillarbor", "Uninstall").endsWith(u"/Quillarbor/Uninstall.ini"_qs));
     EXPECT_TRUE(QFileInfo::exists(recordFile("Quillarbor", "Uninstall")));
-    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
-              std::optional<QString>(UninstallCommand(installFolder())));
+    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs),
+              std::optional<QString>(uninstallCommand(installFolder())));
 }

@@ -85,7 +85,7 @@ TEST(LinkStaticText, AnchoringKeepsTheAlignedEdge)
         {Qt::AlignRight | Qt::AlignBottom, QRect(60, 50, 120, 30)}, // only the centre moves the top
     };
     for (const auto &c : cases)
-        EXPECT_EQ(CLinkStatic::AnchoredGeometry(old, grown, c.alignment), c.expected) << int(c.alignment);
+        EXPECT_EQ(CLinkStatic::anchoredGeometry(old, grown, c.alignment), c.expected) << int(c.alignment);
 }
 
 TEST_F(LinkStaticTest, FailedOpeningsShowTheShellText)
@@ -116,7 +116,7 @@ TEST_F(LinkStaticTest, FailedOpeningsShowTheShellText)
         ASSERT_EQ(ui->boxCount(), 1) << c.target.toStdString();
         EXPECT_EQ(ui->lastBoxText(), u"Unable to open hyperlink:\n\n"_qs + QString::fromLatin1(c.text));
         EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Warning);
-        EXPECT_FALSE(link.IsVisited());
+        EXPECT_FALSE(link.isVisited());
     }
     EXPECT_TRUE(shell->started().isEmpty()); // never a program, never a command line
 }
@@ -136,7 +136,7 @@ TEST_F(LinkStaticTest, EmptyTargetOpensTheText)
     ASSERT_EQ(shell->opened().size(), 1);
     EXPECT_EQ(shell->opened()[0], QUrl::fromLocalFile(folder + u"Contact us"_qs));
     EXPECT_EQ(ui->boxCount(), 0);
-    EXPECT_TRUE(link.IsVisited());
+    EXPECT_TRUE(link.isVisited());
     EXPECT_EQ(link.CurrentColor(), QColor(85, 26, 139));
 }
 

@@ -27,7 +27,7 @@ QByteArray read(const QString &path)
 
 void writeEmptyManifest(const QString &folder)
 {
-    writeFile(folder + InstallManifest::FileName(), InstallManifest::FormatLine().toUtf8() + '\n');
+    writeFile(folder + InstallManifest::FileName(), InstallManifest::formatLine().toUtf8() + '\n');
 }
 
 constexpr QFileDevice::Permissions kProgram = QFileDevice::ReadOwner | QFileDevice::WriteOwner |
@@ -96,7 +96,7 @@ TEST_F(ProgramFilesCopy, TheBundledFilesFolderIsCopiedWholeWithoutItsLinks)
     ui->pushAnswer(MsgResult::No); // keep the learner's TempIdeas.ocx
     EXPECT_FALSE(installcopy::CopyProgramFiles(from, to));
     EXPECT_FALSE(QFileInfo::exists(outside + u"Tips.tip"_qs));
-    EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
+    EXPECT_EQ(ui->lastBoxText(), installcopy::writeFailure());
     EXPECT_EQ(ui->lastBoxDetail(), to + u"resources/tips"_qs);
 }
 
@@ -136,7 +136,7 @@ TEST_F(ProgramFilesCopy, AFailedCopyStopsNamingTheFileAndLeavesEveryCopiedFileWh
     EXPECT_FALSE(installcopy::CopyProgramFiles(from, to, &copied));
     EXPECT_EQ(copied, (QStringList{u"A.JPG"_qs, u"Open.tpl"_qs}));
     ASSERT_EQ(ui->boxCount(), 1);
-    EXPECT_EQ(ui->lastBoxText(), installcopy::WriteFailure());
+    EXPECT_EQ(ui->lastBoxText(), installcopy::writeFailure());
     EXPECT_TRUE(ui->lastBoxDetail().startsWith(to + u"Quillarbor"_qs));
     EXPECT_EQ(read(to + u"A.JPG"_qs), "jpeg");
     EXPECT_FALSE(QFileInfo::exists(to + u"page.html"_qs));
@@ -161,7 +161,7 @@ TEST_F(ProgramFilesCopy, AnUnreadableFileStopsTheCopyWithItsName)
         [&] {
             platform::ScopedRecordingUi inner;
             const bool ok = installcopy::CopyProgramFiles(source, target);
-            return !ok && inner->lastBoxText() == installcopy::ReadFailure() && inner->lastBoxDetail() == locked &&
+            return !ok && inner->lastBoxText() == installcopy::readFailure() && inner->lastBoxDetail() == locked &&
                            QFileInfo::exists(target + u"A.JPG"_qs) && !QFileInfo::exists(target + u"B.htm"_qs)
                        ? 0
                        : 1;
@@ -186,7 +186,7 @@ TEST_F(ProgramFilesCopy, AFolderOfOtherFilesIsRefusedAndLargeFilesAreCopiedInPie
 {
     writeFile(to + u"thesis.chp"_qs, "the learner's");
     EXPECT_FALSE(installcopy::CopyProgramFiles(from, to));
-    EXPECT_EQ(ui->boxTexts(), QStringList{*installrules::InstallFolderRefusal(to)});
+    EXPECT_EQ(ui->boxTexts(), QStringList{*installrules::installFolderRefusal(to)});
     EXPECT_EQ(QDir(to).entryList(QDir::Files | QDir::Hidden), QStringList{u"thesis.chp"_qs});
 
     // A file of several pieces arrives whole, and its record says so.

@@ -65,8 +65,8 @@ void ensureDesktopFolder()
 
 QStringList menuEntries()
 {
-    return {MenuEntryId(), MenuEntryId(u"-tutorial"_qs), MenuEntryId(u"-help"_qs), MenuEntryId(u"-contact-us"_qs),
-            MenuEntryId(u"-uninstall"_qs)};
+    return {menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-help"_qs), menuEntryId(u"-contact-us"_qs),
+            menuEntryId(u"-uninstall"_qs)};
 }
 
 } // namespace
@@ -92,14 +92,14 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
     QStringList entries;
     for (const QString &id : menuEntries())
         entries << applications() + id;
-    entries << DesktopLauncherPath() << applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)
-            << applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs);
+    entries << desktopLauncherPath() << applications() + fileTypeEntryId(u"Quillarbor_ChapterFile"_qs)
+            << applications() + fileTypeEntryId(u"Quillarbor_Layout"_qs);
     for (const QString &entry : entries) {
         ASSERT_TRUE(QFileInfo::exists(entry)) << entry.toStdString();
         EXPECT_EQ(installtest::validationErrors(entry), std::string()) << entry.toStdString();
     }
-    EXPECT_TRUE(QFileInfo(DesktopLauncherPath()).isExecutable());
-    const QString handler = QString::fromUtf8(readFileBytes(applications() + FileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
+    EXPECT_TRUE(QFileInfo(desktopLauncherPath()).isExecutable());
+    const QString handler = QString::fromUtf8(readFileBytes(applications() + fileTypeEntryId(u"Quillarbor_ChapterFile"_qs)));
     // The folder holds blanks and "$HOME": quoted, so the desktop runs exactly this program.
     EXPECT_TRUE(handler.contains(u"\nExec=\""_qs + QString(installed.folder).replace(u"$"_qs, u"\\\\$"_qs)
                                  + u"Quillarbor\" %f\n"_qs))
@@ -107,7 +107,7 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
     EXPECT_TRUE(handler.contains(u"\nMimeType=application/x-quillarbor-chapterfile;\n"_qs)) << handler.toStdString();
     EXPECT_TRUE(handler.contains(u" %f\n"_qs)) << handler.toStdString();
     EXPECT_TRUE(handler.contains(u"\nIcon=application-x-quillarbor-chapterfile\n"_qs)) << handler.toStdString();
-    const QString layoutHandler = QString::fromUtf8(readFileBytes(applications() + FileTypeEntryId(u"Quillarbor_Layout"_qs)));
+    const QString layoutHandler = QString::fromUtf8(readFileBytes(applications() + fileTypeEntryId(u"Quillarbor_Layout"_qs)));
     EXPECT_FALSE(layoutHandler.contains(u"\nIcon="_qs)); // no icon file: the type keeps the theme's
 
     // The MIME database maps both extensions, and the program opens both types.
@@ -115,8 +115,8 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
     EXPECT_TRUE(globs.contains(u"application/x-quillarbor-chapterfile:*.chp"_qs)) << globs.toStdString();
     EXPECT_TRUE(globs.contains(u"application/x-quillarbor-layout:*.qlx"_qs)) << globs.toStdString();
     EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs),
-              FileTypeEntryId(u"Quillarbor_ChapterFile"_qs));
-    EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs), FileTypeEntryId(u"Quillarbor_Layout"_qs));
+              fileTypeEntryId(u"Quillarbor_ChapterFile"_qs));
+    EXPECT_EQ(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs), fileTypeEntryId(u"Quillarbor_Layout"_qs));
 
     const QString icons = dataHome() + u"icons/hicolor/"_qs;
     for (const QString &icon : {u"48x48/apps/tarnwickvale-quillarbor-v3.png"_qs,
@@ -124,19 +124,19 @@ TEST(ShellRegistration, InstallRegistersEverythingAndRemovalLeavesNothing)
                                 u"32x32/apps/tarnwickvale-quillarbor-v3-uninstall.png"_qs,
                                 u"64x64/mimetypes/application-x-quillarbor-chapterfile.png"_qs})
         EXPECT_TRUE(QFileInfo::exists(icons + icon)) << icon.toStdString();
-    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs),
-              std::optional<QString>(UninstallCommand(installed.folder)));
+    EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs),
+              std::optional<QString>(uninstallCommand(installed.folder)));
     // The folder holds blanks: the stored command is quoted, so it reads back as the program and its word.
-    EXPECT_EQ(QProcess::splitCommand(UninstallCommand(installed.folder)),
+    EXPECT_EQ(QProcess::splitCommand(uninstallCommand(installed.folder)),
               (QStringList{installed.folder + u"Quillarbor"_qs, u"Uninstall"_qs}));
-    EXPECT_EQ(QProcess::splitCommand(UninstallCommand(u"/opt/say \"hi\"/"_qs)),
+    EXPECT_EQ(QProcess::splitCommand(uninstallCommand(u"/opt/say \"hi\"/"_qs)),
               (QStringList{u"/opt/say \"hi\"/Quillarbor"_qs, u"Uninstall"_qs}));
 
     // The uninstaller's calls.
     EXPECT_TRUE(CreateShortcuts(installed.program, u"deleting"_qs, true, true, false));
-    EXPECT_TRUE(UnregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
-    EXPECT_TRUE(UnregisterFileType(u".qlx"_qs, u"Quillarbor_Layout"_qs));
-    EXPECT_TRUE(RemoveUninstallEntry());
+    EXPECT_TRUE(unregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    EXPECT_TRUE(unregisterFileType(u".qlx"_qs, u"Quillarbor_Layout"_qs));
+    EXPECT_TRUE(removeUninstallEntry());
     EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
 }
 
@@ -148,7 +148,7 @@ TEST(ShellRegistration, RemovalKeepsWhatOthersKeepInTheMimeFolder)
     QDir().mkpath(QFileInfo(foreign).absolutePath());
     writeBytes(foreign, "kept by the user\n");
     ASSERT_TRUE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
-    ASSERT_TRUE(UnregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    ASSERT_TRUE(unregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
     EXPECT_EQ(readFileBytes(foreign), QByteArray("kept by the user\n"));
     const QString globs = QString::fromUtf8(readFileBytes(dataHome() + u"mime/globs2"_qs));
     EXPECT_FALSE(globs.contains(u"quillarbor"_qs)) << globs.toStdString();
@@ -162,14 +162,14 @@ TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
     const QStringList before = installtest::snapshot(QDir::homePath());
 
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, true);
-    EXPECT_TRUE(QFileInfo::exists(DesktopLauncherPath()));
+    EXPECT_TRUE(QFileInfo::exists(desktopLauncherPath()));
     for (const QString &id : menuEntries())
         EXPECT_FALSE(QFileInfo::exists(applications() + id)) << id.toStdString();
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, false, true, false);
     EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
 
     CreateShortcuts(installed.program, u"Quillarbor V3"_qs, true, false, true);
-    EXPECT_FALSE(QFileInfo::exists(DesktopLauncherPath()));
+    EXPECT_FALSE(QFileInfo::exists(desktopLauncherPath()));
     for (const QString &id : menuEntries())
         EXPECT_TRUE(QFileInfo::exists(applications() + id)) << id.toStdString();
     const QString menu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
@@ -178,7 +178,7 @@ TEST(ShellRegistration, FlagsDecideWhichShortcutsAreMade)
     EXPECT_EQ(installtest::validationErrors(dataHome() + u"desktop-directories/tarnwickvale-quillarbor-v3.directory"_qs), std::string());
     // Deleting the launcher only keeps the menu; deleting both leaves nothing.
     CreateShortcuts(installed.program, u"deleting"_qs, false, true, false);
-    EXPECT_TRUE(QFileInfo::exists(applications() + MenuEntryId()));
+    EXPECT_TRUE(QFileInfo::exists(applications() + menuEntryId()));
     CreateShortcuts(installed.program, u"deleting"_qs, true, true, false);
     EXPECT_EQ(installtest::snapshot(QDir::homePath()), before);
 

@@ -40,7 +40,7 @@ QString tipsFolder(int count)
 
 QString tip(int i) { return QStringLiteral("Tip %1\n").arg(i); }
 
-QString header(const DlgTipOfTheDay &dlg) { return dlg.findChild<CHtmlStatic *>(u"1010"_qs)->HtmlText(); }
+QString header(const DlgTipOfTheDay &dlg) { return dlg.findChild<CHtmlStatic *>(u"1010"_qs)->htmlText(); }
 
 QString headerMarkup(const QWidget &dlg, const char *title)
 {
@@ -58,7 +58,7 @@ struct Showing
     Showing(MemoryTipSettings &settings, const QString &folder, const QString &name = u"Tips.tip"_qs)
         : dlg(name, settings)
     {
-        dlg.SetTipsFolder(folder);
+        dlg.setTipsFolder(folder);
     }
     DlgTipOfTheDay dlg;
 };
@@ -82,7 +82,7 @@ TEST(TipsFile, LinesThatAreTips)
         {"empty", QString(), {}},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(TipsFile::TipsOf(c.text), c.tips) << c.name;
+        EXPECT_EQ(TipsFile::tipsOf(c.text), c.tips) << c.name;
 }
 
 TEST(TipsFile, ReadsWindows1252AndOnlyRegularFiles)
@@ -133,9 +133,9 @@ TEST(TipOfTheDay, FirstShowingThenTheNextStartUp)
         Showing s(settings, folder);
         s.dlg.show();
         ASSERT_TRUE(s.dlg.isVisible());
-        EXPECT_EQ(s.dlg.TipText(), tip(0));
+        EXPECT_EQ(s.dlg.tipText(), tip(0));
         EXPECT_EQ(header(s.dlg), headerMarkup(s.dlg, "Welcome"));
-        EXPECT_EQ(s.dlg.findChild<CHtmlStatic *>(u"1008"_qs)->HtmlText(), tip(0));
+        EXPECT_EQ(s.dlg.findChild<CHtmlStatic *>(u"1008"_qs)->htmlText(), tip(0));
         EXPECT_EQ(settings.notFirstTime, 1);
         EXPECT_TRUE(s.dlg.findChild<QCheckBox *>(u"1007"_qs)->isChecked());
         s.dlg.accept();
@@ -144,7 +144,7 @@ TEST(TipOfTheDay, FirstShowingThenTheNextStartUp)
     {
         Showing s(settings, folder);
         s.dlg.show();
-        EXPECT_EQ(s.dlg.TipText(), tip(1)); // continues after the welcome
+        EXPECT_EQ(s.dlg.tipText(), tip(1)); // continues after the welcome
         EXPECT_EQ(header(s.dlg), headerMarkup(s.dlg, "Did you know..."));
         s.dlg.accept();
     }
@@ -161,19 +161,19 @@ TEST(TipOfTheDay, SteppingWrapsAndSkipsTheWelcome)
     auto *next = s.dlg.findChild<CSymbolButton *>(u"334"_qs);
     auto *previous = s.dlg.findChild<CSymbolButton *>(u"1009"_qs);
     next->click();
-    EXPECT_EQ(s.dlg.TipText(), tip(1));
+    EXPECT_EQ(s.dlg.tipText(), tip(1));
     EXPECT_EQ(header(s.dlg), headerMarkup(s.dlg, "Did you know..."));
     previous->click();
-    EXPECT_EQ(s.dlg.TipText(), tip(4)); // previous from the first goes to the last
+    EXPECT_EQ(s.dlg.tipText(), tip(4)); // previous from the first goes to the last
     next->click();
-    EXPECT_EQ(s.dlg.TipText(), tip(1)); // next from the last goes to the first
+    EXPECT_EQ(s.dlg.tipText(), tip(1)); // next from the last goes to the first
     next->click();
     previous->click();
     EXPECT_EQ(s.dlg.CurrentIndex(), 1);
     // The arrows of the symbol font, 16 points at 96 DPI.
     EXPECT_EQ(next->text(), QString(QChar(0x21E8)));
     EXPECT_EQ(previous->text(), QString(QChar(0x21E6)));
-    EXPECT_EQ(next->FontHeight(), -21);
+    EXPECT_EQ(next->fontHeight(), -21);
 }
 
 TEST(TipOfTheDay, StoredIndexPastTheEndStartsAgain)
@@ -185,14 +185,14 @@ TEST(TipOfTheDay, StoredIndexPastTheEndStartsAgain)
     {
         Showing s(settings, folder);
         s.dlg.show();
-        EXPECT_EQ(s.dlg.TipText(), tip(1));
+        EXPECT_EQ(s.dlg.tipText(), tip(1));
     }
     EXPECT_EQ(settings.tipNumber, 1);
 
     settings.tipNumber = INT_MAX; // from a damaged settings file
     Showing s(settings, folder);
     s.dlg.show();
-    EXPECT_EQ(s.dlg.TipText(), tip(1));
+    EXPECT_EQ(s.dlg.tipText(), tip(1));
 }
 
 TEST(TipOfTheDay, MissingFileDisablesTheButtons)
@@ -201,18 +201,18 @@ TEST(TipOfTheDay, MissingFileDisablesTheButtons)
     MemoryTipSettings settings;
     Showing s(settings, folder);
     s.dlg.show();
-    EXPECT_EQ(s.dlg.TipText(), u"Tips file missing:\r\n\r\n"_qs + folder + u"Tips.tip"_qs);
+    EXPECT_EQ(s.dlg.tipText(), u"Tips file missing:\r\n\r\n"_qs + folder + u"Tips.tip"_qs);
     EXPECT_FALSE(s.dlg.findChild<QPushButton *>(u"334"_qs)->isEnabled());
     EXPECT_FALSE(s.dlg.findChild<QPushButton *>(u"1009"_qs)->isEnabled());
 
     Showing deep(settings, folder + QString(300, u'd') + u'/');
     deep.dlg.show();
-    EXPECT_TRUE(deep.dlg.TipText().startsWith(u"Tips file missing:\r\n\r\n"_qs));
-    EXPECT_TRUE(deep.dlg.TipText().contains(QChar(0x2026))); // shortened to the tip's width
-    EXPECT_TRUE(deep.dlg.TipText().endsWith(u"Tips.tip"_qs));
+    EXPECT_TRUE(deep.dlg.tipText().startsWith(u"Tips file missing:\r\n\r\n"_qs));
+    EXPECT_TRUE(deep.dlg.tipText().contains(QChar(0x2026))); // shortened to the tip's width
+    EXPECT_TRUE(deep.dlg.tipText().endsWith(u"Tips.tip"_qs));
 
     DlgTipOfTheDay unnamed(QString(), settings);
-    EXPECT_TRUE(unnamed.TipsPath().endsWith(u"tips/Tips.txt"_qs));
+    EXPECT_TRUE(unnamed.tipsPath().endsWith(u"tips/Tips.txt"_qs));
 }
 
 TEST(TipOfTheDay, SwitchedOffItNeverShowsAndStoresNothing)
@@ -233,10 +233,10 @@ TEST(TipOfTheDay, SwitchedOffItNeverShowsAndStoresNothing)
 
     // Asked for, it shows anyway, with the box as the setting has it.
     Showing s(settings, folder);
-    s.dlg.SetForcedShow(1);
+    s.dlg.setForcedShow(1);
     s.dlg.show();
     ASSERT_TRUE(s.dlg.isVisible());
-    EXPECT_EQ(s.dlg.TipText(), tip(4));
+    EXPECT_EQ(s.dlg.tipText(), tip(4));
     EXPECT_FALSE(s.dlg.findChild<QCheckBox *>(u"1007"_qs)->isChecked());
     s.dlg.findChild<QCheckBox *>(u"1007"_qs)->setChecked(true);
     s.dlg.findChild<QPushButton *>(u"1"_qs)->click();
@@ -253,9 +253,9 @@ TEST(TipOfTheDay, SettingsTravelThroughTheProgramSettings)
     ProgramTipSettings settings(stored);
     {
         DlgTipOfTheDay dlg(u"Tips.tip"_qs, settings);
-        dlg.SetTipsFolder(tipsFolder(5));
+        dlg.setTipsFolder(tipsFolder(5));
         dlg.show();
-        EXPECT_EQ(dlg.TipText(), tip(3));
+        EXPECT_EQ(dlg.tipText(), tip(3));
         dlg.findChild<QCheckBox *>(u"1007"_qs)->setChecked(false);
         dlg.accept();
     }

@@ -28,7 +28,7 @@ struct Uninstaller : Sandbox
         ASSERT_TRUE(install());
         ui->clear();
         startedByInstall = shell->started().size(); // the tutorial player
-        copyFolder = testenv::freshFolder(uninstall::CopyFolderPrefix() + u"test"_qs);
+        copyFolder = testenv::freshFolder(uninstall::copyFolderPrefix() + u"test"_qs);
         ownCopy = copyFolder + u"UnInstall"_qs;
         writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
         quick.lockWaitMs = 30000;
@@ -54,9 +54,9 @@ struct Uninstaller : Sandbox
         ui->pushAnswer(MsgResult::Yes);
         ui->pushAnswer(MsgResult::Yes);
         ProgramController copy(copyFolder);
-        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        EXPECT_FALSE(uninstall::secondStage(copy, ownCopy, quick));
         ASSERT_EQ(ui->boxCount(), 1);
-        EXPECT_EQ(ui->lastBoxText(), *installrules::UninstallFolderRefusal(recorded, inHome, false));
+        EXPECT_EQ(ui->lastBoxText(), *installrules::uninstallFolderRefusal(recorded, inHome, false));
     }
 
     // Everything the install left: its files, the user's folders and the records.
@@ -64,7 +64,7 @@ struct Uninstaller : Sandbox
     {
         QStringList all = snapshot(home);
         all << homeDir().value_or(u"<no HomeDir>"_qs)
-            << platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs)
+            << platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs)
                    .value_or(u"<no uninstall entry>"_qs);
         return all;
     }
@@ -92,12 +92,12 @@ TEST_F(Uninstaller, NoAtAnyOfTheFourQuestionsLeavesEverythingInPlace)
         if (question < 2) {
             EXPECT_FALSE(uninstall::FirstStage(controller, quick));
             EXPECT_EQ(ui->boxCount(), question % 2 + 1);
-            EXPECT_EQ(ui->lastBoxTitle(), uninstall::CautionTitle());
+            EXPECT_EQ(ui->lastBoxTitle(), uninstall::cautionTitle());
             EXPECT_EQ(shell->started().size(), startedByInstall);
         } else {
-            EXPECT_FALSE(uninstall::SecondStage(controller, ownCopy, quick));
+            EXPECT_FALSE(uninstall::secondStage(controller, ownCopy, quick));
             EXPECT_EQ(ui->boxCount(), question % 2 + 2);
-            EXPECT_EQ(ui->lastBoxText(), uninstall::CancelledText());
+            EXPECT_EQ(ui->lastBoxText(), uninstall::cancelledText());
         }
         EXPECT_EQ(installed(), before);
         EXPECT_TRUE(QFileInfo::exists(ownCopy));
@@ -120,9 +120,9 @@ TEST_F(Uninstaller, TheFirstStageStartsAPrivateCopyOfTheProgram)
     EXPECT_EQ(readAll(copy), readAll(installFolder() + u"Quillarbor"_qs));
     EXPECT_TRUE(QFileInfo(copy).isExecutable());
     const QFileInfo folder(QFileInfo(copy).absolutePath());
-    EXPECT_TRUE(folder.fileName().startsWith(uninstall::CopyFolderPrefix()));
+    EXPECT_TRUE(folder.fileName().startsWith(uninstall::copyFolderPrefix()));
     EXPECT_EQ(folder.permissions() & QFileDevice::Permissions(0x7777), QFileDevice::Permissions(0x7700)); // 0700
-    EXPECT_TRUE(installrules::IsUninstallCopy(folder.absoluteFilePath() + u'/', installFolder(), u"UnInstall"_qs));
+    EXPECT_TRUE(installrules::isUninstallCopy(folder.absoluteFilePath() + u'/', installFolder(), u"UnInstall"_qs));
     QFile::remove(copy);
     QDir().rmdir(folder.absoluteFilePath());
 }
@@ -135,17 +135,17 @@ TEST_F(Uninstaller, TheSecondStageWaitsForTheRunningProgramThenRemovesEverything
     QTimer::singleShot(200, [&running] { running.reset(); });
     answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
     ProgramController copy(copyFolder);
-    ASSERT_TRUE(uninstall::SecondStage(copy, ownCopy, quick));
+    ASSERT_TRUE(uninstall::secondStage(copy, ownCopy, quick));
     EXPECT_EQ(running, nullptr); // it had to wait
 
-    EXPECT_EQ(ui->boxTexts(), (QStringList{uninstall::SecondQuestion(installFolder()),
-                                           u"CAUTION... CAUTION !!\n\n"_qs + uninstall::SecondQuestion(installFolder()),
+    EXPECT_EQ(ui->boxTexts(), (QStringList{uninstall::secondQuestion(installFolder()),
+                                           u"CAUTION... CAUTION !!\n\n"_qs + uninstall::secondQuestion(installFolder()),
                                            u"Deleting old executable - '"_qs + installFolder() + u"Quillarbor'"_qs,
                                            u"Deleting Registry Entries"_qs, u"Deleting Desktop and StartMenu Items"_qs,
                                            u"Deleting deletion program - Finished Quillarbor Uninstall"_qs}));
     EXPECT_FALSE(QFileInfo::exists(installFolder()));
     EXPECT_FALSE(homeDir());
-    EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, UninstallKey(), u"UninstallString"_qs));
+    EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs));
     EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs).isEmpty());
     EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ownCopy));
@@ -162,9 +162,9 @@ TEST_F(Uninstaller, TheSecondStageSaysSoWhenTheProgramDoesNotEnd)
     quick.lockWaitMs = 200;
     {
         ProgramController copy(copyFolder);
-        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        EXPECT_FALSE(uninstall::secondStage(copy, ownCopy, quick));
     }
-    EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::StillRunningText()});
+    EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::stillRunningText()});
     EXPECT_EQ(installed(), before);
     // The copy stays for another try, and its run saved no settings beside it.
     EXPECT_EQ(QDir(copyFolder).entryList(QDir::Files | QDir::Hidden), QStringList{u"UnInstall"_qs});
@@ -190,8 +190,8 @@ TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
     platform::Registry::deleteValue(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs);
     ui->clear();
     ProgramController copy(copyFolder);
-    EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
-    EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::NothingRecordedText()});
+    EXPECT_FALSE(uninstall::secondStage(copy, ownCopy, quick));
+    EXPECT_EQ(ui->boxTexts(), QStringList{uninstall::nothingRecordedText()});
     EXPECT_TRUE(QFileInfo(installFolder() + u"Quillarbor"_qs).isFile());
 }
 
@@ -216,14 +216,14 @@ TEST_F(Uninstaller, OnlyWhatTheInstallerMadeAndNobodyChangedIsRemoved)
                                                 {u"Licence.htm"_qs, "the learner's notes on the licence"}};
     answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
     ProgramController copy(copyFolder);
-    ASSERT_TRUE(uninstall::SecondStage(copy, ownCopy, quick));
+    ASSERT_TRUE(uninstall::secondStage(copy, ownCopy, quick));
     // Exactly the learner's files stay, byte for byte, and the last box says which and where.
     EXPECT_EQ(contents(installFolder()), learners);
     EXPECT_EQ(ui->lastBoxText(),
-              uninstall::FinishedText() + u"\n\n"_qs +
-                  uninstall::KeptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0));
+              uninstall::finishedText() + u"\n\n"_qs +
+                  uninstall::keptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0));
     EXPECT_FALSE(homeDir());
-    EXPECT_FALSE(QFileInfo::exists(applications() + MenuEntryId()));
+    EXPECT_FALSE(QFileInfo::exists(applications() + menuEntryId()));
 }
 
 TEST_F(Uninstaller, WithoutAReadableRecordOfTheInstallNothingIsRemoved)
@@ -240,9 +240,9 @@ TEST_F(Uninstaller, WithoutAReadableRecordOfTheInstallNothingIsRemoved)
     } cases[] = {
         {QByteArray(), false},
         {"not a manifest\n", false},
-        {InstallManifest::FormatLine().toUtf8() + "\nF 3 " + QByteArray(64, 'a') + " ../elsewhere/keep.txt\n", false},
-        {InstallManifest::FormatLine().toUtf8() + "\nD resources", false}, // cut off
-        {InstallManifest::FormatLine().toUtf8() + "\nD resources\nD resources\n", false},
+        {InstallManifest::formatLine().toUtf8() + "\nF 3 " + QByteArray(64, 'a') + " ../elsewhere/keep.txt\n", false},
+        {InstallManifest::formatLine().toUtf8() + "\nD resources", false}, // cut off
+        {InstallManifest::formatLine().toUtf8() + "\nD resources\nD resources\n", false},
         {written, true}, // a link to a good one
     };
     for (const auto &c : cases) {
@@ -257,10 +257,10 @@ TEST_F(Uninstaller, WithoutAReadableRecordOfTheInstallNothingIsRemoved)
         ui->clear();
         answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
         ProgramController copy(copyFolder);
-        EXPECT_FALSE(uninstall::SecondStage(copy, ownCopy, quick));
+        EXPECT_FALSE(uninstall::secondStage(copy, ownCopy, quick));
         ASSERT_EQ(ui->boxCount(), 1);
         if (c.bytes.isEmpty())
-            EXPECT_EQ(ui->lastBoxText(), uninstall::NoManifestText(installFolder()));
+            EXPECT_EQ(ui->lastBoxText(), uninstall::noManifestText(installFolder()));
         else
             EXPECT_TRUE(ui->lastBoxText().startsWith(u"The record of the files Quillarbor installed in '"_qs + installFolder() +
                                                      u"' is damaged ("_qs))
@@ -301,7 +301,7 @@ TEST_F(Uninstaller, ASecondStageThatCannotStartIsReported)
     EXPECT_FALSE(uninstall::FirstStage(controller, quick));
     ASSERT_EQ(shell->started().size(), startedByInstall + 1);
     const QString copy = shell->started().last().program;
-    EXPECT_EQ(ui->lastBoxText(), uninstall::NotStartedText(copy));
+    EXPECT_EQ(ui->lastBoxText(), uninstall::notStartedText(copy));
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
 }

@@ -46,21 +46,21 @@ protected:
 
     CardWindowFixture()
     {
-        pc.InstallModelServices();
-        pc.SetWindowSlots(&windows);
+        pc.installModelServices();
+        pc.setWindowSlots(&windows);
         // Ideas made without a text show the prompt picture.
         QImage prompt(40, 10, QImage::Format_RGB32);
         prompt.fill(Qt::white);
         prompt.save(platform::AppPaths::programFolder() + QStringLiteral("DefaultNewDataPrompt.bmp"), "BMP");
-        DlgChild::InstallCardWindowFactory();
+        DlgChild::installCardWindowFactory();
         buildCard();
         openWindow();
     }
     ~CardWindowFixture() override
     {
         closeWindow();
-        pc.SetWindowSlots(nullptr);
-        CChildWnd::SetCardWindowFactory({});
+        pc.setWindowSlots(nullptr);
+        CChildWnd::setCardWindowFactory({});
         pc.chapters().CloseAllChapters();
     }
 
@@ -83,7 +83,7 @@ protected:
     void openWindow()
     {
         closeWindow();
-        m_window = DlgChild::OpenForCard(*m_card);
+        m_window = DlgChild::openForCard(*m_card);
         m_window->resize(800, 600);
         m_window->show();
         QApplication::processEvents();
@@ -92,7 +92,7 @@ protected:
     // The window the program takes for the current card window (null: none).
     void setCurrentCardWindow(DlgChild *window) { windows.SetCurrentCardWindow(window, window); }
     // The canvas handle of an object's first or second canvas object.
-    static int handleOf(const CardObject *object, int which = 1) { return object ? object->CanvasHandle(which) : 0; }
+    static int handleOf(const CardObject *object, int which = 1) { return object ? object->canvasHandle(which) : 0; }
     // The object's canvas objects alone selected and moved by (dx, dy), as
     // a drag of the selection moves them; the selection stays.
     void moveObject(const CardObject *object, int dx, int dy)

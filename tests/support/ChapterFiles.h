@@ -38,7 +38,7 @@ inline std::unique_ptr<Chapter> make(const QString &path, const QStringList &car
         idea->SetText(QStringLiteral("{\\rtf1 %1}").arg(card->Title()));
         card->SetFirstObject(card->AddObject(std::move(idea)));
         if (line.contains(u'>'))
-            card->SetParentUID(findCard(*chapter, line.section(u'>', 1))->GetUID());
+            card->setParentUID(findCard(*chapter, line.section(u'>', 1))->GetUID());
         chapter->InsertCard(card, nullptr, 2);
     }
     chapter->SetModified(false);
@@ -115,7 +115,7 @@ inline bool keepDrawing(Card &card, platform::CMetaDraw &drawing)
     QByteArray bytes;
     drawing.SetCurrentHandle(platform::canvas::kWholeDrawing);
     const bool saved = drawing.SaveObjects(bytes, platform::canvas::kSaveAll, platform::canvas::kFormatDrawing);
-    card.SetPictureBytes(bytes);
+    card.setPictureBytes(bytes);
     return saved;
 }
 

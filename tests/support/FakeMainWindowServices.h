@@ -32,7 +32,7 @@ struct FakeMainWindowServices final : MainWindowServices
 
     // The program installs the card window's maker before it makes its main
     // window; a main window made on these services finds it too.
-    FakeMainWindowServices() { DlgChild::InstallCardWindowFactory(); }
+    FakeMainWindowServices() { DlgChild::installCardWindowFactory(); }
 
     // The controller behind the queue and the mode, made on `folder` at first use.
     ProgramController &Controller()
@@ -44,23 +44,23 @@ struct FakeMainWindowServices final : MainWindowServices
     QString ProgramFolder() const override { return folder; }
     bool SplashScreen() const override { return splash; }
     int StartupLoadOption() const override { return startupLoadOption; }
-    void SetStartupLoadOption(int option) override { startupLoadOption = option; }
-    startup::WinRect MainWindowRect() const override { return rect; }
-    void SetMainWindowRect(const startup::WinRect &r) override { rect = r; }
+    void setStartupLoadOption(int option) override { startupLoadOption = option; }
+    startup::WinRect mainWindowRect() const override { return rect; }
+    void setMainWindowRect(const startup::WinRect &r) override { rect = r; }
     QStringList RecentFiles() const override { return recentFiles; }
     QString NewIdeaFontFace() const override { return fontFace; }
-    int NewIdeaTextSize() const override { return textSize; }
+    int newIdeaTextSize() const override { return textSize; }
     bool ShowTutorialAtStartupTF() const override { return showTutorial; }
-    void SetShowTutorialAtStartupTF(bool show) override { showTutorial = show; }
+    void setShowTutorialAtStartupTF(bool show) override { showTutorial = show; }
     int GetMode() const override { return controller ? controller->GetMode() : 1; }
     void SetMode(int m) override { Controller().SetMode(m, 0); }
     void SendRequest(const QString &request) override { Controller().SendRequest(request); }
     bool HasRequests() { return !Controller().Requests().IsEmpty(); }
     QString PopRequest() { return Controller().PopRequest(); }
-    void SetWindowSlots(const WindowSlots *slots) override
+    void setWindowSlots(const WindowSlots *slots) override
     {
         windowSlots = slots;
-        mainWindow = slots ? slots->MainWidget() : nullptr;
+        mainWindow = slots ? slots->mainWidget() : nullptr;
     }
     void ScheduleNextBreak() override { ++breaksScheduled; }
     bool FindNextDueItem() override { return overdue; }

@@ -6,11 +6,11 @@ class MemoryTipSettings final : public TipSettings
 {
 public:
     bool ShowTipsAtStartup() const override { return showTips; }
-    void SetShowTipsAtStartup(bool show) override { showTips = show; }
+    void setShowTipsAtStartup(bool show) override { showTips = show; }
     int TipNumber() const override { return tipNumber; }
-    void SetTipNumber(int index) override { tipNumber = index; }
+    void setTipNumber(int index) override { tipNumber = index; }
     int IsNotFirstTimeOpen() const override { return notFirstTime; }
-    void SetIsNotFirstTimeOpen(int value) override { notFirstTime = value; }
+    void setIsNotFirstTimeOpen(int value) override { notFirstTime = value; }
 
     bool showTips = true;
     int tipNumber = 0;

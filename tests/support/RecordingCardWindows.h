@@ -28,8 +28,8 @@ struct RecordingCardWindows final : CardWindows
 
     void LeaveMode() override { log(QStringLiteral("LeaveMode")); }
     void CommitAll() override { log(QStringLiteral("CommitAll")); }
-    QString ActiveCardUid() const override { return active; }
-    QStringList OpenCardUids() const override { return open; }
+    QString activeCardUid() const override { return active; }
+    QStringList openCardUids() const override { return open; }
     bool OpenCard(const QString &uid) override
     {
         log(QStringLiteral("OpenCard ") + uid);
@@ -72,6 +72,6 @@ struct RecordingCardWindows final : CardWindows
     }
     void ResetDocks() override { log(QStringLiteral("ResetDocks")); }
     void RefreshRevisionAndTesting() override { log(QStringLiteral("RefreshRevisionAndTesting")); }
-    startup::WinRect MainWindowRect() const override { return rect; }
-    void FitToDesktop(const startup::WinRect &r) override { fittedTo = r; }
+    startup::WinRect mainWindowRect() const override { return rect; }
+    void fitToDesktop(const startup::WinRect &r) override { fittedTo = r; }
 };

@@ -14,14 +14,14 @@ class RecordingIdeaEditServices final : public IdeaEditServices
 public:
     void SendRequest(const QString &request) override { requests << request; }
     const InstanceData &Settings() const override { return settings; }
-    void SetAutoJoin(bool on) override { settings.AutoJoin = on; }
+    void setAutoJoin(bool on) override { settings.AutoJoin = on; }
     void SetMode(int m, int) override { mode = m; }
     void ShowNotice(const QString &text, int ms) override { notices << QStringLiteral("%1|%2").arg(text).arg(ms); }
     void NoteActivity() override { ++activity; }
     bool UndoRunning() const override { return undoRunning; }
-    void SetUndoRedoTitle(bool on) override { titleShowsUndo = on; }
-    void ShowMathSymbols(DlgIdeaEdit &, platform::CIdeaRichEdit &) override { ++mathSymbols; }
-    void HideMathSymbols() override { ++mathSymbolsHidden; }
+    void setUndoRedoTitle(bool on) override { titleShowsUndo = on; }
+    void showMathSymbols(DlgIdeaEdit &, platform::CIdeaRichEdit &) override { ++mathSymbols; }
+    void hideMathSymbols() override { ++mathSymbolsHidden; }
     std::int64_t ElapsedMs() const override { return ms; }
 
     // Requests of one type, in the order sent.
@@ -50,10 +50,10 @@ class RecordingIdeaEditHost final : public IdeaEditHost
 {
 public:
     explicit RecordingIdeaEditHost(QWidget *surface) : m_surface(surface) {}
-    QWidget *EditSurface() override { return m_surface; }
-    void EditorActivated(Idea &) override { ++activations; }
+    QWidget *editSurface() override { return m_surface; }
+    void editorActivated(Idea &) override { ++activations; }
     void SetLocalMode(int mode) override { localMode = mode; }
-    void RunViewCommand(const QString &command) override { viewCommands << command; }
+    void runViewCommand(const QString &command) override { viewCommands << command; }
 
     int activations = 0;
     int localMode = 0;

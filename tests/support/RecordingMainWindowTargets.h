@@ -12,7 +12,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     QString currentCard;          // the current card window's card; empty for none
     QSet<QString> openWindows;    // cards that have a window
     bool editorOpen = false;
-    QString editorText; // what IdeaEditorText gives while editorOpen
+    QString editorText; // what ideaEditorText gives while editorOpen
     bool rowDeletable = true;
     bool forcePressed = false;
     bool offerAccepted = false;
@@ -26,7 +26,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
 
     QString CurrentCardUid() const override { return currentCard; }
     void LeaveMode() override { log(QStringLiteral("LeaveMode")); }
-    void CardWindowCommand(const QString &c) override { log(QStringLiteral("CardWindow ") + c); }
+    void cardWindowCommand(const QString &c) override { log(QStringLiteral("CardWindow ") + c); }
     void FinishEditTextAndSelect() override { log(QStringLiteral("FinishEditTextAndSelect")); }
     void RepairCard() override { log(QStringLiteral("RepairCard")); }
     void TestModeStep() override { log(QStringLiteral("TestModeStep")); }
@@ -54,7 +54,7 @@ struct RecordingMainWindowTargets final : MainWindowTargets
         log(QStringLiteral("ChooseColour %1").arg(initial));
         return chosenColour;
     }
-    bool HasCardWindow(const QString &uid) const override { return openWindows.contains(uid); }
+    bool hasCardWindow(const QString &uid) const override { return openWindows.contains(uid); }
     void CloseCardWindow(const QString &uid) override
     {
         openWindows.remove(uid);
@@ -89,14 +89,14 @@ struct RecordingMainWindowTargets final : MainWindowTargets
     void UpdateTreePerMode() override { log(QStringLiteral("UpdateTreePerMode")); }
     void StopAutoShow() override { log(QStringLiteral("StopAutoShow")); }
     void SetTestModeButtons(bool on) override { log(QStringLiteral("SetTestModeButtons %1").arg(on)); }
-    bool ForceStartTestPressed() const override { return forcePressed; }
+    bool forceStartTestPressed() const override { return forcePressed; }
     void SetReviewButtonColour(std::uint32_t c) override { log(QStringLiteral("SetReviewButtonColour %1").arg(c)); }
     void RefreshRevisionAndTesting() override { log(QStringLiteral("RefreshRevisionAndTesting")); }
     void FinishTestModeChanges() override { log(QStringLiteral("FinishTestModeChanges")); }
     bool OfferTestModeOnOpen(const QString &) override { return offerAccepted; }
-    bool IdeaEditorOpen() const override { return editorOpen; }
-    void IdeaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
-    QString IdeaEditorText() const override { return editorOpen ? editorText : QString(); }
+    bool ideaEditorOpen() const override { return editorOpen; }
+    void ideaEditorCommand(const QString &c) override { log(QStringLiteral("IdeaEditor ") + c); }
+    QString ideaEditorText() const override { return editorOpen ? editorText : QString(); }
     void StartCaptureTool() override { log(QStringLiteral("StartCaptureTool")); }
     bool StartUninstall() override
     {

@@ -37,7 +37,7 @@ struct RecordingTreePane final : QWidget, KnowledgeTreePane
     void ExpandRow(int row) override { log(QStringLiteral("ExpandRow ") + uid(row)); }
     void MarkCurrentRow(int row, int how) override { log(QStringLiteral("MarkCurrentRow %1 %2").arg(uid(row)).arg(how)); }
     void ForgetCurrentRow() override { log(QStringLiteral("ForgetCurrentRow")); }
-    int RowOfUid(const QString &uid) const override { return int(rows.indexOf(uid)); }
+    int rowOfUid(const QString &uid) const override { return int(rows.indexOf(uid)); }
     bool AddChapterRow(const Chapter &) override { return true; }
     bool InsertCardRow(const Card &, const Card *, int) override { return true; }
     bool DeleteCardRow(int row, const QString &cardUid) override

@@ -13,16 +13,16 @@ class TestCardServices final : public CardProgram, public StudyStatistics, publi
 {
 public:
     void SendRequest(const QString &request) override { requests << request; }
-    void ProcessRequestsSoon() override { ++processed; }
+    void processRequestsSoon() override { ++processed; }
     int Mode() const override { return mode; }
     std::uint32_t TestTime() const override { return testTime; }
     bool ForcedTesting() const override { return forced; }
-    void SetForcedTesting(bool on) override { forced = on; }
-    platform::CMetaDraw *DefaultTemplateCardCanvas() override { return templateCardCanvas; }
-    void SetReviewBeforeOpeningDueCard(bool ask) override { reviewBeforeOpening = ask; }
+    void setForcedTesting(bool on) override { forced = on; }
+    platform::CMetaDraw *defaultTemplateCardCanvas() override { return templateCardCanvas; }
+    void setReviewBeforeOpeningDueCard(bool ask) override { reviewBeforeOpening = ask; }
 
     void CountIdeaCreated() override { ++ideasCreated; }
-    void UncountIdeaCreated() override { --ideasCreated; }
+    void uncountIdeaCreated() override { --ideasCreated; }
     void AddRevisedItems(int count) override { revised += count; }
     void ShiftGreenToOrange() override { statistics << QStringLiteral("GreenToOrange"); }
     void ShiftOrangeToRed() override { statistics << QStringLiteral("OrangeToRed"); }

@@ -91,7 +91,7 @@ int main(int argc, char **argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
 
     QApplication app(argc, argv);
-    platform::canvas::PictureFormat::initImageReading();
+    platform::canvas::pictureformat::initImageReading();
     QCoreApplication::setOrganizationName(QStringLiteral("Tarnwickvale"));
     QCoreApplication::setApplicationName(QStringLiteral("QuillarborTests"));
     // No test starts a real program or opens a real document: one started

@@ -24,18 +24,18 @@ class TestModelServices final : public UidService,
 {
 public:
     CompUID NewUID() override { return uidSource.next(); }
-    std::int32_t IntervalMinutes(int index) const override
+    std::int32_t intervalMinutes(int index) const override
     {
         return intervals[std::size_t(Clamp(index))];
     }
     ModelSettings Settings() const override { return settings; }
-    void SetIdeaShape(std::int32_t canvasType) override { settings.IdeaShape = canvasType; }
+    void setIdeaShape(std::int32_t canvasType) override { settings.IdeaShape = canvasType; }
     bool RepairChapter(Chapter &) override
     {
         ++repairs;
         return true;
     }
-    bool PlayAsync(const QString &path) override
+    bool playAsync(const QString &path) override
     {
         if (playerBusy)
             return false;
@@ -43,9 +43,9 @@ public:
         return true;
     }
     void Stop() override { ++stops; }
-    platform::CMetaDraw *TemplateIdeaCanvas() override { return templateCanvas; }
+    platform::CMetaDraw *templateIdeaCanvas() override { return templateCanvas; }
     // Runs the scripted recorder (none: the learner added nothing).
-    QString RecordOrChooseWave() override
+    QString recordOrChooseWave() override
     {
         ++recordings;
         return recorder ? recorder() : QString();

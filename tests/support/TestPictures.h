@@ -14,7 +14,7 @@ inline QByteArray damagedPng(int width, int height)
 {
     QImage image(width, height, QImage::Format_RGB32);
     image.fill(Qt::darkGreen);
-    QByteArray png = platform::canvas::PictureFormat::encodePng(image);
+    QByteArray png = platform::canvas::pictureformat::encodePng(image);
     const qsizetype data = png.indexOf("IDAT") + 4;
     for (qsizetype i = data; i < png.size() - 12; ++i)
         png[i] = char(0xA5);

@@ -22,7 +22,7 @@ inline QStringList treeRows(const platform::CTList &list)
 inline QStringList chapterRows(ProgramController &pc)
 {
     QStringList out;
-    for (const auto &row : pc.chapters().KnowledgeTreeRows())
+    for (const auto &row : pc.chapters().knowledgeTreeRows())
         out << QStringLiteral("%1:%2").arg(row.parent).arg(row.text);
     return out;
 }

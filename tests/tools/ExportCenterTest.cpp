@@ -28,8 +28,8 @@
 namespace {
 
 using namespace outputtest;
-using exportpages::BuildPage;
-using exportpages::SplitDestination;
+using exportpages::buildPage;
+using exportpages::splitDestination;
 
 QByteArray readBytes(const QString &path)
 {
@@ -54,7 +54,7 @@ TEST(ExportPages, DestinationsSplitIntoFolderAndBase)
                          Case{"mixed/sub\\a.b.c", "mixed/sub\\", "a.b"},
                          Case{"/folder.with.dots/name", "/folder.with.dots/", "name"},
                          Case{"/c/x/.hidden", "/c/x/", ".hidden"}}) { // a leading dot is no extension
-        const exportpages::Destination d = SplitDestination(QString::fromUtf8(c.path));
+        const exportpages::Destination d = splitDestination(QString::fromUtf8(c.path));
         EXPECT_EQ(d.folder, QString::fromUtf8(c.folder)) << c.path;
         EXPECT_EQ(d.base, QString::fromUtf8(c.base)) << c.path;
     }
@@ -69,7 +69,7 @@ TEST(ExportPages, DestinationsSplitIntoFolderAndBase)
                             Default{"C:\\my.folder\\chapter", "C:\\my.folder\\chapter"},
                             Default{"/c/my.folder/.chp", "/c/my.folder/.chp"}, Default{".chp", ".chp"},
                             Default{"plain", "plain"}, Default{"", ""}})
-        EXPECT_EQ(exportpages::DefaultDestination(QString::fromUtf8(c.chapter)), QString::fromUtf8(c.destination))
+        EXPECT_EQ(exportpages::defaultDestination(QString::fromUtf8(c.chapter)), QString::fromUtf8(c.destination))
             << c.chapter;
     struct Title
     {
@@ -77,7 +77,7 @@ TEST(ExportPages, DestinationsSplitIntoFolderAndBase)
     };
     for (const Title c : {Title{"/home/a/Biology.chp", "Biology"}, Title{"/c/my.folder/chapter", "chapter"},
                           Title{"C:\\notes\\Ch.v2.chp", "Ch.v2"}, Title{"/c/x/.chp", ".chp"}, Title{"plain", "plain"}})
-        EXPECT_EQ(exportpages::ChapterTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
+        EXPECT_EQ(exportpages::chapterTitle(QString::fromUtf8(c.path)), QString::fromUtf8(c.title)) << c.path;
 }
 
 // One golden file per page kind; regenerate by hand, never from this test.
@@ -93,7 +93,7 @@ TEST(ExportPages, PagesMatchTheirGoldenTexts)
                          Case{"last.htm", 3, true}}) {
         const QByteArray expected = readBytes(testenv::fixture(QStringLiteral("tools/fixtures/export/") + c.file));
         ASSERT_FALSE(expected.isEmpty()) << c.file;
-        EXPECT_EQ(BuildPage(kSettings, QStringLiteral("/c/Biology.chp"), QStringLiteral("2 - Cells"),
+        EXPECT_EQ(buildPage(kSettings, QStringLiteral("/c/Biology.chp"), QStringLiteral("2 - Cells"),
                             QStringLiteral("Biology"), c.k, c.last),
                   expected)
             << c.file;
@@ -104,19 +104,19 @@ TEST(ExportPages, PagesMatchTheirGoldenTexts)
 // until then it is greyed text with the reason as its tip.
 TEST(ExportPages, TheCloseLinkIsALinkOnlyToAPublishedSite)
 {
-    const QByteArray unpublished = BuildPage(kSettings, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true);
+    const QByteArray unpublished = buildPage(kSettings, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true);
     EXPECT_FALSE(unpublished.contains("tarnwickworks.example"));
     EXPECT_TRUE(unpublished.contains(QStringLiteral("<span style=\"color:gray\" title=\"%1\">Close</span>")
-                                         .arg(maker::NotPublishedReason())
+                                         .arg(maker::notPublishedReason())
                                          .toUtf8()));
     const exportpages::PageSettings real{kSettings.title, QStringLiteral("https://www.tarnwickworks.com/")};
-    EXPECT_TRUE(BuildPage(real, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true)
+    EXPECT_TRUE(buildPage(real, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true)
                     .contains("<a href=\"https://www.tarnwickworks.com/\" onclick=\"window.close();return false;\">Close</a>"));
 }
 
 TEST(ExportPages, TitlesAreEscapedAndLinksEncoded)
 {
-    const QByteArray page = BuildPage(kSettings, QStringLiteral("Ch\u00e4pter <1>"), QStringLiteral("a<b & \"c\""),
+    const QByteArray page = buildPage(kSettings, QStringLiteral("Ch\u00e4pter <1>"), QStringLiteral("a<b & \"c\""),
                                       QStringLiteral("my #1 caf\u00e9"), 2, false);
     EXPECT_TRUE(page.contains("<meta charset=\"utf-8\">"));
     EXPECT_TRUE(page.contains("Card:<u>a&lt;b &amp; &quot;c&quot;</u>"));
@@ -130,7 +130,7 @@ TEST(ExportPages, TitlesAreEscapedAndLinksEncoded)
 TEST(ExportPages, SettingsComeFromTheBundledFileAndRefuseLocalLinks)
 {
     const exportpages::PageSettings bundled =
-        exportpages::LoadPageSettings(QStringLiteral(QB_SOURCE_DIR "/resources/"));
+        exportpages::loadPageSettings(QStringLiteral(QB_SOURCE_DIR "/resources/"));
     EXPECT_EQ(bundled.title, kSettings.title);
     EXPECT_EQ(bundled.closeLink, kSettings.closeLink);
     const QString folder = testenv::freshFolder(QStringLiteral("pagesettings"));
@@ -139,9 +139,9 @@ TEST(ExportPages, SettingsComeFromTheBundledFileAndRefuseLocalLinks)
     ASSERT_TRUE(f.open(QIODevice::WriteOnly));
     f.write("[Page]\nTitle=Mine\nCloseLink=file:///etc/passwd\n");
     f.close();
-    const exportpages::PageSettings mine = exportpages::LoadPageSettings(folder);
+    const exportpages::PageSettings mine = exportpages::loadPageSettings(folder);
     EXPECT_EQ(mine.title, QStringLiteral("Mine"));
-    EXPECT_EQ(mine.closeLink, exportpages::DefaultPageSettings().closeLink);
+    EXPECT_EQ(mine.closeLink, exportpages::defaultPageSettings().closeLink);
 }
 
 struct ExportCenter : OutputFixture
@@ -152,7 +152,7 @@ struct ExportCenter : OutputFixture
     void open()
     {
         dialog = std::make_unique<DlgExportCenter>(pc.chapters(), kSettings);
-        dialog->RefreshChapters();
+        dialog->refreshChapters();
     }
     void choose(const QString &chapterPath)
     {
@@ -210,7 +210,7 @@ TEST_F(ExportCenter, AChapterBecomesLinkedPagesWithPictures)
     // One card: no links at all.
     const QString single = testenv::freshFolder(QStringLiteral("single"));
     add(QStringLiteral("/c/One.chp"), {QStringLiteral("alone")});
-    dialog->RefreshChapters();
+    dialog->refreshChapters();
     choose(QStringLiteral("/c/One.chp"));
     dialog->destination->setText(single + QStringLiteral("B.htm"));
     dialog->ExportChapter();
@@ -332,7 +332,7 @@ TEST_F(ExportCenter, ACardTooLargeForOnePictureIsScaledDownToFit)
     const QString out = testenv::freshFolder(QStringLiteral("huge"));
     Chapter &chapter = add(QStringLiteral("/c/Huge.chp"), {QStringLiteral("wide")});
     // Two ideas 20,000 units apart on the diagonal: 400 M pixels at zoom 1.
-    chapter.CardAt(0)->SetPictureBytes(
+    chapter.CardAt(0)->setPictureBytes(
         drawingOf({QRect(0, 0, 400, 400), QRect(20000, 20000, 400, 400)}, colourOf(0)));
     open();
     dialog->destination->setText(out + QStringLiteral("Huge.htm"));
@@ -385,7 +385,7 @@ TEST_F(ExportCenter, AChapterClosedWhileListedIsReportedAndNothingIsWritten)
     Chapter &chapter = add(QStringLiteral("/c/Gone.chp"), {QStringLiteral("one"), QStringLiteral("two")});
     open();
     dialog->destination->setText(out + QStringLiteral("B.htm"));
-    pc.chapters().TakeChapter(&chapter).reset();
+    pc.chapters().takeChapter(&chapter).reset();
     dialog->ExportChapter();
     dialog->destination->setText(out + QStringLiteral("B.htm"));
     dialog->ExportCard(); // the list is empty now: nothing happens
@@ -413,10 +413,10 @@ TEST_F(ExportCenter, TheFileDialogStartsInTheLastExportFolder)
     add(QStringLiteral("/c/Bio.chp"), {QStringLiteral("first")});
     open();
     ui->pushText(out + QStringLiteral("Picked.htm"));
-    dialog->OnBrowse();
+    dialog->onBrowse();
     EXPECT_EQ(dialog->destination->text(), out + QStringLiteral("Picked.htm"));
-    EXPECT_EQ(DlgExportCenter::LastExportFolder(), out);
-    dialog->OnBrowse(); // cancelled: the default name stays
+    EXPECT_EQ(DlgExportCenter::lastExportFolder(), out);
+    dialog->onBrowse(); // cancelled: the default name stays
     EXPECT_EQ(dialog->destination->text(), QStringLiteral("/c/Bio.htm"));
     ASSERT_GE(ui->entries().size(), 2);
     EXPECT_EQ(ui->entries().last().folder, out + QStringLiteral("Bio.htm"));

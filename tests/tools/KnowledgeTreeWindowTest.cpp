@@ -46,7 +46,7 @@ struct KnowledgeTreeWindow : ModelFixture
                 return card->GetCompUID();
         return {};
     }
-    int rowOf(const QString &title) { return tree->RowOfUid(uidOf(title)); }
+    int rowOf(const QString &title) { return tree->rowOfUid(uidOf(title)); }
     void select(std::initializer_list<int> rows) { testenv::selectRows(list(), rows); }
     QStringList requests() { return testenv::takeRequests(pc); }
     // Every row as "parent:text", which the chapters must agree with.
@@ -326,20 +326,20 @@ TEST_F(KnowledgeTreeWindow, AutoSaveAsksForTheBackupOnlyInNavigation)
 {
     pc.Data().tStandardBackupInMins = 7;
     open();
-    EXPECT_EQ(tree->AutoSaveTimer().interval(), 7 * 60000);
-    EXPECT_TRUE(tree->AutoSaveTimer().isActive());
+    EXPECT_EQ(tree->autoSaveTimer().interval(), 7 * 60000);
+    EXPECT_TRUE(tree->autoSaveTimer().isActive());
 
     pc.SetMode(ProgramController::Testing, 20);
     requests();
-    tree->OnAutoSave();
+    tree->onAutoSave();
     EXPECT_TRUE(requests().isEmpty());
-    EXPECT_EQ(tree->AutoSaveTimer().interval(), DlgKnowledgeTree::kRetryAutoSaveMs);
+    EXPECT_EQ(tree->autoSaveTimer().interval(), DlgKnowledgeTree::kRetryAutoSaveMs);
 
     pc.SetMode(ProgramController::Navigation, 0);
     requests();
-    tree->OnAutoSave();
+    tree->onAutoSave();
     EXPECT_EQ(requests(), QStringList{Request(u"NotifyTimeForStandardBackup").ToString()});
-    EXPECT_EQ(tree->AutoSaveTimer().interval(), 7 * 60000);
+    EXPECT_EQ(tree->autoSaveTimer().interval(), 7 * 60000);
     EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Auto Save Occurring")});
 }
 
@@ -357,7 +357,7 @@ TEST(KnowledgeTreeAutoSave, PeriodIsAtLeastAMinuteAndNeverOverflows)
                  {35792, std::numeric_limits<int>::max()},
                  {std::numeric_limits<std::int32_t>::max(), std::numeric_limits<int>::max()}};
     for (const auto &c : cases)
-        EXPECT_EQ(DlgKnowledgeTree::AutoSavePeriodMs(c.minutes), c.ms) << c.minutes;
+        EXPECT_EQ(DlgKnowledgeTree::autoSavePeriodMs(c.minutes), c.ms) << c.minutes;
 }
 
 TEST_F(KnowledgeTreeWindow, PopupInsertsOpenTheSelectedCardFirst)
@@ -382,7 +382,7 @@ TEST_F(KnowledgeTreeWindow, PopupInsertsOpenTheSelectedCardFirst)
 TEST_F(KnowledgeTreeWindow, HighlightedCardsOpenWithTheirLiveIdeasInResults)
 {
     RecordingStudyResults results;
-    pc.SetStudyResults(&results);
+    pc.setStudyResults(&results);
     Chapter &maths = add(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B")});
     Chapter &art = add(QStringLiteral("Art"), {QStringLiteral("C")});
     Card *a = findCard(maths, QStringLiteral("A"));
@@ -393,11 +393,11 @@ TEST_F(KnowledgeTreeWindow, HighlightedCardsOpenWithTheirLiveIdeasInResults)
     select({rowOf(QStringLiteral("A")), 3 /* the chapter Art */, rowOf(QStringLiteral("C"))});
     tree->RunCommand(DlgKnowledgeTree::kOpenInResults);
     Card *c = findCard(art, QStringLiteral("C"));
-    ASSERT_EQ(results.listed, (QList<CardObject *>{a->ObjectAt(0), c->ObjectAt(0)}));
+    ASSERT_EQ(results.listed, (QList<CardObject *>{a->objectAt(0), c->objectAt(0)}));
     EXPECT_EQ(results.listed[0]->scratch().owningCard, a);
     EXPECT_EQ(results.listed[0]->scratch().owningChapter, &maths);
     EXPECT_EQ(results.listed[1]->scratch().owningChapter, &art);
-    pc.SetStudyResults(nullptr);
+    pc.setStudyResults(nullptr);
 }
 
 TEST_F(KnowledgeTreeWindow, TheHiddenButtonBringsEverySeenAssociationTenMinutesForward)
@@ -409,7 +409,7 @@ TEST_F(KnowledgeTreeWindow, TheHiddenButtonBringsEverySeenAssociationTenMinutesF
     QList<Assoc *> assocs;
     for (std::uint32_t start : starts) {
         auto assoc = std::make_unique<Assoc>();
-        assoc->SetNextTest(start);
+        assoc->setNextTest(start);
         assocs << static_cast<Assoc *>(a->AddObject(std::move(assoc)));
     }
     assocs[0]->SetDeleted(true); // deleted ones move too
@@ -420,7 +420,7 @@ TEST_F(KnowledgeTreeWindow, TheHiddenButtonBringsEverySeenAssociationTenMinutesF
     EXPECT_TRUE(button->isHidden());
     button->click();
     for (int i = 0; i < 4; ++i)
-        EXPECT_EQ(assocs[i]->GetNextTest(), expected[i]) << starts[i];
+        EXPECT_EQ(assocs[i]->getNextTest(), expected[i]) << starts[i];
     EXPECT_TRUE(maths.IsModified());
 }
 
@@ -432,10 +432,10 @@ TEST_F(KnowledgeTreeWindow, ButtonsAndTheHyperlinkModeBackground)
     EXPECT_EQ(requests(), (QStringList{Request(u"DoCommand").Text(QStringLiteral("Cmd"), u"FileSearch"),
                                        Request(u"ActivateDockWindow")
                                            .Text(QStringLiteral("NameOfDockWindow"), u"Revision and Testing")}));
-    EXPECT_FALSE(tree->HasModeBackground());
+    EXPECT_FALSE(tree->hasModeBackground());
     pc.SetMode(ProgramController::DefineHyperlink, 0);
     tree->ApplyModeBackground();
-    EXPECT_TRUE(tree->HasModeBackground());
+    EXPECT_TRUE(tree->hasModeBackground());
     const QImage shot = tree->grab().toImage();
     EXPECT_EQ(shot.pixelColor(shot.width() - 2, 2), QColor(0xF0, 0xFF, 0xF0));
 }

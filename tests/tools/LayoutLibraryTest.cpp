@@ -66,7 +66,7 @@ TEST(LayoutLibraryEntriesTest, ReadsWhatTheWriterWritesAndSkipsTheRest)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
-        const layout_library::Entries entries = layout_library::readEntries(c.bytes);
+        const layoutlibrary::Entries entries = layoutlibrary::readEntries(c.bytes);
         EXPECT_EQ(entries.paths, c.paths);
         EXPECT_EQ(entries.torn, c.torn);
         EXPECT_EQ(entries.skipped, c.skipped);
@@ -80,17 +80,17 @@ TEST(LayoutLibraryEntriesTest, LargeFilesReadInOnePassAndOversizedOnesAreRefused
     for (int i = 0; i < kEntries; ++i)
         bytes += element(QStringLiteral("/w/L%1.qlx").arg(i));
     platform::WorkCountScope work;
-    const auto entries = layout_library::readEntries(bytes);
+    const auto entries = layoutlibrary::readEntries(bytes);
     EXPECT_EQ(entries.paths.size(), kEntries);
     EXPECT_LE(work.steps(), std::uint64_t(bytes.size()) * 4);
 
     const QString big = testenv::freshFolder(QStringLiteral("bigentries")) + QStringLiteral("NewLLFiles.ini");
     QFile file(big);
     ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(file.resize(layout_library::kMaxEntriesBytes + 2));
+    ASSERT_TRUE(file.resize(layoutlibrary::kMaxEntriesBytes + 2));
     file.close();
     QString error;
-    EXPECT_FALSE(layout_library::readEntriesFile(big, &error).has_value());
+    EXPECT_FALSE(layoutlibrary::readEntriesFile(big, &error).has_value());
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -100,7 +100,7 @@ struct LayoutLibraryTest : WorkspaceFixture
     platform::ScopedRecordingUi ui;
 
     QString entriesPath() const { return home + QStringLiteral("NewLLFiles.ini"); }
-    QString claimPath() const { return layout_library::claimPath(entriesPath()); }
+    QString claimPath() const { return layoutlibrary::claimPath(entriesPath()); }
     QString rowFile() const { return home + QStringLiteral("LLTree.ini"); }
     // Saves the workspace as a named layout, as File > Save Layout does.
     QString saveLayout(const QString &name)
@@ -132,7 +132,7 @@ struct LayoutLibraryTest : WorkspaceFixture
             return {};
         const QByteArray bytes = file.readAll();
         const QString text(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
-        const auto rows = TreeListRowFile::read(text, 3);
+        const auto rows = treelistrowfile::read(text, 3);
         QStringList out;
         if (rows)
             for (const auto &row : *rows)
@@ -186,7 +186,7 @@ TEST_F(LayoutLibraryTest, AnImportCutShortAnywhereLosesAndDoublesNothing)
         {"after the claim, with a layout saved meanwhile",
          [&](LayoutLibraryTest &t) {
              writeFile(t.claimPath(), twoSaved);
-             t.layouts.AppendLibraryEntry(c);
+             t.layouts.appendLibraryEntry(c);
          },
          {a, b, c}},
         {"after the rows were saved, before the claim went",
@@ -215,7 +215,7 @@ TEST_F(LayoutLibraryTest, AClaimThatCannotBeReadIsKeptAsideAndNewLayoutsStillCom
     {
         QFile claim(claimPath());
         ASSERT_TRUE(claim.open(QIODevice::WriteOnly));
-        ASSERT_TRUE(claim.resize(layout_library::kMaxEntriesBytes + 2));
+        ASSERT_TRUE(claim.resize(layoutlibrary::kMaxEntriesBytes + 2));
     }
     const QString saved = saveLayout(QStringLiteral("Morning"));
     auto library = open();
@@ -266,8 +266,8 @@ TEST_F(LayoutLibraryTest, DeleteAndRenameAreSavedAndKeepTheLayoutFiles)
 TEST_F(LayoutLibraryTest, DoubleClickOpensExactlyOneRowsLayout)
 {
     const QString path = folder + QStringLiteral("a & <b>.qlx");
-    layouts.AppendLibraryEntry(path);
-    layouts.AppendLibraryEntry(folder + QStringLiteral("Other.qlx"));
+    layouts.appendLibraryEntry(path);
+    layouts.appendLibraryEntry(folder + QStringLiteral("Other.qlx"));
     auto library = open();
     library->show();
     QTest::qWaitForWindowExposed(library.get());
@@ -336,16 +336,16 @@ protected:
 
 TEST_F(LibraryAtStartTest, TheStartChoiceOpensTheLibrary)
 {
-    ASSERT_TRUE(settings->IsLibraryOpen());
+    ASSERT_TRUE(settings->isLibraryOpen());
     EXPECT_TRUE(settings->Library()->isVisible());
     EXPECT_EQ(settings->Library()->windowTitle(), QStringLiteral("Layout Library"));
 }
 
 TEST_F(LibraryWindowTest, TheCommandShowsItAndItsCloseLetsItGo)
 {
-    EXPECT_FALSE(settings->IsLibraryOpen());
+    EXPECT_FALSE(settings->isLibraryOpen());
     window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
-    ASSERT_TRUE(settings->IsLibraryOpen());
+    ASSERT_TRUE(settings->isLibraryOpen());
     QPointer<DlgLibrary> library = settings->Library();
     // A pane of the main window, not a window of its own: it closes like
     // every other pane, with or without a window manager.
@@ -362,11 +362,11 @@ TEST_F(LibraryWindowTest, TheCommandShowsItAndItsCloseLetsItGo)
     pane->dockWidget()->close();
     ticks(2);
     EXPECT_TRUE(library.isNull());
-    EXPECT_FALSE(settings->IsLibraryOpen());
+    EXPECT_FALSE(settings->isLibraryOpen());
     EXPECT_FALSE(pane->isShown());
     // Its row was saved as it went and comes back with the next showing.
     window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
-    ASSERT_TRUE(settings->IsLibraryOpen());
+    ASSERT_TRUE(settings->isLibraryOpen());
     library = settings->Library();
     EXPECT_EQ(library->List().rowCount(), 1);
     EXPECT_TRUE(pane->isShown());
@@ -385,7 +385,7 @@ TEST_F(LibraryWindowTest, ScreenshotOfTheLibrary)
 {
     for (const char *name : {"Morning revision", "Exam week", "Languages"})
         WorkspaceLayouts(*pc, *window->GetDockControl(), *workspace)
-            .AppendLibraryEntry(folder + QString::fromLatin1(name) + QStringLiteral(".qlx"));
+            .appendLibraryEntry(folder + QString::fromLatin1(name) + QStringLiteral(".qlx"));
     window->ShowLayoutLibrary();
     DlgLibrary *library = settings->Library();
     ASSERT_TRUE(library);

@@ -67,8 +67,8 @@ FixtureUids writeFixtureChapter(ProgramController &pc, const QString &path)
         const QList<Idea *> ideas = testchapters::addFranceQuestion(*card, scratch);
         Assoc *a = card->AddAssociation(scratch, ideas[0], ideas[1]);
         Assoc *d = card->AddAssociation(scratch, ideas[0], ideas[2]);
-        a->SetSchedule(std::uint32_t(kNow) - 3600, kIndex);
-        d->SetSchedule(std::uint32_t(kNow) - 60, kIndex);
+        a->setSchedule(std::uint32_t(kNow) - 3600, kIndex);
+        d->setSchedule(std::uint32_t(kNow) - 60, kIndex);
         card->SetTitle(QStringLiteral("France"));
         card->SetView(0.0f, 0.0f, 1.0f);
         EXPECT_TRUE(testchapters::keepDrawing(*card, scratch));
@@ -81,7 +81,7 @@ FixtureUids writeFixtureChapter(ProgramController &pc, const QString &path)
         const QList<Idea *> ideas = testchapters::addQuestion(*card, scratch, QStringLiteral("Capital of Spain?"),
                                                               {{QStringLiteral("Madrid"), QPoint(460, 120)}});
         Assoc *a = card->AddAssociation(scratch, ideas[0], ideas[1]);
-        a->SetSchedule(std::uint32_t(kNow) + 86400, kIndex);
+        a->setSchedule(std::uint32_t(kNow) + 86400, kIndex);
         EXPECT_TRUE(testchapters::keepDrawing(*card, scratch));
         uids.later = a->GetUID();
         EXPECT_TRUE(chapter->InsertCard(card, nullptr, 2));
@@ -112,7 +112,7 @@ std::map<quint64, Schedule> schedulesIn(const QString &path)
         for (const CardObject *o : chapter.CardAt(c)->Objects())
             if (o->Kind() == CardObject::KindAssoc && !o->IsDeleted()) {
                 const auto *a = static_cast<const Assoc *>(o);
-                out[Card::UidKey(a->GetUID())] = {a->GetNextTest(), a->GetIntervalIndex()};
+                out[Card::uidKey(a->GetUID())] = {a->getNextTest(), a->getIntervalIndex()};
             }
     return out;
 }
@@ -120,7 +120,7 @@ std::map<quint64, Schedule> schedulesIn(const QString &path)
 // A window point where a click hits one of the object's canvas objects.
 QPoint windowPointOf(platform::CMetaDraw &c, const CardObject &object, int which)
 {
-    const CanvasObject *o = c.drawing().find(object.CanvasHandle(which));
+    const CanvasObject *o = c.drawing().find(object.canvasHandle(which));
     if (!o)
         return {-1, -1};
     const Bounds b = o->bounds;
@@ -130,7 +130,7 @@ QPoint windowPointOf(platform::CMetaDraw &c, const CardObject &object, int which
                 continue;
             c.WalkObjects(kWalkLastHit);
             const int hit = c.GetCurrentHandle();
-            if (hit == object.CanvasHandle(1) || hit == object.CanvasHandle(2))
+            if (hit == object.canvasHandle(1) || hit == object.canvasHandle(2))
                 return QPoint(c.ToWindowX(x), c.ToWindowY(y));
         }
     return {-1, -1};
@@ -148,13 +148,13 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
     FixtureUids uids;
     {
         ProgramController pc(folder);
-        pc.InstallModelServices();
+        pc.installModelServices();
         ASSERT_TRUE(pc.LoadInstanceData());
         pc.Data().SplashScreen = false;
         ScopedIdeaTextCapture renderer;
         uids = writeFixtureChapter(pc, path);
-        minutesAdvanced = pc.schedule().IntervalMinutes(kIndex + 1);
-        minutesMarked = pc.schedule().IntervalMinutes(kIndex - 1);
+        minutesAdvanced = pc.schedule().intervalMinutes(kIndex + 1);
+        minutesMarked = pc.schedule().intervalMinutes(kIndex - 1);
 
         // The learner's file, opened as the program opens chapters.
         auto opened = std::make_unique<Chapter>();
@@ -163,11 +163,11 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         pc.chapters().AddChapter(std::move(opened));
 
         ControllerServices services(pc);
-        DlgMain window(pc, services, startup::ReadCommandTail(QString(), folder));
+        DlgMain window(pc, services, startup::readCommandTail(QString(), folder));
         WorkspaceWindows workspace(window); // the chapters and layouts, as the program has them
-        pc.SetRequestProcessor([&window] { window.OnTimer(); }); // as the program does
-        DlgChild::InstallCardWindowFactory();
-        study_panes::RegisterStudyPanes(window.Panes());
+        pc.setRequestProcessor([&window] { window.OnTimer(); }); // as the program does
+        DlgChild::installCardWindowFactory();
+        studypanes::registerStudyPanes(window.Panes());
         window.OnInitDialog();
         auto *revisionPane = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
         ASSERT_TRUE(revisionPane);
@@ -187,12 +187,12 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         int submode = 0;
         EXPECT_EQ(pc.GetMode(&submode), ProgramController::Testing);
         EXPECT_EQ(submode, 20);
-        EXPECT_TRUE(revision.ForceStartTestPressed());
+        EXPECT_TRUE(revision.forceStartTestPressed());
         testTime = pc.flags().TestTime();
 
         // The pass, by clicks: the question, then each arrow in turn.
         platform::CMetaDraw &canvas = child->GetCanvas();
-        QWidget *viewport = child->CanvasWidget().viewport();
+        QWidget *viewport = child->canvasWidget().viewport();
         auto click = [&](const CardObject *object, int which, Qt::MouseButton button = Qt::LeftButton) {
             ASSERT_TRUE(object);
             const QPoint at = windowPointOf(canvas, *object, which);
@@ -214,7 +214,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         ASSERT_TRUE(answer);
         click(answer, 1, Qt::RightButton);
         click(answer, 1, Qt::RightButton);
-        EXPECT_EQ(toAnswer->GetIntervalIndex(), kIndex - 1);
+        EXPECT_EQ(toAnswer->getIntervalIndex(), kIndex - 1);
         window.OnTimer();
         testenv::saveScreenshot(window, QStringLiteral("main_road_marking"));
 
@@ -223,20 +223,20 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         EXPECT_TRUE(window.IsClosed());
         EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
         EXPECT_FALSE(DlgChild::Of(window.CurrentCardWindow()));
-        pc.SetRequestProcessor({});
-        CChildWnd::SetCardWindowFactory({});
+        pc.setRequestProcessor({});
+        CChildWnd::setCardWindowFactory({});
         pc.Shutdown();
     }
 
     const auto saved = schedulesIn(path);
     ASSERT_EQ(saved.size(), 3u);
-    const Schedule marked = saved.at(Card::UidKey(uids.toAnswer));
+    const Schedule marked = saved.at(Card::uidKey(uids.toAnswer));
     EXPECT_EQ(marked.index, kIndex - 1);
     EXPECT_EQ(marked.nextTest, testTime + std::uint32_t(minutesMarked) * 60);
-    const Schedule advanced = saved.at(Card::UidKey(uids.toDetail));
+    const Schedule advanced = saved.at(Card::uidKey(uids.toDetail));
     EXPECT_EQ(advanced.index, kIndex + 1);
     EXPECT_EQ(advanced.nextTest, testTime + std::uint32_t(minutesAdvanced) * 60);
-    const Schedule untouched = saved.at(Card::UidKey(uids.later));
+    const Schedule untouched = saved.at(Card::uidKey(uids.later));
     EXPECT_EQ(untouched.index, kIndex);
     EXPECT_EQ(untouched.nextTest, std::uint32_t(kNow) + 86400);
 }

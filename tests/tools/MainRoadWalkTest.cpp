@@ -87,7 +87,7 @@ TEST(MainRoadWalk, TheSavedChapterHoldsTheWalk)
     };
     int joining = 0;
     for (const Assoc *a : assocs) {
-        if (a->GetUIDLinkedTo() != typed[1]->GetCompUID())
+        if (a->getUIDLinkedTo() != typed[1]->GetCompUID())
             continue;
         for (const CanvasObject &o : canvas.drawing().objects())
             if (o.isConnector() && o.tagName == a->GetCompUID() && tagOfHandle(o.connectorEnds[0]) == typed[0]->GetCompUID())
@@ -103,5 +103,5 @@ TEST(MainRoadWalk, TheSavedChapterHoldsTheWalk)
     // The colour change was undone: both ideas have the fill new ideas get.
     EXPECT_EQ(first->attr.fillColor, second->attr.fillColor)
         << QStringLiteral("%1 against %2").arg(first->attr.fillColor, 6, 16).arg(second->attr.fillColor, 6, 16).toStdString();
-    EXPECT_TRUE(chapter.GetLoadReport().isEmpty());
+    EXPECT_TRUE(chapter.getLoadReport().isEmpty());
 }

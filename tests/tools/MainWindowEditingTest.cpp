@@ -25,7 +25,7 @@ protected:
     static QPoint pointOver(DlgChild &child, const CardObject &idea)
     {
         platform::CMetaDraw &c = child.GetCanvas();
-        const CanvasObject *o = c.drawing().find(idea.CanvasHandle(1));
+        const CanvasObject *o = c.drawing().find(idea.canvasHandle(1));
         if (!o)
             return {-1, -1};
         const Bounds b = o->bounds;
@@ -33,7 +33,7 @@ protected:
     }
     static COLORREF fillOf(DlgChild &child, const CardObject &idea)
     {
-        const CanvasObject *o = child.GetCanvas().drawing().find(idea.CanvasHandle(1));
+        const CanvasObject *o = child.GetCanvas().drawing().find(idea.canvasHandle(1));
         return o ? o->attr.fillColor : 0xDEADBEEF;
     }
     Idea *ideaWithText(Card &card, const QString &text)
@@ -81,7 +81,7 @@ void MainWindowEditing::colourIsOneUndoStep(bool editing)
         Idea *answer = ideaWithText(card, QStringLiteral("Paris"));
         ASSERT_TRUE(answer);
         const COLORREF before = fillOf(*child, *answer);
-        QWidget *viewport = child->CanvasWidget().viewport();
+        QWidget *viewport = child->canvasWidget().viewport();
         if (editing)
             ASSERT_TRUE(child->StartEditIdeaText(answer, nullptr, false));
         else
@@ -92,8 +92,8 @@ void MainWindowEditing::colourIsOneUndoStep(bool editing)
         openTool(QStringLiteral("IdeaEditColorPopup"));
         DlgPickColor *palette = this->editing->Pickers().ColorPicker();
         ASSERT_TRUE(palette);
-        ASSERT_GE(palette->SwatchColors().size(), 12) << "swatches to choose from";
-        const COLORREF picked = palette->SwatchColors().at(9);
+        ASSERT_GE(palette->swatchColors().size(), 12) << "swatches to choose from";
+        const COLORREF picked = palette->swatchColors().at(9);
         ASSERT_NE(picked, before);
         ASSERT_TRUE(clickSwatch(*palette, picked)) << "the swatch is in sight";
         ticks();
@@ -121,7 +121,7 @@ void MainWindowEditing::newIdeaGoesWithOneUndo(bool byKey)
         Idea *answer = ideaWithText(card, QStringLiteral("Paris"));
         ASSERT_TRUE(answer);
         QWidget *rich = &editing->Editor().RichEdit();
-        QWidget *viewport = child->CanvasWidget().viewport();
+        QWidget *viewport = child->canvasWidget().viewport();
         if (byKey) {
             ASSERT_TRUE(child->StartEditIdeaText(answer, nullptr, false));
             ticks();

@@ -54,7 +54,7 @@ public:
     int ideaCount() const { return int(testchapters::liveIdeas(*child->GetCard()).size()); }
     Bounds boundsOf(const CardObject &idea) const
     {
-        const CanvasObject *o = child->GetCanvas().drawing().find(idea.CanvasHandle(1));
+        const CanvasObject *o = child->GetCanvas().drawing().find(idea.canvasHandle(1));
         return o ? o->bounds : Bounds{};
     }
     int selectedCount() const
@@ -138,11 +138,11 @@ std::function<void(MainWindowKeys &)> newIdeaOnSide(char side)
         for (const CardObject *o : f.child->GetCard()->Objects())
             if (o->Kind() == CardObject::KindAssoc && !o->IsDeleted()) {
                 ++joins;
-                toMade |= static_cast<const Assoc *>(o)->GetUIDLinkedTo() == made->GetCompUID();
+                toMade |= static_cast<const Assoc *>(o)->getUIDLinkedTo() == made->GetCompUID();
             }
         EXPECT_EQ(joins, 2);
         EXPECT_TRUE(toMade) << "joined to the idea it was made from";
-        EXPECT_EQ(f.editor().EditedIdea(), made) << "the new idea is being edited";
+        EXPECT_EQ(f.editor().editedIdea(), made) << "the new idea is being edited";
     };
 }
 
@@ -209,7 +209,7 @@ const KeyCase kCases[] = {
     {"CtrlCThenCtrlVPastesACopy", Target::Canvas, Qt::Key_V, kCtrl,
      [](MainWindowKeys &f) {
          f.selectAll();
-         QTest::keyClick(&f.child->CanvasWidget(), Qt::Key_C, kCtrl);
+         QTest::keyClick(&f.child->canvasWidget(), Qt::Key_C, kCtrl);
          f.ticks();
          EXPECT_EQ(f.ideaCount(), 2) << "a copy leaves the card as it is";
      },
@@ -222,7 +222,7 @@ const KeyCase kCases[] = {
     {"CtrlZUndoesTheLastStep", Target::Canvas, Qt::Key_Z, kCtrl,
      [](MainWindowKeys &f) {
          f.selectAll();
-         QTest::keyClick(&f.child->CanvasWidget(), Qt::Key_Right, kCtrl);
+         QTest::keyClick(&f.child->canvasWidget(), Qt::Key_Right, kCtrl);
          f.ticks();
          f.answerBefore = f.boundsOf(*f.answer);
      },
@@ -235,7 +235,7 @@ const KeyCase kCases[] = {
     {"CtrlSSavesTheChapter", Target::Canvas, Qt::Key_S, kCtrl,
      [](MainWindowKeys &f) {
          f.selectAll();
-         QTest::keyClick(&f.child->CanvasWidget(), Qt::Key_Right);
+         QTest::keyClick(&f.child->canvasWidget(), Qt::Key_Right);
          f.ticks();
          ASSERT_TRUE(f.chapter->IsModified());
      },
@@ -266,7 +266,7 @@ const KeyCase kCases[] = {
      [](MainWindowKeys &f) { f.edit(f.answer); },
      [](MainWindowKeys &f) {
          EXPECT_EQ(f.ideaCount(), 2);
-         EXPECT_EQ(f.editor().EditedIdea(), f.question);
+         EXPECT_EQ(f.editor().editedIdea(), f.question);
      }},
     {"EditorCtrlLAddsAnIdeaLeftOfTheFirst", Target::Editor, Qt::Key_L, kCtrl,
      [](MainWindowKeys &f) {
@@ -285,7 +285,7 @@ const KeyCase kCases[] = {
      [](MainWindowKeys &f) {
          EXPECT_TRUE(f.queuedCommand("ChildNewIdeaParent"));
          EXPECT_EQ(f.ideaCount(), 2);
-         EXPECT_EQ(f.editor().EditedIdea(), f.question);
+         EXPECT_EQ(f.editor().editedIdea(), f.question);
      }},
     {"EditorEnterAddsOneMoreWhenSoSet", Target::Editor, Qt::Key_Return, kNone,
      [](MainWindowKeys &f) {
@@ -294,7 +294,7 @@ const KeyCase kCases[] = {
      },
      [](MainWindowKeys &f) {
          EXPECT_EQ(f.ideaCount(), 3);
-         EXPECT_EQ(f.editor().EditedIdea(), f.newIdea()) << "the new idea is being edited";
+         EXPECT_EQ(f.editor().editedIdea(), f.newIdea()) << "the new idea is being edited";
      }},
     {"EditorEnterBreaksTheLineOtherwise", Target::Editor, Qt::Key_Return, kNone,
      [](MainWindowKeys &f) { f.edit(f.answer); },
@@ -328,7 +328,7 @@ const KeyCase kCases[] = {
      [](MainWindowKeys &f) { EXPECT_EQ(f.ideaCount(), 3); }},
     {"AltLeftGoesBackAndAltRightForward", Target::Canvas, Qt::Key_Left, Qt::AltModifier,
      [](MainWindowKeys &f) {
-         QTest::keyClick(&f.child->CanvasWidget(), Qt::Key_N, kCtrl);
+         QTest::keyClick(&f.child->canvasWidget(), Qt::Key_N, kCtrl);
          f.ticks(5);
          ASSERT_EQ(f.chapter->CardCount(), 2);
          f.child = DlgChild::Of(f.window->CurrentCardWindow());
@@ -338,7 +338,7 @@ const KeyCase kCases[] = {
          DlgChild *front = DlgChild::Of(f.window->CurrentCardWindow());
          ASSERT_TRUE(front);
          EXPECT_EQ(front->GetCard()->Title(), QStringLiteral("France"));
-         QTest::keyClick(&front->CanvasWidget(), Qt::Key_Right, Qt::AltModifier);
+         QTest::keyClick(&front->canvasWidget(), Qt::Key_Right, Qt::AltModifier);
          f.ticks(5);
          front = DlgChild::Of(f.window->CurrentCardWindow());
          ASSERT_TRUE(front);
@@ -389,7 +389,7 @@ TEST_P(MainWindowKeys, DoesWhatItIsFor)
     scrollYBefore = child->GetCanvas().GetScrollY();
     ui->clear();
 
-    QWidget *target = c.target == Target::Canvas ? static_cast<QWidget *>(&child->CanvasWidget()) : &rich();
+    QWidget *target = c.target == Target::Canvas ? static_cast<QWidget *>(&child->canvasWidget()) : &rich();
     if (c.target == Target::Editor)
         ASSERT_TRUE(editor().IsOpen());
     QTest::keyClick(target, c.key, c.mods);

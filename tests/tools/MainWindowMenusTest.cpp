@@ -186,7 +186,7 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
             silent << item.path;
         for (const QString &text : said) {
             if (text.contains(QStringLiteral("is not available in this version")))
-                EXPECT_EQ(text, DlgMain::NotAvailableText(item.caption)) << item.path.toStdString();
+                EXPECT_EQ(text, DlgMain::notAvailableText(item.caption)) << item.path.toStdString();
             const auto m = internalName.match(text);
             if (m.hasMatch())
                 named << item.path + QStringLiteral(": ") + m.captured();

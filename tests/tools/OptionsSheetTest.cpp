@@ -34,7 +34,7 @@ struct OptionsSheetTest : ::testing::Test
 {
     OptionsSheetTest()
     {
-        pc.InstallModelServices();
+        pc.installModelServices();
         EXPECT_TRUE(pc.LoadInstanceData());
     }
     ~OptionsSheetTest() override { pc.Shutdown(); }
@@ -71,18 +71,18 @@ struct OptionsSheetTest : ::testing::Test
 
 TEST(IntervalCellsTest, SplitAndJoinKeepWholeMinutesInRange)
 {
-    const interval_cells::Cells big = interval_cells::split(10000000);
+    const intervalcells::Cells big = intervalcells::split(10000000);
     EXPECT_EQ(big.hours, QStringLiteral("166666"));
     EXPECT_EQ(big.minutes, QStringLiteral("40"));
-    EXPECT_EQ(interval_cells::join(u"166666", u"40").value_or(-1), 10000000);
-    EXPECT_EQ(interval_cells::join(u"2", u"5").value_or(-1), 125);
-    EXPECT_EQ(interval_cells::join(u"0", u"75").value_or(-1), 75);
-    EXPECT_EQ(interval_cells::join(u" 1 ", u"0").value_or(-1), 60);
+    EXPECT_EQ(intervalcells::join(u"166666", u"40").value_or(-1), 10000000);
+    EXPECT_EQ(intervalcells::join(u"2", u"5").value_or(-1), 125);
+    EXPECT_EQ(intervalcells::join(u"0", u"75").value_or(-1), 75);
+    EXPECT_EQ(intervalcells::join(u" 1 ", u"0").value_or(-1), 60);
     for (const auto &[h, m] : std::initializer_list<std::pair<const char16_t *, const char16_t *>>{
              {u"0", u"0"}, {u"-1", u"30"}, {u"1", u"-5"}, {u"abc", u"0"}, {u"", u"10"}, {u"1.5", u"0"},
              {u"+1", u"0"}, {u"166666", u"41"}, {u"99999999999999999999", u"0"}, {u"35791394", u"0"}}) {
         SCOPED_TRACE(QString::fromUtf16(h).toStdString() + "/" + QString::fromUtf16(m).toStdString());
-        EXPECT_FALSE(interval_cells::join(h, m).has_value());
+        EXPECT_FALSE(intervalcells::join(h, m).has_value());
     }
 }
 
@@ -208,14 +208,14 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
     for (const Refused r : {Refused{4, 2, "-1"}, Refused{4, 3, "abc"}, Refused{4, 2, "1.5"}, Refused{4, 3, "5&"},
                             Refused{4, 2, "<1"}, Refused{0, 3, "0"}, Refused{4, 2, "200000"}}) {
         SCOPED_TRACE(r.text);
-        const interval_cells::Cells cells = interval_cells::split(before[std::size_t(r.row)]);
+        const intervalcells::Cells cells = intervalcells::split(before[std::size_t(r.row)]);
         editInterval(time, r.row, r.column, QString::fromLatin1(r.text));
         EXPECT_EQ(pc.Settings().intervals, before);
         EXPECT_EQ(list.cellText(r.row, r.column), r.column == 2 ? cells.hours : cells.minutes);
     }
     EXPECT_TRUE(ui->boxTexts().contains(CPropTime::kIntervalRefused));
-    EXPECT_TRUE(ui->boxTexts().contains(numberfield::Refusal(interval_cells::kHoursCell)));
-    EXPECT_TRUE(ui->boxTexts().contains(numberfield::Refusal(interval_cells::kMinutesCell)));
+    EXPECT_TRUE(ui->boxTexts().contains(numberfield::Refusal(intervalcells::kHoursCell)));
+    EXPECT_TRUE(ui->boxTexts().contains(numberfield::Refusal(intervalcells::kMinutesCell)));
 
     // Delete removes nothing.
     ui->clear();
@@ -260,7 +260,7 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
     EXPECT_EQ(list.editor()->text(), QStringLiteral("-5"));
     QTest::keyClick(list.editor(), Qt::Key_Return);
     EXPECT_EQ(pc.Settings().intervals, before);
-    EXPECT_EQ(list.cellText(3, 2), interval_cells::split(before[3]).hours);
+    EXPECT_EQ(list.cellText(3, 2), intervalcells::split(before[3]).hours);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("\"Time Hours\" takes a whole number from 0 to 166666.")});
     EXPECT_TRUE(sheet.isVisible());
 
@@ -376,7 +376,7 @@ protected:
             settings.emplace(*window);
             DlgMain::StartActions actions;
             actions.showOptions = [this] { settings->ShowOptionsSheet(true); };
-            window->SetStartActions(std::move(actions));
+            window->setStartActions(std::move(actions));
         };
         OptionsCallersTest::SetUp();
     }

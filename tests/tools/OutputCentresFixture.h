@@ -59,7 +59,7 @@ struct OutputFixture : ModelFixture
         Chapter &chapter = *pc.chapters().AddChapter(testchapters::make(path, titles));
         int i = 0;
         for (Card *card : chapter.Cards())
-            card->SetPictureBytes(drawingOf({QRect(100, 100, 200, 100)}, colourOf(i++)));
+            card->setPictureBytes(drawingOf({QRect(100, 100, 200, 100)}, colourOf(i++)));
         chapter.SetModified(false);
         return chapter;
     }

@@ -61,7 +61,7 @@ TEST(PrintLayout, ThePageComboSelectsThePageHoldingTheStartCard)
     };
     for (const Case c : {Case{1, 1, 5, 0}, Case{3, 1, 5, 2}, Case{3, 2, 3, 1}, Case{4, 2, 3, 1}, Case{5, 2, 3, 2},
                          Case{7, 6, 2, 1}, Case{99, 2, 3, 2}, Case{0, 2, 3, 0}, Case{1, 4, 0, 0}})
-        EXPECT_EQ(printlayout::PageIndexFor(c.start, c.perPage, c.pages), c.index)
+        EXPECT_EQ(printlayout::pageIndexFor(c.start, c.perPage, c.pages), c.index)
             << c.start << " at " << c.perPage << " per page";
     EXPECT_EQ(printlayout::PageCount(5, 2), 3);
     EXPECT_EQ(printlayout::PageCount(0, 6), 0);
@@ -111,7 +111,7 @@ TEST_F(PrintCenter, FivePagesAtTwoPerPagePrintThreeSheetsAllScaledAlike)
     dialog().singlePage->setChecked(false);
     const QString pdf = testenv::freshFolder(QStringLiteral("pdf")) + QStringLiteral("five.pdf");
     ui->pushPrinter(pdf);
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_TRUE(ui->boxTexts().isEmpty());
     EXPECT_EQ(pdfPages(pdf), 3);
 
@@ -136,14 +136,14 @@ TEST_F(PrintCenter, PrintSinglePagePrintsThePageShown)
     EXPECT_EQ(dialog().Preview().CountObjects(platform::canvas::kCountAll), 5);
     testenv::saveScreenshot(dialog(), QStringLiteral("print-center-six-per-page"));
     EXPECT_TRUE(dialog().singlePage->isChecked());
-    EXPECT_EQ(dialog().CardsPerPage(), 6);
+    EXPECT_EQ(dialog().cardsPerPage(), 6);
     const QString pdf = testenv::freshFolder(QStringLiteral("pdf")) + QStringLiteral("one.pdf");
     ui->pushPrinter(pdf);
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(pdfPages(pdf), 1);
     // Cancelling the print dialog prints nothing.
     ui->pushPrinter(std::nullopt);
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_TRUE(ui->boxTexts().isEmpty());
 }
 
@@ -152,7 +152,7 @@ TEST_F(PrintCenter, APrinterThatCannotPrintSaysSo)
     add(QStringLiteral("/c/Five.chp"), titles(2));
     dialog().ShowForChapter(QStringLiteral("/c/Five.chp"), 1, 1);
     ui->pushPrinter(testenv::freshFolder(QStringLiteral("pdf")) + QStringLiteral("no/such/folder/x.pdf"));
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kPrintFailed});
 }
 
@@ -163,7 +163,7 @@ TEST_F(PrintCenter, APrinterThatIsGoneSaysThePrintFailed)
     add(QStringLiteral("/c/Five.chp"), titles(2));
     dialog().ShowForChapter(QStringLiteral("/c/Five.chp"), 1, 1);
     ui->pushPrinter(QString());
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kPrintFailed});
 }
 
@@ -178,7 +178,7 @@ TEST_F(PrintCenter, WithoutAPrinterThePagesGoIntoAPdfFile)
     dialog().ShowForChapter(folder + QStringLiteral("Five.chp"), 1, 2);
     dialog().singlePage->setChecked(false);
     ui->pushText(folder + QStringLiteral("cards")); // no suffix: ".pdf" is added
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kNoPrinter});
     EXPECT_EQ(ui->lastBoxTitle(), DlgPrintCenter::kTitle);
     const auto &entries = ui->entries();
@@ -195,20 +195,20 @@ TEST_F(PrintCenter, WithoutAPrinterThePagesGoIntoAPdfFile)
 
     ui->clear();
     ui->pushAnswer(platform::MsgResult::Cancel);
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(ui->entries().size(), 1); // the box, no file dialog
     ui->clear();
-    dialog().OnPrint(); // the file dialog cancelled
+    dialog().onPrint(); // the file dialog cancelled
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgPrintCenter::kNoPrinter});
 
     ui->clear();
     ui->pushText(folder.chopped(1)); // the folder itself
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(ui->boxTexts(), (QStringList{DlgPrintCenter::kNoPrinter, DlgPrintCenter::kNoPdfThere}));
     ui->clear();
     ASSERT_TRUE(QFile::link(folder + QStringLiteral("cards.pdf"), folder + QStringLiteral("link.pdf")));
     ui->pushText(folder + QStringLiteral("link.pdf"));
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(ui->boxTexts(), (QStringList{DlgPrintCenter::kNoPrinter, DlgPrintCenter::kNoPdfThere}));
 }
 
@@ -229,14 +229,14 @@ TEST_F(PrintCenter, FilePrintStartsAtTheCardWindowsCardAmongLiveCards)
     Chapter &chapter = add(QStringLiteral("/c/Four.chp"), titles(4));
     chapter.CardAt(1)->SetDeleted(true);
     const QString third = chapter.CardAt(3)->GetCompUID();
-    const OutputCentreWindows::Start start = centres.StartFor(third);
+    const OutputCentreWindows::Start start = centres.startFor(third);
     EXPECT_EQ(start.chapterPath, QStringLiteral("/c/Four.chp"));
     EXPECT_EQ(start.position, 3);
-    EXPECT_EQ(centres.StartFor(QString()).chapterPath, QString());
-    EXPECT_EQ(centres.StartFor(QStringLiteral("9-9")).position, 1);
+    EXPECT_EQ(centres.startFor(QString()).chapterPath, QString());
+    EXPECT_EQ(centres.startFor(QStringLiteral("9-9")).position, 1);
 
     centres.ShowPrintCenter(third);
-    EXPECT_EQ(dialog().CardsPerPage(), 1);
+    EXPECT_EQ(dialog().cardsPerPage(), 1);
     EXPECT_EQ(dialog().pageCombo->count(), 3); // live cards only
     EXPECT_EQ(dialog().pageCombo->currentIndex(), 2);
     EXPECT_EQ(placed(colourOf(3)).size(), 1); // card 4 of the list is the third live one
@@ -252,7 +252,7 @@ TEST_F(PrintCenter, FilePrintStartsAtTheCardWindowsCardAmongLiveCards)
     dialog().singlePage->setChecked(false);
     dialog().perPageCombo->setCurrentIndex(0);
     ui->pushPrinter(pdf);
-    dialog().OnPrint();
+    dialog().onPrint();
     EXPECT_EQ(pdfPages(pdf), 3);
 }
 
@@ -267,7 +267,7 @@ TEST_F(PrintCenter, AnEmptyChapterPathAsksForAnActiveChapter)
 TEST_F(PrintCenter, ACardWithoutADrawingLeavesItsSlotEmpty)
 {
     Chapter &chapter = add(QStringLiteral("/c/Gaps.chp"), titles(3));
-    chapter.CardAt(1)->SetPictureBytes(QByteArray());
+    chapter.CardAt(1)->setPictureBytes(QByteArray());
     dialog().ShowForChapter(QStringLiteral("/c/Gaps.chp"), 1, 4);
     EXPECT_EQ(dialog().Preview().CountObjects(platform::canvas::kCountAll), 2);
     EXPECT_EQ(placed(colourOf(2)), QList<QRect>{*SlotRect(2, 4, 200, 100)});

@@ -55,7 +55,7 @@ protected:
         prompt.fill(Qt::white);
         prompt.save(folder + QStringLiteral("DefaultNewDataPrompt.bmp"), "BMP");
         pc.emplace(folder);
-        pc->InstallModelServices();
+        pc->installModelServices();
         ASSERT_TRUE(pc->LoadInstanceData());
         pc->Data().SplashScreen = false;
         renderer.emplace();
@@ -66,12 +66,12 @@ protected:
         ASSERT_TRUE(opened->Load());
         chapter = pc->chapters().AddChapter(std::move(opened));
         services.emplace(*pc);
-        window.emplace(*pc, *services, startup::ReadCommandTail(commandTail, folder));
+        window.emplace(*pc, *services, startup::readCommandTail(commandTail, folder));
         editing.emplace(*window);
         workspace.emplace(*window);
-        pc->SetRequestProcessor([this] { window->OnTimer(); });
-        DlgChild::InstallCardWindowFactory();
-        study_panes::RegisterStudyPanes(window->Panes());
+        pc->setRequestProcessor([this] { window->OnTimer(); });
+        DlgChild::installCardWindowFactory();
+        studypanes::registerStudyPanes(window->Panes());
         if (beforeInit)
             beforeInit();
         window->OnInitDialog();
@@ -90,8 +90,8 @@ protected:
     {
         if (window && !window->IsClosed())
             window->close();
-        pc->SetRequestProcessor({});
-        CChildWnd::SetCardWindowFactory({});
+        pc->setRequestProcessor({});
+        CChildWnd::setCardWindowFactory({});
         revision = nullptr;
         workspace.reset();
         editing.reset();

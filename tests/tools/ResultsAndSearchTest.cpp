@@ -115,8 +115,8 @@ struct ResultsFixture : ModelFixture
     {
         auto assoc = std::make_unique<Assoc>();
         assoc->AssignNewUID(false);
-        assoc->SetUIDLinkedTo(to.GetCompUID());
-        assoc->SetSchedule(next, index);
+        assoc->setUIDLinkedTo(to.GetCompUID());
+        assoc->setSchedule(next, index);
         assoc->SetWeight(weight);
         return static_cast<Assoc *>(card.AddObject(std::move(assoc)));
     }
@@ -138,7 +138,7 @@ struct ResultsFixture : ModelFixture
         const QString path = chapter->GetPath();
         EXPECT_TRUE(chapter->IsModified()) << "an unmarked change is never saved";
         EXPECT_TRUE(chapter->Save());
-        pc.chapters().TakeChapter(chapter).reset();
+        pc.chapters().takeChapter(chapter).reset();
         chapter = nullptr;
         auto again = std::make_unique<Chapter>();
         again->SetPath(path);
@@ -167,7 +167,7 @@ TEST(ResultRows, IntervalTextsByMagnitude)
     } cases[] = {{0, " 0 Mins"},          {5, " 5 Mins"},           {60, "1 Hours 0 Mins"},
                  {125, "2 Hours 5 Mins"}, {1440, "1 Days 0 Hours"}, {1440 * 3 + 60 * 5 + 7, "3 Days 5 Hours"}};
     for (const auto &c : cases)
-        EXPECT_EQ(results::IntervalText(c.minutes), QString::fromLatin1(c.text)) << c.minutes;
+        EXPECT_EQ(results::intervalText(c.minutes), QString::fromLatin1(c.text)) << c.minutes;
 }
 
 TEST_F(ResultsFixture, RowsCarryTheCellsAsListsWhateverTheTextsHold)
@@ -184,9 +184,9 @@ TEST_F(ResultsFixture, RowsCarryTheCellsAsListsWhateverTheTextsHold)
     EXPECT_EQ(list().cellText(0, results::kAssocUids), QStringLiteral("<U>%1</U>").arg(a3->GetCompUID()));
     EXPECT_EQ(list().cellText(0, results::kType), QStringLiteral("1"));
     // The row reads back to its association although the texts hold "^".
-    EXPECT_EQ(results->ReadRows(false), QList<CardObject *>{a3});
+    EXPECT_EQ(results->readRows(false), QList<CardObject *>{a3});
     for (int c = 1; c < results::kColumnCount; ++c)
-        EXPECT_EQ(list().isColumnHidden(c), results::IsHiddenColumn(c)) << c;
+        EXPECT_EQ(list().isColumnHidden(c), results::isHiddenColumn(c)) << c;
     EXPECT_EQ(list().headerText(results::kIntervalIndex), QStringLiteral("Interval Index\r\n(Times 'correct')"));
 }
 
@@ -232,8 +232,8 @@ TEST_F(ResultsFixture, TheSameObjectReachedTwiceIsListedOnceAndAppendingAddsBelo
 {
     results->FillResults({a1, a1, vocabulary}, DlgResultsAndOperations::kToolFill);
     // a1 twice and the idea's two associations: each association once.
-    EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2}));
-    results->AppendBox().setChecked(true);
+    EXPECT_EQ(results->readRows(false), (QList<CardObject *>{a1, a2}));
+    results->appendBox().setChecked(true);
     results->FillResults({cat}, DlgResultsAndOperations::kToolFill);
     EXPECT_EQ(column(results::kChapter).last(), QStringLiteral("Pets"));
     EXPECT_EQ(list().rowCount(), 3);
@@ -244,13 +244,13 @@ TEST_F(ResultsFixture, TheSameObjectReachedTwiceIsListedOnceAndAppendingAddsBelo
 TEST_F(ResultsFixture, ReadBackFindsNothingOfAClosedChapterOrADeletedCard)
 {
     results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
-    ASSERT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2, a3}));
+    ASSERT_EQ(results->readRows(false), (QList<CardObject *>{a1, a2, a3}));
     // The card the last read found must not outlive its chapter.
-    pc.chapters().TakeChapter(pets).reset();
+    pc.chapters().takeChapter(pets).reset();
     pets = nullptr;
-    EXPECT_EQ(results->ReadRows(false), (QList<CardObject *>{a1, a2}));
+    EXPECT_EQ(results->readRows(false), (QList<CardObject *>{a1, a2}));
     wordCard->SetDeleted(true);
-    EXPECT_TRUE(results->ReadRows(false).isEmpty());
+    EXPECT_TRUE(results->readRows(false).isEmpty());
     results->Refresh();
     EXPECT_EQ(list().rowCount(), 0);
 }
@@ -261,34 +261,34 @@ TEST_F(ResultsFixture, DoubleClickQueuesTheCardAndIdeaOfExactlyOneLiveRow)
 {
     results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
     selectRows({0, 1});
-    results->OnDoubleClick();
+    results->onDoubleClick();
     EXPECT_TRUE(requests().isEmpty());
     selectRows({1});
-    results->OnDoubleClick();
+    results->onDoubleClick();
     EXPECT_EQ(requests(), QStringList{QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1"
                                                      "</CompUIDOfCard><CompUIDOfIdea>%2</CompUIDOfIdea>")
                                           .arg(petCard->GetCompUID(), cat->GetCompUID())});
     // Nor does a row whose idea went while its card and association stayed.
     cat->SetDeleted(true);
-    results->OnDoubleClick();
+    results->onDoubleClick();
     EXPECT_TRUE(requests().isEmpty());
     cat->SetDeleted(false);
     petCard->SetDeleted(true);
-    results->OnDoubleClick();
+    results->onDoubleClick();
     EXPECT_TRUE(requests().isEmpty());
 }
 
 TEST_F(ResultsFixture, NextTestDueSortsByTheStoredSecondsAndFlipsOnTheSecondClick)
 {
     // Dates whose text order differs from their time order.
-    a1->SetNextTest(999999999);  // 2001
-    a2->SetNextTest(1000000000); // 2001, later by a second
-    a3->SetNextTest(99999999);   // 1973
+    a1->setNextTest(999999999);  // 2001
+    a2->setNextTest(1000000000); // 2001, later by a second
+    a3->setNextTest(99999999);   // 1973
     results->FillResults({a2, a3, a1}, DlgResultsAndOperations::kToolFill);
-    results->OnHeaderClicked(results::kNextTestDue);
+    results->onHeaderClicked(results::kNextTestDue);
     EXPECT_EQ(column(results::kNextTestSeconds),
               (QStringList{QStringLiteral("99999999"), QStringLiteral("999999999"), QStringLiteral("1000000000")}));
-    results->OnHeaderClicked(results::kNextTestDue);
+    results->onHeaderClicked(results::kNextTestDue);
     EXPECT_EQ(column(results::kNextTestSeconds),
               (QStringList{QStringLiteral("1000000000"), QStringLiteral("999999999"), QStringLiteral("99999999")}));
 }
@@ -317,7 +317,7 @@ TEST(ResultOperations, ARelativeShiftStaysOnTheClock)
         {1000, {0, 123456, 0}, 123456}, {1000, {0, 0, 0}, 0},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ShiftedNextTest(c.current, c.shift), c.expected) << c.current << " " << c.shift.direction;
+        EXPECT_EQ(shiftedNextTest(c.current, c.shift), c.expected) << c.current << " " << c.shift.direction;
 }
 
 TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
@@ -338,22 +338,22 @@ TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
         results->FillResults({a1}, DlgResultsAndOperations::kReplace);
         selectRows({0});
         ui->clear();
-        const std::int32_t weightBefore = a1->GetWeight(), indexBefore = a1->GetIntervalIndex();
+        const std::int32_t weightBefore = a1->getWeight(), indexBefore = a1->getIntervalIndex();
         ui->pushText(QString::fromLatin1(c.answer));
         if (c.op == Weight)
-            results->OnAlterWeights();
+            results->onAlterWeights();
         else
-            results->OnSetIntervalIndex();
+            results->onSetIntervalIndex();
         const std::int32_t value = QString::fromLatin1(c.answer).toInt();
         if (!c.taken) {
             EXPECT_EQ(ui->boxTexts(), QStringList{c.op == Weight ? DlgResultsAndOperations::kWeightRefused
                                                                  : DlgResultsAndOperations::kIndexRefused});
-            EXPECT_EQ(a1->GetWeight(), weightBefore);
-            EXPECT_EQ(a1->GetIntervalIndex(), indexBefore);
+            EXPECT_EQ(a1->getWeight(), weightBefore);
+            EXPECT_EQ(a1->getIntervalIndex(), indexBefore);
             continue;
         }
         EXPECT_TRUE(ui->boxTexts().isEmpty());
-        EXPECT_EQ(c.op == Weight ? a1->GetWeight() : a1->GetIntervalIndex(), value);
+        EXPECT_EQ(c.op == Weight ? a1->getWeight() : a1->getIntervalIndex(), value);
         EXPECT_EQ(list().cellText(0, c.op == Weight ? results::kWeight : results::kIntervalIndex),
                   QString::number(value));
     }
@@ -362,40 +362,40 @@ TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
     std::unique_ptr<Chapter> again = savedAndReloaded(words);
     Assoc *reread = assocIn(*again, uid);
     ASSERT_TRUE(reread);
-    EXPECT_EQ(reread->GetWeight(), 80);
-    EXPECT_EQ(reread->GetIntervalIndex(), 10);
+    EXPECT_EQ(reread->getWeight(), 80);
+    EXPECT_EQ(reread->getIntervalIndex(), 10);
 }
 
 TEST_F(ResultsFixture, AShiftMovesSeenItemsAndIsSaved)
 {
     results->FillResults({vocabulary, cat}, DlgResultsAndOperations::kToolFill);
     results->Refresh(); // a1, a2, a3 (never seen)
-    results->OnSelectAll();
+    results->onSelectAll();
     shiftAnswer = TestTimeShift{-1, 0, 3600};
-    results->OnShiftNextTests();
+    results->onShiftNextTests();
     EXPECT_TRUE(ui->boxTexts().isEmpty());
-    EXPECT_EQ(a1->GetNextTest(), kNow);
-    EXPECT_EQ(a2->GetNextTest(), kNow + 3600);
-    EXPECT_EQ(a3->GetNextTest(), 0u) << "a never-seen item stays unseen";
+    EXPECT_EQ(a1->getNextTest(), kNow);
+    EXPECT_EQ(a2->getNextTest(), kNow + 3600);
+    EXPECT_EQ(a3->getNextTest(), 0u) << "a never-seen item stays unseen";
     shiftAnswer = TestTimeShift{0, 0, 0}; // Mark Never Seen
-    results->OnSelectAll();
-    results->OnShiftNextTests();
-    EXPECT_EQ(a1->GetNextTest(), 0u);
-    EXPECT_EQ(a1->GetIntervalIndex(), 0);
+    results->onSelectAll();
+    results->onShiftNextTests();
+    EXPECT_EQ(a1->getNextTest(), 0u);
+    EXPECT_EQ(a1->getIntervalIndex(), 0);
     const CompUID uid = a2->GetUID();
     std::unique_ptr<Chapter> again = savedAndReloaded(words);
     ASSERT_TRUE(assocIn(*again, uid));
-    EXPECT_EQ(assocIn(*again, uid)->GetNextTest(), 0u);
-    EXPECT_EQ(assocIn(*again, uid)->GetIntervalIndex(), 0);
+    EXPECT_EQ(assocIn(*again, uid)->getNextTest(), 0u);
+    EXPECT_EQ(assocIn(*again, uid)->getIntervalIndex(), 0);
 }
 
 TEST_F(ResultsFixture, OperationsWithoutSelectionOrTestableItemsSaySo)
 {
     results->FillResults({cat, lonely}, DlgResultsAndOperations::kToolFill);
     list().clearSelection();
-    results->OnShiftNextTests();
-    results->OnAlterWeights();
-    results->OnSetIntervalIndex();
+    results->onShiftNextTests();
+    results->onAlterWeights();
+    results->onSetIntervalIndex();
     EXPECT_EQ(ui->noticeTexts(), QStringList(3, DlgResultsAndOperations::kNoItemsNotice));
     for (const auto &e : ui->entries())
         if (e.kind == platform::RecordingUiServices::Kind::Notice)
@@ -405,33 +405,33 @@ TEST_F(ResultsFixture, OperationsWithoutSelectionOrTestableItemsSaySo)
     ui->clear();
     selectRows({0});
     shiftAnswer = TestTimeShift{+1, 0, 60};
-    results->OnShiftNextTests();
+    results->onShiftNextTests();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgResultsAndOperations::kNotTestable});
-    EXPECT_EQ(a3->GetNextTest(), 0u);
+    EXPECT_EQ(a3->getNextTest(), 0u);
     // Row 1 is an idea with no association.
     ui->clear();
     selectRows({1});
     ui->pushText(QStringLiteral("20"));
-    results->OnAlterWeights();
+    results->onAlterWeights();
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgResultsAndOperations::kNotTestable});
 }
 
 TEST_F(ResultsFixture, RowsOfACardDeletedSinceTheFillAreSkipped)
 {
     results->FillResults({a1, cat}, DlgResultsAndOperations::kToolFill);
-    results->OnSelectAll();
+    results->onSelectAll();
     // The chapter closes while the rows still name it.
-    pc.chapters().TakeChapter(pets).reset();
+    pc.chapters().takeChapter(pets).reset();
     pets = nullptr;
     ui->pushText(QStringLiteral("60"));
-    results->OnAlterWeights();
-    EXPECT_EQ(a1->GetWeight(), 60);
+    results->onAlterWeights();
+    EXPECT_EQ(a1->getWeight(), 60);
     EXPECT_EQ(list().rowCount(), 1);
     wordCard->SetDeleted(true);
-    results->OnSelectAll();
+    results->onSelectAll();
     ui->pushText(QStringLiteral("20"));
-    results->OnAlterWeights();
-    EXPECT_EQ(a1->GetWeight(), 60);
+    results->onAlterWeights();
+    EXPECT_EQ(a1->getWeight(), 60);
 }
 
 TEST_F(ResultsFixture, TheButtonsAndTheirFixedAnswers)
@@ -450,7 +450,7 @@ TEST_F(ResultsFixture, TheButtonsAndTheirFixedAnswers)
 
 // ---- search
 
-TEST(IdeaSearchWords, ExtendToWholeWords)
+TEST(IdeaSearchWords, extendToWholeWords)
 {
     const struct
     {
@@ -467,21 +467,21 @@ TEST(IdeaSearchWords, ExtendToWholeWords)
         {"abc", -5, 99, "abc"},
     };
     for (const auto &c : cases)
-        EXPECT_EQ(ideasearch::ExtendToWholeWords(QString::fromUtf8(c.text), c.start, c.end), QString::fromUtf8(c.expected))
+        EXPECT_EQ(ideasearch::extendToWholeWords(QString::fromUtf8(c.text), c.start, c.end), QString::fromUtf8(c.expected))
             << c.text;
 }
 
 TEST_F(ResultsFixture, ThePlainTextCacheFollowsEveryTextChange)
 {
     ideasearch::PlainTextCache cache;
-    cache.BeginPass();
-    EXPECT_EQ(cache.PlainTextOf(*cat), RtfToPlainText(cat->GetText()));
-    cache.EndPass();
+    cache.beginPass();
+    EXPECT_EQ(cache.plainTextOf(*cat), RtfToPlainText(cat->GetText()));
+    cache.endPass();
     cat->SetText(rtf(QStringLiteral("changed")));
-    cache.BeginPass();
-    EXPECT_EQ(cache.PlainTextOf(*cat), RtfToPlainText(rtf(QStringLiteral("changed"))));
-    EXPECT_TRUE(cache.PlainTextOf(*cat).contains(QStringLiteral("changed")));
-    cache.EndPass();
+    cache.beginPass();
+    EXPECT_EQ(cache.plainTextOf(*cat), RtfToPlainText(rtf(QStringLiteral("changed"))));
+    EXPECT_TRUE(cache.plainTextOf(*cat).contains(QStringLiteral("changed")));
+    cache.endPass();
     EXPECT_EQ(cache.Size(), 1);
 }
 
@@ -530,7 +530,7 @@ TEST_F(SearchFixture, SearchesThroughTheWindow)
         results->FillResults({}, DlgResultsAndOperations::kReplace);
         ui->clear();
         type(QString::fromLatin1(c.terms));
-        search->ExactWord().setChecked(c.exact);
+        search->exactWord().setChecked(c.exact);
         search->OnSearch();
         QStringList uids;
         for (Idea *idea : expected[i])
@@ -572,7 +572,7 @@ TEST_F(SearchFixture, NoMatchSaysNilAndEmptiesTheListUnlessResultsAreCollected)
     EXPECT_EQ(search->Outcome(), DlgSearch::kNilNotice);
 
     results->FillResults({cat}, DlgResultsAndOperations::kReplace);
-    results->AppendBox().setChecked(true);
+    results->appendBox().setChecked(true);
     search->OnSearch();
     EXPECT_EQ(listedIdeas(), QStringList{cat->GetCompUID()});
     EXPECT_EQ(search->Outcome(), DlgSearch::kNilNotice);
@@ -591,7 +591,7 @@ TEST_F(SearchFixture, TypedTermsAreSearchedAsTypedNotCompletedFromTheHistory)
     QTest::keyClicks(edit, QStringLiteral("cat"));
     EXPECT_EQ(search->Terms().currentText(), QStringLiteral("cat"));
     EXPECT_FALSE(edit->hasSelectedText());
-    search->ExactWord().setChecked(true);
+    search->exactWord().setChecked(true);
     QTest::keyClick(edit, Qt::Key_Return);
     EXPECT_EQ(listedIdeas(), QStringList{cat->GetCompUID()});
 }
@@ -613,7 +613,7 @@ TEST_F(SearchFixture, TheUntouchedPlaceholderOnlyFocusesTheCombo)
     EXPECT_EQ(list().rowCount(), 0);
     EXPECT_TRUE(ui->entries().isEmpty());
     EXPECT_EQ(search->Terms().count(), 0) << "nothing went into the history";
-    EXPECT_FALSE(search->HighlightFlag());
+    EXPECT_FALSE(search->highlightFlag());
 }
 
 TEST_F(SearchFixture, AHighlightIsSearchedAsWholeWordsEvenOverThePlaceholder)
@@ -628,11 +628,11 @@ TEST_F(SearchFixture, AHighlightIsSearchedAsWholeWordsEvenOverThePlaceholder)
     cursor.setPosition(at);
     cursor.setPosition(at + 4, QTextCursor::KeepAnchor);
     search->TextBox().setTextCursor(cursor);
-    ASSERT_TRUE(search->HighlightFlag());
+    ASSERT_TRUE(search->highlightFlag());
     // The click on SEARCH takes the focus, and the flag stays.
-    QTest::mouseClick(&search->SearchButton(), Qt::LeftButton);
+    QTest::mouseClick(&search->searchButton(), Qt::LeftButton);
     EXPECT_EQ(search->Terms().currentText(), QStringLiteral("vocabulary"));
-    EXPECT_FALSE(search->HighlightFlag());
+    EXPECT_FALSE(search->highlightFlag());
     EXPECT_EQ(listedIdeas(), QStringList{vocabulary->GetCompUID()});
 }
 
@@ -648,7 +648,7 @@ TEST_F(SearchFixture, TheHistoryStaysSortedWithoutRepeatsAndEnterSearches)
         items << search->Terms().itemText(i);
     EXPECT_EQ(items, (QStringList{QStringLiteral("cat"), QStringLiteral("dog"), QStringLiteral("list")}));
     // Enter ran each search once: "dog" lists the pet idea.
-    EXPECT_EQ(listedIdeas(), QStringList{petCard->ObjectAt(1)->GetCompUID()});
+    EXPECT_EQ(listedIdeas(), QStringList{petCard->objectAt(1)->GetCompUID()});
     // Enter in the text box is a line break, not a search.
     search->TextBox().setFocus();
     search->TextBox().setPlainText(QStringLiteral("a"));

@@ -40,7 +40,7 @@ TEST_F(ResultsInProgram, FileSearchOpensTheBoxWithTheEditedTextAndAGraphBarFills
 {
     ResultsAndSearch owner(*window);
     runCommand(QStringLiteral("FileSearch"));
-    ASSERT_TRUE(owner.HasSearch());
+    ASSERT_TRUE(owner.hasSearch());
     EXPECT_TRUE(owner.Search().isVisible());
     EXPECT_TRUE(owner.Search().TextBox().toPlainText().isEmpty());
     owner.Search().hide();
@@ -75,7 +75,7 @@ TEST_F(ResultsInProgram, FileSearchOpensTheBoxWithTheEditedTextAndAGraphBarFills
     QWidget *viewport = revision->graphView().viewport();
     QTest::mouseMove(viewport, at);
     QTest::mouseClick(viewport, Qt::LeftButton, {}, at);
-    ASSERT_TRUE(owner.HasResults());
+    ASSERT_TRUE(owner.hasResults());
     EXPECT_TRUE(owner.Results().isVisible());
     EXPECT_EQ(owner.Results().List().rowCount(), 1);
     EXPECT_FALSE(saysNotAvailable(*ui)) << ui->noticeTexts().join(u'|').toStdString();

@@ -62,7 +62,7 @@ struct RevisionFixture : ::testing::Test
     {
         auto assoc = std::make_unique<Assoc>();
         assoc->AssignNewUID(false);
-        assoc->SetNextTest(t);
+        assoc->setNextTest(t);
         card.AddObject(std::move(assoc));
     }
     // A card with one association per next test given (0: never scheduled).
@@ -173,8 +173,8 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
     EXPECT_EQ(due, 1);
 
     platform::CMetaDraw canvas;
-    Graph::SetUpGraphCanvas(canvas);
-    Graph::RedrawGraphOn(pc, canvas, QSize(405, 110), columns, Graph::Place::RevisionWindow);
+    Graph::setUpGraphCanvas(canvas);
+    Graph::redrawGraphOn(pc, canvas, QSize(405, 110), columns, Graph::Place::RevisionWindow);
     const auto drawn = bars(canvas);
     ASSERT_EQ(drawn.size(), 26u); // 24 columns and the present's two halves
     EXPECT_GT(drawn.back().end, std::int64_t(latest));
@@ -182,11 +182,11 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
         EXPECT_LE(drawn[i - 1].start, drawn[i].start) << i;
     // Clicking the last bar lists the latest item, not an empty range.
     QList<Assoc *> listed;
-    EXPECT_EQ(Graph::ClickGraphAt(pc, canvas, centreOf(*drawn.back().object) + QPoint(0, -1),
+    EXPECT_EQ(Graph::clickGraphAt(pc, canvas, centreOf(*drawn.back().object) + QPoint(0, -1),
                                   [&](const QList<Assoc *> &l) { listed = l; }),
               Graph::Click::Listed);
     ASSERT_EQ(listed.size(), 1);
-    EXPECT_EQ(listed[0]->GetNextTest(), latest);
+    EXPECT_EQ(listed[0]->getNextTest(), latest);
 }
 
 TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
@@ -200,8 +200,8 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     addCard(chapter, {now - kDay});
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
-    Graph::SetUpGraphCanvas(canvas);
-    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::setUpGraphCanvas(canvas);
+    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     std::vector<int> heights;
     for (const Bar &bar : bars(canvas))
         if (bar.object->bounds.height() > 0)
@@ -214,7 +214,7 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     EXPECT_GE(heights[1], 20);
     EXPECT_NEAR(heights[2], heights[1] / 2.0, 1.0);
     // A canvas too low for the dates keeps its bars, never upside down.
-    Graph::RedrawGraphOn(pc, canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc, canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
     for (const Bar &bar : bars(canvas))
         EXPECT_GE(bar.object->bounds.height(), 0);
 }
@@ -227,20 +227,20 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     addCard(chapter, {now + 5 * kDay, 0, 0});
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
-    Graph::SetUpGraphCanvas(canvas);
-    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::setUpGraphCanvas(canvas);
+    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     ASSERT_TRUE(textObject(canvas, QStringLiteral("No Unseen = 3")));
 
     QList<Assoc *> listed;
     const auto show = [&](const QList<Assoc *> &l) { listed = l; };
     auto clickOn = [&](const CanvasObject &o) {
         listed.clear();
-        return Graph::ClickGraphAt(pc, canvas, centreOf(o), show);
+        return Graph::clickGraphAt(pc, canvas, centreOf(o), show);
     };
     auto times = [&] {
         std::multiset<std::uint32_t> out;
         for (const Assoc *a : listed)
-            out.insert(a->GetNextTest());
+            out.insert(a->getNextTest());
         return out;
     };
     // Every bar lists exactly what the schedule holds in its slice.
@@ -248,7 +248,7 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     for (const Bar &bar : bars(canvas)) {
         if (bar.object->bounds.height() < 2)
             continue;
-        ASSERT_EQ(Graph::ClickGraphAt(pc, canvas, centreOf(*bar.object), show), Graph::Click::Listed);
+        ASSERT_EQ(Graph::clickGraphAt(pc, canvas, centreOf(*bar.object), show), Graph::Click::Listed);
         QList<Assoc *> expected;
         pc.schedule().CollectDueItemsInRange(std::uint32_t(bar.start), std::uint32_t(bar.end), expected);
         EXPECT_EQ(listed, expected);
@@ -269,20 +269,20 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     ASSERT_NE(label, canvas.drawing().objects().end());
     EXPECT_EQ(clickOn(*label), Graph::Click::Ignored);
     EXPECT_TRUE(listed.isEmpty());
-    EXPECT_EQ(Graph::ClickGraphAt(pc, canvas, QPoint(325, 60), show), Graph::Click::Background);
+    EXPECT_EQ(Graph::clickGraphAt(pc, canvas, QPoint(325, 60), show), Graph::Click::Background);
 }
 
 TEST_F(RevisionFixture, NarrowAndEmptyGraphs)
 {
     platform::CMetaDraw canvas;
-    Graph::SetUpGraphCanvas(canvas);
+    Graph::setUpGraphCanvas(canvas);
     Graph::Columns columns{};
-    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     ASSERT_EQ(canvas.drawing().count(), 1);
     EXPECT_EQ(canvas.drawing().at(0).text, QStringLiteral("No Data"));
 
     addCard(addChapter(), {std::uint32_t(kRevisionNow) + kDay});
-    Graph::RedrawGraphOn(pc, canvas, QSize(40, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc, canvas, QSize(40, 110), columns, Graph::Place::RevisionWindow);
     const auto drawn = bars(canvas);
     ASSERT_EQ(drawn.size(), 21u); // 20 columns, the first one split at the present
     for (const Bar &bar : drawn)
@@ -303,9 +303,9 @@ TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
     }
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
-    Graph::SetUpGraphCanvas(canvas);
+    Graph::setUpGraphCanvas(canvas);
     const platform::WorkCountScope work;
-    Graph::RedrawGraphOn(pc, canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
+    Graph::redrawGraphOn(pc, canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
     // A few walks over the associations and over the bars drawn; a walk of
     // all associations per column, or of the drawing per bar, is some 200
     // million steps.
@@ -333,7 +333,7 @@ struct WindowFixture : RevisionFixture
         hooks.currentCardUid = [this] { return currentCard; };
         hooks.leaveCardMode = [this] { ++leftMode; };
         hooks.showResults = [this](const QList<Assoc *> &l) { results = l; };
-        pc.SetRequestProcessor([this] { ++processed; });
+        pc.setRequestProcessor([this] { ++processed; });
         window = std::make_unique<DlgRevisionAndTesting>(pc, hooks);
         window->resize(360, 560);
         window->show();
@@ -430,8 +430,8 @@ TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
     Card *unseen = addCard(chapter, {0});
 
     window->OnTestNextDue();
-    ASSERT_TRUE(pc.schedule().NextDue().card);
-    EXPECT_EQ(pc.schedule().NextDue().card, overdue);
+    ASSERT_TRUE(pc.schedule().nextDue().card);
+    EXPECT_EQ(pc.schedule().nextDue().card, overdue);
     QStringList requests = takeRequests();
     EXPECT_EQ(requests.first(), activateDock());
     EXPECT_TRUE(requests.contains(activateCard(overdue, "DueForTesting")));
@@ -439,7 +439,7 @@ TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
     EXPECT_TRUE(button(DlgRevisionAndTesting::kAutoComplete).isEnabled());
 
     // Nothing overdue: the question, then the unseen card (no test) or the notice.
-    overdue->ObjectAt(0)->SetDeleted(true);
+    overdue->objectAt(0)->SetDeleted(true);
     ui->pushAnswer(platform::MsgResult::Yes);
     window->OnTestNextDue();
     EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("None due..."));
@@ -450,7 +450,7 @@ TEST_F(WindowFixture, TestNextDueOpensTheSchedulesChoiceOrOffersAnUnseenCard)
     EXPECT_FALSE(button(DlgRevisionAndTesting::kAutoComplete).isEnabled());
 
     // Nothing unseen either: no card is offered, and the box says so.
-    unseen->ObjectAt(0)->SetDeleted(true);
+    unseen->objectAt(0)->SetDeleted(true);
     ui->clear();
     window->OnTestNextDue();
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("No more items of information due for testing at this "
@@ -471,7 +471,7 @@ TEST_F(WindowFixture, TestNextDueByModeAndSubmode)
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << c.mode << "/" << c.submode);
         pc.SetMode(c.mode, c.submode);
-        pc.flags().SetForcedTesting(true);
+        pc.flags().setForcedTesting(true);
         leftMode = 0;
         ui->clear();
         window->OnTestNextDue();
@@ -532,7 +532,7 @@ TEST_F(WindowFixture, AutoCompleteStepsOnlyWhileRevealing)
     EXPECT_TRUE(autoComplete.GetCheck());
     EXPECT_TRUE(window->autoStepTimer().isActive());
     EXPECT_EQ(window->autoStepTimer().interval(), DlgRevisionAndTesting::kAutoStepMs);
-    window->OnAutoStepTimer();
+    window->onAutoStepTimer();
     EXPECT_EQ(takeRequests(), (QStringList{activateDock(), QStringLiteral("<RequestType>AutomaticStepAuto</RequestType>")}));
     window->StopAutoShow();
     EXPECT_FALSE(autoComplete.GetCheck());
@@ -545,20 +545,20 @@ TEST_F(WindowFixture, InactivityTimerPeriodAndBreaks)
     // In 64 bits: a threshold of years gives the longest period, not a negative one.
     for (const auto &[threshold, ms] :
          {std::pair{300u, 10000}, {60u, 2000}, {29u, 1000}, {0u, 1000}, {100000000u, 2147483647}})
-        EXPECT_EQ(DlgRevisionAndTesting::InactivityPeriodMs(threshold), ms) << threshold;
+        EXPECT_EQ(DlgRevisionAndTesting::inactivityPeriodMs(threshold), ms) << threshold;
     EXPECT_EQ(window->inactivityTimer().interval(), 10000);
 
     // Idle past the threshold: a break starts; once the break is longer than
     // the threshold, idle processing is asked for.
     clock.setSeconds(kRevisionNow + 301);
-    window->OnInactivityTimer();
-    ASSERT_TRUE(pc.schedule().Timer().InBreak());
+    window->onInactivityTimer();
+    ASSERT_TRUE(pc.schedule().Timer().inBreak());
     takeRequests();
     clock.setSeconds(kRevisionNow + 301 + 300);
-    window->OnInactivityTimer();
+    window->onInactivityTimer();
     EXPECT_TRUE(takeRequests().isEmpty());
     clock.setSeconds(kRevisionNow + 301 + 301);
-    window->OnInactivityTimer();
+    window->onInactivityTimer();
     EXPECT_EQ(takeRequests(), QStringList{QStringLiteral("<RequestType>DoIdleProcessing</RequestType>")});
 }
 
@@ -573,13 +573,13 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     QWidget *viewport = window->graphView().viewport();
     QTest::mouseMove(viewport, QPoint(viewport->width() - 3, 50));
     QTest::mouseClick(viewport, Qt::LeftButton, {}, QPoint(viewport->width() - 3, 50));
-    DlgStudyProgressGraph *expanded = window->ExpandedGraph();
+    DlgStudyProgressGraph *expanded = window->expandedGraph();
     ASSERT_TRUE(expanded);
     EXPECT_TRUE(expanded->isVisible());
     EXPECT_TRUE(window->graphReaperTimer().isActive());
     expanded->resize(900, 400);
     // The resize schedules the redraw; it comes after its delay.
-    EXPECT_TRUE(QTest::qWaitFor([&] { return expanded->width() == 900 && !expanded->RedrawPending(); }, 20000));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return expanded->width() == 900 && !expanded->redrawPending(); }, 20000));
     EXPECT_TRUE(textObject(expanded->canvas(), QStringLiteral("Select All")));
 
     // A click on a bar of the expanded graph lists it.
@@ -592,7 +592,7 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
     QTest::mouseMove(bigViewport, at);
     QTest::mouseClick(bigViewport, Qt::LeftButton, {}, at);
     ASSERT_EQ(results.size(), 2);
-    EXPECT_EQ(results[0]->GetNextTest(), now + 2 * kDay);
+    EXPECT_EQ(results[0]->getNextTest(), now + 2 * kDay);
 
     // Something is overdue: the button shows it.
     window->SetNextDueButtonColour(pc.schedule().NextDueColour());
@@ -602,9 +602,9 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
 
     expanded->close();
     EXPECT_FALSE(expanded->IsShown());
-    EXPECT_EQ(DlgStudyProgressGraph::RememberedRect(), expanded->geometry());
-    window->OnGraphReaperTimer();
-    EXPECT_FALSE(window->ExpandedGraph());
+    EXPECT_EQ(DlgStudyProgressGraph::rememberedRect(), expanded->geometry());
+    window->onGraphReaperTimer();
+    EXPECT_FALSE(window->expandedGraph());
     EXPECT_FALSE(window->graphReaperTimer().isActive());
 }
 
@@ -620,8 +620,8 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
     FakeMainWindowServices services;
     services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
     ProgramController &pc = services.Controller();
-    DlgMain window(pc, services, startup::ReadCommandTail(QString(), services.folder));
-    study_panes::RegisterStudyPanes(window.Panes());
+    DlgMain window(pc, services, startup::readCommandTail(QString(), services.folder));
+    studypanes::registerStudyPanes(window.Panes());
     window.OnInitDialog();
     auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
     ASSERT_TRUE(revision);
@@ -635,10 +635,10 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
         window.ProcessRequests();
     };
     run("<RequestType>ChangeRevisionAndTestingToTestMode</RequestType>");
-    EXPECT_TRUE(revision->ForceStartTestPressed());
+    EXPECT_TRUE(revision->forceStartTestPressed());
     EXPECT_TRUE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
     run("<RequestType>FinishTestModeChanges</RequestType>");
-    EXPECT_FALSE(revision->ForceStartTestPressed());
+    EXPECT_FALSE(revision->forceStartTestPressed());
     EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
 
     window.close();
@@ -739,8 +739,8 @@ TEST_F(RevisionFixture, TheTopLabelsStayClearOfTheBarsAndTheNowLine)
         addAssoc(*card, i < 50 ? now - 10 : now + 3 * kDay);
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
-    Graph::SetUpGraphCanvas(canvas);
-    Graph::RedrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::setUpGraphCanvas(canvas);
+    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     std::vector<QRect> labels;
     for (const CanvasObject &o : canvas.drawing().objects())
         if (o.type == platform::canvas::kTypeText && (o.text.startsWith(u"No Unseen") || o.text == u"Select All"))
@@ -780,8 +780,8 @@ TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
     for (const QSize size : sizes) {
         Graph::Columns columns{};
         platform::CMetaDraw canvas;
-        Graph::SetUpGraphCanvas(canvas);
-        Graph::RedrawGraphOn(pc, canvas, size, columns, Graph::Place::Expanded);
+        Graph::setUpGraphCanvas(canvas);
+        Graph::redrawGraphOn(pc, canvas, size, columns, Graph::Place::Expanded);
         const QRect client(QPoint(0, 0), size);
         std::vector<std::pair<QRect, QString>> texts;
         std::vector<QRect> shapes;

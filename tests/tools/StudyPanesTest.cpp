@@ -56,7 +56,7 @@ void writeDueChapter(const QString &path)
     for (Idea *to : {ideas[1], ideas[2]}) {
         Assoc *assoc = card->AddAssociation(scratch, ideas[0], to);
         ASSERT_TRUE(assoc);
-        assoc->SetSchedule(std::uint32_t(kPanesNow) - 3600, 2);
+        assoc->setSchedule(std::uint32_t(kPanesNow) - 3600, 2);
     }
     card->SetTitle(QStringLiteral("France"));
     ASSERT_TRUE(testchapters::keepDrawing(*card, scratch));
@@ -89,14 +89,14 @@ struct StudyPanesTest : ::testing::Test
     StudyPanesTest()
     {
         pc = std::make_unique<ProgramController>(folder);
-        pc->InstallModelServices();
+        pc->installModelServices();
         EXPECT_TRUE(pc->LoadInstanceData());
         pc->Data().SplashScreen = false;
         services = std::make_unique<ControllerServices>(*pc);
-        window = std::make_unique<DlgMain>(*pc, *services, startup::ReadCommandTail(QString(), folder));
+        window = std::make_unique<DlgMain>(*pc, *services, startup::readCommandTail(QString(), folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
-        study_panes::RegisterStudyPanes(window->Panes());
-        DlgChild::InstallCardWindowFactory();
+        studypanes::registerStudyPanes(window->Panes());
+        DlgChild::installCardWindowFactory();
         window->OnInitDialog();
         window->resize(1400, 900);
         window->show();
@@ -106,7 +106,7 @@ struct StudyPanesTest : ::testing::Test
         window->close();
         workspace.reset();
         window.reset();
-        CChildWnd::SetCardWindowFactory({});
+        CChildWnd::setCardWindowFactory({});
         pc->Shutdown();
     }
 
@@ -154,18 +154,18 @@ struct StudyPanesTest : ::testing::Test
             ASSERT_TRUE(pane && made) << key.toStdString();
             EXPECT_TRUE(pane->hostedObject() && pane->hostedObject()->hWnd() == made) << key.toStdString();
         }
-        EXPECT_TRUE(pc->flags().DefaultCardCanvas() && pc->flags().DefaultIdeaCanvas());
+        EXPECT_TRUE(pc->flags().defaultCardCanvas() && pc->flags().defaultIdeaCanvas());
         EXPECT_EQ(revision->Edit(DlgRevisionAndTesting::kDue)->text(), QStringLiteral("1")); // one card due
 
         const Card *card = testchapters::findCard(*pc->chapters().Chapters()[0], QStringLiteral("Spain"));
         ASSERT_TRUE(card);
-        const int row = tree->RowOfUid(card->GetCompUID());
+        const int row = tree->rowOfUid(card->GetCompUID());
         ASSERT_GE(row, 0);
         tree->List().clearSelection();
         tree->List().setSelected(row, true);
         Q_EMIT tree->List().rowDoubleClicked();
         runRequests();
-        EXPECT_EQ(workspace->ActiveCardUid(), card->GetCompUID());
+        EXPECT_EQ(workspace->activeCardUid(), card->GetCompUID());
     }
 };
 

@@ -33,7 +33,7 @@ const QStringList kLists{QStringLiteral("Geography"), QStringLiteral("History")}
 
 TEST(SelectTemplate, EachChoiceIsCheckedAsTheLearnerIsTold)
 {
-    const QString refused = templatefiles::ListNameRefusal(QStringLiteral("a/b"));
+    const QString refused = templatefiles::listNameRefusal(QStringLiteral("a/b"));
     ASSERT_FALSE(refused.isEmpty());
     struct Case
     {
@@ -80,25 +80,25 @@ TEST(SelectTemplate, ARefusedNameKeepsTheDialogOpenAndCancelGivesNoName)
         dialog.NewName()->setFocus();
         dialog.SetMode(DlgSelectTemplate::kCreateNew);
         dialog.NewName()->setText(bad);
-        dialog.OnApply();
-        EXPECT_EQ(ui->lastBoxText(), templatefiles::ListNameRefusal(bad)) << bad.toStdString();
+        dialog.onApply();
+        EXPECT_EQ(ui->lastBoxText(), templatefiles::listNameRefusal(bad)) << bad.toStdString();
         EXPECT_EQ(ui->lastBoxTitle(), QStringLiteral("Select Template List"));
         EXPECT_TRUE(dialog.isVisible()) << bad.toStdString();
-        EXPECT_TRUE(dialog.ChosenName().isEmpty());
+        EXPECT_TRUE(dialog.chosenName().isEmpty());
         dialog.OnCancel();
         EXPECT_EQ(dialog.result(), QDialog::Rejected);
-        EXPECT_TRUE(dialog.ChosenName().isEmpty());
+        EXPECT_TRUE(dialog.chosenName().isEmpty());
     }
     DlgSelectTemplate taken(kLists, -1);
     taken.show();
     taken.SetMode(DlgSelectTemplate::kCreateNew);
     taken.NewName()->setText(QStringLiteral("hist"));
-    taken.OnApply();
+    taken.onApply();
     EXPECT_EQ(taken.Lists()->currentIndex(), 1) << "the list the name begins is shown";
     taken.SetMode(DlgSelectTemplate::kSelectExisting);
-    taken.OnApply();
+    taken.onApply();
     EXPECT_EQ(taken.result(), QDialog::Accepted);
-    EXPECT_EQ(taken.ChosenName(), QStringLiteral("History"));
+    EXPECT_EQ(taken.chosenName(), QStringLiteral("History"));
 }
 
 TEST(TemplateDrawings, AListFromAnotherLearnerIsReadWithinItsLimits)
@@ -115,9 +115,9 @@ TEST(TemplateDrawings, AListFromAnotherLearnerIsReadWithinItsLimits)
     source.SetObjectData(templatelist::kCardXml, QString(templatelist::kMaxCardXml + 1, u'x'));
     const int kept = source.AddObject(kTypeRectangle, 5, 105, 145, 195);
     source.SetObjectData(templatelist::kCardXml, QStringLiteral("<Idea></Idea>"));
-    const QString list = templatefiles::ListPath(folder, QStringLiteral("Shared"));
+    const QString list = templatefiles::listPath(folder, QStringLiteral("Shared"));
     ASSERT_TRUE(templatefiles::Save(source, list));
-    EXPECT_EQ(templatefiles::ListNames(folder), QStringList{QStringLiteral("Shared")});
+    EXPECT_EQ(templatefiles::listNames(folder), QStringList{QStringLiteral("Shared")});
     ASSERT_TRUE(templatefiles::Load(canvas, list));
     ASSERT_EQ(canvas.drawing().count(), 1);
     EXPECT_EQ(canvas.drawing().at(0).bounds.top, source.drawing().find(kept)->bounds.top);
@@ -235,7 +235,7 @@ TEST(TemplateIdeaColumn, RestackingStandsTheShapesInOneColumnByTheirTops)
          {{11, 10, -40}, {15, 0, 40 - 100}, {13, -20, 100 - 300}}},
     };
     for (const Case &c : cases) {
-        const QList<Move> moves = templatefiles::Restack(c.slots);
+        const QList<Move> moves = templatefiles::restack(c.slots);
         ASSERT_EQ(moves.size(), c.moves.size()) << c.what;
         for (qsizetype i = 0; i < moves.size(); ++i) {
             EXPECT_EQ(moves[i].handle, c.moves[i].handle) << c.what << " " << i;

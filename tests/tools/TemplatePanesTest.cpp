@@ -95,7 +95,7 @@ protected:
                 dialog->NewName()->setText(name);
             else
                 dialog->Lists()->setCurrentIndex(dialog->Lists()->findText(name));
-            dialog->OnApply();
+            dialog->onApply();
             if (dialog->isVisible())
                 dialog->OnCancel();
         });
@@ -140,8 +140,8 @@ protected:
     {
         auto &d = child.GetCanvas().drawing();
         d.selectAll(false);
-        d.setSelected(idea.CanvasHandle(1), true);
-        d.setSelected(idea.CanvasHandle(2), true);
+        d.setSelected(idea.canvasHandle(1), true);
+        d.setSelected(idea.canvasHandle(2), true);
     }
     QList<const CanvasObject *> shapesOf(const platform::CMetaDraw &canvas)
     {
@@ -164,10 +164,10 @@ TEST_F(TemplatePanes, BothPanesAreHostedAndPublishTheirDefaults)
         ASSERT_TRUE(pane) << key.toStdString();
         EXPECT_NE(pane->hostedObject(), nullptr) << key.toStdString();
     }
-    EXPECT_EQ(pc->flags().DefaultCardCanvas(), &cards->DefaultCanvas());
-    EXPECT_EQ(pc->flags().DefaultIdeaCanvas(), &ideas->DefaultCanvas());
-    EXPECT_EQ(cards->ClearButton()->toolTip(), QStringLiteral("Remove default idea"));
-    EXPECT_EQ(cards->EntryCount(), 0) << "a list with no file shows an empty canvas";
+    EXPECT_EQ(pc->flags().defaultCardCanvas(), &cards->defaultCanvas());
+    EXPECT_EQ(pc->flags().defaultIdeaCanvas(), &ideas->defaultCanvas());
+    EXPECT_EQ(cards->clearButton()->toolTip(), QStringLiteral("Remove default idea"));
+    EXPECT_EQ(cards->entryCount(), 0) << "a list with no file shows an empty canvas";
 }
 
 TEST_F(TemplatePanes, ACardKeptInANewListIsThereAfterARestartWithItsRecord)
@@ -177,16 +177,16 @@ TEST_F(TemplatePanes, ACardKeptInANewListIsThereAfterARestartWithItsRecord)
     const QString uid = child->GetCard()->GetCompUID();
     addToList(QStringLiteral("TemplateCardDefineForList"), QStringLiteral("Geography"));
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Geography.tpl")).isFile());
-    EXPECT_EQ(cards->EntryCount(), 1);
-    EXPECT_EQ(cards->CurrentListName(), QStringLiteral("Geography"));
+    EXPECT_EQ(cards->entryCount(), 1);
+    EXPECT_EQ(cards->currentListName(), QStringLiteral("Geography"));
     EXPECT_EQ(pc->Settings().LastActiveTemplate, QStringLiteral("Geography"));
     EXPECT_EQ(child->GetCanvas().drawing().selectedCount(), 0) << "the card's objects are unselected again";
     EXPECT_TRUE(ui->noticeTexts().contains(DlgTemplateCards::kProcessingNotice));
 
     // A restart: a new window reads the list from its file.
     std::optional<DlgTemplateCards> again(std::in_place, *pc, DlgTemplateCards::CardWindowFinder{});
-    ASSERT_EQ(again->EntryCount(), 1);
-    const CanvasObject &entry = again->ListCanvas().drawing().at(0);
+    ASSERT_EQ(again->entryCount(), 1);
+    const CanvasObject &entry = again->listCanvas().drawing().at(0);
     EXPECT_EQ(entry.type, kTypePicture);
     EXPECT_EQ(entry.bounds, (Bounds{5, 5, 145, 95}));
     EXPECT_EQ(entry.value(templatelist::kTempType).toString(), templatelist::kPngOfTCard);
@@ -203,15 +203,15 @@ TEST_F(TemplatePanes, ADroppedEntryAddsTheCardsIdeasOneUndoTakesThemAndASaveKeep
     DlgChild *source = openCard();
     ASSERT_TRUE(source);
     addToList(QStringLiteral("TemplateCardDefineForList"), QStringLiteral("Rivers"));
-    ASSERT_EQ(cards->EntryCount(), 1);
+    ASSERT_EQ(cards->entryCount(), 1);
     DlgChild *target = newCard();
     ASSERT_TRUE(target && target != source);
     Card &card = *target->GetCard();
     const int ideasBefore = countKind(card, CardObject::KindIdea);
     const int assocsBefore = countKind(card, CardObject::KindAssoc);
 
-    cards->ListCanvas().drawing().setSelected(cards->ListCanvas().drawing().at(0).handle, true);
-    dropSelectionOnto(cards->ListCanvas(), *cards->ListView(), *target, QPoint(300, 300));
+    cards->listCanvas().drawing().setSelected(cards->listCanvas().drawing().at(0).handle, true);
+    dropSelectionOnto(cards->listCanvas(), *cards->listView(), *target, QPoint(300, 300));
     EXPECT_EQ(countKind(card, CardObject::KindIdea), ideasBefore + 3);
     EXPECT_EQ(countKind(card, CardObject::KindAssoc), assocsBefore + 2);
     EXPECT_FALSE(pc->flags().TemplateDropPending());
@@ -238,12 +238,12 @@ TEST_F(TemplatePanes, ACardForNewCardsBecomesTheDefaultThatNewCardsCopyUntilClea
 {
     ASSERT_TRUE(openCard());
     addToList(QStringLiteral("TemplateCardDefineForNew"), QStringLiteral("Capitals"));
-    const auto &d = cards->DefaultCanvas().drawing();
+    const auto &d = cards->defaultCanvas().drawing();
     ASSERT_EQ(d.count(), 1);
     EXPECT_EQ(d.at(0).bounds.left, 5);
     EXPECT_EQ(d.at(0).bounds.top, 5);
     EXPECT_EQ(d.at(0).value(templatelist::kTempType).toString(), templatelist::kPngOfTCard);
-    EXPECT_EQ(cards->ListCanvas().drawing().selectedCount(), 0);
+    EXPECT_EQ(cards->listCanvas().drawing().selectedCount(), 0);
     // Written at once: a crash now keeps the default.
     platform::CMetaDraw onDisk;
     ASSERT_TRUE(templatefiles::Load(onDisk, folder + DlgTemplateCards::kDefaultFile));
@@ -257,7 +257,7 @@ TEST_F(TemplatePanes, ACardForNewCardsBecomesTheDefaultThatNewCardsCopyUntilClea
     EXPECT_EQ(texts.size(), 3) << texts.join(u'|').toStdString();
     EXPECT_TRUE(texts.join(u'|').contains(QLatin1String("Seine")));
 
-    cards->ClearButton()->click();
+    cards->clearButton()->click();
     EXPECT_EQ(d.count(), 0);
     ASSERT_TRUE(templatefiles::Load(onDisk, folder + DlgTemplateCards::kDefaultFile));
     EXPECT_EQ(onDisk.drawing().count(), 0);
@@ -279,8 +279,8 @@ TEST_F(TemplatePanes, TheCommandForACardWhoseWindowClosedDoesNothing)
     }
     EXPECT_EQ(QApplication::activeModalWidget(), nullptr);
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'|').toStdString();
-    EXPECT_EQ(cards->EntryCount(), 0);
-    EXPECT_EQ(ideas->ListCanvas().drawing().count(), 0);
+    EXPECT_EQ(cards->entryCount(), 0);
+    EXPECT_EQ(ideas->listCanvas().drawing().count(), 0);
 }
 
 TEST_F(TemplatePanes, DeletingTheSecondOfThreeEntriesMovesTheThirdUpAndWritesTwo)
@@ -289,25 +289,25 @@ TEST_F(TemplatePanes, DeletingTheSecondOfThreeEntriesMovesTheThirdUpAndWritesTwo
     for (int i = 0; i < 3; ++i)
         addToList(QStringLiteral("TemplateCardDefineForList"), QStringLiteral("Three"),
                   i == 0 ? DlgSelectTemplate::kCreateNew : DlgSelectTemplate::kSelectExisting);
-    ASSERT_EQ(cards->EntryCount(), 3);
-    auto &d = cards->ListCanvas().drawing();
+    ASSERT_EQ(cards->entryCount(), 3);
+    auto &d = cards->listCanvas().drawing();
     const int third = d.at(2).handle;
     const Bounds second = d.at(1).bounds;
 
     d.setCurrent(0); // no current entry: Delete does nothing
-    Q_EMIT cards->ListCanvas().KeyDown(46, 0);
-    EXPECT_EQ(cards->EntryCount(), 3);
+    Q_EMIT cards->listCanvas().KeyDown(46, 0);
+    EXPECT_EQ(cards->entryCount(), 3);
 
     d.setCurrent(d.at(1).handle);
-    Q_EMIT cards->ListCanvas().KeyDown(46, 0);
-    ASSERT_EQ(cards->EntryCount(), 2);
+    Q_EMIT cards->listCanvas().KeyDown(46, 0);
+    ASSERT_EQ(cards->entryCount(), 2);
     EXPECT_EQ(d.find(third)->bounds.top, 205 - second.height());
     platform::CMetaDraw onDisk;
-    ASSERT_TRUE(templatefiles::Load(onDisk, templatefiles::ListPath(folder, QStringLiteral("Three"))));
+    ASSERT_TRUE(templatefiles::Load(onDisk, templatefiles::listPath(folder, QStringLiteral("Three"))));
     EXPECT_EQ(onDisk.drawing().count(), 2);
 
-    Q_EMIT cards->ListCanvas().KeyDown(90, 2);
-    EXPECT_EQ(cards->EntryCount(), 3) << "Ctrl+Z takes the delete back";
+    Q_EMIT cards->listCanvas().KeyDown(90, 2);
+    EXPECT_EQ(cards->entryCount(), 3) << "Ctrl+Z takes the delete back";
 }
 
 TEST_F(TemplatePanes, NewTemplateIdeasGoOnTopAndTheColumnMovesDown)
@@ -321,13 +321,13 @@ TEST_F(TemplatePanes, NewTemplateIdeasGoOnTopAndTheColumnMovesDown)
         window->ExecuteCommand(QStringLiteral("TemplateIdeaDefineForList"));
     }
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'|').toStdString();
-    QList<const CanvasObject *> shapes = shapesOf(ideas->ListCanvas());
+    QList<const CanvasObject *> shapes = shapesOf(ideas->listCanvas());
     ASSERT_EQ(shapes.size(), 3);
     // The last one added is on top at (10, 10); each older one below it.
     std::sort(shapes.begin(), shapes.end(), [](auto *a, auto *b) { return a->bounds.top < b->bounds.top; });
     EXPECT_EQ(shapes[0]->bounds.top, 10);
     EXPECT_EQ(shapes[0]->bounds.left, 10);
-    const auto &firstShape = child->GetCanvas().drawing().find(list[2]->CanvasHandle(1))->bounds;
+    const auto &firstShape = child->GetCanvas().drawing().find(list[2]->canvasHandle(1))->bounds;
     EXPECT_EQ(shapes[1]->bounds.top, 10 + firstShape.height() + 20);
     ASSERT_TRUE(QFileInfo(folder + DlgTemplateIdeas::kListFile).isFile()) << "written at once";
     platform::CMetaDraw onDisk;
@@ -335,14 +335,14 @@ TEST_F(TemplatePanes, NewTemplateIdeasGoOnTopAndTheColumnMovesDown)
     EXPECT_EQ(onDisk.drawing().count(), 6);
 
     // Deleting the middle idea closes the column up.
-    auto &d = ideas->ListCanvas().drawing();
+    auto &d = ideas->listCanvas().drawing();
     const int middle = d.indexOf(shapes[1]->handle);
     const int bottomHandle = shapes[2]->handle;
     const int topHeight = shapes[0]->bounds.height();
     d.selectAll(false);
     d.setSelected(d.at(middle).handle, true);
     d.setSelected(d.at(middle + 1).handle, true);
-    Q_EMIT ideas->ListCanvas().KeyDown(46, 0);
+    Q_EMIT ideas->listCanvas().KeyDown(46, 0);
     ASSERT_EQ(d.count(), 4);
     EXPECT_EQ(d.find(shapes[0]->handle) ? d.find(shapes[0]->handle)->bounds.top : -1, 10);
     EXPECT_EQ(d.find(bottomHandle)->bounds.top, 10 + topHeight + 10);
@@ -356,7 +356,7 @@ TEST_F(TemplatePanes, ATemplateIdeaDroppedOnACardBecomesOneOfItsIdeas)
     Card &card = *child->GetCard();
     selectIdea(*child, *ideasOf(card).last());
     window->ExecuteCommand(QStringLiteral("TemplateIdeaDefineForList"));
-    auto &d = ideas->ListCanvas().drawing();
+    auto &d = ideas->listCanvas().drawing();
     ASSERT_EQ(d.count(), 2);
     const int before = countKind(card, CardObject::KindIdea);
     QSet<QString> uids;
@@ -364,7 +364,7 @@ TEST_F(TemplatePanes, ATemplateIdeaDroppedOnACardBecomesOneOfItsIdeas)
         uids.insert(idea->GetCompUID());
     d.setSelected(d.at(0).handle, true);
     d.setSelected(d.at(1).handle, true);
-    dropSelectionOnto(ideas->ListCanvas(), *ideas->ListView(), *child, QPoint(600, 450));
+    dropSelectionOnto(ideas->listCanvas(), *ideas->listView(), *child, QPoint(600, 450));
     EXPECT_EQ(countKind(card, CardObject::KindIdea), before + 1);
     for (const CardObject *idea : ideasOf(card))
         uids.insert(idea->GetCompUID());
@@ -381,16 +381,16 @@ TEST_F(TemplatePanes, ClickingOneHalfOfATemplateIdeaSelectsBoth)
     ASSERT_TRUE(child);
     selectIdea(*child, *ideasOf(*child->GetCard()).first());
     window->ExecuteCommand(QStringLiteral("TemplateIdeaDefineForList"));
-    auto &d = ideas->ListCanvas().drawing();
+    auto &d = ideas->listCanvas().drawing();
     ASSERT_EQ(d.count(), 2);
     for (int half : {0, 1}) {
         d.selectAll(false);
         const Bounds b = d.at(half).bounds;
-        platform::CMetaDraw &canvas = ideas->ListCanvas();
+        platform::CMetaDraw &canvas = ideas->listCanvas();
         // The text picture lies over the shape: the shape is hit at its edge.
         const QPoint at(canvas.ToWindowX(half == 0 ? b.left + 3 : (b.left + b.right) / 2),
                         canvas.ToWindowY((b.top + b.bottom) / 2));
-        QTest::mouseClick(ideas->ListView()->viewport(), Qt::LeftButton, {}, at);
+        QTest::mouseClick(ideas->listView()->viewport(), Qt::LeftButton, {}, at);
         EXPECT_EQ(d.selectedCount(), 2) << "half " << half;
     }
 }
@@ -411,9 +411,9 @@ TEST_F(TemplatePanes, OnlyAWholeIdeaCanBecomeATemplateIdea)
         const char *what;
         QList<int> handles;
     } cases[] = {
-        {"the text picture alone", {idea->CanvasHandle(2)}},
-        {"the shape alone", {idea->CanvasHandle(1)}},
-        {"an association", {assoc->CanvasHandle(1), assoc->CanvasHandle(2)}},
+        {"the text picture alone", {idea->canvasHandle(2)}},
+        {"the shape alone", {idea->canvasHandle(1)}},
+        {"an association", {assoc->canvasHandle(1), assoc->canvasHandle(2)}},
         {"nothing", {}},
     };
     for (const Case &c : cases) {
@@ -424,7 +424,7 @@ TEST_F(TemplatePanes, OnlyAWholeIdeaCanBecomeATemplateIdea)
             d.setSelected(handle, true);
         ideas->DefineTemplate(TemplatePane::Use::ForList, card.GetCompUID());
         EXPECT_EQ(ui->lastBoxText(), DlgTemplateIdeas::kNeedAnIdea) << c.what;
-        EXPECT_EQ(ideas->ListCanvas().drawing().count(), 0) << c.what;
+        EXPECT_EQ(ideas->listCanvas().drawing().count(), 0) << c.what;
     }
 }
 
@@ -434,21 +434,21 @@ TEST_F(TemplatePanes, ANewIdeaCopiesTheDefaultIdeasLookUntilItIsCleared)
     ASSERT_TRUE(child);
     platform::CMetaDraw &canvas = child->GetCanvas();
     CardObject *idea = ideasOf(*child->GetCard()).first();
-    canvas.SetCurrentHandle(idea->CanvasHandle(1));
+    canvas.SetCurrentHandle(idea->canvasHandle(1));
     canvas.SetFillColor(0x3366CC);
     selectIdea(*child, *idea);
     window->ExecuteCommand(QStringLiteral("TemplateIdeaDefineForNew"));
-    ASSERT_EQ(ideas->DefaultCanvas().drawing().count(), 2);
-    EXPECT_EQ(ideas->DefaultCanvas().drawing().at(0).bounds.left, 5);
-    EXPECT_EQ(ideas->DefaultCanvas().drawing().at(0).attr.fillColor, platform::COLORREF(0x3366CC));
+    ASSERT_EQ(ideas->defaultCanvas().drawing().count(), 2);
+    EXPECT_EQ(ideas->defaultCanvas().drawing().at(0).bounds.left, 5);
+    EXPECT_EQ(ideas->defaultCanvas().drawing().at(0).attr.fillColor, platform::COLORREF(0x3366CC));
 
     const QString text = QStringLiteral("Lyon");
     Idea *made = child->GetCard()->AddIdea(canvas, QPoint(700, 500), &text, true);
     ASSERT_TRUE(made);
-    EXPECT_EQ(canvas.drawing().find(made->CanvasHandle(1))->attr.fillColor, platform::COLORREF(0x3366CC));
+    EXPECT_EQ(canvas.drawing().find(made->canvasHandle(1))->attr.fillColor, platform::COLORREF(0x3366CC));
 
-    ideas->ClearButton()->click();
-    EXPECT_EQ(ideas->DefaultCanvas().drawing().count(), 0);
+    ideas->clearButton()->click();
+    EXPECT_EQ(ideas->defaultCanvas().drawing().count(), 0);
     platform::CMetaDraw onDisk;
     ASSERT_TRUE(templatefiles::Load(onDisk, folder + DlgTemplateIdeas::kDefaultFile));
     EXPECT_EQ(onDisk.drawing().count(), 0);
@@ -470,7 +470,7 @@ TEST_F(TemplatePanes, AClosedKnowledgeTreeComesBackFilledWithTheNextMode)
     ASSERT_TRUE(tree);
     EXPECT_NE(pane->hostedObject(), nullptr);
     EXPECT_TRUE(pane->isShown());
-    EXPECT_GE(tree->RowOfUid(chapter->CardAt(0)->GetCompUID()), 0) << "filled with the open chapters";
+    EXPECT_GE(tree->rowOfUid(chapter->CardAt(0)->GetCompUID()), 0) << "filled with the open chapters";
 }
 
 TEST_F(TemplatePanes, ALayoutWithoutTheTemplateIdeasLeavesItUnhosted)
@@ -500,7 +500,7 @@ TEST_F(TemplatePanes, ALayoutWithoutTheTemplateIdeasLeavesItUnhosted)
     ASSERT_TRUE(child);
     selectIdea(*child, *ideasOf(*child->GetCard()).first());
     window->ExecuteCommand(QStringLiteral("TemplateIdeaDefineForList"));
-    EXPECT_EQ(window->Panes().Window<DlgTemplateIdeas>(TemplatePane::kIdeasKey)->ListCanvas().drawing().count(), 2);
+    EXPECT_EQ(window->Panes().Window<DlgTemplateIdeas>(TemplatePane::kIdeasKey)->listCanvas().drawing().count(), 2);
     QFile::remove(path);
 }
 

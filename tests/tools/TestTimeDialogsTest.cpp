@@ -35,7 +35,7 @@ TEST_F(DialogsTest, RelativeShiftTotalsAndDirection)
         dialog.hours->setText(QString::fromLatin1(c.h));
         dialog.mins->setText(QString::fromLatin1(c.m));
         ui->pushAnswer(platform::MsgResult::Yes);
-        dialog.OnRelativeOk();
+        dialog.onRelativeOk();
         EXPECT_EQ(dialog.result(), QDialog::Accepted);
         EXPECT_EQ(dialog.direction, c.direction);
         EXPECT_EQ(dialog.shift, c.shift);
@@ -50,12 +50,12 @@ TEST_F(DialogsTest, TotalsOutsideTheClockAreRefusedAndTheDialogStays)
 {
     DlgOperationShiftTNextTests shift;
     shift.days->setText(QStringLiteral("50000")); // beyond 2^32 seconds
-    shift.OnRelativeOk();
+    shift.onRelativeOk();
     EXPECT_NE(shift.result(), QDialog::Accepted);
     EXPECT_EQ(shift.direction, 0);
     for (const char *year : {"1969", "2107"}) {
         shift.year->setText(QString::fromLatin1(year));
-        shift.OnAbsoluteOk();
+        shift.onAbsoluteOk();
         EXPECT_NE(shift.result(), QDialog::Accepted);
     }
     EXPECT_EQ(ui->boxCount(), 3);
@@ -63,7 +63,7 @@ TEST_F(DialogsTest, TotalsOutsideTheClockAreRefusedAndTheDialogStays)
 
     DlgOptionsOpenCardDueTesting offer;
     offer.days->setText(QStringLiteral("-99999999"));
-    offer.OnDelay();
+    offer.onDelay();
     EXPECT_NE(offer.QDialog::result(), QDialog::Accepted);
     EXPECT_EQ(ui->boxCount(), 4);
 }
@@ -96,9 +96,9 @@ TEST_F(DialogsTest, BoxesThatHoldNoUsableNumberAreRefusedByName)
         QLineEdit *boxes[] = {dialog.days, dialog.hours, dialog.mins, dialog.dayInMonth, dialog.month, dialog.year};
         boxes[c.box]->setText(QString::fromLatin1(c.text));
         if (c.box < 3)
-            dialog.OnRelativeOk();
+            dialog.onRelativeOk();
         else
-            dialog.OnAbsoluteOk();
+            dialog.onAbsoluteOk();
         EXPECT_EQ(ui->boxTexts(), QStringList{QString::fromLatin1(c.refusal)});
         EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Warning);
         EXPECT_NE(dialog.result(), QDialog::Accepted);
@@ -111,7 +111,7 @@ TEST_F(DialogsTest, BoxesThatHoldNoUsableNumberAreRefusedByName)
     ui->clear();
     DlgOptionsOpenCardDueTesting offer;
     offer.minutes->setText(QStringLiteral("abc"));
-    offer.OnDelay();
+    offer.onDelay();
     EXPECT_EQ(ui->boxTexts(),
               QStringList{QStringLiteral("\"Minutes\" takes a whole number from -71582788 to 71582788, or nothing for 0.")});
     EXPECT_EQ(offer.delay, 0u);
@@ -156,7 +156,7 @@ TEST_F(DialogsTest, AbsoluteDateIsFiveMinutesPastMidnightNormalised)
     dialog.month->setText(QStringLiteral("2"));
     dialog.year->setText(QStringLiteral("2005"));
     ui->pushAnswer(platform::MsgResult::Yes);
-    dialog.OnAbsoluteOk();
+    dialog.onAbsoluteOk();
     std::tm expected{};
     expected.tm_year = 105;
     expected.tm_mon = 2;
@@ -177,7 +177,7 @@ TEST_F(DialogsTest, OfferDelayNeedsAFutureTotal)
     EXPECT_EQ(dialog.hours->text(), QString());
     dialog.days->setText(QString());
     dialog.minutes->setText(QStringLiteral("-5"));
-    dialog.OnDelay();
+    dialog.onDelay();
     EXPECT_EQ(ui->noticeTexts().last(), QStringLiteral("Not allowed to shift other than into the future\n\nPlease "
                                                        "enter a value which is >0 for in one or more of the time "
                                                        "boxes..."));
@@ -185,7 +185,7 @@ TEST_F(DialogsTest, OfferDelayNeedsAFutureTotal)
     dialog.minutes->setText(QStringLiteral("30"));
     dialog.askAgain->setChecked(true);
     ui->pushAnswer(platform::MsgResult::Yes);
-    dialog.OnDelay();
+    dialog.onDelay();
     EXPECT_EQ(dialog.result, DueCardChoice::Delay);
     EXPECT_EQ(dialog.delay, 1800u);
     EXPECT_TRUE(dialog.dontAskAgain);

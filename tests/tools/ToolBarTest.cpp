@@ -71,7 +71,7 @@ TEST_F(ToolBar, ASizeChosenInTheComboRunsItsCommandUnlessItEchoesTheProgramsOwnC
         {"no item selected: nothing runs", 5000, 0, 20},
     };
     for (const Case &c : cases) {
-        pc->flags().NoteComboChange();
+        pc->flags().noteComboChange();
         clock.advanceMs(c.msSinceProgramChange);
         sizes->select(c.item);
         click(QStringLiteral("TextEditSizeCombo"));
@@ -86,7 +86,7 @@ TEST_F(ToolBar, TheColourPickerStaysInTheLinePopupWhileItIsOpen)
     ASSERT_TRUE(openCard());
     PickerPopups &pickers = editing->Pickers();
     click(QStringLiteral("IdeaEnhancersLineColorPopup"));
-    ASSERT_EQ(pickers.ColorPopup(), QStringLiteral("fPickerLineColor"));
+    ASSERT_EQ(pickers.colorPopup(), QStringLiteral("fPickerLineColor"));
     platform::DockPopup *line = frame().popup(QStringLiteral("fPickerLineColor"));
     ASSERT_TRUE(line);
     const auto *host = line->hostedObject();
@@ -94,7 +94,7 @@ TEST_F(ToolBar, TheColourPickerStaysInTheLinePopupWhileItIsOpen)
 
     // The fill popup asked for while the line popup is still up.
     pickers.OnToolPopup(QStringLiteral("IdeaEnhancersFillColorPopup"));
-    EXPECT_EQ(pickers.ColorPopup(), QStringLiteral("fPickerLineColor"));
+    EXPECT_EQ(pickers.colorPopup(), QStringLiteral("fPickerLineColor"));
     EXPECT_EQ(line->hostedObject(), host);
     EXPECT_EQ(frame().popup(QStringLiteral("fPickerFillColor"))->hostedObject(), nullptr);
 
@@ -102,7 +102,7 @@ TEST_F(ToolBar, TheColourPickerStaysInTheLinePopupWhileItIsOpen)
     QApplication::processEvents();
     EXPECT_EQ(line->hostedObject(), nullptr);
     pickers.OnToolPopup(QStringLiteral("IdeaEnhancersFillColorPopup"));
-    EXPECT_EQ(pickers.ColorPopup(), QStringLiteral("fPickerFillColor"));
+    EXPECT_EQ(pickers.colorPopup(), QStringLiteral("fPickerFillColor"));
     EXPECT_EQ(frame().popup(QStringLiteral("fPickerFillColor"))->hostedObject(), host);
 }
 

@@ -47,7 +47,7 @@ protected:
     QString lastEdit;
 
     platform::CMetaDraw &canvas() { return child->GetCanvas(); }
-    QWidget *viewport() { return child->CanvasWidget().viewport(); }
+    QWidget *viewport() { return child->canvasWidget().viewport(); }
     QWidget *rich() { return &editing->Editor().RichEdit(); }
 
     QList<Idea *> ideas() { return testchapters::liveIdeas(*child->GetCard()); }
@@ -72,7 +72,7 @@ protected:
             // that is its own.
             if (o->Kind() != CardObject::KindAssoc)
             for (int which : {1, 2})
-                if (const CanvasObject *c = canvas().drawing().find(o->CanvasHandle(which)))
+                if (const CanvasObject *c = canvas().drawing().find(o->canvasHandle(which)))
                     record += QStringLiteral("|%1,%2,%3,%4 fill %5")
                                   .arg(c->bounds.left)
                                   .arg(c->bounds.top)
@@ -86,7 +86,7 @@ protected:
     QPoint windowPoint(int x, int y) { return QPoint(canvas().ToWindowX(x), canvas().ToWindowY(y)); }
     QPoint pointOver(const Idea &idea)
     {
-        const CanvasObject *o = canvas().drawing().find(idea.CanvasHandle(1));
+        const CanvasObject *o = canvas().drawing().find(idea.canvasHandle(1));
         return o ? windowPoint((o->bounds.left + o->bounds.right) / 2, o->bounds.top + 4) : QPoint(-1, -1);
     }
     // An empty spot of the background in sight.
@@ -159,7 +159,7 @@ protected:
             QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOver(*some));
             settle();
             finishEditing();
-            canvas().SetCurrentHandle(some->CanvasHandle(1));
+            canvas().SetCurrentHandle(some->canvasHandle(1));
             canvas().SetSelected(true);
             QTest::keyClick(viewport(), Qt::Key_Delete);
             settle();
@@ -182,9 +182,9 @@ protected:
         const QList<Idea *> live = ideas();
         for (Idea *idea : live) {
             const QString words = RtfToPlainText(idea->GetText()).trimmed();
-            if (words.isEmpty() || words == Idea::PromptDataText() || words == Idea::PromptQuestionText())
+            if (words.isEmpty() || words == Idea::promptDataText() || words == Idea::promptQuestionText())
                 continue;
-            const CanvasObject *picture = canvas().drawing().find(idea->CanvasHandle(2));
+            const CanvasObject *picture = canvas().drawing().find(idea->canvasHandle(2));
             ASSERT_TRUE(picture) << when;
             EXPECT_NE(picture->picture.image().convertToFormat(QImage::Format_RGB32), prompt)
                 << when << ": an idea with a text shows the prompt picture: " << words.toStdString();
@@ -194,7 +194,7 @@ protected:
         const QRect seen = viewport()->rect();
         bool any = false;
         for (Idea *idea : live)
-            if (const CanvasObject *o = canvas().drawing().find(idea->CanvasHandle(1)))
+            if (const CanvasObject *o = canvas().drawing().find(idea->canvasHandle(1)))
                 any = any || seen.intersects(QRect(windowPoint(o->bounds.left, o->bounds.top),
                                                    windowPoint(o->bounds.right, o->bounds.bottom)));
         EXPECT_TRUE(any) << when << ": the card has ideas and the view shows none";

@@ -28,7 +28,7 @@ QByteArray pictureDrawing(int count, int side)
 {
     QImage image(side, side, QImage::Format_RGB32);
     image.fill(Qt::darkCyan);
-    const QByteArray png = PictureFormat::encodePng(image);
+    const QByteArray png = pictureformat::encodePng(image);
     std::vector<CanvasObject> objects;
     objects.resize(size_t(count));
     for (int i = 0; i < count; ++i) {
@@ -57,7 +57,7 @@ TEST(CanvasLimits, PicturesPastTheReadBudgetStayBytesAndDrawAsPlaceholders)
     // 40 pictures of 3500 x 3500 once took 2 GB; the budget decodes what fits.
     const QByteArray bytes = pictureDrawing(6, 4000); // 16 MP each, 96 MP in all
     QString error;
-    auto objects = DrawingFormat::read(bytes, &error);
+    auto objects = drawingformat::read(bytes, &error);
     ASSERT_TRUE(objects) << error.toStdString();
     EXPECT_EQ(shownPictures(*objects), 4) << "64 MP of 16 MP pictures";
 

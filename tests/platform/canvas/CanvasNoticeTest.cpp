@@ -275,7 +275,7 @@ TEST(CanvasClipboard, CopyForExportAndPasteGoThroughThePort)
     auto picture = std::make_unique<QMimeData>();
     QImage red(30, 12, QImage::Format_RGB32);
     red.fill(Qt::red);
-    picture->setData("image/png", PictureFormat::encodePng(red));
+    picture->setData("image/png", pictureformat::encodePng(red));
     clipboard.setContent(std::move(picture));
     CMetaDraw pasted;
     ASSERT_NE(pasted.QueryCommand(kQueryPaste, kSelection), 0);

@@ -438,7 +438,7 @@ TEST(CanvasViewDrop, FilesAreRaisedOneByOneAndPicturesAreInserted)
     QImage image(30, 20, QImage::Format_RGB32);
     image.fill(Qt::red);
     QMimeData picture;
-    picture.setData("image/png", PictureFormat::encodePng(image));
+    picture.setData("image/png", pictureformat::encodePng(image));
     QDropEvent imageDrop(QPointF(60, 70), Qt::CopyAction, &picture, Qt::LeftButton, Qt::NoModifier);
     f.deliver(imageDrop);
     EXPECT_EQ(f.log(), "Changed2");
@@ -449,7 +449,7 @@ TEST(CanvasViewDrop, FilesAreRaisedOneByOneAndPicturesAreInserted)
     // Damaged picture bytes insert nothing.
     f.events.clear();
     QMimeData damaged;
-    damaged.setData("image/png", PictureFormat::encodePng(image).left(40));
+    damaged.setData("image/png", pictureformat::encodePng(image).left(40));
     QDropEvent damagedDrop(QPointF(60, 70), Qt::CopyAction, &damaged, Qt::LeftButton, Qt::NoModifier);
     f.deliver(damagedDrop);
     EXPECT_EQ(f.canvas->CountObjects(kCountAll), 1);

@@ -123,7 +123,7 @@ QByteArray save(CMetaDraw &canvas, int mode = kSaveAll, int format = kFormatDraw
 
 } // namespace
 
-TEST(DrawingFormat, RoundTripKeepsEveryFieldAndLink)
+TEST(drawingformat, RoundTripKeepsEveryFieldAndLink)
 {
     CMetaDraw source;
     buildRichDrawing(source);
@@ -146,7 +146,7 @@ TEST(DrawingFormat, RoundTripKeepsEveryFieldAndLink)
     }
 }
 
-TEST(DrawingFormat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
+TEST(drawingformat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
 {
     // Stored handles at the top of the range once pushed the counter into
     // negative handles that could never be found again.
@@ -158,7 +158,7 @@ TEST(DrawingFormat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
         SCOPED_TRACE(replace);
         CMetaDraw target;
         // Rewrite the stored handles as the largest ones there are.
-        auto objects = DrawingFormat::read(bytes, nullptr);
+        auto objects = drawingformat::read(bytes, nullptr);
         ASSERT_TRUE(objects);
         for (CanvasObject &o : *objects) {
             auto big = [](int v) { return v ? INT_MAX - 100 + (v - kFirstObjectHandle) : 0; };
@@ -186,7 +186,7 @@ TEST(DrawingFormat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
     }
 }
 
-TEST(DrawingFormat, SavedFileIsTheSameBytes)
+TEST(drawingformat, SavedFileIsTheSameBytes)
 {
     CMetaDraw source;
     buildRichDrawing(source);
@@ -199,7 +199,7 @@ TEST(DrawingFormat, SavedFileIsTheSameBytes)
     EXPECT_EQ(target.LastError(), "Unable to open \"" + path + ".missing\".");
 }
 
-TEST(DrawingFormat, InsertSelectsExactlyTheLoadedObjectsWithFreshHandles)
+TEST(drawingformat, InsertSelectsExactlyTheLoadedObjectsWithFreshHandles)
 {
     CMetaDraw source;
     const QList<int> h = addBoxes(source, "AB");
@@ -243,7 +243,7 @@ TEST(DrawingFormat, InsertSelectsExactlyTheLoadedObjectsWithFreshHandles)
     EXPECT_EQ(target.GetConnectorEnd(1), b);
 }
 
-TEST(DrawingFormat, ConnectorSavedWithoutAnEndLosesThatEnd)
+TEST(drawingformat, ConnectorSavedWithoutAnEndLosesThatEnd)
 {
     CMetaDraw source;
     const QList<int> h = addBoxes(source, "AB");
@@ -259,7 +259,7 @@ TEST(DrawingFormat, ConnectorSavedWithoutAnEndLosesThatEnd)
     EXPECT_EQ(target.GetObjectPoints(0, 2, pts), 2) << "it keeps its points";
 }
 
-TEST(DrawingFormat, PicturesOutAreDecodable)
+TEST(drawingformat, PicturesOutAreDecodable)
 {
     CMetaDraw canvas;
     addBox(canvas, "A", 10, 10, 60, 40);
@@ -283,10 +283,10 @@ TEST(DrawingFormat, PicturesOutAreDecodable)
 // damaged loads with its drawing (it once refused the whole drawing), lays
 // out at its header's size, draws as a placeholder and is written back as it
 // came; the undo history shares what was decoded.
-TEST(DrawingFormat, PicturesAreDecodedWhenFirstDrawn)
+TEST(drawingformat, PicturesAreDecodedWhenFirstDrawn)
 {
     CMetaDraw source;
-    ASSERT_EQ(source.LoadObjects(PictureFormat::encodePng(testPicture(20, 10, Qt::red)), kLoadInsertSelected,
+    ASSERT_EQ(source.LoadObjects(pictureformat::encodePng(testPicture(20, 10, Qt::red)), kLoadInsertSelected,
                                  kFormatPng), 1);
     std::vector<CanvasObject> damaged(1);
     damaged[0].type = kTypePicture;
@@ -326,7 +326,7 @@ TEST(DrawingFormat, PicturesAreDecodedWhenFirstDrawn)
     EXPECT_EQ(save(canvas), bytes);
 }
 
-TEST(DrawingFormat, PendingPictureFeedsTheNextPictureObject)
+TEST(drawingformat, PendingPictureFeedsTheNextPictureObject)
 {
     const QString folder = testenv::freshFolder("pending");
     const QString bmp = folder + "Hole.bmp";
@@ -355,7 +355,7 @@ TEST(DrawingFormat, PendingPictureFeedsTheNextPictureObject)
     }
 }
 
-TEST(DrawingFormat, PictureInsertModeTwoPlacesItAtTheTopLeftSelected)
+TEST(drawingformat, PictureInsertModeTwoPlacesItAtTheTopLeftSelected)
 {
     QByteArray png;
     CMetaDraw picSource;
@@ -375,7 +375,7 @@ TEST(DrawingFormat, PictureInsertModeTwoPlacesItAtTheTopLeftSelected)
     EXPECT_EQ(canvas.GetObjectType(), kTypePicture);
 }
 
-TEST(DrawingFormat, ForeignAndDamagedBytesFailCleanly)
+TEST(drawingformat, ForeignAndDamagedBytesFailCleanly)
 {
     CMetaDraw source;
     buildRichDrawing(source);
@@ -413,20 +413,20 @@ TEST(DrawingFormat, ForeignAndDamagedBytesFailCleanly)
     }
 }
 
-TEST(DrawingFormat, ReaderCapsWhatTheBytesClaim)
+TEST(drawingformat, ReaderCapsWhatTheBytesClaim)
 {
     CMetaDraw source;
     source.AddObject(kTypeLine, 0, 0, 1, 1);
-    QList<QPoint> many(DrawingFormat::kMaxPoints + 1);
+    QList<QPoint> many(drawingformat::kMaxPoints + 1);
     source.SetObjectPoints(0, int(many.size()), many);
     QString error;
-    EXPECT_FALSE(DrawingFormat::read(save(source), &error));
+    EXPECT_FALSE(drawingformat::read(save(source), &error));
     EXPECT_EQ(error, "The drawing holds data that is too large.");
 }
 
 // Files a user may drop or a chapter may hold that must be refused: each case
 // is fixtures/refused/<name>.<ext> with the expected error in <name>.error.
-TEST(DrawingFormat, RefusedFilesFixtures)
+TEST(drawingformat, RefusedFilesFixtures)
 {
     const QDir folder(testenv::fixture("platform/canvas/fixtures/refused"));
     const QStringList errors = folder.entryList({"*.error"}, QDir::Files, QDir::Name);

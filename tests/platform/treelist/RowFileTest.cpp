@@ -51,12 +51,12 @@ TEST(RowFile, RoundTripKeepsEveryRowWhole)
     fillSample(saved);
     const QString path = testenv::freshFolder(QStringLiteral("rowfile")) + QStringLiteral("LLTree.ini");
     QString error;
-    ASSERT_TRUE(TreeListRowFile::save(saved, path, &error)) << error.toStdString();
+    ASSERT_TRUE(treelistrowfile::save(saved, path, &error)) << error.toStdString();
 
     CTList loaded;
     loaded.setColumns(3);
     loaded.addRow(QStringList{QStringLiteral("replaced")});
-    ASSERT_TRUE(TreeListRowFile::load(loaded, path, &error)) << error.toStdString();
+    ASSERT_TRUE(treelistrowfile::load(loaded, path, &error)) << error.toStdString();
     expectSameRows(loaded.exportRows(), saved.exportRows());
     EXPECT_EQ(loaded.cellText(1, 1), QStringLiteral("x^2 < 3 &a &l"));
     EXPECT_TRUE(loaded.isExpanded(0));
@@ -72,7 +72,7 @@ TEST(RowFile, CellsPastTheColumnsAreDropped)
 {
     const QString text = QStringLiteral("<TreeListRows>1</TreeListRows>\r\n"
                                         "<R><P>-1</P><T></T><C1>name</C1><C2>path</C2><C9>extra</C9><D></D><X>0</X></R>\r\n");
-    const auto rows = TreeListRowFile::read(text, 3);
+    const auto rows = treelistrowfile::read(text, 3);
     ASSERT_TRUE(rows.has_value());
     ASSERT_EQ(rows->size(), 1u);
     EXPECT_EQ((*rows)[0].cells, (QStringList{QStringLiteral("name"), QStringLiteral("path")}));
@@ -94,7 +94,7 @@ TEST(RowFile, RefusedFilesLeaveTheRowsUnchanged)
     const QString folder = testenv::freshFolder(QStringLiteral("rowfile-refused"));
     QFile big(folder + QStringLiteral("big.ini"));
     ASSERT_TRUE(big.open(QIODevice::WriteOnly));
-    ASSERT_TRUE(big.resize(TreeListRowFile::kMaxFileBytes + 2));
+    ASSERT_TRUE(big.resize(treelistrowfile::kMaxFileBytes + 2));
     big.close();
     paths << big.fileName() << folder << folder + QStringLiteral("missing.ini");
 
@@ -102,7 +102,7 @@ TEST(RowFile, RefusedFilesLeaveTheRowsUnchanged)
     TreeListRows chain(platform::TreeListModel::kMaxDepth + 1);
     for (std::size_t i = 0; i < chain.size(); ++i)
         chain[i].parent = int(i) - 1;
-    const QString deep = TreeListRowFile::write(chain);
+    const QString deep = treelistrowfile::write(chain);
     QFile deepFile(folder + QStringLiteral("deep.ini"));
     ASSERT_TRUE(deepFile.open(QIODevice::WriteOnly));
     deepFile.write(reinterpret_cast<const char *>(deep.utf16()), deep.size() * 2);
@@ -112,7 +112,7 @@ TEST(RowFile, RefusedFilesLeaveTheRowsUnchanged)
     for (const QString &path : paths) {
         SCOPED_TRACE(path.toStdString());
         QString error;
-        EXPECT_FALSE(TreeListRowFile::load(list, path, &error));
+        EXPECT_FALSE(treelistrowfile::load(list, path, &error));
         EXPECT_FALSE(error.isEmpty());
         expectSameRows(list.exportRows(), before);
     }
@@ -123,7 +123,7 @@ TEST(RowFile, SaveFailureKeepsTheOldFile)
     CTList list;
     fillSample(list);
     QString error;
-    EXPECT_FALSE(TreeListRowFile::save(list, testenv::home() + QStringLiteral("no/such/folder/LLTree.ini"), &error));
+    EXPECT_FALSE(treelistrowfile::save(list, testenv::home() + QStringLiteral("no/such/folder/LLTree.ini"), &error));
     EXPECT_FALSE(error.isEmpty());
 }
 
@@ -132,15 +132,15 @@ TEST(RowFile, RowCountIsCapped)
 {
     const QString record = QStringLiteral("<R><P>-1</P></R>\r\n");
     QString text = QStringLiteral("<TreeListRows>1</TreeListRows>\r\n");
-    text.reserve(text.size() + record.size() * qsizetype(TreeListRowFile::kMaxRows + 1));
-    for (std::size_t i = 0; i < TreeListRowFile::kMaxRows; ++i)
+    text.reserve(text.size() + record.size() * qsizetype(treelistrowfile::kMaxRows + 1));
+    for (std::size_t i = 0; i < treelistrowfile::kMaxRows; ++i)
         text += record;
-    const auto most = TreeListRowFile::read(text, 1);
+    const auto most = treelistrowfile::read(text, 1);
     ASSERT_TRUE(most.has_value());
-    EXPECT_EQ(most->size(), TreeListRowFile::kMaxRows);
+    EXPECT_EQ(most->size(), treelistrowfile::kMaxRows);
     text += record;
     QString error;
-    EXPECT_FALSE(TreeListRowFile::read(text, 1, &error).has_value());
+    EXPECT_FALSE(treelistrowfile::read(text, 1, &error).has_value());
     EXPECT_FALSE(error.isEmpty());
 }
 
