@@ -125,7 +125,7 @@ void CapturedCardImport::importWaiting()
         }
         QByteArray unused;
         std::vector<Chapter *> changed;
-        QStringList made;
+        QString lastMadeUid;
         m_lastMade.clear();
         for (const CapturedCardPlan &plan : parsed.cards) {
             Outcome outcome = Outcome::Unused;
@@ -135,7 +135,7 @@ void CapturedCardImport::importWaiting()
             if (outcome == Outcome::Unused)
                 unused += plan.fileBytes;
             if (!madeUid.isEmpty())
-                made << madeUid;
+                lastMadeUid = madeUid;
             if (madeIn && std::find(changed.begin(), changed.end(), madeIn) == changed.end())
                 changed.push_back(madeIn);
         }
@@ -147,8 +147,8 @@ void CapturedCardImport::importWaiting()
         // Shown once saved, so the save has no window drawing to store again:
         // the claim's last card, as after capturing it by hand. Opening every
         // card of a long claim in turn cost the learner a window each.
-        if (!made.isEmpty())
-            platform::guarded(kPlaceImport, [&] { m_target.ShowCard(made.last()); });
+        if (!lastMadeUid.isEmpty())
+            platform::guarded(kPlaceImport, [&] { m_target.ShowCard(lastMadeUid); });
         if (!unused.isEmpty())
             return; // they wait for the next message or start
     }
