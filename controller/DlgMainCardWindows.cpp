@@ -347,7 +347,7 @@ void DlgMain::TrimCardWindows()
     platform::guarded(kPlaceTrim, [&] {
         leaveModeOf(currentChild());
         Controller().SetMode(ProgramController::Navigation, 0);
-        m_targets->SaveChaptersForced();
+        m_targets->onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
         Controller().Notifier().CloseMessage();
         const std::size_t keep = CardWindowsKept();
         Suppressed suppressed(m_eventsSuppressed);

@@ -227,7 +227,7 @@ void RequestDispatcher::standardBackup()
     Notice(kBackupNotice, 99999);
     m_targets.LeaveMode();
     m_controller.SetMode(ProgramController::Navigation, 0);
-    m_targets.SaveChaptersForced();
+    m_targets.onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
 }
 
 void RequestDispatcher::ActivateDockWindow(const requests::ActivateDockWindow &request)
@@ -246,7 +246,7 @@ void RequestDispatcher::LoadAndActivateLayout(const requests::LoadAndActivateLay
         path = m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
     if (!m_controller.chapters().Chapters().empty())
         Notice(kClosingAll, 5000);
-    m_targets.LoadAndActivateLayout(path);
+    m_targets.onWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
     const QString current = m_targets.CurrentCardUid();
     if (!current.isEmpty())
         m_targets.PushHistory(current);
@@ -359,7 +359,7 @@ void RequestDispatcher::UpdateZoomFactor() { m_targets.SyncZoomPicker(); }
 void RequestDispatcher::StartAnExampleChapter()
 {
     const std::size_t before = m_controller.chapters().Chapters().size();
-    m_targets.NewChapter();
+    m_targets.onWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
     const auto &chapters = m_controller.chapters().Chapters();
     if (chapters.size() > before)
         chapters.back()->SetModified(true);
