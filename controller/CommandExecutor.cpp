@@ -293,7 +293,7 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
             // The tutorial chapter is studied like any other and so saved:
             // the learner works on a copy in the program folder, made from the
             // bundled one the first time it is asked for.
-            const QString layout = copyTutorialIfMissing(m_controller.ProgramFolder());
+            const QString layout = copyTutorialIfMissing(m_controller.folders().ProgramFolder());
             m_controller.SendRequest(
                 toRequest(requests::LoadAndActivateLayout{layout}));
         } else if (command == u"HelpFile") {

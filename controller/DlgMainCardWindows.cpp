@@ -319,7 +319,7 @@ void DlgMain::CloseAllCardWindows()
 std::size_t DlgMain::CardWindowsKept() const
 {
     return std::size_t(std::max<std::uint32_t>(kMinWindowsKept,
-                                               Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+                                               Controller().folders().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
 }
 
 MenuState DlgMain::currentMenuState() const

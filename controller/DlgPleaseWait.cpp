@@ -45,8 +45,8 @@ void DlgPleaseWait::initDialog()
     int right = 0;
     int bottom = 0;
     if (ProgramController *pc = ProgramController::Get()) {
-        right = pc->Settings().qwrRight;
-        bottom = pc->Settings().qwrBottom;
+        right = pc->folders().Settings().qwrRight;
+        bottom = pc->folders().Settings().qwrBottom;
     }
     move(Placement(posX, posY, right, bottom));
     setWindowTitle(caption);

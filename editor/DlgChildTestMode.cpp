@@ -47,7 +47,7 @@ void DlgChild::StartTestMode()
     const bool forced = pc.flags().ForcedTesting();
     pc.schedule().Timer().StartRevisionStopwatch();
     pc.SetMode(ProgramController::Testing, forced ? testsubmode::kForced : testsubmode::kDue);
-    if (pc.Data().ShowPracticeAnswerBox)
+    if (pc.folders().Data().ShowPracticeAnswerBox)
         pc.SendRequest(toRequest(requests::ShowPracticeAnswerBox{}));
     pc.schedule().Timer().NoteActivity(NowSeconds(), this);
     SetLocalMode(Testing);

@@ -90,7 +90,7 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     connect(m_canvas.get(), &CMetaDraw::Click, this, [this] { OnGraphClick(); });
     buildStatistics();
 
-    m_threshold = m_controller.Settings().stats.inactivityLimit;
+    m_threshold = m_controller.folders().Settings().stats.inactivityLimit;
     connect(&m_inactivityTimer, &QTimer::timeout, this, [this] { onInactivityTimer(); });
     connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { onAutoStepTimer(); });
     connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { onGraphReaperTimer(); });

@@ -436,8 +436,8 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
     const QString folder = testenv::freshFolder(QStringLiteral("dlgmain-controller"));
     {
         ProgramController controller(folder);
-        ASSERT_TRUE(controller.LoadInstanceData());
-        controller.Data().SplashScreen = false;
+        ASSERT_TRUE(controller.folders().LoadInstanceData());
+        controller.folders().Data().SplashScreen = false;
         ControllerServices services(controller);
         DlgMain window(controller, services, readCommandTail(QString(), folder));
         window.OnInitDialog();
