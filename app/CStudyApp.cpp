@@ -61,12 +61,12 @@ void say(const QString &text)
 // says, on request always.
 void showTipOfTheDay(DlgMain &window, bool onRequest)
 {
-    ProgramTipSettings settings(window.Controller().Settings());
+    ProgramTipSettings settings(window.Controller().folders().Settings());
     DlgTipOfTheDay tips(QStringLiteral("Tips.tip"), settings, &window);
     tips.setForcedShow(onRequest ? 1 : 0);
     // The copy the start-up wrote, else the bundled tips.
     if (QFileInfo::exists(window.ProgramFile(QStringLiteral("Tips.tip"))))
-        tips.setTipsFolder(window.Controller().ProgramFolder());
+        tips.setTipsFolder(window.Controller().folders().ProgramFolder());
     tips.exec();
 }
 
@@ -223,7 +223,7 @@ int CStudyApp::InitInstance()
         endedEarly = true;
         TerminationSignals::closeModalDialogs();
     });
-    if (!controller.LoadInstanceData())
+    if (!controller.folders().LoadInstanceData())
         return 1; // it has said why
     // Only the installer and the uninstaller look at this lock; a second
     // copy on this program folder was sent back above.

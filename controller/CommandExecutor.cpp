@@ -1,5 +1,6 @@
 #include "controller/CommandExecutor.h"
 
+#include "controller/ChapterCommands.h"
 #include "controller/MainWindowTargets.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramFolderFiles.h"
@@ -29,20 +30,28 @@ using platform::MsgButtons;
 using platform::MsgIcon;
 using platform::MsgResult;
 
+// A File command of the workspace, run with these arguments.
+template <auto Command, auto... Args>
+void onWorkspace(MainWindowTargets &t)
+{
+    t.onWorkspace([](WorkspaceCommands &w) { return (w.*Command)(Args...); });
+}
+
 // File commands that hand straight over to one operation of the windows.
 using FileOperation = void (*)(MainWindowTargets &);
+using W = WorkspaceCommands;
 constexpr std::array<std::pair<const char16_t *, FileOperation>, 13> kFileOperations{{
-    {u"FileSaveLayout", [](MainWindowTargets &t) { t.SaveLayoutAs(); }},
-    {u"FileNewCardAsChild", [](MainWindowTargets &t) { t.AddCard(MainWindowTargets::NewCard::AsChild); }},
-    {u"FileNewCardAfter", [](MainWindowTargets &t) { t.AddCard(MainWindowTargets::NewCard::After); }},
-    {u"FileNewCardBefore", [](MainWindowTargets &t) { t.AddCard(MainWindowTargets::NewCard::Before); }},
-    {u"FileNewChapter", [](MainWindowTargets &t) { t.NewChapter(); }},
-    {u"FileSaveAs", [](MainWindowTargets &t) { t.SaveActiveChapter(); }},
-    {u"FileSave", [](MainWindowTargets &t) { t.SaveAll(); }},
+    {u"FileSaveLayout", onWorkspace<&W::SaveLayoutAs>},
+    {u"FileNewCardAsChild", onWorkspace<&W::AddCardRelative, int(ChapterCommands::kAsChild)>},
+    {u"FileNewCardAfter", onWorkspace<&W::AddCardRelative, int(ChapterCommands::kAfter)>},
+    {u"FileNewCardBefore", onWorkspace<&W::AddCardRelative, int(ChapterCommands::kBefore)>},
+    {u"FileNewChapter", onWorkspace<&W::NewChapter>},
+    {u"FileSaveAs", onWorkspace<&W::SaveActiveChapter>},
+    {u"FileSave", onWorkspace<&W::SaveAll>},
     {u"FileExit", [](MainWindowTargets &t) { t.CloseMainWindow(); }},
-    {u"FileCloseAll", [](MainWindowTargets &t) { t.CloseAll(); }},
-    {u"FileOpen", [](MainWindowTargets &t) { t.OpenChapters(true); }},
-    {u"FileOpenAdditional", [](MainWindowTargets &t) { t.OpenChapters(false); }},
+    {u"FileCloseAll", onWorkspace<&W::CloseAll>},
+    {u"FileOpen", onWorkspace<&W::OpenChapters, true>},
+    {u"FileOpenAdditional", onWorkspace<&W::OpenChapters, false>},
     {u"FileOpenLibrary", [](MainWindowTargets &t) { t.ShowLayoutLibrary(); }},
     {u"FileMemoryTool", [](MainWindowTargets &t) { t.ShowMemoryToolbox(); }},
 }};
@@ -131,7 +140,7 @@ bool CommandExecutor::runMainWindowCommand(const QString &command)
     } else if (command == u"ToolRepairCard")
         RepairCard();
     else if (command == u"MRUFileList1")
-        m_targets.OpenRecentFile();
+        m_targets.onWorkspace([](WorkspaceCommands &w) { return w.OpenRecentFile(); });
     else if (command == u"FileMemoryToolbox")
         m_targets.ShowMemoryToolbox();
     else if (command == u"FileStudyTips")
@@ -201,7 +210,7 @@ CommandExecutor::Route CommandExecutor::OnFileCommand(const QString &command)
             route = Route::File;
             // A chapter the learner chose not to save (or that could not be
             // saved, which they were told) is not exported from its file.
-            if (!m_targets.SaveAll())
+            if (!m_targets.onWorkspace([](WorkspaceCommands &w) { return w.SaveAll(); }))
                 return;
             if (command == u"FileExport")
                 m_targets.ShowExportCenter();
@@ -284,7 +293,7 @@ CommandExecutor::Route CommandExecutor::OnHelpCommand(const QString &command)
             // The tutorial chapter is studied like any other and so saved:
             // the learner works on a copy in the program folder, made from the
             // bundled one the first time it is asked for.
-            const QString layout = copyTutorialIfMissing(m_controller.ProgramFolder());
+            const QString layout = copyTutorialIfMissing(m_controller.folders().ProgramFolder());
             m_controller.SendRequest(
                 toRequest(requests::LoadAndActivateLayout{layout}));
         } else if (command == u"HelpFile") {

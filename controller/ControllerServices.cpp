@@ -4,31 +4,31 @@
 
 ControllerServices::~ControllerServices() = default;
 
-QString ControllerServices::ProgramFolder() const { return m_pc.ProgramFolder(); }
-bool ControllerServices::SplashScreen() const { return m_pc.Data().SplashScreen; }
-int ControllerServices::StartupLoadOption() const { return m_pc.Settings().StartupLoadOption; }
-void ControllerServices::setStartupLoadOption(int option) { m_pc.Settings().StartupLoadOption = option; }
+QString ControllerServices::ProgramFolder() const { return m_pc.folders().ProgramFolder(); }
+bool ControllerServices::SplashScreen() const { return m_pc.folders().Data().SplashScreen; }
+int ControllerServices::StartupLoadOption() const { return m_pc.folders().Settings().StartupLoadOption; }
+void ControllerServices::setStartupLoadOption(int option) { m_pc.folders().Settings().StartupLoadOption = option; }
 
 startup::WinRect ControllerServices::mainWindowRect() const
 {
-    const ProgramSettings &s = m_pc.Settings();
+    const ProgramSettings &s = m_pc.folders().Settings();
     return {s.qwrLeft, s.qwrTop, s.qwrRight, s.qwrBottom};
 }
 
 void ControllerServices::setMainWindowRect(const startup::WinRect &rect)
 {
-    ProgramSettings &s = m_pc.Settings();
+    ProgramSettings &s = m_pc.folders().Settings();
     s.qwrLeft = rect.left;
     s.qwrTop = rect.top;
     s.qwrRight = rect.right;
     s.qwrBottom = rect.bottom;
 }
 
-QStringList ControllerServices::RecentFiles() const { return m_pc.Settings().recentFiles; }
-QString ControllerServices::NewIdeaFontFace() const { return m_pc.Data().TextNewIdeaTextFontFace; }
-int ControllerServices::newIdeaTextSize() const { return m_pc.Data().TextNewIdeaTextSize; }
-bool ControllerServices::ShowTutorialAtStartupTF() const { return m_pc.Data().ShowTutorialAtStartupTF; }
-void ControllerServices::setShowTutorialAtStartupTF(bool show) { m_pc.Data().ShowTutorialAtStartupTF = show; }
+QStringList ControllerServices::RecentFiles() const { return m_pc.folders().Settings().recentFiles; }
+QString ControllerServices::NewIdeaFontFace() const { return m_pc.folders().Data().TextNewIdeaTextFontFace; }
+int ControllerServices::newIdeaTextSize() const { return m_pc.folders().Data().TextNewIdeaTextSize; }
+bool ControllerServices::ShowTutorialAtStartupTF() const { return m_pc.folders().Data().ShowTutorialAtStartupTF; }
+void ControllerServices::setShowTutorialAtStartupTF(bool show) { m_pc.folders().Data().ShowTutorialAtStartupTF = show; }
 int ControllerServices::GetMode() const { return m_pc.GetMode(); }
 void ControllerServices::SetMode(int mode) { m_pc.SetMode(mode, 0); }
 void ControllerServices::SendRequest(const QString &request) { m_pc.SendRequest(request); }

@@ -195,8 +195,6 @@ public:
     void ShowOptionsSheet(bool onGeneral) override;
     CChildWnd *CardWindowOf(const QString &uid) const override;
     CardWindowTargets *currentCardTargets() const override { return m_slots.CurrentCardWindow(); }
-    // The main window and the current card window, kept in step by this window.
-    const WindowSlots &Slots() const { return m_slots; }
     // The end of the desktop session or SIGTERM: the notice, then the close
     // path, as for a close by the learner.
     void OnQueryEndSession();

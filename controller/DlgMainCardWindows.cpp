@@ -319,7 +319,7 @@ void DlgMain::CloseAllCardWindows()
 std::size_t DlgMain::CardWindowsKept() const
 {
     return std::size_t(std::max<std::uint32_t>(kMinWindowsKept,
-                                               Controller().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
+                                               Controller().folders().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime));
 }
 
 MenuState DlgMain::currentMenuState() const
@@ -347,7 +347,7 @@ void DlgMain::TrimCardWindows()
     platform::guarded(kPlaceTrim, [&] {
         leaveModeOf(currentChild());
         Controller().SetMode(ProgramController::Navigation, 0);
-        m_targets->SaveChaptersForced();
+        m_targets->onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
         Controller().Notifier().CloseMessage();
         const std::size_t keep = CardWindowsKept();
         Suppressed suppressed(m_eventsSuppressed);

@@ -3,7 +3,6 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/CardWindowTargets.h"
-#include "controller/ChapterCommands.h"
 #include "controller/DlgMain.h"
 #include "controller/EditorPickers.h"
 #include "controller/HelpWindows.h"
@@ -345,59 +344,6 @@ bool DlgMainTargets::onWorkspace(const std::function<bool(WorkspaceCommands &)> 
         return command(*workspace);
     m_window.sayNotAvailable(DlgMain::Missing::Workspace);
     return false;
-}
-
-bool DlgMainTargets::SaveAll()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.SaveAll(); });
-}
-
-bool DlgMainTargets::SaveChaptersForced()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
-}
-
-bool DlgMainTargets::CloseAll()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.CloseAll(); });
-}
-
-bool DlgMainTargets::NewChapter()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
-}
-
-bool DlgMainTargets::OpenChapters(bool replaceAll)
-{
-    return onWorkspace([replaceAll](WorkspaceCommands &w) { return w.OpenChapters(replaceAll); });
-}
-
-bool DlgMainTargets::SaveActiveChapter()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.SaveActiveChapter(); });
-}
-
-bool DlgMainTargets::AddCard(NewCard where)
-{
-    const int position = where == NewCard::Before   ? ChapterCommands::kBefore
-                         : where == NewCard::AsChild ? ChapterCommands::kAsChild
-                                                     : ChapterCommands::kAfter;
-    return onWorkspace([position](WorkspaceCommands &w) { return w.AddCardRelative(position); });
-}
-
-bool DlgMainTargets::SaveLayoutAs()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.SaveLayoutAs(); });
-}
-
-bool DlgMainTargets::LoadAndActivateLayout(const QString &path)
-{
-    return onWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
-}
-
-bool DlgMainTargets::OpenRecentFile()
-{
-    return onWorkspace([](WorkspaceCommands &w) { return w.OpenRecentFile(); });
 }
 
 bool DlgMainTargets::ShowLayoutLibrary() { return m_window.ShowLayoutLibrary(); }

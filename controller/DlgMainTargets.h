@@ -20,7 +20,6 @@ class CardWindowTargets;
 class DlgMain;
 class HelpWindows;
 class RevisionPane;
-class WorkspaceCommands;
 
 class DlgMainTargets final : public MainWindowTargets
 {
@@ -79,16 +78,7 @@ public:
     void StartCaptureTool() override;
     bool StartUninstall() override;
 
-    bool SaveAll() override;
-    bool SaveChaptersForced() override;
-    bool CloseAll() override;
-    bool NewChapter() override;
-    bool OpenChapters(bool replaceAll) override;
-    bool SaveActiveChapter() override;
-    bool AddCard(NewCard where) override;
-    bool SaveLayoutAs() override;
-    bool LoadAndActivateLayout(const QString &path) override;
-    bool OpenRecentFile() override;
+    bool onWorkspace(const std::function<bool(WorkspaceCommands &)> &command) override;
     bool ShowLayoutLibrary() override;
     void DestroyLibrary() override;
 
@@ -115,9 +105,6 @@ public:
 
 private:
     RevisionPane *Revision() const;
-    // Runs `command` on the installed workspace, or says it is missing;
-    // false then, and when the command failed.
-    bool onWorkspace(const std::function<bool(WorkspaceCommands &)> &command);
     // Runs `show` on the installed help windows, or says they are missing.
     void OnHelp(const std::function<void(HelpWindows &)> &show);
     // The live card of that UID (and its chapter), or null.

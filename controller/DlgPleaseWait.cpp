@@ -14,7 +14,7 @@ namespace {
 const QString kNoBar = QStringLiteral("99999999");
 }
 
-DlgPleaseWait::DlgPleaseWait(QWidget *parent) : QDialog(parent)
+DlgPleaseWait::DlgPleaseWait(QWidget *parent) : FirstShowDialog(parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please wait...."), this));
@@ -39,22 +39,14 @@ QPoint DlgPleaseWait::Placement(int x, int y, int mainRight, int mainBottom)
     return QPoint(std::max(x, 0), std::max(y, 0));
 }
 
-void DlgPleaseWait::showEvent(QShowEvent *event)
+void DlgPleaseWait::initDialog()
 {
-    if (!m_initialised)
-        OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void DlgPleaseWait::OnInitDialog()
-{
-    m_initialised = true;
     cancelled = false;
     int right = 0;
     int bottom = 0;
     if (ProgramController *pc = ProgramController::Get()) {
-        right = pc->Settings().qwrRight;
-        bottom = pc->Settings().qwrBottom;
+        right = pc->folders().Settings().qwrRight;
+        bottom = pc->folders().Settings().qwrBottom;
     }
     move(Placement(posX, posY, right, bottom));
     setWindowTitle(caption);

@@ -2,7 +2,8 @@
 // A line of progress text, an optional progress bar and an optional Cancel
 // button while a long operation runs. The caller sets the members, shows the
 // dialog (modeless), steps the bar, changes the text and polls `cancelled`.
-#include <QDialog>
+#include "controller/FirstShowDialog.h"
+
 #include <QPoint>
 #include <QString>
 
@@ -10,7 +11,7 @@ class QLabel;
 class QProgressBar;
 class QPushButton;
 
-class DlgPleaseWait : public QDialog
+class DlgPleaseWait : public FirstShowDialog
 {
     Q_OBJECT
 public:
@@ -27,8 +28,6 @@ public:
     bool cancelled = false;
     QString progressText;
 
-    // Runs once when the dialog is first shown.
-    void OnInitDialog();
     void reject() override; // OnCancel: sets cancelled
 
     // Moves the bar on by one step (a fiftieth of the range, at least 1).
@@ -46,12 +45,11 @@ public:
     QLabel *progressLabel() const { return m_progress; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void initDialog() override;
 
 private:
     QProgressBar *m_bar = nullptr;
     QPushButton *m_cancel = nullptr;
     QLabel *m_progress = nullptr;
     int m_step = 1;
-    bool m_initialised = false;
 };

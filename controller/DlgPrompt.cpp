@@ -14,7 +14,7 @@ namespace {
 constexpr int kPromptWidth = 420;
 }
 
-DlgPrompt::DlgPrompt(QWidget *parent) : QDialog(parent)
+DlgPrompt::DlgPrompt(QWidget *parent) : FirstShowDialog(parent)
 {
     auto *layout = new QVBoxLayout(this);
     m_prompt = new QLabel(this);
@@ -37,16 +37,8 @@ bool DlgPrompt::asksForPassword(const QString &prompt)
     return at >= 0 && at < 50;
 }
 
-void DlgPrompt::showEvent(QShowEvent *event)
+void DlgPrompt::initDialog()
 {
-    if (!m_initialised)
-        OnInitDialog();
-    QDialog::showEvent(event);
-}
-
-void DlgPrompt::OnInitDialog()
-{
-    m_initialised = true;
     toControls();
     if (asksForPassword(prompt))
         m_edit->setEchoMode(QLineEdit::Password);

@@ -2,7 +2,8 @@
 // Asks for one line of text (a name, a title). A prompt that speaks of a
 // password masks what is typed. The caller sets the members, runs it and
 // reads `answer` after OK; on Cancel `answer` keeps what was typed.
-#include <QDialog>
+#include "controller/FirstShowDialog.h"
+
 #include <QString>
 
 class QLabel;
@@ -10,7 +11,7 @@ class QLineEdit;
 class QProgressBar;
 class QPushButton;
 
-class DlgPrompt : public QDialog
+class DlgPrompt : public FirstShowDialog
 {
     Q_OBJECT
 public:
@@ -21,8 +22,6 @@ public:
     QString answer;
     QString prompt;
 
-    // Runs once when the dialog is first shown.
-    void OnInitDialog();
     void accept() override; // OnOK
     void reject() override; // OnCancel
 
@@ -35,7 +34,7 @@ public:
     QPushButton *okButton() const { return m_ok; }
 
 protected:
-    void showEvent(QShowEvent *event) override;
+    void initDialog() override;
 
 private:
     void toControls();
@@ -45,5 +44,4 @@ private:
     QLabel *m_prompt = nullptr;
     QProgressBar *m_bar = nullptr;
     QPushButton *m_ok = nullptr;
-    bool m_initialised = false;
 };

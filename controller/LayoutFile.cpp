@@ -87,13 +87,13 @@ LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_c
 {
     if (m_path.isEmpty()) {
         const CompUID uid = controller.NewUID();
-        m_path = controller.ProgramFolder() + QStringLiteral("Layout%1%2")
+        m_path = controller.folders().ProgramFolder() + QStringLiteral("Layout%1%2")
                                                   .arg(std::int32_t(uid.uid1))
                                                   .arg(std::int32_t(uid.uid2));
     }
 }
 
-QString LayoutFile::transitFile() const { return m_controller.ProgramFolder() + QStringLiteral("DSLLatest.dsl"); }
+QString LayoutFile::transitFile() const { return m_controller.folders().ProgramFolder() + QStringLiteral("DSLLatest.dsl"); }
 
 bool LayoutFile::Fail(const QString &error)
 {
@@ -211,11 +211,11 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         // However the tutorial is opened, its chapter is the learner's copy,
         // made from the bundled one (and scheduled from now) the first time.
         if (tutorial)
-            copyTutorialIfMissing(m_controller.ProgramFolder());
+            copyTutorialIfMissing(m_controller.folders().ProgramFolder());
         for (QString path : chapterPaths) {
             // The tutorial's chapters live in the program folder.
             if (tutorial)
-                path = m_controller.ProgramFolder() + fileTitle(path) + QStringLiteral(".chp");
+                path = m_controller.folders().ProgramFolder() + fileTitle(path) + QStringLiteral(".chp");
             if (Chapter *open = m_controller.chapters().FindChapterByPath(path)) {
                 inLayout.insert(open, true);
                 continue;

@@ -9,6 +9,7 @@
 // pickers, the help and settings windows, the template panes) also say
 // that this build lacks them.
 #include "controller/TemplatePane.h"
+#include "controller/WorkspaceCommands.h"
 #include "model/CompUID.h"
 
 #include <QPoint>
@@ -16,6 +17,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 
 class MainWindowTargets
@@ -106,24 +108,10 @@ public:
     virtual void ShowPrintCenter(const QString &cardUid) = 0;
 
     // --- the chapters and the layouts (the workspace's File family)
-    // Each gives false when it failed, was refused or its window is missing
-    // (which says so: DlgMain::sayNotAvailable).
-    virtual bool SaveAll() = 0;
-    // Every modified chapter, without asking.
-    virtual bool SaveChaptersForced() = 0;
-    virtual bool CloseAll() = 0;
-    virtual bool NewChapter() = 0;
-    // The open dialog; `replaceAll` closes the open chapters first.
-    virtual bool OpenChapters(bool replaceAll) = 0;
-    virtual bool SaveActiveChapter() = 0;
-    // A new card beside the current one, by where it goes.
-    enum class NewCard { Before, AsChild, After };
-    virtual bool AddCard(NewCard where) = 0;
-    virtual bool SaveLayoutAs() = 0;
-    // The latest layout saved, then the one at `path`, all its panes shown.
-    virtual bool LoadAndActivateLayout(const QString &path) = 0;
-    // The file the recent-files combo shows: a layout, or a chapter to add.
-    virtual bool OpenRecentFile() = 0;
+    // Runs `command` on the workspace the program installed; without one it
+    // says that this build lacks it. False then, and when the command failed
+    // or was refused.
+    virtual bool onWorkspace(const std::function<bool(WorkspaceCommands &)> &command) = 0;
     // False when the program installed no Layout Library.
     virtual bool ShowLayoutLibrary() = 0;
     virtual void DestroyLibrary() = 0;

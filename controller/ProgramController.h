@@ -1,7 +1,8 @@
 #pragma once
 // The study program's one controller: the open chapters, the global mode, the
-// request queue, the settings of "mcf.ini", the study statistics, the notifier,
-// the new UIDs and the state that several windows share.
+// request queue, the program folder and the settings of "mcf.ini", the study
+// statistics, the notifier, the new UIDs and the state that several windows
+// share.
 //
 // Life: it is never a static object. main() builds it after the QApplication
 // and before any window, and lets it go while the QApplication still exists:
@@ -10,7 +11,7 @@
 //     ProgramUiServices ui;                 // boxes, notices, prompts, progress
 //     platform::UiServices::setInstance(&ui);
 //     controller.installModelServices();    // before any chapter exists
-//     if (!controller.LoadInstanceData())   // it has said why
+//     if (!controller.folders().LoadInstanceData()) // it has said why
 //         return 1;
 //     ... the main window: setWindowSlots(&its slots), setRequestProcessor(...),
 //     ui.setOwner(&window); on its close setWindowSlots(nullptr) ...
@@ -22,6 +23,7 @@
 #include "controller/InstanceData.h"
 #include "controller/MessageNotifier.h"
 #include "controller/ProgramFlags.h"
+#include "controller/ProgramFolders.h"
 #include "controller/RequestQueue.h"
 #include "controller/StudySchedule.h"
 #include "model/CardServices.h"
@@ -72,30 +74,6 @@ public:
     // Shutdown. Call it before any chapter is made or read.
     void installModelServices();
 
-    // Removes the temporary files that saves interrupted by a crash left in
-    // the program folder and the card cache folder (only names of the files
-    // this program saves there); returns their names. LoadInstanceData runs
-    // it first.
-    QStringList removeSaveLeftovers() const;
-    // The box after a load that corrected values: %1 the file, %2 the keys.
-    static const QString kSettingsCorrected;
-
-    // Reads mcf.ini. A missing file (a first run) writes the defaults; an
-    // empty, cut-short or oversized one is replaced by the defaults and the
-    // box says so; values out of range are corrected and one box names them. False, after a box saying why, when the file cannot be
-    // read at all or the settings store cannot be written: start-up ends.
-    bool LoadInstanceData();
-    // Writes mcf.ini atomically into `folder` ("" for the program folder);
-    // false after "FailedSaveInstanceData" when that fails.
-    bool SaveInstanceData(const QString &folder = QString());
-    // The installer's carry-over: reads the "mcf.ini" of an earlier install
-    // in `folder` over the settings, without a box, a save or a change of the
-    // program folder. False when there was nothing usable to read; the
-    // settings then stay as they were. The exit save stays off either way.
-    bool carryOverInstanceData(const QString &folder);
-    // The version an "mcf.ini" in `folder` was written by; 0 when there is no
-    // such file or it cannot be read.
-    static int instanceDataVersionIn(const QString &folder);
     // Takes the lock that tells the installer and the uninstaller that a
     // study program runs, held until this controller ends. False when
     // another study program holds it (or the lock cannot be made).
@@ -151,11 +129,7 @@ public:
         ProgramController &m_controller;
     };
 
-    ProgramSettings &Settings() { return m_settings; }
-    InstanceData &Data() { return m_settings.data; }
-    const InstanceData &Data() const { return m_settings.data; }
     MessageNotifier &Notifier() { return m_notifier; }
-    const QString &ProgramFolder() const { return m_programFolder; }
 
     // The main window's slots (the main window and the current card window)
     // while it runs; not owned, null takes them away. Notices are dropped
@@ -166,10 +140,9 @@ public:
     // The main window while it runs, or null.
     DlgMain *getMainWindow() const;
 
-    // Recent files, oldest first, no duplicates; the file keeps the newest ten.
-    void AddRecentFile(const QString &path);
-    bool GetRecentFile(int i, QString &out) const;
-    void ClearRecentFiles();
+    // The program folder, the settings of "mcf.ini" and the recent files.
+    ProgramFolders &folders() { return m_folders; }
+    const ProgramFolders &folders() const { return m_folders; }
 
     // The open chapters, their lookups and the Knowledge Tree's rows.
     ChapterRegistry &chapters() { return m_chapters; }
@@ -219,14 +192,11 @@ public:
     QString runSoundRecorderWindow() const { return m_soundRecorderWindow ? m_soundRecorderWindow() : QString(); }
 
 private:
-    QString SettingsPath(const QString &folder) const;
-
-    QString m_programFolder;
     platform::SingleInstanceLock m_instanceLock;
     MessageNotifier m_notifier;
     RequestQueue m_requests;
-    ProgramSettings m_settings;
     UidSource m_uids;
+    ProgramFolders m_folders;
     QString m_runId;
     int m_mode = Navigation;
     int m_submode = 0;
@@ -241,10 +211,6 @@ private:
     // controller, so a late run never finds it destroyed.
     std::unique_ptr<QObject> m_soonContext;
     bool m_runSoonPending = false;
-    // Only settings that were read, or first written, in this run are saved
-    // at exit: a failed start must not overwrite the learner's file.
-    bool m_settingsInForce = false;
-    bool m_settingsWritable = true; // false when "mcf.ini" is no file of ours to replace
     bool m_shutDown = false;
     std::unique_ptr<ProgramModelServices> m_modelServices; // in force while set
     std::function<QString()> m_soundRecorderWindow;

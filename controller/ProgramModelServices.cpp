@@ -12,7 +12,7 @@ std::int32_t ProgramModelServices::intervalMinutes(int index) const { return m_c
 
 ModelSettings ProgramModelServices::Settings() const
 {
-    const InstanceData &d = m_controller.Data();
+    const InstanceData &d = m_controller.folders().Data();
     ModelSettings s;
     s.AssocDefaultCurve = d.AssocDefaultCurve;
     // The model draws whole widths; the settings keep the file's reals.
@@ -34,7 +34,7 @@ ModelSettings ProgramModelServices::Settings() const
     return s;
 }
 
-void ProgramModelServices::setIdeaShape(std::int32_t canvasType) { m_controller.Data().IdeaShape = canvasType; }
+void ProgramModelServices::setIdeaShape(std::int32_t canvasType) { m_controller.folders().Data().IdeaShape = canvasType; }
 
 bool ProgramModelServices::RepairChapter(Chapter &chapter) { return m_controller.schedule().RepairChapter(chapter); }
 
@@ -71,7 +71,7 @@ platform::CMetaDraw *ProgramModelServices::defaultTemplateCardCanvas()
 
 void ProgramModelServices::setReviewBeforeOpeningDueCard(bool ask)
 {
-    m_controller.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = ask;
+    m_controller.folders().Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = ask;
 }
 
 void ProgramModelServices::CountIdeaCreated() { m_controller.schedule().Timer().CountIdeaCreated(); }

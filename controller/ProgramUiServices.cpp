@@ -50,25 +50,6 @@ private:
 
 } // namespace
 
-ProgramUiServices::ProgramUiServices(QWidget *owner) : m_qt(owner), m_owner(owner) {}
-
-ProgramUiServices::~ProgramUiServices() = default;
-
-void ProgramUiServices::setOwner(QWidget *owner)
-{
-    m_owner = owner;
-    m_qt.setOwner(owner);
-}
-
-QWidget *ProgramUiServices::owner() const { return m_owner ? m_owner.data() : QApplication::activeWindow(); }
-
-platform::MsgResult ProgramUiServices::messageBox(const QString &text, const QString &title,
-                                                  platform::MsgButtons buttons, platform::MsgIcon icon,
-                                                  const QString &detail)
-{
-    return m_qt.messageBox(text, title, buttons, icon, detail);
-}
-
 void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Present(text, ms, owner()); }
 
 void ProgramUiServices::closeNotice(const QString &text)
@@ -87,31 +68,6 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
     if (prompt.exec() != QDialog::Accepted)
         return std::nullopt;
     return prompt.answer;
-}
-
-std::optional<QColor> ProgramUiServices::chooseColour(const QColor &initial) { return m_qt.chooseColour(initial); }
-std::optional<QFont> ProgramUiServices::chooseFont(const QFont &initial) { return m_qt.chooseFont(initial); }
-
-bool ProgramUiServices::choosePrinter(QPrinter &printer) { return m_qt.choosePrinter(printer); }
-
-QString ProgramUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
-{
-    return m_qt.openFileName(title, folder, filter);
-}
-
-QStringList ProgramUiServices::openFileNames(const QString &title, const QString &folder, const QString &filter)
-{
-    return m_qt.openFileNames(title, folder, filter);
-}
-
-QString ProgramUiServices::saveFileName(const QString &title, const QString &folder, const QString &filter)
-{
-    return m_qt.saveFileName(title, folder, filter);
-}
-
-QString ProgramUiServices::folderName(const QString &title, const QString &folder)
-{
-    return m_qt.folderName(title, folder);
 }
 
 std::unique_ptr<platform::Progress> ProgramUiServices::progress(const QString &title, const QString &text,

@@ -227,7 +227,7 @@ void RequestDispatcher::standardBackup()
     Notice(kBackupNotice, 99999);
     m_targets.LeaveMode();
     m_controller.SetMode(ProgramController::Navigation, 0);
-    m_targets.SaveChaptersForced();
+    m_targets.onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
 }
 
 void RequestDispatcher::ActivateDockWindow(const requests::ActivateDockWindow &request)
@@ -243,10 +243,10 @@ void RequestDispatcher::LoadAndActivateLayout(const requests::LoadAndActivateLay
     QString path = request.path;
     // The tutorial's layout always comes from this program's own folder.
     if (path.contains(u"Tutorial_Layout.qlx"))
-        path = m_controller.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
+        path = m_controller.folders().ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
     if (!m_controller.chapters().Chapters().empty())
         Notice(kClosingAll, 5000);
-    m_targets.LoadAndActivateLayout(path);
+    m_targets.onWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
     const QString current = m_targets.CurrentCardUid();
     if (!current.isEmpty())
         m_targets.PushHistory(current);
@@ -359,7 +359,7 @@ void RequestDispatcher::UpdateZoomFactor() { m_targets.SyncZoomPicker(); }
 void RequestDispatcher::StartAnExampleChapter()
 {
     const std::size_t before = m_controller.chapters().Chapters().size();
-    m_targets.NewChapter();
+    m_targets.onWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
     const auto &chapters = m_controller.chapters().Chapters();
     if (chapters.size() > before)
         chapters.back()->SetModified(true);
@@ -400,7 +400,7 @@ void RequestDispatcher::AddColor(const requests::AddColor &request)
     const QString &popup = request.popupType;
     // The chosen colour is kept as TextFontColor whichever popup asked.
     m_targets.HidePopup(popup);
-    InstanceData &data = m_controller.Data();
+    InstanceData &data = m_controller.folders().Data();
     const auto colour = m_targets.ChooseColour(std::uint32_t(data.TextFontColor));
     if (!colour)
         return;
@@ -412,7 +412,7 @@ void RequestDispatcher::AddColor(const requests::AddColor &request)
 void RequestDispatcher::ChangeLineWidth(const requests::ChangeLineWidth &request)
 {
     const double width = request.width;
-    InstanceData &data = m_controller.Data();
+    InstanceData &data = m_controller.folders().Data();
     data.EnhancementLineWidth = float(width);
     // In idea enhancement the width is the enhancement's alone.
     const bool defaults = m_controller.GetMode() != ProgramController::IdeaEnhancement;
@@ -458,7 +458,7 @@ void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
     bool redraw = false;
     if (startTesting ||
         (m_controller.GetMode() == ProgramController::Navigation && !m_targets.forceStartTestPressed() &&
-         m_controller.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF && m_targets.OfferTestModeOnOpen(uid))) {
+         m_controller.folders().Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF && m_targets.OfferTestModeOnOpen(uid))) {
         startTesting = true;
         m_targets.SetTestModeButtons(true);
         redraw = true;

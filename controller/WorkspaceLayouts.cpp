@@ -50,12 +50,12 @@ WorkspaceLayouts::WorkspaceLayouts(ProgramController &controller, platform::Dock
 
 QString WorkspaceLayouts::latestLayoutPath() const
 {
-    return m_controller.ProgramFolder() + QStringLiteral("latestlayout.qlx");
+    return m_controller.folders().ProgramFolder() + QStringLiteral("latestlayout.qlx");
 }
 
 QString WorkspaceLayouts::libraryEntriesPath() const
 {
-    return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini");
+    return m_controller.folders().ProgramFolder() + QStringLiteral("NewLLFiles.ini");
 }
 
 bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
@@ -181,7 +181,7 @@ bool WorkspaceLayouts::SaveLayoutAs()
     bool saved = false;
     platform::guarded(kPlaceSaveLayoutAs, [&] {
         QString path = platform::ui().saveFileName(kSaveLayoutTitle,
-                                                   QDir(m_controller.Settings().WorkingDirectory).filePath(kDefaultLayoutName),
+                                                   QDir(m_controller.folders().Settings().WorkingDirectory).filePath(kDefaultLayoutName),
                                                    QStringLiteral("Quillarbor Layout (*.qlx)"));
         // Keeping the suggested name, even as a folder's, saves nothing.
         if (path.isEmpty() || path.contains(kDefaultLayoutName))
@@ -214,7 +214,7 @@ void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)
     if (platform::DockTool *recent = m_dock.tool(kRecentFilesTool))
         recent->addItem(path, path, 0);
     if (!menuOnly)
-        m_controller.AddRecentFile(path);
+        m_controller.folders().AddRecentFile(path);
 }
 
 void WorkspaceLayouts::refillRecentFilesTool() { refillRecentFilesTool(m_dock, m_controller); }
@@ -226,6 +226,6 @@ void WorkspaceLayouts::refillRecentFilesTool(platform::DockFrame &dock, ProgramC
         return;
     recent->clearItems();
     QString path;
-    for (int i = 0; i < kRecentFilesKept && controller.GetRecentFile(i, path); ++i)
+    for (int i = 0; i < kRecentFilesKept && controller.folders().GetRecentFile(i, path); ++i)
         recent->addItem(path, path, 0);
 }

@@ -288,7 +288,7 @@ void WorkspaceWindows::RefreshRevisionAndTesting() { m_targets->RefreshRevisionA
 startup::WinRect WorkspaceWindows::mainWindowRect() const
 {
     if (!m_window.isVisible()) {
-        const ProgramSettings &s = m_controller.Settings();
+        const ProgramSettings &s = m_controller.folders().Settings();
         return {s.qwrLeft, s.qwrTop, s.qwrRight, s.qwrBottom};
     }
     // The whole window with its frame, as the start-up places it again.

@@ -266,7 +266,7 @@ void DlgChild::OnCanvasClick()
         return;
     bool joined = false;
     if (CurrentIdea && CurrentIdea != first && !CurrentIdea->IsDeleted()
-        && ElapsedMs(LastIdeaClickTime) < std::int64_t(pc.Data().FastAssociation)) {
+        && ElapsedMs(LastIdeaClickTime) < std::int64_t(pc.folders().Data().FastAssociation)) {
         joined = card.AddAssociation(canvas, CurrentIdea, first) != nullptr;
     }
     CurrentIdea = first;

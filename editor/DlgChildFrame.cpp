@@ -189,7 +189,7 @@ void DlgChild::OnEnhancerCommand(const QString &command)
 bool DlgChild::ApplyDrawingDefaults(bool skipToolPart, bool filled, bool polyline, bool arrow)
 {
     platform::CMetaDraw &canvas = GetCanvas();
-    const InstanceData &data = controller().Data();
+    const InstanceData &data = controller().folders().Data();
     const int kept = canvas.GetCurrentHandle();
     canvas.SetCurrentHandle(kNewObjectAttributes);
     if (!skipToolPart) {
@@ -225,7 +225,7 @@ void DlgChild::applyColourOrStyle(const QString &command)
 {
     platform::CMetaDraw &canvas = GetCanvas();
     ProgramController &pc = controller();
-    InstanceData &data = pc.Data();
+    InstanceData &data = pc.folders().Data();
     if ((command == u"fPickerLineColor" || command == u"fPickerFillColor")) {
         ApplyDrawingDefaults(true, true, false, false);
         if (pc.GetMode() != ProgramController::IdeaEnhancement) {
@@ -337,7 +337,7 @@ void DlgChild::AddIdeaInDirection(const QString &command)
     Idea *idea = card.AddIdea(canvas, at, nullptr, true);
     if (!idea)
         return;
-    if (controller().Data().AutoJoin)
+    if (controller().folders().Data().AutoJoin)
         card.AddAssociation(canvas, source, idea);
     CurrentIdea = idea;
     bringIntoViewAtOnce(idea);

@@ -216,7 +216,7 @@ bool DlgChild::AdoptDrawnEnhancer()
             adopted = true;
             canvas.SetCurrentHandle(handle);
             if (NewLineArrow) {
-                const float size = 4 * controller().Data().EnhancementLineWidth;
+                const float size = 4 * controller().folders().Data().EnhancementLineWidth;
                 canvas.SetLineEndStyle(kArrowEnd, kArrowEndStyle);
                 canvas.SetLineEndOption(kArrowEnd, kArrowEndOption);
                 canvas.SetLineEndWidth(kArrowEnd, size);

@@ -14,6 +14,7 @@
 #include "controller/CanvasOperations.h"
 
 #include "controller/ProgramController.h"
+#include "controller/TestSubmodes.h"
 #include "model/Requests.h"
 #include "model/Assoc.h"
 #include "model/Card.h"
@@ -27,14 +28,6 @@
 
 using namespace platform::canvas;
 
-namespace {
-
-constexpr int kSubmodeDue = 20;
-constexpr int kSubmodeForced = 21;
-constexpr int kSubmodeMarking = 22;
-
-} // namespace
-
 const QString DlgChild::kFinishedShowingCardText = QStringLiteral(
     "Finished showing card already.\r\nOptions:- \r\n\tRIGHT click to mark items you have forgotten.\r\n\tDOUBLE "
     "CLICK BACKGROUND to finish testing altogether.\r\n\tClick 'TEST Next Due' to go to next card due for testing.");
@@ -44,7 +37,7 @@ const QString DlgChild::kFinishedShowingInformationText = QStringLiteral(
 bool DlgChild::isMarkingSubmode()
 {
     int submode = 0;
-    return controller().GetMode(&submode) == ProgramController::Testing && submode == kSubmodeMarking;
+    return controller().GetMode(&submode) == ProgramController::Testing && submode == testsubmode::kMarking;
 }
 
 void DlgChild::StartTestMode()
@@ -53,8 +46,8 @@ void DlgChild::StartTestMode()
     platform::CMetaDraw &canvas = GetCanvas();
     const bool forced = pc.flags().ForcedTesting();
     pc.schedule().Timer().StartRevisionStopwatch();
-    pc.SetMode(ProgramController::Testing, forced ? kSubmodeForced : kSubmodeDue);
-    if (pc.Data().ShowPracticeAnswerBox)
+    pc.SetMode(ProgramController::Testing, forced ? testsubmode::kForced : testsubmode::kDue);
+    if (pc.folders().Data().ShowPracticeAnswerBox)
         pc.SendRequest(toRequest(requests::ShowPracticeAnswerBox{}));
     pc.schedule().Timer().NoteActivity(NowSeconds(), this);
     SetLocalMode(Testing);
@@ -136,7 +129,7 @@ void DlgChild::checkTestPass()
             m_card->UpdateRevealState();
         return;
     }
-    pc.SetMode(ProgramController::Testing, kSubmodeMarking);
+    pc.SetMode(ProgramController::Testing, testsubmode::kMarking);
     SetLocalMode(Testing);
     Notice(kFinishedShowingInformationText, 4000);
     m_card->AdvanceTestedItems();

@@ -23,11 +23,7 @@ DlgPickIdeaWidth::DlgPickIdeaWidth(RequestSender send, QWidget *parent)
     , m_send(std::move(send))
 {
     setWindowTitle(QStringLiteral("Idea Width Control"));
-    m_trackbar = new PickerTrackbar([this] { OnTrackReleased(); }, this);
-    m_trackbar->setRange(0, kMaxWidth);
-    m_trackbar->setTickInterval(kTickStep);
-    m_trackbar->setPageStep(50);
-    m_trackbar->setValue(0);
+    m_trackbar = new PickerTrackbar({0, kMaxWidth, kTickStep, 50, 0}, [this] { OnTrackReleased(); }, this);
     auto *label = new QLabel(QStringLiteral("Width"), this);
     m_edit = new QLineEdit(this);
     label->setBuddy(m_edit);

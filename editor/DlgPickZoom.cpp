@@ -24,11 +24,9 @@ DlgPickZoom::DlgPickZoom(RequestSender send, ZoomSource activeCardZoom, QWidget 
     , m_activeCardZoom(std::move(activeCardZoom))
 {
     m_oneToOne = new QPushButton(QStringLiteral("1:1"), this);
-    m_trackbar = new PickerTrackbar([this] { OnTrackReleased(); }, this);
-    m_trackbar->setRange(pickerrequests::kMinZoomPercent, pickerrequests::kMaxZoomPercent);
-    m_trackbar->setTickInterval(kTickStep);
-    m_trackbar->setPageStep(10);
-    m_trackbar->setValue(kOneToOne);
+    m_trackbar = new PickerTrackbar(
+        {pickerrequests::kMinZoomPercent, pickerrequests::kMaxZoomPercent, kTickStep, 10, kOneToOne},
+        [this] { OnTrackReleased(); }, this);
     connect(m_oneToOne, &QPushButton::clicked, this, [this] { OnOneToOne(); });
     resize(240, 32);
     placeControls();

@@ -90,7 +90,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
 
     pc.setSoundRecorderWindow([this, &pc] {
         platform::QtVoiceDevice device;
-        DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.Settings().WorkingDirectory);
+        DlgRecordSound dialog(&m_window, device, platform::AppPaths::programFolder(), pc.folders().Settings().WorkingDirectory);
         return dialog.exec() == QDialog::Accepted ? dialog.GetPath() : QString();
     });
 
@@ -99,7 +99,7 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
     sources.writeSetting = [&pc](const QString &key, platform::COLORREF colour) {
         for (const ColourSetting &s : kColourSettings)
             if (key == QStringView(s.name))
-                pc.Data().*s.field = std::int32_t(colour);
+                pc.folders().Data().*s.field = std::int32_t(colour);
     };
     sources.activeCardZoom = [this]() -> std::optional<double> {
         DlgChild *child = currentCardWindow(m_window);

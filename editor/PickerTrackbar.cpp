@@ -16,11 +16,15 @@ bool movesTrackbar(int key)
 }
 } // namespace
 
-PickerTrackbar::PickerTrackbar(std::function<void()> released, QWidget *parent)
+PickerTrackbar::PickerTrackbar(const Scale &scale, std::function<void()> released, QWidget *parent)
     : QSlider(Qt::Horizontal, parent)
     , m_released(std::move(released))
 {
     setTickPosition(QSlider::TicksBelow);
+    setRange(scale.minimum, scale.maximum);
+    setTickInterval(scale.tickStep);
+    setPageStep(scale.pageStep);
+    setValue(scale.start);
 }
 
 void PickerTrackbar::mouseReleaseEvent(QMouseEvent *event)

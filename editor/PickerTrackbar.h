@@ -10,8 +10,15 @@
 class PickerTrackbar : public QSlider
 {
 public:
+    // The positions a picker's trackbar runs over, its ticks and page step,
+    // and where it starts.
+    struct Scale
+    {
+        int minimum, maximum, tickStep, pageStep, start;
+    };
+
     // `released` runs after the trackbar took its final position.
-    explicit PickerTrackbar(std::function<void()> released, QWidget *parent = nullptr);
+    PickerTrackbar(const Scale &scale, std::function<void()> released, QWidget *parent = nullptr);
 
 protected:
     void mouseReleaseEvent(QMouseEvent *event) override;

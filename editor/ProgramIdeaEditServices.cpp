@@ -13,9 +13,9 @@ ProgramIdeaEditServices::~ProgramIdeaEditServices() = default;
 
 void ProgramIdeaEditServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
 
-const InstanceData &ProgramIdeaEditServices::Settings() const { return m_controller.Data(); }
+const InstanceData &ProgramIdeaEditServices::Settings() const { return m_controller.folders().Data(); }
 
-void ProgramIdeaEditServices::setAutoJoin(bool on) { m_controller.Data().AutoJoin = on; }
+void ProgramIdeaEditServices::setAutoJoin(bool on) { m_controller.folders().Data().AutoJoin = on; }
 
 void ProgramIdeaEditServices::SetMode(int mode, int submode) { m_controller.SetMode(mode, submode); }
 

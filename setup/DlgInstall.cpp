@@ -118,7 +118,7 @@ bool DlgInstall::WriteBackgroundPage()
 void DlgInstall::findPreviousInstallations()
 {
     m_previousFolder = GetHomeDirFromRegistry(installrules::kOldestCarriedVersion);
-    m_previousVersion = ProgramController::instanceDataVersionIn(m_previousFolder);
+    m_previousVersion = ProgramFolders::instanceDataVersionIn(m_previousFolder);
     m_familyFolder = GetHomeDirFromRegistry(2930);
 }
 
@@ -137,10 +137,10 @@ bool DlgInstall::RunInstall()
     DlgInstall2 folderPage(m_distribution, m_familyFolder, this);
     DlgInstall3 agreementPage(m_distribution, this);
     if (m_previousVersion >= installrules::kOldestCarriedVersion)
-        m_controller.carryOverInstanceData(m_previousFolder);
+        m_controller.folders().carryOverInstanceData(m_previousFolder);
     // After the carry-over, which would bring back an old "no": the first
     // start of the new install offers the tutorial.
-    m_controller.Data().ShowTutorialAtStartupTF = true;
+    m_controller.folders().Data().ShowTutorialAtStartupTF = true;
 
     for (;;) {
         if (m_runPage(folderPage) != QDialog::Accepted)
@@ -176,7 +176,7 @@ bool DlgInstall::RegisterShellItems()
     if (!platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
                                          platform::AppPaths::homeDirValue(), m_installFolder))
         platform::ui().messageBox(homeDirFailure(), QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    m_controller.SaveInstanceData(m_installFolder);
+    m_controller.folders().SaveInstanceData(m_installFolder);
     // The settings file is the installer's too: the uninstaller removes it
     // while it is as written here.
     installcopy::recordInstalledFile(m_installFolder, SettingsFile::FileName());

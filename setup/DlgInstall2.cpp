@@ -35,10 +35,7 @@ DlgInstall2::DlgInstall2(const QString &distribution, const QString &familyFolde
       m_startMenuBox(new QCheckBox(QStringLiteral("Add Start Menu Shortcuts"), this)),
       m_desktopBox(new QCheckBox(QStringLiteral("Add Desktop Shortcut"), this))
 {
-    setObjectName(QStringLiteral("144"));
-    setWindowTitle(QStringLiteral("Quillarbor Setup - Program Folder"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(900, 520);
+    installpages::setUpPage(*this, 144, QStringLiteral("Program Folder"), QSize(900, 520));
     m_message->setObjectName(QStringLiteral("1623"));
     m_folder->setObjectName(QString::number(kFolderId));
     m_startMenuBox->setObjectName(QString::number(kStartMenuId));

@@ -17,10 +17,7 @@ DlgInstall3::DlgInstall3(const QString &distribution, QWidget *parent)
       m_licence(new platform::CExplorer1(this)),
       m_agree(new QCheckBox(QStringLiteral("I Agree to the Conditions Above"), this))
 {
-    setObjectName(QStringLiteral("145"));
-    setWindowTitle(QStringLiteral("Quillarbor Setup - User Agreement"));
-    setWindowFlag(Qt::WindowContextHelpButtonHint, false);
-    resize(640, 520);
+    installpages::setUpPage(*this, 145, QStringLiteral("User Agreement"), QSize(640, 520));
     m_banner->setObjectName(QStringLiteral("1021"));
     m_licence->setObjectName(QStringLiteral("1624"));
     m_agree->setObjectName(QString::number(kAgreeId));

@@ -227,10 +227,10 @@ QString copyFolderPrefix() { return QStringLiteral("quillarbor-uninstall-"); }
 
 bool FirstStage(ProgramController &controller, const Timing &timing)
 {
-    const QString question = firstQuestion(controller.ProgramFolder());
+    const QString question = firstQuestion(controller.folders().ProgramFolder());
     if (!askYes(question) || !askYes(QStringLiteral("CAUTION... CAUTION !!\n\n") + question))
         return false;
-    const QString source = controller.ProgramFolder() + installrules::installedProgramName();
+    const QString source = controller.folders().ProgramFolder() + installrules::installedProgramName();
     QByteArray bytes;
     if (!readWhole(source, bytes)) {
         controller.Notifier().ShowMessageBoxes(QStringLiteral("Failed to load Corvanthel.exe - Failed Uninstall"),

@@ -6,6 +6,14 @@
 
 namespace installpages {
 
+void setUpPage(QDialog &page, int dialogId, const QString &step, QSize size)
+{
+    page.setObjectName(QString::number(dialogId));
+    page.setWindowTitle(QStringLiteral("Quillarbor Setup - ") + step);
+    page.setWindowFlag(Qt::WindowContextHelpButtonHint, false);
+    page.resize(size);
+}
+
 QHBoxLayout *wizardButtons(QDialog &page, const QString &forwardText, std::function<void()> onForward,
                            std::function<void()> onBack)
 {

@@ -142,7 +142,7 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     ApplyModeBackground();
     m_autoSave.setSingleShot(true);
     connect(&m_autoSave, &QTimer::timeout, this, [this] { platform::guarded(kPlaceEvent, [&] { onAutoSave(); }); });
-    m_autoSave.start(autoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
+    m_autoSave.start(autoSavePeriodMs(m_controller.folders().Data().tStandardBackupInMins));
 }
 
 DlgKnowledgeTree::~DlgKnowledgeTree() = default;
@@ -447,7 +447,7 @@ void DlgKnowledgeTree::onAutoSave()
         return;
     }
     m_controller.SendRequest(toRequest(requests::NotifyTimeForStandardBackup{}));
-    m_autoSave.start(autoSavePeriodMs(m_controller.Data().tStandardBackupInMins));
+    m_autoSave.start(autoSavePeriodMs(m_controller.folders().Data().tStandardBackupInMins));
     Notice(QStringLiteral("Auto Save Occurring"), 1000);
 }
 

@@ -59,9 +59,9 @@ DlgLibrary::~DlgLibrary()
     platform::guarded(kPlaceEvent, [&] { saveRows(); });
 }
 
-QString DlgLibrary::rowFilePath() const { return m_controller.ProgramFolder() + QStringLiteral("LLTree.ini"); }
+QString DlgLibrary::rowFilePath() const { return m_controller.folders().ProgramFolder() + QStringLiteral("LLTree.ini"); }
 
-QString DlgLibrary::EntriesPath() const { return m_controller.ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
+QString DlgLibrary::EntriesPath() const { return m_controller.folders().ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
 
 // The names whole and most of a path (the list scrolls to the rest), a
 // width the docked pane can take beside the cards.

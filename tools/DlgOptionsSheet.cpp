@@ -98,9 +98,9 @@ CPropGeneral::CPropGeneral(ProgramController &controller, QWidget *parent) : Opt
     load();
 }
 
-void CPropGeneral::load() { checkBox(kAmericanDates)->setChecked(m_controller.Settings().AmericanDatesTF); }
+void CPropGeneral::load() { checkBox(kAmericanDates)->setChecked(m_controller.folders().Settings().AmericanDatesTF); }
 
-void CPropGeneral::store() { m_controller.Settings().AmericanDatesTF = checkBox(kAmericanDates)->isChecked(); }
+void CPropGeneral::store() { m_controller.folders().Settings().AmericanDatesTF = checkBox(kAmericanDates)->isChecked(); }
 
 CPropStartup::CPropStartup(ProgramController &controller, QWidget *parent)
     : OptionsPage(controller, parent), m_startup(new QButtonGroup(this))
@@ -127,25 +127,25 @@ QAbstractButton *CPropStartup::radio(int id) const { return m_startup->button(id
 
 void CPropStartup::load()
 {
-    const InstanceData &d = m_controller.Data();
+    const InstanceData &d = m_controller.folders().Data();
     checkBox(kShowTips)->setChecked(d.ShowTipsAtStartup);
     checkBox(kSplash)->setChecked(d.SplashScreen);
     const int ids[] = {kKeepBlank, kLastLayout, kLibrary};
-    const int option = m_controller.Settings().StartupLoadOption;
+    const int option = m_controller.folders().Settings().StartupLoadOption;
     if (option >= 0 && option < 3)
         m_startup->button(ids[option])->setChecked(true);
 }
 
 void CPropStartup::store()
 {
-    InstanceData &d = m_controller.Data();
+    InstanceData &d = m_controller.folders().Data();
     d.ShowTipsAtStartup = checkBox(kShowTips)->isChecked();
     d.SplashScreen = checkBox(kSplash)->isChecked();
     // None checked keeps the option as it was.
     switch (m_startup->checkedId()) {
-    case kKeepBlank: m_controller.Settings().StartupLoadOption = 0; break;
-    case kLastLayout: m_controller.Settings().StartupLoadOption = 1; break;
-    case kLibrary: m_controller.Settings().StartupLoadOption = 2; break;
+    case kKeepBlank: m_controller.folders().Settings().StartupLoadOption = 0; break;
+    case kLastLayout: m_controller.folders().Settings().StartupLoadOption = 1; break;
+    case kLibrary: m_controller.folders().Settings().StartupLoadOption = 2; break;
     default: break;
     }
 }
@@ -183,7 +183,7 @@ CPropEdit::CPropEdit(ProgramController &controller, QWidget *parent) : OptionsPa
 
 void CPropEdit::load()
 {
-    const InstanceData &d = m_controller.Data();
+    const InstanceData &d = m_controller.folders().Data();
     lineEdit(kFastAssociation)->setText(QString::number(std::int32_t(d.FastAssociation)));
     lineEdit(kAutoSave)->setText(QString::number(d.tStandardBackupInMins));
     lineEdit(kChildWindows)->setText(QString::number(std::int32_t(d.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime)));
@@ -220,7 +220,7 @@ bool CPropEdit::check()
 
 void CPropEdit::store()
 {
-    InstanceData &d = m_controller.Data();
+    InstanceData &d = m_controller.folders().Data();
     // Text that is no number gives 0.
     d.FastAssociation = std::uint32_t(decimal(lineEdit(kFastAssociation)));
     d.AutoJoin = checkBox(kAutoJoin)->isChecked();
@@ -304,14 +304,14 @@ QAbstractButton *CPropTime::button(int id) const { return m_buttons.at(id); }
 
 void CPropTime::load()
 {
-    const InstanceData &d = m_controller.Data();
+    const InstanceData &d = m_controller.folders().Data();
     lineEdit(kBreaks)->setText(QString::number(std::int32_t(d.TimeBreakIntervalsInMins)));
     checkBox(kPracticeAnswer)->setChecked(d.ShowPracticeAnswerBox);
 }
 
 void CPropTime::store()
 {
-    InstanceData &d = m_controller.Data();
+    InstanceData &d = m_controller.folders().Data();
     d.TimeBreakIntervalsInMins = std::uint32_t(decimal(lineEdit(kBreaks)));
     d.ShowPracticeAnswerBox = checkBox(kPracticeAnswer)->isChecked();
 }
@@ -333,7 +333,7 @@ void CPropTime::FillIntervalTable()
             const double headingTwips = (metrics.horizontalAdvance(caption) + 24) * 15.0;
             m_list->setColumnWidthTwips(column, std::max<double>(widths[column - 1], headingTwips));
         }
-        const auto &table = m_controller.Settings().intervals;
+        const auto &table = m_controller.folders().Settings().intervals;
         for (int i = 0; i < kIntervalRows; ++i) {
             const intervalcells::Cells cells = intervalcells::split(table[std::size_t(i)]);
             m_list->addRow(QStringList{QString::number(i), cells.hours, cells.minutes});
@@ -344,7 +344,7 @@ void CPropTime::FillIntervalTable()
 
 void CPropTime::ReadIntervalTable()
 {
-    auto &table = m_controller.Settings().intervals;
+    auto &table = m_controller.folders().Settings().intervals;
     for (int i = 0; i < kIntervalRows && i < m_list->rowCount(); ++i)
         if (const auto minutes = intervalcells::join(m_list->cellText(i, 2), m_list->cellText(i, 3)))
             table[std::size_t(i)] = *minutes;
@@ -352,7 +352,7 @@ void CPropTime::ReadIntervalTable()
 
 void CPropTime::ResetDefaultIntervals()
 {
-    m_controller.Settings().intervals = IntervalTable::Defaults();
+    m_controller.folders().Settings().intervals = IntervalTable::Defaults();
     FillIntervalTable();
 }
 
@@ -459,6 +459,6 @@ void DlgOptionsSheet::accept()
     });
     if (!stored)
         return;
-    m_controller.SaveInstanceData();
+    m_controller.folders().SaveInstanceData();
     QDialog::accept();
 }

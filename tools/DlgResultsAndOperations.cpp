@@ -230,7 +230,7 @@ void DlgResultsAndOperations::applyWidths()
 void DlgResultsAndOperations::addRows(const QList<CardObject *> &objects)
 {
     m_list->setRedraw(false);
-    for (const QStringList &cells : results::buildRows(objects, m_controller.chapters(), m_controller.Settings().AmericanDatesTF))
+    for (const QStringList &cells : results::buildRows(objects, m_controller.chapters(), m_controller.folders().Settings().AmericanDatesTF))
         m_list->addRow(cells);
     m_list->setRedraw(true);
 }

@@ -4,6 +4,7 @@
 #include "controller/PaneHost.h"
 #include "controller/WindowSlots.h"
 #include "controller/ProgramController.h"
+#include "controller/TestSubmodes.h"
 #include "editor/CImageButton.h"
 #include "model/Card.h"
 #include "model/Requests.h"
@@ -53,8 +54,6 @@ constexpr int kPlaceStats = 525;
 
 constexpr int kModeTesting = ProgramController::Testing;
 constexpr int kModeNavigation = ProgramController::Navigation;
-constexpr int kSubmodeDueTest = 20;
-constexpr int kSubmodeMarking = 22;
 constexpr COLORREF kTimeToReviseBackground = 0xF0F0FF;
 
 } // namespace
@@ -91,7 +90,7 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     connect(m_canvas.get(), &CMetaDraw::Click, this, [this] { OnGraphClick(); });
     buildStatistics();
 
-    m_threshold = m_controller.Settings().stats.inactivityLimit;
+    m_threshold = m_controller.folders().Settings().stats.inactivityLimit;
     connect(&m_inactivityTimer, &QTimer::timeout, this, [this] { onInactivityTimer(); });
     connect(&m_autoStepTimer, &QTimer::timeout, this, [this] { onAutoStepTimer(); });
     connect(&m_graphReaperTimer, &QTimer::timeout, this, [this] { onGraphReaperTimer(); });
@@ -356,7 +355,7 @@ void DlgRevisionAndTesting::OnTestNextDue()
         int submode = 0;
         const int mode = m_controller.GetMode(&submode);
         m_controller.flags().setForcedTesting(false);
-        if (mode == kModeTesting && submode == kSubmodeDueTest) {
+        if (mode == kModeTesting && submode == testsubmode::kDue) {
             Notice(QStringLiteral("Please finish reviewing this card before moving on to next."), 3000);
             return;
         }
@@ -435,7 +434,7 @@ void DlgRevisionAndTesting::onAutoComplete()
             autoComplete->setEnabled(false);
             return;
         }
-        if (submode == kSubmodeMarking) {
+        if (submode == testsubmode::kMarking) {
             autoComplete->SetCheck(false);
             Notice(QStringLiteral("No more to 'Auto Show'"), 2000);
         } else {

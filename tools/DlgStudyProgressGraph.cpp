@@ -336,7 +336,7 @@ void DlgStudyProgressGraph::redrawGraphOn(ProgramController &controller, CMetaDr
         if (f.largest == 0)
             return;
         f.unseen = controller.schedule().CountDueItems(0);
-        f.americanDates = controller.Settings().AmericanDatesTF;
+        f.americanDates = controller.folders().Settings().AmericanDatesTF;
         DrawRevisionGraph(canvas, columns, f);
     });
 }

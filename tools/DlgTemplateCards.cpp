@@ -140,7 +140,7 @@ void DlgTemplateCards::fillListCombo()
         const QSignalBlocker quiet(m_lists);
         m_lists->clear();
         m_lists->addItems(templatefiles::listNames(ProgramFolder()));
-        m_lists->setCurrentIndex(m_lists->findText(m_controller.Settings().LastActiveTemplate));
+        m_lists->setCurrentIndex(m_lists->findText(m_controller.folders().Settings().LastActiveTemplate));
     }
     loadList();
 }
@@ -149,7 +149,7 @@ void DlgTemplateCards::onListChosen(int index)
 {
     if (index < 0)
         return;
-    m_controller.Settings().LastActiveTemplate = m_lists->itemText(index);
+    m_controller.folders().Settings().LastActiveTemplate = m_lists->itemText(index);
     loadList();
 }
 
@@ -164,13 +164,13 @@ void DlgTemplateCards::selectList(const QString &name)
         at = m_lists->count() - 1;
     }
     m_lists->setCurrentIndex(at);
-    m_controller.Settings().LastActiveTemplate = name;
+    m_controller.folders().Settings().LastActiveTemplate = name;
     loadList();
 }
 
 void DlgTemplateCards::loadList()
 {
-    const QString name = m_controller.Settings().LastActiveTemplate;
+    const QString name = m_controller.folders().Settings().LastActiveTemplate;
     const QString path = templatefiles::listPath(ProgramFolder(), name);
     m_list->Clear();
     if (name.isEmpty() || !templatefiles::listNameRefusal(name).isEmpty() || !QFileInfo::exists(path))

@@ -61,6 +61,29 @@ void refuseTotal()
                               QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
 }
 
+// What a shift's three boxes hold.
+struct TypedShift
+{
+    std::array<std::int64_t, 3> typed; // days, hours, minutes as typed
+    std::int64_t seconds;              // their total
+};
+
+// The days, hours and minutes boxes read against their fields, and their
+// total in seconds; null after the box that says what is wrong.
+std::optional<TypedShift> readShift(const std::array<std::pair<const numberfield::Field *, QLineEdit *>, 3> &boxes)
+{
+    const auto typed = readBoxes(boxes);
+    if (!typed)
+        return std::nullopt;
+    const std::optional<std::int64_t> seconds =
+        testTimeShiftSeconds(boxes[0].second->text(), boxes[1].second->text(), boxes[2].second->text());
+    if (!seconds) {
+        refuseTotal();
+        return std::nullopt;
+    }
+    return TypedShift{*typed, *seconds};
+}
+
 } // namespace
 
 namespace testtimes {
@@ -117,25 +140,21 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
 void DlgOperationShiftTNextTests::onRelativeOk()
 {
     using namespace testtimes;
-    const auto typed = readBoxes({{{&kDays, days}, {&kHours, hours}, {&kMinutes, mins}}});
-    if (!typed)
+    const auto entered = readShift({{{&kDays, days}, {&kHours, hours}, {&kMinutes, mins}}});
+    if (!entered)
         return;
-    const std::optional<std::int64_t> d = testTimeShiftSeconds(days->text(), hours->text(), mins->text());
-    if (!d) {
-        refuseTotal();
-        return;
-    }
-    const QString word = *d < 0 ? QStringLiteral("Backwards(past)") : QStringLiteral("Forwards(future)");
+    const std::int64_t d = entered->seconds;
+    const QString word = d < 0 ? QStringLiteral("Backwards(past)") : QStringLiteral("Forwards(future)");
     const QString question =
         QStringLiteral("Please confirm shifting items 'Time Next Test Due' %1 in time by %2 Days, %3 Hours and %4 Mins")
             .arg(word)
-            .arg((*typed)[0])
-            .arg((*typed)[1])
-            .arg((*typed)[2]);
+            .arg(entered->typed[0])
+            .arg(entered->typed[1])
+            .arg(entered->typed[2]);
     if (!platform::ui().askYesNo(question))
         return;
-    direction = *d < 0 ? -1 : 1;
-    shift = std::uint32_t(std::llabs(*d));
+    direction = d < 0 ? -1 : 1;
+    shift = std::uint32_t(std::llabs(d));
     absoluteTime = 0;
     accept();
 }
@@ -223,15 +242,11 @@ void DlgOptionsOpenCardDueTesting::onDelay()
     result = DueCardChoice::Delay;
     using namespace testtimes;
     const numberfield::Field minutesBox{QStringLiteral("Minutes"), kMinutes.minimum, kMinutes.maximum, true};
-    const auto typed = readBoxes({{{&kDays, days}, {&kHours, hours}, {&minutesBox, minutes}}});
-    if (!typed)
+    const auto entered = readShift({{{&kDays, days}, {&kHours, hours}, {&minutesBox, minutes}}});
+    if (!entered)
         return;
-    const std::optional<std::int64_t> d = testTimeShiftSeconds(days->text(), hours->text(), minutes->text());
-    if (!d) {
-        refuseTotal();
-        return;
-    }
-    if (*d <= 3) {
+    const std::int64_t d = entered->seconds;
+    if (d <= 3) {
         platform::ui().notice(QStringLiteral("Not allowed to shift other than into the future\n\nPlease enter a value "
                                              "which is >0 for in one or more of the time boxes..."),
                               3000);
@@ -239,12 +254,12 @@ void DlgOptionsOpenCardDueTesting::onDelay()
     }
     const QString question = QStringLiteral("Please confirm shifting items 'Time Next Test Due' Forwards(future) in "
                                             "time by %1 Days, %2 Hours and %3 Mins")
-                                 .arg((*typed)[0])
-                                 .arg((*typed)[1])
-                                 .arg((*typed)[2]);
+                                 .arg(entered->typed[0])
+                                 .arg(entered->typed[1])
+                                 .arg(entered->typed[2]);
     if (!platform::ui().askYesNo(question))
         return;
-    delay = std::uint32_t(*d);
+    delay = std::uint32_t(d);
     accept();
 }
 

@@ -69,7 +69,7 @@ TemplateColumnPane::~TemplateColumnPane()
     delete m_defaultView;
 }
 
-QString TemplateColumnPane::ProgramFolder() const { return m_controller.ProgramFolder(); }
+QString TemplateColumnPane::ProgramFolder() const { return m_controller.folders().ProgramFolder(); }
 
 DlgChild *TemplateColumnPane::cardWindowOf(const QString &cardUid) const
 {

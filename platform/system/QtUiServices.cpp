@@ -97,7 +97,7 @@ QtUiServices::QtUiServices(QWidget *owner) : m_owner(owner) {}
 
 void QtUiServices::setOwner(QWidget *owner) { m_owner = owner; }
 
-QWidget *QtUiServices::owner() const { return m_owner ? m_owner : QApplication::activeWindow(); }
+QWidget *QtUiServices::owner() const { return m_owner ? m_owner.data() : QApplication::activeWindow(); }
 
 MsgResult QtUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
                                    const QString &detail)

@@ -1,12 +1,14 @@
 #pragma once
-// UiServices shown with Qt's own dialogs, owned by the active window.
+// UiServices shown with Qt's own dialogs, owned by the active window. A
+// program with windows of its own for some of them derives from it.
 #include "platform/system/UiServices.h"
 
-class QWidget;
+#include <QPointer>
+#include <QWidget>
 
 namespace platform {
 
-class QtUiServices final : public UiServices
+class QtUiServices : public UiServices
 {
 public:
     // `owner` parents every dialog; nullptr means the active window.
@@ -28,9 +30,12 @@ public:
     bool choosePrinter(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
 
-private:
+protected:
+    // The owner given, while it lives; else the active window.
     QWidget *owner() const;
-    QWidget *m_owner = nullptr;
+
+private:
+    QPointer<QWidget> m_owner;
 };
 
 } // namespace platform

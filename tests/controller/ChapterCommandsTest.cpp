@@ -97,7 +97,7 @@ TEST_F(ChapterCommandsTest, ANewChapterStartsWithOneCardInTextEditing)
     EXPECT_TRUE(windows.calls.contains(QStringLiteral("StartWithDefaultContent ") + uid));
     EXPECT_EQ(treeRows(), chapterRows());
     QString recent;
-    EXPECT_TRUE(pc.GetRecentFile(0, recent));
+    EXPECT_TRUE(pc.folders().GetRecentFile(0, recent));
     EXPECT_EQ(recent, fresh.GetPath());
 
     ui->pushText(std::nullopt);
@@ -273,7 +273,7 @@ TEST_F(ChapterCommandsTest, TheOpenDialogStartsBesideTheCurrentChapter)
                 return QDir::cleanPath(ui->entries()[i].folder);
         return QString();
     };
-    pc.Settings().WorkingDirectory = home;
+    pc.folders().Settings().WorkingDirectory = home;
     const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
     const QString learners = QFileInfo(documents).isDir() ? documents : QDir::homePath();
     write(QStringLiteral("Maths"), {QStringLiteral("A")});

@@ -205,7 +205,7 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
     const QString request = pc.PopRequest();
     EXPECT_EQ(requestTypeOf(request), QStringLiteral("LoadAndActivateLayout"));
     EXPECT_EQ(requestField(request, QStringLiteral("FilenameOfLayout")),
-              pc.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx"));
+              pc.folders().ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx"));
     // The bundled tutorial was copied there for the learner to work on, its
     // associations scheduled from now as new ones are (the bundled file
     // keeps none), and a copy already there (with the learner's progress)
@@ -230,17 +230,17 @@ TEST_F(ExecutorFixture, TheTutorialIsQueuedFromTheProgramFolder)
     };
     EXPECT_EQ(schedules(platform::AppPaths::resourceFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
               std::set<std::uint32_t>{0});
-    EXPECT_EQ(schedules(pc.ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
+    EXPECT_EQ(schedules(pc.folders().ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")),
               std::set<std::uint32_t>{kNow + std::uint32_t(services->intervalMinutes(0)) * 60});
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
     for (const char *name : {"Hands_On_Tutorial.chp", "Tutorial_Layout.qlx"}) {
-        QFile copy(pc.ProgramFolder() + QLatin1String(name));
+        QFile copy(pc.folders().ProgramFolder() + QLatin1String(name));
         ASSERT_TRUE(copy.open(QIODevice::ReadWrite)) << name;
         EXPECT_GT(copy.size(), 0) << name;
         copy.resize(0);
     }
     commands.Execute(QStringLiteral("HelpTutorial"));
-    EXPECT_EQ(QFileInfo(pc.ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")).size(), 0);
+    EXPECT_EQ(QFileInfo(pc.folders().ProgramFolder() + QStringLiteral("Hands_On_Tutorial.chp")).size(), 0);
 }
 
 TEST_F(ExecutorFixture, FlashTutorialStartsThePlayerOnItsPage)

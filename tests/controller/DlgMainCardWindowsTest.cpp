@@ -226,7 +226,7 @@ TEST_F(CardWindowsTest, ChangeTitleRetitlesTheCardAndItsWindow)
 
 TEST_F(CardWindowsTest, TrimmingKeepsTheCurrentAndTheMostRecentlyActivatedOthers)
 {
-    pc->Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime = 1; // counts as 2
+    pc->folders().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime = 1; // counts as 2
     for (int i = 0; i < 5; ++i) {
         clock.advanceMs(1000);
         open(i);

@@ -22,8 +22,8 @@ class MainWindowCardTest : public cardwindowtest::CardWindowFixture
 protected:
     void SetUp() override
     {
-        pc.Data().SplashScreen = false;
-        main = std::make_unique<DlgMain>(pc, services, startup::readCommandTail(QString(), pc.ProgramFolder()));
+        pc.folders().Data().SplashScreen = false;
+        main = std::make_unique<DlgMain>(pc, services, startup::readCommandTail(QString(), pc.folders().ProgramFolder()));
         main->OnInitDialog();
         // The fixture's own window steps aside for the main window's.
         closeWindow();
@@ -66,7 +66,7 @@ TEST_F(MainWindowCardTest, ChangeLineWidthWidensTheSelectedAssociationAndItsArro
     EXPECT_EQ(arrow.attr.lineWidth, 3.0f);
     EXPECT_EQ(arrow.attr.ends[kArrowEnd].width, 12.0f);
     EXPECT_EQ(arrow.attr.ends[kArrowEnd].length, 12.0f);
-    EXPECT_EQ(pc.Data().AssocWidth, 3.0f);
+    EXPECT_EQ(pc.folders().Data().AssocWidth, 3.0f);
     EXPECT_EQ(ui->noticeTexts(), QStringList{"Changed Association Default Width"});
     EXPECT_EQ(shown().GetEventMask(), kEventMaskAll);
 }

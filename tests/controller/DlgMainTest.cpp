@@ -3,7 +3,6 @@
 #include "controller/ProgramController.h"
 #include "controller/RequestQueue.h"
 #include "controller/SettingsFile.h"
-#include "controller/WorkspaceCommands.h"
 #include "model/ExceptionLog.h"
 #include "model/SBuffer.h"
 #include "platform/docking/DockFrame.h"
@@ -12,6 +11,7 @@
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
+#include "tests/support/RecordingWorkspace.h"
 #include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/RecordingStartupGreeting.h"
 #include "tests/support/TestEnv.h"
@@ -259,30 +259,6 @@ TEST_F(MainWindowTest, TickTakesAtMostAHundredRequestsAndDropsUnknownOnes)
     EXPECT_NE(window->GetDockControl()->documentMode(), mode);
 }
 
-// The chapter commands, as a workspace the test installs.
-struct RecordingWorkspace final : WorkspaceCommands
-{
-    QStringList ran;
-    bool log(const QString &name)
-    {
-        ran << name;
-        return true;
-    }
-    bool SaveAll() override { return log(QStringLiteral("SaveAll")); }
-    bool SaveChaptersForced() override { return log(QStringLiteral("SaveChaptersForced")); }
-    bool CloseAll() override { return log(QStringLiteral("CloseAll")); }
-    bool NewChapter() override { return log(QStringLiteral("NewChapter")); }
-    bool OpenChapters(bool) override { return log(QStringLiteral("OpenChapters")); }
-    bool SaveActiveChapter() override { return log(QStringLiteral("SaveActiveChapter")); }
-    bool AddCardRelative(int) override { return log(QStringLiteral("AddCardRelative")); }
-    bool SaveLayoutAs() override { return log(QStringLiteral("SaveLayoutAs")); }
-    bool LoadAndActivateLayout(const QString &) override { return log(QStringLiteral("LoadAndActivateLayout")); }
-    bool OpenRecentFile() override { return log(QStringLiteral("OpenRecentFile")); }
-    bool OpenNamedFile(const QString &) override { return log(QStringLiteral("OpenNamedFile")); }
-    bool SaveLatestLayout() override { return log(QStringLiteral("SaveLatestLayout")); }
-    bool LoadLayoutFile(const QString &) override { return log(QStringLiteral("LoadLayoutFile")); }
-};
-
 // Commands reach the windows the program installs; a missing one says so,
 // and taking one away makes its commands say so again.
 TEST_F(MainWindowTest, CommandsReachInstalledWindowsAndMissingOnesSaySo)
@@ -307,13 +283,13 @@ TEST_F(MainWindowTest, CommandsReachInstalledWindowsAndMissingOnesSaySo)
     window->setWorkspace(&workspace);
     window->ExecuteCommand("FileSave");
     window->ExecuteCommand("TemplateCardDefineForNew"); // no card window: the box, no command
-    EXPECT_EQ(workspace.ran, QStringList{"SaveAll"});
+    EXPECT_EQ(workspace.calls, QStringList{"SaveAll"});
     EXPECT_EQ(ui->boxTexts(), QStringList{"Need to have selected something to make into a template"});
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
 
     window->setWorkspace(nullptr);
     window->ExecuteCommand("FileSave");
-    EXPECT_EQ(workspace.ran.size(), 1);
+    EXPECT_EQ(workspace.calls.size(), 1);
     EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Save All is not available in this version.")});
 }
 
@@ -460,8 +436,8 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
     const QString folder = testenv::freshFolder(QStringLiteral("dlgmain-controller"));
     {
         ProgramController controller(folder);
-        ASSERT_TRUE(controller.LoadInstanceData());
-        controller.Data().SplashScreen = false;
+        ASSERT_TRUE(controller.folders().LoadInstanceData());
+        controller.folders().Data().SplashScreen = false;
         ControllerServices services(controller);
         DlgMain window(controller, services, readCommandTail(QString(), folder));
         window.OnInitDialog();

@@ -56,7 +56,7 @@ std::vector<Writer> writers()
     using F = OwnFilesTest;
     return {
         {"settings", [](F &f) { return f.home + QStringLiteral("mcf.ini"); },
-         [](F &f, const QString &) { f.pc.SaveInstanceData(); }},
+         [](F &f, const QString &) { f.pc.folders().SaveInstanceData(); }},
         {"latest layout", [](F &f) { return f.layouts.latestLayoutPath(); },
          [](F &f, const QString &) { f.layouts.SaveLatestLayout(f.commands); }},
         {"layout", [](F &f) { return f.home + QStringLiteral("work.qlx"); },

@@ -46,7 +46,7 @@ TEST_F(ControllerFixture, AFirstRunWritesTheDefaultsQuietly)
     {
         ProgramController pc(folder);
         EXPECT_EQ(ProgramController::Get(), &pc);
-        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
         EXPECT_TRUE(ui->entries().isEmpty());
         ProgramSettings back;
         EXPECT_EQ(SettingsFile::Load(settingsPath, back), SettingsFile::Status::Loaded);
@@ -66,13 +66,13 @@ TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
     f.close();
     {
         ProgramController pc(folder);
-        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
         EXPECT_EQ(ui->boxTexts(),
                   QStringList{QStringLiteral("The settings file could not be read (\"%1\" is cut short.) and the "
                                              "default settings are used. The damaged file was kept as \"%1.damaged\".")
                                   .arg(settingsPath)});
-        EXPECT_EQ(pc.Settings().data.TimeBreakIntervalsInMins, 30u);
-        pc.Settings().qwrRight = 1234;
+        EXPECT_EQ(pc.folders().Settings().data.TimeBreakIntervalsInMins, 30u);
+        pc.folders().Settings().qwrRight = 1234;
         pc.Shutdown();
     }
     ProgramSettings back;
@@ -115,15 +115,15 @@ TEST_F(ControllerFixture, ASettingsFileThatIsNoFileGivesTheDefaultsAndIsNeverWri
         ASSERT_TRUE(c.make(settingsPath)) << c.what;
         {
             ProgramController pc(folder);
-            ASSERT_TRUE(pc.LoadInstanceData()) << c.what;
+            ASSERT_TRUE(pc.folders().LoadInstanceData()) << c.what;
             EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("The settings file could not be used: '%1' is not a "
                                                                  "regular file, so it cannot be read.\nThe default "
                                                                  "settings are used, and no settings are saved over it.")
                                                       .arg(settingsPath)})
                 << c.what;
-            EXPECT_EQ(pc.Settings().data.TimeBreakIntervalsInMins, 30u) << c.what;
-            pc.Settings().qwrRight = 1234;
-            EXPECT_FALSE(pc.SaveInstanceData()) << c.what;
+            EXPECT_EQ(pc.folders().Settings().data.TimeBreakIntervalsInMins, 30u) << c.what;
+            pc.folders().Settings().qwrRight = 1234;
+            EXPECT_FALSE(pc.folders().SaveInstanceData()) << c.what;
             pc.Shutdown();
         }
         struct stat st {};
@@ -151,12 +151,12 @@ TEST_F(ControllerFixture, StrayTextInTheSettingsIsSaid)
     f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
     f.close();
     ProgramController pc(folder);
-    ASSERT_TRUE(pc.LoadInstanceData());
+    ASSERT_TRUE(pc.folders().LoadInstanceData());
     EXPECT_EQ(ui->boxTexts(),
               QStringList{QStringLiteral("The settings file could not be read in full: \"%1\" holds text that is no "
                                          "setting; the settings in that part of it have their default values.")
                               .arg(settingsPath)});
-    EXPECT_EQ(pc.Settings().qwrRight, 777);
+    EXPECT_EQ(pc.folders().Settings().qwrRight, 777);
 }
 
 TEST_F(ControllerFixture, UidsStayUniqueWithinARunAndAcrossRuns)
@@ -164,12 +164,12 @@ TEST_F(ControllerFixture, UidsStayUniqueWithinARunAndAcrossRuns)
     QList<CompUID> seen;
     {
         ProgramController pc(folder);
-        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
         for (int i = 0; i < 5; ++i)
             seen << pc.NewUID(); // same second, same millisecond
     }
     ProgramController next(folder);
-    ASSERT_TRUE(next.LoadInstanceData());
+    ASSERT_TRUE(next.folders().LoadInstanceData());
     seen << next.NewUID();
     for (int i = 0; i < seen.size(); ++i) {
         EXPECT_EQ(seen[i].uid1, 1700000000u);
@@ -198,16 +198,16 @@ TEST_F(ControllerFixture, EveryModeChangeQueuesOneTreeUpdate)
 TEST_F(ControllerFixture, RecentFilesKeepNoDuplicates)
 {
     ProgramController pc(folder);
-    pc.AddRecentFile(QStringLiteral("/a.chp"));
-    pc.AddRecentFile(QStringLiteral("/b.chp"));
-    pc.AddRecentFile(QStringLiteral("/a.chp"));
+    pc.folders().AddRecentFile(QStringLiteral("/a.chp"));
+    pc.folders().AddRecentFile(QStringLiteral("/b.chp"));
+    pc.folders().AddRecentFile(QStringLiteral("/a.chp"));
     QString path;
-    ASSERT_TRUE(pc.GetRecentFile(0, path));
+    ASSERT_TRUE(pc.folders().GetRecentFile(0, path));
     EXPECT_EQ(path, QStringLiteral("/b.chp"));
-    ASSERT_TRUE(pc.GetRecentFile(1, path));
+    ASSERT_TRUE(pc.folders().GetRecentFile(1, path));
     EXPECT_EQ(path, QStringLiteral("/a.chp"));
-    EXPECT_FALSE(pc.GetRecentFile(2, path));
-    EXPECT_FALSE(pc.GetRecentFile(-1, path));
+    EXPECT_FALSE(pc.folders().GetRecentFile(2, path));
+    EXPECT_FALSE(pc.folders().GetRecentFile(-1, path));
 }
 
 TEST_F(ControllerFixture, RequestsCanBeRunAtOnceWhileTheMainWindowListens)
@@ -297,7 +297,7 @@ TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
     {
         ProgramController pc(folder);
         pc.installModelServices();
-        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
         const ModelServices &installed = ModelServices::Installed();
         ASSERT_NE(installed.uids, nullptr);
 
@@ -305,16 +305,16 @@ TEST_F(ControllerFixture, TheModelUsesTheInstalledServices)
         const CompUID fromController = pc.NewUID();
         EXPECT_EQ(fromController.uid2, fromModel.uid2 + 1000); // one counter
 
-        pc.Settings().intervals[3] = 777;
+        pc.folders().Settings().intervals[3] = 777;
         EXPECT_EQ(ModelServices::Intervals().intervalMinutes(3), 777);
 
-        pc.Data().AssocWidth = 3.0f;
-        pc.Data().TextNewIdeaTextFontFace = QStringLiteral("Liberation Serif");
+        pc.folders().Data().AssocWidth = 3.0f;
+        pc.folders().Data().TextNewIdeaTextFontFace = QStringLiteral("Liberation Serif");
         EXPECT_EQ(currentModelSettings().AssocWidth, 3);
         EXPECT_EQ(currentModelSettings().IdeaBGFillColor, 15794160u);
         EXPECT_EQ(currentModelSettings().TextNewIdeaTextFontFace, QStringLiteral("Liberation Serif"));
         ModelServices::Settings().setIdeaShape(2);
-        EXPECT_EQ(pc.Data().IdeaShape, 2);
+        EXPECT_EQ(pc.folders().Data().IdeaShape, 2);
         EXPECT_EQ(installed.templateIdeas->templateIdeaCanvas(), nullptr);
 
         Chapter chapter;
@@ -336,7 +336,7 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
     {
         ProgramController pc(folder);
         pc.installModelServices();
-        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
         ASSERT_NE(CardServices::Installed().dueOffer, nullptr);
 
         CardProgram &program = CardServices::Program();
@@ -350,12 +350,12 @@ TEST_F(ControllerFixture, TheCardRulesUseTheInstalledProgram)
         EXPECT_EQ(program.Mode(), pc.GetMode());
 
         program.setReviewBeforeOpeningDueCard(false);
-        EXPECT_FALSE(pc.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
+        EXPECT_FALSE(pc.folders().Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
         EXPECT_FALSE(currentModelSettings().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
-        pc.Data().PercentagePullForward = 40;
+        pc.folders().Data().PercentagePullForward = 40;
         EXPECT_EQ(currentModelSettings().PercentagePullForward, 40);
 
-        const std::uint32_t ideas = pc.Settings().stats.ideasToday;
+        const std::uint32_t ideas = pc.folders().Settings().stats.ideasToday;
         CardServices::Statistics().CountIdeaCreated();
         EXPECT_EQ(pc.schedule().Timer().Stats().ideasToday, ideas + 1);
         pc.Shutdown();
@@ -390,9 +390,9 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
     {
         ProgramController pc(folder);
         pc.installModelServices();
-        ASSERT_TRUE(pc.LoadInstanceData());
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
         EXPECT_EQ(ui->boxTexts(),
-                  QStringList{ProgramController::kSettingsCorrected.arg(
+                  QStringList{ProgramFolders::kSettingsCorrected.arg(
                       settingsPath, QStringLiteral("tIntervalInactivityBeforeConsideredNotStudying, tStudyToday, "
                                                    "TimeBreakIntervalsInMins, PercentagePullForward, "
                                                    "TextNewIdeaTextSize, IdeaEdgeWidth, AssocWidth, Intervals0"))});
@@ -414,14 +414,14 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
         edit.setPlainText(words);
         edit.ApplyFontToAll(model.TextNewIdeaTextFontFace, model.TextNewIdeaTextSize, 0);
         EXPECT_EQ(edit.GetFontSize(), 1638);
-        EXPECT_EQ(DlgRevisionAndTesting::inactivityPeriodMs(pc.Settings().stats.inactivityLimit), 2880000);
+        EXPECT_EQ(DlgRevisionAndTesting::inactivityPeriodMs(pc.folders().Settings().stats.inactivityLimit), 2880000);
         pc.Shutdown();
     }
     // The corrected values were saved: no second box.
     ProgramController again(folder);
-    ASSERT_TRUE(again.LoadInstanceData());
+    ASSERT_TRUE(again.folders().LoadInstanceData());
     EXPECT_EQ(ui->boxTexts().size(), 1);
-    EXPECT_EQ(again.Data().TextNewIdeaTextSize, 1638);
+    EXPECT_EQ(again.folders().Data().TextNewIdeaTextSize, 1638);
 }
 
 // A save killed half way leaves its temporary file; the next start removes
@@ -451,7 +451,7 @@ TEST_F(ControllerFixture, TheStartRemovesOnlyItsOwnLeftoverTemporaries)
     ASSERT_EQ(::flock(inUse.handle(), LOCK_EX | LOCK_NB), 0);
 
     ProgramController pc(folder);
-    ASSERT_TRUE(pc.LoadInstanceData());
+    ASSERT_TRUE(pc.folders().LoadInstanceData());
     QStringList expected = kept + QStringList{QStringLiteral(".NewLLFiles.ini.saving-FOLDER"),
                                               QStringLiteral(".mcf.ini.saving-LINKED"),
                                               QStringLiteral(".mcf.ini.saving-InUse1"), QStringLiteral("mcf.ini")};

@@ -150,11 +150,11 @@ TEST_F(DispatcherFixture, TheEditorsFontSizeAndShapeSelectTheirComboItems)
 TEST_F(DispatcherFixture, AddColorKeepsTheChosenColourAndRunsItsPopupCommand)
 {
     windows.currentCard = QStringLiteral("1-2");
-    pc.Data().TextFontColor = 255;
+    pc.folders().Data().TextFontColor = 255;
     const QString request = "<RequestType>AddColor</RequestType><ColorReferringTo>AssocColor</ColorReferringTo>";
     run(request); // cancelled
     EXPECT_EQ(windows.calls, (QStringList{"HidePopup AssocColor", "ChooseColour 255"}));
-    EXPECT_EQ(pc.Data().TextFontColor, 255);
+    EXPECT_EQ(pc.folders().Data().TextFontColor, 255);
 
     windows.calls.clear();
     windows.chosenColour = 0x00ff8000;
@@ -162,7 +162,7 @@ TEST_F(DispatcherFixture, AddColorKeepsTheChosenColourAndRunsItsPopupCommand)
     EXPECT_EQ(windows.calls, (QStringList{"HidePopup AssocColor", "ChooseColour 255",
                                           "QueueAddedColour 16744448", "CardWindow AssocColor"}));
     // Stored as the text colour whichever popup asked.
-    EXPECT_EQ(pc.Data().TextFontColor, 0x00ff8000);
+    EXPECT_EQ(pc.folders().Data().TextFontColor, 0x00ff8000);
 }
 
 struct LineWidthCase
@@ -186,7 +186,7 @@ TEST_F(DispatcherFixture, ChangeLineWidthSetsTheDefaultOfTheSelectedKind)
         {1, S::Assoc, false, "ApplyLineWidth 3.5 new", 2.0f, 2.0f, {}},
     };
     for (const LineWidthCase &c : cases) {
-        InstanceData &data = pc.Data();
+        InstanceData &data = pc.folders().Data();
         data.IdeaEdgeWidth = data.AssocWidth = data.EnhancementLineWidth = 2.0f;
         pc.SetMode(c.mode, 0);
         pc.Requests().Clear();
@@ -381,7 +381,7 @@ TEST_F(DispatcherFixture, TheTutorialLayoutComesFromTheProgramFolder)
     run(Request(QStringLiteral("LoadAndActivateLayout"))
             .Text(QStringLiteral("FilenameOfLayout"), QStringLiteral("/elsewhere/Tutorial_Layout.qlx")));
     EXPECT_EQ(windows.calls,
-              QStringList{"LoadAndActivateLayout " + pc.ProgramFolder() + "Tutorial_Layout.qlx"});
+              QStringList{"LoadAndActivateLayout " + pc.folders().ProgramFolder() + "Tutorial_Layout.qlx"});
 }
 
 // What the program logs while a case runs.

@@ -138,8 +138,8 @@ TEST_F(WorkspaceLayoutsTest, SavedLayoutsAreNotedForTheLibraryByteForByte)
 
 TEST_F(WorkspaceLayoutsTest, AnUnreadableLayoutCountsAsLoadedWithTheStandardDocks)
 {
-    pc.AddRecentFile(QStringLiteral("/c/one.chp"));
-    pc.AddRecentFile(QStringLiteral("/c/two.chp"));
+    pc.folders().AddRecentFile(QStringLiteral("/c/one.chp"));
+    pc.folders().AddRecentFile(QStringLiteral("/c/two.chp"));
     EXPECT_FALSE(layouts.LoadLayoutFile(home + QStringLiteral("missing.qlx")));
     EXPECT_TRUE(ui->boxTexts().isEmpty());
 
@@ -237,13 +237,13 @@ TEST_F(WorkspaceLayoutsTest, AfterALayoutLoadTheRecentFilesToolListsTheControlle
     dock.tool(QStringLiteral("MRUFileList1"))->addItem(QStringLiteral("/stale.chp"), QStringLiteral("/stale.chp"));
     layout.Capture(dock, windows, nullptr);
     ASSERT_TRUE(layout.Write());
-    pc.ClearRecentFiles();
-    pc.AddRecentFile(QStringLiteral("/c/now.chp"));
+    pc.folders().ClearRecentFiles();
+    pc.folders().AddRecentFile(QStringLiteral("/c/now.chp"));
     ASSERT_TRUE(layouts.LoadLayoutFile(home + QStringLiteral("old.qlx")));
     EXPECT_EQ(recentTool(), QStringList{QStringLiteral("/c/now.chp")});
     layouts.AddRecentFileTool(QStringLiteral("/c/next.chp"), false);
     EXPECT_EQ(recentTool(), (QStringList{QStringLiteral("/c/now.chp"), QStringLiteral("/c/next.chp")}));
     QString newest;
-    EXPECT_TRUE(pc.GetRecentFile(1, newest));
+    EXPECT_TRUE(pc.folders().GetRecentFile(1, newest));
     EXPECT_EQ(newest, QStringLiteral("/c/next.chp"));
 }

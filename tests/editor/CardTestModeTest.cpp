@@ -170,7 +170,7 @@ TEST_F(CardTestModeTest, ForcedTestsAndThePracticePad)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.forced);
         pc.flags().setForcedTesting(c.forced);
-        pc.Data().ShowPracticeAnswerBox = c.pad;
+        pc.folders().Data().ShowPracticeAnswerBox = c.pad;
         // Nearly due: pulled forward by an ordinary test, not by a forced one.
         toAnswer->setSchedule(std::uint32_t(kNow) + 60, kIndex);
         window().StartTestMode();

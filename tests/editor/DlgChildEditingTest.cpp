@@ -185,12 +185,12 @@ TEST_F(CardEditing, TwoQuickClicksOnTwoIdeasJoinThem)
     EXPECT_EQ(state().currentIdea(), detail);
 
     // The same two clicks once the fast-association time has passed join nothing.
-    clock.advanceMs(pc.Data().FastAssociation + 1);
+    clock.advanceMs(pc.folders().Data().FastAssociation + 1);
     for (Idea *idea : {prompt, answer}) {
         const QPoint at = onScreen(centreOf(handleOf(idea)));
         hover(at);
         QTest::mouseClick(surface(), Qt::LeftButton, Qt::NoModifier, at);
-        clock.advanceMs(pc.Data().FastAssociation + 1);
+        clock.advanceMs(pc.folders().Data().FastAssociation + 1);
     }
     EXPECT_EQ(liveCount(CardObject::KindAssoc), before + 1);
 }
@@ -397,7 +397,7 @@ TEST_F(CardEditing, ANewIdeaToTheLeftIsPlacedBesideTheCurrentOneAndJoined)
 {
     state().setCurrentIdea(detail);
     const Bounds from = boundsOf(handleOf(detail));
-    pc.Data().AutoJoin = true;
+    pc.folders().Data().AutoJoin = true;
     window().OnFrameCommand(QStringLiteral("ChildNewIdeaLeft"));
 
     CardObject *added = newest(CardObject::KindIdea);
@@ -447,7 +447,7 @@ TEST_F(CardEditing, AnUndoneNewIdeaIsNoLongerCountedAsCreated)
 
 TEST_F(CardEditing, EachEnhancementToolSetsItsToolAndTheAttributesOfNewObjects)
 {
-    InstanceData &data = pc.Data();
+    InstanceData &data = pc.folders().Data();
     data.EnhancementLineWidth = 3.0f;
     data.EnhancementFillStyle = 9;
     data.EnhancementLineColor = 0x0000FF;
@@ -666,7 +666,7 @@ TEST_F(CardEditing, AddAssociationFromAnIdeaWaitsTenSecondsForTheNextIdeaClick)
 
 TEST_F(CardEditing, ColourAndStyleCommandsChangeTheSelectionAndSingleObjectDefaults)
 {
-    InstanceData &data = pc.Data();
+    InstanceData &data = pc.folders().Data();
     data.EnhancementLineColor = 0x123456;
     const std::int32_t assocColour = data.AssocColor;
     select({handleOf(toAnswer), handleOf(enhancer)});

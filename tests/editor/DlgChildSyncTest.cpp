@@ -272,7 +272,7 @@ TEST_F(DlgChildSyncTest, DrawnLineBecomesAnEnhancerWithOrWithoutArrow)
         const LineEnd &end = object(line).attr.ends[kArrowEnd];
         EXPECT_EQ(end.style, arrow ? kLineEndArrow : kLineEndNone);
         if (arrow)
-            EXPECT_FLOAT_EQ(end.width, 4 * pc.Data().EnhancementLineWidth);
+            EXPECT_FLOAT_EQ(end.width, 4 * pc.folders().Data().EnhancementLineWidth);
         EXPECT_TRUE(card().IsModified());
     }
     DlgChild::NewLineArrow = false;

@@ -705,8 +705,8 @@ TEST(ProgramIdeaEditServices, ReachTheControllerAndMarkTheTitleOnce)
 
     services.SendRequest(QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
     EXPECT_EQ(pc.PopRequest(), QStringLiteral("<RequestType>UpdateTextSize</RequestType><S>12</S>"));
-    services.setAutoJoin(!pc.Data().AutoJoin);
-    EXPECT_EQ(services.Settings().AutoJoin, pc.Data().AutoJoin);
+    services.setAutoJoin(!pc.folders().Data().AutoJoin);
+    EXPECT_EQ(services.Settings().AutoJoin, pc.folders().Data().AutoJoin);
     pc.flags().setUndoRunning(true);
     EXPECT_TRUE(services.UndoRunning());
 }

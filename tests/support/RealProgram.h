@@ -70,12 +70,12 @@ inline void prepareQuietStart(const QString &home, const QString &runtime)
     QDir().mkpath(runtime);
     QFile::setPermissions(runtime, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     ProgramController settings(home);
-    ASSERT_TRUE(settings.LoadInstanceData());
-    settings.Data().SplashScreen = false;
-    settings.Data().ShowTipsAtStartup = false;
-    settings.Data().ShowTutorialAtStartupTF = false;
-    settings.Settings().StartupLoadOption = 1; // the latest layout, with its chapters
-    ASSERT_TRUE(settings.SaveInstanceData());
+    ASSERT_TRUE(settings.folders().LoadInstanceData());
+    settings.folders().Data().SplashScreen = false;
+    settings.folders().Data().ShowTipsAtStartup = false;
+    settings.folders().Data().ShowTutorialAtStartupTF = false;
+    settings.folders().Settings().StartupLoadOption = 1; // the latest layout, with its chapters
+    ASSERT_TRUE(settings.folders().SaveInstanceData());
 }
 
 // The test's environment with the program folder and the runtime folder

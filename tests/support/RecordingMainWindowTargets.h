@@ -3,6 +3,7 @@
 // is kept as one line ("SaveAll", "CloseCardWindow <uid>"), and the
 // state the windows would report is set by the test.
 #include "controller/MainWindowTargets.h"
+#include "tests/support/RecordingWorkspace.h"
 
 #include <QSet>
 #include <QStringList>
@@ -108,24 +109,15 @@ struct RecordingMainWindowTargets final : MainWindowTargets
         log(line);
         return succeeds;
     }
-    bool SaveAll() override { return result(QStringLiteral("SaveAll")); }
-    bool SaveChaptersForced() override { return result(QStringLiteral("SaveChaptersForced")); }
-    bool CloseAll() override { return result(QStringLiteral("CloseAll")); }
-    bool NewChapter() override { return result(QStringLiteral("NewChapter")); }
-    bool OpenChapters(bool replaceAll) override
+    // The workspace's commands go into the same lines as the windows' own.
+    bool onWorkspace(const std::function<bool(WorkspaceCommands &)> &command) override
     {
-        return result(replaceAll ? QStringLiteral("OpenChapters") : QStringLiteral("OpenAdditionalChapters"));
+        RecordingWorkspace workspace;
+        workspace.succeeds = succeeds;
+        const bool done = command(workspace);
+        calls << workspace.calls;
+        return done;
     }
-    bool SaveActiveChapter() override { return result(QStringLiteral("SaveActiveChapter")); }
-    bool AddCard(NewCard where) override
-    {
-        return result(where == NewCard::Before    ? QStringLiteral("AddCardBefore")
-                      : where == NewCard::AsChild ? QStringLiteral("AddCardAsChild")
-                                                  : QStringLiteral("AddCardAfter"));
-    }
-    bool SaveLayoutAs() override { return result(QStringLiteral("SaveLayoutAs")); }
-    bool LoadAndActivateLayout(const QString &path) override { return result("LoadAndActivateLayout " + path); }
-    bool OpenRecentFile() override { return result(QStringLiteral("OpenRecentFile")); }
     bool ShowLayoutLibrary() override { return result(QStringLiteral("ShowLayoutLibrary")); }
     void DestroyLibrary() override { log(QStringLiteral("DestroyLibrary")); }
     void ShowSearch(const QString &text) override

@@ -324,7 +324,7 @@ TEST_F(KnowledgeTreeWindow, DropMarksFollowThePointer)
 
 TEST_F(KnowledgeTreeWindow, AutoSaveAsksForTheBackupOnlyInNavigation)
 {
-    pc.Data().tStandardBackupInMins = 7;
+    pc.folders().Data().tStandardBackupInMins = 7;
     open();
     EXPECT_EQ(tree->autoSaveTimer().interval(), 7 * 60000);
     EXPECT_TRUE(tree->autoSaveTimer().isActive());

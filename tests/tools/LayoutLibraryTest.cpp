@@ -313,7 +313,7 @@ protected:
     {
         beforeInit = [this] {
             settings.emplace(*window);
-            pc->Settings().StartupLoadOption = startupOption;
+            pc->folders().Settings().StartupLoadOption = startupOption;
         };
         ProgramWindowFixture::SetUp();
     }

@@ -149,8 +149,8 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
     {
         ProgramController pc(folder);
         pc.installModelServices();
-        ASSERT_TRUE(pc.LoadInstanceData());
-        pc.Data().SplashScreen = false;
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
+        pc.folders().Data().SplashScreen = false;
         ScopedIdeaTextCapture renderer;
         uids = writeFixtureChapter(pc, path);
         minutesAdvanced = pc.schedule().intervalMinutes(kIndex + 1);

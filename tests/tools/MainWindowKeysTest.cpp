@@ -289,7 +289,7 @@ const KeyCase kCases[] = {
      }},
     {"EditorEnterAddsOneMoreWhenSoSet", Target::Editor, Qt::Key_Return, kNone,
      [](MainWindowKeys &f) {
-         f.pc->Data().ReturnTriggersCtrlMTF = true;
+         f.pc->folders().Data().ReturnTriggersCtrlMTF = true;
          f.edit(f.answer);
      },
      [](MainWindowKeys &f) {
@@ -354,11 +354,11 @@ const KeyCase kCases[] = {
      }},
     {"EditorCtrlJTogglesAutoJoin", Target::Editor, Qt::Key_J, kCtrl,
      [](MainWindowKeys &f) {
-         f.pc->Data().AutoJoin = true;
+         f.pc->folders().Data().AutoJoin = true;
          f.edit(f.answer);
      },
      [](MainWindowKeys &f) {
-         EXPECT_FALSE(f.pc->Data().AutoJoin);
+         EXPECT_FALSE(f.pc->folders().Data().AutoJoin);
          EXPECT_TRUE(f.noticed(QStringLiteral("Auto Join OFF")));
      }},
     {"EditorCtrlNAddsACard", Target::Editor, Qt::Key_N, kCtrl, [](MainWindowKeys &f) { f.edit(f.answer); },

@@ -35,7 +35,7 @@ struct OptionsSheetTest : ::testing::Test
     OptionsSheetTest()
     {
         pc.installModelServices();
-        EXPECT_TRUE(pc.LoadInstanceData());
+        EXPECT_TRUE(pc.folders().LoadInstanceData());
     }
     ~OptionsSheetTest() override { pc.Shutdown(); }
 
@@ -113,9 +113,9 @@ TEST_F(OptionsSheetTest, EditPageStoresItsRulesOnOk)
         edit.checkBox(CPropEdit::kReviewOverdue)->setChecked(c.check1653);
         sheet.accept();
         EXPECT_EQ(sheet.result(), QDialog::Accepted);
-        EXPECT_EQ(pc.Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime, c.storedWindows);
-        EXPECT_EQ(pc.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF, c.storedReview);
-        EXPECT_EQ(pc.Data().FastAssociation, c.storedFast);
+        EXPECT_EQ(pc.folders().Data().MaxNoOpenChildWindowsBeforeStartClosingInIdleTime, c.storedWindows);
+        EXPECT_EQ(pc.folders().Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF, c.storedReview);
+        EXPECT_EQ(pc.folders().Data().FastAssociation, c.storedFast);
         EXPECT_EQ(saved().data.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF, c.storedReview);
     }
     EXPECT_EQ(ui->boxCount(), 0);
@@ -142,8 +142,8 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
         EXPECT_EQ(ui->boxTexts(), QStringList{c.box});
         EXPECT_EQ(sheet.Tabs().currentIndex(), int(DlgOptionsSheet::kEdit));
         // Nothing is stored, not even the pages before it.
-        EXPECT_FALSE(pc.Settings().AmericanDatesTF);
-        EXPECT_EQ(pc.Data().tStandardBackupInMins, 5);
+        EXPECT_FALSE(pc.folders().Settings().AmericanDatesTF);
+        EXPECT_EQ(pc.folders().Data().tStandardBackupInMins, 5);
     }
     EXPECT_EQ(readFileBytes(settingsPath()), before);
     DlgOptionsSheet sheet(pc, true);
@@ -157,7 +157,7 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
 
 TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
 {
-    pc.Settings().StartupLoadOption = 7; // none of the three: none checked
+    pc.folders().Settings().StartupLoadOption = 7; // none of the three: none checked
     DlgOptionsSheet sheet(pc, false);
     EXPECT_EQ(sheet.Tabs().currentIndex(), int(DlgOptionsSheet::kTesting));
     EXPECT_EQ(sheet.Tabs().tabText(DlgOptionsSheet::kTesting), QStringLiteral("Testing Options"));
@@ -168,10 +168,10 @@ TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
     time.lineEdit(CPropTime::kBreaks)->setText(QStringLiteral("45"));
     time.checkBox(CPropTime::kPracticeAnswer)->setChecked(true);
     sheet.accept();
-    EXPECT_EQ(pc.Settings().StartupLoadOption, 7); // none checked keeps it
-    EXPECT_FALSE(pc.Data().SplashScreen);
-    EXPECT_EQ(pc.Data().TimeBreakIntervalsInMins, 45u);
-    EXPECT_TRUE(pc.Data().ShowPracticeAnswerBox);
+    EXPECT_EQ(pc.folders().Settings().StartupLoadOption, 7); // none checked keeps it
+    EXPECT_FALSE(pc.folders().Data().SplashScreen);
+    EXPECT_EQ(pc.folders().Data().TimeBreakIntervalsInMins, 45u);
+    EXPECT_TRUE(pc.folders().Data().ShowPracticeAnswerBox);
 
     DlgOptionsSheet again(pc, true);
     again.Page<CPropStartup>().radio(CPropStartup::kLibrary)->setChecked(true);
@@ -181,7 +181,7 @@ TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
 
 TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
 {
-    pc.Settings().intervals[11] = 10000000;
+    pc.folders().Settings().intervals[11] = 10000000;
     auto sheet = std::make_unique<DlgOptionsSheet>(pc, false);
     sheet->show();
     auto &time = sheet->Page<CPropTime>();
@@ -194,12 +194,12 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
     // The third row, to 2 hours and 5 minutes.
     editInterval(time, 2, 2, QStringLiteral("2"));
     editInterval(time, 2, 3, QStringLiteral("5"));
-    EXPECT_EQ(pc.Settings().intervals[2], 125);
+    EXPECT_EQ(pc.folders().Settings().intervals[2], 125);
     EXPECT_EQ(list.cellText(2, 2), QStringLiteral("2"));
     EXPECT_EQ(list.cellText(2, 3), QStringLiteral("5"));
 
     // Refused edits leave the row and the table as they were.
-    const auto before = pc.Settings().intervals;
+    const auto before = pc.folders().Settings().intervals;
     struct Refused
     {
         int row, column;
@@ -210,7 +210,7 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
         SCOPED_TRACE(r.text);
         const intervalcells::Cells cells = intervalcells::split(before[std::size_t(r.row)]);
         editInterval(time, r.row, r.column, QString::fromLatin1(r.text));
-        EXPECT_EQ(pc.Settings().intervals, before);
+        EXPECT_EQ(pc.folders().Settings().intervals, before);
         EXPECT_EQ(list.cellText(r.row, r.column), r.column == 2 ? cells.hours : cells.minutes);
     }
     EXPECT_TRUE(ui->boxTexts().contains(CPropTime::kIntervalRefused));
@@ -227,13 +227,13 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
 
     sheet->reject();
     sheet.reset();
-    EXPECT_EQ(pc.Settings().intervals[2], 125);
+    EXPECT_EQ(pc.folders().Settings().intervals[2], 125);
     // Cancel writes no file; the table reaches it with the next save.
     EXPECT_NE(saved().intervals[2], 125);
 
     DlgOptionsSheet reset(pc, false);
     reset.Page<CPropTime>().button(CPropTime::kResetIntervals)->click();
-    EXPECT_EQ(pc.Settings().intervals, IntervalTable::Defaults());
+    EXPECT_EQ(pc.folders().Settings().intervals, IntervalTable::Defaults());
     EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(IntervalTable::Defaults()[2] / 60));
 }
 
@@ -246,7 +246,7 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
     sheet.show();
     auto &time = sheet.Page<CPropTime>();
     platform::CTList &list = time.List();
-    const auto before = pc.Settings().intervals;
+    const auto before = pc.folders().Settings().intervals;
     // The cell's place, found afresh each time: an accepted edit refills the rows.
     const auto clickCell = [&] {
         const QModelIndex index = list.view()->model()->index(3, 2);
@@ -259,7 +259,7 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
     QTest::keyClicks(list.editor(), QStringLiteral("5"));
     EXPECT_EQ(list.editor()->text(), QStringLiteral("-5"));
     QTest::keyClick(list.editor(), Qt::Key_Return);
-    EXPECT_EQ(pc.Settings().intervals, before);
+    EXPECT_EQ(pc.folders().Settings().intervals, before);
     EXPECT_EQ(list.cellText(3, 2), intervalcells::split(before[3]).hours);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("\"Time Hours\" takes a whole number from 0 to 166666.")});
     EXPECT_TRUE(sheet.isVisible());
@@ -270,7 +270,7 @@ TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithout
     QTest::keyClick(list.view(), Qt::Key_1);
     QTest::keyClicks(list.editor(), QStringLiteral("2"));
     QTest::keyClick(list.editor(), Qt::Key_Return);
-    EXPECT_EQ(pc.Settings().intervals[3], 12 * 60 + before[3] % 60);
+    EXPECT_EQ(pc.folders().Settings().intervals[3], 12 * 60 + before[3] % 60);
     EXPECT_TRUE(ui->boxTexts().isEmpty());
 }
 
@@ -287,7 +287,7 @@ TEST_F(OptionsSheetTest, EnterIsOkAndEscapeIsCancel)
         const int result = sheet.exec();
         if (key == Qt::Key_Escape) {
             EXPECT_EQ(result, QDialog::Rejected);
-            EXPECT_FALSE(pc.Settings().AmericanDatesTF);
+            EXPECT_FALSE(pc.folders().Settings().AmericanDatesTF);
             EXPECT_EQ(readFileBytes(settingsPath()), before);
         } else {
             EXPECT_EQ(result, QDialog::Accepted);

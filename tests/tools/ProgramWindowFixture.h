@@ -56,8 +56,8 @@ protected:
         prompt.save(folder + QStringLiteral("DefaultNewDataPrompt.bmp"), "BMP");
         pc.emplace(folder);
         pc->installModelServices();
-        ASSERT_TRUE(pc->LoadInstanceData());
-        pc->Data().SplashScreen = false;
+        ASSERT_TRUE(pc->folders().LoadInstanceData());
+        pc->folders().Data().SplashScreen = false;
         renderer.emplace();
         path = folder + QStringLiteral("road.chp");
         writeChapter();

@@ -356,7 +356,7 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
     addCard(one, {now - kDay, now - 1, now, now + 1, 0});
     addCard(two, {now - 3 * kDay});
     addCard(two, {now - 3 * kDay}, /*deletedCard=*/true);
-    StudyStats &s = pc.Settings().stats;
+    StudyStats &s = pc.folders().Settings().stats;
     s.studyReset = 9000;
     s.studyToday = 1800;
     s.ideasReset = 12;

@@ -90,8 +90,8 @@ struct StudyPanesTest : ::testing::Test
     {
         pc = std::make_unique<ProgramController>(folder);
         pc->installModelServices();
-        EXPECT_TRUE(pc->LoadInstanceData());
-        pc->Data().SplashScreen = false;
+        EXPECT_TRUE(pc->folders().LoadInstanceData());
+        pc->folders().Data().SplashScreen = false;
         services = std::make_unique<ControllerServices>(*pc);
         window = std::make_unique<DlgMain>(*pc, *services, startup::readCommandTail(QString(), folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);

@@ -179,7 +179,7 @@ TEST_F(TemplatePanes, ACardKeptInANewListIsThereAfterARestartWithItsRecord)
     EXPECT_TRUE(QFileInfo(folder + QStringLiteral("Geography.tpl")).isFile());
     EXPECT_EQ(cards->entryCount(), 1);
     EXPECT_EQ(cards->currentListName(), QStringLiteral("Geography"));
-    EXPECT_EQ(pc->Settings().LastActiveTemplate, QStringLiteral("Geography"));
+    EXPECT_EQ(pc->folders().Settings().LastActiveTemplate, QStringLiteral("Geography"));
     EXPECT_EQ(child->GetCanvas().drawing().selectedCount(), 0) << "the card's objects are unselected again";
     EXPECT_TRUE(ui->noticeTexts().contains(DlgTemplateCards::kProcessingNotice));
 

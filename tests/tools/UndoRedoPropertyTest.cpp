@@ -169,7 +169,7 @@ protected:
                 return false;
             QTest::mouseClick(viewport(), Qt::LeftButton, {}, pointOver(*some));
             settle();
-            pc->Data().IdeaBGFillColor = std::int32_t(random.bounded(0x1000000));
+            pc->folders().Data().IdeaBGFillColor = std::int32_t(random.bounded(0x1000000));
             window->ExecuteCommand(QStringLiteral("fPickerIdeaColor"));
             settle();
             finishEditing();
