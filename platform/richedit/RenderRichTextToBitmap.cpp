@@ -56,9 +56,12 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     QImage image = canvas::PixelPool::image(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))),
                                             options.transparent ? QImage::Format_ARGB32_Premultiplied
                                                                 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        if (oldWidth < 0)
+    const auto restore = [&] {
+        if (oldWidth < 0 && options.restoreWidth)
             doc->setTextWidth(oldWidth);
+    };
+    if (image.isNull()) {
+        restore();
         return {};
     }
     image.setDevicePixelRatio(scale);
@@ -75,8 +78,7 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
         context.clip = QRectF(0, 0, width, height);
         layout->draw(&painter, context);
     }
-    if (oldWidth < 0)
-        doc->setTextWidth(oldWidth);
+    restore();
     return image;
 }
 

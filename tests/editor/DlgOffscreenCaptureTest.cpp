@@ -318,3 +318,39 @@ TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
         EXPECT_TRUE(picture == expected) << "pixels differ";
     }
 }
+
+// A picture leaves the control at the picture's width; a measure that
+// follows (the capture tool's) must still see its text at the width the
+// picture's text was laid out at: no wrap for an idea that sizes itself,
+// its own width for a fixed one, as on a control laid out so by hand.
+TEST(DlgOffscreenCapture, MeasuringAfterAPictureIsAtTheWidthOfTheLastText)
+{
+    const QString centred =
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\f0\\fs24 short, then a longer line\\par}");
+    const struct {
+        QString text;
+        int right;
+    } shown[] = {
+        {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\f0\\fs24 a much longer centred line of text\\par}"), 0},
+        {QStringLiteral("a plain idea that is wider than the measured one"), 0},
+        {QStringLiteral("a fixed idea"), -90},
+    };
+    DlgOffscreenCapture::Settings settings;
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.text.toStdString());
+        DlgOffscreenCapture reference(settings);
+        reference.Control().SetLayoutWidth(c.right < 0 ? -c.right : -1);
+        int expectedWidth = 0, expectedHeight = 0;
+        reference.SetRtfAndMeasure(centred, expectedWidth, expectedHeight);
+        ASSERT_GT(expectedWidth, 0);
+
+        DlgOffscreenCapture capture(settings);
+        auto look = idea(c.text, c.right, c.right < 0 ? 20 : 0);
+        COLORREF background = 0;
+        ASSERT_FALSE(capture.RenderIdeaText(look, background).isNull());
+        int width = 0, height = 0;
+        capture.SetRtfAndMeasure(centred, width, height);
+        EXPECT_EQ(width, expectedWidth);
+        EXPECT_EQ(height, expectedHeight);
+    }
+}
