@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 using platform::COLORREF;
 using platform::rgb;
@@ -352,5 +355,45 @@ TEST(DlgOffscreenCapture, MeasuringAfterAPictureIsAtTheWidthOfTheLastText)
         capture.SetRtfAndMeasure(centred, width, height);
         EXPECT_EQ(width, expectedWidth);
         EXPECT_EQ(height, expectedHeight);
+    }
+}
+
+// Text that starts every line at the left edge is not laid out again at the
+// picture's width; its picture must be exactly the one laid out at that
+// width, as every text was, and text that the width moves (centred, right,
+// right-to-left) still gets that layout.
+TEST(DlgOffscreenCapture, PicturesAreThoseOfTheTextLaidOutAtThePicturesWidth)
+{
+    const QString texts[] = {
+        QStringLiteral("12 photosynthesis: light and glucose"),
+        QStringLiteral("two lines\nof plain text, the second longer"),
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 small \\fs36\\b large\\b0\\par"
+                       "\\li400 indented\\tab tab\\par}"),
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\qc\\f0\\fs30 centred\\par a longer line\\par}"),
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qr\\f0\\fs24 right\\par a longer line\\par}"),
+        QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d\nab"),
+    };
+    DlgOffscreenCapture::Settings settings;
+    settings.newIdeaFontFace = QStringLiteral("Liberation Sans");
+    DlgOffscreenCapture capture(settings);
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        auto look = idea(text);
+        COLORREF background = 0;
+        const QImage picture = capture.RenderIdeaText(look, background);
+        ASSERT_FALSE(picture.isNull());
+
+        DlgOffscreenCapture reference(settings);
+        auto again = idea(text);
+        reference.RenderIdeaText(again, background); // the same text in the same control
+        QTextDocument *doc = reference.Control().document();
+        const int width = std::max(int(std::ceil(doc->documentLayout()->documentSize().width())), look.right);
+        doc->setTextWidth(width);
+        platform::TextPictureOptions options;
+        options.scale = DlgOffscreenCapture::PictureScale();
+        options.transparent = true;
+        const QImage expected = platform::RenderRichTextToBitmap(reference.Control(), look.right, look.bottom, options);
+        ASSERT_EQ(picture.size(), expected.size());
+        EXPECT_TRUE(picture == expected) << "pixels differ";
     }
 }
