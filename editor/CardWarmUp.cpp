@@ -16,6 +16,12 @@
 #include <QTimer>
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
+
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 using namespace platform::canvas;
 
@@ -30,7 +36,19 @@ constexpr qint64 kReservedBytes = 16LL << 20;
 // A line of idea text at twice its size: the blocks serve pictures from
 // half this size up.
 constexpr qint64 kReservedBlockBytes = 128 * 1024;
-constexpr int kStepCount = 4 + kReserveSteps;
+// The first card's objects, texts and layouts are made on heap memory the
+// process has never written, and every page of it costs a fault on its first
+// write (thousands for a card of a few hundred ideas, several times the
+// card's own drawing on a busy machine). The heap is grown and written here
+// in a few steps and kept: what is freed stays with the process up to
+// kKeptHeapBytes rather than going back to the system, so the first card
+// and those after it find it ready.
+constexpr int kHeapSteps = 4;
+constexpr size_t kHeapBytes = 16u << 20;
+constexpr size_t kHeapBlockBytes = 64 * 1024; // below the size malloc maps on its own
+constexpr int kKeptHeapBytes = 64 << 20;
+constexpr int kMappedFromBytes = 32 << 20; // what glibc would have grown to by itself
+constexpr int kStepCount = 4 + kReserveSteps + kHeapSteps;
 
 // Every printable ASCII character, so the glyphs most texts use are drawn
 // once at the pictures' scale.
@@ -57,6 +75,34 @@ void prepareFonts()
     QFont font(newIdeaFace());
     font.setPointSize(std::max(1, currentModelSettings().TextNewIdeaTextSize));
     (void)QFontMetricsF(font).horizontalAdvance(sampleText());
+}
+
+// Keeps freed heap memory in the process (see kKeptHeapBytes) and allocates
+// and writes a share of the heap's reserve into `blocks`.
+void growHeap(std::vector<void *> &blocks)
+{
+#ifdef __GLIBC__
+    if (blocks.empty()) {
+        mallopt(M_MMAP_THRESHOLD, kMappedFromBytes);
+        mallopt(M_TRIM_THRESHOLD, kKeptHeapBytes);
+    }
+    for (size_t i = 0; i < kHeapBytes / kHeapBlockBytes / kHeapSteps; ++i) {
+        void *block = std::malloc(kHeapBlockBytes);
+        if (!block)
+            return;
+        std::memset(block, 0, kHeapBlockBytes);
+        blocks.push_back(block);
+    }
+#else
+    (void)blocks;
+#endif
+}
+
+void freeBlocks(std::vector<void *> &blocks)
+{
+    for (void *block : blocks)
+        std::free(block);
+    blocks.clear();
 }
 
 } // namespace
@@ -151,7 +197,7 @@ void renderCard(WarmUpCard &card)
 
 CardWarmUp::CardWarmUp(QObject *parent) : QObject(parent) {}
 
-CardWarmUp::~CardWarmUp() = default;
+CardWarmUp::~CardWarmUp() { freeBlocks(m_heap); }
 
 bool CardWarmUp::isDone() const { return m_next >= kStepCount; }
 
@@ -196,8 +242,14 @@ void CardWarmUp::runNext()
             m_card.reset();
             break;
         default:
-            // The pool grows by a share a step, up to the whole reserve.
-            PixelPool::reserve(kReservedBytes / kReserveSteps * (step - 3), kReservedBlockBytes);
+            if (step < 4 + kReserveSteps) {
+                // The pool grows by a share a step, up to the whole reserve.
+                PixelPool::reserve(kReservedBytes / kReserveSteps * (step - 3), kReservedBlockBytes);
+                break;
+            }
+            growHeap(m_heap);
+            if (step == kStepCount - 1)
+                freeBlocks(m_heap); // written and free, for the first card
             break;
         }
     });

@@ -3,6 +3,7 @@
 #include "platform/canvas/Drawing.h"
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/PictureFormat.h"
+#include "platform/canvas/PixelPool.h"
 
 #include <QBuffer>
 #include <QFontMetricsF>
@@ -503,6 +504,38 @@ QByteArray Renderer::renderSvg(const Drawing &drawing, const QList<int> &handles
 
 // --- the picture cache
 
+namespace {
+
+// `picture` (premultiplied) at half its size, each pixel the mean of the
+// four it covers: what a smooth scale to half gives (within one step of a
+// channel), at memory speed. Text pictures are made at twice their size, so
+// a screen of ratio 1 at zoom 1 shows every one of them so.
+QImage halved(const QImage &picture)
+{
+    // On the pool's memory, as the pictures themselves: every card shown
+    // halves all of its texts again.
+    QImage half = PixelPool::image(picture.size() / 2, QImage::Format_ARGB32_Premultiplied);
+    if (half.isNull())
+        return half;
+    for (int y = 0; y < half.height(); ++y) {
+        const quint32 *top = reinterpret_cast<const quint32 *>(picture.constScanLine(2 * y));
+        const quint32 *below = reinterpret_cast<const quint32 *>(picture.constScanLine(2 * y + 1));
+        quint32 *out = reinterpret_cast<quint32 *>(half.scanLine(y));
+        for (int x = 0; x < half.width(); ++x) {
+            const quint32 p[4] = {top[2 * x], top[2 * x + 1], below[2 * x], below[2 * x + 1]};
+            // Two channels at a time, each with room for the sum of four.
+            const quint32 rb = ((p[0] & 0xFF00FF) + (p[1] & 0xFF00FF) + (p[2] & 0xFF00FF) + (p[3] & 0xFF00FF)
+                                + 0x20002) >> 2;
+            const quint32 ag = (((p[0] >> 8) & 0xFF00FF) + ((p[1] >> 8) & 0xFF00FF) + ((p[2] >> 8) & 0xFF00FF)
+                                + ((p[3] >> 8) & 0xFF00FF) + 0x20002) >> 2;
+            out[x] = (rb & 0xFF00FF) | ((ag & 0xFF00FF) << 8);
+        }
+    }
+    return half;
+}
+
+} // namespace
+
 QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
 {
     constexpr QImage::Format kBlended = QImage::Format_ARGB32_Premultiplied;
@@ -515,8 +548,13 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
         return m_entries.front().image;
     }
     // A decoded PNG is straight alpha: converted here once, not in every frame.
-    QImage image = (sameSize ? picture : picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation))
-                       .convertToFormat(kBlended);
+    QImage image;
+    if (sameSize)
+        image = picture.convertToFormat(kBlended);
+    else if (picture.size() == deviceSize * 2)
+        image = halved(picture.convertToFormat(kBlended));
+    else
+        image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kBlended);
     const qint64 size = image.sizeInBytes();
     if (size > m_limit)
         return image; // too large to keep: drawn once, not cached

@@ -5,7 +5,9 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QPainter>
+#include <QTextBlock>
 #include <QTextDocument>
+#include <QTextFrame>
 
 #include <cmath>
 
@@ -24,6 +26,21 @@ double boundedScale(double scale, int width, int height)
     if (pixels * scale * scale > double(kMaxScaledPixels))
         scale = std::sqrt(double(kMaxScaledPixels) / pixels);
     return std::max(1.0, scale);
+}
+
+// Whether laying the text out at the picture's width can move any of it:
+// not for unwrapped left-to-right text aligned left in the document's own
+// flow (no tables or other frames), whose lines start at the left edge at
+// any width. Those are most idea texts, and they are laid out once.
+bool widthMovesText(const QTextDocument &doc)
+{
+    if (doc.defaultTextOption().wrapMode() != QTextOption::NoWrap || !doc.rootFrame()->childFrames().isEmpty())
+        return true;
+    constexpr Qt::Alignment kNotLeft = Qt::AlignRight | Qt::AlignHCenter | Qt::AlignJustify | Qt::AlignAbsolute;
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
+        if ((block.blockFormat().alignment() & kNotLeft) || block.textDirection() != Qt::LeftToRight)
+            return true;
+    return false;
 }
 
 } // namespace
@@ -46,7 +63,8 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     // with wrapping the wrap width.
     const QSizeF content = layout->documentSize();
     const int width = std::clamp(std::max({int(std::ceil(content.width())), minWidth, 1}), 1, kMaxTextPictureSide);
-    if (oldWidth < 0)
+    const bool widened = oldWidth < 0 && widthMovesText(*doc);
+    if (widened)
         doc->setTextWidth(width); // so centred and right-aligned text align in the picture
     const int height = std::clamp(std::max({int(std::ceil(layout->documentSize().height())), minHeight, 1}), 1, kMaxTextPictureSide);
 
@@ -56,9 +74,12 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     QImage image = canvas::PixelPool::image(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))),
                                             options.transparent ? QImage::Format_ARGB32_Premultiplied
                                                                 : QImage::Format_RGB32);
-    if (image.isNull()) {
-        if (oldWidth < 0)
+    const auto restore = [&] {
+        if (widened && options.restoreWidth)
             doc->setTextWidth(oldWidth);
+    };
+    if (image.isNull()) {
+        restore();
         return {};
     }
     image.setDevicePixelRatio(scale);
@@ -75,8 +96,7 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
         context.clip = QRectF(0, 0, width, height);
         layout->draw(&painter, context);
     }
-    if (oldWidth < 0)
-        doc->setTextWidth(oldWidth);
+    restore();
     return image;
 }
 

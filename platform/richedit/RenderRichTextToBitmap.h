@@ -12,10 +12,14 @@ constexpr int kMaxTextPictureSide = 8192;
 
 // How the picture is made: `scale` device pixels per 96-DPI pixel (the
 // image's device pixel ratio, so its logical size stays what was measured);
-// `transparent` leaves the background clear instead of the control's colour.
+// `transparent` leaves the background clear instead of the control's colour;
+// `restoreWidth` lays the control out again at the width it had, where a
+// caller that sets the width before its next use can spare that layout (the
+// control is then left at the picture's width).
 struct TextPictureOptions {
     double scale = 1;
     bool transparent = false;
+    bool restoreWidth = true;
 };
 
 // The content drawn on the control's background colour, in an image at

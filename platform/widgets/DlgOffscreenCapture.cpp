@@ -60,23 +60,46 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     // step of loading it (the text, its size, its face, its colour) would
     // lay it out again.
     m_control->document()->setPageSize(QSizeF(0, 0));
+    m_widthOwed = false;
     loadText(idea.text);
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.
-    m_control->SetLayoutWidth(idea.right < 0 ? -idea.right : -1);
+    m_layoutWidth = idea.right < 0 ? -idea.right : -1;
+    m_control->SetLayoutWidth(m_layoutWidth);
     if (idea.right == 0 || idea.right == 1)
         MeasureText(idea.right, idea.bottom);
     platform::TextPictureOptions options;
     options.scale = PictureScale();
     options.transparent = true;
-    return platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
+    // The next text sets its own width: laying this one out again at the
+    // width it had would be a layout of every text for nothing.
+    options.restoreWidth = false;
+    QImage picture = platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
+    m_widthOwed = true;
+    return picture;
+}
+
+void DlgOffscreenCapture::settleWidth() const
+{
+    if (!m_widthOwed)
+        return;
+    m_widthOwed = false;
+    m_control->SetLayoutWidth(m_layoutWidth);
 }
 
 void DlgOffscreenCapture::SetRtfAndMeasure(const QString &rtf, int &width, int &height)
 {
     width = 0;
     height = 0;
-    m_control->SetRtf(rtf);
+    if (m_widthOwed) {
+        // The last picture's text goes: held back from a layout until the
+        // new text is in, as a picture's own text is.
+        m_control->document()->setPageSize(QSizeF(0, 0));
+        m_control->SetRtf(rtf);
+        settleWidth();
+    } else {
+        m_control->SetRtf(rtf);
+    }
     if (!MeasureText(width, height)) {
         width = 0;
         height = 0;
@@ -85,6 +108,7 @@ void DlgOffscreenCapture::SetRtfAndMeasure(const QString &rtf, int &width, int &
 
 bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
 {
+    settleWidth();
     QTextDocument *doc = m_control->document();
     QAbstractTextDocumentLayout *layout = doc->documentLayout();
     layout->documentSize(); // lays everything out

@@ -57,12 +57,24 @@ public:
     // screen's ratio when that is higher.
     static double PictureScale();
 
-    platform::CIdeaRichEdit &Control() { return *m_control; }
+    platform::CIdeaRichEdit &Control()
+    {
+        settleWidth();
+        return *m_control;
+    }
 
 private:
     void loadText(const QString &text);
+    // Gives the control back the width its last text was laid out at, when
+    // a picture left it at the picture's width.
+    void settleWidth() const;
 
     Settings m_settings;
     std::unique_ptr<platform::CIdeaRichEdit> m_control;
     bool m_backgroundSet = false;
+    // The width the last text was laid out at (SetLayoutWidth's), and
+    // whether the control still stands at its picture's width: every
+    // picture sets its own width first, so only other uses restore it.
+    int m_layoutWidth = -1;
+    mutable bool m_widthOwed = false;
 };

@@ -5,11 +5,14 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
+#include <cmath>
 
 using platform::COLORREF;
 using platform::rgb;
@@ -315,6 +318,82 @@ TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
         EXPECT_EQ(look.bottom, bottom);
         ASSERT_EQ(picture.size(), expected.size());
         EXPECT_EQ(picture.devicePixelRatio(), expected.devicePixelRatio());
+        EXPECT_TRUE(picture == expected) << "pixels differ";
+    }
+}
+
+// A picture leaves the control at the picture's width; a measure that
+// follows (the capture tool's) must still see its text at the width the
+// picture's text was laid out at: no wrap for an idea that sizes itself,
+// its own width for a fixed one, as on a control laid out so by hand.
+TEST(DlgOffscreenCapture, MeasuringAfterAPictureIsAtTheWidthOfTheLastText)
+{
+    const QString centred =
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\f0\\fs24 short, then a longer line\\par}");
+    const struct {
+        QString text;
+        int right;
+    } shown[] = {
+        {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qc\\f0\\fs24 a much longer centred line of text\\par}"), 0},
+        {QStringLiteral("a plain idea that is wider than the measured one"), 0},
+        {QStringLiteral("a fixed idea"), -90},
+    };
+    DlgOffscreenCapture::Settings settings;
+    for (const auto &c : shown) {
+        SCOPED_TRACE(c.text.toStdString());
+        DlgOffscreenCapture reference(settings);
+        reference.Control().SetLayoutWidth(c.right < 0 ? -c.right : -1);
+        int expectedWidth = 0, expectedHeight = 0;
+        reference.SetRtfAndMeasure(centred, expectedWidth, expectedHeight);
+        ASSERT_GT(expectedWidth, 0);
+
+        DlgOffscreenCapture capture(settings);
+        auto look = idea(c.text, c.right, c.right < 0 ? 20 : 0);
+        COLORREF background = 0;
+        ASSERT_FALSE(capture.RenderIdeaText(look, background).isNull());
+        int width = 0, height = 0;
+        capture.SetRtfAndMeasure(centred, width, height);
+        EXPECT_EQ(width, expectedWidth);
+        EXPECT_EQ(height, expectedHeight);
+    }
+}
+
+// Text that starts every line at the left edge is not laid out again at the
+// picture's width; its picture must be exactly the one laid out at that
+// width, as every text was, and text that the width moves (centred, right,
+// right-to-left) still gets that layout.
+TEST(DlgOffscreenCapture, PicturesAreThoseOfTheTextLaidOutAtThePicturesWidth)
+{
+    const QString texts[] = {
+        QStringLiteral("12 photosynthesis: light and glucose"),
+        QStringLiteral("two lines\nof plain text, the second longer"),
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs20 small \\fs36\\b large\\b0\\par"
+                       "\\li400 indented\\tab tab\\par}"),
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\qc\\f0\\fs30 centred\\par a longer line\\par}"),
+        QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\pard\\qr\\f0\\fs24 right\\par a longer line\\par}"),
+        QString::fromUtf8("\xd7\xa9\xd7\x9c\xd7\x95\xd7\x9d \xd7\xa2\xd7\x95\xd7\x9c\xd7\x9d\nab"),
+    };
+    DlgOffscreenCapture::Settings settings;
+    settings.newIdeaFontFace = QStringLiteral("Liberation Sans");
+    DlgOffscreenCapture capture(settings);
+    for (const QString &text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        auto look = idea(text);
+        COLORREF background = 0;
+        const QImage picture = capture.RenderIdeaText(look, background);
+        ASSERT_FALSE(picture.isNull());
+
+        DlgOffscreenCapture reference(settings);
+        auto again = idea(text);
+        reference.RenderIdeaText(again, background); // the same text in the same control
+        QTextDocument *doc = reference.Control().document();
+        const int width = std::max(int(std::ceil(doc->documentLayout()->documentSize().width())), look.right);
+        doc->setTextWidth(width);
+        platform::TextPictureOptions options;
+        options.scale = DlgOffscreenCapture::PictureScale();
+        options.transparent = true;
+        const QImage expected = platform::RenderRichTextToBitmap(reference.Control(), look.right, look.bottom, options);
+        ASSERT_EQ(picture.size(), expected.size());
         EXPECT_TRUE(picture == expected) << "pixels differ";
     }
 }

@@ -5,6 +5,7 @@
 #include "platform/canvas/Renderer.h"
 
 #include <QFileInfo>
+#include <QLinearGradient>
 #include <QPainter>
 #include <QPrinter>
 
@@ -285,6 +286,49 @@ TEST(Renderer, ScaledPicturesFromTheCacheMatchDirectDrawing)
         EXPECT_EQ(qAlpha(cached.pixel(int(10 * zoom) + 1, int(10 * zoom) + 1)), 255) << "starts at its box";
         EXPECT_EQ(qAlpha(cached.pixel(int(40 * zoom) + 1, int(15 * zoom))), 0) << "ends at its box";
         EXPECT_GT(cache.bytes() + (zoom == 2.0 ? 1 : 0), 0) << "kept for the next frame";
+    }
+}
+
+// Text pictures are made at twice their size; shown at half of it (zoom 1
+// on a screen of ratio 1) the cache's own halving must give what a smooth
+// scale gives, within one step of a channel, for pictures made here
+// (premultiplied) and for ones decoded from a stored drawing (straight
+// alpha), odd sizes included.
+TEST(Renderer, PicturesShownAtHalfTheirSizeLookAsSmoothlyScaled)
+{
+    for (const QImage::Format format : {QImage::Format_ARGB32_Premultiplied, QImage::Format_ARGB32}) {
+        for (const QSize size : {QSize(120, 40), QSize(37, 9)}) {
+            SCOPED_TRACE(testing::Message() << format << " " << size.width() << "x" << size.height());
+            QImage picture(size * 2, QImage::Format_ARGB32_Premultiplied);
+            picture.fill(Qt::transparent);
+            {
+                QPainter painter(&picture);
+                painter.setRenderHint(QPainter::Antialiasing);
+                QLinearGradient fade(0, 0, picture.width(), 0);
+                fade.setColorAt(0, QColor(255, 0, 0, 40));
+                fade.setColorAt(1, QColor(0, 90, 255, 230));
+                painter.fillRect(QRect(0, 0, picture.width(), picture.height() / 2), fade);
+                painter.setPen(QPen(QColor(20, 20, 20), 1.3));
+                painter.drawEllipse(QRectF(1.5, 1.5, picture.width() - 3.5, picture.height() - 3.5));
+                for (int x = 0; x < picture.width(); x += 3)
+                    picture.setPixel(x, picture.height() - 2, qRgba(0, 120, 0, 120));
+            }
+            picture = picture.convertToFormat(format);
+            PictureCache cache;
+            const QImage shown = cache.scaled(picture, size);
+            const QImage smooth = picture.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)
+                                      .convertToFormat(QImage::Format_ARGB32_Premultiplied);
+            ASSERT_EQ(shown.size(), size);
+            EXPECT_EQ(shown.format(), QImage::Format_ARGB32_Premultiplied) << "blended without converting";
+            int furthest = 0;
+            for (int y = 0; y < size.height(); ++y)
+                for (int x = 0; x < size.width(); ++x) {
+                    const QRgb a = shown.pixel(x, y), b = smooth.pixel(x, y);
+                    furthest = std::max({furthest, std::abs(qRed(a) - qRed(b)), std::abs(qGreen(a) - qGreen(b)),
+                                         std::abs(qBlue(a) - qBlue(b)), std::abs(qAlpha(a) - qAlpha(b))});
+                }
+            EXPECT_LE(furthest, 1);
+        }
     }
 }
 
