@@ -10,7 +10,7 @@
 
 // Every association, also one built to read a record, starts scheduled; a
 // record then overwrites the values. Construction is no change.
-Assoc::Assoc() : CardObject(KindAssoc)
+Assoc::Assoc() : TabledObject(KindAssoc)
 {
     fields::setInitial(*this, fieldTable());
     initSchedule();
@@ -126,9 +126,3 @@ void Assoc::setUIDLinkedTo(const QString &uidText)
     SetModified(true);
 }
 
-void Assoc::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
-
-void Assoc::ReadElement(QStringView tag, QStringView value, LoadReport *report)
-{
-    fields::readElement(*this, fieldTable(), tag, value, report);
-}

@@ -4,7 +4,7 @@
 #include "model/ObjectFieldWalks.h"
 #include "model/SystemUtils.h"
 
-Hyperlink::Hyperlink() : CardObject(KindHyperlink) { fields::setInitial(*this, fieldTable()); }
+Hyperlink::Hyperlink() : TabledObject(KindHyperlink) { fields::setInitial(*this, fieldTable()); }
 
 fields::Table<Hyperlink> Hyperlink::fieldTable()
 {
@@ -86,12 +86,6 @@ void Hyperlink::setWormHoleExitType(std::int32_t type)
     SetModified(true);
 }
 
-void Hyperlink::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
-
-void Hyperlink::ReadElement(QStringView tag, QStringView value, LoadReport *report)
-{
-    fields::readElement(*this, fieldTable(), tag, value, report);
-}
 
 QString Hyperlink::followRequest() const
 {

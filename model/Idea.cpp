@@ -3,7 +3,7 @@
 #include "model/ObjectFieldWalks.h"
 #include "model/RtfTextRuns.h"
 
-Idea::Idea() : CardObject(KindIdea) { fields::setInitial(*this, fieldTable()); }
+Idea::Idea() : TabledObject(KindIdea) { fields::setInitial(*this, fieldTable()); }
 
 fields::Table<Idea> Idea::fieldTable()
 {
@@ -27,12 +27,6 @@ fields::Table<Idea> Idea::fieldTable()
     return kFields;
 }
 
-void Idea::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
-
-void Idea::ReadElement(QStringView tag, QStringView value, LoadReport *report)
-{
-    fields::readElement(*this, fieldTable(), tag, value, report);
-}
 
 void Idea::SetText(const QString &text)
 {
