@@ -117,27 +117,21 @@ public:
         for (const QString &field : f)
             if (field.size() > DockLayoutReader::kMaxFieldChars)
                 return at(QStringLiteral("a field is longer than %1 characters").arg(DockLayoutReader::kMaxFieldChars));
-        const QString &kind = f[0];
-        if (kind == QLatin1String("tool"))
-            return tool(f);
-        if (kind == QLatin1String("item"))
-            return item(f);
-        if (kind == QLatin1String("select"))
-            return select(f);
-        if (kind == QLatin1String("band"))
-            return band(f);
-        if (kind == QLatin1String("entry"))
-            return entry(f);
-        if (kind == QLatin1String("window"))
-            return window(f);
-        if (kind == QLatin1String("popup"))
-            return popup(f);
-        if (kind == QLatin1String("document"))
-            return document(f);
-        if (kind == QLatin1String("mode"))
-            return mode(f);
-        if (kind == QLatin1String("active"))
-            return active(f);
+        // A record of a kind this reader does not know is passed over.
+        struct Kind
+        {
+            const char *name;
+            QString (Parser::*read)(const QStringList &);
+        };
+        static constexpr Kind kKinds[] = {
+            {"tool", &Parser::tool},     {"item", &Parser::item},         {"select", &Parser::select},
+            {"band", &Parser::band},     {"entry", &Parser::entry},       {"window", &Parser::window},
+            {"popup", &Parser::popup},   {"document", &Parser::document}, {"mode", &Parser::mode},
+            {"active", &Parser::active},
+        };
+        for (const Kind &k : kKinds)
+            if (f[0] == QLatin1String(k.name))
+                return (this->*k.read)(f);
         return {};
     }
 

@@ -5,18 +5,15 @@
 // tool window whose name it keeps.
 #include "platform/docking/DockLayout.h"
 
+#include "platform/docking/DockPane.h"
+
 #include <QDockWidget>
-#include <QObject>
 #include <QPointer>
-#include <memory>
 
 namespace platform {
 
 class DockFrame;
-class DockHost;
-class HostSlot;
-
-class DockToolWindow : public QObject
+class DockToolWindow : public DockPane
 {
     Q_OBJECT
 public:
@@ -24,14 +21,6 @@ public:
     ~DockToolWindow() override;
 
     const QString &name() const { return m_name; }
-    QString caption() const;
-    void setCaption(const QString &caption);
-
-    // Shows `host`'s window in the pane (null: the pane shows nothing). The
-    // host is not owned.
-    void setHostedObject(DockHost *host);
-    DockHost *hostedObject() const;
-
     // Makes the pane visible, brings its tab forward and gives it the focus.
     void activate();
     // Whether the learner sees the pane (a background tab counts as shown).
@@ -48,7 +37,6 @@ private:
     DockFrame *m_frame;
     QString m_name;
     QPointer<QDockWidget> m_dock;
-    std::unique_ptr<HostSlot> m_slot;
     QRect m_floating;
 };
 
