@@ -70,20 +70,16 @@ bool isEmptyOrMissing(const QString &path)
 using realprogram::isLocked;
 using Program = realprogram::Run;
 
-struct HandOverTest : ::testing::Test
+struct HandOverTest : realprogram::RealProgramTest
 {
-    ScopedModelServices services;
-    platform::ScopedRecordingUi ui;
-    QString folder = testenv::freshFolder(QStringLiteral("handover"));
-    QString home = folder + QStringLiteral("program/");
-    QString runtime = folder + QStringLiteral("run");
     QString chapterPath = folder + QStringLiteral("Gathered.chp");
     QString handOver = home + QStringLiteral("NewCard_FromPickwell.pkw");
-    int runs = 0;
+
+    HandOverTest() : RealProgramTest(QStringLiteral("handover")) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(realprogram::prepareQuietStart(home, runtime));
+        ASSERT_NO_FATAL_FAILURE(RealProgramTest::SetUp());
         auto chapter = testchapters::make(chapterPath, {QStringLiteral("Start")});
         ASSERT_TRUE(chapter->ChooseNameAndCreate(true)); // written where its path says
     }
@@ -92,8 +88,7 @@ struct HandOverTest : ::testing::Test
 
     Program start(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
     {
-        return realprogram::start(program, arguments, env, folder + QStringLiteral("run-%1.log").arg(++runs),
-                                  kStartCapMs);
+        return startRun(program, arguments, env, kStartCapMs);
     }
 
     // The study program, its chapter open and its messages heard. The first
