@@ -72,8 +72,8 @@ ProgramSettings unusualSettings()
     d.TipNumber = 17;
     s.StartupLoadOption = 2;
     s.IsNotFirstTimeOpen = 1;
-    for (int i = 0; i < 12; ++i)
-        s.intervals[std::size_t(i)] = 1 + i * 100;
+    for (std::size_t i = 0; i < s.intervals.size(); ++i)
+        s.intervals[i] = std::int32_t(1 + i * 100);
     s.recentFiles = {QStringLiteral("/a/one.chp"), QStringLiteral("/b/t&o <2>.chp")};
     return s;
 }
@@ -191,7 +191,7 @@ TEST(SettingsFile, KeysReadAsTheirRulesSay)
          base + QStringLiteral("<MRUFile0>/a.chp</MRUFile0><MRUFile1></MRUFile1><MRUFile2>/c.chp</MRUFile2>"),
          [](auto &s) { return s.recentFiles == QStringList{QStringLiteral("/a.chp")}; }},
         {"a missing interval keeps its default", replaced(base, QStringLiteral("Intervals3"), QString()),
-         [](auto &s) { return s.intervals[3] == 5120; }},
+         [](auto &s) { return s.intervals[3] == IntervalTable::Defaults()[3]; }},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(c.holds(readBack(c.text))) << c.what;
