@@ -121,17 +121,23 @@ public:
         struct Kind
         {
             const char *name;
+            int fields; // 0: the reader checks the count (a mode of any other length is a bad mode)
             QString (Parser::*read)(const QStringList &);
         };
         static constexpr Kind kKinds[] = {
-            {"tool", &Parser::tool},     {"item", &Parser::item},         {"select", &Parser::select},
-            {"band", &Parser::band},     {"entry", &Parser::entry},       {"window", &Parser::window},
-            {"popup", &Parser::popup},   {"document", &Parser::document}, {"mode", &Parser::mode},
-            {"active", &Parser::active},
+            {"tool", 7, &Parser::tool},         {"item", 4, &Parser::item},
+            {"select", 3, &Parser::select},     {"band", 7, &Parser::band},
+            {"entry", 4, &Parser::entry},       {"window", 11, &Parser::window},
+            {"popup", 5, &Parser::popup},       {"document", 3, &Parser::document},
+            {"mode", 0, &Parser::mode},         {"active", 2, &Parser::active},
         };
-        for (const Kind &k : kKinds)
-            if (f[0] == QLatin1String(k.name))
-                return (this->*k.read)(f);
+        for (const Kind &k : kKinds) {
+            if (f[0] != QLatin1String(k.name))
+                continue;
+            if (k.fields && f.size() != k.fields)
+                return badCount(QLatin1String(k.name));
+            return (this->*k.read)(f);
+        }
         return {};
     }
 
@@ -152,7 +158,6 @@ public:
 private:
     QString at(const QString &what) const { return QStringLiteral("line %1: %2").arg(m_line).arg(what); }
 
-    static bool fieldCount(const QStringList &f, int n) { return f.size() == n; }
     QString badCount(const QString &kind) const { return at(QStringLiteral("wrong number of fields in a %1 record").arg(kind)); }
 
     std::optional<int> number(const QString &text, int low, int high) const
@@ -174,8 +179,6 @@ private:
 
     QString tool(const QStringList &f)
     {
-        if (!fieldCount(f, 7))
-            return badCount(QStringLiteral("tool"));
         if (f[1].isEmpty() || m_tools.contains(f[1]))
             return at(QStringLiteral("empty or repeated tool name \"%1\"").arg(f[1]));
         const auto kind = valueOf(kToolKinds, f[2]);
@@ -199,8 +202,6 @@ private:
 
     QString item(const QStringList &f)
     {
-        if (!fieldCount(f, 4))
-            return badCount(QStringLiteral("item"));
         DockToolDef *t = itemTool(f[1]);
         if (!t)
             return at(QStringLiteral("no combo or list tool \"%1\" above").arg(f[1]));
@@ -210,8 +211,6 @@ private:
 
     QString select(const QStringList &f)
     {
-        if (!fieldCount(f, 3))
-            return badCount(QStringLiteral("select"));
         DockToolDef *t = itemTool(f[1]);
         if (!t)
             return at(QStringLiteral("no combo or list tool \"%1\" above").arg(f[1]));
@@ -224,8 +223,6 @@ private:
 
     QString band(const QStringList &f)
     {
-        if (!fieldCount(f, 7))
-            return badCount(QStringLiteral("band"));
         if (f[1].isEmpty() || m_bands.contains(f[1]))
             return at(QStringLiteral("empty or repeated band name \"%1\"").arg(f[1]));
         const auto kind = valueOf(kBandKinds, f[2]);
@@ -244,8 +241,6 @@ private:
 
     QString entry(const QStringList &f)
     {
-        if (!fieldCount(f, 4))
-            return badCount(QStringLiteral("entry"));
         const qsizetype b = m_bands.value(f[1], -1);
         if (b < 0)
             return at(QStringLiteral("no band \"%1\" above").arg(f[1]));
@@ -265,8 +260,6 @@ private:
 
     QString window(const QStringList &f)
     {
-        if (!fieldCount(f, 11))
-            return badCount(QStringLiteral("window"));
         if (f[1].isEmpty() || m_windows.contains(f[1]))
             return at(QStringLiteral("empty or repeated tool window name \"%1\"").arg(f[1]));
         const auto area = valueOf(kAreas, f[3]);
@@ -286,8 +279,6 @@ private:
 
     QString popup(const QStringList &f)
     {
-        if (!fieldCount(f, 5))
-            return badCount(QStringLiteral("popup"));
         if (f[1].isEmpty() || m_popups.contains(f[1]))
             return at(QStringLiteral("empty or repeated popup name \"%1\"").arg(f[1]));
         const auto w = number(f[3], 0, 10000);
@@ -301,15 +292,13 @@ private:
 
     QString document(const QStringList &f)
     {
-        if (!fieldCount(f, 3))
-            return badCount(QStringLiteral("document"));
         m_layout.documents.append({f[1], f[2]});
         return {};
     }
 
     QString mode(const QStringList &f)
     {
-        const auto m = fieldCount(f, 2) ? number(f[1], kDocumentsTabbed, kDocumentsWindowed) : std::nullopt;
+        const auto m = f.size() == 2 ? number(f[1], kDocumentsTabbed, kDocumentsWindowed) : std::nullopt;
         if (!m)
             return at(QStringLiteral("bad document mode"));
         m_layout.documentMode = *m;
@@ -318,8 +307,6 @@ private:
 
     QString active(const QStringList &f)
     {
-        if (!fieldCount(f, 2))
-            return badCount(QStringLiteral("active"));
         m_layout.activeDocument = f[1];
         return {};
     }
