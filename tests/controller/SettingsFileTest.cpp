@@ -5,6 +5,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -91,13 +92,6 @@ QString replaced(QString text, const QString &element, const QString &by)
     const QString close = QStringLiteral("</%1>").arg(element);
     const qsizetype end = text.indexOf(close, at) + close.size();
     return text.replace(at, end - at, by);
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QByteArray utf16(const QString &text)
@@ -257,10 +251,10 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
     };
     // What the whole file gives: every readable form of it gives the same.
     ProgramSettings whole;
-    writeBytes(path, utf16(full));
+    testenv::writeFile(path, utf16(full));
     ASSERT_EQ(SettingsFile::Load(path, whole), SettingsFile::Status::Loaded);
     for (const Case &c : cases) {
-        writeBytes(path, c.bytes);
+        testenv::writeFile(path, c.bytes);
         ProgramSettings s;
         QString error;
         EXPECT_EQ(SettingsFile::Load(path, s, &error), c.status) << c.what;
@@ -355,7 +349,7 @@ TEST(SettingsFile, KeysInReverseOrderKeepEveryValue)
     ASSERT_TRUE(SettingsFile::IsComplete(reversed));
 
     const QString path = testenv::freshFolder(QStringLiteral("settings-order")) + SettingsFile::FileName();
-    writeBytes(path, utf16(reversed));
+    testenv::writeFile(path, utf16(reversed));
     ProgramSettings s;
     QStringList corrected;
     ASSERT_EQ(SettingsFile::Load(path, s, nullptr, &corrected), SettingsFile::Status::Loaded);
