@@ -110,12 +110,18 @@ struct HandOverTest : realprogram::RealProgramTest
         return p;
     }
 
-    Program startDriver(const QString &tag, int count)
+    // One capture tool for each tag, all at once, each adding `count` cards.
+    std::vector<Program> startDrivers(const QStringList &tags, int count)
     {
-        QProcessEnvironment env = environment();
-        env.insert(kDriverVariable, QStringList{home, runtime, chapterPath, tag, QString::number(count)}.join(u'\n'));
-        return start(QStringLiteral(QB_CAPTURE_DRIVER), {QStringLiteral("--gtest_filter=PickwellDriver.PressesAddCard")},
-                     env);
+        std::vector<Program> drivers;
+        for (const QString &tag : tags) {
+            QProcessEnvironment env = environment();
+            env.insert(kDriverVariable,
+                       QStringList{home, runtime, chapterPath, tag, QString::number(count)}.join(u'\n'));
+            drivers.push_back(start(QStringLiteral(QB_CAPTURE_DRIVER),
+                                    {QStringLiteral("--gtest_filter=PickwellDriver.PressesAddCard")}, env));
+        }
+        return drivers;
     }
 
     // Waits for the drivers to end, then for the study program to take in
@@ -254,8 +260,7 @@ TEST_F(HandOverTest, EveryCardArrivesOnceInWritingOrder)
 {
     prepareLayout();
     Program study = startStudy(false);
-    std::vector<Program> drivers;
-    drivers.push_back(startDriver(QStringLiteral("A"), 200));
+    std::vector<Program> drivers = startDrivers({QStringLiteral("A")}, 200);
     waitForImport(drivers, study);
     closeStudy(study);
     EXPECT_EQ(numbersOf(cardsInFile(), QStringLiteral("A")), oneTo(200));
@@ -266,8 +271,7 @@ TEST_F(HandOverTest, KilledInTheMiddleOfAnImportTheStudyProgramLosesNoCard)
     constexpr int kCards = 80;
     prepareLayout();
     Program study = startStudy(false);
-    std::vector<Program> drivers;
-    drivers.push_back(startDriver(QStringLiteral("K"), kCards));
+    std::vector<Program> drivers = startDrivers({QStringLiteral("K")}, kCards);
     // An import is under way while its claim file is there; should every
     // import slip between two looks, the kill comes when the driver is done.
     const QString claim = capturedcard::claimPathFor(handOver);
@@ -290,9 +294,7 @@ TEST_F(HandOverTest, TwoCaptureToolsWritingAtOnceLoseNothing)
     constexpr int kCards = 80;
     prepareLayout();
     Program study = startStudy(false);
-    std::vector<Program> drivers;
-    drivers.push_back(startDriver(QStringLiteral("P"), kCards));
-    drivers.push_back(startDriver(QStringLiteral("Q"), kCards));
+    std::vector<Program> drivers = startDrivers({QStringLiteral("P"), QStringLiteral("Q")}, kCards);
     waitForImport(drivers, study);
     closeStudy(study);
     const auto cards = cardsInFile();
