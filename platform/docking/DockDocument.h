@@ -10,6 +10,7 @@
 namespace platform {
 
 class DockFrame;
+
 class DockDocument : public DockPane
 {
     Q_OBJECT
@@ -19,6 +20,7 @@ public:
 
     const QString &key() const { return m_key; }
     void setKey(const QString &key) { m_key = key; }
+
     // Makes it the active document.
     void activate();
     // Closes it, raising the frame's events.

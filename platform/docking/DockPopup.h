@@ -4,7 +4,6 @@
 // clicks elsewhere. It shows one hosted object, which may move between
 // popups.
 #include "platform/docking/DockLayout.h"
-
 #include "platform/docking/DockPane.h"
 
 #include <QFrame>
@@ -15,6 +14,7 @@ class QPoint;
 namespace platform {
 
 class DockFrame;
+
 class DockPopup : public DockPane
 {
     Q_OBJECT

@@ -4,7 +4,6 @@
 // object. Owned by the frame; a layout load keeps the hosted object of a
 // tool window whose name it keeps.
 #include "platform/docking/DockLayout.h"
-
 #include "platform/docking/DockPane.h"
 
 #include <QDockWidget>
@@ -13,6 +12,7 @@
 namespace platform {
 
 class DockFrame;
+
 class DockToolWindow : public DockPane
 {
     Q_OBJECT
@@ -21,6 +21,7 @@ public:
     ~DockToolWindow() override;
 
     const QString &name() const { return m_name; }
+
     // Makes the pane visible, brings its tab forward and gives it the focus.
     void activate();
     // Whether the learner sees the pane (a background tab counts as shown).
