@@ -55,36 +55,19 @@ fields::Table<Hyperlink> Hyperlink::fieldTable()
     return kFields;
 }
 
-void Hyperlink::setChapterFileORWebpageName(const QString &target)
-{
-    m_target = target;
-    SetModified(true);
-}
+void Hyperlink::setChapterFileORWebpageName(const QString &target) { setStored(m_target, target); }
 
-void Hyperlink::setChapterUID(const CompUID &uid)
-{
-    m_chapterUID = uid;
-    SetModified(true);
-}
+void Hyperlink::setChapterUID(const CompUID &uid) { setStored(m_chapterUID, uid); }
 
-void Hyperlink::setCardUID(const CompUID &uid)
-{
-    m_cardUID = uid;
-    SetModified(true);
-}
+void Hyperlink::setCardUID(const CompUID &uid) { setStored(m_cardUID, uid); }
 
 void Hyperlink::SetPoint(std::int32_t x, std::int32_t y)
 {
-    m_ptX = x;
-    m_ptY = y;
-    SetModified(true);
+    setStored(m_ptX, x);
+    setStored(m_ptY, y);
 }
 
-void Hyperlink::setWormHoleExitType(std::int32_t type)
-{
-    m_exitType = type;
-    SetModified(true);
-}
+void Hyperlink::setWormHoleExitType(std::int32_t type) { setStored(m_exitType, type); }
 
 
 QString Hyperlink::followRequest() const

@@ -28,17 +28,12 @@ fields::Table<Idea> Idea::fieldTable()
 }
 
 
-void Idea::SetText(const QString &text)
-{
-    m_text = text;
-    SetModified(true);
-}
+void Idea::SetText(const QString &text) { setStored(m_text, text); }
 
 void Idea::setTextArea(std::int32_t right, std::int32_t bottom)
 {
-    m_right = right;
-    m_bottom = bottom;
-    SetModified(true);
+    setStored(m_right, right);
+    setStored(m_bottom, bottom);
 }
 
 QString Idea::fillTemplateText(const QString &templateText, const QString &placeholder, const QString &given)

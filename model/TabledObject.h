@@ -5,6 +5,8 @@
 // The walks are instantiated once, in TabledObject.cpp, for each such kind.
 #include "model/CardObject.h"
 
+#include <utility>
+
 template <class Object>
 class TabledObject : public CardObject
 {
@@ -20,6 +22,15 @@ protected:
     // Whether the named data just loaded is this kind's; the kind's own
     // fields are already set from it.
     virtual bool loadedDataIsOwn() const = 0;
+
+    // Stores a field's new value and marks the object modified, so that no
+    // change is lost at exit: each one-field setter of the kinds is this.
+    template <class Value>
+    void setStored(Value &field, Value value)
+    {
+        field = std::move(value);
+        SetModified(true);
+    }
 
 private:
     const Object &self() const { return static_cast<const Object &>(*this); }
