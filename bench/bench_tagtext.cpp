@@ -99,30 +99,25 @@ std::size_t readRecordsInParts(const QString &doc)
     return total;
 }
 
-std::size_t readAll(const QString &doc)
+// Walks every element with the values as `Text`: a QString, which copies
+// (unescaped when `unescape` says so), or a QStringView into the text.
+template <class Text, class... Unescape>
+std::size_t readElements(const QString &doc, Unescape... unescape)
 {
     qsizetype pos = 0, next = 0;
-    QString tag, value;
+    Text tag, value;
     std::size_t total = 0;
-    while (XmlNextElement(doc, pos, tag, value, next, true)) {
+    while (XmlNextElement(doc, pos, tag, value, next, unescape...)) {
         total += std::size_t(value.size());
         pos = next;
     }
     return total;
 }
 
+std::size_t readAll(const QString &doc) { return readElements<QString>(doc, true); }
+
 // As a reader that only looks does it: views into the text, no copies.
-std::size_t readViews(const QString &doc)
-{
-    qsizetype pos = 0, next = 0;
-    QStringView tag, value;
-    std::size_t total = 0;
-    while (XmlNextElement(doc, pos, tag, value, next)) {
-        total += std::size_t(value.size());
-        pos = next;
-    }
-    return total;
-}
+std::size_t readViews(const QString &doc) { return readElements<QStringView>(doc); }
 
 // The baseline: a count of every "<", eight code units at a time. Any
 // reader of tag text must at least find each one (every tag starts at one),
@@ -157,30 +152,21 @@ std::size_t plainScan(const QString &doc)
 
 const qsizetype k50MB = 25 * 1024 * 1024; // code units
 
-// One benchmark per way of going through the document.
-template <std::size_t (*Walk)(const QString &)>
+// One benchmark per way of going through a document that `Make` writes: the
+// plain element text, or a chapter's text.
+template <QString (*Make)(qsizetype), std::size_t (*Walk)(const QString &)>
 void BM_Walk(benchmark::State &state)
 {
-    const QString doc = makeDocument(qsizetype(state.range(0)));
+    const QString doc = Make(qsizetype(state.range(0)));
     for (auto _ : state)
         benchmark::DoNotOptimize(Walk(doc));
     state.SetBytesProcessed(state.iterations() * doc.size() * 2);
 }
-BENCHMARK(BM_Walk<readAll>)->Name("BM_ReadElements")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Walk<readViews>)->Name("BM_ReadViews")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_Walk<plainScan>)->Name("BM_PlainScan")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-
-// The same walks over a chapter's text.
-template <std::size_t (*Walk)(const QString &)>
-void BM_WalkChapter(benchmark::State &state)
-{
-    const QString doc = makeChapterText(qsizetype(state.range(0)));
-    for (auto _ : state)
-        benchmark::DoNotOptimize(Walk(doc));
-    state.SetBytesProcessed(state.iterations() * doc.size() * 2);
-}
-BENCHMARK(BM_WalkChapter<readRecords>)->Name("BM_ReadChapterRecords")->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK(BM_WalkChapter<plainScan>)->Name("BM_PlainScanChapter")->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<makeDocument, readAll>)->Name("BM_ReadElements")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<makeDocument, readViews>)->Name("BM_ReadViews")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<makeDocument, plainScan>)->Name("BM_PlainScan")->Arg(k50MB / 2)->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<makeChapterText, readRecords>)->Name("BM_ReadChapterRecords")->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_Walk<makeChapterText, plainScan>)->Name("BM_PlainScanChapter")->Arg(k50MB)->Unit(benchmark::kMillisecond)->Iterations(3);
 
 } // namespace
 

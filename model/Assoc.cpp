@@ -10,7 +10,7 @@
 
 // Every association, also one built to read a record, starts scheduled; a
 // record then overwrites the values. Construction is no change.
-Assoc::Assoc() : CardObject(KindAssoc)
+Assoc::Assoc() : TabledObject(KindAssoc)
 {
     fields::setInitial(*this, fieldTable());
     initSchedule();
@@ -90,16 +90,11 @@ void Assoc::ResetSchedule()
     SetModified(true);
 }
 
-void Assoc::setNextTest(std::uint32_t seconds)
-{
-    m_nextTest = seconds;
-    SetModified(true);
-}
+void Assoc::setNextTest(std::uint32_t seconds) { setStored(m_nextTest, seconds); }
 
 void Assoc::setIntervalIndex(std::int32_t index)
 {
-    m_intervalIndex = fields::clamped(fieldTable(), &Assoc::m_intervalIndex, index);
-    SetModified(true);
+    setStored(m_intervalIndex, fields::clamped(fieldTable(), &Assoc::m_intervalIndex, index));
 }
 
 void Assoc::setSchedule(std::uint32_t nextTest, std::int32_t intervalIndex)
@@ -108,27 +103,9 @@ void Assoc::setSchedule(std::uint32_t nextTest, std::int32_t intervalIndex)
     setIntervalIndex(intervalIndex);
 }
 
-void Assoc::SetWeight(std::int32_t weight)
-{
-    m_weight = weight;
-    SetModified(true);
-}
+void Assoc::SetWeight(std::int32_t weight) { setStored(m_weight, weight); }
 
-void Assoc::setNormallyInvisible(bool invisible)
-{
-    m_normallyInvisible = invisible;
-    SetModified(true);
-}
+void Assoc::setNormallyInvisible(bool invisible) { setStored(m_normallyInvisible, invisible); }
 
-void Assoc::setUIDLinkedTo(const QString &uidText)
-{
-    m_linkedTo = uidText;
-    SetModified(true);
-}
+void Assoc::setUIDLinkedTo(const QString &uidText) { setStored(m_linkedTo, uidText); }
 
-void Assoc::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
-
-void Assoc::ReadElement(QStringView tag, QStringView value, LoadReport *report)
-{
-    fields::readElement(*this, fieldTable(), tag, value, report);
-}

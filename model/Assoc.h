@@ -1,16 +1,16 @@
 #pragma once
 // An association: an arrow from one idea to another and the unit of spaced
 // repetition, carrying its own revision state.
-#include "model/CardObject.h"
 #include "model/ModelServices.h"
 #include "model/ObjectFields.h"
+#include "model/TabledObject.h"
 
 #include <QPoint>
 #include <array>
 
 struct UnboundCanvasEntry;
 
-class Assoc : public CardObject
+class Assoc : public TabledObject<Assoc>
 {
 public:
     // Test mode's state of the association; never stored, never marks.
@@ -89,10 +89,8 @@ public:
     bool AdoptCanvasLine(CMetaDraw &canvas, const UnboundCanvasEntry &connector, const UnboundCanvasEntry &arrow);
 
 protected:
-    void writeOwnElements(QString &out) const override;
-    void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void storeOwnData(CMetaDraw &canvas) const override;
-    bool loadOwnData(CMetaDraw &canvas) override;
+    // Data without a schedule is not an association's.
+    bool loadedDataIsOwn() const override { return m_nextTest != 0 && m_weight != 0; }
 
 private:
     void initSchedule();

@@ -3,7 +3,6 @@
 #include "model/Assoc.h"
 
 #include "model/ModelServices.h"
-#include "model/ObjectFieldWalks.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
@@ -25,15 +24,6 @@ QPoint midpoint(QPoint a, QPoint b) { return QPoint((a.x() + b.x()) / 2, (a.y() 
 } // namespace
 
 const QString (&Assoc::BendOffsetNames())[4] { return kOffsets; }
-
-void Assoc::storeOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
-
-bool Assoc::loadOwnData(CMetaDraw &canvas)
-{
-    fields::loadData(*this, fieldTable(), canvas);
-    // Data without a schedule is not an association's.
-    return m_nextTest != 0 && m_weight != 0;
-}
 
 std::array<QPoint, 4> Assoc::arrowPoints(QPoint s, QPoint e, int w, int curvePercent)
 {

@@ -20,37 +20,34 @@ inline void insertFirst(QHash<K, V> &hash, const KeyArg &key, const ValueArg &va
         hash.insert(K(key), V(value));
 }
 
-// Switches the canvas's events off for the scope and restores the setting it
-// found, on every exit.
-class EventsOff
+// Puts one setting of the canvas back as it found it, on every exit.
+template <int (platform::CMetaDraw::*Get)() const, void (platform::CMetaDraw::*Set)(int)>
+class KeepCanvasSetting
 {
 public:
-    explicit EventsOff(platform::CMetaDraw &canvas) : m_canvas(canvas), m_mask(canvas.GetEventMask())
+    explicit KeepCanvasSetting(platform::CMetaDraw &canvas) : m_canvas(canvas), m_kept((canvas.*Get)()) {}
+    ~KeepCanvasSetting() { (m_canvas.*Set)(m_kept); }
+    KeepCanvasSetting(const KeepCanvasSetting &) = delete;
+    KeepCanvasSetting &operator=(const KeepCanvasSetting &) = delete;
+
+private:
+    platform::CMetaDraw &m_canvas;
+    int m_kept;
+};
+
+// Switches the canvas's events off for the scope and restores the setting it
+// found, on every exit.
+class EventsOff : KeepCanvasSetting<&platform::CMetaDraw::GetEventMask, &platform::CMetaDraw::SetEventMask>
+{
+public:
+    explicit EventsOff(platform::CMetaDraw &canvas) : KeepCanvasSetting(canvas)
     {
         canvas.SetEventMask(platform::canvas::kEventMaskNone);
     }
-    ~EventsOff() { m_canvas.SetEventMask(m_mask); }
-    EventsOff(const EventsOff &) = delete;
-    EventsOff &operator=(const EventsOff &) = delete;
-
-private:
-    platform::CMetaDraw &m_canvas;
-    int m_mask;
 };
 
 // Restores the current canvas object on every exit.
-class KeepCurrent
-{
-public:
-    explicit KeepCurrent(platform::CMetaDraw &canvas) : m_canvas(canvas), m_handle(canvas.GetCurrentHandle()) {}
-    ~KeepCurrent() { m_canvas.SetCurrentHandle(m_handle); }
-    KeepCurrent(const KeepCurrent &) = delete;
-    KeepCurrent &operator=(const KeepCurrent &) = delete;
-
-private:
-    platform::CMetaDraw &m_canvas;
-    int m_handle;
-};
+using KeepCurrent = KeepCanvasSetting<&platform::CMetaDraw::GetCurrentHandle, &platform::CMetaDraw::SetCurrentHandle>;
 
 inline quint64 Key(const CompUID &uid) { return Card::uidKey(uid); }
 

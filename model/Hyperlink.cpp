@@ -4,7 +4,7 @@
 #include "model/ObjectFieldWalks.h"
 #include "model/SystemUtils.h"
 
-Hyperlink::Hyperlink() : CardObject(KindHyperlink) { fields::setInitial(*this, fieldTable()); }
+Hyperlink::Hyperlink() : TabledObject(KindHyperlink) { fields::setInitial(*this, fieldTable()); }
 
 fields::Table<Hyperlink> Hyperlink::fieldTable()
 {
@@ -55,43 +55,20 @@ fields::Table<Hyperlink> Hyperlink::fieldTable()
     return kFields;
 }
 
-void Hyperlink::setChapterFileORWebpageName(const QString &target)
-{
-    m_target = target;
-    SetModified(true);
-}
+void Hyperlink::setChapterFileORWebpageName(const QString &target) { setStored(m_target, target); }
 
-void Hyperlink::setChapterUID(const CompUID &uid)
-{
-    m_chapterUID = uid;
-    SetModified(true);
-}
+void Hyperlink::setChapterUID(const CompUID &uid) { setStored(m_chapterUID, uid); }
 
-void Hyperlink::setCardUID(const CompUID &uid)
-{
-    m_cardUID = uid;
-    SetModified(true);
-}
+void Hyperlink::setCardUID(const CompUID &uid) { setStored(m_cardUID, uid); }
 
 void Hyperlink::SetPoint(std::int32_t x, std::int32_t y)
 {
-    m_ptX = x;
-    m_ptY = y;
-    SetModified(true);
+    setStored(m_ptX, x);
+    setStored(m_ptY, y);
 }
 
-void Hyperlink::setWormHoleExitType(std::int32_t type)
-{
-    m_exitType = type;
-    SetModified(true);
-}
+void Hyperlink::setWormHoleExitType(std::int32_t type) { setStored(m_exitType, type); }
 
-void Hyperlink::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
-
-void Hyperlink::ReadElement(QStringView tag, QStringView value, LoadReport *report)
-{
-    fields::readElement(*this, fieldTable(), tag, value, report);
-}
 
 QString Hyperlink::followRequest() const
 {

@@ -1,12 +1,12 @@
 #pragma once
 // A hyperlink: the small "wormhole" picture attached to an idea, leading to a
 // place on a card or to a web page or file that the desktop opens.
-#include "model/CardObject.h"
 #include "model/ObjectFields.h"
+#include "model/TabledObject.h"
 
 struct UnboundCanvasEntry;
 
-class Hyperlink : public CardObject
+class Hyperlink : public TabledObject<Hyperlink>
 {
 public:
     Hyperlink();
@@ -66,10 +66,7 @@ public:
     }
 
 protected:
-    void writeOwnElements(QString &out) const override;
-    void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void storeOwnData(CMetaDraw &canvas) const override;
-    bool loadOwnData(CMetaDraw &canvas) override;
+    bool loadedDataIsOwn() const override { return true; }
 
 private:
     // Card::ReferencesToIndices and IndicesToReferences mark the link whose

@@ -3,21 +3,12 @@
 #include "model/Hyperlink.h"
 
 #include "model/ModelServices.h"
-#include "model/ObjectFieldWalks.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/system/AppPaths.h"
 
 using namespace platform::canvas;
-
-void Hyperlink::storeOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
-
-bool Hyperlink::loadOwnData(CMetaDraw &canvas)
-{
-    fields::loadData(*this, fieldTable(), canvas);
-    return true;
-}
 
 bool Hyperlink::DrawWormhole(CMetaDraw &canvas, CardObject &parent)
 {

@@ -3,7 +3,7 @@
 #include "model/ObjectFieldWalks.h"
 #include "model/RtfTextRuns.h"
 
-Idea::Idea() : CardObject(KindIdea) { fields::setInitial(*this, fieldTable()); }
+Idea::Idea() : TabledObject(KindIdea) { fields::setInitial(*this, fieldTable()); }
 
 fields::Table<Idea> Idea::fieldTable()
 {
@@ -27,24 +27,13 @@ fields::Table<Idea> Idea::fieldTable()
     return kFields;
 }
 
-void Idea::writeOwnElements(QString &out) const { fields::writeElements(*this, fieldTable(), out); }
 
-void Idea::ReadElement(QStringView tag, QStringView value, LoadReport *report)
-{
-    fields::readElement(*this, fieldTable(), tag, value, report);
-}
-
-void Idea::SetText(const QString &text)
-{
-    m_text = text;
-    SetModified(true);
-}
+void Idea::SetText(const QString &text) { setStored(m_text, text); }
 
 void Idea::setTextArea(std::int32_t right, std::int32_t bottom)
 {
-    m_right = right;
-    m_bottom = bottom;
-    SetModified(true);
+    setStored(m_right, right);
+    setStored(m_bottom, bottom);
 }
 
 QString Idea::fillTemplateText(const QString &templateText, const QString &placeholder, const QString &given)

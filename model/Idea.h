@@ -1,8 +1,8 @@
 #pragma once
 // An idea: a box on a card holding the learner's rich text. The first idea of
 // a card is its question or prompt.
-#include "model/CardObject.h"
 #include "model/ObjectFields.h"
+#include "model/TabledObject.h"
 #include "platform/system/ColorRef.h"
 
 #include <QImage>
@@ -12,7 +12,7 @@
 
 struct UnboundCanvasEntry;
 
-class Idea : public CardObject
+class Idea : public TabledObject<Idea>
 {
 public:
     // Test mode's state of the idea; never stored, never marks.
@@ -94,10 +94,8 @@ private:
     bool RenderPicture(CMetaDraw &canvas, QImage &picture, platform::COLORREF &background);
 
 protected:
-    void writeOwnElements(QString &out) const override;
-    void ReadElement(QStringView tag, QStringView value, LoadReport *report) override;
-    void storeOwnData(CMetaDraw &canvas) const override;
-    bool loadOwnData(CMetaDraw &canvas) override;
+    // Data without a text is not an idea's.
+    bool loadedDataIsOwn() const override { return !m_text.isEmpty(); }
 
 private:
     // The initial values are the table's (fieldTable()).

@@ -4,7 +4,6 @@
 
 #include "model/IdeaTextRenderer.h"
 #include "model/ModelServices.h"
-#include "model/ObjectFieldWalks.h"
 #include "model/RtfToPlainText.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -47,15 +46,6 @@ const QString kNoRenderer = QStringLiteral("No idea text renderer is installed, 
 const QString kNoPicture = QStringLiteral("Fail to load object from bitmap.");
 
 } // namespace
-
-void Idea::storeOwnData(CMetaDraw &canvas) const { fields::storeData(*this, fieldTable(), canvas); }
-
-bool Idea::loadOwnData(CMetaDraw &canvas)
-{
-    fields::loadData(*this, fieldTable(), canvas);
-    // Data without a text is not an idea's.
-    return !m_text.isEmpty();
-}
 
 bool Idea::CreateOnCanvas(CMetaDraw &canvas, int x, int y, const QString *text, bool useTemplate)
 {

@@ -1,7 +1,6 @@
 #include "platform/docking/DockDocument.h"
 
 #include "platform/docking/DockFrame.h"
-#include "platform/docking/HostSlot.h"
 
 #include <QCloseEvent>
 #include <QMdiArea>
@@ -41,27 +40,11 @@ DockDocument::DockDocument(DockFrame *frame, const QString &key, const QString &
     sub->setWindowTitle(caption);
     auto *container = new QWidget;
     sub->setWidget(container);
-    m_slot = std::make_unique<HostSlot>(container);
+    setPaneWindow(sub, container);
     m_sub = sub;
 }
 
-DockDocument::~DockDocument()
-{
-    m_slot->release();
-    delete m_sub.data();
-}
-
-QString DockDocument::caption() const { return m_sub ? m_sub->windowTitle() : QString(); }
-
-void DockDocument::setCaption(const QString &caption)
-{
-    if (m_sub)
-        m_sub->setWindowTitle(caption);
-}
-
-void DockDocument::setHostedObject(DockHost *host) { m_slot->setHost(host); }
-
-DockHost *DockDocument::hostedObject() const { return m_slot->host(); }
+DockDocument::~DockDocument() { deletePaneWindow(); }
 
 void DockDocument::activate()
 {
@@ -86,7 +69,7 @@ void DockDocument::closing()
     if (m_closed)
         return;
     m_closed = true;
-    m_slot->release();
+    releaseHost();
     m_frame->documentClosing(this);
 }
 

@@ -2,18 +2,16 @@
 // A document window of the docking frame (one per card window), found by its
 // key. Owned by the frame; after its DocumentClosed event the object is
 // deleted later, so hold it in a QPointer.
+#include "platform/docking/DockPane.h"
+
 #include <QMdiSubWindow>
-#include <QObject>
 #include <QPointer>
-#include <memory>
 
 namespace platform {
 
 class DockFrame;
-class DockHost;
-class HostSlot;
 
-class DockDocument : public QObject
+class DockDocument : public DockPane
 {
     Q_OBJECT
 public:
@@ -22,11 +20,6 @@ public:
 
     const QString &key() const { return m_key; }
     void setKey(const QString &key) { m_key = key; }
-    QString caption() const;
-    void setCaption(const QString &caption);
-
-    void setHostedObject(DockHost *host);
-    DockHost *hostedObject() const;
 
     // Makes it the active document.
     void activate();
@@ -43,7 +36,6 @@ private:
     DockFrame *m_frame;
     QString m_key;
     QPointer<QMdiSubWindow> m_sub;
-    std::unique_ptr<HostSlot> m_slot;
     bool m_closed = false;
 };
 

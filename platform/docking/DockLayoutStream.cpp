@@ -117,27 +117,27 @@ public:
         for (const QString &field : f)
             if (field.size() > DockLayoutReader::kMaxFieldChars)
                 return at(QStringLiteral("a field is longer than %1 characters").arg(DockLayoutReader::kMaxFieldChars));
-        const QString &kind = f[0];
-        if (kind == QLatin1String("tool"))
-            return tool(f);
-        if (kind == QLatin1String("item"))
-            return item(f);
-        if (kind == QLatin1String("select"))
-            return select(f);
-        if (kind == QLatin1String("band"))
-            return band(f);
-        if (kind == QLatin1String("entry"))
-            return entry(f);
-        if (kind == QLatin1String("window"))
-            return window(f);
-        if (kind == QLatin1String("popup"))
-            return popup(f);
-        if (kind == QLatin1String("document"))
-            return document(f);
-        if (kind == QLatin1String("mode"))
-            return mode(f);
-        if (kind == QLatin1String("active"))
-            return active(f);
+        // A record of a kind this reader does not know is passed over.
+        struct Kind
+        {
+            const char *name;
+            int fields; // 0: the reader checks the count (a mode of any other length is a bad mode)
+            QString (Parser::*read)(const QStringList &);
+        };
+        static constexpr Kind kKinds[] = {
+            {"tool", 7, &Parser::tool},         {"item", 4, &Parser::item},
+            {"select", 3, &Parser::select},     {"band", 7, &Parser::band},
+            {"entry", 4, &Parser::entry},       {"window", 11, &Parser::window},
+            {"popup", 5, &Parser::popup},       {"document", 3, &Parser::document},
+            {"mode", 0, &Parser::mode},         {"active", 2, &Parser::active},
+        };
+        for (const Kind &k : kKinds) {
+            if (f[0] != QLatin1String(k.name))
+                continue;
+            if (k.fields && f.size() != k.fields)
+                return badCount(QLatin1String(k.name));
+            return (this->*k.read)(f);
+        }
         return {};
     }
 
@@ -158,7 +158,6 @@ public:
 private:
     QString at(const QString &what) const { return QStringLiteral("line %1: %2").arg(m_line).arg(what); }
 
-    static bool fieldCount(const QStringList &f, int n) { return f.size() == n; }
     QString badCount(const QString &kind) const { return at(QStringLiteral("wrong number of fields in a %1 record").arg(kind)); }
 
     std::optional<int> number(const QString &text, int low, int high) const
@@ -180,8 +179,6 @@ private:
 
     QString tool(const QStringList &f)
     {
-        if (!fieldCount(f, 7))
-            return badCount(QStringLiteral("tool"));
         if (f[1].isEmpty() || m_tools.contains(f[1]))
             return at(QStringLiteral("empty or repeated tool name \"%1\"").arg(f[1]));
         const auto kind = valueOf(kToolKinds, f[2]);
@@ -205,8 +202,6 @@ private:
 
     QString item(const QStringList &f)
     {
-        if (!fieldCount(f, 4))
-            return badCount(QStringLiteral("item"));
         DockToolDef *t = itemTool(f[1]);
         if (!t)
             return at(QStringLiteral("no combo or list tool \"%1\" above").arg(f[1]));
@@ -216,8 +211,6 @@ private:
 
     QString select(const QStringList &f)
     {
-        if (!fieldCount(f, 3))
-            return badCount(QStringLiteral("select"));
         DockToolDef *t = itemTool(f[1]);
         if (!t)
             return at(QStringLiteral("no combo or list tool \"%1\" above").arg(f[1]));
@@ -230,8 +223,6 @@ private:
 
     QString band(const QStringList &f)
     {
-        if (!fieldCount(f, 7))
-            return badCount(QStringLiteral("band"));
         if (f[1].isEmpty() || m_bands.contains(f[1]))
             return at(QStringLiteral("empty or repeated band name \"%1\"").arg(f[1]));
         const auto kind = valueOf(kBandKinds, f[2]);
@@ -250,8 +241,6 @@ private:
 
     QString entry(const QStringList &f)
     {
-        if (!fieldCount(f, 4))
-            return badCount(QStringLiteral("entry"));
         const qsizetype b = m_bands.value(f[1], -1);
         if (b < 0)
             return at(QStringLiteral("no band \"%1\" above").arg(f[1]));
@@ -271,8 +260,6 @@ private:
 
     QString window(const QStringList &f)
     {
-        if (!fieldCount(f, 11))
-            return badCount(QStringLiteral("window"));
         if (f[1].isEmpty() || m_windows.contains(f[1]))
             return at(QStringLiteral("empty or repeated tool window name \"%1\"").arg(f[1]));
         const auto area = valueOf(kAreas, f[3]);
@@ -292,8 +279,6 @@ private:
 
     QString popup(const QStringList &f)
     {
-        if (!fieldCount(f, 5))
-            return badCount(QStringLiteral("popup"));
         if (f[1].isEmpty() || m_popups.contains(f[1]))
             return at(QStringLiteral("empty or repeated popup name \"%1\"").arg(f[1]));
         const auto w = number(f[3], 0, 10000);
@@ -307,15 +292,13 @@ private:
 
     QString document(const QStringList &f)
     {
-        if (!fieldCount(f, 3))
-            return badCount(QStringLiteral("document"));
         m_layout.documents.append({f[1], f[2]});
         return {};
     }
 
     QString mode(const QStringList &f)
     {
-        const auto m = fieldCount(f, 2) ? number(f[1], kDocumentsTabbed, kDocumentsWindowed) : std::nullopt;
+        const auto m = f.size() == 2 ? number(f[1], kDocumentsTabbed, kDocumentsWindowed) : std::nullopt;
         if (!m)
             return at(QStringLiteral("bad document mode"));
         m_layout.documentMode = *m;
@@ -324,8 +307,6 @@ private:
 
     QString active(const QStringList &f)
     {
-        if (!fieldCount(f, 2))
-            return badCount(QStringLiteral("active"));
         m_layout.activeDocument = f[1];
         return {};
     }

@@ -1,7 +1,6 @@
 #include "platform/docking/DockPopup.h"
 
 #include "platform/docking/DockFrame.h"
-#include "platform/docking/HostSlot.h"
 
 #include <QFrame>
 #include <QGuiApplication>
@@ -43,19 +42,11 @@ DockPopup::DockPopup(DockFrame *frame, const DockPopupDef &def) : m_frame(frame)
     auto *popup = new PopupFrame(frame, [this] { hidden(); });
     popup->setObjectName(def.name);
     popup->setWindowTitle(def.caption);
-    m_slot = std::make_unique<HostSlot>(popup);
+    setPaneWindow(popup, popup);
     m_popup = popup;
 }
 
-DockPopup::~DockPopup()
-{
-    m_slot->release();
-    delete m_popup.data();
-}
-
-void DockPopup::setHostedObject(DockHost *host) { m_slot->setHost(host); }
-
-DockHost *DockPopup::hostedObject() const { return m_slot->host(); }
+DockPopup::~DockPopup() { deletePaneWindow(); }
 
 bool DockPopup::isOpen() const { return m_popup && m_popup->isVisible(); }
 

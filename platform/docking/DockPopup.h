@@ -4,21 +4,18 @@
 // clicks elsewhere. It shows one hosted object, which may move between
 // popups.
 #include "platform/docking/DockLayout.h"
+#include "platform/docking/DockPane.h"
 
 #include <QFrame>
-#include <QObject>
 #include <QPointer>
-#include <memory>
 
 class QPoint;
 
 namespace platform {
 
 class DockFrame;
-class DockHost;
-class HostSlot;
 
-class DockPopup : public QObject
+class DockPopup : public DockPane
 {
     Q_OBJECT
 public:
@@ -26,8 +23,6 @@ public:
     ~DockPopup() override;
 
     const QString &name() const { return m_def.name; }
-    void setHostedObject(DockHost *host);
-    DockHost *hostedObject() const;
     bool isOpen() const;
     // Opens it with its top-left at `globalPos`, kept on the screen.
     void openAt(const QPoint &globalPos);
@@ -43,7 +38,6 @@ private:
     DockFrame *m_frame;
     DockPopupDef m_def;
     QPointer<QFrame> m_popup;
-    std::unique_ptr<HostSlot> m_slot;
 };
 
 } // namespace platform

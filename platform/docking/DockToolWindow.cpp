@@ -1,7 +1,6 @@
 #include "platform/docking/DockToolWindow.h"
 
 #include "platform/docking/DockFrame.h"
-#include "platform/docking/HostSlot.h"
 
 #include <QAction>
 #include <QCloseEvent>
@@ -46,7 +45,7 @@ DockToolWindow::DockToolWindow(DockFrame *frame, const DockToolWindowDef &def)
                       QDockWidget::DockWidgetFloatable);
     auto *container = new QWidget(dock);
     dock->setWidget(container);
-    m_slot = std::make_unique<HostSlot>(container);
+    setPaneWindow(dock, container);
     m_dock = dock;
     connect(dock, &QDockWidget::topLevelChanged, this, [this](bool floating) {
         if (floating && m_dock)
@@ -55,23 +54,7 @@ DockToolWindow::DockToolWindow(DockFrame *frame, const DockToolWindowDef &def)
     });
 }
 
-DockToolWindow::~DockToolWindow()
-{
-    m_slot->release();
-    delete m_dock.data();
-}
-
-QString DockToolWindow::caption() const { return m_dock ? m_dock->windowTitle() : QString(); }
-
-void DockToolWindow::setCaption(const QString &caption)
-{
-    if (m_dock)
-        m_dock->setWindowTitle(caption);
-}
-
-void DockToolWindow::setHostedObject(DockHost *host) { m_slot->setHost(host); }
-
-DockHost *DockToolWindow::hostedObject() const { return m_slot->host(); }
+DockToolWindow::~DockToolWindow() { deletePaneWindow(); }
 
 void DockToolWindow::activate()
 {

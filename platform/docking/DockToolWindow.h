@@ -4,19 +4,16 @@
 // object. Owned by the frame; a layout load keeps the hosted object of a
 // tool window whose name it keeps.
 #include "platform/docking/DockLayout.h"
+#include "platform/docking/DockPane.h"
 
 #include <QDockWidget>
-#include <QObject>
 #include <QPointer>
-#include <memory>
 
 namespace platform {
 
 class DockFrame;
-class DockHost;
-class HostSlot;
 
-class DockToolWindow : public QObject
+class DockToolWindow : public DockPane
 {
     Q_OBJECT
 public:
@@ -24,13 +21,6 @@ public:
     ~DockToolWindow() override;
 
     const QString &name() const { return m_name; }
-    QString caption() const;
-    void setCaption(const QString &caption);
-
-    // Shows `host`'s window in the pane (null: the pane shows nothing). The
-    // host is not owned.
-    void setHostedObject(DockHost *host);
-    DockHost *hostedObject() const;
 
     // Makes the pane visible, brings its tab forward and gives it the focus.
     void activate();
@@ -48,7 +38,6 @@ private:
     DockFrame *m_frame;
     QString m_name;
     QPointer<QDockWidget> m_dock;
-    std::unique_ptr<HostSlot> m_slot;
     QRect m_floating;
 };
 

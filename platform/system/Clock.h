@@ -42,24 +42,19 @@ public:
     static void setInstance(SteadyClock *clock);
 };
 
-// Installs a steady clock for the lifetime of the scope.
-class ScopedSteadyClock
+// Installs a clock of kind `Installed` (Clock or SteadyClock) for the
+// lifetime of the scope, and puts the system's back when it ends.
+template <class Installed>
+class ScopedClockOf
 {
 public:
-    explicit ScopedSteadyClock(SteadyClock &clock) { SteadyClock::setInstance(&clock); }
-    ~ScopedSteadyClock() { SteadyClock::setInstance(nullptr); }
-    ScopedSteadyClock(const ScopedSteadyClock &) = delete;
-    ScopedSteadyClock &operator=(const ScopedSteadyClock &) = delete;
+    explicit ScopedClockOf(Installed &clock) { Installed::setInstance(&clock); }
+    ~ScopedClockOf() { Installed::setInstance(nullptr); }
+    ScopedClockOf(const ScopedClockOf &) = delete;
+    ScopedClockOf &operator=(const ScopedClockOf &) = delete;
 };
 
-// Installs a clock for the lifetime of the scope.
-class ScopedClock
-{
-public:
-    explicit ScopedClock(Clock &clock) { Clock::setInstance(&clock); }
-    ~ScopedClock() { Clock::setInstance(nullptr); }
-    ScopedClock(const ScopedClock &) = delete;
-    ScopedClock &operator=(const ScopedClock &) = delete;
-};
+using ScopedClock = ScopedClockOf<Clock>;
+using ScopedSteadyClock = ScopedClockOf<SteadyClock>;
 
 } // namespace platform

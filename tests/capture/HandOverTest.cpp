@@ -70,20 +70,16 @@ bool isEmptyOrMissing(const QString &path)
 using realprogram::isLocked;
 using Program = realprogram::Run;
 
-struct HandOverTest : ::testing::Test
+struct HandOverTest : realprogram::RealProgramTest
 {
-    ScopedModelServices services;
-    platform::ScopedRecordingUi ui;
-    QString folder = testenv::freshFolder(QStringLiteral("handover"));
-    QString home = folder + QStringLiteral("program/");
-    QString runtime = folder + QStringLiteral("run");
     QString chapterPath = folder + QStringLiteral("Gathered.chp");
     QString handOver = home + QStringLiteral("NewCard_FromPickwell.pkw");
-    int runs = 0;
+
+    HandOverTest() : RealProgramTest(QStringLiteral("handover")) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(realprogram::prepareQuietStart(home, runtime));
+        ASSERT_NO_FATAL_FAILURE(RealProgramTest::SetUp());
         auto chapter = testchapters::make(chapterPath, {QStringLiteral("Start")});
         ASSERT_TRUE(chapter->ChooseNameAndCreate(true)); // written where its path says
     }
@@ -92,8 +88,7 @@ struct HandOverTest : ::testing::Test
 
     Program start(const QString &program, const QStringList &arguments, const QProcessEnvironment &env)
     {
-        return realprogram::start(program, arguments, env, folder + QStringLiteral("run-%1.log").arg(++runs),
-                                  kStartCapMs);
+        return startRun(program, arguments, env, kStartCapMs);
     }
 
     // The study program, its chapter open and its messages heard. The first
@@ -115,12 +110,18 @@ struct HandOverTest : ::testing::Test
         return p;
     }
 
-    Program startDriver(const QString &tag, int count)
+    // One capture tool for each tag, all at once, each adding `count` cards.
+    std::vector<Program> startDrivers(const QStringList &tags, int count)
     {
-        QProcessEnvironment env = environment();
-        env.insert(kDriverVariable, QStringList{home, runtime, chapterPath, tag, QString::number(count)}.join(u'\n'));
-        return start(QStringLiteral(QB_CAPTURE_DRIVER), {QStringLiteral("--gtest_filter=PickwellDriver.PressesAddCard")},
-                     env);
+        std::vector<Program> drivers;
+        for (const QString &tag : tags) {
+            QProcessEnvironment env = environment();
+            env.insert(kDriverVariable,
+                       QStringList{home, runtime, chapterPath, tag, QString::number(count)}.join(u'\n'));
+            drivers.push_back(start(QStringLiteral(QB_CAPTURE_DRIVER),
+                                    {QStringLiteral("--gtest_filter=PickwellDriver.PressesAddCard")}, env));
+        }
+        return drivers;
     }
 
     // Waits for the drivers to end, then for the study program to take in
@@ -259,8 +260,7 @@ TEST_F(HandOverTest, EveryCardArrivesOnceInWritingOrder)
 {
     prepareLayout();
     Program study = startStudy(false);
-    std::vector<Program> drivers;
-    drivers.push_back(startDriver(QStringLiteral("A"), 200));
+    std::vector<Program> drivers = startDrivers({QStringLiteral("A")}, 200);
     waitForImport(drivers, study);
     closeStudy(study);
     EXPECT_EQ(numbersOf(cardsInFile(), QStringLiteral("A")), oneTo(200));
@@ -271,8 +271,7 @@ TEST_F(HandOverTest, KilledInTheMiddleOfAnImportTheStudyProgramLosesNoCard)
     constexpr int kCards = 80;
     prepareLayout();
     Program study = startStudy(false);
-    std::vector<Program> drivers;
-    drivers.push_back(startDriver(QStringLiteral("K"), kCards));
+    std::vector<Program> drivers = startDrivers({QStringLiteral("K")}, kCards);
     // An import is under way while its claim file is there; should every
     // import slip between two looks, the kill comes when the driver is done.
     const QString claim = capturedcard::claimPathFor(handOver);
@@ -295,9 +294,7 @@ TEST_F(HandOverTest, TwoCaptureToolsWritingAtOnceLoseNothing)
     constexpr int kCards = 80;
     prepareLayout();
     Program study = startStudy(false);
-    std::vector<Program> drivers;
-    drivers.push_back(startDriver(QStringLiteral("P"), kCards));
-    drivers.push_back(startDriver(QStringLiteral("Q"), kCards));
+    std::vector<Program> drivers = startDrivers({QStringLiteral("P"), QStringLiteral("Q")}, kCards);
     waitForImport(drivers, study);
     closeStudy(study);
     const auto cards = cardsInFile();

@@ -11,16 +11,12 @@
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "platform/treelist/CTList.h"
-#include "tests/controller/ModelFixture.h"
+#include "tests/controller/MainWindowFixture.h"
 #include "tests/support/CapturedRecords.h"
 #include "tests/support/ChapterFiles.h"
-#include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/TestEnv.h"
-#include "tests/support/TestIdeaTextRenderer.h"
 #include "tests/support/TreeRows.h"
 #include "tools/DlgKnowledgeTree.h"
-#include "tools/StudyPanes.h"
-#include "tests/support/ManualClock.h"
 
 #include <QFile>
 
@@ -35,54 +31,25 @@ QByteArray readBytes(const QString &path)
     return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
 }
 
-struct CapturedCardInProgramTest : ::testing::Test
+struct CapturedCardInProgramTest : MainWindowFixture
 {
-    platform::ManualClock clock{std::int64_t(ModelFixture::kNow) * 1000};
-    platform::ScopedClock scopedClock{clock};
-    platform::ScopedRecordingUi ui;
-    ScopedTestRenderer renderer;
-    FakeMainWindowServices services;
-    QString folder = testenv::freshFolder(QStringLiteral("capture-chapters"));
-    ProgramController *pc = nullptr;
-    std::unique_ptr<DlgMain> window;
-    std::unique_ptr<WorkspaceWindows> workspace;
     std::unique_ptr<ChapterCardImportTarget> target;
     std::unique_ptr<CapturedCardImport> import;
-    QString handOver;
+    QString handOver = services.folder + QStringLiteral("NewCard_FromPickwell.pkw");
 
-    CapturedCardInProgramTest()
-    {
-        services.folder = testenv::freshFolder(QStringLiteral("capture-home"));
-        handOver = services.folder + QStringLiteral("NewCard_FromPickwell.pkw");
-        pc = &services.Controller();
-        pc->installModelServices();
-    }
+    CapturedCardInProgramTest() : MainWindowFixture(QStringLiteral("capture")) { renderer.emplace(); }
     ~CapturedCardInProgramTest() override
     {
         import.reset();
         target.reset();
-        workspace.reset();
-        window.reset();
-        pc->chapters().CloseAllChapters();
     }
     void start()
     {
-        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(QString(), services.folder));
-        workspace = std::make_unique<WorkspaceWindows>(*window);
-        studypanes::registerStudyPanes(window->Panes());
-        window->OnInitDialog();
-        pc->Requests().Clear();
+        MainWindowFixture::start();
         target = std::make_unique<ChapterCardImportTarget>(workspace->Chapters(), *workspace);
         import = std::make_unique<CapturedCardImport>(*pc, *target, handOver);
     }
     QString pathOf(const QString &name) const { return folder + name + QStringLiteral(".chp"); }
-    QString uidOf(const QString &title) const
-    {
-        for (const auto &chapter : pc->chapters().Chapters())
-            if (Card *card = testchapters::findCard(*chapter, title))
-                return card->GetCompUID();
-        return {};
-    }
     void queue(const QByteArray &bytes) { ASSERT_TRUE(capturedcard::appendRecord(handOver, bytes)); }
 };
 

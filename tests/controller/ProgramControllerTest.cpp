@@ -13,6 +13,7 @@
 #include "platform/system/Clock.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tests/support/ManualClock.h"
 
@@ -60,10 +61,8 @@ TEST_F(ControllerFixture, AFirstRunWritesTheDefaultsQuietly)
 
 TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
 {
-    QFile f(settingsPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(QByteArray("<\0V\0e\0", 6)); // cut short by a crash of an older version
-    f.close();
+    // Cut short by a crash of an older version.
+    ASSERT_NO_FATAL_FAILURE(testenv::writeFile(settingsPath, QByteArray("<\0V\0e\0", 6)));
     {
         ProgramController pc(folder);
         ASSERT_TRUE(pc.folders().LoadInstanceData());
@@ -146,10 +145,8 @@ TEST_F(ControllerFixture, StrayTextInTheSettingsIsSaid)
     unusual.qwrRight = 777;
     QString text = SettingsFile::Write(unusual);
     text.insert(text.indexOf(QStringLiteral("</Intervals3>")) + 13, QStringLiteral("#garbage#"));
-    QFile f(settingsPath);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly));
-    f.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    f.close();
+    ASSERT_NO_FATAL_FAILURE(
+        testenv::writeFile(settingsPath, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)));
     ProgramController pc(folder);
     ASSERT_TRUE(pc.folders().LoadInstanceData());
     EXPECT_EQ(ui->boxTexts(),

@@ -51,21 +51,17 @@ std::map<QString, QByteArray> contentsOf(const QString &folder)
     return out;
 }
 
-struct SecondCopyTest : ::testing::Test
+struct SecondCopyTest : realprogram::RealProgramTest
 {
-    ScopedModelServices services;
-    platform::ScopedRecordingUi ui;
-    QString folder = testenv::freshFolder(QStringLiteral("second-copy"));
-    QString home = folder + QStringLiteral("program/");
     QString otherSpelling = folder + QStringLiteral("link/");
-    QString runtime = folder + QStringLiteral("run");
     QString first = folder + QStringLiteral("First.chp");
     QString handed = folder + QStringLiteral("Handed.chp");
-    int runs = 0;
+
+    SecondCopyTest() : RealProgramTest(QStringLiteral("second-copy")) {}
 
     void SetUp() override
     {
-        ASSERT_NO_FATAL_FAILURE(realprogram::prepareQuietStart(home, runtime));
+        ASSERT_NO_FATAL_FAILURE(RealProgramTest::SetUp());
         ASSERT_TRUE(QFile::link(home, folder + QStringLiteral("link")));
         for (const QString &path : {first, handed})
             ASSERT_TRUE(testchapters::make(path, {QStringLiteral("Start")})->ChooseNameAndCreate(true));
@@ -73,9 +69,8 @@ struct SecondCopyTest : ::testing::Test
 
     Copy start(const QString &programFolder, const QString &chapter)
     {
-        return realprogram::start(QStringLiteral(QB_STUDY_PROGRAM), {chapter},
-                                  realprogram::environmentFor(programFolder, runtime),
-                                  folder + QStringLiteral("run-%1.log").arg(++runs), kCapMs);
+        return startRun(QStringLiteral(QB_STUDY_PROGRAM), {chapter}, realprogram::environmentFor(programFolder, runtime),
+                        kCapMs);
     }
 };
 

@@ -5,6 +5,7 @@
 #include "platform/system/Clock.h"
 #include "platform/system/WorkCount.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/TestFiles.h"
 
 #include <QDir>
 #include <QFile>
@@ -72,8 +73,8 @@ ProgramSettings unusualSettings()
     d.TipNumber = 17;
     s.StartupLoadOption = 2;
     s.IsNotFirstTimeOpen = 1;
-    for (int i = 0; i < 12; ++i)
-        s.intervals[std::size_t(i)] = 1 + i * 100;
+    for (std::size_t i = 0; i < s.intervals.size(); ++i)
+        s.intervals[i] = std::int32_t(1 + i * 100);
     s.recentFiles = {QStringLiteral("/a/one.chp"), QStringLiteral("/b/t&o <2>.chp")};
     return s;
 }
@@ -91,13 +92,6 @@ QString replaced(QString text, const QString &element, const QString &by)
     const QString close = QStringLiteral("</%1>").arg(element);
     const qsizetype end = text.indexOf(close, at) + close.size();
     return text.replace(at, end - at, by);
-}
-
-void writeBytes(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-    f.write(bytes);
 }
 
 QByteArray utf16(const QString &text)
@@ -191,7 +185,7 @@ TEST(SettingsFile, KeysReadAsTheirRulesSay)
          base + QStringLiteral("<MRUFile0>/a.chp</MRUFile0><MRUFile1></MRUFile1><MRUFile2>/c.chp</MRUFile2>"),
          [](auto &s) { return s.recentFiles == QStringList{QStringLiteral("/a.chp")}; }},
         {"a missing interval keeps its default", replaced(base, QStringLiteral("Intervals3"), QString()),
-         [](auto &s) { return s.intervals[3] == 5120; }},
+         [](auto &s) { return s.intervals[3] == IntervalTable::Defaults()[3]; }},
     };
     for (const Case &c : cases)
         EXPECT_TRUE(c.holds(readBack(c.text))) << c.what;
@@ -257,10 +251,10 @@ TEST(SettingsFile, EmptyCutShortOrOddFilesAreNotRead)
     };
     // What the whole file gives: every readable form of it gives the same.
     ProgramSettings whole;
-    writeBytes(path, utf16(full));
+    testenv::writeFile(path, utf16(full));
     ASSERT_EQ(SettingsFile::Load(path, whole), SettingsFile::Status::Loaded);
     for (const Case &c : cases) {
-        writeBytes(path, c.bytes);
+        testenv::writeFile(path, c.bytes);
         ProgramSettings s;
         QString error;
         EXPECT_EQ(SettingsFile::Load(path, s, &error), c.status) << c.what;
@@ -355,7 +349,7 @@ TEST(SettingsFile, KeysInReverseOrderKeepEveryValue)
     ASSERT_TRUE(SettingsFile::IsComplete(reversed));
 
     const QString path = testenv::freshFolder(QStringLiteral("settings-order")) + SettingsFile::FileName();
-    writeBytes(path, utf16(reversed));
+    testenv::writeFile(path, utf16(reversed));
     ProgramSettings s;
     QStringList corrected;
     ASSERT_EQ(SettingsFile::Load(path, s, nullptr, &corrected), SettingsFile::Status::Loaded);

@@ -12,14 +12,11 @@
 #include "platform/docking/DockTool.h"
 #include "platform/docking/DockToolWindow.h"
 #include "platform/treelist/CTList.h"
-#include "tests/controller/ModelFixture.h"
+#include "tests/controller/MainWindowFixture.h"
 #include "tests/support/ChapterFiles.h"
-#include "tests/support/FakeMainWindowServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TreeRows.h"
 #include "tools/DlgKnowledgeTree.h"
-#include "tools/StudyPanes.h"
-#include "tests/support/ManualClock.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -28,51 +25,12 @@
 
 namespace {
 
-struct WorkspaceWindowsTest : ::testing::Test
+struct WorkspaceWindowsTest : MainWindowFixture
 {
-    platform::ManualClock clock{std::int64_t(ModelFixture::kNow) * 1000};
-    platform::ScopedClock scopedClock{clock};
-    platform::ScopedRecordingUi ui;
-    FakeMainWindowServices services;
-    QString folder = testenv::freshFolder(QStringLiteral("ws-chapters"));
-    ProgramController *pc = nullptr;
-    std::unique_ptr<DlgMain> window;
-    std::unique_ptr<WorkspaceWindows> workspace;
-
-    WorkspaceWindowsTest()
-    {
-        services.folder = testenv::freshFolder(QStringLiteral("ws-home"));
-        pc = &services.Controller();
-        pc->installModelServices();
-    }
-    ~WorkspaceWindowsTest() override
-    {
-        stop();
-        pc->chapters().CloseAllChapters();
-    }
-    void start()
-    {
-        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(QString(), services.folder));
-        workspace = std::make_unique<WorkspaceWindows>(*window);
-        studypanes::registerStudyPanes(window->Panes());
-        window->OnInitDialog();
-        pc->Requests().Clear();
-    }
-    void stop()
-    {
-        workspace.reset();
-        window.reset();
-    }
+    WorkspaceWindowsTest() : MainWindowFixture(QStringLiteral("ws")) {}
     DlgKnowledgeTree &tree() { return *window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey); }
     platform::CTList &list() { return tree().List(); }
     QStringList openCards() const { return workspace->openCardUids(); }
-    QString uidOf(const QString &title) const
-    {
-        for (const auto &chapter : pc->chapters().Chapters())
-            if (Card *card = testchapters::findCard(*chapter, title))
-                return card->GetCompUID();
-        return {};
-    }
     void runRequests() { window->ProcessRequests(); }
 };
 

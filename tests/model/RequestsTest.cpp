@@ -184,6 +184,18 @@ struct RefusalCase
     const char *field;
 };
 
+// Each text, read as a `Request`, is refused for the case's reason and field.
+template <typename Request, std::size_t N>
+void expectRefused(const RefusalCase (&cases)[N])
+{
+    for (const RefusalCase &c : cases) {
+        const auto read = requests::from<Request>(RequestReader(QString::fromUtf8(c.text)));
+        ASSERT_FALSE(read) << c.text;
+        EXPECT_EQ(read.refusal().reason, c.reason) << c.text;
+        EXPECT_EQ(read.refusal().field, QString::fromUtf8(c.field)) << c.text;
+    }
+}
+
 TEST(Requests, ATextThatDoesNotReadIsRefusedWithItsReason)
 {
     using R = Refusal::Reason;
@@ -193,24 +205,14 @@ TEST(Requests, ATextThatDoesNotReadIsRefusedWithItsReason)
         {"no request at all", R::NotARequest, ""},
         {"", R::NotARequest, ""},
     };
-    for (const RefusalCase &c : deleteCases) {
-        const auto read = requests::from<requests::DeleteCard>(RequestReader(QString::fromUtf8(c.text)));
-        ASSERT_FALSE(read) << c.text;
-        EXPECT_EQ(read.refusal().reason, c.reason) << c.text;
-        EXPECT_EQ(read.refusal().field, QString::fromUtf8(c.field)) << c.text;
-    }
+    expectRefused<requests::DeleteCard>(deleteCases);
     const RefusalCase numberCases[] = {
         {"<RequestType>Zoom</RequestType>", R::MissingField, "Z"},
         {"<RequestType>Zoom</RequestType><Z></Z>", R::BadField, "Z"},
         {"<RequestType>Zoom</RequestType><Z>12abc</Z>", R::BadField, "Z"},
         {"<RequestType>Zoom</RequestType><Z>4294967296</Z>", R::BadField, "Z"},
     };
-    for (const RefusalCase &c : numberCases) {
-        const auto read = requests::from<requests::Zoom>(RequestReader(QString::fromUtf8(c.text)));
-        ASSERT_FALSE(read) << c.text;
-        EXPECT_EQ(read.refusal().reason, c.reason) << c.text;
-        EXPECT_EQ(read.refusal().field, QString::fromUtf8(c.field)) << c.text;
-    }
+    expectRefused<requests::Zoom>(numberCases);
     const auto nan = requests::from<requests::ChangeLineWidth>(
         RequestReader(QStringLiteral("<RequestType>ChangeLineWidth</RequestType><W>nan</W>")));
     ASSERT_FALSE(nan);

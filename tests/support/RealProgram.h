@@ -4,6 +4,9 @@
 // environment that keeps a run inside the test's folders, and one run with
 // its output in a log.
 #include "controller/ProgramController.h"
+#include "tests/support/RecordingUiServices.h"
+#include "tests/support/TestEnv.h"
+#include "tests/support/TestModelServices.h"
 
 #include <QFile>
 #include <QProcess>
@@ -103,5 +106,28 @@ inline Run start(const QString &program, const QStringList &arguments, const QPr
     EXPECT_TRUE(run.process->waitForStarted(capMs)) << program.toStdString();
     return run;
 }
+
+// A case that runs the built programs: the model's services and the boxes of
+// the test's own process recorded, and a fresh folder holding the program
+// folder ("program/") and the runtime folder ("run"), made ready for a quiet
+// start. Each run's output goes to its own "run-N.log" in the folder.
+struct RealProgramTest : ::testing::Test
+{
+    ScopedModelServices services;
+    platform::ScopedRecordingUi ui;
+    QString folder;
+    QString home = folder + QStringLiteral("program/");
+    QString runtime = folder + QStringLiteral("run");
+    int runs = 0;
+
+    explicit RealProgramTest(const QString &name) : folder(testenv::freshFolder(name)) {}
+    void SetUp() override { ASSERT_NO_FATAL_FAILURE(prepareQuietStart(home, runtime)); }
+
+    realprogram::Run startRun(const QString &program, const QStringList &arguments, const QProcessEnvironment &env,
+                              int capMs)
+    {
+        return realprogram::start(program, arguments, env, folder + QStringLiteral("run-%1.log").arg(++runs), capMs);
+    }
+};
 
 } // namespace realprogram

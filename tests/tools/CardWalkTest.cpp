@@ -14,10 +14,9 @@
 #include "platform/canvas/Drawing.h"
 #include "tests/support/ChapterFiles.h"
 #include "tests/support/TestModelServices.h"
+#include "tests/support/WalkFiles.h"
 
 #include <gtest/gtest.h>
-
-#include <memory>
 
 using namespace platform::canvas;
 
@@ -25,38 +24,21 @@ namespace {
 
 const QString kPlantedTag = QStringLiteral("17000000011001");
 
-QString env(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
-
-std::unique_ptr<Chapter> loaded(const QString &path)
-{
-    auto chapter = std::make_unique<Chapter>();
-    chapter->SetPath(path);
-    if (!chapter->Load()) {
-        ADD_FAILURE() << path.toStdString() << ": " << chapter->LastError().toStdString();
-        return nullptr;
-    }
-    if (chapter->CardCount() == 0) {
-        ADD_FAILURE() << path.toStdString() << " holds no card";
-        return nullptr;
-    }
-    return chapter;
-}
-
 using testchapters::liveIdeaTexts;
 
 } // namespace
 
 TEST(CardWalk, PlantAFaultInTheFirstCard)
 {
-    const QString path = env("QB_CARDWALK_PLANT");
+    const QString path = walkfiles::named("QB_CARDWALK_PLANT");
     if (path.isEmpty())
         GTEST_SKIP() << "run by scripts/smoke-card";
     ScopedModelServices services;
-    std::unique_ptr<Chapter> chapter = loaded(path);
+    std::unique_ptr<Chapter> chapter = walkfiles::loaded(path);
     ASSERT_TRUE(chapter);
     Card &card = *chapter->CardAt(0);
     platform::CMetaDraw canvas;
-    ASSERT_EQ(canvas.LoadObjects(card.PictureBytes().ToByteArray(), kLoadReplace, kFormatDrawing), 1);
+    ASSERT_TRUE(walkfiles::drawingOn(card, canvas));
     // Right of the first idea, in the room the card window shows there.
     ASSERT_NE(card.GetFirstObject(), nullptr);
     const QString first = card.GetFirstObject()->GetCompUID();
@@ -75,12 +57,12 @@ TEST(CardWalk, PlantAFaultInTheFirstCard)
 
 TEST(CardWalk, TheRepairedChapterKeepsEveryIdea)
 {
-    const QString path = env("QB_CARDWALK_CHAPTER");
+    const QString path = walkfiles::named("QB_CARDWALK_CHAPTER");
     if (path.isEmpty())
         GTEST_SKIP() << "run by scripts/smoke-card";
     ScopedModelServices services;
-    std::unique_ptr<Chapter> original = loaded(env("QB_CARDWALK_ORIGINAL"));
-    std::unique_ptr<Chapter> saved = loaded(path);
+    std::unique_ptr<Chapter> original = walkfiles::loaded(walkfiles::named("QB_CARDWALK_ORIGINAL"));
+    std::unique_ptr<Chapter> saved = walkfiles::loaded(path);
     ASSERT_TRUE(original && saved);
     Card &card = *saved->CardAt(0);
     const QStringList texts = liveIdeaTexts(card);
@@ -90,7 +72,7 @@ TEST(CardWalk, TheRepairedChapterKeepsEveryIdea)
     // The planted object is now an enhancer of the first idea, and every
     // live card object has its drawing.
     platform::CMetaDraw canvas;
-    ASSERT_EQ(canvas.LoadObjects(card.PictureBytes().ToByteArray(), kLoadReplace, kFormatDrawing), 1);
+    ASSERT_TRUE(walkfiles::drawingOn(card, canvas));
     ASSERT_NE(card.GetFirstObject(), nullptr);
     int enhancers = 0;
     for (const CardObject *o : card.Objects()) {

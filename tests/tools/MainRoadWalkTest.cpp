@@ -14,6 +14,7 @@
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/Drawing.h"
 #include "tests/support/TestModelServices.h"
+#include "tests/support/WalkFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,8 +23,6 @@
 using namespace platform::canvas;
 
 namespace {
-
-QString walkEnv(const char *name) { return QString::fromLocal8Bit(qgetenv(name)); }
 
 // The idea's shape as the stored drawing has it: its bounds and fill.
 std::optional<CanvasObject> shapeOf(const Drawing &drawing, const CardObject &idea)
@@ -39,20 +38,19 @@ std::optional<CanvasObject> shapeOf(const Drawing &drawing, const CardObject &id
 
 TEST(MainRoadWalk, TheSavedChapterHoldsTheWalk)
 {
-    const QString path = walkEnv("QB_MAINROAD_CHAPTER");
+    const QString path = walkfiles::named("QB_MAINROAD_CHAPTER");
     if (path.isEmpty())
         GTEST_SKIP() << "run by scripts/smoke-mainroad";
-    const QStringList texts = walkEnv("QB_MAINROAD_TEXTS").split(u'|');
-    const QStringList offset = walkEnv("QB_MAINROAD_OFFSET").split(u',');
+    const QStringList texts = walkfiles::named("QB_MAINROAD_TEXTS").split(u'|');
+    const QStringList offset = walkfiles::named("QB_MAINROAD_OFFSET").split(u',');
     ASSERT_EQ(texts.size(), 2);
     ASSERT_EQ(offset.size(), 2);
 
     ScopedModelServices services;
-    Chapter chapter;
-    chapter.SetPath(path);
-    ASSERT_TRUE(chapter.Load()) << chapter.LastError().toStdString();
-    ASSERT_EQ(chapter.CardCount(), 1);
-    const Card &card = *chapter.CardAt(0);
+    const std::unique_ptr<Chapter> chapter = walkfiles::loaded(path);
+    ASSERT_TRUE(chapter);
+    ASSERT_EQ(chapter->CardCount(), 1);
+    const Card &card = *chapter->CardAt(0);
 
     const Idea *typed[2] = {nullptr, nullptr};
     std::vector<const Assoc *> assocs;
@@ -74,7 +72,7 @@ TEST(MainRoadWalk, TheSavedChapterHoldsTheWalk)
     ASSERT_NE(typed[1], nullptr) << texts[1].toStdString();
 
     platform::CMetaDraw canvas;
-    ASSERT_EQ(canvas.LoadObjects(card.PictureBytes().ToByteArray(), kLoadReplace, kFormatDrawing), 1);
+    ASSERT_TRUE(walkfiles::drawingOn(card, canvas));
     const auto first = shapeOf(canvas.drawing(), *typed[0]);
     const auto second = shapeOf(canvas.drawing(), *typed[1]);
     ASSERT_TRUE(first && second);
@@ -103,5 +101,5 @@ TEST(MainRoadWalk, TheSavedChapterHoldsTheWalk)
     // The colour change was undone: both ideas have the fill new ideas get.
     EXPECT_EQ(first->attr.fillColor, second->attr.fillColor)
         << QStringLiteral("%1 against %2").arg(first->attr.fillColor, 6, 16).arg(second->attr.fillColor, 6, 16).toStdString();
-    EXPECT_TRUE(chapter.getLoadReport().isEmpty());
+    EXPECT_TRUE(chapter->getLoadReport().isEmpty());
 }
