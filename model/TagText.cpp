@@ -213,6 +213,24 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, Tag
     return counted(-1);
 }
 
+// The first of the ascending positions in [first, last) not below `value`,
+// found by galloping from `first`: readers go through a text in order, so the
+// one wanted is mostly among the next few, where a binary search over all of
+// them cost more than the search of the text that the marks save.
+const qsizetype *firstNotBelow(const qsizetype *first, const qsizetype *last, qsizetype value)
+{
+    if (first == last || *first >= value)
+        return first;
+    // *low stays below `value`; the answer lies after it.
+    const qsizetype *low = first;
+    qsizetype step = 1;
+    while (step < last - low && low[step] < value) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(low + 1, last - low > step ? low + step + 1 : last, value);
+}
+
 // findClosingTag looking only where `marks` say a "<" stands; a mark that
 // does not fit the text is passed over. The marks looked at and the units
 // compared are the work.
@@ -220,7 +238,7 @@ qsizetype findClosingTagAtMarks(QStringView text, qsizetype from, QStringView na
 {
     const char16_t *const p = text.utf16();
     const qsizetype last = text.size() - name.size() - 3;
-    const qsizetype *mark = std::lower_bound(marks.first, marks.last, from + marks.base);
+    const qsizetype *mark = firstNotBelow(marks.first, marks.last, from + marks.base);
     qsizetype compared = 0;
     qsizetype found = -1;
     for (; mark != marks.last; ++mark) {
@@ -374,9 +392,11 @@ bool assignUnescaped(QString &out, QStringView in)
 
 TagMarks TagMarks::within(qsizetype offset, qsizetype length) const
 {
-    const qsizetype *from = std::lower_bound(first, last, base + offset);
-    return {from, std::lower_bound(from, last, base + offset + length), base + offset};
+    const qsizetype *from = firstNotBelow(first, last, base + offset);
+    return {from, firstNotBelow(from, last, base + offset + length), base + offset};
 }
+
+TagMarks TagMarks::from(qsizetype offset) const { return {firstNotBelow(first, last, base + offset), last, base}; }
 
 namespace {
 
