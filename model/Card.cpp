@@ -194,11 +194,16 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
                                     && m_readingMarked->body.size() == body.size()
                                 ? &m_readingMarked->marks
                                 : nullptr;
+    TagMarks rest = marks ? *marks : TagMarks{};
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (marks ? XmlNextElement(body, pos, tag, value, next, *marks) : XmlNextElement(body, pos, tag, value, next)) {
+    while (marks ? XmlNextElement(body, pos, tag, value, next, rest) : XmlNextElement(body, pos, tag, value, next)) {
         pos = next;
-        if (!ReadElement(tag, value, report))
+        // An object's record is read among the body's marks that fall in it.
+        const TagMarks inValue = marks ? rest.within(value.data() - body.data(), value.size()) : TagMarks{};
+        if (marks)
+            rest = rest.from(next);
+        if (!ReadElement(tag, value, report, marks ? &inValue : nullptr))
             return false;
     }
     // An element that never ends (a record cut short, or nested past what
@@ -230,36 +235,36 @@ bool Card::readXmlMarked(const QString *owner, QStringView body, const TagMarks 
     return read;
 }
 
-bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
+bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report, const TagMarks *valueMarks)
 {
-    if (tag == u"O") {
-        if (std::unique_ptr<CardObject> object = CardObject::fromRecord(value, report)) {
+    if (tagIs(tag, u"O")) {
+        if (std::unique_ptr<CardObject> object = CardObject::fromRecord(value, report, valueMarks)) {
             if (m_objects.Add(object.get()))
                 object.release();
         }
-    } else if (tag == u"UID1") {
+    } else if (tagIs(tag, u"UID1")) {
         m_uid.uid1 = platform::num::parseUInt(value);
-    } else if (tag == u"UID2") {
+    } else if (tagIs(tag, u"UID2")) {
         m_uid.uid2 = platform::num::parseUInt(value);
-    } else if (tag == u"UIDParent1") {
+    } else if (tagIs(tag, u"UIDParent1")) {
         m_parentUID.uid1 = platform::num::parseUInt(value);
-    } else if (tag == u"UIDParent2") {
+    } else if (tagIs(tag, u"UIDParent2")) {
         m_parentUID.uid2 = platform::num::parseUInt(value);
-    } else if (tag == u"BGColor") {
+    } else if (tagIs(tag, u"BGColor")) {
         m_bgColor = platform::num::parseUInt(value);
-    } else if (tag == u"PicXOffs") {
+    } else if (tagIs(tag, u"PicXOffs")) {
         m_picXOffs = readOffset(value, report);
-    } else if (tag == u"PicYOffs") {
+    } else if (tagIs(tag, u"PicYOffs")) {
         m_picYOffs = readOffset(value, report);
-    } else if (tag == u"ZoomFactor") {
+    } else if (tagIs(tag, u"ZoomFactor")) {
         m_zoom = readZoom(value, report);
-    } else if (tag == u"PlainTextFirstIdea") {
+    } else if (tagIs(tag, u"PlainTextFirstIdea")) {
         m_plainTextFirstIdea = xmlUnescaped(value);
-    } else if (tag == u"Title") {
+    } else if (tagIs(tag, u"Title")) {
         m_title = xmlUnescaped(value);
-    } else if (tag == u"LastSavedFullPictureFilename") {
+    } else if (tagIs(tag, u"LastSavedFullPictureFilename")) {
         m_lastSavedPicture = xmlUnescaped(value); // written escaped
-    } else if (tag == u"UIDFirstObject") {
+    } else if (tagIs(tag, u"UIDFirstObject")) {
         CompUID first;
         // A card whose last idea was deleted names none; it is read all the
         // same, as the writer wrote it: title, drawing and children stay.
@@ -268,7 +273,7 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report)
         m_firstObject = named ? FindObjectByUID(first, false) : nullptr;
         if (!m_firstObject)
             FindFirstIdea();
-    } else if (tag == u"MetaDrawBinaryData") {
+    } else if (tagIs(tag, u"MetaDrawBinaryData")) {
         // Decoded only when the drawing is asked for: most cards of a
         // chapter are not opened before it is saved again.
         m_picture.Clear();

@@ -306,7 +306,8 @@ public:
 private:
     friend class Chapter; // sets the depth it computes
 
-    bool ReadElement(QStringView tag, QStringView value, LoadReport *report);
+    // `valueMarks`, when given, names every "<" of the value.
+    bool ReadElement(QStringView tag, QStringView value, LoadReport *report, const TagMarks *valueMarks);
     void writeFields(QString &out) const;
     void destroyObjects();
     void resetFields();

@@ -97,31 +97,35 @@ bool CardObject::readParentElement(QStringView tag, QStringView value)
     return true;
 }
 
-bool CardObject::ReadXml(QStringView record, LoadReport *report)
+bool CardObject::ReadXml(QStringView record, LoadReport *report, const TagMarks *marks)
 {
     // Views into the record: only the texts a kind keeps are copied.
+    TagMarks rest = marks ? *marks : TagMarks{};
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (XmlNextElement(record, pos, tag, value, next)) {
+    while (marks ? XmlNextElement(record, pos, tag, value, next, rest)
+                 : XmlNextElement(record, pos, tag, value, next)) {
         pos = next;
-        if (tag == u"UID1")
+        if (marks)
+            rest = rest.from(next);
+        if (tagIs(tag, u"UID1"))
             m_uid.uid1 = readUInt(value);
-        else if (tag == u"UID2")
+        else if (tagIs(tag, u"UID2"))
             m_uid.uid2 = readUInt(value);
         else if (tag == kOldTagname)
             m_oldTagname = Unescaped(value); // written escaped, so read back the same way
-        else if (tag != u"Type")
+        else if (!tagIs(tag, u"Type"))
             ReadElement(tag, value, report);
     }
     return true;
 }
 
-std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadReport *report)
+std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadReport *report, const TagMarks *marks)
 {
     QStringView tag, value;
     qsizetype next = 0;
     std::unique_ptr<CardObject> object;
-    if (XmlNextElement(record, 0, tag, value, next)) {
+    if (marks ? XmlNextElement(record, 0, tag, value, next, *marks) : XmlNextElement(record, 0, tag, value, next)) {
         for (int kind = KindIdea; kind <= KindComplexEnhancer && !object; ++kind) {
             if (value == typeNameOf(kind))
                 object = makeOfKind(kind);
@@ -132,7 +136,7 @@ std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadRepor
             report->note(QStringLiteral("An object record of unknown kind was left out."));
         return nullptr;
     }
-    object->ReadXml(record, report);
+    object->ReadXml(record, report, marks);
     return object;
 }
 

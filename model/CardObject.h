@@ -22,6 +22,7 @@
 class Card;
 class Chapter;
 class LoadReport;
+struct TagMarks;
 class SBuffer;
 class QPoint;
 class QRect;
@@ -67,11 +68,14 @@ public:
     // Reads the fields from a record's value, elements in any order; missing
     // or malformed elements keep the constructor's values. Values it had to
     // mend are noted in `report` (when given). Always true. Reading is not a
-    // change: the modified flag is left as it was.
-    bool ReadXml(QStringView record, LoadReport *report = nullptr);
+    // change: the modified flag is left as it was. With `marks` (every "<"
+    // of the record, as the card's reader found them), end tags are looked
+    // for only there, so the record's units are not searched again.
+    bool ReadXml(QStringView record, LoadReport *report = nullptr, const TagMarks *marks = nullptr);
     // Builds the object a record's value describes: its first element names
     // the kind. Null (with a note) for any other value. The caller owns it.
-    static std::unique_ptr<CardObject> fromRecord(QStringView record, LoadReport *report = nullptr);
+    static std::unique_ptr<CardObject> fromRecord(QStringView record, LoadReport *report = nullptr,
+                                                  const TagMarks *marks = nullptr);
     static std::unique_ptr<CardObject> makeOfKind(int kind);
     // Decodes a binary element's value into `buffer` (emptied first); false,
     // leaving it empty, when the text does not decode.

@@ -280,7 +280,7 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
             continue;
         }
         pos = next;
-        if (tag == u"Card") {
+        if (tagIs(tag, u"Card")) {
             std::unique_ptr<Card> card = NewCard();
             const bool read = marks.complete ? card->readXmlMarked(owner, value, marks.view(), &m_report)
                               : owner        ? card->readXmlSharing(*owner, value, &m_report)
@@ -294,11 +294,11 @@ void Chapter::ReadText(QStringView text, const QString *owner, const std::functi
             // and with it the parent of its child cards.
             m_kept.push_back({lastRead, card->GetUID(), value.toString()});
             m_report.note(QStringLiteral("A card without any idea could not be read; it is kept unchanged in the file."));
-        } else if (tag == u"UID1") {
+        } else if (tagIs(tag, u"UID1")) {
             m_uid.uid1 = platform::num::parseUInt(value);
-        } else if (tag == u"UID2") {
+        } else if (tagIs(tag, u"UID2")) {
             m_uid.uid2 = platform::num::parseUInt(value);
-        } else if (tag == u"VersionQuillarborThatSavedThis") {
+        } else if (tagIs(tag, u"VersionQuillarborThatSavedThis")) {
             m_savedByVersion = platform::num::parseInt(value);
         } else {
             HandleUnknownTag(tag.toString(), value.toString());

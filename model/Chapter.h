@@ -33,7 +33,7 @@ public:
     // The least a load reads of its file at a time (code units): small
     // enough that the part is still in the processor's cache when it is
     // read through.
-    static constexpr qsizetype kReadPartUnits = qsizetype(1) << 17;
+    static constexpr qsizetype kReadPartUnits = qsizetype(1) << 19;
 
     // The chapter file's text and what it holds that a reader will not
     // read back as cards.

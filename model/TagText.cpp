@@ -181,7 +181,15 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, Tag
         return counted(-1);
 #ifdef __SSE2__
     const __m128i wanted = _mm_set1_epi16(short(u'<'));
-    for (; from + 32 <= size; from += 32) {
+    const __m128i slash = _mm_set1_epi16(short(u'/'));
+    const auto bitsOf = [](__m128i a, __m128i b, __m128i c, __m128i d) {
+        // Each compare gives 0 or -1 a unit; packed to bytes, one bit a unit.
+        return std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b)))
+            | (std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(c, d))) << 16);
+    };
+    // The unit after each of a step's 32 is looked at too, so one more must
+    // stand in the text.
+    for (; from + 33 <= size; from += 32) {
         const __m128i *q = reinterpret_cast<const __m128i *>(p + from);
         const __m128i a = _mm_cmpeq_epi16(_mm_loadu_si128(q), wanted);
         const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), wanted);
@@ -189,18 +197,32 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, Tag
         const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), wanted);
         if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
             continue;
-        // Each compare gives 0 or -1 a unit; packed to bytes, one bit a unit.
-        std::uint32_t hits = std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(a, b)))
-            | (std::uint32_t(_mm_movemask_epi8(_mm_packs_epi16(c, d))) << 16);
-        while (hits != 0) {
-            const qsizetype lt = from + __builtin_ctz(hits);
-            hits &= hits - 1;
-            if (lt > last)
-                return counted(-1);
-            if (closesAt(p, lt, name, compared))
-                return counted(lt);
-            mark(lt);
+        const std::uint32_t hits = bitsOf(a, b, c, d);
+        // Only a "<" before a "/" can close; opening and closing tags take
+        // turns, so testing each "<" for it one by one was mispredicted half
+        // of the time. The closing tags are tried first, then every "<"
+        // before the one found (or before `last`) is marked.
+        const __m128i *r = reinterpret_cast<const __m128i *>(p + from + 1);
+        std::uint32_t closers = hits
+            & bitsOf(_mm_cmpeq_epi16(_mm_loadu_si128(r), slash), _mm_cmpeq_epi16(_mm_loadu_si128(r + 1), slash),
+                     _mm_cmpeq_epi16(_mm_loadu_si128(r + 2), slash), _mm_cmpeq_epi16(_mm_loadu_si128(r + 3), slash));
+        // The units of this step up to `last`.
+        const std::uint32_t upToLast = last < from ? 0u : last - from >= 31 ? ~0u : (2u << (last - from)) - 1;
+        qsizetype found = -1;
+        for (closers &= upToLast; closers != 0; closers &= closers - 1) {
+            const qsizetype lt = from + __builtin_ctz(closers);
+            if (p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared)) {
+                found = lt;
+                break;
+            }
         }
+        const std::uint32_t before = found >= 0 ? (1u << (found - from)) - 1 : upToLast;
+        for (std::uint32_t passed = hits & before; passed != 0; passed &= passed - 1)
+            mark(from + __builtin_ctz(passed));
+        if (found >= 0)
+            return counted(found);
+        if ((hits & ~upToLast) != 0)
+            return counted(-1); // a "<" past the room for a closing tag
     }
 #endif
     for (; from <= last; ++from) {
@@ -213,6 +235,24 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, Tag
     return counted(-1);
 }
 
+// The first of the ascending positions in [first, last) not below `value`,
+// found by galloping from `first`: readers go through a text in order, so the
+// one wanted is mostly among the next few, where a binary search over all of
+// them cost more than the search of the text that the marks save.
+const qsizetype *firstNotBelow(const qsizetype *first, const qsizetype *last, qsizetype value)
+{
+    if (first == last || *first >= value)
+        return first;
+    // *low stays below `value`; the answer lies after it.
+    const qsizetype *low = first;
+    qsizetype step = 1;
+    while (step < last - low && low[step] < value) {
+        low += step;
+        step *= 2;
+    }
+    return std::lower_bound(low + 1, last - low > step ? low + step + 1 : last, value);
+}
+
 // findClosingTag looking only where `marks` say a "<" stands; a mark that
 // does not fit the text is passed over. The marks looked at and the units
 // compared are the work.
@@ -220,7 +260,7 @@ qsizetype findClosingTagAtMarks(QStringView text, qsizetype from, QStringView na
 {
     const char16_t *const p = text.utf16();
     const qsizetype last = text.size() - name.size() - 3;
-    const qsizetype *mark = std::lower_bound(marks.first, marks.last, from + marks.base);
+    const qsizetype *mark = firstNotBelow(marks.first, marks.last, from + marks.base);
     qsizetype compared = 0;
     qsizetype found = -1;
     for (; mark != marks.last; ++mark) {
@@ -374,9 +414,11 @@ bool assignUnescaped(QString &out, QStringView in)
 
 TagMarks TagMarks::within(qsizetype offset, qsizetype length) const
 {
-    const qsizetype *from = std::lower_bound(first, last, base + offset);
-    return {from, std::lower_bound(from, last, base + offset + length), base + offset};
+    const qsizetype *from = firstNotBelow(first, last, base + offset);
+    return {from, firstNotBelow(from, last, base + offset + length), base + offset};
 }
+
+TagMarks TagMarks::from(qsizetype offset) const { return {firstNotBelow(first, last, base + offset), last, base}; }
 
 namespace {
 

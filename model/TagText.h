@@ -7,6 +7,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <cstring>
 #include <vector>
 
 // Where the "<" of a text stand, in order, as one pass over the text found
@@ -24,6 +25,10 @@ struct TagMarks
     // The marks of the part of this text that starts `offset` units into it
     // and is `length` units long.
     TagMarks within(qsizetype offset, qsizetype length) const;
+    // The marks at or after `offset`, counted as these are. A reader going
+    // through the elements in order keeps these as it goes, so that finding
+    // the next element's marks costs about the marks passed over.
+    TagMarks from(qsizetype offset) const;
 };
 
 // The marks one pass gathered. Past kMost of them (a record of nothing but
@@ -47,6 +52,14 @@ struct TagMarkList
 
     TagMarks view() const { return {positions.data(), positions.data() + positions.size(), 0}; }
 };
+
+// Whether `tag` is the literal `name`: compared inline, as readers compare
+// every element's tag with a dozen names, mostly of four units.
+template <std::size_t N>
+inline bool tagIs(QStringView tag, const char16_t (&name)[N])
+{
+    return tag.size() == qsizetype(N - 1) && std::memcmp(tag.utf16(), name, (N - 1) * sizeof(char16_t)) == 0;
+}
 
 // Appends "<tag>value</tag>"; the value goes in unchanged.
 void XmlWriteElement(const QString &tag, QStringView value, QString &out);

@@ -307,6 +307,42 @@ TEST_F(ChapterTest, ADrawingIsSearchedOnceOnReading)
     EXPECT_TRUE(chapter.buildText().text.contains(drawing));
 }
 
+// The objects of a card are read among the "<" the search for the card's end
+// found: an object's long texts are searched once, and each object reads back
+// as the same record read on its own gives it.
+TEST_F(ChapterTest, ObjectRecordsAreSearchedOnceAndReadAsOnTheirOwn)
+{
+    const qsizetype textUnits = 4000;
+    QString objects;
+    for (int i = 0; i < 60; ++i) {
+        objects += QStringLiteral("<O><Type>%1</Type><UID1>%2</UID1><UID2>%3</UID2><Text>%4&l&a%5</Text>"
+                                  "<Right>%6</Right></O>")
+                       .arg(i % 3 == 2 ? QStringLiteral("Hyperlink") : QStringLiteral("Idea"))
+                       .arg(1700000100 + i)
+                       .arg(1000 + i)
+                       .arg(QString(textUnits, QChar(u'a' + i % 26)), QString(i % 7, u'z'))
+                       .arg(10 * i);
+    }
+    const QString body = objects + QStringLiteral("<UID1>1700000010</UID1><UID2>1000</UID2><Title>T</Title>");
+    const QString text = kHeader + QStringLiteral("<Card>") + body + QStringLiteral("</Card>");
+    Chapter chapter;
+    {
+        const platform::WorkCountScope work;
+        chapter.ReadText(text);
+        // Searching each object's record again costs as much once more.
+        EXPECT_LE(work.steps(), std::uint64_t(text.size()) * 5 / 4) << "an object's record was searched again";
+    }
+    ASSERT_EQ(chapter.CardCount(), 1);
+    ASSERT_EQ(chapter.CardAt(0)->ObjectCount(), 60);
+    Card alone;
+    ASSERT_TRUE(alone.ReadXml(body));
+    QString read, readAlone;
+    chapter.CardAt(0)->WriteXml(read);
+    alone.WriteXml(readAlone);
+    EXPECT_TRUE(read == readAlone);
+    EXPECT_TRUE(read.contains(QString(textUnits, u'a') + QStringLiteral("&l&a")));
+}
+
 // A file is read a part at a time, and a card whose record runs over the
 // end of a part is looked for again once the next part is in: that search
 // goes on where the last one stopped, so each drawing is still searched once.

@@ -155,9 +155,16 @@ TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
         return true;
     };
     QRandomGenerator random(11);
-    const QStringList pieces = {"<a>", "</a>", "<b>", "</b>", "<ab>", "</ab>", "<", ">", "</", "/", "a"};
+    // Also names about as long as the 32 units the search takes at a time,
+    // whose closing tags fit only before the last units of a step.
+    const QString n30(30, u'n'), n45(45, u'm');
+    const QStringList pieceSets[] = {
+        {"<a>", "</a>", "<b>", "</b>", "<ab>", "</ab>", "<", ">", "</", "/", "a"},
+        {"<a>", "</a>", "<" + n30 + ">", "</" + n30 + ">", "<" + n45 + ">", "</" + n45 + ">", "<", ">", "</", "a"},
+    };
     int elements = 0;
-    for (int round = 0; round < 3000; ++round) {
+    for (int round = 0; round < 6000; ++round) {
+        const QStringList &pieces = pieceSets[round / 3000];
         QString text;
         const int count = int(random.bounded(12));
         for (int i = 0; i < count; ++i) {
