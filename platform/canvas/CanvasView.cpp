@@ -471,7 +471,6 @@ void CanvasView::paintEvent(QPaintEvent *event)
         return;
     QPainter painter(viewport());
     painter.setClipRegion(region);
-    paintBackground(painter, region);
     const ViewState &v = d->view();
     RenderOptions options;
     options.source = sourceOf(v, dirty);
@@ -482,6 +481,13 @@ void CanvasView::paintEvent(QPaintEvent *event)
     if (region.rectCount() > 1)
         for (const QRect &r : region)
             options.areas.append(rectOf(sourceOf(v, r)));
+    // What opaque shapes will cover is not filled first. Only on a solid
+    // background: a shaded one is filled run by run of rows, and a region
+    // cut by the shapes would multiply those runs.
+    if (v.backShadeColor == v.backColor)
+        paintBackground(painter, region - Renderer::opaqueCover(*d, options, QTransform(z, 0, 0, z, -v.scrollX, -v.scrollY)));
+    else
+        paintBackground(painter, region);
     painter.save();
     painter.translate(options.source.left * z - v.scrollX, options.source.top * z - v.scrollY);
     Renderer::render(*d, painter, options);

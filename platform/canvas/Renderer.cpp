@@ -332,6 +332,20 @@ void drawBackground(QPainter &painter, const QRectF &area, const QRectF &span, c
         painter.fillRect(area, toQColor(view.backColor));
 }
 
+// Whether `render` draws `o` over `options` at all: the one test for the
+// draw loop and the opaque cover.
+bool drawnBy(const CanvasObject &o, const RenderOptions &options, const QRectF &visible, const QSet<int> &only)
+{
+    if (!o.visible || (!only.isEmpty() && !only.contains(o.handle)))
+        return false;
+    const QRectF bounds = visualBounds(o, options.zoom);
+    if (!bounds.intersects(visible))
+        return false;
+    return options.areas.isEmpty()
+        || std::any_of(options.areas.begin(), options.areas.end(),
+                       [&](const QRectF &area) { return area.intersects(bounds); });
+}
+
 } // namespace
 
 void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures,
@@ -375,18 +389,54 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
     for (const CanvasObject &o : drawing.objects()) {
-        if (!o.visible || (!only.isEmpty() && !only.contains(o.handle)))
-            continue;
-        const QRectF bounds = visualBounds(o, options.zoom);
-        if (!bounds.intersects(visible))
-            continue;
-        if (!options.areas.isEmpty()
-            && std::none_of(options.areas.begin(), options.areas.end(),
-                            [&](const QRectF &area) { return area.intersects(bounds); }))
+        if (!drawnBy(o, options, visible, only))
             continue;
         renderObject(o, painter, options.zoom, options.pictures, options.strokes);
     }
     painter.restore();
+}
+
+namespace {
+
+// The whole target pixels inside `r` (target units), a pixel clear of its
+// edges.
+QRect innerPixels(const QRectF &r)
+{
+    const int left = int(std::ceil(r.left())) + 1, top = int(std::ceil(r.top())) + 1;
+    const int right = int(std::floor(r.right())) - 1, bottom = int(std::floor(r.bottom())) - 1;
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+} // namespace
+
+QRegion Renderer::opaqueCover(const Drawing &drawing, const RenderOptions &options, const QTransform &toTarget)
+{
+    QRegion cover;
+    if (toTarget.type() > QTransform::TxScale || toTarget.m11() <= 0 || toTarget.m22() <= 0)
+        return cover;
+    const QRectF visible = rectOf(options.source);
+    const QSet<int> only;
+    // Whole coordinates: the region is meant for integer fills, and a cover
+    // beyond the source is left to the caller's clip.
+    const QRect shown = innerPixels(toTarget.mapRect(visible).adjusted(-2, -2, 2, 2));
+    for (const CanvasObject &o : drawing.objects()) {
+        if (o.type != kTypeRectangle && o.type != kTypeOutlineRectangle && o.type != kTypeRoundedRectangle)
+            continue;
+        if (!drawnBy(o, options, visible, only) || !fillBrush(o).isOpaque())
+            continue;
+        const QRectF box = toTarget.mapRect(rectOf(o.bounds));
+        if (o.type == kTypeRoundedRectangle) {
+            // The corners' arcs: a cross of the box less a radius each way.
+            const double rx = cornerRadius(rectOf(o.bounds)) * toTarget.m11();
+            const double ry = cornerRadius(rectOf(o.bounds)) * toTarget.m22();
+            cover += innerPixels(box.adjusted(rx, 0, -rx, 0)) & shown;
+            cover += innerPixels(box.adjusted(0, ry, 0, -ry)) & shown;
+        } else
+            cover += innerPixels(box) & shown;
+    }
+    return cover;
 }
 
 Bounds Renderer::textBox(const CanvasObject &o)

@@ -11,6 +11,8 @@
 #include <QList>
 #include <QPoint>
 #include <QRectF>
+#include <QRegion>
+#include <QTransform>
 #include <QSize>
 
 #include <list>
@@ -122,6 +124,14 @@ public:
     // top-left at the painter's origin.
     static void render(const Drawing &drawing, QPainter &painter, const RenderOptions &options,
                        const QList<int> &handles = {});
+    // Whole pixels of the target, mapped from drawing units by `toTarget`
+    // (which only scales and moves), that `render` with `options` paints
+    // with an opaque fill of full coverage, whatever lay there before: a
+    // caller filling its background may leave them out. A sharp screen's
+    // frame was mostly memory traffic, and the background under the shapes
+    // was half of its fills. Kept a pixel inside each fill's exact edge, so
+    // the anti-aliased rim and the grid shift stay on background.
+    static QRegion opaqueCover(const Drawing &drawing, const RenderOptions &options, const QTransform &toTarget);
     // One object, in drawing units.
     static void renderObject(const CanvasObject &object, QPainter &painter, double zoom,
                              PictureCache *pictures = nullptr, StrokeCache *strokes = nullptr);

@@ -395,3 +395,79 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
         EXPECT_EQ(apart(paint(2, 2, 0, &small), paint(2, 2, 0, nullptr)), 0) << "frame " << frame;
     EXPECT_LE(small.bytes(), 2000);
 }
+
+// A view leaves out the background where opaque shapes will cover it. Drawn
+// over a background of another colour with those pixels left unfilled, a
+// frame must match the same frame over a whole background, pixel for pixel,
+// at each zoom, device ratio and sub-pixel scroll, also for the objects a
+// partial repaint leaves out and for shapes that are hidden, hollow, round
+// or lie under lines and text.
+TEST(Renderer, BackgroundLeftOutUnderOpaqueShapesChangesNoPixel)
+{
+    CMetaDraw canvas;
+    canvas.SetBackColor(rgb(250, 250, 240));
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(2);
+    canvas.AddObject(kTypeLine, 0, 30, 200, 35); // under the shapes: drawn, then covered
+    addBox(canvas, "plain", 13, 7, 58, 41);
+    canvas.SetFillColor(rgb(200, 30, 30));
+    canvas.AddObject(kTypeRoundedRectangle, 71, 9, 140, 53);
+    canvas.SetFillColor(rgb(30, 200, 30));
+    canvas.SetLineWidth(3);
+    canvas.AddObject(kTypeEllipse, 150, 10, 195, 60);
+    canvas.SetFillColor(rgb(30, 30, 200));
+    addBox(canvas, "hollow", 10, 70, 60, 110);
+    canvas.SetFillStyle(kFillHollow);
+    addBox(canvas, "gradient", 70, 70, 121, 131);
+    canvas.SetFillStyle(kFillGradient);
+    canvas.SetFillColor(rgb(0, 0, 255));
+    canvas.SetSecondFillColor(rgb(0, 255, 0));
+    addBox(canvas, "hidden", 130, 70, 190, 120);
+    canvas.SetObjectVisible(false);
+    addBox(canvas, "text", 20, 120, 64, 150);
+    canvas.SetObjectText(QStringLiteral("Words"));
+    addBox(canvas, "tiny", 140, 130, 142, 132);
+    addBox(canvas, "far", 150, 140, 190, 170); // outside the partial repaint below
+
+    const QColor back(250, 250, 240);
+    struct Case {
+        double zoom, ratio, scrollX, scrollY;
+        QList<QRectF> areas;
+    };
+    const Case cases[] = {{1, 1, 0, 0, {}},       {1.5, 2, 0, 0, {}},          {2, 2, 0, 0, {}},
+                          {1.5, 1, 3.5, 1.25, {}}, {2, 2, 7, 5, {}},            {0.75, 2, 0, 0, {}},
+                          {2, 2, 0, 0, {QRectF(0, 0, 100, 100)}}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << " ratio " << c.ratio << " scroll " << c.scrollX
+                                        << "," << c.scrollY << " areas " << c.areas.size());
+        const QSize window(int(200 * c.zoom), int(180 * c.zoom));
+        RenderOptions options;
+        options.source = {int(std::floor(c.scrollX / c.zoom)), int(std::floor(c.scrollY / c.zoom)),
+                          int(std::ceil((window.width() + c.scrollX) / c.zoom)),
+                          int(std::ceil((window.height() + c.scrollY) / c.zoom))};
+        options.zoom = c.zoom;
+        options.background = false;
+        options.areas = c.areas;
+        const QRegion cover = Renderer::opaqueCover(canvas.drawing(), options,
+                                                    QTransform(c.zoom, 0, 0, c.zoom, -c.scrollX, -c.scrollY));
+        EXPECT_FALSE(cover.isEmpty());
+        QImage frames[2];
+        for (int i = 0; i < 2; ++i) {
+            QImage &frame = frames[i];
+            frame = QImage(window * c.ratio, QImage::Format_ARGB32_Premultiplied);
+            frame.setDevicePixelRatio(c.ratio);
+            frame.fill(i == 0 ? back : QColor(255, 0, 255)); // what an earlier frame left
+            QPainter painter(&frame);
+            if (i == 1)
+                for (const QRect &r : QRegion(QRect(QPoint(), window)) - cover)
+                    painter.fillRect(r, back);
+            painter.translate(options.source.left * c.zoom - c.scrollX, options.source.top * c.zoom - c.scrollY);
+            Renderer::render(canvas.drawing(), painter, options);
+        }
+        int differing = 0;
+        for (int y = 0; y < frames[0].height(); ++y)
+            for (int x = 0; x < frames[0].width(); ++x)
+                differing += frames[0].pixel(x, y) != frames[1].pixel(x, y);
+        EXPECT_EQ(differing, 0);
+    }
+}
