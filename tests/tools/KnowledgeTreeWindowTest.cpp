@@ -317,8 +317,9 @@ TEST_F(KnowledgeTreeWindow, DropMarksFollowThePointer)
         bool refuse = false;
         Q_EMIT list().dragMoving(c.row, c.at, refuse);
         EXPECT_EQ(refuse, c.refuse) << c.row;
-        if (!c.refuse)
+        if (!c.refuse) {
             EXPECT_EQ(list().dropMark(), c.mark) << c.row << " " << c.at.x() << "," << c.at.y();
+        }
     }
 }
 

@@ -390,8 +390,9 @@ TEST_P(MainWindowKeys, DoesWhatItIsFor)
     ui->clear();
 
     QWidget *target = c.target == Target::Canvas ? static_cast<QWidget *>(&child->canvasWidget()) : &rich();
-    if (c.target == Target::Editor)
+    if (c.target == Target::Editor) {
         ASSERT_TRUE(editor().IsOpen());
+    }
     QTest::keyClick(target, c.key, c.mods);
     // What the key queued, looked at and then run as the main timer would.
     queued << testenv::takeRequests(*pc);
