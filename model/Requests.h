@@ -20,6 +20,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <algorithm>
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <tuple>
@@ -269,6 +271,23 @@ Parsed<T> from(const RequestReader &reader)
     return out;
 }
 
+// A request type's name as a template argument, so that one template can
+// declare every request that carries nothing but its type.
+template <std::size_t N>
+struct TypeName
+{
+    char16_t chars[N];
+    constexpr TypeName(const char16_t (&name)[N]) { std::copy_n(name, N, chars); }
+};
+
+// A request with no fields: its type is all it says.
+template <TypeName Name>
+struct BareRequest
+{
+    static constexpr const auto &kType = Name.chars;
+    static constexpr auto fields() { return std::tuple{}; }
+};
+
 // --- the requests, in the order of the main window's request table
 
 // The idea editor's width picker; the width is taken as 16-bit.
@@ -280,46 +299,22 @@ struct ChangeIdeaWidth
 };
 
 // A card window in test mode.
-struct TurnOffAutoShowModeIfActive
-{
-    static constexpr char16_t kType[] = u"TurnOffAutoShowModeIfActive";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using TurnOffAutoShowModeIfActive = BareRequest<u"TurnOffAutoShowModeIfActive">;
 
 // The Revision and Testing window's Auto timer.
-struct AutomaticStepAuto
-{
-    static constexpr char16_t kType[] = u"AutomaticStepAuto";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using AutomaticStepAuto = BareRequest<u"AutomaticStepAuto">;
 
 // Handled, though nothing sends it.
-struct DelayedStartTesting
-{
-    static constexpr char16_t kType[] = u"DelayedStartTesting";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using DelayedStartTesting = BareRequest<u"DelayedStartTesting">;
 
 // A card's offer of a test on opening.
-struct ChangeRevisionAndTestingToTestMode
-{
-    static constexpr char16_t kType[] = u"ChangeRevisionAndTestingToTestMode";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using ChangeRevisionAndTestingToTestMode = BareRequest<u"ChangeRevisionAndTestingToTestMode">;
 
 // The next-due search and the Revision and Testing window.
-struct ReviewDueForTestingColors
-{
-    static constexpr char16_t kType[] = u"ReviewDueForTestingColors";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using ReviewDueForTestingColors = BareRequest<u"ReviewDueForTestingColors">;
 
 // The Knowledge Tree's auto-save timer.
-struct NotifyTimeForStandardBackup
-{
-    static constexpr char16_t kType[] = u"NotifyTimeForStandardBackup";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using NotifyTimeForStandardBackup = BareRequest<u"NotifyTimeForStandardBackup">;
 
 struct ActivateDockWindow
 {
@@ -336,24 +331,12 @@ struct LoadAndActivateLayout
     static constexpr auto fields() { return std::tuple{text(u"FilenameOfLayout", &LoadAndActivateLayout::path)}; }
 };
 
-struct DoIdleProcessing
-{
-    static constexpr char16_t kType[] = u"DoIdleProcessing";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using DoIdleProcessing = BareRequest<u"DoIdleProcessing">;
 
-struct ShowPracticeAnswerBox
-{
-    static constexpr char16_t kType[] = u"ShowPracticeAnswerBox";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using ShowPracticeAnswerBox = BareRequest<u"ShowPracticeAnswerBox">;
 
 // The Layout Library's close.
-struct DestroyLibrary
-{
-    static constexpr char16_t kType[] = u"DestroyLibrary";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using DestroyLibrary = BareRequest<u"DestroyLibrary">;
 
 // A card deleting itself; the card by its composite UID text.
 struct DeleteCard
@@ -409,38 +392,20 @@ struct UpdateIdeaData
 };
 
 // A card window leaving test mode.
-struct FinishTestModeChanges
-{
-    static constexpr char16_t kType[] = u"FinishTestModeChanges";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using FinishTestModeChanges = BareRequest<u"FinishTestModeChanges">;
 
 // The template windows, when a drag out of them ends and begins.
-struct DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce
-{
-    static constexpr char16_t kType[] = u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce =
+    BareRequest<u"DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce">;
 
-struct DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce
-{
-    static constexpr char16_t kType[] = u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce =
+    BareRequest<u"DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce">;
 
 // The Editor Options dialog.
-struct StartAnExampleChapter
-{
-    static constexpr char16_t kType[] = u"StartAnExampleChapter";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using StartAnExampleChapter = BareRequest<u"StartAnExampleChapter">;
 
 // The idea editor's context menu.
-struct OpenEditorOptions
-{
-    static constexpr char16_t kType[] = u"OpenEditorOptions";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using OpenEditorOptions = BareRequest<u"OpenEditorOptions">;
 
 // One command of the catalogue, run by the command executor.
 struct DoCommand
@@ -451,11 +416,7 @@ struct DoCommand
 };
 
 // Does nothing; the template windows get their commands directly.
-struct TemplateIdeaDefineForNew
-{
-    static constexpr char16_t kType[] = u"TemplateIdeaDefineForNew";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using TemplateIdeaDefineForNew = BareRequest<u"TemplateIdeaDefineForNew">;
 
 // The idea editor, after a card's first idea changed. The card travels as
 // its composite UID text, never as its address.
@@ -470,11 +431,7 @@ struct UpdateCardTitleFromFirstText
 };
 
 // Every mode change.
-struct UpdateKnowledgeTreePerMode
-{
-    static constexpr char16_t kType[] = u"UpdateKnowledgeTreePerMode";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using UpdateKnowledgeTreePerMode = BareRequest<u"UpdateKnowledgeTreePerMode">;
 
 // The colour picker: a swatch chosen, and " Add "; the popup type is the
 // picker command's name ("fPickerTextColor" and its siblings).
@@ -501,11 +458,7 @@ struct ChangeLineWidth
 };
 
 // Does nothing; nothing sends it.
-struct CtrlD
-{
-    static constexpr char16_t kType[] = u"CtrlD";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using CtrlD = BareRequest<u"CtrlD">;
 
 // The zoom picker, in per cent.
 struct Zoom
@@ -516,11 +469,7 @@ struct Zoom
 };
 
 // A card window whose zoom changed.
-struct UpdateZoomFactor
-{
-    static constexpr char16_t kType[] = u"UpdateZoomFactor";
-    static constexpr auto fields() { return std::tuple{}; }
-};
+using UpdateZoomFactor = BareRequest<u"UpdateZoomFactor">;
 
 // Opens or activates a card: the wormholes (with the exit point), the
 // Knowledge Tree, Results and Operations (with the idea), the Revision and
