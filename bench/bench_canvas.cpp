@@ -31,6 +31,7 @@
 //   loading it and drawing every picture once, against copying its bytes.
 // For a fresh process per size, run one size at a time with
 // --benchmark_filter (each size prints its own figures).
+#include "BenchServices.h"
 #include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "editor/IdeaTextCapture.h"
@@ -38,8 +39,6 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
-#include "tests/support/TestCardServices.h"
-#include "tests/support/TestModelServices.h"
 
 #include <QApplication>
 #include <QPainter>
@@ -509,12 +508,7 @@ int main(int argc, char **argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv); // the idea text capture renders rich text
-    TestModelServices services;
-    services.settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
-    services.settings.TextNewIdeaTextSize = 12;
-    const ModelServices formerModel = ModelServices::Install(services.All());
-    TestCardServices cardServices;
-    const CardServices formerCard = CardServices::Install(cardServices.All());
+    const bench::ScopedCardModel services;
     int rc = 0;
     {
         bench::ScopedSilentUi ui;
@@ -525,7 +519,5 @@ int main(int argc, char **argv)
         benchmark::RunSpecifiedBenchmarks(&reporter);
         benchmark::Shutdown();
     }
-    CardServices::Install(formerCard);
-    ModelServices::Install(formerModel);
     return rc;
 }

@@ -22,6 +22,7 @@
 // program (the parent writes the records once and starts the children);
 // "--write FOLDER" only writes the records there, for a child run by hand.
 #include "BenchRatio.h"
+#include "BenchServices.h"
 #include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "editor/CardWarmUp.h"
@@ -484,12 +485,7 @@ int main(int argc, char **argv)
     QTemporaryDir home; // no stored drawing of an earlier run is taken up
     qputenv("QUILLARBOR_HOME", QDir(home.path()).absolutePath().toUtf8() + "/");
     QApplication app(argc, argv); // the idea text capture renders rich text
-    TestModelServices services;
-    services.settings.TextNewIdeaTextFontFace = QStringLiteral("Liberation Sans");
-    services.settings.TextNewIdeaTextSize = 12;
-    const ModelServices formerModel = ModelServices::Install(services.All());
-    TestCardServices cardServices;
-    const CardServices formerCard = CardServices::Install(cardServices.All());
+    const bench::ScopedCardModel services;
     int rc = 0;
     {
         bench::ScopedSilentUi ui;
@@ -502,7 +498,5 @@ int main(int argc, char **argv)
         else
             rc = runParent(arguments.size() > 1 ? std::max(1, arguments[1].toInt()) : 5, QString());
     }
-    CardServices::Install(formerCard);
-    ModelServices::Install(formerModel);
     return rc;
 }
