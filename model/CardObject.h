@@ -17,6 +17,7 @@
 #include <QString>
 #include <QStringView>
 #include <cstdint>
+#include <functional>
 #include <memory>
 
 class Card;
@@ -182,6 +183,13 @@ protected:
     // The same after a failed creation, in the guard of `place`, with the
     // canvas's events and redraw off.
     void dropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place);
+    // Draws an attached object again beside its parent's shape (that of
+    // `remembered`, else the one ParentUID names), in one batch and the guard
+    // of `place`: the object's old canvas objects go first, then `draw` makes
+    // the new ones beside the shape it is given. The new handle `which`, or 0
+    // when the parent is not on the canvas or `draw` failed.
+    int redrawBesideParent(int place, int which, CMetaDraw &canvas, const CardObject *remembered,
+                           const std::function<bool(int parentShape)> &draw);
     void storeParentData(CMetaDraw &canvas) const;
     void loadParentData(CMetaDraw &canvas);
     // Runs a canvas operation in the guard; false when it threw.

@@ -82,6 +82,20 @@ void CardObject::dropCanvasObjectsAfterFailure(CMetaDraw &canvas, int place)
     });
 }
 
+int CardObject::redrawBesideParent(int place, int which, CMetaDraw &canvas, const CardObject *remembered,
+                                   const std::function<bool(int parentShape)> &draw)
+{
+    const bool drawn = OnCanvas(place, [&] {
+        platform::CanvasBatch batch(canvas);
+        const int parentShape = parentShapeHandle(canvas, remembered);
+        if (parentShape == 0)
+            return false;
+        dropCanvasObjects(canvas);
+        return draw(parentShape);
+    });
+    return drawn ? canvasHandle(which) : 0;
+}
+
 bool CardObject::adoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, const UnboundCanvasEntry *partner,
                             bool readData)
 {

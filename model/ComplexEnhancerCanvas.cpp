@@ -72,16 +72,10 @@ bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std:
 
 int ComplexEnhancer::recreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
 {
-    const bool drawn = OnCanvas(1152, [&] {
-        platform::CanvasBatch batch(canvas);
-        const int parentShape = parentShapeHandle(canvas, m_parentObject);
-        if (parentShape == 0)
-            return false;
+    return redrawBesideParent(1152, which, canvas, m_parentObject, [&](int parentShape) {
         SetModified(true);
-        dropCanvasObjects(canvas);
         return DrawIcon(canvas, parentShape) != 0;
     });
-    return drawn ? canvasHandle(which) : 0;
 }
 
 bool ComplexEnhancer::AdoptCanvasObject(CMetaDraw &canvas, const UnboundCanvasEntry &icon)

@@ -5,7 +5,6 @@
 #include "model/ModelServices.h"
 #include "model/UnboundCanvasEntry.h"
 #include "platform/canvas/CMetaDraw.h"
-#include "platform/canvas/CanvasBatch.h"
 #include "platform/system/AppPaths.h"
 
 using namespace platform::canvas;
@@ -56,18 +55,12 @@ int Hyperlink::recreateOnCanvas(int which, const QRect *, CMetaDraw &canvas)
 {
     // A link read from a file was never drawn in this run: its ParentUID
     // names the idea to draw it beside.
-    const bool drawn = OnCanvas(1132, [&] {
-        platform::CanvasBatch batch(canvas);
-        const int parentShape = parentShapeHandle(canvas, m_parentObject);
-        if (parentShape == 0)
-            return false;
-        dropCanvasObjects(canvas);
+    return redrawBesideParent(1132, which, canvas, m_parentObject, [&](int parentShape) {
         if (drawBeside(canvas, parentShape))
             return true;
         dropCanvasObjects(canvas);
         return false;
     });
-    return drawn ? canvasHandle(which) : 0;
 }
 
 bool Hyperlink::AdoptCanvasObjects(CMetaDraw &canvas, const UnboundCanvasEntry &picture,
