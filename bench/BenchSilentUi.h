@@ -3,6 +3,7 @@
 // dropped. Without it the program's first notice (a card shown, a chapter
 // saved) throws, and the benchmark measures a path that stopped half way.
 #include "platform/system/UiServices.h"
+#include "tests/support/ScopedServices.h"
 
 #include <memory>
 #include <optional>
@@ -28,17 +29,8 @@ public:
 };
 
 // Installs a SilentUi for its lifetime and puts the former one back.
-class ScopedSilentUi
+class ScopedSilentUi : public ScopedInstance<SilentUi, platform::UiServices>
 {
-public:
-    ScopedSilentUi() : m_former(platform::UiServices::setInstance(&m_ui)) {}
-    ~ScopedSilentUi() { platform::UiServices::setInstance(m_former); }
-    ScopedSilentUi(const ScopedSilentUi &) = delete;
-    ScopedSilentUi &operator=(const ScopedSilentUi &) = delete;
-
-private:
-    SilentUi m_ui;
-    platform::UiServices *m_former;
 };
 
 } // namespace bench

@@ -2,6 +2,7 @@
 // The test double of Shell: records what it is asked to open or start and
 // answers with the results it was given (true unless told otherwise).
 #include "platform/system/Shell.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QList>
 #include <deque>
@@ -37,19 +38,8 @@ private:
 
 // Installs a RecordingShell for the lifetime of the scope, then puts back
 // the one in force before (the test main's, which starts nothing).
-class ScopedRecordingShell
+class ScopedRecordingShell : public ScopedInstance<RecordingShell, Shell>
 {
-public:
-    ScopedRecordingShell() : m_before(&Shell::instance()) { Shell::setInstance(&m_shell); }
-    ~ScopedRecordingShell() { Shell::setInstance(m_before); }
-    ScopedRecordingShell(const ScopedRecordingShell &) = delete;
-    ScopedRecordingShell &operator=(const ScopedRecordingShell &) = delete;
-    RecordingShell *operator->() { return &m_shell; }
-    RecordingShell &operator*() { return m_shell; }
-
-private:
-    Shell *m_before;
-    RecordingShell m_shell;
 };
 
 } // namespace platform

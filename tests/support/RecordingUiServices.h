@@ -3,6 +3,7 @@
 // answers from a script. Unscripted boxes answer with their first button,
 // unscripted prompts and file dialogs with cancel.
 #include "platform/system/UiServices.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QList>
 #include <deque>
@@ -107,17 +108,8 @@ private:
 };
 
 // Installs a RecordingUiServices for the lifetime of the scope.
-class ScopedRecordingUi
+class ScopedRecordingUi : public ScopedInstance<RecordingUiServices, UiServices>
 {
-public:
-    ScopedRecordingUi() : m_before(UiServices::setInstance(&m_ui)) {}
-    ~ScopedRecordingUi() { UiServices::setInstance(m_before); }
-    RecordingUiServices *operator->() { return &m_ui; }
-    RecordingUiServices &operator*() { return m_ui; }
-
-private:
-    RecordingUiServices m_ui;
-    UiServices *m_before;
 };
 
 } // namespace platform

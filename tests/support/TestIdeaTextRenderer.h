@@ -3,6 +3,7 @@
 // on a cyan background, or no picture at all when told to fail. Counts its
 // calls.
 #include "model/IdeaTextRenderer.h"
+#include "tests/support/ScopedServices.h"
 
 #include <QImage>
 
@@ -25,15 +26,6 @@ public:
 };
 
 // Installs a TestIdeaTextRenderer for the lifetime of the scope.
-class ScopedTestRenderer
+class ScopedTestRenderer : public ScopedInstance<TestIdeaTextRenderer, IdeaTextRenderer>
 {
-public:
-    ScopedTestRenderer() { IdeaTextRenderer::setInstance(&m_renderer); }
-    ~ScopedTestRenderer() { IdeaTextRenderer::setInstance(nullptr); }
-    ScopedTestRenderer(const ScopedTestRenderer &) = delete;
-    ScopedTestRenderer &operator=(const ScopedTestRenderer &) = delete;
-    TestIdeaTextRenderer *operator->() { return &m_renderer; }
-
-private:
-    TestIdeaTextRenderer m_renderer;
 };
