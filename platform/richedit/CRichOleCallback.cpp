@@ -133,6 +133,14 @@ void CRichOleCallback::send(ProgramCommand command) const
         m_sink(command);
 }
 
+void CRichOleCallback::undoStep(void (QTextEdit::*own)(), ProgramCommand programs) const
+{
+    if (m_ownUndo)
+        (m_control->*own)();
+    else
+        send(programs);
+}
+
 void CRichOleCallback::toggleOffset(bool raise)
 {
     CharFormat c = m_control->GetCharFormat(kCharReadMask | CFM_OFFSET);
@@ -190,20 +198,8 @@ bool CRichOleCallback::OnCommand(int id)
     case ID_EDIT_CUT: m_control->cut(); return true;
     case ID_EDIT_PASTE: m_control->paste(); return true;
     case ID_EDIT_SELECT_ALL: m_control->selectAll(); return true;
-    case ID_EDIT_UNDO:
-        if (m_ownUndo) {
-            m_control->undo();
-            return true;
-        }
-        send(ProgramCommand::EditUndo);
-        return true;
-    case ID_EDIT_REDO:
-        if (m_ownUndo) {
-            m_control->redo();
-            return true;
-        }
-        send(ProgramCommand::EditRedo);
-        return true;
+    case ID_EDIT_UNDO: undoStep(&QTextEdit::undo, ProgramCommand::EditUndo); return true;
+    case ID_EDIT_REDO: undoStep(&QTextEdit::redo, ProgramCommand::EditRedo); return true;
     default: return false;
     }
 }

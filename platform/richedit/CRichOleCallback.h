@@ -17,6 +17,7 @@
 
 class QMenu;
 class QMimeData;
+class QTextEdit;
 class QWidget;
 
 namespace platform {
@@ -91,6 +92,9 @@ public:
 
 private:
     void send(ProgramCommand command) const;
+    // An undo or redo: the control's `own` when it keeps its own undo, else
+    // the program's command `programs`, which keeps one history for the card.
+    void undoStep(void (QTextEdit::*own)(), ProgramCommand programs) const;
     void toggleOffset(bool raise);
 
     CIdeaRichEdit *m_control;
