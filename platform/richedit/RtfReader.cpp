@@ -112,11 +112,15 @@ struct Group
     ParaState para;
     int uc = 1;
     qsizetype start = 0; // offset of the group's "{" in the source
-    bool holdsField = false;
-    bool holdsObject = false;
-    bool holdsPict = false;
-    bool holdsList = false;     // a {\list ...} of the list table
-    bool holdsOverride = false; // a {\listoverride ...}
+    // What closes with this group; a group inside it starts holding nothing.
+    struct Holds
+    {
+        bool field = false;
+        bool object = false;
+        bool pict = false;
+        bool list = false;         // a {\list ...} of the list table
+        bool listOverride = false; // a {\listoverride ...}
+    } holds;
 };
 
 struct FontEntry
@@ -564,11 +568,7 @@ void Parser::openGroup()
     }
     Group g = cur();
     g.start = m_pos;
-    g.holdsField = false;
-    g.holdsObject = false;
-    g.holdsPict = false;
-    g.holdsList = false;
-    g.holdsOverride = false;
+    g.holds = {};
     m_stack.push_back(std::move(g));
 }
 
@@ -583,15 +583,15 @@ void Parser::closeGroup()
         return; // a stray "}" at the top
     flushRun();
     const Group closing = cur();
-    if (closing.holdsPict)
+    if (closing.holds.pict)
         closePicture();
-    if (closing.holdsObject)
+    if (closing.holds.object)
         closeObject(m_pos);
-    if (closing.holdsField && !m_fields.isEmpty())
+    if (closing.holds.field && !m_fields.isEmpty())
         m_fields.removeLast();
-    if (closing.holdsList && m_listDefs.size() < kMaxLists)
+    if (closing.holds.list && m_listDefs.size() < kMaxLists)
         m_listDefs.insert(m_listId, std::exchange(m_listBuilding, {}));
-    if (closing.holdsOverride && m_overrides.size() < kMaxLists)
+    if (closing.holds.listOverride && m_overrides.size() < kMaxLists)
         m_overrides.insert(m_overrideLs, m_listId);
     m_stack.pop_back();
     switch (closing.dest) {
@@ -964,7 +964,7 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
             m_pict = RtfPicture{};
             m_hexHalf = -1;
             m_pictForObject = g.dest == Dest::Result;
-            g.holdsPict = true;
+            g.holds.pict = true;
             setDest(Dest::Pict);
         } else {
             setDest(Dest::Skip);
@@ -977,7 +977,7 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
         }
         flushRun();
         setDest(Dest::Object);
-        g.holdsObject = true;
+        g.holds.object = true;
         m_objectStart = g.start;
         m_objectClass.clear();
         m_objw = m_objh = 0;
@@ -996,7 +996,7 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
             return;
         flushRun();
         setDest(Dest::Field);
-        g.holdsField = true;
+        g.holds.field = true;
         m_fields.append(QString());
         return;
     case Word::FldInst: setDest(g.dest == Dest::Field ? Dest::FieldInst : Dest::Skip); return;
@@ -1057,7 +1057,7 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
     case Word::ListOverrideTable: setDest(Dest::ListOverrides); return;
     case Word::List:
         if (g.dest == Dest::ListTable) {
-            g.holdsList = true;
+            g.holds.list = true;
             m_listBuilding.clear();
             m_listId = 0;
         }
@@ -1088,7 +1088,7 @@ void Parser::handleWord(Word word, QStringView name, bool hasParam, int param)
         return;
     case Word::ListOverride:
         if (g.dest == Dest::ListOverrides) {
-            g.holdsOverride = true;
+            g.holds.listOverride = true;
             m_listId = m_overrideLs = 0;
         }
         return;
