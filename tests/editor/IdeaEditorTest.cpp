@@ -528,20 +528,21 @@ TEST_F(IdeaEditor, AStateLoadedFromAnUndoPointRestoresTheEditAndQuietsTypingForT
     EXPECT_EQ(editor.UndoPointHandle(), undoPoint);
     EXPECT_TRUE(editor.Restoring());
 
+    // What the undo point holds after `typed` and `ms` of ticks.
+    const auto undoPointAfter = [&](const QString &typed, int ms) {
+        type(typed);
+        tickAfter(ms);
+        canvas.SetCurrentHandle(undoPoint);
+        return canvas.GetObjectText();
+    };
     editor.onTimerTick();
     EXPECT_TRUE(services.titleShowsUndo);
-    type(QStringLiteral("x"));
-    tickAfter(1500);
-    canvas.SetCurrentHandle(undoPoint);
-    EXPECT_EQ(canvas.GetObjectText(), state) << "typing while restoring marks nothing";
+    EXPECT_EQ(undoPointAfter(QStringLiteral("x"), 1500), state) << "typing while restoring marks nothing";
     services.ms += 1600;
     EXPECT_TRUE(editor.IsReady());
     editor.onTimerTick();
     EXPECT_FALSE(services.titleShowsUndo);
-    type(QStringLiteral("y"));
-    tickAfter(1100);
-    canvas.SetCurrentHandle(undoPoint);
-    EXPECT_NE(canvas.GetObjectText(), state);
+    EXPECT_NE(undoPointAfter(QStringLiteral("y"), 1100), state);
 }
 
 TEST_F(IdeaEditor, EachUndoPointUpdateIsOneCanvasUndoStep)

@@ -42,6 +42,16 @@ protected:
         canvas.AddObject(kTypeRectangle, 500, 100, 540, 140);
         return card.AddEnhancer(canvas, canvas.GetCurrentHandle(), parent);
     }
+    // Shows `shown` on the fresh canvas `c` and brings it up to date from
+    // there: all six objects of the stored drawing show, and each binds.
+    static void expectShownAndBound(Card &shown, platform::CMetaDraw &c)
+    {
+        ASSERT_TRUE(shown.ShowOnCanvas(c, 0, true));
+        EXPECT_EQ(c.drawing().count(), 6);
+        bool unbound = true;
+        shown.SyncFromCanvas(c, unbound);
+        EXPECT_FALSE(unbound);
+    }
     // The object's canvas objects join the canvas's selection.
     void select(const CardObject &object)
     {
@@ -72,11 +82,7 @@ TEST_F(CardCanvasTest, ShownCardBindsEveryObjectAndDropsUntaggedOnes)
     canvas.AddObject(kTypeRectangle, 0, 500, 10, 510); // temporary, untagged
     card.setPictureBytes(drawing());
     platform::CMetaDraw shown;
-    ASSERT_TRUE(card.ShowOnCanvas(shown, 0, true));
-    EXPECT_EQ(shown.drawing().count(), 6);
-    bool unbound = true;
-    card.SyncFromCanvas(shown, unbound);
-    EXPECT_FALSE(unbound);
+    ASSERT_NO_FATAL_FAILURE(expectShownAndBound(card, shown));
     for (const CardObject *object : card.Objects()) {
         EXPECT_TRUE(object->scratch().bound1 && object->scratch().bound2);
         EXPECT_FALSE(object->IsDeleted());
@@ -94,11 +100,7 @@ TEST_F(CardCanvasTest, ACardReadFromItsRecordShowsItsDrawing)
     Card read;
     ASSERT_TRUE(read.ReadXml(QStringView(record).sliced(open, record.lastIndexOf(u"</Card>") - open)));
     platform::CMetaDraw shown;
-    ASSERT_TRUE(read.ShowOnCanvas(shown, 0, true));
-    EXPECT_EQ(shown.drawing().count(), 6);
-    bool unbound = true;
-    read.SyncFromCanvas(shown, unbound);
-    EXPECT_FALSE(unbound);
+    expectShownAndBound(read, shown);
 }
 
 // A shown card owes its canvas the idea text pictures until they are first

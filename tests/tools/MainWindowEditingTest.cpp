@@ -44,6 +44,23 @@ protected:
                 return static_cast<Idea *>(o);
         return nullptr;
     }
+    // The fixture's card in its window, with its answer, the idea "Paris".
+    struct OpenedCard
+    {
+        DlgChild *child = nullptr;
+        Card *card = nullptr;
+        Idea *answer = nullptr;
+        QWidget *viewport = nullptr;
+    };
+    void openAnswer(OpenedCard &opened)
+    {
+        opened.child = openCard();
+        ASSERT_TRUE(opened.child);
+        opened.card = opened.child->GetCard();
+        opened.answer = ideaWithText(*opened.card, QStringLiteral("Paris"));
+        ASSERT_TRUE(opened.answer);
+        opened.viewport = opened.child->canvasWidget().viewport();
+    }
     void openTool(const QString &tool)
     {
         platform::DockFrame &frame = *window->GetDockControl();
@@ -75,13 +92,11 @@ protected:
 void MainWindowEditing::colourIsOneUndoStep(bool editing)
 {
     {
-        DlgChild *child = openCard();
-        ASSERT_TRUE(child);
-        Card &card = *child->GetCard();
-        Idea *answer = ideaWithText(card, QStringLiteral("Paris"));
-        ASSERT_TRUE(answer);
+        OpenedCard opened;
+        ASSERT_NO_FATAL_FAILURE(openAnswer(opened));
+        auto &[child, cardOf, answer, viewport] = opened;
+        Card &card = *cardOf;
         const COLORREF before = fillOf(*child, *answer);
-        QWidget *viewport = child->canvasWidget().viewport();
         if (editing)
             ASSERT_TRUE(child->StartEditIdeaText(answer, nullptr, false));
         else
@@ -115,13 +130,11 @@ TEST_F(MainWindowEditing, AColourForTheEditedIdeaIsOneUndoStep) { colourIsOneUnd
 void MainWindowEditing::newIdeaGoesWithOneUndo(bool byKey)
 {
     {
-        DlgChild *child = openCard();
-        ASSERT_TRUE(child);
-        Card &card = *child->GetCard();
-        Idea *answer = ideaWithText(card, QStringLiteral("Paris"));
-        ASSERT_TRUE(answer);
+        OpenedCard opened;
+        ASSERT_NO_FATAL_FAILURE(openAnswer(opened));
+        auto &[child, cardOf, answer, viewport] = opened;
+        Card &card = *cardOf;
         QWidget *rich = &editing->Editor().RichEdit();
-        QWidget *viewport = child->canvasWidget().viewport();
         if (byKey) {
             ASSERT_TRUE(child->StartEditIdeaText(answer, nullptr, false));
             ticks();
