@@ -160,6 +160,13 @@ TEST(radarView, ARightClickOnlyHidesTheRadarsPopup)
     EXPECT_FALSE(popup.isVisible());
 }
 
+// A tool of the frame and the popup it opens.
+struct ToolPopup
+{
+    const char *tool;
+    const char *popup;
+};
+
 class PickerPopupsTest : public ::testing::Test
 {
 protected:
@@ -220,11 +227,7 @@ TEST_F(PickerPopupsTest, ZoomIdeaWidthAndRadarLiveInTheirPopups)
 
 TEST_F(PickerPopupsTest, ThePaletteMovesToThePopupThatShowsAndSendsItsName)
 {
-    const struct
-    {
-        const char *tool;
-        const char *popup;
-    } cases[] = {
+    const ToolPopup cases[] = {
         {"IdeaEnhancersLineColorPopup", "fPickerLineColor"},
         {"IdeaEnhancersFillColorPopup", "fPickerFillColor"},
         {"IdeaEditColorPopup", "fPickerIdeaColor"},
@@ -314,11 +317,7 @@ TEST_F(PickerPopupsTest, Screenshots)
 {
     activeCard = std::make_unique<CardCanvas>();
     activeCard->canvas.SetScrollX(80);
-    const struct
-    {
-        const char *tool;
-        const char *popup;
-    } cases[] = {
+    const ToolPopup cases[] = {
         {"TextEditColorPopup", "fPickerTextColor"},
         {"IdeaEnhancersLineWidthPopup", "fPickerLineWidth"},
         {"EditZoomPopup", "fPickerCardZoom"},
