@@ -38,6 +38,18 @@ struct ControllerFixture : ::testing::Test
     platform::ScopedRecordingUi ui;
     QString folder = testenv::freshFolder(QStringLiteral("controller"));
     QString settingsPath = folder + QStringLiteral("mcf.ini");
+
+    // The settings file holding `text`, in code units as the program stores it.
+    void writeSettings(const QString &text)
+    {
+        testenv::writeFile(settingsPath, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2));
+    }
+    // `pc` loads its settings, and the one box the learner sees is `box`.
+    void expectLoadingSays(ProgramController &pc, const QString &box)
+    {
+        ASSERT_TRUE(pc.folders().LoadInstanceData());
+        EXPECT_EQ(ui->boxTexts(), QStringList{box});
+    }
 };
 
 } // namespace
@@ -65,11 +77,10 @@ TEST_F(ControllerFixture, ADamagedFileGivesTheDefaultsSaysSoAndIsMendedAtExit)
     ASSERT_NO_FATAL_FAILURE(testenv::writeFile(settingsPath, QByteArray("<\0V\0e\0", 6)));
     {
         ProgramController pc(folder);
-        ASSERT_TRUE(pc.folders().LoadInstanceData());
-        EXPECT_EQ(ui->boxTexts(),
-                  QStringList{QStringLiteral("The settings file could not be read (\"%1\" is cut short.) and the "
-                                             "default settings are used. The damaged file was kept as \"%1.damaged\".")
-                                  .arg(settingsPath)});
+        ASSERT_NO_FATAL_FAILURE(expectLoadingSays(
+            pc, QStringLiteral("The settings file could not be read (\"%1\" is cut short.) and the default settings "
+                               "are used. The damaged file was kept as \"%1.damaged\".")
+                    .arg(settingsPath)));
         EXPECT_EQ(pc.folders().Settings().data.TimeBreakIntervalsInMins, 30u);
         pc.folders().Settings().qwrRight = 1234;
         pc.Shutdown();
@@ -145,14 +156,12 @@ TEST_F(ControllerFixture, StrayTextInTheSettingsIsSaid)
     unusual.qwrRight = 777;
     QString text = SettingsFile::Write(unusual);
     text.insert(text.indexOf(QStringLiteral("</Intervals3>")) + 13, QStringLiteral("#garbage#"));
-    ASSERT_NO_FATAL_FAILURE(
-        testenv::writeFile(settingsPath, QByteArray(reinterpret_cast<const char *>(text.utf16()), text.size() * 2)));
+    ASSERT_NO_FATAL_FAILURE(writeSettings(text));
     ProgramController pc(folder);
-    ASSERT_TRUE(pc.folders().LoadInstanceData());
-    EXPECT_EQ(ui->boxTexts(),
-              QStringList{QStringLiteral("The settings file could not be read in full: \"%1\" holds text that is no "
-                                         "setting; the settings in that part of it have their default values.")
-                              .arg(settingsPath)});
+    ASSERT_NO_FATAL_FAILURE(expectLoadingSays(
+        pc, QStringLiteral("The settings file could not be read in full: \"%1\" holds text that is no setting; the "
+                           "settings in that part of it have their default values.")
+                .arg(settingsPath)));
     EXPECT_EQ(pc.folders().Settings().qwrRight, 777);
 }
 
@@ -379,20 +388,15 @@ TEST_F(ControllerFixture, AbsurdSettingsAreCorrectedOnceAndANewCardWorksWithThem
     };
     // The absurd values come first: every key is found by its name.
     const QString text = absurd.join(QString()) + SettingsFile::Write(ProgramSettings());
-    {
-        QFile file(settingsPath);
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-        file.write(reinterpret_cast<const char *>(text.utf16()), text.size() * 2);
-    }
+    ASSERT_NO_FATAL_FAILURE(writeSettings(text));
     {
         ProgramController pc(folder);
         pc.installModelServices();
-        ASSERT_TRUE(pc.folders().LoadInstanceData());
-        EXPECT_EQ(ui->boxTexts(),
-                  QStringList{ProgramFolders::kSettingsCorrected.arg(
-                      settingsPath, QStringLiteral("tIntervalInactivityBeforeConsideredNotStudying, tStudyToday, "
-                                                   "TimeBreakIntervalsInMins, PercentagePullForward, "
-                                                   "TextNewIdeaTextSize, IdeaEdgeWidth, AssocWidth, Intervals0"))});
+        ASSERT_NO_FATAL_FAILURE(expectLoadingSays(
+            pc, ProgramFolders::kSettingsCorrected.arg(
+                    settingsPath, QStringLiteral("tIntervalInactivityBeforeConsideredNotStudying, tStudyToday, "
+                                                 "TimeBreakIntervalsInMins, PercentagePullForward, "
+                                                 "TextNewIdeaTextSize, IdeaEdgeWidth, AssocWidth, Intervals0"))));
 
         const ModelSettings model = currentModelSettings();
         EXPECT_EQ(model.TextNewIdeaTextSize, 1638);
