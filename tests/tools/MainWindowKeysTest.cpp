@@ -101,6 +101,12 @@ public:
         }
         ASSERT_GT(selectedCount(), 0);
     }
+    // The answer went, and the prompt stayed.
+    void expectAnswerGone()
+    {
+        EXPECT_EQ(ideaCount(), 1);
+        EXPECT_TRUE(answer->IsDeleted());
+    }
     void expectAnswerMovedBy(int dx, int dy)
     {
         const Bounds now = boundsOf(*answer);
@@ -191,10 +197,7 @@ const KeyCase kCases[] = {
      [](MainWindowKeys &f) { f.child->GetCanvas().SetZoom(2.0f); },
      [](MainWindowKeys &f) { EXPECT_FLOAT_EQ(f.child->GetCanvas().GetZoom(), 1.0f); }},
     {"DeleteDeletesTheSelection", Target::Canvas, Qt::Key_Delete, kNone, &MainWindowKeys::selectAnswer,
-     [](MainWindowKeys &f) {
-         EXPECT_EQ(f.ideaCount(), 1);
-         EXPECT_TRUE(f.answer->IsDeleted());
-     }},
+     &MainWindowKeys::expectAnswerGone},
     {"DeleteIsRefusedInTestMode", Target::Canvas, Qt::Key_Delete, kNone,
      [](MainWindowKeys &f) {
          f.selectAll();
@@ -215,10 +218,7 @@ const KeyCase kCases[] = {
      },
      [](MainWindowKeys &f) { EXPECT_EQ(f.ideaCount(), 4); }},
     {"CtrlXCuts", Target::Canvas, Qt::Key_X, kCtrl, &MainWindowKeys::selectAnswer,
-     [](MainWindowKeys &f) {
-         EXPECT_EQ(f.ideaCount(), 1);
-         EXPECT_TRUE(f.answer->IsDeleted());
-     }},
+     &MainWindowKeys::expectAnswerGone},
     {"CtrlZUndoesTheLastStep", Target::Canvas, Qt::Key_Z, kCtrl,
      [](MainWindowKeys &f) {
          f.selectAll();
