@@ -79,26 +79,18 @@ void Card::resetFields()
     m_lastSavedPicture.clear();
 }
 
-void Card::AssignNewUID()
+void Card::setTreeUID(CompUID &field, const CompUID &uid)
 {
-    m_uid = newModelUID();
+    field = uid;
     m_modified = true;
     treeChanged();
 }
 
-void Card::setUID(const CompUID &uid)
-{
-    m_uid = uid;
-    m_modified = true;
-    treeChanged();
-}
+void Card::AssignNewUID() { setTreeUID(m_uid, newModelUID()); }
 
-void Card::setParentUID(const CompUID &uid)
-{
-    m_parentUID = uid;
-    m_modified = true;
-    treeChanged();
-}
+void Card::setUID(const CompUID &uid) { setTreeUID(m_uid, uid); }
+
+void Card::setParentUID(const CompUID &uid) { setTreeUID(m_parentUID, uid); }
 
 void Card::SetTitle(const QString &title)
 {

@@ -306,6 +306,10 @@ public:
 private:
     friend class Chapter; // sets the depth it computes
 
+    // Stores a UID that places the card in the tree (its own or its
+    // parent's), marks the card modified and makes every tree's depths stale.
+    void setTreeUID(CompUID &field, const CompUID &uid);
+
     // `valueMarks`, when given, names every "<" of the value.
     bool ReadElement(QStringView tag, QStringView value, LoadReport *report, const TagMarks *valueMarks);
     void writeFields(QString &out) const;
