@@ -11,6 +11,8 @@
 #include "platform/canvas/CMetaDraw.h"
 
 #include <QString>
+#include <cstdio>
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -69,6 +71,20 @@ inline bool buildCard(Card &card, platform::CMetaDraw &canvas, int variant, int 
     }
     return finishCard(card, canvas, *made.front(), {10, 10, 26, 26}, ideaText(variant, 0),
                       QStringLiteral("Card %1").arg(variant));
+}
+
+// The card of `record`, a chapter's card record as Card::WriteXml writes it,
+// read back as a chapter reads it, its drawing still encoded; the caller owns
+// it. A record that does not read ends the benchmark.
+inline std::unique_ptr<Card> readCard(const QString &record)
+{
+    const qsizetype open = record.indexOf(u"<Card>") + 6;
+    auto card = std::make_unique<Card>();
+    if (!card->ReadXml(QStringView(record).sliced(open, record.lastIndexOf(u"</Card>") - open))) {
+        std::fprintf(stderr, "could not read the card back\n");
+        std::exit(1);
+    }
+    return card;
 }
 
 // As buildCard, with the ideas' `texts` (one idea each) in a grid of

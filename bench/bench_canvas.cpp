@@ -71,13 +71,7 @@ Card &storedCard()
         }
         QString record;
         built.WriteXml(record);
-        const qsizetype open = record.indexOf(u"<Card>") + 6;
-        auto read = std::make_unique<Card>();
-        if (!read->ReadXml(QStringView(record).sliced(open, record.lastIndexOf(u"</Card>") - open))) {
-            std::fprintf(stderr, "could not read the card back\n");
-            std::exit(1);
-        }
-        return read;
+        return bench::readCard(record);
     }();
     return *card;
 }

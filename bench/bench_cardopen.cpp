@@ -100,17 +100,6 @@ QString makeRecord(int variant, double zoom, bool asStored)
     return record;
 }
 
-std::unique_ptr<Card> readCard(const QString &record)
-{
-    const qsizetype open = record.indexOf(u"<Card>") + 6;
-    auto card = std::make_unique<Card>();
-    if (!card->ReadXml(QStringView(record).sliced(open, record.lastIndexOf(u"</Card>") - open))) {
-        std::fprintf(stderr, "could not read the card back\n");
-        std::exit(1);
-    }
-    return card;
-}
-
 // A shown card window: its canvas and the view that paints it.
 struct Window
 {
@@ -137,7 +126,7 @@ std::unique_ptr<Window> openCard(const QString &record, double zoom = 1)
 {
     auto window = std::make_unique<Window>();
     if (!record.isEmpty()) {
-        window->card = readCard(record);
+        window->card = bench::readCard(record);
         if (!window->card->ShowOnCanvas(*window->canvas, 0, true)) {
             std::fprintf(stderr, "could not show the card\n");
             std::exit(1);
