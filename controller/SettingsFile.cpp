@@ -12,8 +12,12 @@
 #include <QFileInfo>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <optional>
+#include <string>
+#include <utility>
+#include <vector>
 
 ProgramSettings::ProgramSettings() : WorkingDirectory(QDir::homePath() + u'/') {}
 
@@ -65,7 +69,7 @@ struct Key
 // defaults are the members' values in a fresh ProgramSettings. Every key
 // written is read back; "WorkingDir" is a second copy of WorkingDirectory
 // that wins when present.
-const Key kKeys[] = {
+const Key kFixedKeys[] = {
     {u"VersionNoOfInstanceData", Kind::Int, true, QB_M(version), kI32Min, kI32Max},
     {u"AmericanDatesTF", Kind::One, true, QB_M(AmericanDatesTF)},
     {u"QWR Top", Kind::Int, true, QB_M(qwrTop), -1e6, 1e6},
@@ -135,22 +139,36 @@ const Key kKeys[] = {
     {u"IsNotFirstTimeOpen", Kind::Int, true, QB_M(IsNotFirstTimeOpen), 0, 1},
     {u"StartupLoadOption", Kind::Int, false, QB_M(StartupLoadOption), 0, 2, Fix::Default},
     {u"WorkingDir", Kind::Text, false, QB_M(WorkingDirectory)},
-    // Minutes, as far as the default table goes; the schedule works in seconds.
-    {u"Intervals0", Kind::Int, false, QB_M(intervals[0]), 1, 10000000},
-    {u"Intervals1", Kind::Int, false, QB_M(intervals[1]), 1, 10000000},
-    {u"Intervals2", Kind::Int, false, QB_M(intervals[2]), 1, 10000000},
-    {u"Intervals3", Kind::Int, false, QB_M(intervals[3]), 1, 10000000},
-    {u"Intervals4", Kind::Int, false, QB_M(intervals[4]), 1, 10000000},
-    {u"Intervals5", Kind::Int, false, QB_M(intervals[5]), 1, 10000000},
-    {u"Intervals6", Kind::Int, false, QB_M(intervals[6]), 1, 10000000},
-    {u"Intervals7", Kind::Int, false, QB_M(intervals[7]), 1, 10000000},
-    {u"Intervals8", Kind::Int, false, QB_M(intervals[8]), 1, 10000000},
-    {u"Intervals9", Kind::Int, false, QB_M(intervals[9]), 1, 10000000},
-    {u"Intervals10", Kind::Int, false, QB_M(intervals[10]), 1, 10000000},
-    {u"Intervals11", Kind::Int, false, QB_M(intervals[11]), 1, 10000000},
 };
 
 #undef QB_M
+
+// The revision intervals follow, "Intervals0" to "Intervals11", one key a
+// step of the interval table: minutes, as far as the default table goes;
+// the schedule works in seconds.
+template <std::size_t I>
+void *intervalMember(ProgramSettings &s)
+{
+    return &s.intervals[I];
+}
+
+template <std::size_t... I>
+std::vector<Key> withIntervalKeys(std::index_sequence<I...>)
+{
+    static const std::array<std::u16string, sizeof...(I)> names = {
+        QStringLiteral("Intervals%1").arg(int(I)).toStdU16String()...};
+    std::vector<Key> keys(std::begin(kFixedKeys), std::end(kFixedKeys));
+    (keys.push_back(Key{names[I].c_str(), Kind::Int, false, &intervalMember<I>, 1, 10000000}), ...);
+    return keys;
+}
+
+// Every key, in the writer's order.
+const std::vector<Key> &allKeys()
+{
+    static const std::vector<Key> keys =
+        withIntervalKeys(std::make_index_sequence<std::tuple_size_v<IntervalTable::Minutes>>());
+    return keys;
+}
 
 bool isNumber(Kind kind) { return kind != Kind::One && kind != Kind::Text; }
 
@@ -309,7 +327,7 @@ QString SettingsFile::Write(const ProgramSettings &settings)
     s.version = ProgramSettings::kVersion;
     QString out;
     out.reserve(4096);
-    for (const Key &key : kKeys) {
+    for (const Key &key : allKeys()) {
         // What the reader would correct is never written.
         keepInRange(key, s);
         writeKey(key, s, out);
@@ -323,7 +341,7 @@ QString SettingsFile::Write(const ProgramSettings &settings)
 
 void SettingsFile::Read(QStringView text, ProgramSettings &s, QStringList *corrected)
 {
-    for (const Key &key : kKeys) {
+    for (const Key &key : allKeys()) {
         const QString name = QString::fromUtf16(key.name);
         if (readKey(key, text, s) && corrected && !corrected->contains(name))
             corrected->append(name);
@@ -347,7 +365,7 @@ QStringList SettingsFile::outOfRange(const ProgramSettings &settings)
 {
     QStringList out;
     ProgramSettings s = settings;
-    for (const Key &key : kKeys) {
+    for (const Key &key : allKeys()) {
         if (keepInRange(key, s))
             out << QString::fromUtf16(key.name);
     }

@@ -28,6 +28,7 @@
 #include <functional>
 #include <array>
 #include <cmath>
+#include <optional>
 
 using platform::CMetaDraw;
 using namespace platform::canvas;
@@ -110,6 +111,51 @@ constexpr std::array<Shortcut, 14> kShortcuts{{
     {Qt::Key_N, "FileNewCardAfter"},
 }};
 constexpr const char *kSearchCommand = "FileSearch"; // Ctrl+F
+
+// The text commands that are one call on the editor, without an argument.
+using TextAction = void (platform::CIdeaRichEdit::*)();
+struct TextCommand
+{
+    const char16_t *command;
+    TextAction action;
+};
+const TextCommand kTextCommands[] = {
+    {u"TextEditBold", &platform::CIdeaRichEdit::ToggleBold},
+    {u"TextEditItalic", &platform::CIdeaRichEdit::ToggleItalic},
+    {u"TextEditUnderline", &platform::CIdeaRichEdit::ToggleUnderline},
+    {u"TextEditLeft", &platform::CIdeaRichEdit::AlignLeft},
+    {u"TextEditList", &platform::CIdeaRichEdit::ToggleBullets},
+    {u"EditCopy", &platform::CIdeaRichEdit::copy},
+    {u"EditCut", &platform::CIdeaRichEdit::cut},
+    {u"EditPaste", &platform::CIdeaRichEdit::paste},
+};
+TextAction textActionFor(const QString &command)
+{
+    for (const TextCommand &t : kTextCommands)
+        if (command == QStringView(t.command))
+            return t.action;
+    return nullptr;
+}
+
+// Superscript and subscript raise or lower the text by half a line;
+// "Normalise" puts it back on the line.
+struct BaselineCommand
+{
+    const char16_t *command;
+    float offset;
+};
+constexpr BaselineCommand kBaselineCommands[] = {
+    {u"TextEditSuperscript", 0.5f},
+    {u"TextEditSubscript", -0.5f},
+    {u"TextEditNormalise", 0.0f},
+};
+std::optional<float> baselineOffsetFor(const QString &command)
+{
+    for (const BaselineCommand &b : kBaselineCommands)
+        if (command == QStringView(b.command))
+            return b.offset;
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -878,20 +924,10 @@ void DlgIdeaEdit::runCommand(const QString &c)
         m_edit->setFocus();
     } else if (c == u"TextEditSymbols") {
         m_services.showMathSymbols(*this, *m_edit);
-    } else if (c == u"TextEditSuperscript") {
-        m_edit->SetBaselineOffset(0.5f);
-    } else if (c == u"TextEditSubscript") {
-        m_edit->SetBaselineOffset(-0.5f);
-    } else if (c == u"TextEditNormalise") {
-        m_edit->SetBaselineOffset(0);
-    } else if (c == u"TextEditBold") {
-        m_edit->ToggleBold();
-    } else if (c == u"TextEditItalic") {
-        m_edit->ToggleItalic();
-    } else if (c == u"TextEditUnderline") {
-        m_edit->ToggleUnderline();
-    } else if (c == u"TextEditLeft") {
-        m_edit->AlignLeft();
+    } else if (const std::optional<float> offset = baselineOffsetFor(c)) {
+        m_edit->SetBaselineOffset(*offset);
+    } else if (const TextAction action = textActionFor(c)) {
+        (m_edit->*action)();
     } else if (c == u"TextEditRight" || c == u"TextEditCenter") {
         const bool right = c == u"TextEditRight";
         if (m_autoResize)
@@ -900,8 +936,6 @@ void DlgIdeaEdit::runCommand(const QString &c)
             m_edit->AlignRight();
         else
             m_edit->AlignCenter();
-    } else if (c == u"TextEditList") {
-        m_edit->ToggleBullets();
     } else if (c == u"fPickerTextColor") {
         platform::CharFormat format;
         format.dwMask = platform::CFM_COLOR;
@@ -919,12 +953,6 @@ void DlgIdeaEdit::runCommand(const QString &c)
         m_idea->SetShape(*m_canvas, rest("IdeaEditShape"));
     } else if (c == u"IdeaEditDefineThisAsTemplate") {
         defineAsTemplate();
-    } else if (c == u"EditCopy") {
-        m_edit->copy();
-    } else if (c == u"EditCut") {
-        m_edit->cut();
-    } else if (c == u"EditPaste") {
-        m_edit->paste();
     } else if (c == u"EditAutoArrange" || c == u"EditCentreViewOnFirst" || c.startsWith(u"EditZoom")) {
         // The card's view, not the text: its window runs them.
         if (m_host)

@@ -3,6 +3,7 @@
 #include "editor/CanvasPadView.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Guard.h"
+#include "tools/SquareDrawing.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -58,16 +59,7 @@ void DlgPracticeAnswer::setUpDrawingPad()
 {
     CMetaDraw &c = *m_drawingPad;
     c.Clear();
-    c.PutProperty21(0);
-    c.SetDrawingWidth(kPadSize);
-    c.SetDrawingHeight(kPadSize);
-    c.SetZoom(1.0f);
-    c.SetScrollX(0);
-    c.SetScrollY(0);
-    c.SetExtentLeft(0);
-    c.SetExtentTop(0);
-    c.SetExtentRight(int(kPadSize));
-    c.SetExtentBottom(int(kPadSize));
+    squaredrawing::setUp(c, int(kPadSize));
     c.SetCurrentHandle(kNewObjectAttributes);
     c.SetLineWidth(kPenWidth);
     // Lines follow the pen, not a click per point.

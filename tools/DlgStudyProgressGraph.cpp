@@ -9,6 +9,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/system/Guard.h"
+#include "tools/SquareDrawing.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -161,16 +162,7 @@ void DlgStudyProgressGraph::setUpGraphCanvas(CMetaDraw &c)
     c.SetEventMask(kEventMaskNone);
     c.Clear();
     c.SetDrawTool(kToolNone);
-    c.PutProperty21(0);
-    c.SetDrawingWidth(kCanvasSize);
-    c.SetDrawingHeight(kCanvasSize);
-    c.SetZoom(1.0f);
-    c.SetScrollX(0);
-    c.SetScrollY(0);
-    c.SetExtentLeft(0);
-    c.SetExtentTop(0);
-    c.SetExtentRight(int(kCanvasSize));
-    c.SetExtentBottom(int(kCanvasSize));
+    squaredrawing::setUp(c, int(kCanvasSize));
     c.SetEventMask(kEventMaskAll);
 }
 

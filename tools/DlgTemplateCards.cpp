@@ -57,7 +57,8 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
                          Parts{QStringLiteral("1001"), QStringLiteral("1000"), QStringLiteral("Clear Default\r\nCard"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default card: every new card starts as a copy of it"), kPlaceDrag,
-                               kPlaceDrag, kPlaceDoubleClick, kPlaceKeys, true},
+                               kPlaceDrag, kPlaceDoubleClick, kPlaceKeys, true, &ProgramFlags::defaultCardCanvas,
+                               &ProgramFlags::setDefaultCardCanvas, QSize(280, 520)},
                          parent),
       m_work(std::make_unique<CMetaDraw>())
 {
@@ -72,20 +73,12 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
     connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::onListChosen);
     connect(m_clear, &QPushButton::clicked, this, [this] { clearDefaultCard(); });
 
-    m_controller.flags().setDefaultCardCanvas(m_default.get());
     fillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
-    setMinimumSize(200, 200);
-    resize(sizeHint());
+    finishSetUp();
 }
 
-DlgTemplateCards::~DlgTemplateCards()
-{
-    if (m_controller.flags().defaultCardCanvas() == m_default.get())
-        m_controller.flags().setDefaultCardCanvas(nullptr);
-}
-
-QSize DlgTemplateCards::sizeHint() const { return QSize(280, 520); }
+DlgTemplateCards::~DlgTemplateCards() = default;
 
 void DlgTemplateCards::setUpCanvases()
 {

@@ -57,7 +57,6 @@ public:
 
     int entryCount() const;
     QString currentListName() const;
-    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

@@ -41,7 +41,8 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
                          Parts{QStringLiteral("1000"), QStringLiteral("1002"), QStringLiteral("Clear Default\r\nIdea"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default idea: every new idea takes its look"), kPlaceDragBegin,
-                               kPlaceDragEnd, kPlaceDoubleClick, kPlaceKeys, false},
+                               kPlaceDragEnd, kPlaceDoubleClick, kPlaceKeys, false, &ProgramFlags::defaultIdeaCanvas,
+                               &ProgramFlags::setDefaultIdeaCanvas, QSize(280, 420)},
                          parent)
 {
     setWindowTitle(kDockName);
@@ -56,18 +57,8 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
             platform::guarded(kPlacePairs, [&] { selectPairs(); });
     });
 
-    m_controller.flags().setDefaultIdeaCanvas(m_default.get());
-    setMinimumSize(200, 200);
-    resize(sizeHint());
+    finishSetUp();
 }
-
-DlgTemplateIdeas::~DlgTemplateIdeas()
-{
-    if (m_controller.flags().defaultIdeaCanvas() == m_default.get())
-        m_controller.flags().setDefaultIdeaCanvas(nullptr);
-}
-
-QSize DlgTemplateIdeas::sizeHint() const { return QSize(280, 420); }
 
 void DlgTemplateIdeas::setUpCanvases()
 {

@@ -23,7 +23,6 @@ public:
 
     // Publishes the default-idea canvas for new ideas as long as it lives.
     DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
-    ~DlgTemplateIdeas() override;
 
     // The idea selected (shape and text picture, nothing else) in the
     // card's window goes on top of the column, the others move down by its
@@ -39,8 +38,6 @@ public:
     // The ideas stand in one column at x = 10 from y = 10, 10 apart, in
     // the order of their tops.
     void restack();
-
-    QSize sizeHint() const override;
 
 protected:
     void resizeEvent(QResizeEvent *event) override;

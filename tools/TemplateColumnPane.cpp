@@ -38,7 +38,8 @@ TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindow
                                        const Parts &parts, QWidget *parent)
     : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
       m_list(std::make_unique<CMetaDraw>()), m_default(std::make_unique<CMetaDraw>()),
-      m_dragBeginPlace(parts.dragBeginPlace), m_dragEndPlace(parts.dragEndPlace), m_keysPlace(parts.keysPlace)
+      m_dragBeginPlace(parts.dragBeginPlace), m_dragEndPlace(parts.dragEndPlace), m_keysPlace(parts.keysPlace),
+      m_defaultSlot(parts.defaultSlot), m_setDefaultSlot(parts.setDefaultSlot), m_preferredSize(parts.preferredSize)
 {
     m_listView = new CanvasView(m_list.get(), this);
     m_listView->setObjectName(parts.listViewId);
@@ -65,8 +66,18 @@ TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindow
 
 TemplateColumnPane::~TemplateColumnPane()
 {
+    ProgramFlags &flags = m_controller.flags();
+    if ((flags.*m_defaultSlot)() == m_default.get())
+        (flags.*m_setDefaultSlot)(nullptr);
     delete m_listView;
     delete m_defaultView;
+}
+
+void TemplateColumnPane::finishSetUp()
+{
+    (m_controller.flags().*m_setDefaultSlot)(m_default.get());
+    setMinimumSize(200, 200);
+    resize(sizeHint());
 }
 
 QString TemplateColumnPane::ProgramFolder() const { return m_controller.folders().ProgramFolder(); }

@@ -14,6 +14,7 @@
 class CImageButton;
 class DlgChild;
 class ProgramController;
+class ProgramFlags;
 namespace platform {
 class CMetaDraw;
 namespace canvas {
@@ -35,6 +36,7 @@ public:
     platform::CMetaDraw &defaultCanvas() const { return *m_default; }
     platform::canvas::CanvasView *listView() const { return m_listView; }
     CImageButton *clearButton() const { return m_clear; }
+    QSize sizeHint() const override { return m_preferredSize; }
 
     // The list's selection replaces the default, at (5, 5), and is written
     // at once; nothing happens when nothing is selected.
@@ -55,11 +57,16 @@ protected:
         int doubleClickPlace = 0;
         int keysPlace = 0;
         bool defaultForgetsDrops = false; // a move over the default view also counts as over the pane
+        // The program's place for this pane's default, read and written.
+        platform::CMetaDraw *(ProgramFlags::*defaultSlot)() const = nullptr;
+        void (ProgramFlags::*setDefaultSlot)(platform::CMetaDraw *) = nullptr;
+        QSize preferredSize;
     };
 
     TemplateColumnPane(ProgramController &controller, CardWindowFinder findCardWindow, const Parts &parts,
                        QWidget *parent);
-    // The views go before their canvases.
+    // Takes this pane's default out of the program's place for it, when it
+    // is still there; the views go before their canvases.
     ~TemplateColumnPane() override;
 
     QString ProgramFolder() const;
@@ -71,6 +78,9 @@ protected:
     // The default view and the clear button side by side, the button's
     // picture rebuilt for its new size.
     void placeDefaultRow(const QRect &defaultArea, const QRect &clearArea);
+    // The end of a pane's construction: its default becomes the one new
+    // cards or ideas start from, and the pane takes its preferred size.
+    void finishSetUp();
 
     // What this pane's default loses when a new one replaces it.
     virtual void emptyDefault() = 0;
@@ -96,4 +106,7 @@ private:
     int m_dragBeginPlace;
     int m_dragEndPlace;
     int m_keysPlace;
+    platform::CMetaDraw *(ProgramFlags::*m_defaultSlot)() const;
+    void (ProgramFlags::*m_setDefaultSlot)(platform::CMetaDraw *);
+    QSize m_preferredSize;
 };
