@@ -35,7 +35,8 @@ std::function<DlgChild *(const QString &)> cardWindowFinder(PaneHost &window)
 void registerStudyPanes(PaneRegistry &panes)
 {
     panes.Register({KnowledgeTreePane::kPaneKey, QStringLiteral("Knowledge Tree"), [](const PaneRegistry::Context &context) {
-                        auto tree = std::make_unique<DlgKnowledgeTree>(context.controller);
+                        ProgramController &controller = context.controller;
+                        auto tree = std::make_unique<DlgKnowledgeTree>(controller.jobs(), controller, controller, controller);
                         tree->Fill();
                         return std::unique_ptr<QWidget>(std::move(tree));
                     }});
