@@ -1,6 +1,7 @@
 #include "tools/DlgTemplateCards.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ProgramFlags.h"
+#include "controller/ProgramFolders.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
@@ -52,8 +53,8 @@ Bounds fitInto(QSize size, int w, int h)
 
 } // namespace
 
-DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
-    : TemplateColumnPane(controller, std::move(findCardWindow),
+DlgTemplateCards::DlgTemplateCards(const ProgramJobs &jobs, CardWindowFinder findCardWindow, QWidget *parent)
+    : TemplateColumnPane(jobs, std::move(findCardWindow),
                          Parts{QStringLiteral("1001"), QStringLiteral("1000"), QStringLiteral("Clear Default\r\nCard"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default card: every new card starts as a copy of it"), kPlaceDrag,
@@ -72,7 +73,7 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
     connect(m_lists, &QComboBox::currentIndexChanged, this, &DlgTemplateCards::onListChosen);
     connect(m_clear, &QPushButton::clicked, this, [this] { clearDefaultCard(); });
 
-    m_controller.flags().setDefaultCardCanvas(m_default.get());
+    m_jobs.flags.setDefaultCardCanvas(m_default.get());
     fillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     setMinimumSize(200, 200);
@@ -81,8 +82,8 @@ DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFind
 
 DlgTemplateCards::~DlgTemplateCards()
 {
-    if (m_controller.flags().defaultCardCanvas() == m_default.get())
-        m_controller.flags().setDefaultCardCanvas(nullptr);
+    if (m_jobs.flags.defaultCardCanvas() == m_default.get())
+        m_jobs.flags.setDefaultCardCanvas(nullptr);
 }
 
 QSize DlgTemplateCards::sizeHint() const { return QSize(280, 520); }
@@ -140,7 +141,7 @@ void DlgTemplateCards::fillListCombo()
         const QSignalBlocker quiet(m_lists);
         m_lists->clear();
         m_lists->addItems(templatefiles::listNames(ProgramFolder()));
-        m_lists->setCurrentIndex(m_lists->findText(m_controller.folders().Settings().LastActiveTemplate));
+        m_lists->setCurrentIndex(m_lists->findText(m_jobs.folders.Settings().LastActiveTemplate));
     }
     loadList();
 }
@@ -149,7 +150,7 @@ void DlgTemplateCards::onListChosen(int index)
 {
     if (index < 0)
         return;
-    m_controller.folders().Settings().LastActiveTemplate = m_lists->itemText(index);
+    m_jobs.folders.Settings().LastActiveTemplate = m_lists->itemText(index);
     loadList();
 }
 
@@ -164,13 +165,13 @@ void DlgTemplateCards::selectList(const QString &name)
         at = m_lists->count() - 1;
     }
     m_lists->setCurrentIndex(at);
-    m_controller.folders().Settings().LastActiveTemplate = name;
+    m_jobs.folders.Settings().LastActiveTemplate = name;
     loadList();
 }
 
 void DlgTemplateCards::loadList()
 {
-    const QString name = m_controller.folders().Settings().LastActiveTemplate;
+    const QString name = m_jobs.folders.Settings().LastActiveTemplate;
     const QString path = templatefiles::listPath(ProgramFolder(), name);
     m_list->Clear();
     if (name.isEmpty() || !templatefiles::listNameRefusal(name).isEmpty() || !QFileInfo::exists(path))

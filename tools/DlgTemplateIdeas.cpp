@@ -1,7 +1,8 @@
 #include "tools/DlgTemplateIdeas.h"
 #include "controller/CanvasOperations.h"
 
-#include "controller/ProgramController.h"
+#include "controller/CanvasClipboard.h"
+#include "controller/ProgramFlags.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
@@ -36,8 +37,8 @@ int partnerIndex(int index) { return (index + 1) % 2 == 1 ? index + 1 : index - 
 
 } // namespace
 
-DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
-    : TemplateColumnPane(controller, std::move(findCardWindow),
+DlgTemplateIdeas::DlgTemplateIdeas(const ProgramJobs &jobs, CardWindowFinder findCardWindow, QWidget *parent)
+    : TemplateColumnPane(jobs, std::move(findCardWindow),
                          Parts{QStringLiteral("1000"), QStringLiteral("1002"), QStringLiteral("Clear Default\r\nIdea"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default idea: every new idea takes its look"), kPlaceDragBegin,
@@ -56,15 +57,15 @@ DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFind
             platform::guarded(kPlacePairs, [&] { selectPairs(); });
     });
 
-    m_controller.flags().setDefaultIdeaCanvas(m_default.get());
+    m_jobs.flags.setDefaultIdeaCanvas(m_default.get());
     setMinimumSize(200, 200);
     resize(sizeHint());
 }
 
 DlgTemplateIdeas::~DlgTemplateIdeas()
 {
-    if (m_controller.flags().defaultIdeaCanvas() == m_default.get())
-        m_controller.flags().setDefaultIdeaCanvas(nullptr);
+    if (m_jobs.flags.defaultIdeaCanvas() == m_default.get())
+        m_jobs.flags.setDefaultIdeaCanvas(nullptr);
 }
 
 QSize DlgTemplateIdeas::sizeHint() const { return QSize(280, 420); }
@@ -125,7 +126,7 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
                 return;
             }
             shape = drawn->bounds;
-            m_controller.clipboard().copySelectedObjects(source, card, bytes);
+            m_jobs.clipboard.copySelectedObjects(source, card, bytes);
             source.drawing().selectAll(false);
         }
         if (bytes.isEmpty())
@@ -135,7 +136,7 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
         const QList<int> column = d.allHandles();
         d.moveObjects(column, 0, shape.height() + kGap);
         d.selectAll(false);
-        m_controller.clipboard().pasteObjects(*m_list, bytes, QPoint(10, 10));
+        m_jobs.clipboard.pasteObjects(*m_list, bytes, QPoint(10, 10));
         CanvasOperations::ActOnTypeZeroObjects(*m_list);
         if (use == Use::ForNew)
             makeSelectedDefault();

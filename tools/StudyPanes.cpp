@@ -55,17 +55,17 @@ void registerStudyPanes(PaneRegistry &panes)
                     }});
     panes.Register({DlgTemplateCards::kDockName, QStringLiteral("Template Cards"), [](const PaneRegistry::Context &context) {
                         return std::unique_ptr<QWidget>(
-                            std::make_unique<DlgTemplateCards>(context.controller, cardWindowFinder(context.window)));
+                            std::make_unique<DlgTemplateCards>(context.controller.jobs(), cardWindowFinder(context.window)));
                     }});
     panes.Register({DlgTemplateIdeas::kDockName, QStringLiteral("Template Ideas"), [](const PaneRegistry::Context &context) {
                         return std::unique_ptr<QWidget>(
-                            std::make_unique<DlgTemplateIdeas>(context.controller, cardWindowFinder(context.window)));
+                            std::make_unique<DlgTemplateIdeas>(context.controller.jobs(), cardWindowFinder(context.window)));
                     }});
     // Made when the learner or the start-up choice asks for it, let go when
     // its tool window closes (its rows saved as it goes).
     panes.Register({DlgLibrary::kDockName, DlgLibrary::kCaption,
                     [](const PaneRegistry::Context &context) {
-                        return std::unique_ptr<QWidget>(std::make_unique<DlgLibrary>(context.controller));
+                        return std::unique_ptr<QWidget>(std::make_unique<DlgLibrary>(context.controller.jobs()));
                     },
                     true});
 }
