@@ -274,7 +274,7 @@ int CStudyApp::InitInstance()
     } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
     ChapterCardImportTarget captureTarget(workspace.Chapters(), workspace);
-    CapturedCardImport capturedCards(controller, captureTarget, capturedcard::handOverPath());
+    CapturedCardImport capturedCards(controller.chapters(), captureTarget, capturedcard::handOverPath());
     DlgMain::CaptureLink captureLink;
     captureLink.importCapturedCards = [&capturedCards] { capturedCards.Run(); };
     captureLink.currentChapterPath = [&workspace] { return workspace.Chapters().CurrentChapterPath(); };
