@@ -70,6 +70,24 @@ void showTipOfTheDay(DlgMain &window, bool onRequest)
     tips.exec();
 }
 
+// The progress window's default place follows the settings of the controller
+// that lives; this hands them to the program's UiServices for its life, so it
+// is made after the controller and goes before it.
+class ProgressPlacement
+{
+public:
+    ProgressPlacement(ProgramUiServices &ui, ProgramController &controller) : m_ui(ui)
+    {
+        m_ui.setPlacementSettings(&controller.folders());
+    }
+    ~ProgressPlacement() { m_ui.setPlacementSettings(nullptr); }
+    ProgressPlacement(const ProgressPlacement &) = delete;
+    ProgressPlacement &operator=(const ProgressPlacement &) = delete;
+
+private:
+    ProgramUiServices &m_ui;
+};
+
 // The help and information windows, modal over the main window, which
 // outlives this and has it installed while it lives.
 class ProgramHelpWindows final : public HelpWindows
@@ -103,19 +121,20 @@ private:
 
 CStudyApp::CStudyApp(const QStringList &arguments) : m_arguments(arguments) {}
 
-int CStudyApp::runInstaller()
+int CStudyApp::runInstaller(ProgramUiServices &ui)
 {
     // The distribution is the folder this program was started from. Its
     // controller only carries settings over and writes them into the new
     // folder: no settings are read here, so none are saved here at exit.
     const QString distribution = QCoreApplication::applicationDirPath() + u'/';
     ProgramController controller(distribution);
+    const ProgressPlacement placement(ui, controller);
     const bool installed = InstallEntry(controller, distribution);
     say(installed ? QStringLiteral("installed") : QStringLiteral("not installed"));
     return installed ? 0 : 1;
 }
 
-int CStudyApp::runUninstaller()
+int CStudyApp::runUninstaller(ProgramUiServices &ui)
 {
     const QFileInfo self(QCoreApplication::applicationFilePath());
     const QString folder = self.absolutePath() + u'/';
@@ -123,11 +142,13 @@ int CStudyApp::runUninstaller()
         // The copy: its controller lives in its own private folder, which
         // it never writes.
         ProgramController controller(folder);
+        const ProgressPlacement placement(ui, controller);
         const bool removed = uninstall::secondStage(controller, self.absoluteFilePath());
         say(removed ? QStringLiteral("uninstalled") : QStringLiteral("not uninstalled"));
         return removed ? 0 : 1;
     }
     ProgramController controller(platform::AppPaths::programFolder());
+    const ProgressPlacement placement(ui, controller);
     return uninstall::FirstStage(controller) ? 0 : 1;
 }
 
@@ -188,8 +209,8 @@ int CStudyApp::InitInstance()
     // The installer and the uninstaller run before anything of the program
     // folder is made or read: neither has one of its own yet.
     switch (startup::readCommandTail(tail, QString()).action) {
-    case startup::CommandAction::Install: return runInstaller();
-    case startup::CommandAction::Uninstall: return runUninstaller();
+    case startup::CommandAction::Install: return runInstaller(ui);
+    case startup::CommandAction::Uninstall: return runUninstaller(ui);
     case startup::CommandAction::Run: break;
     }
     const QString folder = platform::AppPaths::programFolder();
@@ -208,6 +229,7 @@ int CStudyApp::InitInstance()
         say(QStringLiteral("\"%1\" could not be put into the program folder.").arg(name));
 
     ProgramController controller(folder);
+    const ProgressPlacement placement(ui, controller);
     DueCardOfferDialog dueCardOffer;
     controller.setDueCardOffer(&dueCardOffer);
     controller.installModelServices(); // before any chapter exists
@@ -274,7 +296,7 @@ int CStudyApp::InitInstance()
     } unsetCentres{window};
     // The capture tool's cards and the messages of the user's other programs.
     ChapterCardImportTarget captureTarget(workspace.Chapters(), workspace);
-    CapturedCardImport capturedCards(controller, captureTarget, capturedcard::handOverPath());
+    CapturedCardImport capturedCards(controller.chapters(), captureTarget, capturedcard::handOverPath());
     DlgMain::CaptureLink captureLink;
     captureLink.importCapturedCards = [&capturedCards] { capturedCards.Run(); };
     captureLink.currentChapterPath = [&workspace] { return workspace.Chapters().CurrentChapterPath(); };

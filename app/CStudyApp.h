@@ -5,6 +5,8 @@
 // the main window's close path, so an ended session saves like a close.
 #include <QStringList>
 
+class ProgramUiServices;
+
 namespace startup {
 struct CommandLine;
 }
@@ -24,10 +26,10 @@ public:
 private:
     // "install": the installer from the folder of this program; 0 when it
     // installed everything.
-    int runInstaller();
+    int runInstaller(ProgramUiServices &ui);
     // "uninstall": the first stage in the installed program, the second in
     // the uninstaller's copy; 0 when its stage succeeded.
-    int runUninstaller();
+    int runUninstaller(ProgramUiServices &ui);
     // Another copy holds the program folder `folder`: hands it this start
     // (brings it forward with the chapter or layout of `command`) through
     // the messages of `runningCopy`, and gives 0 once it answered. When it

@@ -82,7 +82,7 @@ int main(int argc, char **argv)
         ProgramController pc(home.path() + u'/');
         addChapters(pc);
 
-        DlgKnowledgeTree tree(pc);
+        DlgKnowledgeTree tree(pc.jobs(), pc, pc, pc);
         tree.resize(400, 800);
         tree.show();
         // The chapters open, as a learner works: refills keep them expanded.

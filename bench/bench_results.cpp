@@ -184,7 +184,7 @@ int main(int argc, char **argv)
 
     // The window and the plain tree, both shown at the same size and each
     // painted once after its fill.
-    DlgResultsAndOperations results(pc);
+    DlgResultsAndOperations results(pc.jobs());
     results.resize(980, 430);
     results.show();
     const QList<QStringList> rows = results::buildRows(listed, pc.chapters(), false);

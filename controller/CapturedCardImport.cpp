@@ -1,6 +1,6 @@
 #include "controller/CapturedCardImport.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
 #include "model/CapturedCard.h"
 #include "model/CapturedCardFile.h"
 #include "model/Card.h"
@@ -72,20 +72,20 @@ QString CapturedCardImport::setAsideNotice(const QString &keptAs)
     return QStringLiteral("Cards from Pickwell could not be read. They are kept in %1.").arg(keptAs);
 }
 
-CapturedCardImport::CapturedCardImport(ProgramController &controller, CapturedCardTarget &target, QString handOverPath)
-    : m_controller(controller)
+CapturedCardImport::CapturedCardImport(ChapterRegistry &chapters, CapturedCardTarget &target, QString handOverPath)
+    : m_chapters(chapters)
     , m_target(target)
     , m_path(std::move(handOverPath))
 {
 }
 
-Chapter *CapturedCardImport::findOpenChapter(const ProgramController &controller, const QString &path)
+Chapter *CapturedCardImport::findOpenChapter(const ChapterRegistry &chapters, const QString &path)
 {
-    if (Chapter *exact = controller.chapters().FindChapterByPath(path))
+    if (Chapter *exact = chapters.FindChapterByPath(path))
         return exact;
     if (path.isEmpty())
         return nullptr;
-    for (const auto &chapter : controller.chapters().Chapters())
+    for (const auto &chapter : chapters.Chapters())
         if (chapter->GetPath().compare(path, Qt::CaseInsensitive) == 0)
             return chapter.get();
     return nullptr;
@@ -157,7 +157,7 @@ void CapturedCardImport::importWaiting()
 CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPlan &plan, Chapter *&madeIn,
                                                             QString &madeUid)
 {
-    Chapter *chapter = findOpenChapter(m_controller, plan.chapterPath);
+    Chapter *chapter = findOpenChapter(m_chapters, plan.chapterPath);
     if (!chapter) {
         if (!isRegularFile(plan.chapterPath)) {
             platform::ui().notice(missingChapterNotice(plan.chapterPath), kNoticeMs);
@@ -167,7 +167,7 @@ CapturedCardImport::Outcome CapturedCardImport::importCard(const CapturedCardPla
             != platform::MsgResult::Yes)
             return Outcome::Dropped;
         m_target.OpenChapter(plan.chapterPath);
-        chapter = findOpenChapter(m_controller, plan.chapterPath);
+        chapter = findOpenChapter(m_chapters, plan.chapterPath);
         if (!chapter) {
             platform::ui().messageBox(kOpenFailed);
             return Outcome::Unused;

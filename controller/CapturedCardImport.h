@@ -23,7 +23,7 @@
 
 class Card;
 class Chapter;
-class ProgramController;
+class ChapterRegistry;
 struct CapturedCardPlan;
 namespace platform {
 class CMetaDraw;
@@ -67,7 +67,7 @@ public:
     static QString missingChapterNotice(const QString &path);
     static QString setAsideNotice(const QString &keptAs);
 
-    CapturedCardImport(ProgramController &controller, CapturedCardTarget &target, QString handOverPath);
+    CapturedCardImport(ChapterRegistry &chapters, CapturedCardTarget &target, QString handOverPath);
 
     // Imports what waits; deferred to the end of a running import.
     void Run();
@@ -75,7 +75,7 @@ public:
 
     // The open chapter of `path`: the same path first, else the same path
     // without regard to letter case; null when none is open.
-    static Chapter *findOpenChapter(const ProgramController &controller, const QString &path);
+    static Chapter *findOpenChapter(const ChapterRegistry &chapters, const QString &path);
 
 private:
     enum class Outcome { Made, Dropped, Unused };
@@ -86,7 +86,7 @@ private:
     std::unique_ptr<Card> buildCard(Chapter &chapter, const CapturedCardPlan &plan);
     static void placeIdeas(Card &card, platform::CMetaDraw &canvas, const CapturedCardPlan &plan);
 
-    ProgramController &m_controller;
+    ChapterRegistry &m_chapters;
     CapturedCardTarget &m_target;
     QString m_path;
     bool m_running = false;

@@ -121,7 +121,7 @@ DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, co
     m_panes = std::make_unique<PaneRegistry>(*m_dock, PaneRegistry::Context{controller, *this});
     m_targets = std::make_unique<DlgMainTargets>(*this);
     m_commands = std::make_unique<CommandExecutor>(controller, *m_targets);
-    m_dispatcher = std::make_unique<RequestDispatcher>(controller, *m_targets, *m_commands);
+    m_dispatcher = std::make_unique<RequestDispatcher>(controller.jobs(), controller, *m_targets, *m_commands);
 }
 
 DlgMain::~DlgMain()

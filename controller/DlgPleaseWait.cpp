@@ -1,6 +1,6 @@
 #include "controller/DlgPleaseWait.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ProgramFolders.h"
 #include "platform/system/Numbers.h"
 
 #include <QLabel>
@@ -14,7 +14,7 @@ namespace {
 const QString kNoBar = QStringLiteral("99999999");
 }
 
-DlgPleaseWait::DlgPleaseWait(QWidget *parent) : FirstShowDialog(parent)
+DlgPleaseWait::DlgPleaseWait(QWidget *parent, ProgramFolders *settings) : FirstShowDialog(parent), m_settings(settings)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(new QLabel(QStringLiteral("Please wait...."), this));
@@ -44,9 +44,9 @@ void DlgPleaseWait::initDialog()
     cancelled = false;
     int right = 0;
     int bottom = 0;
-    if (ProgramController *pc = ProgramController::Get()) {
-        right = pc->folders().Settings().qwrRight;
-        bottom = pc->folders().Settings().qwrBottom;
+    if (m_settings) {
+        right = m_settings->Settings().qwrRight;
+        bottom = m_settings->Settings().qwrBottom;
     }
     move(Placement(posX, posY, right, bottom));
     setWindowTitle(caption);

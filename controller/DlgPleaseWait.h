@@ -7,6 +7,7 @@
 #include <QPoint>
 #include <QString>
 
+class ProgramFolders;
 class QLabel;
 class QProgressBar;
 class QPushButton;
@@ -17,7 +18,9 @@ class DlgPleaseWait : public FirstShowDialog
 public:
     static constexpr int kBarSteps = 50;
 
-    explicit DlgPleaseWait(QWidget *parent = nullptr);
+    // With `settings` (not owned; null for none) the default place lies over
+    // the main window's rectangle as they hold it.
+    explicit DlgPleaseWait(QWidget *parent = nullptr, ProgramFolders *settings = nullptr);
 
     int posX = 0;
     int posY = -1; // -1: the default place over the main window
@@ -52,4 +55,5 @@ private:
     QPushButton *m_cancel = nullptr;
     QLabel *m_progress = nullptr;
     int m_step = 1;
+    ProgramFolders *m_settings = nullptr;
 };

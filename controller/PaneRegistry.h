@@ -11,9 +11,10 @@
 // that lacks its tool window only leaves it unshown.
 //
 // Adding a docked pane:
-//  1. Write the window as a QWidget whose constructor takes what it needs
-//     from PaneRegistry::Context (the controller, and the main window as
-//     the narrow PaneHost).
+//  1. Write the window as a QWidget whose constructor takes what it uses:
+//     the controller's jobs (ProgramJobs, or one job's object), a narrow
+//     interface for what only the controller does, and the main window as
+//     the narrow PaneHost. Its factory takes them from PaneRegistry::Context.
 //  2. Add one Register({key, caption, make}) for it to the program's pane
 //     registrations (tools/StudyPanes.cpp); `make` builds the window and
 //     wires what it answers, and gives it up as a std::unique_ptr.

@@ -17,14 +17,21 @@
 //     ui.setOwner(&window); on its close setWindowSlots(nullptr) ...
 //     controller.Shutdown();                // saves the settings
 //     platform::UiServices::setInstance(nullptr);
-// Every window reaches it through Get(). UI thread only.
+// A window that uses only jobs is handed them (jobs(), controller/ProgramJobs.h)
+// by whoever makes it, and what only the controller does through the narrow
+// interfaces it implements (ProgramMode, RequestRunner, StudyResultsSlot);
+// the rest reach it through Get(). UI thread only.
 #include "controller/CanvasClipboard.h"
 #include "controller/ChapterRegistry.h"
 #include "controller/InstanceData.h"
 #include "controller/MessageNotifier.h"
 #include "controller/ProgramFlags.h"
 #include "controller/ProgramFolders.h"
+#include "controller/ProgramJobs.h"
+#include "controller/ProgramMode.h"
 #include "controller/RequestQueue.h"
+#include "controller/RequestRunner.h"
+#include "controller/StudyResultsSlot.h"
 #include "controller/StudySchedule.h"
 #include "model/CardServices.h"
 #include "model/CompUID.h"
@@ -52,11 +59,10 @@ class OptionsSheet;
 class ProgramModelServices;
 class StudyResults;
 
-class ProgramController
+class ProgramController final : public ProgramMode, public RequestRunner, public StudyResultsSlot
 {
 public:
-    // Modes of the program; the card window also knows 5 (wormhole view).
-    enum Mode { Navigation = 1, Testing = 2, EditText = 3, IdeaEnhancement = 4, DefineHyperlink = 6 };
+    // The modes are ProgramMode's (ProgramController::Navigation, ...).
 
     // Everything the settings file holds starts at its default; the program
     // folder (ending in "/") holds mcf.ini and the other own files.
@@ -84,9 +90,9 @@ public:
     // the destructor calls it when main() did not.
     void Shutdown();
 
-    int GetMode(int *submode = nullptr) const;
+    int GetMode(int *submode = nullptr) const override;
     // Always queues one "UpdateKnowledgeTreePerMode" request.
-    bool SetMode(int mode, int submode);
+    bool SetMode(int mode, int submode) override;
 
     // A fresh UID pair: the clock's seconds, and its milliseconds plus 1000
     // times the running counter, which never issues 0 and is kept in
@@ -109,12 +115,12 @@ public:
     // timer's), ProcessRequestsNow only returns and the running loop takes
     // the request in its turn.
     void setRequestProcessor(std::function<void()> processor) { m_processRequests = std::move(processor); }
-    void ProcessRequestsNow();
+    void ProcessRequestsNow() override;
     // For code inside a window's event handler (a canvas event): the queued
     // requests run on the next turn of the event loop, after the handler has
     // returned, so nothing it still uses can be closed under it. Several
     // calls before that turn give one run.
-    void processRequestsSoon();
+    void processRequestsSoon() override;
     bool isDispatching() const { return m_dispatchDepth > 0; }
     // Marks the dispatcher as running for its lifetime.
     class DispatchScope
@@ -156,6 +162,10 @@ public:
     // The own clipboard of canvas objects ("cb.ocx").
     CanvasClipboard &clipboard() { return m_clipboard; }
 
+    // All the job objects above with the notifier and the request queue, for
+    // whoever makes a window that uses them; they live as long as this.
+    ProgramJobs jobs() { return {m_chapters, m_schedule, m_clipboard, m_flags, m_folders, m_notifier, m_requests}; }
+
     // The window that offers a test when a card with due items opens (not
     // owned; null takes it away). The program installs it; a card asking
     // for the offer while none is installed is a fault (std::logic_error).
@@ -163,7 +173,7 @@ public:
     // Results and Operations and the search box (not owned; null takes them
     // away); null while none is installed.
     void setStudyResults(StudyResults *results) { m_studyResults = results; }
-    StudyResults *Results() const { return m_studyResults; }
+    StudyResults *Results() const override { return m_studyResults; }
     // The options sheet (not owned; null takes it away), installed by the
     // program. ShowOptionsSheet runs it on its General page or, with
     // `startOnGeneral` false, on Testing Options; false when none is

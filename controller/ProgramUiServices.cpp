@@ -14,8 +14,9 @@ const QString kNoBar = QStringLiteral("99999999");
 class PleaseWaitProgress final : public platform::Progress
 {
 public:
-    PleaseWaitProgress(QWidget *owner, const QString &title, const QString &text, int maximum)
-        : m_dialog(new DlgPleaseWait(owner))
+    PleaseWaitProgress(QWidget *owner, ProgramFolders *settings, const QString &title, const QString &text,
+                       int maximum)
+        : m_dialog(new DlgPleaseWait(owner, settings))
     {
         m_dialog->caption = title.isEmpty() ? QStringLiteral("Quillarbor") : title;
         m_dialog->progressText = text;
@@ -73,5 +74,5 @@ std::optional<QString> ProgramUiServices::promptText(const QString &title, const
 std::unique_ptr<platform::Progress> ProgramUiServices::progress(const QString &title, const QString &text,
                                                                 int maximum)
 {
-    return std::make_unique<PleaseWaitProgress>(owner(), title, text, maximum);
+    return std::make_unique<PleaseWaitProgress>(owner(), m_settings, title, text, maximum);
 }

@@ -2,8 +2,13 @@
 
 #include "controller/CommandExecutor.h"
 #include "controller/MainWindowTargets.h"
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramFlags.h"
+#include "controller/ProgramFolders.h"
+#include "controller/ProgramMode.h"
 #include "controller/RequestQueue.h"
+#include "controller/StudySchedule.h"
 #include "model/Card.h"
 #include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
@@ -132,9 +137,9 @@ const RequestDispatcher::Row *RequestDispatcher::findRow(QStringView type)
 
 bool RequestDispatcher::Handles(QStringView type) { return findRow(type) != nullptr; }
 
-RequestDispatcher::RequestDispatcher(ProgramController &controller, MainWindowTargets &targets,
+RequestDispatcher::RequestDispatcher(const ProgramJobs &jobs, ProgramMode &mode, MainWindowTargets &targets,
                                      CommandExecutor &commands)
-    : m_controller(controller), m_targets(targets), m_commands(commands)
+    : m_jobs(jobs), m_mode(mode), m_targets(targets), m_commands(commands)
 {
 }
 
@@ -142,7 +147,7 @@ void RequestDispatcher::ProcessRequests()
 {
     platform::guarded(kPlaceDispatcher, [&] {
         for (int handled = 0; handled < kRequestsPerCall; ++handled) {
-            const QString request = m_controller.PopRequest();
+            const QString request = m_jobs.requests.Pop();
             if (request.isEmpty())
                 return;
             const RequestReader reader(request);
@@ -186,7 +191,7 @@ void RequestDispatcher::Refuse(const requests::Refusal &refusal)
 
 void RequestDispatcher::Notice(const QString &text, int ms)
 {
-    m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
+    m_jobs.notifier.ShowMessage(text, QString(), 0, ms);
 }
 
 void RequestDispatcher::ChangeIdeaWidth(const requests::ChangeIdeaWidth &request)
@@ -215,7 +220,7 @@ void RequestDispatcher::toTestMode() { m_targets.SetTestModeButtons(true); }
 void RequestDispatcher::reviewColours()
 {
     // The buttons repaint only when the colour really changed.
-    const std::uint32_t colour = m_controller.schedule().NextDueColour();
+    const std::uint32_t colour = m_jobs.schedule.NextDueColour();
     if (colour == m_lastReviewColour)
         return;
     m_targets.SetReviewButtonColour(colour);
@@ -226,7 +231,7 @@ void RequestDispatcher::standardBackup()
 {
     Notice(kBackupNotice, 99999);
     m_targets.LeaveMode();
-    m_controller.SetMode(ProgramController::Navigation, 0);
+    m_mode.SetMode(ProgramMode::Navigation, 0);
     m_targets.onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });
 }
 
@@ -243,14 +248,14 @@ void RequestDispatcher::LoadAndActivateLayout(const requests::LoadAndActivateLay
     QString path = request.path;
     // The tutorial's layout always comes from this program's own folder.
     if (path.contains(u"Tutorial_Layout.qlx"))
-        path = m_controller.folders().ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
-    if (!m_controller.chapters().Chapters().empty())
+        path = m_jobs.folders.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
+    if (!m_jobs.chapters.Chapters().empty())
         Notice(kClosingAll, 5000);
     m_targets.onWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
     const QString current = m_targets.CurrentCardUid();
     if (!current.isEmpty())
         m_targets.PushHistory(current);
-    m_controller.Notifier().CloseMessage();
+    m_jobs.notifier.CloseMessage();
 }
 
 void RequestDispatcher::DoIdleProcessing() { m_targets.DoIdleProcessing(); }
@@ -263,7 +268,7 @@ void RequestDispatcher::DeleteCard(const requests::DeleteCard &request)
 {
     const bool deleted = removeCard(request.cardUid);
     Notice(deleted ? kDeleted : kDeleteFailed, 1000);
-    m_controller.schedule().FindNextDueItem();
+    m_jobs.schedule.FindNextDueItem();
 }
 
 bool RequestDispatcher::removeCard(const QString &uid)
@@ -271,15 +276,15 @@ bool RequestDispatcher::removeCard(const QString &uid)
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (uid.isEmpty() || m_targets.CurrentCardUid() != uid ||
-        !m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter)
+        !m_jobs.chapters.FindElementByCompUid(uid, &card, &chapter, false) || !card || !chapter)
         return false;
     chapter->SetModified(true);
     if (chapter->CardCount() == 1) {
-        m_controller.Notifier().ShowMessageBoxes(kLastCardText);
+        m_jobs.notifier.ShowMessageBoxes(kLastCardText);
         return false;
     }
     m_targets.LeaveMode();
-    m_controller.SetMode(ProgramController::Navigation, 0);
+    m_mode.SetMode(ProgramMode::Navigation, 0);
     if (!m_targets.DeleteCardRow(uid))
         return false;
     // The window goes first, while its card still exists: its close handling
@@ -291,7 +296,7 @@ bool RequestDispatcher::removeCard(const QString &uid)
         QFile::remove(cache);
     std::unique_ptr<Card> gone = chapter->takeCard(card);
     gone.reset();
-    m_controller.chapters().NumberChaptersAndCards();
+    m_jobs.chapters.NumberChaptersAndCards();
     return true;
 }
 
@@ -310,7 +315,7 @@ void RequestDispatcher::selectCombo(const QString &tool, int item)
     m_targets.SelectComboItem(tool, item);
 }
 
-void RequestDispatcher::noteComboChange() { m_controller.flags().noteComboChange(); }
+void RequestDispatcher::noteComboChange() { m_jobs.flags.noteComboChange(); }
 
 void RequestDispatcher::UpdateTextFontFace(const requests::UpdateTextFontFace &request)
 {
@@ -358,9 +363,9 @@ void RequestDispatcher::UpdateZoomFactor() { m_targets.SyncZoomPicker(); }
 
 void RequestDispatcher::StartAnExampleChapter()
 {
-    const std::size_t before = m_controller.chapters().Chapters().size();
+    const std::size_t before = m_jobs.chapters.Chapters().size();
     m_targets.onWorkspace([](WorkspaceCommands &w) { return w.NewChapter(); });
-    const auto &chapters = m_controller.chapters().Chapters();
+    const auto &chapters = m_jobs.chapters.Chapters();
     if (chapters.size() > before)
         chapters.back()->SetModified(true);
 }
@@ -376,7 +381,7 @@ void RequestDispatcher::UpdateCardTitle(const requests::UpdateCardTitleFromFirst
     const QString &uid = request.cardUid;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) && card)
+    if (m_jobs.chapters.FindElementByCompUid(uid, &card, &chapter, false) && card)
         retitleCard(uid, card->DisplayTitle());
 }
 
@@ -400,7 +405,7 @@ void RequestDispatcher::AddColor(const requests::AddColor &request)
     const QString &popup = request.popupType;
     // The chosen colour is kept as TextFontColor whichever popup asked.
     m_targets.HidePopup(popup);
-    InstanceData &data = m_controller.folders().Data();
+    InstanceData &data = m_jobs.folders.Data();
     const auto colour = m_targets.ChooseColour(std::uint32_t(data.TextFontColor));
     if (!colour)
         return;
@@ -412,10 +417,10 @@ void RequestDispatcher::AddColor(const requests::AddColor &request)
 void RequestDispatcher::ChangeLineWidth(const requests::ChangeLineWidth &request)
 {
     const double width = request.width;
-    InstanceData &data = m_controller.folders().Data();
+    InstanceData &data = m_jobs.folders.Data();
     data.EnhancementLineWidth = float(width);
     // In idea enhancement the width is the enhancement's alone.
-    const bool defaults = m_controller.GetMode() != ProgramController::IdeaEnhancement;
+    const bool defaults = m_mode.GetMode() != ProgramMode::IdeaEnhancement;
     switch (m_targets.ApplyLineWidth(width, defaults)) {
     case MainWindowTargets::Selected::Assoc:
         if (defaults) {
@@ -447,7 +452,7 @@ void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
     const QString reference = request.refersTo.value_or(QStringLiteral("CenterOnThisPoint"));
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (!m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false)) {
+    if (!m_jobs.chapters.FindElementByCompUid(uid, &card, &chapter, false)) {
         Notice(QStringLiteral("Failed to find card '%1' to open").arg(uid), 3000);
         return;
     }
@@ -457,8 +462,8 @@ void RequestDispatcher::ActivateCard(const requests::ActivateCard &request)
     }
     bool redraw = false;
     if (startTesting ||
-        (m_controller.GetMode() == ProgramController::Navigation && !m_targets.forceStartTestPressed() &&
-         m_controller.folders().Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF && m_targets.OfferTestModeOnOpen(uid))) {
+        (m_mode.GetMode() == ProgramMode::Navigation && !m_targets.forceStartTestPressed() &&
+         m_jobs.folders.Data().ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF && m_targets.OfferTestModeOnOpen(uid))) {
         startTesting = true;
         m_targets.SetTestModeButtons(true);
         redraw = true;
@@ -483,7 +488,7 @@ void RequestDispatcher::ChangeTitle(const requests::ChangeTitle &request)
     const QString &name = request.name;
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    if (!m_controller.chapters().FindElementByCompUid(uid, &card, &chapter, false) || !chapter)
+    if (!m_jobs.chapters.FindElementByCompUid(uid, &card, &chapter, false) || !chapter)
         return;
     chapter->SetModified(true);
     if (!card) {

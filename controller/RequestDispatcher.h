@@ -7,6 +7,7 @@
 // unreadable one, is refused: logged, counted, and not run. Cards travel as
 // composite UID texts, so a request for a card that is gone finds nothing
 // and does nothing.
+#include "controller/ProgramJobs.h"
 #include "model/Requests.h"
 
 #include <QString>
@@ -18,7 +19,7 @@
 
 class CommandExecutor;
 class MainWindowTargets;
-class ProgramController;
+class ProgramMode;
 
 class RequestDispatcher
 {
@@ -27,7 +28,11 @@ public:
     // The sizes of the text size combo, in its order.
     static constexpr std::array<int, 16> kTextSizes{6, 8, 9, 10, 12, 14, 16, 18, 20, 22, 24, 26, 28, 36, 48, 72};
 
-    RequestDispatcher(ProgramController &controller, MainWindowTargets &targets, CommandExecutor &commands);
+    // Takes the requests off the queue of `jobs` and works on its chapters,
+    // schedule, settings and flags, and on the program's mode; none is owned
+    // and all outlive the dispatcher.
+    RequestDispatcher(const ProgramJobs &jobs, ProgramMode &mode, MainWindowTargets &targets,
+                      CommandExecutor &commands);
 
     // Runs up to kRequestsPerCall requests. An exception while handling one
     // is reported; after the review colours or the backup the next request
@@ -100,7 +105,8 @@ private:
     void selectCombo(const QString &tool, int item);
     void noteComboChange();
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
+    ProgramMode &m_mode;
     MainWindowTargets &m_targets;
     CommandExecutor &m_commands;
     std::uint32_t m_lastReviewColour = 0;

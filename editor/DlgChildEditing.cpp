@@ -507,7 +507,7 @@ void DlgChild::DefineLinkAt(int exitType)
             hit > 0 && GetCard() ? GetCard()->FindObjectByDrawNumber(canvas.GetCurrentHandle(), false) : nullptr;
         if (under == link) {
             batch.reset();
-            DlgDetailsHyperlink details(*link, &canvas, this);
+            DlgDetailsHyperlink details(controller().chapters(), *link, &canvas, this);
             if (details.exec() == QDialog::Accepted) {
                 pc.SetMode(ProgramController::Navigation, 0);
                 FinishLinkDefinition();

@@ -271,7 +271,7 @@ void DlgChild::OnPaste()
         Notice(QStringLiteral("Data from System Clipboard"), 1000);
         // Only what arrives may be adopted, never what was selected before.
         UnselectAll();
-        if (clipboard.TransferToCanvas(canvas, at))
+        if (clipboard.TransferToCanvas(pc.clipboard(), canvas, at))
             AdoptPastedEnhancers();
     } else {
         Notice(QStringLiteral("Data from Quillarbor Clipboard"), 1000);
@@ -394,7 +394,7 @@ void DlgChild::OnViewHyperlinkDetails()
 {
     if (!MenuObject || MenuObject->Kind() != CardObject::KindHyperlink)
         return;
-    DlgDetailsHyperlink details(*static_cast<Hyperlink *>(MenuObject), &GetCanvas(), this);
+    DlgDetailsHyperlink details(controller().chapters(), *static_cast<Hyperlink *>(MenuObject), &GetCanvas(), this);
     details.exec();
 }
 

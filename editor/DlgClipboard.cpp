@@ -1,6 +1,6 @@
 #include "editor/DlgClipboard.h"
 
-#include "controller/ProgramController.h"
+#include "controller/CanvasClipboard.h"
 #include "editor/OffscreenCanvas.h"
 #include "platform/canvas/CanvasBatch.h"
 
@@ -47,23 +47,20 @@ bool DlgClipboard::PasteFromSystemClipboard()
     return false;
 }
 
-bool DlgClipboard::TransferToCanvas(platform::CMetaDraw &target, const QPoint &point)
+bool DlgClipboard::TransferToCanvas(CanvasClipboard &clipboard, platform::CMetaDraw &target, const QPoint &point)
 {
-    ProgramController *pc = ProgramController::Get();
-    if (!pc)
-        return true;
     m_canvas.SetCurrentHandle(kWholeDrawing);
     m_canvas.SetSelected(true);
     bool copied = false;
     {
         platform::CanvasBatch quiet(m_canvas);
-        copied = pc->clipboard().CopyObjectsToClipboard(m_canvas, nullptr, false);
+        copied = clipboard.CopyObjectsToClipboard(m_canvas, nullptr, false);
     }
     // A failed copy leaves the previous copy in memory: never paste that.
     if (!copied)
         return false;
     platform::CanvasBatch quiet(target);
-    return pc->clipboard().PasteObjectsFromClipboard(target, point, false);
+    return clipboard.PasteObjectsFromClipboard(target, point, false);
 }
 
 void DlgClipboard::closeEvent(QCloseEvent *event)

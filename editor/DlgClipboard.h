@@ -10,6 +10,7 @@
 #include <QDialog>
 #include <QPoint>
 
+class CanvasClipboard;
 class QCloseEvent;
 
 class DlgClipboard : public QDialog
@@ -27,11 +28,12 @@ public:
     // when something arrived; false (the canvas left empty) when the clipboard
     // holds nothing the canvas reads, or a picture too large to decode.
     bool PasteFromSystemClipboard();
-    // Moves everything on the hidden canvas into `target`, its top-left at
-    // `point` (drawing units), selected and with handle 2 current. The events
-    // of both canvases are as they were afterwards. False when the copy or
-    // the paste failed (the controller has said so); nothing stale is pasted.
-    bool TransferToCanvas(platform::CMetaDraw &target, const QPoint &point);
+    // Moves everything on the hidden canvas into `target` through the
+    // program's `clipboard`, its top-left at `point` (drawing units), selected
+    // and with handle 2 current. The events of both canvases are as they were
+    // afterwards. False when the copy or the paste failed (the clipboard has
+    // said so); nothing stale is pasted.
+    bool TransferToCanvas(CanvasClipboard &clipboard, platform::CMetaDraw &target, const QPoint &point);
 
     platform::CMetaDraw &Canvas() { return m_canvas; }
 

@@ -1,6 +1,6 @@
 #include "editor/DlgDetailsHyperlink.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
 #include "model/Card.h"
 #include "model/Hyperlink.h"
 #include "platform/canvas/ClipboardPort.h"
@@ -32,8 +32,9 @@ QString clipboardText()
 
 } // namespace
 
-DlgDetailsHyperlink::DlgDetailsHyperlink(Hyperlink &link, platform::CMetaDraw *canvas, QWidget *parent)
-    : QDialog(parent), m_link(link), m_canvas(canvas)
+DlgDetailsHyperlink::DlgDetailsHyperlink(const ChapterRegistry &chapters, Hyperlink &link, platform::CMetaDraw *canvas,
+                                         QWidget *parent)
+    : QDialog(parent), m_chapters(chapters), m_link(link), m_canvas(canvas)
 {
     setWindowTitle(QStringLiteral("Details of Hyperlink Wormhole"));
     auto *form = new QFormLayout;
@@ -84,14 +85,13 @@ QLineEdit *DlgDetailsHyperlink::Edit(Control id) const
     return findChild<QLineEdit *>(controlName("edit", id));
 }
 
-QString DlgDetailsHyperlink::targetCardName(const Hyperlink &link)
+QString DlgDetailsHyperlink::targetCardName(const ChapterRegistry &chapters, const Hyperlink &link)
 {
     if (link.getCardUID().uid1 == 0)
         return QStringLiteral("N/A");
     Card *card = nullptr;
     Chapter *chapter = nullptr;
-    ProgramController *pc = ProgramController::Get();
-    if (pc && pc->chapters().FindElementByUid(link.getCardUID(), &card, &chapter, false) && card)
+    if (chapters.FindElementByUid(link.getCardUID(), &card, &chapter, false) && card)
         return card->DisplayTitle();
     return QStringLiteral("??? (Card Not in an open chapter)");
 }
@@ -100,7 +100,7 @@ void DlgDetailsHyperlink::OnInitDialog()
 {
     QLineEdit *location = Edit(kLocation);
     location->setText(m_link.getChapterFileORWebpageName());
-    Edit(kCardName)->setText(targetCardName(m_link));
+    Edit(kCardName)->setText(targetCardName(m_chapters, m_link));
     Edit(kChapterUid)->setText(FormatCompUID(m_link.getChapterUID()));
     Edit(kCardUid)->setText(FormatCompUID(m_link.getCardUID()));
     Edit(kExitX)->setText(platform::num::fromInt(m_link.getPtX()));

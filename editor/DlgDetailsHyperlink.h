@@ -10,6 +10,7 @@
 // looking and pressing OK changes nothing.
 #include <QDialog>
 
+class ChapterRegistry;
 class Hyperlink;
 class QLineEdit;
 class QPushButton;
@@ -28,15 +29,16 @@ public:
         kCardName = 1042, kExitX = 1039, kExitY = 1040,
     };
 
-    // `link` is not owned and must outlive the dialog; the canvas is kept for
-    // the caller only.
-    DlgDetailsHyperlink(Hyperlink &link, platform::CMetaDraw *canvas, QWidget *parent = nullptr);
+    // `link` is not owned and must outlive the dialog, as must `chapters`,
+    // where the target card is found; the canvas is kept for the caller only.
+    DlgDetailsHyperlink(const ChapterRegistry &chapters, Hyperlink &link, platform::CMetaDraw *canvas,
+                        QWidget *parent = nullptr);
     ~DlgDetailsHyperlink() override;
 
     // The card name shown for a link: "N/A" without a target card, the card's
     // display title when an open chapter holds it, else
     // "??? (Card Not in an open chapter)".
-    static QString targetCardName(const Hyperlink &link);
+    static QString targetCardName(const ChapterRegistry &chapters, const Hyperlink &link);
 
     QLineEdit *Edit(Control id) const;
 
@@ -47,6 +49,7 @@ public Q_SLOTS:
 private:
     void OnInitDialog();
 
+    const ChapterRegistry &m_chapters;
     Hyperlink &m_link;
     platform::CMetaDraw *m_canvas;
 };

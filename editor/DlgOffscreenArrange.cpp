@@ -1,7 +1,6 @@
 #include "editor/DlgOffscreenArrange.h"
 #include "controller/CanvasOperations.h"
 
-#include "controller/ProgramController.h"
 #include "editor/OffscreenCanvas.h"
 #include "model/Card.h"
 #include "model/CardObject.h"
@@ -68,8 +67,7 @@ bool DlgOffscreenArrange::RunArrange()
         m_canvas.SetObjectVisible(true);
     }
     CanvasOperations::WorldRect area;
-    ProgramController *pc = ProgramController::Get();
-    if (!pc || !CanvasOperations::GetVisibleWorldRect(m_cardCanvas, m_client, area))
+    if (!CanvasOperations::GetVisibleWorldRect(m_cardCanvas, m_client, area))
         return false;
     return m_canvas.ArrangeObjects(kArrangeStyle, area.left, area.top, area.right, area.bottom, kSpacing, kSpacing, 0,
                                    0)

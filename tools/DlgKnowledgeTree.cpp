@@ -1,8 +1,14 @@
 #include "tools/DlgKnowledgeTree.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramFlags.h"
+#include "controller/ProgramFolders.h"
+#include "controller/ProgramMode.h"
 #include "controller/RequestQueue.h"
+#include "controller/RequestRunner.h"
 #include "controller/StudyResults.h"
+#include "controller/StudyResultsSlot.h"
 #include "editor/CImageButton.h"
 #include "model/Assoc.h"
 #include "model/Card.h"
@@ -92,8 +98,10 @@ const QString DlgKnowledgeTree::kHasChildrenMessage = QStringLiteral(
     "\r\n\tThis card has children... \r\n\r\nEither move them OR delete them before deleting this card\t\t\r\n");
 const QString DlgKnowledgeTree::kOpenOneNotice = QStringLiteral("Please double click on \nTitle of one item to open");
 
-DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_tree(new platform::CTList(this)),
+DlgKnowledgeTree::DlgKnowledgeTree(const ProgramJobs &jobs, const ProgramMode &mode, RequestRunner &runner,
+                                   const StudyResultsSlot &results, QWidget *parent)
+    : QWidget(parent), m_jobs(jobs), m_mode(mode), m_runner(runner), m_results(results),
+      m_tree(new platform::CTList(this)),
       m_review(new CImageButton(QStringLiteral("Revision Testing"), this)),
       m_search(new CImageButton(QStringLiteral("Search"), this)),
       m_earlierTests(new QPushButton(QStringLiteral("tNextTest"), this))
@@ -129,12 +137,12 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     connect(m_tree, &CTList::rowsDropped, this, [this] { platform::guarded(kPlaceReorder, [&] { reorderFromRows(); }); });
     connect(m_search, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
-            m_controller.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileSearch")}));
+            m_jobs.requests.Send(toRequest(requests::DoCommand{QStringLiteral("FileSearch")}));
         });
     });
     connect(m_review, &QPushButton::clicked, this, [this] {
         platform::guarded(kPlaceEvent, [&] {
-            m_controller.SendRequest(
+            m_jobs.requests.Send(
                 toRequest(requests::ActivateDockWindow{QStringLiteral("Revision and Testing")}));
         });
     });
@@ -142,7 +150,7 @@ DlgKnowledgeTree::DlgKnowledgeTree(ProgramController &controller, QWidget *paren
     ApplyModeBackground();
     m_autoSave.setSingleShot(true);
     connect(&m_autoSave, &QTimer::timeout, this, [this] { platform::guarded(kPlaceEvent, [&] { onAutoSave(); }); });
-    m_autoSave.start(autoSavePeriodMs(m_controller.folders().Data().tStandardBackupInMins));
+    m_autoSave.start(autoSavePeriodMs(m_jobs.folders.Data().tStandardBackupInMins));
 }
 
 DlgKnowledgeTree::~DlgKnowledgeTree() = default;
@@ -154,7 +162,7 @@ int DlgKnowledgeTree::autoSavePeriodMs(std::int32_t minutes)
     return int(std::min<std::int64_t>(ms, std::numeric_limits<int>::max()));
 }
 
-void DlgKnowledgeTree::Notice(const QString &text, int ms) { m_controller.Notifier().ShowMessage(text, QString(), 0, ms); }
+void DlgKnowledgeTree::Notice(const QString &text, int ms) { m_jobs.notifier.ShowMessage(text, QString(), 0, ms); }
 
 void DlgKnowledgeTree::Box(const QString &text) { platform::ui().message(text); }
 
@@ -185,7 +193,7 @@ void DlgKnowledgeTree::Fill()
         for (int row = 0, n = m_tree->rowCount(); row < n; ++row)
             if (m_tree->isExpanded(row))
                 expanded.insert(m_tree->rowData(row));
-        const QList<ChapterRegistry::TreeRow> rows = m_controller.chapters().knowledgeTreeRows();
+        const QList<ChapterRegistry::TreeRow> rows = m_jobs.chapters.knowledgeTreeRows();
         platform::TreeListRows list;
         list.reserve(std::size_t(rows.size()));
         for (const auto &row : rows)
@@ -257,7 +265,7 @@ bool DlgKnowledgeTree::InsertCardRow(const Card &card, const Card *reference, in
         const int c = card.scratch().cardNumber;
         if (c < 1)
             return;
-        const Chapter *chapter = m_controller.chapters().FindChapterOfCard(&card);
+        const Chapter *chapter = m_jobs.chapters.FindChapterOfCard(&card);
         if (!chapter)
             return;
         const int chapterRow = rowOfUid(chapter->GetCompUID());
@@ -331,7 +339,7 @@ void DlgKnowledgeTree::SetReviewButtonColour(std::uint32_t colour)
 
 void DlgKnowledgeTree::ApplyModeBackground()
 {
-    m_modeBackground = m_controller.GetMode() == ProgramController::DefineHyperlink;
+    m_modeBackground = m_mode.GetMode() == ProgramMode::DefineHyperlink;
     update();
 }
 
@@ -358,7 +366,7 @@ void DlgKnowledgeTree::ActivateSelected()
     const int row = m_tree->selectedRow(0);
     if (IsChapterRow(row))
         return;
-    m_controller.SendRequest(toRequest(requests::ActivateCard{m_tree->rowData(row)}));
+    m_jobs.requests.Send(toRequest(requests::ActivateCard{m_tree->rowData(row)}));
 }
 
 void DlgKnowledgeTree::openSelectedInResults()
@@ -368,7 +376,7 @@ void DlgKnowledgeTree::openSelectedInResults()
         const int row = m_tree->selectedRow(i);
         Card *card = nullptr;
         Chapter *chapter = nullptr;
-        if (IsChapterRow(row) || !m_controller.chapters().FindElementByCompUid(m_tree->rowData(row), &card, &chapter, false) ||
+        if (IsChapterRow(row) || !m_jobs.chapters.FindElementByCompUid(m_tree->rowData(row), &card, &chapter, false) ||
             !card || !chapter)
             continue;
         for (CardObject *object : card->Objects()) {
@@ -379,13 +387,13 @@ void DlgKnowledgeTree::openSelectedInResults()
             ideas << object;
         }
     }
-    if (StudyResults *results = m_controller.Results())
+    if (StudyResults *results = m_results.Results())
         results->ShowResults(ideas);
 }
 
 void DlgKnowledgeTree::bringTestsForward()
 {
-    for (const auto &chapter : m_controller.chapters().Chapters()) {
+    for (const auto &chapter : m_jobs.chapters.Chapters()) {
         for (Card *card : chapter->Cards()) {
             for (CardObject *object : card->Objects()) {
                 if (object->Kind() != CardObject::KindAssoc)
@@ -420,8 +428,8 @@ void DlgKnowledgeTree::RunCommand(int command)
         // The selected card becomes the current one before the new card is
         // placed relative to it.
         ActivateSelected();
-        m_controller.ProcessRequestsNow();
-        m_controller.SendRequest(toRequest(requests::DoCommand{QStringView(name).toString()}));
+        m_runner.ProcessRequestsNow();
+        m_jobs.requests.Send(toRequest(requests::DoCommand{QStringView(name).toString()}));
     });
 }
 
@@ -432,7 +440,7 @@ void DlgKnowledgeTree::reorderFromRows()
     rows.reserve(qsizetype(exported.size()));
     for (const auto &row : exported)
         rows.append({row.parent, row.text, row.data});
-    if (!m_controller.chapters().reorderFromKnowledgeTreeRows(rows))
+    if (!m_jobs.chapters.reorderFromKnowledgeTreeRows(rows))
         Fill();
 }
 
@@ -441,13 +449,13 @@ void DlgKnowledgeTree::reorderFromRows()
 void DlgKnowledgeTree::onAutoSave()
 {
     m_autoSave.stop();
-    if (m_controller.GetMode() != ProgramController::Navigation) {
+    if (m_mode.GetMode() != ProgramMode::Navigation) {
         // Saving waits until the learner is back in navigation.
         m_autoSave.start(kRetryAutoSaveMs);
         return;
     }
-    m_controller.SendRequest(toRequest(requests::NotifyTimeForStandardBackup{}));
-    m_autoSave.start(autoSavePeriodMs(m_controller.folders().Data().tStandardBackupInMins));
+    m_jobs.requests.Send(toRequest(requests::NotifyTimeForStandardBackup{}));
+    m_autoSave.start(autoSavePeriodMs(m_jobs.folders.Data().tStandardBackupInMins));
     Notice(QStringLiteral("Auto Save Occurring"), 1000);
 }
 
@@ -478,7 +486,7 @@ void DlgKnowledgeTree::onKey(int virtualKey, int, bool &consumed)
 void DlgKnowledgeTree::onMousePressed(int, int, int, int)
 {
     // Tells the card-adding commands that the learner works in the tree.
-    m_controller.flags().setTreeFocus(true);
+    m_jobs.flags.setTreeFocus(true);
 }
 
 void DlgKnowledgeTree::onMouseReleased(int button, int, int x, int y)
@@ -510,7 +518,7 @@ void DlgKnowledgeTree::onEditAccepting(int row, int, const QString &text, bool &
             cancel = true;
             return;
         }
-        m_controller.SendRequest(toRequest(requests::ChangeTitle{m_tree->rowData(row), text}));
+        m_jobs.requests.Send(toRequest(requests::ChangeTitle{m_tree->rowData(row), text}));
     });
 }
 

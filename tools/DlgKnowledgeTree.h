@@ -11,6 +11,7 @@
 // deletions, refills and reorders can never leave the "current" picture on
 // a card that is not current.
 #include "controller/KnowledgeTreePane.h"
+#include "controller/ProgramJobs.h"
 
 #include <QIcon>
 #include <QPointer>
@@ -25,7 +26,9 @@ class Card;
 class Chapter;
 class CImageButton;
 class QPushButton;
-class ProgramController;
+class ProgramMode;
+class RequestRunner;
+class StudyResultsSlot;
 namespace platform {
 class CTList;
 }
@@ -58,7 +61,12 @@ public:
     static const QString kHasChildrenMessage;
     static const QString kOpenOneNotice;
 
-    explicit DlgKnowledgeTree(ProgramController &controller, QWidget *parent = nullptr);
+    // Works on the chapters, the settings, the flags and the queue of `jobs`;
+    // reads the mode, runs the queue at once before a command of its own and
+    // finds Results and Operations through the other three. None is owned and
+    // all outlive the window.
+    DlgKnowledgeTree(const ProgramJobs &jobs, const ProgramMode &mode, RequestRunner &runner,
+                     const StudyResultsSlot &results, QWidget *parent = nullptr);
     ~DlgKnowledgeTree() override;
 
     platform::CTList &List() const override { return *m_tree; }
@@ -126,7 +134,10 @@ private:
     void Notice(const QString &text, int ms);
     void Box(const QString &text);
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
+    const ProgramMode &m_mode;
+    RequestRunner &m_runner;
+    const StudyResultsSlot &m_results;
     std::array<QIcon, 4> m_pictures; // chapter, card, second state, current
     platform::CTList *m_tree;        // child
     QString m_currentUid;            // the card of the current card window

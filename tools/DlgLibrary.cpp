@@ -1,6 +1,7 @@
 #include "tools/DlgLibrary.h"
 
-#include "controller/ProgramController.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramFolders.h"
 #include "controller/RequestQueue.h"
 #include "model/Requests.h"
 #include "model/SystemUtils.h"
@@ -36,8 +37,8 @@ const QString DlgLibrary::kListUnreadable =
     QStringLiteral("The list of the Layout Library could not be read, so it starts empty. Your layout files are "
                    "not affected.");
 
-DlgLibrary::DlgLibrary(ProgramController &controller, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_list(new platform::CTList(this))
+DlgLibrary::DlgLibrary(const ProgramJobs &jobs, QWidget *parent)
+    : QWidget(parent), m_jobs(jobs), m_list(new platform::CTList(this))
 {
     setObjectName(QStringLiteral("DlgLibrary"));
     setWindowTitle(kCaption);
@@ -59,9 +60,9 @@ DlgLibrary::~DlgLibrary()
     platform::guarded(kPlaceEvent, [&] { saveRows(); });
 }
 
-QString DlgLibrary::rowFilePath() const { return m_controller.folders().ProgramFolder() + QStringLiteral("LLTree.ini"); }
+QString DlgLibrary::rowFilePath() const { return m_jobs.folders.ProgramFolder() + QStringLiteral("LLTree.ini"); }
 
-QString DlgLibrary::EntriesPath() const { return m_controller.folders().ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
+QString DlgLibrary::EntriesPath() const { return m_jobs.folders.ProgramFolder() + QStringLiteral("NewLLFiles.ini"); }
 
 // The names whole and most of a path (the list scrolls to the rest), a
 // width the docked pane can take beside the cards.
@@ -91,7 +92,7 @@ bool DlgLibrary::LoadRows()
             const QString kept = platform::keepDamagedFile(path, platform::KeepDamaged::Move);
             if (!kept.isEmpty())
                 detail += QStringLiteral("\nThe file was kept as \"%1\".").arg(kept);
-            m_controller.Notifier().showMessageWithDetail(kListUnreadable, detail);
+            m_jobs.notifier.showMessageWithDetail(kListUnreadable, detail);
         }
     }
     m_list->setRedraw(true);
@@ -153,7 +154,7 @@ bool DlgLibrary::importClaim(const QString &claim, bool skipListed)
 
 void DlgLibrary::closeEvent(QCloseEvent *event)
 {
-    platform::guarded(kPlaceEvent, [&] { m_controller.SendRequest(toRequest(requests::DestroyLibrary{})); });
+    platform::guarded(kPlaceEvent, [&] { m_jobs.requests.Send(toRequest(requests::DestroyLibrary{})); });
     QWidget::closeEvent(event);
 }
 
@@ -213,7 +214,7 @@ void DlgLibrary::onDoubleClick()
         if (m_list->selectedCount() != 1)
             return;
         const QString path = m_list->cellText(m_list->selectedRow(0), 2);
-        m_controller.Notifier().ShowMessage(kOpeningNotice, QString(), 0, kOpeningMs, 0, this);
-        m_controller.SendRequest(toRequest(requests::LoadAndActivateLayout{path}));
+        m_jobs.notifier.ShowMessage(kOpeningNotice, QString(), 0, kOpeningMs, 0, this);
+        m_jobs.requests.Send(toRequest(requests::LoadAndActivateLayout{path}));
     });
 }

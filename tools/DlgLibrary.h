@@ -12,10 +12,11 @@
 // added when the layout has none); closing the window or its tool window
 // (its close button, or Escape in the list) queues "DestroyLibrary" and the
 // pane is let go.
+#include "controller/ProgramJobs.h"
+
 #include <QString>
 #include <QWidget>
 
-class ProgramController;
 namespace platform {
 class CTList;
 }
@@ -33,7 +34,7 @@ public:
     static const QString kListUnreadable;
 
     // `controller` outlives the window. Sets up the list and loads its rows.
-    explicit DlgLibrary(ProgramController &controller, QWidget *parent = nullptr);
+    explicit DlgLibrary(const ProgramJobs &jobs, QWidget *parent = nullptr);
     // Saves the rows.
     ~DlgLibrary() override;
 
@@ -67,6 +68,6 @@ private:
     void onEditAccepting(int row, int column, const QString &text, bool &cancel);
     void onDoubleClick();
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
     platform::CTList *m_list;
 };

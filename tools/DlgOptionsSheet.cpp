@@ -1,6 +1,7 @@
 #include "tools/DlgOptionsSheet.h"
 
-#include "controller/ProgramController.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramFolders.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
@@ -71,7 +72,7 @@ QString refusal(QStringView hours, QStringView minutes)
 
 // --- pages
 
-OptionsPage::OptionsPage(ProgramController &controller, QWidget *parent) : QWidget(parent), m_controller(controller) {}
+OptionsPage::OptionsPage(const ProgramJobs &jobs, QWidget *parent) : QWidget(parent), m_jobs(jobs) {}
 
 QCheckBox *OptionsPage::addCheck(int id, const QString &caption)
 {
@@ -90,7 +91,7 @@ QLineEdit *OptionsPage::addEdit(int id)
     return edit;
 }
 
-CPropGeneral::CPropGeneral(ProgramController &controller, QWidget *parent) : OptionsPage(controller, parent)
+CPropGeneral::CPropGeneral(const ProgramJobs &jobs, QWidget *parent) : OptionsPage(jobs, parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(addCheck(kAmericanDates, QStringLiteral("American Style Date Format")));
@@ -98,12 +99,12 @@ CPropGeneral::CPropGeneral(ProgramController &controller, QWidget *parent) : Opt
     load();
 }
 
-void CPropGeneral::load() { checkBox(kAmericanDates)->setChecked(m_controller.folders().Settings().AmericanDatesTF); }
+void CPropGeneral::load() { checkBox(kAmericanDates)->setChecked(m_jobs.folders.Settings().AmericanDatesTF); }
 
-void CPropGeneral::store() { m_controller.folders().Settings().AmericanDatesTF = checkBox(kAmericanDates)->isChecked(); }
+void CPropGeneral::store() { m_jobs.folders.Settings().AmericanDatesTF = checkBox(kAmericanDates)->isChecked(); }
 
-CPropStartup::CPropStartup(ProgramController &controller, QWidget *parent)
-    : OptionsPage(controller, parent), m_startup(new QButtonGroup(this))
+CPropStartup::CPropStartup(const ProgramJobs &jobs, QWidget *parent)
+    : OptionsPage(jobs, parent), m_startup(new QButtonGroup(this))
 {
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(addCheck(kShowTips, QStringLiteral("Show Tips at Startup")));
@@ -127,25 +128,25 @@ QAbstractButton *CPropStartup::radio(int id) const { return m_startup->button(id
 
 void CPropStartup::load()
 {
-    const InstanceData &d = m_controller.folders().Data();
+    const InstanceData &d = m_jobs.folders.Data();
     checkBox(kShowTips)->setChecked(d.ShowTipsAtStartup);
     checkBox(kSplash)->setChecked(d.SplashScreen);
     const int ids[] = {kKeepBlank, kLastLayout, kLibrary};
-    const int option = m_controller.folders().Settings().StartupLoadOption;
+    const int option = m_jobs.folders.Settings().StartupLoadOption;
     if (option >= 0 && option < 3)
         m_startup->button(ids[option])->setChecked(true);
 }
 
 void CPropStartup::store()
 {
-    InstanceData &d = m_controller.folders().Data();
+    InstanceData &d = m_jobs.folders.Data();
     d.ShowTipsAtStartup = checkBox(kShowTips)->isChecked();
     d.SplashScreen = checkBox(kSplash)->isChecked();
     // None checked keeps the option as it was.
     switch (m_startup->checkedId()) {
-    case kKeepBlank: m_controller.folders().Settings().StartupLoadOption = 0; break;
-    case kLastLayout: m_controller.folders().Settings().StartupLoadOption = 1; break;
-    case kLibrary: m_controller.folders().Settings().StartupLoadOption = 2; break;
+    case kKeepBlank: m_jobs.folders.Settings().StartupLoadOption = 0; break;
+    case kLastLayout: m_jobs.folders.Settings().StartupLoadOption = 1; break;
+    case kLibrary: m_jobs.folders.Settings().StartupLoadOption = 2; break;
     default: break;
     }
 }
@@ -156,7 +157,7 @@ const QString CPropEdit::kAutoSaveRange =
         .arg(kMinAutoSave)
         .arg(kMaxAutoSave);
 
-CPropEdit::CPropEdit(ProgramController &controller, QWidget *parent) : OptionsPage(controller, parent)
+CPropEdit::CPropEdit(const ProgramJobs &jobs, QWidget *parent) : OptionsPage(jobs, parent)
 {
     auto *layout = new QVBoxLayout(this);
     auto *form = new QFormLayout;
@@ -183,7 +184,7 @@ CPropEdit::CPropEdit(ProgramController &controller, QWidget *parent) : OptionsPa
 
 void CPropEdit::load()
 {
-    const InstanceData &d = m_controller.folders().Data();
+    const InstanceData &d = m_jobs.folders.Data();
     lineEdit(kFastAssociation)->setText(QString::number(std::int32_t(d.FastAssociation)));
     lineEdit(kAutoSave)->setText(QString::number(d.tStandardBackupInMins));
     lineEdit(kChildWindows)->setText(QString::number(std::int32_t(d.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime)));
@@ -220,7 +221,7 @@ bool CPropEdit::check()
 
 void CPropEdit::store()
 {
-    InstanceData &d = m_controller.folders().Data();
+    InstanceData &d = m_jobs.folders.Data();
     // Text that is no number gives 0.
     d.FastAssociation = std::uint32_t(decimal(lineEdit(kFastAssociation)));
     d.AutoJoin = checkBox(kAutoJoin)->isChecked();
@@ -253,8 +254,8 @@ const QString CPropTime::kCannotDelete = QStringLiteral("Cannot delete");
 const QString CPropTime::kIntervalRefused =
     QStringLiteral("An interval is whole hours and minutes, from 1 minute up to 166666 hours and 40 minutes.");
 
-CPropTime::CPropTime(ProgramController &controller, QWidget *parent)
-    : OptionsPage(controller, parent), m_list(new platform::CTList(this))
+CPropTime::CPropTime(const ProgramJobs &jobs, QWidget *parent)
+    : OptionsPage(jobs, parent), m_list(new platform::CTList(this))
 {
     m_list->setObjectName(QStringLiteral("list%1").arg(kIntervals));
     auto *layout = new QVBoxLayout(this);
@@ -304,14 +305,14 @@ QAbstractButton *CPropTime::button(int id) const { return m_buttons.at(id); }
 
 void CPropTime::load()
 {
-    const InstanceData &d = m_controller.folders().Data();
+    const InstanceData &d = m_jobs.folders.Data();
     lineEdit(kBreaks)->setText(QString::number(std::int32_t(d.TimeBreakIntervalsInMins)));
     checkBox(kPracticeAnswer)->setChecked(d.ShowPracticeAnswerBox);
 }
 
 void CPropTime::store()
 {
-    InstanceData &d = m_controller.folders().Data();
+    InstanceData &d = m_jobs.folders.Data();
     d.TimeBreakIntervalsInMins = std::uint32_t(decimal(lineEdit(kBreaks)));
     d.ShowPracticeAnswerBox = checkBox(kPracticeAnswer)->isChecked();
 }
@@ -333,7 +334,7 @@ void CPropTime::FillIntervalTable()
             const double headingTwips = (metrics.horizontalAdvance(caption) + 24) * 15.0;
             m_list->setColumnWidthTwips(column, std::max<double>(widths[column - 1], headingTwips));
         }
-        const auto &table = m_controller.folders().Settings().intervals;
+        const auto &table = m_jobs.folders.Settings().intervals;
         for (int i = 0; i < kIntervalRows; ++i) {
             const intervalcells::Cells cells = intervalcells::split(table[std::size_t(i)]);
             m_list->addRow(QStringList{QString::number(i), cells.hours, cells.minutes});
@@ -344,7 +345,7 @@ void CPropTime::FillIntervalTable()
 
 void CPropTime::ReadIntervalTable()
 {
-    auto &table = m_controller.folders().Settings().intervals;
+    auto &table = m_jobs.folders.Settings().intervals;
     for (int i = 0; i < kIntervalRows && i < m_list->rowCount(); ++i)
         if (const auto minutes = intervalcells::join(m_list->cellText(i, 2), m_list->cellText(i, 3)))
             table[std::size_t(i)] = *minutes;
@@ -352,11 +353,11 @@ void CPropTime::ReadIntervalTable()
 
 void CPropTime::ResetDefaultIntervals()
 {
-    m_controller.folders().Settings().intervals = IntervalTable::Defaults();
+    m_jobs.folders.Settings().intervals = IntervalTable::Defaults();
     FillIntervalTable();
 }
 
-void CPropTime::Explain() { m_controller.Notifier().ShowMessage(kExplainText, QString(), 0, kExplainMs); }
+void CPropTime::Explain() { m_jobs.notifier.ShowMessage(kExplainText, QString(), 0, kExplainMs); }
 
 void CPropTime::onKey(int virtualKey, int, bool &consumed)
 {
@@ -365,7 +366,7 @@ void CPropTime::onKey(int virtualKey, int, bool &consumed)
             return;
         namespace vk = platform::vk;
         if (virtualKey == vk::Delete) {
-            m_controller.Notifier().ShowMessage(kCannotDelete, QString(), 0, kCannotDeleteMs, 0, m_list);
+            m_jobs.notifier.ShowMessage(kCannotDelete, QString(), 0, kCannotDeleteMs, 0, m_list);
             consumed = true;
             return;
         }
@@ -410,16 +411,16 @@ void CPropTime::onEditCommitted(int row)
 
 // --- the sheet
 
-DlgOptionsSheet::DlgOptionsSheet(ProgramController &controller, bool startOnGeneral, QWidget *parent)
-    : QDialog(parent), m_controller(controller), m_tabs(new QTabWidget(this))
+DlgOptionsSheet::DlgOptionsSheet(const ProgramJobs &jobs, bool startOnGeneral, QWidget *parent)
+    : QDialog(parent), m_jobs(jobs), m_tabs(new QTabWidget(this))
 {
     setObjectName(QStringLiteral("DlgOptionsSheet"));
     setWindowTitle(QStringLiteral("Options"));
     m_tabs->setObjectName(QStringLiteral("tabs"));
-    m_tabs->addTab(new CPropGeneral(controller), QStringLiteral("General"));
-    m_tabs->addTab(new CPropStartup(controller), QStringLiteral("Startup"));
-    m_tabs->addTab(new CPropEdit(controller), QStringLiteral("Edit"));
-    m_tabs->addTab(new CPropTime(controller), QStringLiteral("Testing Options"));
+    m_tabs->addTab(new CPropGeneral(jobs), QStringLiteral("General"));
+    m_tabs->addTab(new CPropStartup(jobs), QStringLiteral("Startup"));
+    m_tabs->addTab(new CPropEdit(jobs), QStringLiteral("Edit"));
+    m_tabs->addTab(new CPropTime(jobs), QStringLiteral("Testing Options"));
     m_tabs->setCurrentIndex(startOnGeneral ? kGeneral : kTesting);
 
     auto *ok = new QPushButton(QStringLiteral("OK"), this);
@@ -459,6 +460,6 @@ void DlgOptionsSheet::accept()
     });
     if (!stored)
         return;
-    m_controller.folders().SaveInstanceData();
+    m_jobs.folders.SaveInstanceData();
     QDialog::accept();
 }

@@ -10,6 +10,7 @@
 // Each control carries its number in its object name: "check1619",
 // "edit1617", "radio1614", "list1564", "button1634"; the sheet's own buttons
 // are "button1" (OK) and "button2" (Cancel).
+#include "controller/ProgramJobs.h"
 #include "tools/NumberField.h"
 
 #include <QDialog>
@@ -21,7 +22,6 @@
 #include <optional>
 #include <stdexcept>
 
-class ProgramController;
 class QAbstractButton;
 class QButtonGroup;
 class QCheckBox;
@@ -61,7 +61,7 @@ class OptionsPage : public QWidget
 {
     Q_OBJECT
 public:
-    explicit OptionsPage(ProgramController &controller, QWidget *parent = nullptr);
+    explicit OptionsPage(const ProgramJobs &jobs, QWidget *parent = nullptr);
     // Copies the settings into the controls.
     virtual void load() = 0;
     // True when the controls hold values the page can store; otherwise it has
@@ -78,7 +78,7 @@ protected:
     QCheckBox *addCheck(int id, const QString &caption);
     QLineEdit *addEdit(int id);
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
     std::map<int, QCheckBox *> m_checks;
     std::map<int, QLineEdit *> m_edits;
 };
@@ -88,7 +88,7 @@ class CPropGeneral final : public OptionsPage
     Q_OBJECT
 public:
     enum : int { kAmericanDates = 1619 };
-    explicit CPropGeneral(ProgramController &controller, QWidget *parent = nullptr);
+    explicit CPropGeneral(const ProgramJobs &jobs, QWidget *parent = nullptr);
     void load() override;
     void store() override;
 };
@@ -98,7 +98,7 @@ class CPropStartup final : public OptionsPage
     Q_OBJECT
 public:
     enum : int { kShowTips = 366, kSplash = 363, kKeepBlank = 1614, kLastLayout = 1615, kLibrary = 1616 };
-    explicit CPropStartup(ProgramController &controller, QWidget *parent = nullptr);
+    explicit CPropStartup(const ProgramJobs &jobs, QWidget *parent = nullptr);
     void load() override;
     void store() override;
     QAbstractButton *radio(int id) const;
@@ -129,7 +129,7 @@ public:
     static const QString kNotAnInteger;
     static const QString kAutoSaveRange;
 
-    explicit CPropEdit(ProgramController &controller, QWidget *parent = nullptr);
+    explicit CPropEdit(const ProgramJobs &jobs, QWidget *parent = nullptr);
     void load() override;
     bool check() override;
     void store() override;
@@ -144,7 +144,7 @@ public:
     static const QString kCannotDelete;
     static const QString kIntervalRefused;
 
-    explicit CPropTime(ProgramController &controller, QWidget *parent = nullptr);
+    explicit CPropTime(const ProgramJobs &jobs, QWidget *parent = nullptr);
     // Takes the list into the interval table a last time.
     ~CPropTime() override;
     void load() override;
@@ -177,7 +177,7 @@ public:
 
     // `controller` outlives the sheet; it opens on General, or on Testing
     // Options when `startOnGeneral` is false.
-    DlgOptionsSheet(ProgramController &controller, bool startOnGeneral, QWidget *parent = nullptr);
+    DlgOptionsSheet(const ProgramJobs &jobs, bool startOnGeneral, QWidget *parent = nullptr);
     ~DlgOptionsSheet() override;
 
     // OK: every page checked, then stored in sheet order, then the settings
@@ -189,7 +189,7 @@ public:
     template<class T> T &Page() const;
 
 private:
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
     QTabWidget *m_tabs;
 };
 

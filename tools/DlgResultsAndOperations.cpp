@@ -1,7 +1,10 @@
 #include "tools/DlgResultsAndOperations.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramFolders.h"
 #include "controller/RequestQueue.h"
+#include "controller/StudySchedule.h"
 #include "model/Assoc.h"
 #include "model/CardObject.h"
 #include "model/CardObjectPlace.h"
@@ -66,8 +69,8 @@ std::uint32_t shiftedNextTest(std::uint32_t current, const TestTimeShift &shift)
     return std::uint32_t(std::clamp<std::int64_t>(moved, 1, last));
 }
 
-DlgResultsAndOperations::DlgResultsAndOperations(ProgramController &controller, Hooks hooks, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_controller(controller), m_hooks(std::move(hooks)),
+DlgResultsAndOperations::DlgResultsAndOperations(const ProgramJobs &jobs, Hooks hooks, QWidget *parent)
+    : QDialog(parent, Qt::Window), m_jobs(jobs), m_hooks(std::move(hooks)),
       m_list(new platform::CTList(this)), m_append(new QCheckBox(QStringLiteral("Append New Results"), this))
 {
     setObjectName(QStringLiteral("ResultsAndOperations"));
@@ -142,7 +145,7 @@ QPushButton *DlgResultsAndOperations::Button(int id) const
 
 void DlgResultsAndOperations::Notice(const QString &text, int ms)
 {
-    m_controller.Notifier().ShowMessage(text, QString(), 0, ms);
+    m_jobs.notifier.ShowMessage(text, QString(), 0, ms);
 }
 
 void DlgResultsAndOperations::resizeEvent(QResizeEvent *event)
@@ -230,7 +233,7 @@ void DlgResultsAndOperations::applyWidths()
 void DlgResultsAndOperations::addRows(const QList<CardObject *> &objects)
 {
     m_list->setRedraw(false);
-    for (const QStringList &cells : results::buildRows(objects, m_controller.chapters(), m_controller.folders().Settings().AmericanDatesTF))
+    for (const QStringList &cells : results::buildRows(objects, m_jobs.chapters, m_jobs.folders.Settings().AmericanDatesTF))
         m_list->addRow(cells);
     m_list->setRedraw(true);
 }
@@ -284,7 +287,7 @@ QList<CardObject *> DlgResultsAndOperations::readRows(bool selectedOnly)
             for (int r = 0, n = m_list->rowCount(); r < n; ++r)
                 add(r);
         }
-        out = results::ReadBack(rows, m_controller.chapters().Chapters());
+        out = results::ReadBack(rows, m_jobs.chapters.Chapters());
     });
     return out;
 }
@@ -309,9 +312,9 @@ void DlgResultsAndOperations::onDoubleClick()
     // A row whose chapter, card or idea went since the fill opens nothing.
     Card *card = nullptr;
     CardObject *idea = nullptr;
-    if (!place.resolve(m_controller.chapters().Chapters(), card, idea))
+    if (!place.resolve(m_jobs.chapters.Chapters(), card, idea))
         return;
-    m_controller.SendRequest(toRequest(place.activateCardRequest()));
+    m_jobs.requests.Send(toRequest(place.activateCardRequest()));
 }
 
 void DlgResultsAndOperations::onHeaderClicked(int column)
@@ -352,7 +355,7 @@ QList<Assoc *> DlgResultsAndOperations::selectedAssocs(bool *anyObject)
 void DlgResultsAndOperations::afterChange()
 {
     Refresh();
-    m_controller.schedule().FindNextDueItem();
+    m_jobs.schedule.FindNextDueItem();
 }
 
 std::optional<std::int32_t> DlgResultsAndOperations::askNumber(const QString &title, const QString &prompt)

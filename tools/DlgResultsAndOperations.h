@@ -10,6 +10,8 @@
 // closed or a card deleted since the fill are passed over, never followed.
 // Changes go through the association's setters and so are saved with the
 // chapter. Made hidden, once, by its owner; closing only hides it.
+#include "controller/ProgramJobs.h"
+
 #include <QDialog>
 #include <QList>
 #include <QString>
@@ -19,7 +21,6 @@
 #include <optional>
 
 class CardObject;
-class ProgramController;
 class QCheckBox;
 class QPushButton;
 namespace platform {
@@ -79,7 +80,7 @@ public:
     };
 
     // `controller` must outlive the window.
-    explicit DlgResultsAndOperations(ProgramController &controller, Hooks hooks = {}, QWidget *parent = nullptr);
+    explicit DlgResultsAndOperations(const ProgramJobs &jobs, Hooks hooks = {}, QWidget *parent = nullptr);
     ~DlgResultsAndOperations() override;
 
     platform::CTList &List() const { return *m_list; }
@@ -131,7 +132,7 @@ private:
     void Notice(const QString &text, int ms);
     QPushButton *AddButton(int id, const QString &caption);
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
     Hooks m_hooks;
     platform::CTList *m_list; // child
     QCheckBox *m_append;      // child

@@ -570,7 +570,7 @@ void DlgRevisionAndTesting::RefreshStats()
 void DlgRevisionAndTesting::RedrawGraph()
 {
     guarded(kPlaceGraph, [&] {
-        DlgStudyProgressGraph::redrawGraphOn(m_controller, *m_canvas, m_view->viewport()->size(), *m_columns,
+        DlgStudyProgressGraph::redrawGraphOn(m_controller.jobs(), *m_canvas, m_view->viewport()->size(), *m_columns,
                                              DlgStudyProgressGraph::Place::RevisionWindow);
     });
 }
@@ -578,11 +578,11 @@ void DlgRevisionAndTesting::RedrawGraph()
 void DlgRevisionAndTesting::OnGraphClick()
 {
     guarded(kPlaceGraph, [&] {
-        if (DlgStudyProgressGraph::clickGraphAt(m_controller, *m_canvas, m_lastPoint, m_hooks.showResults) !=
+        if (DlgStudyProgressGraph::clickGraphAt(m_controller.jobs(), *m_canvas, m_lastPoint, m_hooks.showResults) !=
             DlgStudyProgressGraph::Click::Background)
             return;
         if (!m_expanded) {
-            m_expanded = new DlgStudyProgressGraph(m_hooks.showResults, m_view);
+            m_expanded = new DlgStudyProgressGraph(m_controller.jobs(), m_hooks.showResults, m_view);
             m_graphReaperTimer.start(kGraphReaperMs);
         }
         m_expanded->showNormal();

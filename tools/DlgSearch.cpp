@@ -1,6 +1,7 @@
 #include "tools/DlgSearch.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
+#include "controller/MessageNotifier.h"
 #include "model/CardObject.h"
 #include "model/RtfToPlainText.h"
 #include "model/WordSearch.h"
@@ -31,8 +32,8 @@ const QString DlgSearch::kTitle =
 const QString DlgSearch::kPlaceholder = QStringLiteral("Please Enter Search Terms");
 const QString DlgSearch::kNilNotice = QStringLiteral("Nil");
 
-DlgSearch::DlgSearch(ProgramController &controller, ResultsWindow results, QWidget *parent)
-    : QDialog(parent, Qt::Window), m_controller(controller), m_results(std::move(results)),
+DlgSearch::DlgSearch(const ProgramJobs &jobs, ResultsWindow results, QWidget *parent)
+    : QDialog(parent, Qt::Window), m_jobs(jobs), m_results(std::move(results)),
       m_terms(new QComboBox(this)), m_text(new QPlainTextEdit(this)),
       m_exact(new QCheckBox(QStringLiteral("Exact word search"), this)),
       m_search(new QPushButton(QStringLiteral("SEARCH"), this)), m_outcome(new QLabel(this))
@@ -172,7 +173,7 @@ void DlgSearch::OnSearch()
 
     const CWordList words(terms);
     const QList<CardObject *> hits =
-        ideasearch::findIdeas(m_controller.chapters().Chapters(), words, m_exact->isChecked(), m_cache);
+        ideasearch::findIdeas(m_jobs.chapters.Chapters(), words, m_exact->isChecked(), m_cache);
     if (hits.isEmpty())
         showNoHits();
     else
@@ -188,7 +189,7 @@ void DlgSearch::showNoHits()
     if (DlgResultsAndOperations *results = m_results ? m_results() : nullptr)
         results->FillResults({}, DlgResultsAndOperations::kToolFill);
     m_outcome->setText(kNilNotice);
-    m_controller.Notifier().ShowMessage(kNilNotice, QString(), 0, kNilMs);
+    m_jobs.notifier.ShowMessage(kNilNotice, QString(), 0, kNilMs);
 }
 
 void DlgSearch::ShowResults(const QList<CardObject *> &hits)

@@ -4,6 +4,7 @@
 // lists them in Results and Operations. A term that is a web address opens
 // in the desktop's browser instead. Made once by its owner, hidden and shown
 // for the rest of the run; the history lives as long as the window.
+#include "controller/ProgramJobs.h"
 #include "tools/IdeaSearch.h"
 
 #include <QDialog>
@@ -12,7 +13,6 @@
 #include <functional>
 
 class DlgResultsAndOperations;
-class ProgramController;
 class QCheckBox;
 class QLabel;
 class QComboBox;
@@ -33,7 +33,7 @@ public:
     using ResultsWindow = std::function<DlgResultsAndOperations *()>;
 
     // `controller` must outlive the window.
-    DlgSearch(ProgramController &controller, ResultsWindow results, QWidget *parent = nullptr);
+    DlgSearch(const ProgramJobs &jobs, ResultsWindow results, QWidget *parent = nullptr);
     ~DlgSearch() override;
 
     // The text box takes `text`, as plain text when it is rich text.
@@ -59,7 +59,7 @@ private:
     void ShowResults(const QList<class CardObject *> &hits);
     void showNoHits();
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
     ResultsWindow m_results;
     QComboBox *m_terms;      // child
     QPlainTextEdit *m_text;  // child

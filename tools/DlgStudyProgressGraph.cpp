@@ -1,7 +1,10 @@
 #include "tools/DlgStudyProgressGraph.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ChapterRegistry.h"
+#include "controller/MessageNotifier.h"
+#include "controller/ProgramFolders.h"
 #include "controller/RevisionSchedule.h"
+#include "controller/StudySchedule.h"
 #include "model/SystemUtils.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -166,7 +169,7 @@ void DlgStudyProgressGraph::setUpGraphCanvas(CMetaDraw &c)
     c.SetEventMask(kEventMaskAll);
 }
 
-std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramController &controller, Columns &columns, int n,
+std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramJobs &jobs, Columns &columns, int n,
                                                         std::int64_t earliest, std::int64_t latest,
                                                         const Chapter *filter, std::int64_t now, int &dueNow,
                                                         int &notYetDueNow)
@@ -183,7 +186,7 @@ std::int32_t DlgStudyProgressGraph::BucketNextTestTimes(const ProgramController 
             return int(std::min<std::int64_t>(std::int64_t(double(t - earliest) / slice), n - 1));
         };
         const int nowColumn = std::max(columnOf(now), 0);
-        RevisionSchedule::forEachTestItem(controller.chapters().Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
+        RevisionSchedule::forEachTestItem(jobs.chapters.Chapters(), filter, [&](Assoc &a, Card &, Chapter &) {
             const std::int64_t t = a.getNextTest();
             if (t < earliest)
                 return;
@@ -294,13 +297,13 @@ void DlgStudyProgressGraph::DrawRevisionGraph(CMetaDraw &canvas, const Columns &
     canvas.PutProperty37(true);
 }
 
-void DlgStudyProgressGraph::redrawGraphOn(ProgramController &controller, CMetaDraw &canvas, QSize client,
+void DlgStudyProgressGraph::redrawGraphOn(const ProgramJobs &jobs, CMetaDraw &canvas, QSize client,
                                           Columns &columns, Place place)
 {
     guarded(kPlaceGraph, [&] {
         canvas.Clear();
         std::uint32_t earliest = 0, latest = 0;
-        if (!controller.schedule().GetTestTimeRange(&earliest, &latest)) {
+        if (!jobs.schedule.GetTestTimeRange(&earliest, &latest)) {
             const bool small = place == Place::RevisionWindow;
             if (small)
                 canvas.Clear();
@@ -323,17 +326,17 @@ void DlgStudyProgressGraph::redrawGraphOn(ProgramController &controller, CMetaDr
         f.first = earliest;
         f.last = latest;
         f.now = NowSeconds();
-        f.largest = BucketNextTestTimes(controller, columns, f.n, f.first, f.last, nullptr, f.now, f.dueNow,
+        f.largest = BucketNextTestTimes(jobs, columns, f.n, f.first, f.last, nullptr, f.now, f.dueNow,
                                         f.notYetDueNow);
         if (f.largest == 0)
             return;
-        f.unseen = controller.schedule().CountDueItems(0);
-        f.americanDates = controller.folders().Settings().AmericanDatesTF;
+        f.unseen = jobs.schedule.CountDueItems(0);
+        f.americanDates = jobs.folders.Settings().AmericanDatesTF;
         DrawRevisionGraph(canvas, columns, f);
     });
 }
 
-DlgStudyProgressGraph::Click DlgStudyProgressGraph::clickGraphAt(ProgramController &controller, CMetaDraw &canvas,
+DlgStudyProgressGraph::Click DlgStudyProgressGraph::clickGraphAt(const ProgramJobs &jobs, CMetaDraw &canvas,
                                                                  QPoint at, const ShowResults &show)
 {
     const int x = canvas.ToDrawingX(at.x());
@@ -353,13 +356,13 @@ DlgStudyProgressGraph::Click DlgStudyProgressGraph::clickGraphAt(ProgramControll
         return Click::Ignored;
     QList<Assoc *> list;
     if (unseen) {
-        controller.schedule().CollectDueItemsInRange(0, 0, list);
+        jobs.schedule.CollectDueItemsInRange(0, 0, list);
     } else {
         // From 1 on: a range starting at 0 would take the never-scheduled too.
         const std::uint32_t t1 = std::max<std::uint32_t>(clampToClock(start.toString().toLongLong()), 1);
-        controller.schedule().CollectDueItemsInRange(t1, clampToClock(end.toString().toLongLong()), list);
+        jobs.schedule.CollectDueItemsInRange(t1, clampToClock(end.toString().toLongLong()), list);
     }
-    controller.Notifier().ShowMessage(kListedNotice, QString(), 0, 5000);
+    jobs.notifier.ShowMessage(kListedNotice, QString(), 0, 5000);
     if (show)
         show(list);
     return Click::Listed;
@@ -367,10 +370,11 @@ DlgStudyProgressGraph::Click DlgStudyProgressGraph::clickGraphAt(ProgramControll
 
 // --- the expanded graph's window
 
-DlgStudyProgressGraph::DlgStudyProgressGraph(ShowResults show, QWidget *parent)
+DlgStudyProgressGraph::DlgStudyProgressGraph(const ProgramJobs &jobs, ShowResults show, QWidget *parent)
     : QDialog(parent, Qt::Window)
     , m_canvas(std::make_unique<CMetaDraw>())
     , m_columns(std::make_unique<Columns>())
+    , m_jobs(jobs)
     , m_show(std::move(show))
 {
     setWindowTitle(QStringLiteral("Expanded Graph Of Study Progress"));
@@ -405,17 +409,13 @@ DlgStudyProgressGraph::~DlgStudyProgressGraph()
 
 void DlgStudyProgressGraph::RedrawGraph()
 {
-    if (ProgramController *controller = ProgramController::Get())
-        redrawGraphOn(*controller, *m_canvas, m_view->viewport()->size(), *m_columns, Place::Expanded);
+    redrawGraphOn(m_jobs, *m_canvas, m_view->viewport()->size(), *m_columns, Place::Expanded);
 }
 
 void DlgStudyProgressGraph::OnGraphClick()
 {
     guarded(kPlaceGraph, [&] {
-        ProgramController *controller = ProgramController::Get();
-        if (!controller)
-            return;
-        if (clickGraphAt(*controller, *m_canvas, m_lastPoint, m_show) != Click::Background)
+        if (clickGraphAt(m_jobs, *m_canvas, m_lastPoint, m_show) != Click::Background)
             return;
         setRememberedRect(geometry());
         hide();

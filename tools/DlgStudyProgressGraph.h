@@ -10,6 +10,8 @@
 // Times are whole seconds since 1970 carried as 64-bit values, and the bars
 // keep their slice as decimal text: next tests far in the future (the last
 // intervals reach beyond 2038) never wrap into the past.
+#include "controller/ProgramJobs.h"
+
 #include <QDialog>
 #include <QList>
 #include <QPoint>
@@ -23,7 +25,6 @@
 
 class Assoc;
 class Chapter;
-class ProgramController;
 namespace platform {
 class CMetaDraw;
 namespace canvas {
@@ -61,7 +62,7 @@ public:
     // falls in each of the `n` slices from `earliest` to `latest`; the column
     // holding `now` keeps its count negated, or kEmptyNowColumn when empty.
     // Gives the largest count (0 after a failure, which is logged).
-    static std::int32_t BucketNextTestTimes(const ProgramController &controller, Columns &columns, int n,
+    static std::int32_t BucketNextTestTimes(const ProgramJobs &jobs, Columns &columns, int n,
                                             std::int64_t earliest, std::int64_t latest, const Chapter *filter,
                                             std::int64_t now, int &dueNow, int &notYetDueNow);
     struct Frame
@@ -80,17 +81,19 @@ public:
     static void DrawRevisionGraph(platform::CMetaDraw &canvas, const Columns &columns, const Frame &frame);
     // Recomputes and redraws the whole graph for a canvas window of size
     // `client`.
-    static void redrawGraphOn(ProgramController &controller, platform::CMetaDraw &canvas, QSize client,
+    static void redrawGraphOn(const ProgramJobs &jobs, platform::CMetaDraw &canvas, QSize client,
                               Columns &columns, Place place);
     // What a click at window point `at` does: lists the slice of a bar (or
     // every scheduled, or every unseen association for the two texts) through
     // `show`, with the notice that says so.
-    static Click clickGraphAt(ProgramController &controller, platform::CMetaDraw &canvas, QPoint at,
+    static Click clickGraphAt(const ProgramJobs &jobs, platform::CMetaDraw &canvas, QPoint at,
                               const ShowResults &show);
 
     // --- the expanded graph's window
-    // `parent` is the small graph's canvas window; `show` lists a bar.
-    explicit DlgStudyProgressGraph(ShowResults show, QWidget *parent = nullptr);
+    // `parent` is the small graph's canvas window; the graph is drawn from the
+    // chapters, schedule and settings of `jobs` (which outlive it); `show`
+    // lists a bar.
+    DlgStudyProgressGraph(const ProgramJobs &jobs, ShowResults show, QWidget *parent = nullptr);
     ~DlgStudyProgressGraph() override;
 
     void RedrawGraph();
@@ -122,6 +125,7 @@ private:
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr;
     std::unique_ptr<Columns> m_columns;
+    ProgramJobs m_jobs;
     ShowResults m_show;
     QTimer m_redrawTimer; // 2210: one redraw 200 ms after the last resize
     bool m_redrawPending = false;

@@ -1,6 +1,7 @@
 #include "tools/DlgTemplateCards.h"
 
-#include "controller/ProgramController.h"
+#include "controller/ProgramFlags.h"
+#include "controller/ProgramFolders.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
@@ -52,8 +53,8 @@ Bounds fitInto(QSize size, int w, int h)
 
 } // namespace
 
-DlgTemplateCards::DlgTemplateCards(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
-    : TemplateColumnPane(controller, std::move(findCardWindow),
+DlgTemplateCards::DlgTemplateCards(const ProgramJobs &jobs, CardWindowFinder findCardWindow, QWidget *parent)
+    : TemplateColumnPane(jobs, std::move(findCardWindow),
                          Parts{QStringLiteral("1001"), QStringLiteral("1000"), QStringLiteral("Clear Default\r\nCard"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default card: every new card starts as a copy of it"), kPlaceDrag,
@@ -133,7 +134,7 @@ void DlgTemplateCards::fillListCombo()
         const QSignalBlocker quiet(m_lists);
         m_lists->clear();
         m_lists->addItems(templatefiles::listNames(ProgramFolder()));
-        m_lists->setCurrentIndex(m_lists->findText(m_controller.folders().Settings().LastActiveTemplate));
+        m_lists->setCurrentIndex(m_lists->findText(m_jobs.folders.Settings().LastActiveTemplate));
     }
     loadList();
 }
@@ -142,7 +143,7 @@ void DlgTemplateCards::onListChosen(int index)
 {
     if (index < 0)
         return;
-    m_controller.folders().Settings().LastActiveTemplate = m_lists->itemText(index);
+    m_jobs.folders.Settings().LastActiveTemplate = m_lists->itemText(index);
     loadList();
 }
 
@@ -157,13 +158,13 @@ void DlgTemplateCards::selectList(const QString &name)
         at = m_lists->count() - 1;
     }
     m_lists->setCurrentIndex(at);
-    m_controller.folders().Settings().LastActiveTemplate = name;
+    m_jobs.folders.Settings().LastActiveTemplate = name;
     loadList();
 }
 
 void DlgTemplateCards::loadList()
 {
-    const QString name = m_controller.folders().Settings().LastActiveTemplate;
+    const QString name = m_jobs.folders.Settings().LastActiveTemplate;
     const QString path = templatefiles::listPath(ProgramFolder(), name);
     m_list->Clear();
     if (name.isEmpty() || !templatefiles::listNameRefusal(name).isEmpty() || !QFileInfo::exists(path))

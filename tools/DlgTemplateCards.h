@@ -31,7 +31,7 @@ public:
     using ListAsker = std::function<QString(const QStringList &names, int selected)>;
 
     // Publishes the default-card canvas for new cards as long as it lives.
-    DlgTemplateCards(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
+    DlgTemplateCards(const ProgramJobs &jobs, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
     ~DlgTemplateCards() override;
 
     // Replaces the modal DlgSelectTemplate (for a caller that asks otherwise).

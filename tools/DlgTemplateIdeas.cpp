@@ -1,7 +1,8 @@
 #include "tools/DlgTemplateIdeas.h"
 #include "controller/CanvasOperations.h"
 
-#include "controller/ProgramController.h"
+#include "controller/CanvasClipboard.h"
+#include "controller/ProgramFlags.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "model/Card.h"
@@ -36,8 +37,8 @@ int partnerIndex(int index) { return (index + 1) % 2 == 1 ? index + 1 : index - 
 
 } // namespace
 
-DlgTemplateIdeas::DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent)
-    : TemplateColumnPane(controller, std::move(findCardWindow),
+DlgTemplateIdeas::DlgTemplateIdeas(const ProgramJobs &jobs, CardWindowFinder findCardWindow, QWidget *parent)
+    : TemplateColumnPane(jobs, std::move(findCardWindow),
                          Parts{QStringLiteral("1000"), QStringLiteral("1002"), QStringLiteral("Clear Default\r\nIdea"),
                                QStringLiteral("Remove default idea"),
                                QStringLiteral("The default idea: every new idea takes its look"), kPlaceDragBegin,
@@ -116,7 +117,7 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
                 return;
             }
             shape = drawn->bounds;
-            m_controller.clipboard().copySelectedObjects(source, card, bytes);
+            m_jobs.clipboard.copySelectedObjects(source, card, bytes);
             source.drawing().selectAll(false);
         }
         if (bytes.isEmpty())
@@ -126,7 +127,7 @@ void DlgTemplateIdeas::DefineTemplate(Use use, const QString &cardUid)
         const QList<int> column = d.allHandles();
         d.moveObjects(column, 0, shape.height() + kGap);
         d.selectAll(false);
-        m_controller.clipboard().pasteObjects(*m_list, bytes, QPoint(10, 10));
+        m_jobs.clipboard.pasteObjects(*m_list, bytes, QPoint(10, 10));
         CanvasOperations::ActOnTypeZeroObjects(*m_list);
         if (use == Use::ForNew)
             makeSelectedDefault();

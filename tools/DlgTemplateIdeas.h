@@ -22,7 +22,7 @@ public:
     static constexpr int kGap = 20;
 
     // Publishes the default-idea canvas for new ideas as long as it lives.
-    DlgTemplateIdeas(ProgramController &controller, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
+    DlgTemplateIdeas(const ProgramJobs &jobs, CardWindowFinder findCardWindow, QWidget *parent = nullptr);
 
     // The idea selected (shape and text picture, nothing else) in the
     // card's window goes on top of the column, the others move down by its

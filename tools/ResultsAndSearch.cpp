@@ -29,7 +29,7 @@ DlgResultsAndOperations &ResultsAndSearch::Results()
         DlgResultsAndOperations::Hooks hooks;
         // The options sheet's Testing Options page.
         hooks.showTestingOptions = [this] { m_controller.ShowOptionsSheet(false); };
-        m_results = std::make_unique<DlgResultsAndOperations>(m_controller, std::move(hooks), &m_window);
+        m_results = std::make_unique<DlgResultsAndOperations>(m_controller.jobs(), std::move(hooks), &m_window);
     }
     return *m_results;
 }
@@ -37,7 +37,7 @@ DlgResultsAndOperations &ResultsAndSearch::Results()
 DlgSearch &ResultsAndSearch::Search()
 {
     if (!m_search)
-        m_search = std::make_unique<DlgSearch>(m_controller, [this] { return &Results(); }, &m_window);
+        m_search = std::make_unique<DlgSearch>(m_controller.jobs(), [this] { return &Results(); }, &m_window);
     return *m_search;
 }
 

@@ -34,7 +34,7 @@ SettingsWindows::~SettingsWindows()
 void SettingsWindows::ShowOptionsSheet(bool startOnGeneral)
 {
     platform::guarded(kPlaceOptions, [&] {
-        DlgOptionsSheet sheet(m_controller, startOnGeneral, &m_window);
+        DlgOptionsSheet sheet(m_controller.jobs(), startOnGeneral, &m_window);
         sheet.exec();
     });
 }

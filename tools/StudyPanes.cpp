@@ -35,7 +35,8 @@ std::function<DlgChild *(const QString &)> cardWindowFinder(PaneHost &window)
 void registerStudyPanes(PaneRegistry &panes)
 {
     panes.Register({KnowledgeTreePane::kPaneKey, QStringLiteral("Knowledge Tree"), [](const PaneRegistry::Context &context) {
-                        auto tree = std::make_unique<DlgKnowledgeTree>(context.controller);
+                        ProgramController &controller = context.controller;
+                        auto tree = std::make_unique<DlgKnowledgeTree>(controller.jobs(), controller, controller, controller);
                         tree->Fill();
                         return std::unique_ptr<QWidget>(std::move(tree));
                     }});
@@ -54,17 +55,17 @@ void registerStudyPanes(PaneRegistry &panes)
                     }});
     panes.Register({DlgTemplateCards::kDockName, QStringLiteral("Template Cards"), [](const PaneRegistry::Context &context) {
                         return std::unique_ptr<QWidget>(
-                            std::make_unique<DlgTemplateCards>(context.controller, cardWindowFinder(context.window)));
+                            std::make_unique<DlgTemplateCards>(context.controller.jobs(), cardWindowFinder(context.window)));
                     }});
     panes.Register({DlgTemplateIdeas::kDockName, QStringLiteral("Template Ideas"), [](const PaneRegistry::Context &context) {
                         return std::unique_ptr<QWidget>(
-                            std::make_unique<DlgTemplateIdeas>(context.controller, cardWindowFinder(context.window)));
+                            std::make_unique<DlgTemplateIdeas>(context.controller.jobs(), cardWindowFinder(context.window)));
                     }});
     // Made when the learner or the start-up choice asks for it, let go when
     // its tool window closes (its rows saved as it goes).
     panes.Register({DlgLibrary::kDockName, DlgLibrary::kCaption,
                     [](const PaneRegistry::Context &context) {
-                        return std::unique_ptr<QWidget>(std::make_unique<DlgLibrary>(context.controller));
+                        return std::unique_ptr<QWidget>(std::make_unique<DlgLibrary>(context.controller.jobs()));
                     },
                     true});
 }

@@ -1,6 +1,8 @@
 #include "tools/TemplateColumnPane.h"
 
-#include "controller/ProgramController.h"
+#include "controller/CanvasClipboard.h"
+#include "controller/ProgramFlags.h"
+#include "controller/ProgramFolders.h"
 #include "editor/CImageButton.h"
 #include "editor/DlgChild.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -34,9 +36,9 @@ void setTemplateCanvasArea(CMetaDraw &canvas, int undoLevels, int right, int bot
     canvas.SetExtentBottom(bottom);
 }
 
-TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindowFinder findCardWindow,
+TemplateColumnPane::TemplateColumnPane(const ProgramJobs &jobs, CardWindowFinder findCardWindow,
                                        const Parts &parts, QWidget *parent)
-    : QWidget(parent), m_controller(controller), m_findCardWindow(std::move(findCardWindow)),
+    : QWidget(parent), m_jobs(jobs), m_findCardWindow(std::move(findCardWindow)),
       m_list(std::make_unique<CMetaDraw>()), m_default(std::make_unique<CMetaDraw>()),
       m_dragBeginPlace(parts.dragBeginPlace), m_dragEndPlace(parts.dragEndPlace), m_keysPlace(parts.keysPlace),
       m_defaultSlot(parts.defaultSlot), m_setDefaultSlot(parts.setDefaultSlot), m_preferredSize(parts.preferredSize)
@@ -66,7 +68,7 @@ TemplateColumnPane::TemplateColumnPane(ProgramController &controller, CardWindow
 
 TemplateColumnPane::~TemplateColumnPane()
 {
-    ProgramFlags &flags = m_controller.flags();
+    ProgramFlags &flags = m_jobs.flags;
     if ((flags.*m_defaultSlot)() == m_default.get())
         (flags.*m_setDefaultSlot)(nullptr);
     delete m_listView;
@@ -75,12 +77,12 @@ TemplateColumnPane::~TemplateColumnPane()
 
 void TemplateColumnPane::finishSetUp()
 {
-    (m_controller.flags().*m_setDefaultSlot)(m_default.get());
+    (m_jobs.flags.*m_setDefaultSlot)(m_default.get());
     setMinimumSize(200, 200);
     resize(sizeHint());
 }
 
-QString TemplateColumnPane::ProgramFolder() const { return m_controller.folders().ProgramFolder(); }
+QString TemplateColumnPane::ProgramFolder() const { return m_jobs.folders.ProgramFolder(); }
 
 DlgChild *TemplateColumnPane::cardWindowOf(const QString &cardUid) const
 {
@@ -110,14 +112,14 @@ void TemplateColumnPane::makeSelectedDefault()
     QByteArray bytes;
     {
         platform::CanvasBatch batch(*m_list);
-        m_controller.clipboard().copySelectedObjects(*m_list, nullptr, bytes);
+        m_jobs.clipboard.copySelectedObjects(*m_list, nullptr, bytes);
         m_list->drawing().selectAll(false);
     }
     if (bytes.isEmpty())
         return;
     platform::CanvasBatch batch(*m_default);
     emptyDefault();
-    m_controller.clipboard().pasteObjects(*m_default, bytes, QPoint(5, 5));
+    m_jobs.clipboard.pasteObjects(*m_default, bytes, QPoint(5, 5));
     m_default->drawing().selectAll(false);
     saveAfterNewDefault();
 }
@@ -134,14 +136,14 @@ void TemplateColumnPane::onListKey(int key, int shift)
 
 void TemplateColumnPane::onDragBegin()
 {
-    platform::guarded(m_dragBeginPlace, [&] { templatefiles::beginDrag(m_controller); });
+    platform::guarded(m_dragBeginPlace, [&] { templatefiles::beginDrag(m_jobs); });
 }
 
 void TemplateColumnPane::onDragEnd()
 {
     platform::guarded(m_dragEndPlace, [&] {
         m_list->drawing().selectAll(false);
-        templatefiles::endDrag(m_controller);
+        templatefiles::endDrag(m_jobs);
     });
 }
 
@@ -151,5 +153,5 @@ void TemplateColumnPane::onDragEnd()
 void TemplateColumnPane::onMouseMove()
 {
     if (rect().contains(mapFromGlobal(QCursor::pos())))
-        templatefiles::forgetReturnedDrop(m_controller);
+        templatefiles::forgetReturnedDrop(m_jobs);
 }

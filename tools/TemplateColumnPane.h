@@ -4,6 +4,7 @@
 // starts from) on a canvas of its own above it, a button that clears the
 // default, dragging a template onto a card window, a double click that makes
 // the selection the default, and Delete and Ctrl+Z on the list.
+#include "controller/ProgramJobs.h"
 #include "controller/TemplatePane.h"
 
 #include <QWidget>
@@ -13,8 +14,6 @@
 
 class CImageButton;
 class DlgChild;
-class ProgramController;
-class ProgramFlags;
 namespace platform {
 class CMetaDraw;
 namespace canvas {
@@ -63,7 +62,7 @@ protected:
         QSize preferredSize;
     };
 
-    TemplateColumnPane(ProgramController &controller, CardWindowFinder findCardWindow, const Parts &parts,
+    TemplateColumnPane(const ProgramJobs &jobs, CardWindowFinder findCardWindow, const Parts &parts,
                        QWidget *parent);
     // Takes this pane's default out of the program's place for it, when it
     // is still there; the views go before their canvases.
@@ -89,7 +88,7 @@ protected:
     // Delete on the list.
     virtual void deleteOnKey() = 0;
 
-    ProgramController &m_controller;
+    ProgramJobs m_jobs;
     CardWindowFinder m_findCardWindow;
     std::unique_ptr<platform::CMetaDraw> m_list;
     std::unique_ptr<platform::CMetaDraw> m_default;

@@ -1,6 +1,8 @@
 #include "tools/TemplateFiles.h"
 
 #include "controller/ProgramController.h"
+#include "controller/ProgramFlags.h"
+#include "controller/ProgramJobs.h"
 #include "controller/RequestQueue.h"
 #include "model/Requests.h"
 #include "model/TimeStamp.h"
@@ -108,26 +110,26 @@ QList<Move> restack(QList<Slot> slots)
     return moves;
 }
 
-void beginDrag(ProgramController &controller)
+void beginDrag(const ProgramJobs &jobs)
 {
-    controller.flags().noteTemplateDrop();
-    controller.flags().setTemplateDragActive(true);
-    controller.SendRequest(toRequest(requests::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
+    jobs.flags.noteTemplateDrop();
+    jobs.flags.setTemplateDragActive(true);
+    jobs.requests.Send(toRequest(requests::DraggingFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
-void endDrag(ProgramController &controller)
+void endDrag(const ProgramJobs &jobs)
 {
-    const bool pending = controller.flags().TemplateDropPending();
-    controller.flags().setTemplateDragActive(false);
+    const bool pending = jobs.flags.TemplateDropPending();
+    jobs.flags.setTemplateDragActive(false);
     if (pending)
-        controller.flags().noteTemplateDrop(); // the drop's time counts from here
-    controller.SendRequest(toRequest(requests::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
+        jobs.flags.noteTemplateDrop(); // the drop's time counts from here
+    jobs.requests.Send(toRequest(requests::DroppedFromTemplateDlgThereforeChangeModesAndProcessOnce{}));
 }
 
-void forgetReturnedDrop(ProgramController &controller)
+void forgetReturnedDrop(const ProgramJobs &jobs)
 {
-    if (controller.flags().templateDropWaiting())
-        controller.flags().forgetTemplateDrop();
+    if (jobs.flags.templateDropWaiting())
+        jobs.flags.forgetTemplateDrop();
 }
 
 } // namespace templatefiles

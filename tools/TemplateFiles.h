@@ -9,7 +9,7 @@
 #include <QList>
 #include <QString>
 
-class ProgramController;
+struct ProgramJobs;
 namespace platform {
 class CMetaDraw;
 }
@@ -59,8 +59,8 @@ QList<Move> restack(QList<Slot> slots);
 // template canvas begins (the card windows take drops meanwhile) and ends
 // (the drop waits for the card window under it); a mouse move over a
 // template canvas after a drag forgets a drop that came back there.
-void beginDrag(ProgramController &controller);
-void endDrag(ProgramController &controller);
-void forgetReturnedDrop(ProgramController &controller);
+void beginDrag(const ProgramJobs &jobs);
+void endDrag(const ProgramJobs &jobs);
+void forgetReturnedDrop(const ProgramJobs &jobs);
 
 } // namespace templatefiles

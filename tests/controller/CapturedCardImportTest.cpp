@@ -46,7 +46,7 @@ struct CapturedCardImportTest : WorkspaceFixture
     ScopedTestRenderer renderer;
     ChapterCardImportTarget target{commands, windows};
     QString handOver = home + QStringLiteral("NewCard_FromPickwell.pkw");
-    CapturedCardImport import{pc, target, handOver};
+    CapturedCardImport import{pc.chapters(), target, handOver};
 
     void queue(const QByteArray &bytes) { ASSERT_TRUE(capturedcard::appendRecord(handOver, bytes)); }
     QByteArray waiting() const
@@ -211,7 +211,7 @@ TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
     queue(oneIdea(bio, "x") + oneIdea(bio, "z"));
     import.Run();
     ASSERT_EQ(pc.chapters().Chapters().size(), 2u);
-    Chapter *opened = CapturedCardImport::findOpenChapter(pc, bio);
+    Chapter *opened = CapturedCardImport::findOpenChapter(pc.chapters(), bio);
     ASSERT_NE(opened, nullptr);
     EXPECT_EQ(titles(*opened), QStringList({"C", "new", "new"}));
     EXPECT_EQ(ui->boxTexts().size(), 2);

@@ -47,7 +47,7 @@ struct CapturedCardInProgramTest : MainWindowFixture
     {
         MainWindowFixture::start();
         target = std::make_unique<ChapterCardImportTarget>(workspace->Chapters(), *workspace);
-        import = std::make_unique<CapturedCardImport>(*pc, *target, handOver);
+        import = std::make_unique<CapturedCardImport>(pc->chapters(), *target, handOver);
     }
     QString pathOf(const QString &name) const { return folder + name + QStringLiteral(".chp"); }
     void queue(const QByteArray &bytes) { ASSERT_TRUE(capturedcard::appendRecord(handOver, bytes)); }

@@ -28,7 +28,7 @@ struct DispatcherFixture : ModelFixture
     ProgramController pc{testenv::freshFolder(QStringLiteral("dispatch"))};
     RecordingMainWindowTargets windows;
     CommandExecutor commands{pc, windows};
-    RequestDispatcher dispatcher{pc, windows, commands};
+    RequestDispatcher dispatcher{pc.jobs(), pc, windows, commands};
     Chapter *chapter = nullptr;
 
     // A chapter with cards of the given titles, unmodified.

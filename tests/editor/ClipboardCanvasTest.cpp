@@ -70,7 +70,7 @@ TEST_F(ClipboardCanvas, APictureMovesIntoTheCardCanvasSelectedAtThePoint)
     canvas.SetEventMask(kEventMaskAll);
     dlg().Canvas().SetEventMask(kEventMaskNone);
 
-    EXPECT_TRUE(dlg().TransferToCanvas(canvas, QPoint(8200, 8300)));
+    EXPECT_TRUE(dlg().TransferToCanvas(pc.clipboard(), canvas, QPoint(8200, 8300)));
 
     const QList<int> selected = canvas.drawing().selection();
     ASSERT_EQ(selected.size(), 1);

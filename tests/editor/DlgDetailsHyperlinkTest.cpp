@@ -67,7 +67,7 @@ TEST_F(HyperlinkDetails, AWormholeIsShownReadOnlyWithItsCardName)
     for (const auto &c : cases) {
         makeWormhole(c.card);
         clipboardText(QStringLiteral("unrelated clipboard text"));
-        DlgDetailsHyperlink dlg(link, &canvas);
+        DlgDetailsHyperlink dlg(pc.chapters(), link, &canvas);
         EXPECT_EQ(dlg.windowTitle(), QStringLiteral("Details of Hyperlink Wormhole"));
         EXPECT_EQ(dlg.Edit(Ctl::kCardName)->text(), c.shown) << c.name;
         EXPECT_EQ(dlg.Edit(Ctl::kLocation)->text(), QStringLiteral("/chapters/biology.chp")) << c.name;
@@ -91,7 +91,7 @@ TEST_F(HyperlinkDetails, OnlyALinkWithoutALocationTakesTheClipboard)
 {
     clipboardText(QStringLiteral("https://example.org/notes"));
     {
-        DlgDetailsHyperlink dlg(link, &canvas);
+        DlgDetailsHyperlink dlg(pc.chapters(), link, &canvas);
         EXPECT_FALSE(dlg.Edit(Ctl::kLocation)->isReadOnly());
         EXPECT_TRUE(dlg.findChild<QPushButton *>(QStringLiteral("button1001"))->isEnabled());
         EXPECT_EQ(dlg.Edit(Ctl::kLocation)->text(), QStringLiteral("https://example.org/notes"));
@@ -107,7 +107,7 @@ TEST_F(HyperlinkDetails, OnlyALinkWithoutALocationTakesTheClipboard)
     // whatever the clipboard holds; the target is selected, so typing replaces it.
     ui->clear();
     clipboardText(QStringLiteral("some other copied text"));
-    DlgDetailsHyperlink dlg(link, &canvas);
+    DlgDetailsHyperlink dlg(pc.chapters(), link, &canvas);
     EXPECT_EQ(dlg.Edit(Ctl::kLocation)->selectedText(), QStringLiteral("https://example.org/notes"));
     EXPECT_TRUE(ui->noticeTexts().isEmpty());
     EXPECT_TRUE(pressOk(dlg));
@@ -117,7 +117,7 @@ TEST_F(HyperlinkDetails, OnlyALinkWithoutALocationTakesTheClipboard)
 TEST_F(HyperlinkDetails, ABlankLocationKeepsTheDialogOpen)
 {
     clipboard.setContent(nullptr);
-    DlgDetailsHyperlink dlg(link, &canvas);
+    DlgDetailsHyperlink dlg(pc.chapters(), link, &canvas);
     dlg.show();
     EXPECT_FALSE(pressOk(dlg));
     EXPECT_TRUE(dlg.isVisible());

@@ -67,7 +67,7 @@ struct RecordingCardWindows final : CardWindows
     DlgKnowledgeTree *KnowledgeTree(bool create) override
     {
         if (!tree && create)
-            tree = std::make_unique<DlgKnowledgeTree>(controller);
+            tree = std::make_unique<DlgKnowledgeTree>(controller.jobs(), controller, controller, controller);
         return tree.get();
     }
     void ResetDocks() override { log(QStringLiteral("ResetDocks")); }

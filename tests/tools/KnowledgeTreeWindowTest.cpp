@@ -34,7 +34,7 @@ struct KnowledgeTreeWindow : ModelFixture
     }
     void open()
     {
-        tree = std::make_unique<DlgKnowledgeTree>(pc);
+        tree = std::make_unique<DlgKnowledgeTree>(pc.jobs(), pc, pc, pc);
         tree->resize(300, 400);
         tree->Fill();
     }

@@ -113,7 +113,7 @@ struct LayoutLibraryTest : WorkspaceFixture
     // The library as the main window opens it: made, then it looks for new layouts.
     std::unique_ptr<DlgLibrary> open()
     {
-        auto library = std::make_unique<DlgLibrary>(pc);
+        auto library = std::make_unique<DlgLibrary>(pc.jobs());
         library->ImportNewLayoutFiles();
         return library;
     }

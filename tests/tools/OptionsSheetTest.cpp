@@ -105,7 +105,7 @@ TEST_F(OptionsSheetTest, EditPageStoresItsRulesOnOk)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.childWindows);
-        DlgOptionsSheet sheet(pc, true);
+        DlgOptionsSheet sheet(pc.jobs(), true);
         auto &edit = sheet.Page<CPropEdit>();
         edit.lineEdit(CPropEdit::kChildWindows)->setText(QString::fromLatin1(c.childWindows));
         edit.lineEdit(CPropEdit::kFastAssociation)->setText(QString::fromLatin1(c.fastAssociation));
@@ -134,7 +134,7 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
                           Case{"", CPropEdit::kNotAnInteger}}) {
         SCOPED_TRACE(c.text);
         ui->clear();
-        DlgOptionsSheet sheet(pc, true);
+        DlgOptionsSheet sheet(pc.jobs(), true);
         sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates)->setChecked(true);
         sheet.Page<CPropEdit>().lineEdit(CPropEdit::kAutoSave)->setText(QString::fromLatin1(c.text));
         sheet.accept();
@@ -146,7 +146,7 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
         EXPECT_EQ(pc.folders().Data().tStandardBackupInMins, 5);
     }
     EXPECT_EQ(readFileBytes(settingsPath()), before);
-    DlgOptionsSheet sheet(pc, true);
+    DlgOptionsSheet sheet(pc.jobs(), true);
     sheet.Page<CPropEdit>().lineEdit(CPropEdit::kAutoSave)->setText(QStringLiteral("15"));
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
@@ -158,7 +158,7 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
 TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
 {
     pc.folders().Settings().StartupLoadOption = 7; // none of the three: none checked
-    DlgOptionsSheet sheet(pc, false);
+    DlgOptionsSheet sheet(pc.jobs(), false);
     EXPECT_EQ(sheet.Tabs().currentIndex(), int(DlgOptionsSheet::kTesting));
     EXPECT_EQ(sheet.Tabs().tabText(DlgOptionsSheet::kTesting), QStringLiteral("Testing Options"));
     auto &startup = sheet.Page<CPropStartup>();
@@ -173,7 +173,7 @@ TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
     EXPECT_EQ(pc.folders().Data().TimeBreakIntervalsInMins, 45u);
     EXPECT_TRUE(pc.folders().Data().ShowPracticeAnswerBox);
 
-    DlgOptionsSheet again(pc, true);
+    DlgOptionsSheet again(pc.jobs(), true);
     again.Page<CPropStartup>().radio(CPropStartup::kLibrary)->setChecked(true);
     again.accept();
     EXPECT_EQ(saved().StartupLoadOption, 2);
@@ -182,7 +182,7 @@ TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)
 TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
 {
     pc.folders().Settings().intervals[11] = 10000000;
-    auto sheet = std::make_unique<DlgOptionsSheet>(pc, false);
+    auto sheet = std::make_unique<DlgOptionsSheet>(pc.jobs(), false);
     sheet->show();
     auto &time = sheet->Page<CPropTime>();
     platform::CTList &list = time.List();
@@ -231,7 +231,7 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
     // Cancel writes no file; the table reaches it with the next save.
     EXPECT_NE(saved().intervals[2], 125);
 
-    DlgOptionsSheet reset(pc, false);
+    DlgOptionsSheet reset(pc.jobs(), false);
     reset.Page<CPropTime>().button(CPropTime::kResetIntervals)->click();
     EXPECT_EQ(pc.folders().Settings().intervals, IntervalTable::Defaults());
     EXPECT_EQ(reset.Page<CPropTime>().List().cellText(2, 2), QString::number(IntervalTable::Defaults()[2] / 60));
@@ -242,7 +242,7 @@ TEST_F(OptionsSheetTest, IntervalEditsGoLiveAndSurviveCancel)
 // refused by name and range, never stored as 5 hours.
 TEST_F(OptionsSheetTest, ANegativeIntervalTypedOntoARowIsRefusedNotStoredWithoutItsSign)
 {
-    DlgOptionsSheet sheet(pc, false);
+    DlgOptionsSheet sheet(pc.jobs(), false);
     sheet.show();
     auto &time = sheet.Page<CPropTime>();
     platform::CTList &list = time.List();
@@ -279,7 +279,7 @@ TEST_F(OptionsSheetTest, EnterIsOkAndEscapeIsCancel)
 {
     const QByteArray before = readFileBytes(settingsPath());
     for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_Return}) {
-        DlgOptionsSheet sheet(pc, true);
+        DlgOptionsSheet sheet(pc.jobs(), true);
         QTimer::singleShot(0, &sheet, [&] {
             sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates)->setChecked(true);
             QTest::keyClick(sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates), key);
@@ -298,7 +298,7 @@ TEST_F(OptionsSheetTest, EnterIsOkAndEscapeIsCancel)
 
 TEST_F(OptionsSheetTest, ScreenshotOfTheTestingOptionsPage)
 {
-    DlgOptionsSheet sheet(pc, false);
+    DlgOptionsSheet sheet(pc.jobs(), false);
     sheet.show();
     QApplication::processEvents();
     // At its own size every heading and every interval shows whole.

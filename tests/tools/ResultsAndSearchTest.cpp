@@ -89,7 +89,7 @@ struct ResultsFixture : ModelFixture
         pets = pc.chapters().AddChapter(std::move(p));
         DlgResultsAndOperations::Hooks hooks;
         hooks.askShift = [this] { return shiftAnswer; };
-        results = std::make_unique<DlgResultsAndOperations>(pc, std::move(hooks));
+        results = std::make_unique<DlgResultsAndOperations>(pc.jobs(), std::move(hooks));
         results->resize(1100, 430);
     }
 
@@ -439,7 +439,7 @@ TEST_F(ResultsFixture, TheButtonsAndTheirFixedAnswers)
     int optionsShown = 0;
     DlgResultsAndOperations::Hooks hooks;
     hooks.showTestingOptions = [&] { ++optionsShown; };
-    DlgResultsAndOperations window(pc, std::move(hooks));
+    DlgResultsAndOperations window(pc.jobs(), std::move(hooks));
     window.Button(DlgResultsAndOperations::kGlobalIntervals)->click();
     EXPECT_EQ(optionsShown, 1);
     window.Button(DlgResultsAndOperations::kSelectInTree)->click();
@@ -494,7 +494,7 @@ struct SearchFixture : ResultsFixture
 
     SearchFixture()
     {
-        search = std::make_unique<DlgSearch>(pc, [this] { return results.get(); });
+        search = std::make_unique<DlgSearch>(pc.jobs(), [this] { return results.get(); });
         search->move(200, 150);
         search->show();
         EXPECT_TRUE(QTest::qWaitForWindowExposed(search.get()));

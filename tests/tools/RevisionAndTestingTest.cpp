@@ -129,7 +129,7 @@ TEST_F(RevisionFixture, BucketingCountsEachSliceAndSplitsThePresent)
     Graph::Columns columns{};
     int due = -1, notYet = -1;
     const std::int32_t largest =
-        Graph::BucketNextTestTimes(pc, columns, 20, kRevisionNow - 10 * kHour, kRevisionNow + 10 * kHour, nullptr, kRevisionNow, due, notYet);
+        Graph::BucketNextTestTimes(pc.jobs(), columns, 20, kRevisionNow - 10 * kHour, kRevisionNow + 10 * kHour, nullptr, kRevisionNow, due, notYet);
     EXPECT_EQ(largest, 2);
     EXPECT_EQ(columns[0], 2);  // the earliest two
     EXPECT_EQ(columns[5], 1);  // five hours before
@@ -145,7 +145,7 @@ TEST_F(RevisionFixture, BucketingCountsEachSliceAndSplitsThePresent)
     Chapter &other = addChapter();
     addCard(other, {now - 10 * kHour, now + 10 * kHour});
     Graph::Columns filtered{};
-    EXPECT_EQ(Graph::BucketNextTestTimes(pc, filtered, 20, kRevisionNow - 10 * kHour, kRevisionNow + 10 * kHour, &other, kRevisionNow, due,
+    EXPECT_EQ(Graph::BucketNextTestTimes(pc.jobs(), filtered, 20, kRevisionNow - 10 * kHour, kRevisionNow + 10 * kHour, &other, kRevisionNow, due,
                                          notYet),
               1);
     EXPECT_EQ(filtered[0], 1);
@@ -165,7 +165,7 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
     ASSERT_TRUE(pc.schedule().GetTestTimeRange(&earliest, &last));
     Graph::Columns columns{};
     int due = 0, notYet = 0;
-    Graph::BucketNextTestTimes(pc, columns, 25, earliest, last, nullptr, kRevisionNow, due, notYet);
+    Graph::BucketNextTestTimes(pc.jobs(), columns, 25, earliest, last, nullptr, kRevisionNow, due, notYet);
     const double slice = double(last - earliest) / 25;
     EXPECT_EQ(columns[std::size_t((late - earliest) / slice)], 1);
     EXPECT_EQ(columns[24], 1);
@@ -174,7 +174,7 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
 
     platform::CMetaDraw canvas;
     Graph::setUpGraphCanvas(canvas);
-    Graph::redrawGraphOn(pc, canvas, QSize(405, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(405, 110), columns, Graph::Place::RevisionWindow);
     const auto drawn = bars(canvas);
     ASSERT_EQ(drawn.size(), 26u); // 24 columns and the present's two halves
     EXPECT_GT(drawn.back().end, std::int64_t(latest));
@@ -182,7 +182,7 @@ TEST_F(RevisionFixture, TimesBeyond2038StayInOrder)
         EXPECT_LE(drawn[i - 1].start, drawn[i].start) << i;
     // Clicking the last bar lists the latest item, not an empty range.
     QList<Assoc *> listed;
-    EXPECT_EQ(Graph::clickGraphAt(pc, canvas, centreOf(*drawn.back().object) + QPoint(0, -1),
+    EXPECT_EQ(Graph::clickGraphAt(pc.jobs(), canvas, centreOf(*drawn.back().object) + QPoint(0, -1),
                                   [&](const QList<Assoc *> &l) { listed = l; }),
               Graph::Click::Listed);
     ASSERT_EQ(listed.size(), 1);
@@ -201,7 +201,7 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
     Graph::setUpGraphCanvas(canvas);
-    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     std::vector<int> heights;
     for (const Bar &bar : bars(canvas))
         if (bar.object->bounds.height() > 0)
@@ -214,7 +214,7 @@ TEST_F(RevisionFixture, TallColumnsInTheSmallGraphStillShowTheirHeights)
     EXPECT_GE(heights[1], 20);
     EXPECT_NEAR(heights[2], heights[1] / 2.0, 1.0);
     // A canvas too low for the dates keeps its bars, never upside down.
-    Graph::redrawGraphOn(pc, canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(330, 40), columns, Graph::Place::RevisionWindow);
     for (const Bar &bar : bars(canvas))
         EXPECT_GE(bar.object->bounds.height(), 0);
 }
@@ -228,14 +228,14 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
     Graph::setUpGraphCanvas(canvas);
-    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     ASSERT_TRUE(textObject(canvas, QStringLiteral("No Unseen = 3")));
 
     QList<Assoc *> listed;
     const auto show = [&](const QList<Assoc *> &l) { listed = l; };
     auto clickOn = [&](const CanvasObject &o) {
         listed.clear();
-        return Graph::clickGraphAt(pc, canvas, centreOf(o), show);
+        return Graph::clickGraphAt(pc.jobs(), canvas, centreOf(o), show);
     };
     auto times = [&] {
         std::multiset<std::uint32_t> out;
@@ -248,7 +248,7 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     for (const Bar &bar : bars(canvas)) {
         if (bar.object->bounds.height() < 2)
             continue;
-        ASSERT_EQ(Graph::clickGraphAt(pc, canvas, centreOf(*bar.object), show), Graph::Click::Listed);
+        ASSERT_EQ(Graph::clickGraphAt(pc.jobs(), canvas, centreOf(*bar.object), show), Graph::Click::Listed);
         QList<Assoc *> expected;
         pc.schedule().CollectDueItemsInRange(std::uint32_t(bar.start), std::uint32_t(bar.end), expected);
         EXPECT_EQ(listed, expected);
@@ -269,7 +269,7 @@ TEST_F(RevisionFixture, ClicksListTheirSliceTheUnseenOrEverything)
     ASSERT_NE(label, canvas.drawing().objects().end());
     EXPECT_EQ(clickOn(*label), Graph::Click::Ignored);
     EXPECT_TRUE(listed.isEmpty());
-    EXPECT_EQ(Graph::clickGraphAt(pc, canvas, QPoint(325, 60), show), Graph::Click::Background);
+    EXPECT_EQ(Graph::clickGraphAt(pc.jobs(), canvas, QPoint(325, 60), show), Graph::Click::Background);
 }
 
 TEST_F(RevisionFixture, NarrowAndEmptyGraphs)
@@ -277,12 +277,12 @@ TEST_F(RevisionFixture, NarrowAndEmptyGraphs)
     platform::CMetaDraw canvas;
     Graph::setUpGraphCanvas(canvas);
     Graph::Columns columns{};
-    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     ASSERT_EQ(canvas.drawing().count(), 1);
     EXPECT_EQ(canvas.drawing().at(0).text, QStringLiteral("No Data"));
 
     addCard(addChapter(), {std::uint32_t(kRevisionNow) + kDay});
-    Graph::redrawGraphOn(pc, canvas, QSize(40, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(40, 110), columns, Graph::Place::RevisionWindow);
     const auto drawn = bars(canvas);
     ASSERT_EQ(drawn.size(), 21u); // 20 columns, the first one split at the present
     for (const Bar &bar : drawn)
@@ -305,7 +305,7 @@ TEST_F(RevisionFixture, ManyItemsOnTheWidestGraph)
     platform::CMetaDraw canvas;
     Graph::setUpGraphCanvas(canvas);
     const platform::WorkCountScope work;
-    Graph::redrawGraphOn(pc, canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(30100, 400), columns, Graph::Place::Expanded);
     // A few walks over the associations and over the bars drawn; a walk of
     // all associations per column, or of the drawing per bar, is some 200
     // million steps.
@@ -740,7 +740,7 @@ TEST_F(RevisionFixture, TheTopLabelsStayClearOfTheBarsAndTheNowLine)
     Graph::Columns columns{};
     platform::CMetaDraw canvas;
     Graph::setUpGraphCanvas(canvas);
-    Graph::redrawGraphOn(pc, canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
+    Graph::redrawGraphOn(pc.jobs(), canvas, QSize(330, 110), columns, Graph::Place::RevisionWindow);
     std::vector<QRect> labels;
     for (const CanvasObject &o : canvas.drawing().objects())
         if (o.type == platform::canvas::kTypeText && (o.text.startsWith(u"No Unseen") || o.text == u"Select All"))
@@ -781,7 +781,7 @@ TEST_F(RevisionFixture, NoTextOfTheGraphIsCoveredOrCutOff)
         Graph::Columns columns{};
         platform::CMetaDraw canvas;
         Graph::setUpGraphCanvas(canvas);
-        Graph::redrawGraphOn(pc, canvas, size, columns, Graph::Place::Expanded);
+        Graph::redrawGraphOn(pc.jobs(), canvas, size, columns, Graph::Place::Expanded);
         const QRect client(QPoint(0, 0), size);
         std::vector<std::pair<QRect, QString>> texts;
         std::vector<QRect> shapes;

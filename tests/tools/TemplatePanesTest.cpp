@@ -184,7 +184,7 @@ TEST_F(TemplatePanes, ACardKeptInANewListIsThereAfterARestartWithItsRecord)
     EXPECT_TRUE(ui->noticeTexts().contains(DlgTemplateCards::kProcessingNotice));
 
     // A restart: a new window reads the list from its file.
-    std::optional<DlgTemplateCards> again(std::in_place, *pc, DlgTemplateCards::CardWindowFinder{});
+    std::optional<DlgTemplateCards> again(std::in_place, pc->jobs(), DlgTemplateCards::CardWindowFinder{});
     ASSERT_EQ(again->entryCount(), 1);
     const CanvasObject &entry = again->listCanvas().drawing().at(0);
     EXPECT_EQ(entry.type, kTypePicture);
