@@ -16,8 +16,8 @@
 #include "model/TagText.h"
 #include "model/TimeStamp.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/CanvasBatch.h"
 
-#include <QPointer>
 
 using namespace platform::canvas;
 using cardindex::EventsOff;
@@ -56,30 +56,6 @@ public:
 
 private:
     int &m_state;
-};
-
-// Events and redraw off for the handler; on its every exit both come back on
-// (all events), as after any change of the learner's.
-class ChangeBatch
-{
-public:
-    explicit ChangeBatch(platform::CMetaDraw &canvas) : m_canvas(&canvas)
-    {
-        canvas.SetEventMask(kEventMaskNone);
-        canvas.SetRedraw(false);
-    }
-    ~ChangeBatch()
-    {
-        if (!m_canvas)
-            return;
-        m_canvas->SetEventMask(kEventMaskAll);
-        m_canvas->SetRedraw(true);
-    }
-    ChangeBatch(const ChangeBatch &) = delete;
-    ChangeBatch &operator=(const ChangeBatch &) = delete;
-
-private:
-    QPointer<platform::CMetaDraw> m_canvas;
 };
 
 // UndoRunning for the scope, cleared on every exit.
@@ -131,7 +107,7 @@ void DlgChild::OnCanvasChange(int kind)
     platform::CMetaDraw &canvas = *m_canvas;
     if (ChangeState != ChangeIdle)
         return; // the change being handled finishes first; the mask stays as it is
-    ChangeBatch batch(canvas);
+    platform::CanvasBatch batch(canvas, platform::CanvasBatch::kAfterLearnersChange);
     ChangeScope scope(ChangeState);
     const int handle = canvas.GetCurrentHandle();
     ChangeState = ChangeHandling;

@@ -2,7 +2,9 @@
 // A programmatic batch: events and redraw off for the scope, both restored on
 // every exit, exceptions included, so a failed batch can never leave a canvas
 // that no longer repaints or raises events. A canvas destroyed inside the
-// batch (its card window closed) is simply not restored.
+// batch (its card window closed) is simply not restored. By default the
+// canvas gets back what it had; a batch that ends a learner's change hands it
+// back in the state after any change of theirs (every event, redraw on).
 #include "platform/canvas/CMetaDraw.h"
 
 #include <QPointer>
@@ -11,8 +13,15 @@ namespace platform {
 
 class CanvasBatch {
 public:
-    explicit CanvasBatch(CMetaDraw &canvas)
-        : m_canvas(&canvas), m_mask(canvas.GetEventMask()), m_redraw(canvas.GetRedraw())
+    struct RestoreTo {
+        int mask;
+        bool redraw;
+    };
+    static constexpr RestoreTo kAfterLearnersChange{canvas::kEventMaskAll, true};
+
+    explicit CanvasBatch(CMetaDraw &canvas) : CanvasBatch(canvas, {canvas.GetEventMask(), canvas.GetRedraw()}) {}
+    CanvasBatch(CMetaDraw &canvas, RestoreTo restore)
+        : m_canvas(&canvas), m_mask(restore.mask), m_redraw(restore.redraw)
     {
         canvas.SetEventMask(canvas::kEventMaskNone);
         canvas.SetRedraw(false);

@@ -16,6 +16,7 @@
 #include <QMimeData>
 
 #include <gtest/gtest.h>
+#include <optional>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -122,6 +123,38 @@ TEST(CanvasNotices, RedrawOffGathersAndOnDeliversOnce)
     EXPECT_TRUE(n.area.contains(QRectF(0, 0, 20, 20)));
     EXPECT_TRUE(n.area.contains(QRectF(500, 0, 20, 20)));
     EXPECT_TRUE(n.area.contains(QRectF(30, 0, 20, 20)));
+}
+
+TEST(CanvasNotices, ABatchGivesBackWhatTheCanvasHadOrTheStateAfterALearnersChange)
+{
+    struct Case {
+        int maskBefore;
+        bool redrawBefore;
+        bool afterLearnersChange;
+        int maskAfter;
+        bool redrawAfter;
+    };
+    const Case cases[] = {
+        {kEventMaskNone, false, false, kEventMaskNone, false},
+        {kEventMaskNone, false, true, kEventMaskAll, true},
+        {kEventMaskAll, true, false, kEventMaskAll, true},
+    };
+    for (const Case &c : cases) {
+        CMetaDraw canvas;
+        canvas.SetEventMask(c.maskBefore);
+        canvas.SetRedraw(c.redrawBefore);
+        {
+            std::optional<CanvasBatch> batch;
+            if (c.afterLearnersChange)
+                batch.emplace(canvas, CanvasBatch::kAfterLearnersChange);
+            else
+                batch.emplace(canvas);
+            EXPECT_EQ(canvas.GetEventMask(), kEventMaskNone);
+            EXPECT_FALSE(canvas.GetRedraw());
+        }
+        EXPECT_EQ(canvas.GetEventMask(), c.maskAfter) << c.maskBefore << " " << c.afterLearnersChange;
+        EXPECT_EQ(canvas.GetRedraw(), c.redrawAfter) << c.maskBefore << " " << c.afterLearnersChange;
+    }
 }
 
 TEST(CanvasNotices, GenerationChangesWithTheObjectOnly)
