@@ -1,5 +1,6 @@
 #include "controller/DlgPrompt.h"
 
+#include "model/SystemUtils.h"
 #include "platform/system/UiServices.h"
 
 #include <QDialogButtonBox>
@@ -70,26 +71,11 @@ void DlgPrompt::toControls()
 
 void DlgPrompt::fromControls() { answer = m_edit->text(); }
 
-namespace {
-
-// Only space characters count as blanks here, as the stored titles expect.
-QString trimSpaces(const QString &text)
-{
-    qsizetype begin = 0;
-    qsizetype end = text.size();
-    while (begin < end && text[begin] == u' ')
-        ++begin;
-    while (end > begin && text[end - 1] == u' ')
-        --end;
-    return text.mid(begin, end - begin);
-}
-
-} // namespace
-
 void DlgPrompt::accept()
 {
     fromControls();
-    const QString trimmed = trimSpaces(answer);
+    // Only space characters count as blanks here, as the stored titles expect.
+    const QString trimmed = trimmedOf(answer, u' ');
     if (trimmed != answer) {
         answer = trimmed;
         platform::ui().message(QStringLiteral("Trimmed Data"));

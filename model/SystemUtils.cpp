@@ -183,6 +183,17 @@ QString withoutFolderSeparator(const QString &folder)
     return path;
 }
 
+QString trimmedOf(const QString &text, QChar blank)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text[begin] == blank)
+        ++begin;
+    while (end > begin && text[end - 1] == blank)
+        --end;
+    return text.mid(begin, end - begin);
+}
+
 QString ExtOfPath(const QString &path)
 {
     const QString name = fileNameOf(path);

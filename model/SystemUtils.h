@@ -36,6 +36,10 @@ QString withoutFolderSeparator(const QString &folder);
 // The last extension, dot included, in lower case (".chp"); empty when the
 // file name holds no dot (a dot in a folder name does not count).
 QString ExtOfPath(const QString &path);
+
+// The text without the given character at its two ends (only that one:
+// QString::trimmed also takes tabs and line breaks, which some stored texts keep).
+QString trimmedOf(const QString &text, QChar blank);
 // The file name without its folder and its last extension; empty for an empty
 // path.
 QString FileTitleOfPath(const QString &path);

@@ -1,5 +1,7 @@
 #include "model/WordSearch.h"
 
+#include "model/SystemUtils.h"
+
 namespace {
 
 // Letters, digits and the characters of an address, so that "www.x.org" and
@@ -136,13 +138,7 @@ bool IsUrl(const QString &word, QString &address)
     }
     if (found.isEmpty())
         return false;
-    qsizetype first = 0;
-    qsizetype last = found.size();
-    while (first < last && found[first] == u'"')
-        ++first;
-    while (last > first && found[last - 1] == u'"')
-        --last;
-    address = found.mid(first, last - first);
+    address = trimmedOf(found, u'"');
     if (!address.startsWith(QStringLiteral("http")))
         address.prepend(QStringLiteral("http:\\\\"));
     return true;
