@@ -24,6 +24,9 @@ public:
     // Makes and touches blocks of `blockBytes` until `bytes` are kept, so the
     // first card shown finds its pictures' memory ready.
     static void reserve(qint64 bytes, qint64 blockBytes);
+    // Writes every page of the `bytes` at `data`, so their page faults are
+    // paid now rather than by whoever writes there next.
+    static void touch(void *data, qint64 bytes);
     // What is kept now, ready for the next image.
     static qint64 keptBytes();
     // Gives every kept block back to the system.
