@@ -62,6 +62,7 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     m_control->document()->setPageSize(QSizeF(0, 0));
     m_widthOwed = false;
     loadText(idea.text);
+    keepShapedLines();
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.
     m_layoutWidth = idea.right < 0 ? -idea.right : -1;
@@ -77,6 +78,15 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     QImage picture = platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
     m_widthOwed = true;
     return picture;
+}
+
+void DlgOffscreenCapture::keepShapedLines()
+{
+    // A layout drops its shaped glyphs once its lines are set, and drawing
+    // the picture (and measuring it) would shape every line again.
+    for (QTextBlock block = m_control->document()->begin(); block.isValid(); block = block.next())
+        if (QTextLayout *layout = block.layout())
+            layout->setCacheEnabled(true);
 }
 
 void DlgOffscreenCapture::settleWidth() const
