@@ -36,13 +36,7 @@ void DlgOffscreenCapture::loadText(const QString &text)
         return;
     // A clean document: nothing of the idea rendered before (bold, centring,
     // indents) may carry over into this one.
-    QTextDocument *doc = m_control->document();
-    doc->clear();
-    QTextCursor cursor(doc);
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.insertText(text, QTextCharFormat());
-    m_control->setCurrentCharFormat(QTextCharFormat());
-    m_control->ApplyFontToAll(m_settings.newIdeaFontFace, m_settings.newIdeaFontSize, m_settings.newIdeaFontColor);
+    m_control->loadPlainText(text, m_settings.newIdeaFontFace, m_settings.newIdeaFontSize, m_settings.newIdeaFontColor);
 }
 
 QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &background)
