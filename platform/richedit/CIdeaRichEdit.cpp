@@ -248,9 +248,13 @@ void CIdeaRichEdit::loadPlainText(const QString &text, const QString &face, int 
 {
     QTextDocument *doc = document();
     doc->clear();
+    // Each step one edit: the cursor's place is worked out once, at its
+    // end, rather than after every change.
     QTextCursor cursor(doc);
+    cursor.beginEditBlock();
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.insertText(text, QTextCharFormat());
+    cursor.endEditBlock();
     setCurrentCharFormat(QTextCharFormat());
     // Every line's text has the one empty format, so the size, the face and
     // the colour ApplyFontToAll gives it in three passes over the selection
