@@ -99,7 +99,7 @@ bool pooled(QImage::Format format) { return QImage::toPixelFormat(format).bitsPe
 
 } // namespace
 
-QImage PixelPool::image(QSize size, QImage::Format format)
+QImage PixelPool::image(QSize size, QImage::Format format, bool cleared)
 {
     const qint64 bytes = qint64(size.width()) * 4 * size.height();
     if (!pooled(format) || size.isEmpty() || bytes > kMaxPictureBytes) {
@@ -118,7 +118,8 @@ QImage PixelPool::image(QSize size, QImage::Format format)
         giveBack(info);
         return {};
     }
-    image.fill(Qt::transparent);
+    if (cleared)
+        image.fill(Qt::transparent);
     return image;
 }
 

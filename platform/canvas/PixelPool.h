@@ -17,10 +17,11 @@ public:
 
     // An image of `size` pixels in `format` (a 32-bit format; any other, or
     // an absurd size, is made by QImage itself), on a kept block when one
-    // fits, cleared to transparent. The caller owns the image; its block
+    // fits, cleared to transparent unless `cleared` is false (for a caller
+    // that writes every pixel). The caller owns the image; its block
     // returns to the pool with its last copy. A null image when memory runs
     // out.
-    static QImage image(QSize size, QImage::Format format);
+    static QImage image(QSize size, QImage::Format format, bool cleared = true);
     // Makes and touches blocks of `blockBytes` until `bytes` are kept, so the
     // first card shown finds its pictures' memory ready.
     static void reserve(qint64 bytes, qint64 blockBytes);

@@ -563,8 +563,9 @@ namespace {
 QImage halved(const QImage &picture)
 {
     // On the pool's memory, as the pictures themselves: every card shown
-    // halves all of its texts again.
-    QImage half = PixelPool::image(picture.size() / 2, QImage::Format_ARGB32_Premultiplied);
+    // halves all of its texts again. Every pixel is written below, so the
+    // block is not cleared first.
+    QImage half = PixelPool::image(picture.size() / 2, QImage::Format_ARGB32_Premultiplied, false);
     if (half.isNull())
         return half;
     // The sizes and rows are taken once: a call per pixel cost more than
