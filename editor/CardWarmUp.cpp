@@ -40,8 +40,8 @@ struct ReserveShare
     qint64 bytes;
 };
 constexpr ReserveShare kReserve[] = {
-    {32 * 1024, 2LL << 20}, {64 * 1024, 3LL << 20}, {96 * 1024, 4LL << 20},
-    {128 * 1024, 4LL << 20}, {192 * 1024, 3LL << 20},
+    {32 * 1024, 4LL << 20}, {64 * 1024, 6LL << 20}, {96 * 1024, 8LL << 20},
+    {128 * 1024, 8LL << 20}, {192 * 1024, 6LL << 20},
 };
 constexpr int kReserveSteps = int(std::size(kReserve));
 // The first card's objects, texts and layouts are made on heap memory the
