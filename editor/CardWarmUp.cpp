@@ -17,7 +17,7 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cstring>
+#include <iterator>
 
 #ifdef __GLIBC__
 #include <malloc.h>
@@ -30,12 +30,20 @@ namespace {
 constexpr int kGuardPlace = 1203;
 // The pictures' memory is touched in a few steps, each short enough for
 // input that arrives meanwhile: what a card of a few hundred short ideas
-// draws its texts into at the pictures' scale.
-constexpr int kReserveSteps = 4;
-constexpr qint64 kReservedBytes = 16LL << 20;
-// A line of idea text at twice its size: the blocks serve pictures from
-// half this size up.
-constexpr qint64 kReservedBlockBytes = 128 * 1024;
+// draws its texts into at the pictures' scale. A block serves pictures from
+// half its size up, so the blocks come in sizes from a short line's picture
+// shown at half its size to two lines of text at twice it; a single size
+// left every text shorter than half of it to fresh memory, a fault a page.
+struct ReserveShare
+{
+    qint64 blockBytes;
+    qint64 bytes;
+};
+constexpr ReserveShare kReserve[] = {
+    {32 * 1024, 4LL << 20}, {64 * 1024, 6LL << 20}, {96 * 1024, 8LL << 20},
+    {128 * 1024, 8LL << 20}, {192 * 1024, 6LL << 20},
+};
+constexpr int kReserveSteps = int(std::size(kReserve));
 // The first card's objects, texts and layouts are made on heap memory the
 // process has never written, and every page of it costs a fault on its first
 // write (thousands for a card of a few hundred ideas, several times the
@@ -90,7 +98,7 @@ void growHeap(std::vector<void *> &blocks)
         void *block = std::malloc(kHeapBlockBytes);
         if (!block)
             return;
-        std::memset(block, 0, kHeapBlockBytes);
+        PixelPool::touch(block, kHeapBlockBytes);
         blocks.push_back(block);
     }
 #else
@@ -243,8 +251,12 @@ void CardWarmUp::runNext()
             break;
         default:
             if (step < 4 + kReserveSteps) {
-                // The pool grows by a share a step, up to the whole reserve.
-                PixelPool::reserve(kReservedBytes / kReserveSteps * (step - 3), kReservedBlockBytes);
+                // The pool grows by a share a step, up to the whole reserve;
+                // what it already keeps counts towards it.
+                qint64 upTo = 0;
+                for (int share = 0; share <= step - 4; ++share)
+                    upTo += kReserve[share].bytes;
+                PixelPool::reserve(upTo, kReserve[step - 4].blockBytes);
                 break;
             }
             growHeap(m_heap);

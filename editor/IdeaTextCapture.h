@@ -39,7 +39,10 @@ private:
     // The same text on the same fill at the same size renders the same
     // picture: opening a card again, or another card with the same ideas,
     // takes it from here. Costs are kilobytes; cleared with the settings.
-    QCache<QString, Rendered> m_rendered{64 * 1024};
+    // What it holds keeps its pool blocks from the next card, so it stays
+    // within what the warm-up reserves beside one large card's pictures:
+    // a larger cache only left each new card to fault in fresh memory.
+    QCache<QString, Rendered> m_rendered{16 * 1024};
 };
 
 // Installs an IdeaTextCapture for the lifetime of the scope.

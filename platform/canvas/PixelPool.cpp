@@ -4,7 +4,6 @@
 #include <QMutexLocker>
 
 #include <cstdlib>
-#include <cstring>
 #include <map>
 
 namespace platform::canvas {
@@ -100,7 +99,7 @@ bool pooled(QImage::Format format) { return QImage::toPixelFormat(format).bitsPe
 
 } // namespace
 
-QImage PixelPool::image(QSize size, QImage::Format format)
+QImage PixelPool::image(QSize size, QImage::Format format, bool cleared)
 {
     const qint64 bytes = qint64(size.width()) * 4 * size.height();
     if (!pooled(format) || size.isEmpty() || bytes > kMaxPictureBytes) {
@@ -119,7 +118,8 @@ QImage PixelPool::image(QSize size, QImage::Format format)
         giveBack(info);
         return {};
     }
-    image.fill(Qt::transparent);
+    if (cleared)
+        image.fill(Qt::transparent);
     return image;
 }
 
@@ -132,9 +132,20 @@ void PixelPool::reserve(qint64 bytes, qint64 blockBytes)
         void *data = std::malloc(size_t(blockBytes));
         if (!data)
             return;
-        std::memset(data, 0, size_t(blockBytes)); // the page faults are paid here, not by a card
+        touch(data, blockBytes); // the page faults are paid here, not by a card
         pool().give(Block{data, blockBytes});
     }
+}
+
+void PixelPool::touch(void *data, qint64 bytes)
+{
+    // One write a page, through a volatile pointer: zeros written over fresh
+    // memory are a calloc to the compiler, and calloc leaves fresh pages
+    // alone, so a memset would leave every fault to the first picture.
+    constexpr qint64 kPage = 4096;
+    volatile char *at = static_cast<volatile char *>(data);
+    for (qint64 offset = 0; offset < bytes; offset += kPage)
+        at[offset] = 0;
 }
 
 qint64 PixelPool::keptBytes() { return pool().kept(); }

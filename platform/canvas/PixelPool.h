@@ -17,13 +17,17 @@ public:
 
     // An image of `size` pixels in `format` (a 32-bit format; any other, or
     // an absurd size, is made by QImage itself), on a kept block when one
-    // fits, cleared to transparent. The caller owns the image; its block
+    // fits, cleared to transparent unless `cleared` is false (for a caller
+    // that writes every pixel). The caller owns the image; its block
     // returns to the pool with its last copy. A null image when memory runs
     // out.
-    static QImage image(QSize size, QImage::Format format);
+    static QImage image(QSize size, QImage::Format format, bool cleared = true);
     // Makes and touches blocks of `blockBytes` until `bytes` are kept, so the
     // first card shown finds its pictures' memory ready.
     static void reserve(qint64 bytes, qint64 blockBytes);
+    // Writes every page of the `bytes` at `data`, so their page faults are
+    // paid now rather than by whoever writes there next.
+    static void touch(void *data, qint64 bytes);
     // What is kept now, ready for the next image.
     static qint64 keptBytes();
     // Gives every kept block back to the system.

@@ -563,15 +563,22 @@ namespace {
 QImage halved(const QImage &picture)
 {
     // On the pool's memory, as the pictures themselves: every card shown
-    // halves all of its texts again.
-    QImage half = PixelPool::image(picture.size() / 2, QImage::Format_ARGB32_Premultiplied);
+    // halves all of its texts again. Every pixel is written below, so the
+    // block is not cleared first.
+    QImage half = PixelPool::image(picture.size() / 2, QImage::Format_ARGB32_Premultiplied, false);
     if (half.isNull())
         return half;
-    for (int y = 0; y < half.height(); ++y) {
-        const quint32 *top = reinterpret_cast<const quint32 *>(picture.constScanLine(2 * y));
-        const quint32 *below = reinterpret_cast<const quint32 *>(picture.constScanLine(2 * y + 1));
-        quint32 *out = reinterpret_cast<quint32 *>(half.scanLine(y));
-        for (int x = 0; x < half.width(); ++x) {
+    // The sizes and rows are taken once: a call per pixel cost more than
+    // the mean itself.
+    const int width = half.width(), height = half.height();
+    const qsizetype inLine = picture.bytesPerLine(), outLine = half.bytesPerLine();
+    const uchar *in = picture.constBits();
+    uchar *outRows = half.bits();
+    for (int y = 0; y < height; ++y) {
+        const quint32 *top = reinterpret_cast<const quint32 *>(in + 2 * y * inLine);
+        const quint32 *below = reinterpret_cast<const quint32 *>(in + (2 * y + 1) * inLine);
+        quint32 *out = reinterpret_cast<quint32 *>(outRows + y * outLine);
+        for (int x = 0; x < width; ++x) {
             const quint32 p[4] = {top[2 * x], top[2 * x + 1], below[2 * x], below[2 * x + 1]};
             // Two channels at a time, each with room for the sum of four.
             const quint32 rb = ((p[0] & 0xFF00FF) + (p[1] & 0xFF00FF) + (p[2] & 0xFF00FF) + (p[3] & 0xFF00FF)

@@ -88,6 +88,30 @@ qreal defaultPoints(const QTextDocument *doc)
     return p > 0 ? p : 10;
 }
 
+CharFormat sizeRecord(int points)
+{
+    CharFormat c;
+    c.dwMask = CFM_SIZE;
+    c.yHeight = twips(points);
+    return c;
+}
+
+CharFormat faceRecord(const QString &face)
+{
+    CharFormat c;
+    c.dwMask = CFM_FACE;
+    c.szFaceName = face.left(kMaxFaceLength);
+    return c;
+}
+
+CharFormat colourRecord(COLORREF colour)
+{
+    CharFormat c; // without CFE_AUTOCOLOR: the colour given
+    c.dwMask = CFM_COLOR;
+    c.crTextColor = colour;
+    return c;
+}
+
 } // namespace
 
 CIdeaRichEdit::CIdeaRichEdit(QWidget *parent)
@@ -190,13 +214,7 @@ void CIdeaRichEdit::ToggleEffect(std::uint32_t mask, std::uint32_t effect)
     SetCharFormat(c);
 }
 
-void CIdeaRichEdit::SetFontSize(int points)
-{
-    CharFormat c;
-    c.dwMask = CFM_SIZE;
-    c.yHeight = twips(points);
-    SetCharFormat(c);
-}
+void CIdeaRichEdit::SetFontSize(int points) { SetCharFormat(sizeRecord(points)); }
 
 int CIdeaRichEdit::GetFontSize() const
 {
@@ -211,13 +229,7 @@ void CIdeaRichEdit::SetBaselineOffset(float factor)
     SetCharFormat(c);
 }
 
-void CIdeaRichEdit::SetFontFace(const QString &face)
-{
-    CharFormat c;
-    c.dwMask = CFM_FACE;
-    c.szFaceName = face.left(kMaxFaceLength);
-    SetCharFormat(c);
-}
+void CIdeaRichEdit::SetFontFace(const QString &face) { SetCharFormat(faceRecord(face)); }
 
 QString CIdeaRichEdit::GetFontFace() const
 {
@@ -227,13 +239,41 @@ QString CIdeaRichEdit::GetFontFace() const
 void CIdeaRichEdit::ApplyFontToAll(const QString &face, int points, COLORREF colour)
 {
     selectAll();
-    SetFontSize(points);
-    SetFontFace(face);
-    CharFormat c = GetCharFormat();
-    c.dwEffects &= ~CFE_AUTOCOLOR;
-    c.crTextColor = colour;
-    c.dwMask = CFM_COLOR;
-    SetCharFormat(c);
+    SetCharFormat(sizeRecord(points));
+    SetCharFormat(faceRecord(face));
+    SetCharFormat(colourRecord(colour));
+}
+
+void CIdeaRichEdit::loadPlainText(const QString &text, const QString &face, int points, COLORREF colour)
+{
+    QTextDocument *doc = document();
+    doc->clear();
+    // Each step one edit: the cursor's place is worked out once, at its
+    // end, rather than after every change.
+    QTextCursor cursor(doc);
+    cursor.beginEditBlock();
+    cursor.setBlockFormat(QTextBlockFormat());
+    cursor.insertText(text, QTextCharFormat());
+    cursor.endEditBlock();
+    setCurrentCharFormat(QTextCharFormat());
+    // Every line's text has the one empty format, so the size, the face and
+    // the colour ApplyFontToAll gives it in three passes over the selection
+    // are given here at once, a line at a time: the paragraph ends keep
+    // theirs, as they do under a selection's passes.
+    const qreal defaultSize = defaultPoints(doc);
+    QTextCharFormat format;
+    for (const CharFormat &record : {sizeRecord(points), faceRecord(face), colourRecord(colour)})
+        FormatQuery::apply(record, format, defaultSize);
+    cursor.beginEditBlock();
+    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+        if (b.length() <= 1)
+            continue;
+        cursor.setPosition(b.position());
+        cursor.setPosition(b.position() + b.length() - 1, QTextCursor::KeepAnchor);
+        cursor.setCharFormat(format);
+    }
+    cursor.endEditBlock();
+    selectAll(); // as ApplyFontToAll leaves it: what the control's format reads
 }
 
 void CIdeaRichEdit::ListTrueTypeFonts(QStringList &fonts)

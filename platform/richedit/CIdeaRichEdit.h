@@ -48,6 +48,10 @@ public:
     void SetFontFace(const QString &face);
     QString GetFontFace() const;
     void ApplyFontToAll(const QString &face, int points, COLORREF colour);
+    // The whole content replaced by `text`, unformatted, then in `face` at
+    // `points` in `colour`, all of it selected: what clearing the document,
+    // inserting the text and ApplyFontToAll leave, in one pass.
+    void loadPlainText(const QString &text, const QString &face, int points, COLORREF colour);
     // Outline (scalable) font families by the names a learner knows them
     // by, each once; `fonts` is appended to.
     static void ListTrueTypeFonts(QStringList &fonts);

@@ -70,10 +70,12 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
 
     const double scale = boundedScale(std::isfinite(options.scale) ? options.scale : 1, width, height);
     // On the pool's memory: a card makes all its text pictures each time it
-    // is shown, and fresh memory would fault on every page.
+    // is shown, and fresh memory would fault on every page. An opaque one is
+    // filled with its background below, so the pool need not clear it.
     QImage image = canvas::PixelPool::image(QSize(int(std::ceil(width * scale)), int(std::ceil(height * scale))),
                                             options.transparent ? QImage::Format_ARGB32_Premultiplied
-                                                                : QImage::Format_RGB32);
+                                                                : QImage::Format_RGB32,
+                                            options.transparent);
     const auto restore = [&] {
         if (widened && options.restoreWidth)
             doc->setTextWidth(oldWidth);

@@ -36,13 +36,7 @@ void DlgOffscreenCapture::loadText(const QString &text)
         return;
     // A clean document: nothing of the idea rendered before (bold, centring,
     // indents) may carry over into this one.
-    QTextDocument *doc = m_control->document();
-    doc->clear();
-    QTextCursor cursor(doc);
-    cursor.setBlockFormat(QTextBlockFormat());
-    cursor.insertText(text, QTextCharFormat());
-    m_control->setCurrentCharFormat(QTextCharFormat());
-    m_control->ApplyFontToAll(m_settings.newIdeaFontFace, m_settings.newIdeaFontSize, m_settings.newIdeaFontColor);
+    m_control->loadPlainText(text, m_settings.newIdeaFontFace, m_settings.newIdeaFontSize, m_settings.newIdeaFontColor);
 }
 
 QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &background)
@@ -62,6 +56,7 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     m_control->document()->setPageSize(QSizeF(0, 0));
     m_widthOwed = false;
     loadText(idea.text);
+    keepShapedLines();
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.
     m_layoutWidth = idea.right < 0 ? -idea.right : -1;
@@ -77,6 +72,15 @@ QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &b
     QImage picture = platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
     m_widthOwed = true;
     return picture;
+}
+
+void DlgOffscreenCapture::keepShapedLines()
+{
+    // A layout drops its shaped glyphs once its lines are set, and drawing
+    // the picture (and measuring it) would shape every line again.
+    for (QTextBlock block = m_control->document()->begin(); block.isValid(); block = block.next())
+        if (QTextLayout *layout = block.layout())
+            layout->setCacheEnabled(true);
 }
 
 void DlgOffscreenCapture::settleWidth() const

@@ -65,6 +65,7 @@ public:
 
 private:
     void loadText(const QString &text);
+    void keepShapedLines();
     // Gives the control back the width its last text was laid out at, when
     // a picture left it at the picture's width.
     void settleWidth() const;

@@ -275,6 +275,7 @@ TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
     const Case cases[] = {
         {QStringLiteral("12 photosynthesis: light and glucose"), 0, 0},
         {QStringLiteral("two lines\nof plain text"), 0, 0},
+        {QStringLiteral("a line,\n\nan empty one and a last\n"), 0, 0},
         {helloBold(40), 0, 0},
         {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Serif;}}\\pard\\qc\\f0\\fs30 centred\\par right\\par}"), 0, 0},
         {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}}\\f0\\fs24 one two three four five six\\par}"), -60, 10},
