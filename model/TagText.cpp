@@ -498,6 +498,68 @@ bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QString
     });
 }
 
+bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                          TagMarks &marks, TagMarks *valueMarks)
+{
+    const qsizetype size = text.size();
+    if (start < 0 || start >= size)
+        return false;
+    const char16_t *const p = text.utf16();
+    const qsizetype base = marks.base;
+    const qsizetype *mark = marks.first;
+    qsizetype looked = 0;
+    const auto fits = [&](qsizetype at, qsizetype from) { return at >= from && at < size && p[at] == u'<'; };
+    // The first "<" at or after `start`: a reader going on from the last
+    // element finds it next; marks before it (or that do not fit) are passed.
+    while (mark != marks.last && !fits(*mark - base, start)) {
+        ++mark;
+        ++looked;
+    }
+    const auto done = [&](bool found) {
+        platform::WorkCount::add(std::uint64_t(looked));
+        return found;
+    };
+    if (mark == marks.last)
+        return done(false);
+    // The opening tag is the last "<" before the first ">" at or after
+    // `start`; its name is a few units, so the ">" is looked for unit by unit.
+    qsizetype gt = start;
+    while (gt < size && p[gt] != u'>')
+        ++gt;
+    looked += gt - start;
+    qsizetype lt = *mark - base;
+    if (gt >= size || gt < lt)
+        return done(false); // no ">", or one before any "<"
+    while (mark + 1 != marks.last && fits(mark[1] - base, lt + 1) && mark[1] - base < gt) {
+        ++mark;
+        ++looked;
+        lt = *mark - base;
+    }
+    if (gt - lt <= 1)
+        return done(false);
+    const QStringView name = text.sliced(lt + 1, gt - lt - 1);
+    // The closing tag: the first "</name>" among the marks after the name.
+    const qsizetype last = size - name.size() - 3;
+    const qsizetype *const valueFirst = ++mark;
+    for (; mark != marks.last; ++mark) {
+        const qsizetype at = *mark - base;
+        ++looked;
+        if (at > last)
+            break;
+        if (!fits(at, gt + 1) || p[at + 1] != u'/' || p[at + 2 + name.size()] != u'>'
+            || !sameUnits(p + at + 2, name, looked))
+            continue;
+        tag = name;
+        value = text.sliced(gt + 1, at - gt - 1);
+        next = at + name.size() + 3;
+        if (valueMarks)
+            *valueMarks = {valueFirst, mark, base + gt + 1};
+        marks.first = mark + 1;
+        return done(true);
+    }
+    return done(false);
+}
+
 bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,
                     bool unescape)
 {

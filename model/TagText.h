@@ -97,6 +97,15 @@ bool xmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView 
 // for only at those places.
 bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
                     const TagMarks &marks);
+// The same for a reader going through the elements of a text in order:
+// `marks` names every "<" of the text at or after `start`, and the element's
+// tags are found among them (only the few units up to the opening tag's ">"
+// are looked at). After an element `marks` starts past it, and `valueMarks`,
+// when given, names every "<" of its value, counted from the value's start.
+// Marks that do not fit the text are passed over; on false `marks` is left
+// as it was.
+bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                          TagMarks &marks, TagMarks *valueMarks = nullptr);
 // The name inside the next opening tag at or after `start`, with `pos` set just
 // after its ">"; empty when no ">" follows (then `pos` is left alone).
 QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos);
