@@ -110,7 +110,7 @@ bool CardObject::ReadXml(QStringView record, LoadReport *report, const TagMarks 
             m_uid.uid1 = readUInt(value);
         else if (tagIs(tag, u"UID2"))
             m_uid.uid2 = readUInt(value);
-        else if (tag == kOldTagname)
+        else if (sameTag(tag, kOldTagname))
             m_oldTagname = Unescaped(value); // written escaped, so read back the same way
         else if (!tagIs(tag, u"Type"))
             ReadElement(tag, value, report);
@@ -126,7 +126,7 @@ std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadRepor
     TagMarks first = marks ? *marks : TagMarks{};
     if (marks ? xmlNextMarkedElement(record, 0, tag, value, next, first) : XmlNextElement(record, 0, tag, value, next)) {
         for (int kind = KindIdea; kind <= KindComplexEnhancer && !object; ++kind) {
-            if (value == typeNameOf(kind))
+            if (sameTag(value, typeNameOf(kind)))
                 object = makeOfKind(kind);
         }
     }

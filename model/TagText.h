@@ -61,6 +61,14 @@ inline bool tagIs(QStringView tag, const char16_t (&name)[N])
     return tag.size() == qsizetype(N - 1) && std::memcmp(tag.utf16(), name, (N - 1) * sizeof(char16_t)) == 0;
 }
 
+// Whether two tags are the same, compared inline: a record reader looks a
+// tag up in a table of names, and most differ from it in length alone.
+inline bool sameTag(QStringView tag, QStringView name)
+{
+    return tag.size() == name.size()
+        && std::memcmp(tag.utf16(), name.utf16(), std::size_t(tag.size()) * sizeof(char16_t)) == 0;
+}
+
 // Appends "<tag>value</tag>"; the value goes in unchanged.
 void XmlWriteElement(const QString &tag, QStringView value, QString &out);
 // Elements whose value is "%d", "%u" or "%f" (C locale).
