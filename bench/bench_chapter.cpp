@@ -35,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
@@ -51,6 +52,14 @@ long pageFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The processor time this thread has taken so far, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // One timed step: its wall time in milliseconds and the page faults it took.
@@ -404,7 +413,7 @@ int main(int argc, char **argv)
     const std::vector<QString> records = templateRecords();
     // For a profiler: "--write CARDS FOLDER" leaves a chapter there (its
     // path printed), "--loads PATH TIMES" loads it again and again or
-    // "--saves PATH TIMES" saves it.
+    // "--saves PATH TIMES" saves it; the loads' times are printed.
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
         std::printf("%s\n", qPrintable(makeChapter(records, QString::fromLocal8Bit(argv[3]) + u'/',
                                                    QStringLiteral("Cards%1").arg(argv[2]), std::atoi(argv[2]))));
@@ -414,16 +423,29 @@ int main(int argc, char **argv)
         // Each load into a new chapter, the one before closed first, as the
         // timed loads do: a chapter loaded again while its cards still hold
         // the text they were read from cannot have that buffer back.
+        // The least and the median time of a load, on the wall and of the
+        // processor, print at the end: on a busy machine the least processor
+        // time moves least with the neighbours.
         auto chapter = std::make_unique<Chapter>();
+        std::vector<double> wall, processor;
         for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) {
             if (argv[1][2] == 'l' || i == 0) {
                 chapter.reset();
                 chapter = std::make_unique<Chapter>();
                 chapter->SetPath(QString::fromLocal8Bit(argv[2]));
-                chapter->Load();
+                const double before = threadCpuMs();
+                wall.push_back(measure([&] { chapter->Load(); }).ms);
+                processor.push_back(threadCpuMs() - before);
             } else {
                 chapter->Save();
             }
+        }
+        for (auto [name, times] : {std::pair{"wall", &wall}, {"processor", &processor}}) {
+            if (times->empty())
+                continue;
+            std::sort(times->begin(), times->end());
+            std::printf("load, %-9s least %8.2f ms, median %8.2f ms\n", name, times->front(),
+                        (*times)[times->size() / 2]);
         }
         return 0;
     }
