@@ -62,11 +62,20 @@ inline bool tagIs(QStringView tag, const char16_t (&name)[N])
 }
 
 // Whether two tags are the same, compared inline: a record reader looks a
-// tag up in a table of names, and most differ from it in length alone.
+// tag up in a table of names, most of them differ from it in length alone
+// and the rest within their first units, which a call to the library's
+// compare took longer to set out on.
 inline bool sameTag(QStringView tag, QStringView name)
 {
-    return tag.size() == name.size()
-        && std::memcmp(tag.utf16(), name.utf16(), std::size_t(tag.size()) * sizeof(char16_t)) == 0;
+    if (tag.size() != name.size())
+        return false;
+    const char16_t *const a = tag.utf16();
+    const char16_t *const b = name.utf16();
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
 }
 
 // Appends "<tag>value</tag>"; the value goes in unchanged.
