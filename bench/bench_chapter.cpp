@@ -2,7 +2,8 @@
 // physical limits of the same machine, measured in the same process:
 // - a read of the file into a buffer that is already touched (the time to
 //   bring the bytes in, without the system handing out fresh pages), and for
-//   comparison the same read into a fresh buffer;
+//   comparison the same read into fresh pages, both placed where the
+//   system's copy runs at its full speed;
 // - a plain atomic write of the same bytes.
 // The first load of each process is set against the read into fresh pages,
 // the repeated load against the read into touched ones, and the load is
@@ -34,6 +35,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
@@ -50,6 +52,14 @@ long pageFaults()
     rusage usage{};
     getrusage(RUSAGE_SELF, &usage);
     return usage.ru_minflt + usage.ru_majflt;
+}
+
+// The processor time this thread has taken so far, in milliseconds.
+double threadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
 // One timed step: its wall time in milliseconds and the page faults it took.
@@ -123,6 +133,34 @@ void resetPeak()
     if (refs.open(QIODevice::WriteOnly))
         refs.write("5");
 }
+
+// Memory for a baseline read that starts half a page into a page of its
+// own. The system copies a file's bytes up to three times slower on some
+// processors when the place it writes lies a few bytes past the place it
+// reads in their pages (16 bytes, where a heap block of this size starts),
+// and a baseline is the fastest plain read there is.
+class ReadBuffer
+{
+public:
+    explicit ReadBuffer(qint64 size) : m_length(std::size_t(size) + 8192)
+    {
+        void *mapped = ::mmap(nullptr, m_length, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+        if (mapped == MAP_FAILED) {
+            std::fprintf(stderr, "no memory for the baseline read\n");
+            std::exit(1);
+        }
+        m_mapped = static_cast<char *>(mapped);
+    }
+    ~ReadBuffer() { ::munmap(m_mapped, m_length); }
+    ReadBuffer(const ReadBuffer &) = delete;
+    ReadBuffer &operator=(const ReadBuffer &) = delete;
+
+    char *data() const { return m_mapped + 2048; }
+
+private:
+    std::size_t m_length;
+    char *m_mapped = nullptr;
+};
 
 // Reads the whole file into `buffer`, which is already large enough.
 void readInto(const QString &path, char *buffer, qint64 size)
@@ -260,11 +298,11 @@ int runChild(const QString &path)
         put("first_load_faults", double(first.faults));
     }
 
-    std::vector<char> touched(static_cast<std::size_t>(size));
-    std::memset(touched.data(), 1, touched.size());
+    const ReadBuffer touched(size);
+    std::memset(touched.data(), 1, std::size_t(size));
     putSpread("read_fresh", repeat(runs, [&] {
-                  std::unique_ptr<char[]> fresh(new char[std::size_t(size)]);
-                  readInto(path, fresh.get(), size);
+                  const ReadBuffer fresh(size);
+                  readInto(path, fresh.data(), size);
               }));
 
     // The other way to bring the bytes in: a private mapping with every page
@@ -305,7 +343,7 @@ int runChild(const QString &path)
     putSpread("load_repaired", inTurn[2]);
     putSpread("close", spreadOf(closes));
 
-    const QByteArray bytes(touched.data(), qsizetype(touched.size()));
+    const QByteArray bytes(touched.data(), qsizetype(size));
     const QString copy = path + QStringLiteral(".copy");
     putSpread("write", repeat(runs, [&] { platform::saveAtomically(copy, bytes); }));
     QFile::remove(copy);
@@ -375,7 +413,7 @@ int main(int argc, char **argv)
     const std::vector<QString> records = templateRecords();
     // For a profiler: "--write CARDS FOLDER" leaves a chapter there (its
     // path printed), "--loads PATH TIMES" loads it again and again or
-    // "--saves PATH TIMES" saves it.
+    // "--saves PATH TIMES" saves it; the loads' times are printed.
     if (argc == 4 && std::strcmp(argv[1], "--write") == 0) {
         std::printf("%s\n", qPrintable(makeChapter(records, QString::fromLocal8Bit(argv[3]) + u'/',
                                                    QStringLiteral("Cards%1").arg(argv[2]), std::atoi(argv[2]))));
@@ -385,16 +423,29 @@ int main(int argc, char **argv)
         // Each load into a new chapter, the one before closed first, as the
         // timed loads do: a chapter loaded again while its cards still hold
         // the text they were read from cannot have that buffer back.
+        // The least and the median time of a load, on the wall and of the
+        // processor, print at the end: on a busy machine the least processor
+        // time moves least with the neighbours.
         auto chapter = std::make_unique<Chapter>();
+        std::vector<double> wall, processor;
         for (int i = 0, n = std::atoi(argv[3]); i < n; ++i) {
             if (argv[1][2] == 'l' || i == 0) {
                 chapter.reset();
                 chapter = std::make_unique<Chapter>();
                 chapter->SetPath(QString::fromLocal8Bit(argv[2]));
-                chapter->Load();
+                const double before = threadCpuMs();
+                wall.push_back(measure([&] { chapter->Load(); }).ms);
+                processor.push_back(threadCpuMs() - before);
             } else {
                 chapter->Save();
             }
+        }
+        for (auto [name, times] : {std::pair{"wall", &wall}, {"processor", &processor}}) {
+            if (times->empty())
+                continue;
+            std::sort(times->begin(), times->end());
+            std::printf("load, %-9s least %8.2f ms, median %8.2f ms\n", name, times->front(),
+                        (*times)[times->size() / 2]);
         }
         return 0;
     }
@@ -450,9 +501,9 @@ int main(int argc, char **argv)
                     "%.2f times the file\n",
                     load.median / touched.median, save.median / write.median, peak.median / 1024.0,
                     peak.median * 1024.0 / (row.mb * 1e6));
-        std::printf("  baselines: touched read = the whole file read into a buffer whose pages are already in use;\n"
-                    "  fresh read = the same into a newly allocated buffer; plain write = the same bytes saved\n"
-                    "  atomically as one file\n\n");
+        std::printf("  baselines: touched read = the whole file read into a buffer whose pages are already in use,\n"
+                    "  starting half a page into its first page; fresh read = the same into newly mapped pages;\n"
+                    "  plain write = the same bytes saved atomically as one file\n\n");
     }
     const auto perMb = [](const Row &row, const char *name) {
         return across(row.runs, QString::fromLatin1(name)).median / row.mb;

@@ -58,11 +58,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QStringView plainTag, plainValue, markedTag, markedValue;
     qsizetype plainNext = 0, markedNext = 0;
     TagMarkList gathered;
+    // The walk in order, its marks kept from element to element.
+    TagMarks walking = marks, walkedInValue;
     pos = 0;
     for (;;) {
         const bool plain = XmlNextElement(text, pos, plainTag, plainValue, plainNext);
         if (plain != XmlNextElement(text, pos, markedTag, markedValue, markedNext, marks)
             || plain != XmlNextElement(text, pos, markedTag, markedValue, markedNext, gathered))
+            __builtin_trap();
+        QStringView walkedTag, walkedValue;
+        qsizetype walkedNext = 0;
+        if (plain != xmlNextMarkedElement(text, pos, walkedTag, walkedValue, walkedNext, walking, &walkedInValue))
             __builtin_trap();
         if (!plain)
             break;
@@ -70,6 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
             __builtin_trap();
         const TagMarks inValue = marks.within(plainValue.data() - QStringView(text).data(), plainValue.size());
         if (std::size_t(inValue.last - inValue.first) != gathered.positions.size())
+            __builtin_trap();
+        if (walkedNext != plainNext || walkedValue.data() != plainValue.data() || walkedValue.size() != plainValue.size()
+            || walkedTag != plainTag || walkedInValue.first != inValue.first || walkedInValue.last != inValue.last
+            || walkedInValue.base != inValue.base)
             __builtin_trap();
         pos = plainNext;
     }

@@ -187,14 +187,13 @@ bool Card::ReadXml(QStringView body, LoadReport *report)
                                 ? &m_readingMarked->marks
                                 : nullptr;
     TagMarks rest = marks ? *marks : TagMarks{};
+    // An object's record is read among the body's marks that fall in it.
+    TagMarks inValue;
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (marks ? XmlNextElement(body, pos, tag, value, next, rest) : XmlNextElement(body, pos, tag, value, next)) {
+    while (marks ? xmlNextMarkedElement(body, pos, tag, value, next, rest, &inValue)
+                 : XmlNextElement(body, pos, tag, value, next)) {
         pos = next;
-        // An object's record is read among the body's marks that fall in it.
-        const TagMarks inValue = marks ? rest.within(value.data() - body.data(), value.size()) : TagMarks{};
-        if (marks)
-            rest = rest.from(next);
         if (!ReadElement(tag, value, report, marks ? &inValue : nullptr))
             return false;
     }

@@ -103,16 +103,14 @@ bool CardObject::ReadXml(QStringView record, LoadReport *report, const TagMarks 
     TagMarks rest = marks ? *marks : TagMarks{};
     QStringView tag, value;
     qsizetype pos = 0, next = 0;
-    while (marks ? XmlNextElement(record, pos, tag, value, next, rest)
+    while (marks ? xmlNextMarkedElement(record, pos, tag, value, next, rest)
                  : XmlNextElement(record, pos, tag, value, next)) {
         pos = next;
-        if (marks)
-            rest = rest.from(next);
         if (tagIs(tag, u"UID1"))
             m_uid.uid1 = readUInt(value);
         else if (tagIs(tag, u"UID2"))
             m_uid.uid2 = readUInt(value);
-        else if (tag == kOldTagname)
+        else if (sameTag(tag, kOldTagname))
             m_oldTagname = Unescaped(value); // written escaped, so read back the same way
         else if (!tagIs(tag, u"Type"))
             ReadElement(tag, value, report);
@@ -125,9 +123,10 @@ std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadRepor
     QStringView tag, value;
     qsizetype next = 0;
     std::unique_ptr<CardObject> object;
-    if (marks ? XmlNextElement(record, 0, tag, value, next, *marks) : XmlNextElement(record, 0, tag, value, next)) {
+    TagMarks first = marks ? *marks : TagMarks{};
+    if (marks ? xmlNextMarkedElement(record, 0, tag, value, next, first) : XmlNextElement(record, 0, tag, value, next)) {
         for (int kind = KindIdea; kind <= KindComplexEnhancer && !object; ++kind) {
-            if (value == typeNameOf(kind))
+            if (sameTag(value, typeNameOf(kind)))
                 object = makeOfKind(kind);
         }
     }

@@ -24,6 +24,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -52,9 +53,17 @@ QString saveFailureDetail(const QString &path, const QString &reason)
 // reader goes through each part while it is still in the processor's cache,
 // instead of bringing the whole file in from memory a second time. An odd
 // last byte cannot be part of the text and is noted.
+//
+// The text starts where, in its page, it lies half a page from the file's
+// bytes in theirs: the system's copy into it then runs at full speed. A few
+// bytes past them (as a heap block starts) some processors copy up to three
+// times slower, longer than the rest of the load takes.
 class ChapterFileText
 {
 public:
+    // The units the text may start into its buffer: a page's worth.
+    static constexpr qsizetype kLeadMost = 2048;
+
     ChapterFileText() = default;
     ChapterFileText(const ChapterFileText &) = delete;
     ChapterFileText &operator=(const ChapterFileText &) = delete;
@@ -74,12 +83,15 @@ public:
             return Fail(error, QStringLiteral("'%1' is not a regular file, so it cannot be read.").arg(path));
         if (std::uint64_t(st.st_size) >= 0xFFFFFFFFu)
             return Fail(error, QStringLiteral("The file is too large."));
-        m_text = TextBufferPool::Take(qsizetype(st.st_size / 2));
-        if (m_text.size() != qsizetype(st.st_size / 2))
+        m_size = qsizetype(st.st_size / 2);
+        m_text = TextBufferPool::Take(m_size + kLeadMost);
+        if (m_text.size() != m_size + kLeadMost)
             return Fail(error, QStringLiteral("There is not enough memory to read the file."));
         // Taken while nobody else holds the text: once cards share it, a
         // write access through the text would copy it whole.
-        m_units = reinterpret_cast<char16_t *>(m_text.data());
+        char16_t *const buffer = reinterpret_cast<char16_t *>(m_text.data());
+        const std::uintptr_t inPage = reinterpret_cast<std::uintptr_t>(buffer) % 4096;
+        m_units = buffer + (4096 + 2048 - inPage) % 4096 / 2;
         if (st.st_size % 2 != 0)
             report.note(QStringLiteral("The file's length was odd; its last byte was ignored."));
         return true;
@@ -89,7 +101,7 @@ public:
     // read error, with `error` set and the file closed.
     bool readMore(qsizetype units, QString &error)
     {
-        const qsizetype until = std::min(m_text.size(), m_read + std::max(units, qsizetype(1)));
+        const qsizetype until = std::min(m_size, m_read + std::max(units, qsizetype(1)));
         while (m_fd >= 0 && m_read < until) {
             const qsizetype bytesDone = m_read * 2 + m_oddByte;
             const ssize_t n = ::read(m_fd, reinterpret_cast<char *>(m_units) + bytesDone,
@@ -108,14 +120,17 @@ public:
             m_oddByte = (bytesDone + n) % 2;
             m_read = whole;
         }
-        if (m_read == m_text.size())
+        if (m_read == m_size)
             Close();
         return true;
     }
 
     // What has been read so far, as a view into Text().
-    QStringView Read() const { return QStringView(m_text.constData(), m_read); }
+    QStringView Read() const { return QStringView(m_units, m_read); }
+    // The buffer the text lies in.
     const QString &Text() const { return m_text; }
+    // The file's length in code units.
+    qsizetype Size() const { return m_size; }
     // The text, for the pool; its content past Read() is undefined.
     QString Release()
     {
@@ -141,6 +156,7 @@ private:
     int m_fd = -1;
     QString m_text;
     char16_t *m_units = nullptr;
+    qsizetype m_size = 0;
     qsizetype m_read = 0;
     qsizetype m_oddByte = 0;
 };
@@ -228,7 +244,7 @@ bool Chapter::Load()
     // A chapter file names its UID near its start; a file that does not is
     // read whole before it is refused, as any file without one is.
     if (!file.Read().contains(u"<UID1>")
-        && (!file.readMore(file.Text().size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
+        && (!file.readMore(file.Size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
         if (m_lastError.isEmpty())
             m_lastError = QStringLiteral("The file is no chapter file.");
         TextBufferPool::Give(file.Release());

@@ -46,15 +46,15 @@ bool readElement(Object &object, Table<Object> table, QStringView tag, QStringVi
         if (!(f.where & InFile))
             continue;
         if (f.kind == Kind::UidPair) {
-            if (tag == f.tag)
+            if (sameTag(tag, f.tag))
                 (object.*f.uid).uid1 = platform::num::parseUInt(value);
-            else if (tag == f.tag2)
+            else if (sameTag(tag, f.tag2))
                 (object.*f.uid).uid2 = platform::num::parseUInt(value);
             else
                 continue;
             return true;
         }
-        if (tag != f.tag)
+        if (!sameTag(tag, f.tag))
             continue;
         switch (f.kind) {
         case Kind::Int: {

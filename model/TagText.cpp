@@ -10,6 +10,10 @@
 #ifdef __SSE2__
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__) && (defined(__GNUC__) || defined(__clang__))
+#include <immintrin.h>
+#define QB_WIDE_SCAN 1
+#endif
 
 namespace {
 
@@ -134,6 +138,43 @@ inline bool closesAt(const char16_t *p, qsizetype lt, QStringView name, qsizetyp
     return p[lt + 1] == u'/' && p[lt + 2 + name.size()] == u'>' && sameUnits(p + lt + 2, name, compared);
 }
 
+#ifdef QB_WIDE_SCAN
+// passRun on processors with 256-bit compares: 64 units a step, one test.
+__attribute__((target("avx2"))) qsizetype passRunWide(const char16_t *p, qsizetype from, qsizetype end)
+{
+    const __m256i wanted = _mm256_set1_epi16(short(u'<'));
+    for (; from + 64 <= end; from += 64) {
+        const __m256i *q = reinterpret_cast<const __m256i *>(p + from);
+        const __m256i any = _mm256_or_si256(
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(q), wanted),
+                            _mm256_cmpeq_epi16(_mm256_loadu_si256(q + 1), wanted)),
+            _mm256_or_si256(_mm256_cmpeq_epi16(_mm256_loadu_si256(q + 2), wanted),
+                            _mm256_cmpeq_epi16(_mm256_loadu_si256(q + 3), wanted)));
+        if (!_mm256_testz_si256(any, any))
+            break;
+    }
+    return from;
+}
+
+const bool g_wideScan = [] {
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2") != 0;
+}();
+#endif
+
+// Passes over a run without "<" that starts at `from`, at the widest step
+// the processor compares in: gives the start of the first step of 64 units
+// before `end` that holds a "<", or of the first with fewer than 64 units
+// left. Where there is no step wider than the caller's, `from` itself.
+inline qsizetype passRun([[maybe_unused]] const char16_t *p, qsizetype from, [[maybe_unused]] qsizetype end)
+{
+#ifdef QB_WIDE_SCAN
+    if (g_wideScan)
+        return passRunWide(p, from, end);
+#endif
+    return from;
+}
+
 // The first "</name>" at or after `from`, or -1. Values are escaped, so every
 // tag starts at a "<", and the search for that one code unit does most of
 // the work. A name holds no "<", so a comparison never runs past the next
@@ -143,7 +184,8 @@ inline bool closesAt(const char16_t *p, qsizetype lt, QStringView name, qsizetyp
 //
 // The text goes by 32 units a step, the four compares joined before one
 // test, so a long run without "<" (a card's drawing) is passed over as fast
-// as the memory delivers it. A step that holds "<" gives every one of them
+// as the memory delivers it; past the first empty step the run goes on 64
+// units a step where the processor compares 256 bits at once. A step that holds "<" gives every one of them
 // at once, one bit a unit: a record's tags, some ten units apart, then cost
 // a bit test each instead of a new search that mispredicts where it ends.
 //
@@ -195,8 +237,12 @@ qsizetype findClosingTag(QStringView text, qsizetype from, QStringView name, Tag
         const __m128i b = _mm_cmpeq_epi16(_mm_loadu_si128(q + 1), wanted);
         const __m128i c = _mm_cmpeq_epi16(_mm_loadu_si128(q + 2), wanted);
         const __m128i d = _mm_cmpeq_epi16(_mm_loadu_si128(q + 3), wanted);
-        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0)
+        if (_mm_movemask_epi8(_mm_or_si128(_mm_or_si128(a, b), _mm_or_si128(c, d))) == 0) {
+            // Most likely a drawing: the rest of the run goes by at the
+            // widest step there is (one unit after it must still stand).
+            from = passRun(p, from + 32, size - 1) - 32;
             continue;
+        }
         const std::uint32_t hits = bitsOf(a, b, c, d);
         // Only a "<" before a "/" can close; opening and closing tags take
         // turns, so testing each "<" for it one by one was mispredicted half
@@ -496,6 +542,68 @@ bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QString
     return nextElement(text, start, tag, value, next, [&](qsizetype from, QStringView name) {
         return findClosingTagAtMarks(text, from, name, marks);
     });
+}
+
+bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                          TagMarks &marks, TagMarks *valueMarks)
+{
+    const qsizetype size = text.size();
+    if (start < 0 || start >= size)
+        return false;
+    const char16_t *const p = text.utf16();
+    const qsizetype base = marks.base;
+    const qsizetype *mark = marks.first;
+    qsizetype looked = 0;
+    const auto fits = [&](qsizetype at, qsizetype from) { return at >= from && at < size && p[at] == u'<'; };
+    // The first "<" at or after `start`: a reader going on from the last
+    // element finds it next; marks before it (or that do not fit) are passed.
+    while (mark != marks.last && !fits(*mark - base, start)) {
+        ++mark;
+        ++looked;
+    }
+    const auto done = [&](bool found) {
+        platform::WorkCount::add(std::uint64_t(looked));
+        return found;
+    };
+    if (mark == marks.last)
+        return done(false);
+    // The opening tag is the last "<" before the first ">" at or after
+    // `start`; its name is a few units, so the ">" is looked for unit by unit.
+    qsizetype gt = start;
+    while (gt < size && p[gt] != u'>')
+        ++gt;
+    looked += gt - start;
+    qsizetype lt = *mark - base;
+    if (gt >= size || gt < lt)
+        return done(false); // no ">", or one before any "<"
+    while (mark + 1 != marks.last && fits(mark[1] - base, lt + 1) && mark[1] - base < gt) {
+        ++mark;
+        ++looked;
+        lt = *mark - base;
+    }
+    if (gt - lt <= 1)
+        return done(false);
+    const QStringView name = text.sliced(lt + 1, gt - lt - 1);
+    // The closing tag: the first "</name>" among the marks after the name.
+    const qsizetype last = size - name.size() - 3;
+    const qsizetype *const valueFirst = ++mark;
+    for (; mark != marks.last; ++mark) {
+        const qsizetype at = *mark - base;
+        ++looked;
+        if (at > last)
+            break;
+        if (!fits(at, gt + 1) || p[at + 1] != u'/' || p[at + 2 + name.size()] != u'>'
+            || !sameUnits(p + at + 2, name, looked))
+            continue;
+        tag = name;
+        value = text.sliced(gt + 1, at - gt - 1);
+        next = at + name.size() + 3;
+        if (valueMarks)
+            *valueMarks = {valueFirst, mark, base + gt + 1};
+        marks.first = mark + 1;
+        return done(true);
+    }
+    return done(false);
 }
 
 bool XmlNextElement(QStringView text, qsizetype start, QString &tag, QString &value, qsizetype &next,

@@ -61,6 +61,23 @@ inline bool tagIs(QStringView tag, const char16_t (&name)[N])
     return tag.size() == qsizetype(N - 1) && std::memcmp(tag.utf16(), name, (N - 1) * sizeof(char16_t)) == 0;
 }
 
+// Whether two tags are the same, compared inline: a record reader looks a
+// tag up in a table of names, most of them differ from it in length alone
+// and the rest within their first units, which a call to the library's
+// compare took longer to set out on.
+inline bool sameTag(QStringView tag, QStringView name)
+{
+    if (tag.size() != name.size())
+        return false;
+    const char16_t *const a = tag.utf16();
+    const char16_t *const b = name.utf16();
+    for (qsizetype i = 0; i < tag.size(); ++i) {
+        if (a[i] != b[i])
+            return false;
+    }
+    return true;
+}
+
 // Appends "<tag>value</tag>"; the value goes in unchanged.
 void XmlWriteElement(const QString &tag, QStringView value, QString &out);
 // Elements whose value is "%d", "%u" or "%f" (C locale).
@@ -97,6 +114,15 @@ bool xmlNextElementInGrowingText(QStringView text, qsizetype start, QStringView 
 // for only at those places.
 bool XmlNextElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
                     const TagMarks &marks);
+// The same for a reader going through the elements of a text in order:
+// `marks` names every "<" of the text at or after `start`, and the element's
+// tags are found among them (only the few units up to the opening tag's ">"
+// are looked at). After an element `marks` starts past it, and `valueMarks`,
+// when given, names every "<" of its value, counted from the value's start.
+// Marks that do not fit the text are passed over; on false `marks` is left
+// as it was.
+bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, QStringView &value, qsizetype &next,
+                          TagMarks &marks, TagMarks *valueMarks = nullptr);
 // The name inside the next opening tag at or after `start`, with `pos` set just
 // after its ">"; empty when no ">" follows (then `pos` is left alone).
 QString XmlNextTagName(QStringView text, qsizetype start, qsizetype &pos);

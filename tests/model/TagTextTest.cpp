@@ -179,15 +179,20 @@ TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
                 everyLt.push_back(i);
         }
         const TagMarks marks{everyLt.data(), everyLt.data() + everyLt.size(), 0};
+        // The walk in order, keeping its marks from element to element.
+        TagMarks walking = marks;
         qsizetype pos = 0, plainPos = 0;
         for (;;) {
-            QStringView tag, value, markedTag, markedValue;
+            QStringView tag, value, markedTag, markedValue, walkedTag, walkedValue;
             QString plainTag, plainValue;
-            qsizetype next = 0, plainNextPos = 0, markedNext = 0;
+            qsizetype next = 0, plainNextPos = 0, markedNext = 0, walkedNext = 0;
             TagMarkList gathered;
+            TagMarks walkedInValue;
             const bool found = XmlNextElement(text, pos, tag, value, next, gathered);
             ASSERT_EQ(found, plainNext(text, plainPos, plainTag, plainValue, plainNextPos)) << qPrintable(text);
             ASSERT_EQ(found, XmlNextElement(text, pos, markedTag, markedValue, markedNext, marks)) << qPrintable(text);
+            ASSERT_EQ(found, xmlNextMarkedElement(text, pos, walkedTag, walkedValue, walkedNext, walking, &walkedInValue))
+                << qPrintable(text);
             if (!found)
                 break;
             ASSERT_EQ(tag, plainTag) << qPrintable(text);
@@ -195,15 +200,24 @@ TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
             ASSERT_EQ(next, plainNextPos) << qPrintable(text);
             ASSERT_EQ(markedValue.data(), value.data()) << qPrintable(text);
             ASSERT_EQ(markedNext, next) << qPrintable(text);
+            ASSERT_EQ(walkedTag, tag) << qPrintable(text);
+            ASSERT_EQ(walkedValue.data(), value.data()) << qPrintable(text);
+            ASSERT_EQ(walkedValue.size(), value.size()) << qPrintable(text);
+            ASSERT_EQ(walkedNext, next) << qPrintable(text);
             // What the pass gathered are the marks of the value, and the
-            // value's part of the text's marks.
+            // value's part of the text's marks; the walk in order gives the
+            // same and goes on from the first mark after the element.
             const qsizetype offset = value.data() - QStringView(text).data();
             const TagMarks inValue = marks.within(offset, value.size());
-            std::vector<qsizetype> expected;
+            std::vector<qsizetype> expected, walked;
             for (const qsizetype *m = inValue.first; m != inValue.last; ++m)
                 expected.push_back(*m - inValue.base);
+            for (const qsizetype *m = walkedInValue.first; m != walkedInValue.last; ++m)
+                walked.push_back(*m - walkedInValue.base);
             ASSERT_TRUE(gathered.complete);
             ASSERT_EQ(gathered.positions, expected) << qPrintable(text);
+            ASSERT_EQ(walked, expected) << qPrintable(text);
+            ASSERT_EQ(walking.first, marks.from(next).first) << qPrintable(text);
             pos = plainPos = next;
             ++elements;
         }
@@ -255,6 +269,17 @@ TEST(TagText, MarksThatDoNotFitAreNeverFollowedOutOfTheText)
                 ASSERT_GT(next, pos);
                 ASSERT_LE(next, text.size());
                 ASSERT_TRUE(text.mid(next - tag.size() - 3).startsWith(QStringLiteral("</") + tag.toString() + u'>'));
+                pos = next;
+            }
+            TagMarks walking = marks, inValue;
+            pos = 0;
+            for (int guard = 0; guard < 10 && xmlNextMarkedElement(text, pos, tag, value, next, walking, &inValue);
+                 ++guard) {
+                ASSERT_GT(next, pos);
+                ASSERT_LE(next, text.size());
+                ASSERT_TRUE(text.mid(next - tag.size() - 3).startsWith(QStringLiteral("</") + tag.toString() + u'>'));
+                ASSERT_TRUE(walking.first >= marks.first && walking.first <= marks.last);
+                ASSERT_TRUE(inValue.first >= marks.first && inValue.last <= walking.first);
                 pos = next;
             }
         }
