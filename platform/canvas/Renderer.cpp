@@ -481,13 +481,14 @@ QList<int> exportArea(const Drawing &drawing, const QList<int> &handles, Bounds 
 
 } // namespace
 
-QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, bool background)
+namespace {
+
+// A transparent 96-DPI picture of `size` pixels holding the shown objects
+// of `area` at `zoom`; null when the memory for it cannot be had.
+QImage paintedPicture(const Drawing &drawing, const QList<int> &shown, const Bounds &area, QSize size, double zoom,
+                      bool background)
 {
-    Bounds area;
-    const QList<int> shown = exportArea(drawing, handles, &area);
-    if (shown.isEmpty())
-        return {};
-    QImage image(area.width(), area.height(), QImage::Format_ARGB32_Premultiplied);
+    QImage image(size, QImage::Format_ARGB32_Premultiplied);
     if (image.isNull())
         return {};
     image.setDotsPerMeterX(3780); // 96 DPI
@@ -496,9 +497,21 @@ QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, 
     QPainter painter(&image);
     RenderOptions options;
     options.source = area;
+    options.zoom = zoom;
     options.background = background;
-    render(drawing, painter, options, shown);
+    Renderer::render(drawing, painter, options, shown);
     return image;
+}
+
+} // namespace
+
+QImage Renderer::renderImage(const Drawing &drawing, const QList<int> &handles, bool background)
+{
+    Bounds area;
+    const QList<int> shown = exportArea(drawing, handles, &area);
+    if (shown.isEmpty())
+        return {};
+    return paintedPicture(drawing, shown, area, QSize(area.width(), area.height()), 1.0, background);
 }
 
 QImage Renderer::renderImageWithin(const Drawing &drawing, const QList<int> &handles, qint64 maxPixels,
@@ -512,19 +525,7 @@ QImage Renderer::renderImageWithin(const Drawing &drawing, const QList<int> &han
     const double zoom = pixels > double(maxPixels) ? std::sqrt(double(maxPixels) / pixels) : 1.0;
     const int width = std::max(1, int(std::floor(area.width() * zoom)));
     const int height = std::max(1, int(std::floor(area.height() * zoom)));
-    QImage image(width, height, QImage::Format_ARGB32_Premultiplied);
-    if (image.isNull())
-        return {};
-    image.setDotsPerMeterX(3780); // 96 DPI
-    image.setDotsPerMeterY(3780);
-    image.fill(Qt::transparent);
-    QPainter painter(&image);
-    RenderOptions options;
-    options.source = area;
-    options.zoom = zoom;
-    options.background = background;
-    render(drawing, painter, options, shown);
-    return image;
+    return paintedPicture(drawing, shown, area, QSize(width, height), zoom, background);
 }
 
 QByteArray Renderer::renderSvg(const Drawing &drawing, const QList<int> &handles, bool background)
