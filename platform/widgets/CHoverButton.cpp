@@ -342,7 +342,10 @@ void CHoverButton::DrawIcon(QPainter &painter, const DrawState &state, QRect &ca
     QPoint at;
     if (!text().isEmpty()) {
         at.setX(state.rect.left() + kImageOrigin.x());
+        // The caption keeps the icon's margin from the right edge as well,
+        // and one pixel more for the raised copy a disabled caption draws.
         captionRect.setLeft(captionRect.left() + size.width() + kImageOrigin.x());
+        captionRect.setRight(captionRect.right() - kImageOrigin.x() - 1);
     } else {
         at.setX(state.rect.left() + (state.rect.width() - size.width()) / 2);
     }

@@ -312,27 +312,36 @@ TEST(CImageButton, Screenshots)
 
 TEST(CHoverButton, ALongWordBesideTheIconIsMadeSmallerNotCutAtTheEdge)
 {
-    CHoverButton button(QStringLiteral("Auto\nComplete"));
-    QFont font = button.font();
-    font.setPixelSize(11);
-    button.setFont(font);
-    button.SetIcon(solidIcon(Qt::red, 24));
-    button.resize(72, 40);
-    button.SetColor(CHoverButton::kBackNormal, rgb(255, 255, 255));
-    button.SetColor(CHoverButton::kTextNormal, rgb(0, 0, 0));
+    // Enabled and disabled (whose caption is drawn twice, the second copy a
+    // pixel to the right and below), at a width where the word only just fits.
+    for (const bool enabled : {true, false})
+        for (const int width : {72, 80, 88}) {
+            CHoverButton button(QStringLiteral("Auto\nComplete"));
+            QFont font = button.font();
+            font.setPixelSize(11);
+            button.setFont(font);
+            button.SetIcon(solidIcon(Qt::red, 24));
+            button.resize(width, 40);
+            button.SetColor(CHoverButton::kBackNormal, rgb(255, 255, 255));
+            button.SetColor(CHoverButton::kTextNormal, rgb(0, 0, 0));
+            button.setEnabled(enabled);
 
-    // The caption's ink stays clear of the last column, whatever the font
-    // that stands in for the face here.
-    const QImage face = paintedFace(button);
-    bool inkAtTheEdge = false;
-    bool ink = false;
-    for (int y = 0; y < face.height(); ++y) {
-        for (int x = 30; x < face.width(); ++x)
-            if (qGray(face.pixel(x, y)) < 128)
-                ink = true;
-        if (qGray(face.pixel(face.width() - 1, y)) < 128)
-            inkAtTheEdge = true;
-    }
-    EXPECT_TRUE(ink) << "the caption is drawn";
-    EXPECT_FALSE(inkAtTheEdge);
+            // The caption's ink stays clear of the edge by the icon's margin,
+            // whatever the font that stands in for the face here.
+            const QImage face = paintedFace(button);
+            const int margin = 3; // the icon's margin from the left edge
+            const QRgb back = face.pixel(face.width() / 2, 1);
+            bool inkAtTheEdge = false;
+            bool ink = false;
+            for (int y = margin; y < face.height() - margin; ++y) {
+                for (int x = 30; x < face.width() - margin; ++x)
+                    if (face.pixel(x, y) != back)
+                        ink = true;
+                for (int x = face.width() - margin; x < face.width(); ++x)
+                    if (face.pixel(x, y) != back)
+                        inkAtTheEdge = true;
+            }
+            EXPECT_TRUE(ink) << "the caption is drawn; enabled " << enabled << ", width " << width;
+            EXPECT_FALSE(inkAtTheEdge) << "enabled " << enabled << ", width " << width;
+        }
 }
