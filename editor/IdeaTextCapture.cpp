@@ -36,16 +36,9 @@ DlgOffscreenCapture &IdeaTextCapture::capture()
     return *m_capture;
 }
 
-QString IdeaTextCapture::keyOf(const DlgOffscreenCapture::IdeaLook &look)
+IdeaTextCapture::Key IdeaTextCapture::keyOf(const DlgOffscreenCapture::IdeaLook &look)
 {
-    return QStringLiteral("%1 %2 %3 %4 %5 %6 ")
-               .arg(look.right)
-               .arg(look.bottom)
-               .arg(look.fillColor)
-               .arg(look.fillColor2)
-               .arg(look.fillStyle)
-               .arg(DlgOffscreenCapture::PictureScale())
-        + look.text;
+    return Key{look, DlgOffscreenCapture::PictureScale()};
 }
 
 bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
@@ -64,7 +57,7 @@ bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QI
     look.fillColor2 = shape->attr.secondFillColor;
     look.fillStyle = shape->attr.fillStyle;
     DlgOffscreenCapture &control = capture();
-    const QString key = keyOf(look);
+    const Key key = keyOf(look);
     if (const Rendered *kept = m_rendered.object(key)) {
         picture = kept->picture;
         background = kept->background;

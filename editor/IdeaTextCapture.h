@@ -6,6 +6,7 @@
 #include "model/IdeaTextRenderer.h"
 
 #include <QCache>
+#include <QHashFunctions>
 #include <QString>
 
 #include <memory>
@@ -30,8 +31,21 @@ private:
         int right = 0;
         int bottom = 0;
     };
+    // What a rendering depends on. Compared field by field and hashed once:
+    // a key spelt out as text cost a formatting pass per number on every idea.
+    struct Key
+    {
+        DlgOffscreenCapture::IdeaLook look;
+        double scale = 1;
+        bool operator==(const Key &) const = default;
+        friend size_t qHash(const Key &key, size_t seed = 0) noexcept
+        {
+            const DlgOffscreenCapture::IdeaLook &l = key.look;
+            return qHashMulti(seed, l.text, l.right, l.bottom, l.fillColor, l.fillColor2, l.fillStyle, key.scale);
+        }
+    };
     static DlgOffscreenCapture::Settings currentSettings();
-    static QString keyOf(const DlgOffscreenCapture::IdeaLook &look);
+    static Key keyOf(const DlgOffscreenCapture::IdeaLook &look);
     DlgOffscreenCapture &capture();
 
     std::unique_ptr<DlgOffscreenCapture> m_capture;
@@ -42,7 +56,7 @@ private:
     // What it holds keeps its pool blocks from the next card, so it stays
     // within what the warm-up reserves beside one large card's pictures:
     // a larger cache only left each new card to fault in fresh memory.
-    QCache<QString, Rendered> m_rendered{16 * 1024};
+    QCache<Key, Rendered> m_rendered{16 * 1024};
 };
 
 // Installs an IdeaTextCapture for the lifetime of the scope.

@@ -56,23 +56,38 @@ bool PixelBudget::take(QSize size)
     return true;
 }
 
+namespace {
+
+// A reader of `buffer`'s bytes. PNG bytes (every picture the program stores)
+// go straight to the PNG reader, which is what sniffing them picks too:
+// asking every image plugin to look at the bytes first cost more than
+// reading a picture's header. Other bytes are read as their content says.
+void prepareReader(QImageReader &reader, QBuffer &buffer, const QByteArray &bytes)
+{
+    buffer.setData(bytes);
+    buffer.open(QIODevice::ReadOnly);
+    reader.setDevice(&buffer);
+    if (isPng(bytes))
+        reader.setFormat("png");
+    else
+        reader.setDecideFormatFromContent(true);
+}
+
+} // namespace
+
 QSize peekSize(const QByteArray &bytes)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    QImageReader reader;
+    prepareReader(reader, buffer, bytes);
     return reader.canRead() ? reader.size() : QSize();
 }
 
 QImage decode(const QByteArray &bytes, QString *error)
 {
     QBuffer buffer;
-    buffer.setData(bytes);
-    buffer.open(QIODevice::ReadOnly);
-    QImageReader reader(&buffer);
-    reader.setDecideFormatFromContent(true);
+    QImageReader reader;
+    prepareReader(reader, buffer, bytes);
     if (!reader.canRead()) {
         if (error)
             *error = tr("The file is neither a drawing nor a picture this program can read.");

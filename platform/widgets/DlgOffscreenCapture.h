@@ -32,6 +32,7 @@ public:
         platform::COLORREF fillColor = 0xFFFFFF;
         platform::COLORREF fillColor2 = 0xFFFFFF;
         int fillStyle = 0;
+        bool operator==(const IdeaLook &) const = default;
     };
     static constexpr int kGradientFill = 9;
 

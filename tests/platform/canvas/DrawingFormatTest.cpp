@@ -10,7 +10,9 @@
 #include "../../support/TestEnv.h"
 #include "../../support/TestPictures.h"
 
+#include <QBuffer>
 #include <QDir>
+#include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
@@ -324,6 +326,49 @@ TEST(drawingformat, PicturesAreDecodedWhenFirstDrawn)
     ASSERT_EQ(d.count(), 2);
     EXPECT_TRUE(d.at(0).picture.isDecoded()) << "the step taken before the draw shares the decoded picture";
     EXPECT_EQ(save(canvas), bytes);
+}
+
+// A picture's header and pixels are read as a reader that looks at the bytes
+// for their format reads them: PNG bytes, whole or damaged, and the other
+// formats a user may drop.
+TEST(drawingformat, PicturesReadAsTheirContentSays)
+{
+    const QImage picture = testPicture(20, 10, Qt::red);
+    auto encoded = [&](const char *format) {
+        QByteArray bytes;
+        QBuffer buffer(&bytes);
+        buffer.open(QIODevice::WriteOnly);
+        EXPECT_TRUE(picture.save(&buffer, format)) << format;
+        return bytes;
+    };
+    const QByteArray png = pictureformat::encodePng(picture);
+    const struct {
+        const char *name;
+        QByteArray bytes;
+    } cases[] = {
+        {"png", png},
+        {"damaged png", testpictures::damagedPng(40, 20)},
+        {"png header only", png.left(png.indexOf("IDAT") - 4)},
+        {"png signature only", png.left(8)},
+        {"jpeg", encoded("JPEG")},
+        {"bmp", encoded("BMP")},
+        {"not a picture", QByteArray("plain words")},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        QBuffer buffer;
+        buffer.setData(c.bytes);
+        buffer.open(QIODevice::ReadOnly);
+        QImageReader sniffing(&buffer);
+        sniffing.setDecideFormatFromContent(true);
+        const bool readable = sniffing.canRead();
+        EXPECT_EQ(pictureformat::peekSize(c.bytes), readable ? sniffing.size() : QSize());
+        const QImage expected = readable ? sniffing.read() : QImage();
+        QString error;
+        const QImage image = pictureformat::decode(c.bytes, &error);
+        EXPECT_EQ(image, expected);
+        EXPECT_EQ(error.isEmpty(), !expected.isNull());
+    }
 }
 
 TEST(drawingformat, PendingPictureFeedsTheNextPictureObject)
