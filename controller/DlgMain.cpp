@@ -642,27 +642,19 @@ void DlgMain::ActivateDockWindow(const QString &name)
 void DlgMain::onDockEvent(const platform::DockEvent &event)
 {
     using platform::DockEventId;
-    // What a card window's frame tells, each to its handler with the window.
-    struct DocumentEvent
-    {
-        DockEventId id;
-        void (DlgMain::*handler)(platform::DockDocument *);
-    };
-    static constexpr DocumentEvent kDocumentEvents[] = {
-        {DockEventId::DocumentActivated, &DlgMain::OnCardWindowActivated},
-        {DockEventId::DocumentDeactivated, &DlgMain::OnCardWindowDeactivated},
-        {DockEventId::DocumentClosed, &DlgMain::OnCardWindowClosed},
-    };
-    for (const DocumentEvent &e : kDocumentEvents) {
-        if (event.id == e.id) {
-            (this->*e.handler)(qobject_cast<platform::DockDocument *>(event.window));
-            return;
-        }
-    }
     switch (event.id) {
     case DockEventId::ToolClick:
         if (event.tool)
             OnToolClick(event.tool->name());
+        break;
+    case DockEventId::DocumentActivated:
+        OnCardWindowActivated(qobject_cast<platform::DockDocument *>(event.window));
+        break;
+    case DockEventId::DocumentDeactivated:
+        OnCardWindowDeactivated(qobject_cast<platform::DockDocument *>(event.window));
+        break;
+    case DockEventId::DocumentClosed:
+        OnCardWindowClosed(qobject_cast<platform::DockDocument *>(event.window));
         break;
     case DockEventId::ToolWindowClosed:
         OnToolWindowClosed(qobject_cast<platform::DockToolWindow *>(event.window));
