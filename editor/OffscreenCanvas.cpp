@@ -2,20 +2,14 @@
 
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/SquareDrawing.h"
 
 namespace offscreen {
 
 void setUpCanvas(platform::CMetaDraw &canvas)
 {
     canvas.SetDrawTool(platform::canvas::kToolPointer);
-    canvas.PutProperty21(0);
-    canvas.SetDrawingWidth(kDrawingSize);
-    canvas.SetDrawingHeight(kDrawingSize);
-    canvas.SetZoom(1.0f);
-    canvas.SetExtentLeft(0);
-    canvas.SetExtentTop(0);
-    canvas.SetExtentRight(kDrawingSize);
-    canvas.SetExtentBottom(kDrawingSize);
+    platform::canvas::setUpSquareDrawing(canvas, kDrawingSize);
     canvas.SetEventMask(platform::canvas::kEventMaskNone);
 }
 

@@ -8,6 +8,7 @@
 #include "model/ModelServices.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
+#include "platform/canvas/SquareDrawing.h"
 #include "platform/system/AtomicFile.h"
 
 #include <QFile>
@@ -56,18 +57,11 @@ void CardDrawing::setUpCanvas(platform::CMetaDraw &canvas, const Card *card)
     canvas.SetUndoLevels(0);
     canvas.SetDrawTool(kToolPointer);
     canvas.PutProperty31(20);
-    canvas.PutProperty21(0);
-    canvas.SetDrawingWidth(kCanvasSize);
-    canvas.SetDrawingHeight(kCanvasSize);
-    canvas.SetZoom(1.0f);
+    setUpSquareDrawing(canvas, kCanvasSize);
     if (card) {
         canvas.SetScrollX(card->getPicXOffs());
         canvas.SetScrollY(card->getPicYOffs());
     }
-    canvas.SetExtentLeft(0);
-    canvas.SetExtentTop(0);
-    canvas.SetExtentRight(kCanvasSize);
-    canvas.SetExtentBottom(kCanvasSize);
     canvas.SetUndoLevels(0);
     canvas.SetColorTableEntry(1, 0xFFFFFF);
     canvas.SetColorTableEntry(2, 0xFFFFFF);

@@ -2,8 +2,8 @@
 
 #include "editor/CanvasPadView.h"
 #include "platform/canvas/CMetaDraw.h"
+#include "platform/canvas/SquareDrawing.h"
 #include "platform/system/Guard.h"
-#include "tools/SquareDrawing.h"
 
 #include <QAction>
 #include <QMenuBar>
@@ -59,7 +59,9 @@ void DlgPracticeAnswer::setUpDrawingPad()
 {
     CMetaDraw &c = *m_drawingPad;
     c.Clear();
-    squaredrawing::setUp(c, int(kPadSize));
+    setUpSquareDrawing(c, int(kPadSize));
+    c.SetScrollX(0);
+    c.SetScrollY(0);
     c.SetCurrentHandle(kNewObjectAttributes);
     c.SetLineWidth(kPenWidth);
     // Lines follow the pen, not a click per point.

@@ -11,8 +11,8 @@
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasView.h"
 #include "platform/canvas/ObjectGeometry.h"
+#include "platform/canvas/SquareDrawing.h"
 #include "platform/system/Guard.h"
-#include "tools/SquareDrawing.h"
 
 #include <QCloseEvent>
 #include <QResizeEvent>
@@ -165,7 +165,9 @@ void DlgStudyProgressGraph::setUpGraphCanvas(CMetaDraw &c)
     c.SetEventMask(kEventMaskNone);
     c.Clear();
     c.SetDrawTool(kToolNone);
-    squaredrawing::setUp(c, int(kCanvasSize));
+    setUpSquareDrawing(c, int(kCanvasSize));
+    c.SetScrollX(0);
+    c.SetScrollY(0);
     c.SetEventMask(kEventMaskAll);
 }
 
