@@ -6,6 +6,7 @@
 #include "model/Idea.h"
 #include "model/LoadReport.h"
 #include "model/ModelServices.h"
+#include "model/ModifiedFlags.h"
 #include "model/TagText.h"
 #include "platform/system/Numbers.h"
 
@@ -354,27 +355,9 @@ QString Card::DisplayTitle() const
     return QStringLiteral("New Card (un-named)");
 }
 
-bool Card::IsModified()
-{
-    if (m_modified)
-        return true;
-    for (const CardObject *object : Objects()) {
-        if (object->IsModified()) {
-            m_modified = true;
-            return true;
-        }
-    }
-    return false;
-}
+bool Card::IsModified() { return modified::wholeOrAnyPart(m_modified, Objects()); }
 
-void Card::SetModified(bool modified)
-{
-    m_modified = modified;
-    if (modified)
-        return;
-    for (CardObject *object : Objects())
-        object->SetModified(false);
-}
+void Card::SetModified(bool value) { modified::setWhole(m_modified, value, Objects()); }
 
 CardObject *Card::FindObjectByDrawNumber(int handle, bool includeDeleted) const
 {

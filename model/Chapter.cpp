@@ -4,6 +4,7 @@
 #include "model/Card.h"
 #include "model/CardObject.h"
 #include "model/ModelServices.h"
+#include "model/ModifiedFlags.h"
 #include "model/RegularFile.h"
 #include "model/SystemUtils.h"
 #include "model/TagText.h"
@@ -596,27 +597,9 @@ QString Chapter::DisplayName(bool withTitle) const
 
 // ---- state and lookups ----
 
-bool Chapter::IsModified()
-{
-    if (m_modified)
-        return true;
-    for (Card *card : Cards()) {
-        if (card->IsModified()) {
-            m_modified = true;
-            return true;
-        }
-    }
-    return false;
-}
+bool Chapter::IsModified() { return modified::wholeOrAnyPart(m_modified, Cards()); }
 
-void Chapter::SetModified(bool modified)
-{
-    m_modified = modified;
-    if (modified)
-        return;
-    for (Card *card : Cards())
-        card->SetModified(false);
-}
+void Chapter::SetModified(bool value) { modified::setWhole(m_modified, value, Cards()); }
 
 Card *Chapter::CardAt(int index) const { return m_cards->At<Card>(index); }
 
