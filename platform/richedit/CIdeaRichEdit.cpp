@@ -1,5 +1,6 @@
 #include "platform/richedit/CIdeaRichEdit.h"
 
+#include "platform/richedit/AgreedMask.h"
 #include "platform/richedit/CRichOleCallback.h"
 #include "platform/richedit/FormatQuery.h"
 #include "platform/richedit/RichTextDocument.h"
@@ -65,6 +66,13 @@ constexpr std::pair<std::uint16_t, QTextListFormat::Style> kNumbering[] = {
     {PFN_LCLETTER, QTextListFormat::ListLowerAlpha}, {PFN_UCLETTER, QTextListFormat::ListUpperAlpha},
     {PFN_LCROMAN, QTextListFormat::ListLowerRoman},  {PFN_UCROMAN, QTextListFormat::ListUpperRoman},
 };
+
+// The fields a selection's paragraphs are compared on.
+constexpr std::tuple kParaFields{
+    richedit::MaskedField{&ParaFormat::wNumbering, PFM_NUMBERING},
+    richedit::MaskedField{&ParaFormat::wAlignment, PFM_ALIGNMENT},
+    richedit::MaskedField{&ParaFormat::dxStartIndent, PFM_STARTINDENT},
+    richedit::MaskedField{&ParaFormat::dxOffset, PFM_OFFSET}};
 
 std::uint16_t numberingOf(QTextListFormat::Style style)
 {
@@ -333,14 +341,7 @@ ParaFormat CIdeaRichEdit::GetParaFormat() const
             all = one;
             first = false;
         } else {
-            if (all.wNumbering != one.wNumbering)
-                all.dwMask &= ~PFM_NUMBERING;
-            if (all.wAlignment != one.wAlignment)
-                all.dwMask &= ~PFM_ALIGNMENT;
-            if (all.dxStartIndent != one.dxStartIndent)
-                all.dwMask &= ~PFM_STARTINDENT;
-            if (all.dxOffset != one.dxOffset)
-                all.dwMask &= ~PFM_OFFSET;
+            richedit::keepAgreedBits(all, one, kParaFields);
         }
         if (b == last)
             break;

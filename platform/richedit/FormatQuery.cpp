@@ -1,5 +1,6 @@
 #include "platform/richedit/FormatQuery.h"
 
+#include "platform/richedit/AgreedMask.h"
 #include "platform/richedit/RichTextProperty.h"
 
 #include <QTextBlock>
@@ -13,6 +14,11 @@ namespace platform::richedit {
 namespace {
 
 constexpr std::uint32_t kEffectBits[] = {CFM_BOLD, CFM_ITALIC, CFM_UNDERLINE, CFM_STRIKEOUT};
+// The fields a selection's runs are compared on one by one; the effects and
+// the colour have rules of their own.
+constexpr std::tuple kCharFields{
+    MaskedField{&CharFormat::yHeight, CFM_SIZE}, MaskedField{&CharFormat::yOffset, CFM_OFFSET},
+    MaskedField{&CharFormat::szFaceName, CFM_FACE}, MaskedField{&CharFormat::bCharSet, CFM_CHARSET}};
 
 qreal pointsOf(const QTextCharFormat &f, qreal defaultPoints)
 {
@@ -80,14 +86,7 @@ CharFormat FormatQuery::over(const QTextCursor &selection, qreal defaultPoints)
             for (std::uint32_t bit : kEffectBits)
                 if ((all.dwEffects ^ one.dwEffects) & bit)
                     all.dwMask &= ~bit;
-            if (all.yHeight != one.yHeight)
-                all.dwMask &= ~CFM_SIZE;
-            if (all.yOffset != one.yOffset)
-                all.dwMask &= ~CFM_OFFSET;
-            if (all.szFaceName != one.szFaceName)
-                all.dwMask &= ~CFM_FACE;
-            if (all.bCharSet != one.bCharSet)
-                all.dwMask &= ~CFM_CHARSET;
+            keepAgreedBits(all, one, kCharFields);
             if ((all.dwEffects ^ one.dwEffects) & CFE_AUTOCOLOR || all.crTextColor != one.crTextColor)
                 all.dwMask &= ~CFM_COLOR;
         }
