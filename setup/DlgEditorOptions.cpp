@@ -2,8 +2,8 @@
 
 #include "model/Requests.h"
 #include "platform/system/Guard.h"
+#include "platform/widgets/DialogButtons.h"
 
-#include <QHBoxLayout>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -15,24 +15,16 @@ DlgEditorOptions::DlgEditorOptions(RequestSender sendRequest, QWidget *parent)
 
     auto *example = new QPushButton(QStringLiteral("Start An ExampleChapter"), this);
     example->setObjectName(QStringLiteral("1642"));
-    auto *ok = new QPushButton(QStringLiteral("OK"), this);
-    ok->setObjectName(QStringLiteral("1"));
-    ok->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
+    const platform::DialogButtons buttons = platform::dialogButtons(*this, QStringLiteral("OK"), QStringLiteral("1"));
 
     auto *layout = new QVBoxLayout(this);
     layout->addWidget(example);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch();
-    buttons->addWidget(ok);
-    buttons->addWidget(cancel);
-    layout->addLayout(buttons);
+    layout->addLayout(buttons.row);
 
     connect(example, &QPushButton::clicked, this,
             [this] { platform::guarded(0, [this] { OnStartExampleChapter(); }); });
-    connect(ok, &QPushButton::clicked, this, &QDialog::accept);
-    connect(cancel, &QPushButton::clicked, this, &QDialog::reject);
+    connect(buttons.forward, &QPushButton::clicked, this, &QDialog::accept);
+    connect(buttons.cancel, &QPushButton::clicked, this, &QDialog::reject);
 }
 
 void DlgEditorOptions::OnStartExampleChapter()

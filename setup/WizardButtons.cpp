@@ -1,6 +1,7 @@
 #include "setup/WizardButtons.h"
 
 #include "platform/system/Guard.h"
+#include "platform/widgets/DialogButtons.h"
 
 #include <QPushButton>
 
@@ -17,22 +18,16 @@ void setUpPage(QDialog &page, int dialogId, const QString &step, QSize size)
 QHBoxLayout *wizardButtons(QDialog &page, const QString &forwardText, std::function<void()> onForward,
                            std::function<void()> onBack)
 {
-    auto *buttons = new QHBoxLayout;
+    // Made before the other two, so the tab order runs from it.
     auto *back = new QPushButton(QStringLiteral("<<< BACK"), &page);
-    auto *forward = new QPushButton(forwardText, &page);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), &page);
     back->setObjectName(QString::number(kBackId));
-    forward->setObjectName(QStringLiteral("1"));
-    cancel->setObjectName(QStringLiteral("2"));
-    forward->setDefault(true);
-    buttons->addWidget(back);
-    buttons->addStretch(1);
-    buttons->addWidget(forward);
-    buttons->addWidget(cancel);
+    const platform::DialogButtons buttons = platform::dialogButtons(page, forwardText, QStringLiteral("1"));
+    buttons.row->insertWidget(0, back);
     QObject::connect(back, &QPushButton::clicked, &page, [onBack] { platform::guarded(kBackId, [&] { onBack(); }); });
-    QObject::connect(forward, &QPushButton::clicked, &page, [onForward] { platform::guarded(1, [&] { onForward(); }); });
-    QObject::connect(cancel, &QPushButton::clicked, &page, &QDialog::reject);
-    return buttons;
+    QObject::connect(buttons.forward, &QPushButton::clicked, &page,
+                     [onForward] { platform::guarded(1, [&] { onForward(); }); });
+    QObject::connect(buttons.cancel, &QPushButton::clicked, &page, &QDialog::reject);
+    return buttons.row;
 }
 
 } // namespace installpages

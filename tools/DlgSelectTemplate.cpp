@@ -1,12 +1,12 @@
 #include "tools/DlgSelectTemplate.h"
 
 #include "platform/system/UiServices.h"
+#include "platform/widgets/DialogButtons.h"
 #include "tools/TemplateFiles.h"
 
 #include <QComboBox>
 #include <QEvent>
 #include <QGridLayout>
-#include <QHBoxLayout>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QRadioButton>
@@ -29,11 +29,8 @@ DlgSelectTemplate::DlgSelectTemplate(const QStringList &names, int selected, QWi
     m_lists->addItems(names);
     m_lists->setCurrentIndex(selected >= 0 && selected < names.size() ? selected : -1);
     m_lists->setMinimumWidth(260);
-    auto *apply = new QPushButton(QStringLiteral("Apply"), this);
-    apply->setObjectName(QStringLiteral("1612"));
-    apply->setDefault(true);
-    auto *cancel = new QPushButton(QStringLiteral("Cancel"), this);
-    cancel->setObjectName(QStringLiteral("2"));
+    const platform::DialogButtons buttons =
+        platform::dialogButtons(*this, QStringLiteral("Apply"), QStringLiteral("1612"));
 
     auto *grid = new QGridLayout(this);
     grid->addWidget(m_existing, 0, 0, 1, 2);
@@ -41,16 +38,12 @@ DlgSelectTemplate::DlgSelectTemplate(const QStringList &names, int selected, QWi
     grid->addWidget(m_create, 2, 0, 1, 2);
     grid->addWidget(m_newName, 3, 1);
     grid->setColumnMinimumWidth(0, 16);
-    auto *buttons = new QHBoxLayout;
-    buttons->addStretch(1);
-    buttons->addWidget(apply);
-    buttons->addWidget(cancel);
-    grid->addLayout(buttons, 4, 0, 1, 2);
+    grid->addLayout(buttons.row, 4, 0, 1, 2);
 
     connect(m_existing, &QRadioButton::clicked, this, [this] { SetMode(kSelectExisting); });
     connect(m_create, &QRadioButton::clicked, this, [this] { SetMode(kCreateNew); });
-    connect(apply, &QPushButton::clicked, this, &DlgSelectTemplate::onApply);
-    connect(cancel, &QPushButton::clicked, this, &DlgSelectTemplate::OnCancel);
+    connect(buttons.forward, &QPushButton::clicked, this, &DlgSelectTemplate::onApply);
+    connect(buttons.cancel, &QPushButton::clicked, this, &DlgSelectTemplate::OnCancel);
     m_lists->installEventFilter(this);
     m_newName->installEventFilter(this);
     SetMode(kSelectExisting);
