@@ -1,6 +1,7 @@
 #include "editor/DlgPickColor.h"
 
 #include "editor/CanvasPadView.h"
+#include "editor/ColorPopups.h"
 #include "model/TagText.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/AppPaths.h"
@@ -35,17 +36,6 @@ const QString kAddTag = QStringLiteral("Add");
 const QString kDeleteTag = QStringLiteral("Delete");
 const QString kDeleteOff = QStringLiteral(" Delete-Off ");
 const QString kDeleteOn = QStringLiteral(" Delete-ON ");
-
-struct PopupSetting {
-    const char *popup;
-    const char *setting;
-};
-constexpr PopupSetting kPopupSettings[] = {
-    {"fPickerTextColor", "TextFontColor"},
-    {"fPickerIdeaColor", "IdeaBGFillColor"},
-    {"fPickerLineColor", "EnhancementLineColor"},
-    {"fPickerFillColor", "EnhancementFillColor"},
-};
 } // namespace
 
 DlgPickColor::DlgPickColor(RequestSender send, SettingWriter writeSetting, QString paletteFile, QWidget *parent)
@@ -84,9 +74,9 @@ const QList<COLORREF> &DlgPickColor::starterColors()
 
 QString DlgPickColor::settingForPopup(const QString &popupType)
 {
-    for (const PopupSetting &p : kPopupSettings)
-        if (popupType == QLatin1String(p.popup))
-            return QString::fromLatin1(p.setting);
+    for (const colorpopups::ColorPopup &p : colorpopups::kColorPopups)
+        if (popupType == QStringView(p.popup))
+            return QString::fromUtf16(p.setting);
     return {};
 }
 

@@ -1,6 +1,7 @@
 #include "editor/PickerPopups.h"
 
 #include "controller/CDSWnd.h"
+#include "editor/ColorPopups.h"
 #include "editor/DlgPickIdeaWidth.h"
 #include "editor/DlgPickWidth.h"
 #include "editor/DlgRadarView.h"
@@ -9,8 +10,6 @@
 #include "platform/docking/DockPopup.h"
 #include "platform/docking/DockTool.h"
 #include "platform/system/Guard.h"
-
-#include <array>
 
 namespace {
 
@@ -24,18 +23,6 @@ const QString kIdeaWidthPopup = QStringLiteral("fPickerIdeaWidth");
 const QString kLineWidthPopup = QStringLiteral("fPickerLineWidth");
 const QString kRadarPopup = QStringLiteral("fPickerRadarViewNavigate");
 
-struct ColorTool
-{
-    const char16_t *tool;
-    const char16_t *popup;
-};
-constexpr std::array<ColorTool, 4> kColorTools{{
-    {u"IdeaEnhancersLineColorPopup", u"fPickerLineColor"},
-    {u"IdeaEnhancersFillColorPopup", u"fPickerFillColor"},
-    {u"IdeaEditColorPopup", u"fPickerIdeaColor"},
-    {u"TextEditColorPopup", u"fPickerTextColor"},
-}};
-
 } // namespace
 
 PickerPopups::PickerPopups(platform::DockFrame &frame, Sources sources, QObject *parent)
@@ -47,7 +34,7 @@ PickerPopups::~PickerPopups() = default;
 
 QString PickerPopups::colorPopupForTool(const QString &toolName)
 {
-    for (const ColorTool &c : kColorTools)
+    for (const colorpopups::ColorPopup &c : colorpopups::kColorPopups)
         if (toolName == QStringView(c.tool))
             return QString::fromUtf16(c.popup);
     return {};
@@ -110,7 +97,7 @@ QString PickerPopups::colorPopup() const
 {
     if (!m_colorHost || !m_colorHost->InPopup())
         return {};
-    for (const ColorTool &c : kColorTools) {
+    for (const colorpopups::ColorPopup &c : colorpopups::kColorPopups) {
         const QString name = QString::fromUtf16(c.popup);
         if (platform::DockPopup *p = m_frame.popup(name); p && p->hostedObject() == m_colorHost.get())
             return name;
