@@ -9,6 +9,7 @@
 #include "model/Idea.h"
 #include "model/SBuffer.h"
 #include "platform/system/WorkCount.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/TestFiles.h"
@@ -626,26 +627,22 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
         for (const double point : points) {
             SCOPED_TRACE(testing::Message() << "round " << round << ", killed at " << point);
             writeFile(path, before);
-            int ready[2];
-            ASSERT_EQ(pipe(ready), 0);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(ready[0]);
+            testprocess::ChildProcess saver([&](const testprocess::ChildProcess::Say &say) {
                 Chapter chapter;
                 chapter.SetPath(path);
                 if (!chapter.Load())
-                    _exit(2);
+                    return 2;
                 recolour(chapter);
-                if (::write(ready[1], "s", 1) != 1)
-                    _exit(3);
+                if (!say('s'))
+                    return 3;
                 chapter.Save();
-                _exit(0);
-            }
-            ::close(ready[1]);
+                return 0;
+            });
+            ASSERT_TRUE(saver.piped());
+            const pid_t child = saver.pid();
+            ASSERT_GE(child, 0);
             char word = 0;
-            const bool saving = ::read(ready[0], &word, 1) == 1;
-            ::close(ready[0]);
+            const bool saving = saver.readWord(word) == 1;
             if (saving && point > 0.0) {
                 const qint64 start = written(child);
                 const qint64 goal = start + qint64(point * double(after.size()));
@@ -658,9 +655,7 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
                     usleep(50);
                 }
             }
-            kill(child, SIGKILL);
-            int status = 0;
-            waitpid(child, &status, 0);
+            const int status = saver.killAndReap().status;
             ASSERT_TRUE(saving || (WIFEXITED(status) && WEXITSTATUS(status) == 0))
                 << "the child could not load the chapter";
 

@@ -6,6 +6,7 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/system/AppPaths.h"
+#include "tests/support/ChildProcess.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tools/DlgSelectTemplate.h"
 #include "tools/TemplateFiles.h"
@@ -182,31 +183,24 @@ TEST(TemplateDrawings, AKillDuringOrAfterAChangeLeavesTheFileWhole)
             SCOPED_TRACE(testing::Message() << before << " -> " << after << ", killed at " << delayUs);
             ASSERT_TRUE(templatefiles::Save(*listOf(before), path));
             auto changed = listOf(after);
-            int done[2];
-            ASSERT_EQ(pipe(done), 0);
-            const pid_t child = fork();
-            ASSERT_GE(child, 0);
-            if (child == 0) {
-                ::close(done[0]);
+            testprocess::ChildProcess saver([&](const testprocess::ChildProcess::Say &say) {
                 const bool saved = templatefiles::Save(*changed, path);
                 // Killed right after the change returned (-1), or wherever the kill finds it.
-                if (::write(done[1], saved ? "s" : "f", 1) != 1)
-                    _exit(3);
+                if (!say(saved ? 's' : 'f'))
+                    return 3;
                 pause();
-                _exit(0);
-            }
-            ::close(done[1]);
+                return 0;
+            });
+            ASSERT_TRUE(saver.piped());
+            ASSERT_GE(saver.pid(), 0);
             char word = 0;
             if (delayUs >= 0)
                 usleep(useconds_t(delayUs));
             else
-                ASSERT_EQ(::read(done[0], &word, 1), 1);
-            kill(child, SIGKILL);
-            int status = 0;
-            waitpid(child, &status, 0);
+                ASSERT_EQ(saver.readWord(word), 1);
+            saver.killAndReap();
             if (delayUs < 0)
                 EXPECT_EQ(word, 's');
-            ::close(done[0]);
             platform::CMetaDraw read;
             ASSERT_TRUE(templatefiles::Load(read, path)) << "the file is damaged";
             const int count = read.drawing().count();

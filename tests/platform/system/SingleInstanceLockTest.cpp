@@ -1,4 +1,5 @@
 #include "platform/system/SingleInstanceLock.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,27 +37,22 @@ TEST(SingleInstanceLock, OneHolderAtATimeInAPrivateFolder)
 
 TEST(SingleInstanceLock, AKilledHolderFreesTheLock)
 {
-    int ready[2];
-    ASSERT_EQ(::pipe(ready), 0);
-    const pid_t child = ::fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    testprocess::ChildProcess holder([](const testprocess::ChildProcess::Say &say) {
         SingleInstanceLock held;
-        const char answer = held.acquire(kName) ? 'y' : 'n';
-        (void)!::write(ready[1], &answer, 1);
+        say(held.acquire(kName) ? 'y' : 'n');
         for (;;)
             ::pause();
-    }
+        return 0;
+    });
+    ASSERT_TRUE(holder.piped());
+    const pid_t child = holder.pid();
+    ASSERT_GE(child, 0);
     char answer = 0;
-    ASSERT_EQ(::read(ready[0], &answer, 1), 1);
-    ::close(ready[0]);
-    ::close(ready[1]);
+    ASSERT_EQ(holder.readWord(answer), 1);
     EXPECT_EQ(answer, 'y');
     SingleInstanceLock second;
     EXPECT_FALSE(second.acquire(kName));
-    ::kill(child, SIGKILL);
-    int status = 0;
-    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_EQ(holder.killAndReap().pid, child);
     EXPECT_TRUE(second.acquire(kName));
 }
 
