@@ -50,13 +50,15 @@ private:
     qint64 m_bytes = 0;
 };
 
-// Lines kept as the device pixels they cover, cut into the few tiles their
-// ink touches, so a frame blends each line's tiles in place of rasterising
-// its anti-aliased outline again (a sharp screen's frame was mostly that).
-// An entry holds one line at one device scale and sub-pixel origin. Making
-// a line's tiles costs more than stroking it once, so a line is kept the
-// third time it is drawn the same way: the frames that open a card and a
-// line being dragged cost no more than stroking. A view keeps one; the oldest
+// Lines and shapes kept as the device pixels they cover, so a frame blends
+// them in place of rasterising their anti-aliased outlines again (a sharp
+// screen's frame was mostly that). A line is cut into the few tiles its ink
+// touches; a shape's face (its fill and outline) into the solid rectangle
+// of its fill, filled as a plain rectangle, and the rim around it. An entry
+// holds one object at one device scale and sub-pixel origin. Making an
+// object's tiles costs more than drawing it once, so it is kept the third
+// time it is drawn the same way: the frames that open a card and an object
+// being dragged cost no more than drawing. A view keeps one; the oldest
 // entries go when the cache passes its byte limit.
 class StrokeCache {
 public:
@@ -70,7 +72,9 @@ public:
     };
     struct Tile {
         QPoint at; // device pixels from the origin's whole pixel
-        QImage image;
+        QImage image; // null for a rectangle of one opaque colour:
+        QSize size;   // its size
+        QRgb solid = 0; // and its colour
     };
     // The tiles kept for `object` drawn with `key`; nothing when none are
     // kept, and then `keep` says whether the same drawing was asked for
@@ -86,16 +90,17 @@ private:
     struct Entry {
         Key key;
         int type = 0;
+        Bounds bounds;
         QList<QPoint> points;
         Attributes attr;
         QList<Tile> tiles; // empty until kept
         qint64 bytes = 0;
-        bool refused = false; // too large a part of the limit: always stroked
+        bool refused = false; // too large a part of the limit: always drawn
         int seen = 0;         // draws with this key after the first, while not kept
     };
     void drop(std::list<Entry>::iterator it);
     static constexpr int kSightingsBeforeKeeping = 2;
-    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the lines only noted
+    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the objects only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<int, std::list<Entry>::iterator> m_index; // by handle
     qint64 m_limit;
@@ -111,7 +116,7 @@ struct RenderOptions {
     // whole window, so the parts meet without seams.
     QRectF backgroundSpan;
     PictureCache *pictures = nullptr; // optional: scaled pictures kept between frames
-    StrokeCache *strokes = nullptr;   // optional: lines' device pixels kept between frames
+    StrokeCache *strokes = nullptr;   // optional: lines' and shapes' device pixels kept between frames
     // Drawing units: when not empty, only objects meeting one of these are
     // drawn (a view repainting the few areas a change left, within `source`).
     QList<QRectF> areas;

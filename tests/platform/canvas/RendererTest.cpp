@@ -61,6 +61,38 @@ void addArrow(CMetaDraw &canvas)
     canvas.AddObject(kTypeLine, 10, 50, 150, 50);
 }
 
+// A 200 x 160 frame of `canvas` over white, as a view at `zoom` on a screen
+// of `ratio` draws it, scrolled by `scroll` quarters of a unit, with the
+// view's stroke cache or (null) without.
+QImage paintFrame(const CMetaDraw &canvas, double zoom, double ratio, int scroll, StrokeCache *strokes)
+{
+    QImage image(int(200 * ratio), int(160 * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-scroll / 4.0, -scroll / 4.0); // a view scrolled by a part of a unit
+    RenderOptions options;
+    options.source = {0, 0, int(200 / zoom) + 1, int(160 / zoom) + 1};
+    options.zoom = zoom;
+    options.background = false;
+    options.strokes = strokes;
+    Renderer::render(canvas.drawing(), painter, options);
+    return image;
+}
+
+// Pixels whose channels are further apart than an anti-aliased edge's rounding.
+int apart(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                           std::abs(qBlue(p) - qBlue(q))}) > 2;
+        }
+    return n;
+}
+
 } // namespace
 
 TEST(Renderer, ShapesFillsAndVisibility)
@@ -347,29 +379,7 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
     canvas.SetObjectPoints(0, 4, {{20, 80}, {60, 140}, {120, 70}, {170, 130}});
     addBox(canvas, "A", 40, 30, 90, 60); // a shape over the arrow, drawn after it
     auto paint = [&](double zoom, double ratio, int scroll, StrokeCache *strokes) {
-        QImage image(int(200 * ratio), int(160 * ratio), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.translate(-scroll / 4.0, -scroll / 4.0); // a view scrolled by a part of a unit
-        RenderOptions options;
-        options.source = {0, 0, int(200 / zoom) + 1, int(160 / zoom) + 1};
-        options.zoom = zoom;
-        options.background = false;
-        options.strokes = strokes;
-        Renderer::render(canvas.drawing(), painter, options);
-        return image;
-    };
-    // Channels further apart than an anti-aliased edge's rounding.
-    auto apart = [](const QImage &a, const QImage &b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                               std::abs(qBlue(p) - qBlue(q))}) > 2;
-            }
-        return n;
+        return paintFrame(canvas, zoom, ratio, scroll, strokes);
     };
     const struct {
         double zoom, ratio;
@@ -394,6 +404,72 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
     for (int frame = 0; frame < 4; ++frame)
         EXPECT_EQ(apart(paint(2, 2, 0, &small), paint(2, 2, 0, nullptr)), 0) << "frame " << frame;
     EXPECT_LE(small.bytes(), 2000);
+}
+
+// Shapes drawn from the stroke cache (their fill as a solid rectangle, their
+// rim as pixels) look as shapes drawn in place: each kind, odd and even
+// outlines, plain, gradient and hollow fills, a shape over another's rim
+// and one with its text, at each zoom, device ratio and sub-pixel scroll,
+// also after a shape changes; and the fill inside the rim is kept as a
+// colour, not as pixels.
+TEST(Renderer, ShapesFromTheStrokeCacheMatchDrawnShapes)
+{
+    CMetaDraw canvas;
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(1);
+    const int plain = addBox(canvas, "plain", 10, 10, 90, 60);
+    canvas.SetFillColor(rgb(200, 220, 255));
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(2);
+    const int rounded = canvas.AddObject(kTypeRoundedRectangle, 60, 40, 150, 90); // over the plain one's rim
+    canvas.SetFillColor(rgb(250, 200, 120));
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(3);
+    canvas.AddObject(kTypeEllipse, 110, 8, 190, 58);
+    canvas.SetFillColor(rgb(120, 220, 140));
+    addBox(canvas, "gradient", 10, 95, 70, 150);
+    canvas.SetFillStyle(kFillGradient);
+    canvas.SetFillColor(rgb(0, 0, 255));
+    canvas.SetSecondFillColor(rgb(0, 255, 0));
+    addBox(canvas, "hollow", 80, 100, 120, 150);
+    canvas.SetFillStyle(kFillHollow);
+    addBox(canvas, "text", 130, 100, 195, 150);
+    canvas.SetFillColor(rgb(255, 255, 200));
+    canvas.SetObjectText(QStringLiteral("Words"));
+
+    const struct {
+        double zoom, ratio;
+        int scroll;
+    } cases[] = {{1, 1, 0}, {1, 2, 0}, {1.5, 2, 0}, {2, 2, 0}, {1.5, 1, 1}, {1, 2, 3}};
+    StrokeCache strokes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
+        for (int frame = 0; frame < 4; ++frame) // noted, seen, kept, drawn from the tiles
+            EXPECT_EQ(apart(paintFrame(canvas, c.zoom, c.ratio, c.scroll, &strokes),
+                            paintFrame(canvas, c.zoom, c.ratio, c.scroll, nullptr)),
+                      0)
+                << "frame " << frame;
+        EXPECT_GT(strokes.bytes(), 0) << "kept for the next frame";
+        canvas.SetCurrentHandle(plain);
+        canvas.SetFillColor(rgb(255, 160, 160 + c.scroll));
+        canvas.SetCurrentHandle(rounded);
+        canvas.SetObjectBounds(60 + c.scroll, 41, 151 + c.scroll, 90);
+        for (int frame = 0; frame < 4; ++frame) // nothing stale, then the changed shapes kept
+            EXPECT_EQ(apart(paintFrame(canvas, c.zoom, c.ratio, c.scroll, &strokes),
+                            paintFrame(canvas, c.zoom, c.ratio, c.scroll, nullptr)),
+                      0)
+                << "changed, frame " << frame;
+    }
+
+    CMetaDraw large;
+    addBox(large, "large", 5, 5, 195, 155);
+    large.SetFillColor(rgb(200, 220, 255));
+    StrokeCache kept;
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(apart(paintFrame(large, 2, 2, 0, &kept), paintFrame(large, 2, 2, 0, nullptr)), 0);
+    const qint64 facePixels = qint64(190 * 4) * (150 * 4);
+    EXPECT_GT(kept.bytes(), 0);
+    EXPECT_LT(kept.bytes(), facePixels * 4 / 10) << "the rim's pixels are kept, the fill inside it is a colour";
 }
 
 // A view leaves out the background where opaque shapes will cover it. Drawn
