@@ -198,7 +198,9 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
             while (end < columns && inked[size_t(end)])
                 ++end;
             const QRect part(c * kTile, top, std::min(ink.width(), end * kTile) - c * kTile, rows);
-            tiles.append({at + part.topLeft(), ink.copy(part), {}, 0});
+            QImage image = ink.copy(part);
+            image.setDevicePixelRatio(1); // blitted pixel for pixel
+            tiles.append({at + part.topLeft(), image, {}, 0});
             c = end;
         }
     }
@@ -417,6 +419,18 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
                        QSize(std::max(1, int(std::lround(exact.width()))), std::max(1, int(std::lround(exact.height())))));
     if (target.width() > 4 * 8192 || target.height() > 4 * 8192) {
         painter.drawImage(box, picture); // far zoomed in: let the painter clip
+        return;
+    }
+    if (const QList<DeviceTile> *kept = pictures->tiles(picture, target.size())) {
+        painter.save();
+        paintInDevicePixels(painter);
+        const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+        for (const DeviceTile &tile : *kept) {
+            const QPoint at = target.topLeft() + tile.at;
+            if (clip.isEmpty() || clip.intersects(QRectF(at, tile.image.size())))
+                painter.drawImage(at, tile.image);
+        }
+        painter.restore();
         return;
     }
     const QImage scaled = pictures->scaled(picture, target.size());
@@ -721,18 +735,54 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
         image = halved(picture.convertToFormat(kBlended));
     else
         image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kBlended);
-    const qint64 size = image.sizeInBytes();
-    if (size > m_limit)
+    if (image.sizeInBytes() > m_limit)
         return image; // too large to keep: drawn once, not cached
-    m_entries.push_front({key, image});
-    m_index.insert(key, m_entries.begin());
-    m_bytes += size;
+    keep({key, image, {}, false, image.sizeInBytes()});
+    return image;
+}
+
+const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize deviceSize)
+{
+    const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
+    const auto it = m_index.find(key);
+    const bool blended = picture.size() == deviceSize && picture.format() == QImage::Format_ARGB32_Premultiplied;
+    if (it == m_index.end()) {
+        // A picture blitted as it is has no entry yet: noted, to be cut the next time.
+        if (blended && picture.sizeInBytes() <= m_limit)
+            keep({key, {}, {}, false, 0});
+        return nullptr;
+    }
+    m_entries.splice(m_entries.begin(), m_entries, *it);
+    Entry &e = m_entries.front();
+    if (!e.cut) {
+        e.tiles = tilesOf(blended ? picture : e.image, QPoint());
+        e.image = QImage();
+        e.cut = true;
+        qint64 size = 0;
+        for (const DeviceTile &tile : e.tiles)
+            size += tile.image.sizeInBytes() + qint64(sizeof(DeviceTile));
+        m_bytes += size - e.bytes;
+        e.bytes = size;
+        trim();
+    }
+    return m_entries.empty() || m_entries.front().key != key ? nullptr : &m_entries.front().tiles;
+}
+
+void PictureCache::keep(Entry entry)
+{
+    m_bytes += entry.bytes;
+    m_entries.push_front(std::move(entry));
+    m_index.insert(m_entries.front().key, m_entries.begin());
+    trim();
+}
+
+void PictureCache::trim()
+{
     while (m_bytes > m_limit && !m_entries.empty()) {
-        m_bytes -= m_entries.back().image.sizeInBytes();
+        m_bytes -= m_entries.back().bytes;
         m_index.remove(m_entries.back().key);
         m_entries.pop_back();
     }
-    return image;
 }
 
 void PictureCache::clear()

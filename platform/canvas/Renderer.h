@@ -23,9 +23,21 @@ namespace platform::canvas {
 
 class Drawing;
 
+// A part of an object's device pixels that a frame blits: an image, or a
+// rectangle of one opaque colour that it fills.
+struct DeviceTile {
+    QPoint at;      // device pixels from the object's origin
+    QImage image;   // null for a rectangle of one opaque colour:
+    QSize size;     // its size
+    QRgb solid = 0; // and its colour
+};
+
 // Pictures scaled to the device size they were last drawn at, so a zoomed
-// frame blits instead of resampling every picture. A view keeps one; the
-// oldest entries go when the cache passes its byte limit.
+// frame blits instead of resampling every picture; from a picture's second
+// draw at a size, only the tiles of it that hold ink are kept and blitted
+// (a text picture is mostly clear, and blending it was a sharp screen's
+// frame's largest part). A view keeps one; the oldest entries go when the
+// cache passes its byte limit.
 class PictureCache {
 public:
     explicit PictureCache(qint64 byteLimit = 64LL * 1024 * 1024) : m_limit(byteLimit) {}
@@ -33,6 +45,10 @@ public:
     // frame blends without converting (the picture itself when it is already
     // both).
     QImage scaled(const QImage &picture, QSize deviceSize);
+    // The tiles of `picture` resampled to `deviceSize` that hold ink, placed
+    // from its top-left, when it was drawn at that size before; else nothing,
+    // and the caller blits `scaled`.
+    const QList<DeviceTile> *tiles(const QImage &picture, QSize deviceSize);
     void clear();
     qint64 bytes() const { return m_bytes; }
 
@@ -43,7 +59,15 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.picture, k.width, k.height); }
-    struct Entry { Key key; QImage image; };
+    struct Entry {
+        Key key;
+        QImage image;            // the resampled picture, until it is cut
+        QList<DeviceTile> tiles; // its inked parts, once cut
+        bool cut = false;
+        qint64 bytes = 0;
+    };
+    void keep(Entry entry);
+    void trim(); // the oldest entries dropped until the cache is within its limit
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
     qint64 m_limit;
@@ -70,12 +94,7 @@ public:
         double originX = 0, originY = 0; // the drawing origin's place within its device pixel
         bool operator==(const Key &) const = default;
     };
-    struct Tile {
-        QPoint at; // device pixels from the origin's whole pixel
-        QImage image; // null for a rectangle of one opaque colour:
-        QSize size;   // its size
-        QRgb solid = 0; // and its colour
-    };
+    using Tile = DeviceTile; // placed from the origin's whole pixel
     // The tiles kept for `object` drawn with `key`; nothing when none are
     // kept, and then `keep` says whether the same drawing was asked for
     // often enough before that its tiles are worth making. A new key replaces the

@@ -321,6 +321,56 @@ TEST(Renderer, ScaledPicturesFromTheCacheMatchDirectDrawing)
     }
 }
 
+// From a picture's second frame at a size the cache blits only its inked
+// tiles: the frame must stay what blitting the whole picture gave, pixel for
+// pixel, at each zoom and device ratio (drawn as it is, halved and
+// resampled), over a shape and over the background.
+TEST(Renderer, PicturesFromTheirInkedTilesMatchTheWholePicture)
+{
+    CMetaDraw canvas;
+    addBox(canvas, "under", 5, 5, 60, 40);
+    canvas.SetFillColor(rgb(200, 220, 255));
+    canvas.AddObject(kTypeRectangle, 10, 10, 11, 11);
+    QImage words(180, 60, QImage::Format_ARGB32_Premultiplied); // a text picture: mostly clear
+    words.fill(Qt::transparent);
+    {
+        QPainter painter(&words);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(20, 30, 40), 3));
+        painter.drawLine(8, 12, 70, 14);
+        painter.drawEllipse(QRectF(120, 30, 40, 20));
+        painter.fillRect(QRect(100, 4, 3, 3), QColor(200, 0, 0, 128));
+    }
+    words.setDevicePixelRatio(2); // 90 x 30 units
+    canvas.SetObjectPicture(words);
+    canvas.PutProperty77(kOpRealise);
+    for (const double zoom : {1.0, 1.5, 2.0})
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", ratio " << ratio);
+            PictureCache pictures;
+            auto frame = [&] {
+                QImage image(int(120 * ratio * zoom), int(60 * ratio * zoom), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                RenderOptions options;
+                options.source = {0, 0, 120, 60};
+                options.zoom = zoom;
+                options.background = false;
+                options.pictures = &pictures;
+                Renderer::render(canvas.drawing(), painter, options);
+                return image;
+            };
+            const QImage whole = frame();
+            const qint64 wholeBytes = pictures.bytes();
+            EXPECT_EQ(frame(), whole) << "from the tiles";
+            EXPECT_EQ(frame(), whole) << "again";
+            EXPECT_GT(pictures.bytes(), 0);
+            if (wholeBytes > 0)
+                EXPECT_LT(pictures.bytes(), wholeBytes) << "the clear parts are not kept";
+        }
+}
+
 // Text pictures are made at twice their size; shown at half of it (zoom 1
 // on a screen of ratio 1) the cache's own halving must give what a smooth
 // scale gives, within one step of a channel, for pictures made here
