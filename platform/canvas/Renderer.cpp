@@ -294,6 +294,60 @@ QList<StrokeCache::Tile> faceTilesOf(const CanvasObject &o, const QImage &ink, Q
     return tiles;
 }
 
+// The whole target pixels inside `r` (target units), a pixel clear of its
+// edges.
+QRect innerPixels(const QRectF &r)
+{
+    const int left = int(std::ceil(r.left())) + 1, top = int(std::ceil(r.top())) + 1;
+    const int right = int(std::floor(r.right())) - 1, bottom = int(std::floor(r.bottom())) - 1;
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The whole pixels of the target (`toTarget` only scales by positive factors
+// and moves) that `o`, drawn, fills opaque and whole whatever lay there
+// before, as up to two rectangles: none but for rectangles filled opaque,
+// two for a rounded one (a cross of its box less a radius each way).
+QList<QRect> opaqueRectsOf(const CanvasObject &o, const QTransform &toTarget)
+{
+    if (o.type != kTypeRectangle && o.type != kTypeOutlineRectangle && o.type != kTypeRoundedRectangle)
+        return {};
+    if (!fillBrush(o).isOpaque())
+        return {};
+    const QRectF box = toTarget.mapRect(rectOf(o.bounds));
+    if (o.type != kTypeRoundedRectangle)
+        return {innerPixels(box)};
+    const double rx = cornerRadius(rectOf(o.bounds)) * toTarget.m11();
+    const double ry = cornerRadius(rectOf(o.bounds)) * toTarget.m22();
+    return {innerPixels(box.adjusted(rx, 0, -rx, 0)), innerPixels(box.adjusted(0, ry, 0, -ry))};
+}
+
+// `r` less the sides of it that the rectangles of `above` cover from edge
+// to edge: what a fill under opaque shapes drawn later must still paint
+// (they paint the rest whatever lies under it). Empty when they cover all.
+QRect uncoveredPart(QRect r, const QList<QRect> &above)
+{
+    for (const QRect &c : above) {
+        if (r.isEmpty())
+            break;
+        if (!c.intersects(r))
+            continue;
+        if (c.top() <= r.top() && c.bottom() >= r.bottom()) {
+            if (c.left() <= r.left())
+                r.setLeft(std::max(r.left(), c.right() + 1));
+            else if (c.right() >= r.right())
+                r.setRight(std::min(r.right(), c.left() - 1));
+        } else if (c.left() <= r.left() && c.right() >= r.right()) {
+            if (c.top() <= r.top())
+                r.setTop(std::max(r.top(), c.bottom() + 1));
+            else if (c.bottom() >= r.bottom())
+                r.setBottom(std::min(r.bottom(), c.top() - 1));
+        }
+    }
+    return r;
+}
+
 // Draws a line or a shape's face from the view's stroke cache: its kept
 // tiles blended in place (a solid tile filled), made the third time it is
 // drawn the same way. Blending an object's premultiplied pixels over the
@@ -301,8 +355,10 @@ QList<StrokeCache::Tile> faceTilesOf(const CanvasObject &o, const QImage &ink, Q
 // sub-pixel origin), but for the rounding of a fill's anti-aliased edge
 // under its outline's. False when the painter cannot take tiles (it turns or
 // shears, blends otherwise, or is no raster) or the object is too large to
-// keep; the caller then draws it.
-bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes)
+// keep; the caller then draws it. `above`: the device pixels that opaque
+// shapes drawn later cover, which a solid tile need not fill.
+bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
+              const QList<QRect> &above = {})
 {
     const std::optional<QTransform> t = gridTransform(painter);
     if (!t || t->m11() <= 0 || t->m22() <= 0 || !painter.paintEngine()
@@ -348,10 +404,10 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
         const QRect place(at, tile.image.isNull() ? tile.size : tile.image.size());
         if (!clip.isEmpty() && !clip.intersects(place))
             continue;
-        if (tile.image.isNull())
-            painter.fillRect(place, QColor::fromRgba(tile.solid));
-        else
+        if (!tile.image.isNull())
             painter.drawImage(at, tile.image);
+        else if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
+            painter.fillRect(part, QColor::fromRgba(tile.solid));
     }
     painter.restore();
     return true;
@@ -469,8 +525,11 @@ bool drawnBy(const CanvasObject &o, const RenderOptions &options, const QRectF &
 
 } // namespace
 
-void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures,
-                            StrokeCache *strokes)
+namespace {
+
+// One object; `above` as drawKept takes it.
+void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures, StrokeCache *strokes,
+                const QList<QRect> &above)
 {
     if (!o.visible)
         return;
@@ -486,13 +545,43 @@ void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoo
         drawText(o, painter);
         return;
     default: {
-        if (!strokes || !drawKept(o, painter, zoom, *strokes))
+        if (!strokes || !drawKept(o, painter, zoom, *strokes, above))
             drawFace(o, painter, zoom);
         if (!o.text.isEmpty())
             drawText(o, painter);
         return;
     }
     }
+}
+
+// For each of `drawn` (in drawing order) that a solid tile may fill, the
+// device pixels the opaque shapes drawn after it cover within its reach.
+std::vector<QList<QRect>> coversAbove(const std::vector<const CanvasObject *> &drawn, const QTransform &toDevice,
+                                      double zoom)
+{
+    std::vector<QList<QRect>> above(drawn.size());
+    std::vector<std::pair<size_t, QRect>> covers;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (const QRect &r : opaqueRectsOf(*drawn[i], toDevice))
+            if (!r.isEmpty())
+                covers.push_back({i, r});
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i]->isLine() || drawn[i]->type == kTypePicture || drawn[i]->type == kTypeText)
+            continue;
+        const QRect reach = toDevice.mapRect(visualBounds(*drawn[i], zoom)).toAlignedRect();
+        for (const auto &[at, r] : covers)
+            if (at > i && r.intersects(reach))
+                above[i].append(r);
+    }
+    return above;
+}
+
+} // namespace
+
+void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures,
+                            StrokeCache *strokes)
+{
+    drawObject(o, painter, zoom, pictures, strokes, {});
 }
 
 void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOptions &options,
@@ -510,28 +599,20 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
                        drawing.view());
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
-    for (const CanvasObject &o : drawing.objects()) {
-        if (!drawnBy(o, options, visible, only))
-            continue;
-        renderObject(o, painter, options.zoom, options.pictures, options.strokes);
-    }
+    std::vector<const CanvasObject *> drawn;
+    for (const CanvasObject &o : drawing.objects())
+        if (drawnBy(o, options, visible, only))
+            drawn.push_back(&o);
+    // Where ideas overlap, a shape's fill under the next ones is left out:
+    // a sharp screen's frame filled the same pixels over and over.
+    std::vector<QList<QRect>> above;
+    if (const std::optional<QTransform> t = gridTransform(painter); options.strokes && t && t->m11() > 0 && t->m22() > 0)
+        above = coversAbove(drawn, *t, options.zoom);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        drawObject(*drawn[i], painter, options.zoom, options.pictures, options.strokes,
+                   i < above.size() ? above[i] : QList<QRect>());
     painter.restore();
 }
-
-namespace {
-
-// The whole target pixels inside `r` (target units), a pixel clear of its
-// edges.
-QRect innerPixels(const QRectF &r)
-{
-    const int left = int(std::ceil(r.left())) + 1, top = int(std::ceil(r.top())) + 1;
-    const int right = int(std::floor(r.right())) - 1, bottom = int(std::floor(r.bottom())) - 1;
-    if (right <= left || bottom <= top)
-        return {};
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-} // namespace
 
 QRegion Renderer::opaqueCover(const Drawing &drawing, const RenderOptions &options, const QTransform &toTarget)
 {
@@ -543,21 +624,10 @@ QRegion Renderer::opaqueCover(const Drawing &drawing, const RenderOptions &optio
     // Whole coordinates: the region is meant for integer fills, and a cover
     // beyond the source is left to the caller's clip.
     const QRect shown = innerPixels(toTarget.mapRect(visible).adjusted(-2, -2, 2, 2));
-    for (const CanvasObject &o : drawing.objects()) {
-        if (o.type != kTypeRectangle && o.type != kTypeOutlineRectangle && o.type != kTypeRoundedRectangle)
-            continue;
-        if (!drawnBy(o, options, visible, only) || !fillBrush(o).isOpaque())
-            continue;
-        const QRectF box = toTarget.mapRect(rectOf(o.bounds));
-        if (o.type == kTypeRoundedRectangle) {
-            // The corners' arcs: a cross of the box less a radius each way.
-            const double rx = cornerRadius(rectOf(o.bounds)) * toTarget.m11();
-            const double ry = cornerRadius(rectOf(o.bounds)) * toTarget.m22();
-            cover += innerPixels(box.adjusted(rx, 0, -rx, 0)) & shown;
-            cover += innerPixels(box.adjusted(0, ry, 0, -ry)) & shown;
-        } else
-            cover += innerPixels(box) & shown;
-    }
+    for (const CanvasObject &o : drawing.objects())
+        if (drawnBy(o, options, visible, only))
+            for (const QRect &r : opaqueRectsOf(o, toTarget))
+                cover += r & shown;
     return cover;
 }
 

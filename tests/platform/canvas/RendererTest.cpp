@@ -458,8 +458,8 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
 
 // Shapes drawn from the stroke cache (their fill as a solid rectangle, their
 // rim as pixels) look as shapes drawn in place: each kind, odd and even
-// outlines, plain, gradient and hollow fills, a shape over another's rim
-// and one with its text, at each zoom, device ratio and sub-pixel scroll,
+// outlines, plain, gradient and hollow fills, a shape over another's rim,
+// shapes whose fill later ones cover from edge to edge, and one with its text, at each zoom, device ratio and sub-pixel scroll,
 // also after a shape changes; and the fill inside the rim is kept as a
 // colour, not as pixels.
 TEST(Renderer, ShapesFromTheStrokeCacheMatchDrawnShapes)
@@ -486,6 +486,14 @@ TEST(Renderer, ShapesFromTheStrokeCacheMatchDrawnShapes)
     addBox(canvas, "text", 130, 100, 195, 150);
     canvas.SetFillColor(rgb(255, 255, 200));
     canvas.SetObjectText(QStringLiteral("Words"));
+    addBox(canvas, "over", 70, 5, 100, 65); // over the plain one's right side, edge to edge
+    canvas.SetFillColor(rgb(180, 180, 250));
+    addBox(canvas, "left", 125, 95, 150, 155); // over the text box's left side
+    canvas.SetFillColor(rgb(250, 180, 180));
+    addBox(canvas, "foot", 128, 140, 198, 158); // over the text box's foot
+    canvas.SetFillColor(rgb(180, 250, 180));
+    addBox(canvas, "top", 105, 2, 196, 25); // over the ellipse's top
+    canvas.SetFillColor(rgb(250, 250, 180));
 
     const struct {
         double zoom, ratio;
