@@ -464,36 +464,37 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
 // colour, not as pixels.
 TEST(Renderer, ShapesFromTheStrokeCacheMatchDrawnShapes)
 {
+    // In drawing order; the last four cover a side of an earlier fill.
+    const struct {
+        int type;
+        Bounds box;
+        int lineWidth, fillStyle;
+        COLORREF fill;
+        const char *text;
+    } shapes[] = {
+        {kTypeRectangle, {10, 10, 90, 60}, 1, kFillSolid, rgb(200, 220, 255), ""},
+        {kTypeRoundedRectangle, {60, 40, 150, 90}, 2, kFillSolid, rgb(250, 200, 120), ""}, // over the first's rim
+        {kTypeEllipse, {110, 8, 190, 58}, 3, kFillSolid, rgb(120, 220, 140), ""},
+        {kTypeRectangle, {10, 95, 70, 150}, 3, kFillGradient, rgb(0, 0, 255), ""},
+        {kTypeRectangle, {80, 100, 120, 150}, 3, kFillHollow, rgb(0, 0, 0), ""},
+        {kTypeRectangle, {130, 100, 195, 150}, 3, kFillSolid, rgb(255, 255, 200), "Words"},
+        {kTypeRectangle, {70, 5, 100, 65}, 3, kFillSolid, rgb(180, 180, 250), ""},     // the first's right side
+        {kTypeRectangle, {125, 95, 150, 155}, 3, kFillSolid, rgb(250, 180, 180), ""},  // the text box's left side
+        {kTypeRectangle, {128, 140, 198, 158}, 3, kFillSolid, rgb(180, 250, 180), ""}, // the text box's foot
+        {kTypeRectangle, {105, 2, 196, 25}, 3, kFillSolid, rgb(250, 250, 180), ""},    // the ellipse's top
+    };
     CMetaDraw canvas;
-    canvas.SetCurrentHandle(kNewObjectAttributes);
-    canvas.SetLineWidth(1);
-    const int plain = addBox(canvas, "plain", 10, 10, 90, 60);
-    canvas.SetFillColor(rgb(200, 220, 255));
-    canvas.SetCurrentHandle(kNewObjectAttributes);
-    canvas.SetLineWidth(2);
-    const int rounded = canvas.AddObject(kTypeRoundedRectangle, 60, 40, 150, 90); // over the plain one's rim
-    canvas.SetFillColor(rgb(250, 200, 120));
-    canvas.SetCurrentHandle(kNewObjectAttributes);
-    canvas.SetLineWidth(3);
-    canvas.AddObject(kTypeEllipse, 110, 8, 190, 58);
-    canvas.SetFillColor(rgb(120, 220, 140));
-    addBox(canvas, "gradient", 10, 95, 70, 150);
-    canvas.SetFillStyle(kFillGradient);
-    canvas.SetFillColor(rgb(0, 0, 255));
-    canvas.SetSecondFillColor(rgb(0, 255, 0));
-    addBox(canvas, "hollow", 80, 100, 120, 150);
-    canvas.SetFillStyle(kFillHollow);
-    addBox(canvas, "text", 130, 100, 195, 150);
-    canvas.SetFillColor(rgb(255, 255, 200));
-    canvas.SetObjectText(QStringLiteral("Words"));
-    addBox(canvas, "over", 70, 5, 100, 65); // over the plain one's right side, edge to edge
-    canvas.SetFillColor(rgb(180, 180, 250));
-    addBox(canvas, "left", 125, 95, 150, 155); // over the text box's left side
-    canvas.SetFillColor(rgb(250, 180, 180));
-    addBox(canvas, "foot", 128, 140, 198, 158); // over the text box's foot
-    canvas.SetFillColor(rgb(180, 250, 180));
-    addBox(canvas, "top", 105, 2, 196, 25); // over the ellipse's top
-    canvas.SetFillColor(rgb(250, 250, 180));
+    QList<int> handles;
+    for (const auto &shape : shapes) {
+        canvas.SetCurrentHandle(kNewObjectAttributes);
+        canvas.SetLineWidth(float(shape.lineWidth));
+        handles.append(canvas.AddObject(shape.type, shape.box.left, shape.box.top, shape.box.right, shape.box.bottom));
+        canvas.SetFillStyle(shape.fillStyle);
+        canvas.SetFillColor(shape.fill);
+        canvas.SetSecondFillColor(rgb(0, 255, 0));
+        canvas.SetObjectText(QString::fromLatin1(shape.text));
+    }
+    const int plain = handles[0], rounded = handles[1];
 
     const struct {
         double zoom, ratio;
