@@ -848,7 +848,7 @@ void PictureCache::keep(Entry entry)
 
 void PictureCache::trim()
 {
-    while (m_bytes > m_limit && !m_entries.empty()) {
+    while ((m_bytes > m_limit || m_entries.size() > kMaxEntries) && !m_entries.empty()) {
         m_bytes -= m_entries.back().bytes;
         m_index.remove(m_entries.back().key);
         m_entries.pop_back();

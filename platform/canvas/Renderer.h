@@ -67,7 +67,8 @@ private:
         qint64 bytes = 0;
     };
     void keep(Entry entry);
-    void trim(); // the oldest entries dropped until the cache is within its limit
+    void trim(); // the oldest entries dropped until the cache is within its limits
+    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the pictures only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
     qint64 m_limit;
