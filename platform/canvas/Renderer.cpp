@@ -153,8 +153,18 @@ void strokeLine(const CanvasObject &o, QPainter &painter, double zoom)
     drawArrowHead(painter, o.attr.ends[1], p.last(), p[p.size() - 2], pen);
 }
 
-constexpr int kTile = 32;                        // device pixels a side
-constexpr qint64 kMaxKeptLinePixels = 8LL << 20; // a line's device area worth keeping
+// A shape's fill and outline.
+void drawFace(const CanvasObject &o, QPainter &painter, double zoom)
+{
+    drawOnGrid(painter, objectPath(o), linePen(o.attr, zoom), fillBrush(o));
+}
+
+// A tile is 32 device pixels wide and 8 high: a long, nearly level line
+// (an arrow from one row of ideas to the next) falls a few pixels in the
+// width of a tile, and taller tiles blended mostly nothing around it.
+constexpr int kTile = 32;
+constexpr int kTileRows = 8;
+constexpr qint64 kMaxKeptPixels = 8LL << 20; // an object's device area worth keeping
 
 // The tiles of `ink` holding any ink, each row's neighbouring tiles joined
 // into one image, placed from `at`.
@@ -163,8 +173,8 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
     QList<StrokeCache::Tile> tiles;
     const int columns = (ink.width() + kTile - 1) / kTile;
     std::vector<char> inked(size_t(columns), 0);
-    for (int top = 0; top < ink.height(); top += kTile) {
-        const int rows = std::min(kTile, ink.height() - top);
+    for (int top = 0; top < ink.height(); top += kTileRows) {
+        const int rows = std::min(kTileRows, ink.height() - top);
         std::fill(inked.begin(), inked.end(), 0);
         for (int y = top; y < top + rows; ++y) {
             const quint32 *line = reinterpret_cast<const quint32 *>(ink.constScanLine(y));
@@ -188,20 +198,167 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
             while (end < columns && inked[size_t(end)])
                 ++end;
             const QRect part(c * kTile, top, std::min(ink.width(), end * kTile) - c * kTile, rows);
-            tiles.append({at + part.topLeft(), ink.copy(part)});
+            QImage image = ink.copy(part);
+            image.setDevicePixelRatio(1); // blitted pixel for pixel
+            tiles.append({at + part.topLeft(), image, {}, 0});
             c = end;
         }
     }
     return tiles;
 }
 
-// Draws the line from the view's stroke cache: its kept tiles blended in
-// place, made the third time it is drawn the same way. Blending a line's
-// premultiplied pixels over the frame gives what stroking it there gives
-// (the same coverage at the same sub-pixel origin). False when the painter
-// cannot take tiles (it turns or shears, blends otherwise, or is no raster)
-// or the line is too large to keep; the caller then strokes it.
-bool drawKeptLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes)
+// A rectangle of `ink` whose every pixel is `colour`, grown from the centre:
+// along the centre row and then up and down, or along the centre column and
+// then left and right, whichever holds more. A shape's fill is convex, so
+// this is all of a rectangle's and most of a rounded one's, for a look at
+// each pixel of it twice. Empty when the centre is not `colour`.
+QRect solidCoreOf(const QImage &ink, QRgb colour)
+{
+    const int cx = ink.width() / 2, cy = ink.height() / 2;
+    auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb *>(ink.constScanLine(y))[x]; };
+    if (ink.isNull() || pixel(cx, cy) != colour)
+        return {};
+    auto solid = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y <= y1; ++y)
+            for (int x = x0; x <= x1; ++x)
+                if (pixel(x, y) != colour)
+                    return false;
+        return true;
+    };
+    const int lastX = ink.width() - 1, lastY = ink.height() - 1;
+    int left = cx, right = cx, top = cy, bottom = cy;
+    while (left > 0 && pixel(left - 1, cy) == colour)
+        --left;
+    while (right < lastX && pixel(right + 1, cy) == colour)
+        ++right;
+    while (top > 0 && solid(left, top - 1, right, top - 1))
+        --top;
+    while (bottom < lastY && solid(left, bottom + 1, right, bottom + 1))
+        ++bottom;
+    const QRect wide(QPoint(left, top), QPoint(right, bottom));
+    left = right = cx;
+    top = bottom = cy;
+    while (top > 0 && pixel(cx, top - 1) == colour)
+        --top;
+    while (bottom < lastY && pixel(cx, bottom + 1) == colour)
+        ++bottom;
+    while (left > 0 && solid(left - 1, top, left - 1, bottom))
+        --left;
+    while (right < lastX && solid(right + 1, top, right + 1, bottom))
+        ++right;
+    const QRect tall(QPoint(left, top), QPoint(right, bottom));
+    return qint64(wide.width()) * wide.height() >= qint64(tall.width()) * tall.height() ? wide : tall;
+}
+
+// The part of `area` (within `ink`) holding any ink, as one tile; none when
+// it holds none.
+void appendInked(QList<StrokeCache::Tile> &tiles, const QImage &ink, QRect area, QPoint at)
+{
+    int top = area.bottom() + 1, bottom = area.top() - 1, left = area.right() + 1, right = area.left() - 1;
+    for (int y = area.top(); y <= area.bottom(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(ink.constScanLine(y));
+        for (int x = area.left(); x <= area.right(); ++x)
+            if (line[x]) {
+                top = std::min(top, y);
+                bottom = y;
+                left = std::min(left, x);
+                right = std::max(right, x);
+            }
+    }
+    if (bottom < top)
+        return;
+    const QRect part(QPoint(left, top), QPoint(right, bottom));
+    tiles.append({at + part.topLeft(), ink.copy(part), {}, 0});
+}
+
+// A shape's face cut for the cache: a rectangle of its opaque fill colour
+// as one solid tile, and the rim above, below, left and right of it as
+// four images, so a frame blends only the rim and fills the rest as fast as
+// memory takes it. A face with no such fill is cut as a line is.
+QList<StrokeCache::Tile> faceTilesOf(const CanvasObject &o, const QImage &ink, QPoint at)
+{
+    const QBrush brush = fillBrush(o);
+    if (brush.style() != Qt::SolidPattern || !brush.isOpaque())
+        return tilesOf(ink, at);
+    const QRgb colour = qPremultiply(brush.color().rgba());
+    const QRect core = solidCoreOf(ink, colour);
+    if (core.width() < kTile || core.height() < kTileRows)
+        return tilesOf(ink, at);
+    QList<StrokeCache::Tile> tiles;
+    tiles.append({at + core.topLeft(), QImage(), core.size(), colour});
+    const QRect whole = ink.rect();
+    appendInked(tiles, ink, QRect(QPoint(0, 0), QPoint(whole.right(), core.top() - 1)), at);
+    appendInked(tiles, ink, QRect(QPoint(0, core.bottom() + 1), whole.bottomRight()), at);
+    appendInked(tiles, ink, QRect(QPoint(0, core.top()), QPoint(core.left() - 1, core.bottom())), at);
+    appendInked(tiles, ink, QRect(QPoint(core.right() + 1, core.top()), QPoint(whole.right(), core.bottom())), at);
+    return tiles;
+}
+
+// The whole target pixels inside `r` (target units), a pixel clear of its
+// edges.
+QRect innerPixels(const QRectF &r)
+{
+    const int left = int(std::ceil(r.left())) + 1, top = int(std::ceil(r.top())) + 1;
+    const int right = int(std::floor(r.right())) - 1, bottom = int(std::floor(r.bottom())) - 1;
+    if (right <= left || bottom <= top)
+        return {};
+    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
+}
+
+// The whole pixels of the target (`toTarget` only scales by positive factors
+// and moves) that `o`, drawn, fills opaque and whole whatever lay there
+// before, as up to two rectangles: none but for rectangles filled opaque,
+// two for a rounded one (a cross of its box less a radius each way).
+QList<QRect> opaqueRectsOf(const CanvasObject &o, const QTransform &toTarget)
+{
+    if (o.type != kTypeRectangle && o.type != kTypeOutlineRectangle && o.type != kTypeRoundedRectangle)
+        return {};
+    if (!fillBrush(o).isOpaque())
+        return {};
+    const QRectF box = toTarget.mapRect(rectOf(o.bounds));
+    if (o.type != kTypeRoundedRectangle)
+        return {innerPixels(box)};
+    const double rx = cornerRadius(rectOf(o.bounds)) * toTarget.m11();
+    const double ry = cornerRadius(rectOf(o.bounds)) * toTarget.m22();
+    return {innerPixels(box.adjusted(rx, 0, -rx, 0)), innerPixels(box.adjusted(0, ry, 0, -ry))};
+}
+
+// `r` less the sides of it that the rectangles of `above` cover from edge
+// to edge: what a fill under opaque shapes drawn later must still paint
+// (they paint the rest whatever lies under it). Empty when they cover all.
+QRect uncoveredPart(QRect r, const QList<QRect> &above)
+{
+    for (const QRect &c : above) {
+        if (r.isEmpty())
+            break;
+        if (!c.intersects(r))
+            continue;
+        if (c.top() <= r.top() && c.bottom() >= r.bottom()) {
+            if (c.left() <= r.left())
+                r.setLeft(std::max(r.left(), c.right() + 1));
+            else if (c.right() >= r.right())
+                r.setRight(std::min(r.right(), c.left() - 1));
+        } else if (c.left() <= r.left() && c.right() >= r.right()) {
+            if (c.top() <= r.top())
+                r.setTop(std::max(r.top(), c.bottom() + 1));
+            else if (c.bottom() >= r.bottom())
+                r.setBottom(std::min(r.bottom(), c.top() - 1));
+        }
+    }
+    return r;
+}
+
+// Draws a line or a shape's face from the view's stroke cache: its kept
+// tiles blended in place (a solid tile filled), made the third time it is
+// drawn the same way. Blending an object's premultiplied pixels over the
+// frame gives what drawing it there gives (the same coverage at the same
+// sub-pixel origin), but for the rounding of a fill's anti-aliased edge
+// under its outline's. False when the painter cannot take tiles (it turns or
+// shears, blends otherwise, or is no raster) or the object is too large to
+// keep; the caller then draws it. `above`: the device pixels that opaque
+// shapes drawn later cover, which a solid tile need not fill.
+bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
+              const QList<QRect> &above = {})
 {
     const std::optional<QTransform> t = gridTransform(painter);
     if (!t || t->m11() <= 0 || t->m22() <= 0 || !painter.paintEngine()
@@ -216,10 +373,10 @@ bool drawKeptLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeC
     if (!kept) {
         if (!keep)
             return false;
-        // The line's device pixels, from the origin's whole pixel.
+        // The object's device pixels, from the origin's whole pixel.
         const QTransform local(key.scaleX, 0, 0, key.scaleY, key.originX, key.originY);
         const QRect area = local.mapRect(visualBounds(o, zoom)).toAlignedRect().adjusted(-1, -1, 1, 1);
-        if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptLinePixels)
+        if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptPixels)
             return false;
         QImage ink(area.size(), QImage::Format_ARGB32_Premultiplied);
         if (ink.isNull())
@@ -229,9 +386,12 @@ bool drawKeptLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeC
             QPainter p(&ink);
             p.setRenderHints(painter.renderHints());
             p.setTransform(local * QTransform::fromTranslate(-area.left(), -area.top()));
-            strokeLine(o, p, zoom);
+            if (o.isLine())
+                strokeLine(o, p, zoom);
+            else
+                drawFace(o, p, zoom);
         }
-        made = tilesOf(ink, area.topLeft());
+        made = o.isLine() ? tilesOf(ink, area.topLeft()) : faceTilesOf(o, ink, area.topLeft());
         strokes.store(key, made);
         kept = &made;
     }
@@ -241,8 +401,13 @@ bool drawKeptLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeC
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     for (const StrokeCache::Tile &tile : *kept) {
         const QPoint at = tile.at + whole;
-        if (clip.isEmpty() || clip.intersects(QRectF(at, tile.image.size())))
+        const QRect place(at, tile.image.isNull() ? tile.size : tile.image.size());
+        if (!clip.isEmpty() && !clip.intersects(place))
+            continue;
+        if (!tile.image.isNull())
             painter.drawImage(at, tile.image);
+        else if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
+            painter.fillRect(part, QColor::fromRgba(tile.solid));
     }
     painter.restore();
     return true;
@@ -252,7 +417,7 @@ void drawLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
 {
     if (o.points.size() < 2)
         return;
-    if (strokes && drawKeptLine(o, painter, zoom, *strokes))
+    if (strokes && drawKept(o, painter, zoom, *strokes))
         return;
     strokeLine(o, painter, zoom);
 }
@@ -312,6 +477,18 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         painter.drawImage(box, picture); // far zoomed in: let the painter clip
         return;
     }
+    if (const QList<DeviceTile> *kept = pictures->tiles(picture, target.size())) {
+        painter.save();
+        paintInDevicePixels(painter);
+        const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
+        for (const DeviceTile &tile : *kept) {
+            const QPoint at = target.topLeft() + tile.at;
+            if (clip.isEmpty() || clip.intersects(QRectF(at, tile.image.size())))
+                painter.drawImage(at, tile.image);
+        }
+        painter.restore();
+        return;
+    }
     const QImage scaled = pictures->scaled(picture, target.size());
     painter.save();
     paintInDevicePixels(painter);
@@ -348,8 +525,11 @@ bool drawnBy(const CanvasObject &o, const RenderOptions &options, const QRectF &
 
 } // namespace
 
-void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures,
-                            StrokeCache *strokes)
+namespace {
+
+// One object; `above` as drawKept takes it.
+void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures, StrokeCache *strokes,
+                const QList<QRect> &above)
 {
     if (!o.visible)
         return;
@@ -365,12 +545,43 @@ void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoo
         drawText(o, painter);
         return;
     default: {
-        drawOnGrid(painter, objectPath(o), linePen(o.attr, zoom), fillBrush(o));
+        if (!strokes || !drawKept(o, painter, zoom, *strokes, above))
+            drawFace(o, painter, zoom);
         if (!o.text.isEmpty())
             drawText(o, painter);
         return;
     }
     }
+}
+
+// For each of `drawn` (in drawing order) that a solid tile may fill, the
+// device pixels the opaque shapes drawn after it cover within its reach.
+std::vector<QList<QRect>> coversAbove(const std::vector<const CanvasObject *> &drawn, const QTransform &toDevice,
+                                      double zoom)
+{
+    std::vector<QList<QRect>> above(drawn.size());
+    std::vector<std::pair<size_t, QRect>> covers;
+    for (size_t i = 0; i < drawn.size(); ++i)
+        for (const QRect &r : opaqueRectsOf(*drawn[i], toDevice))
+            if (!r.isEmpty())
+                covers.push_back({i, r});
+    for (size_t i = 0; i < drawn.size(); ++i) {
+        if (drawn[i]->isLine() || drawn[i]->type == kTypePicture || drawn[i]->type == kTypeText)
+            continue;
+        const QRect reach = toDevice.mapRect(visualBounds(*drawn[i], zoom)).toAlignedRect();
+        for (const auto &[at, r] : covers)
+            if (at > i && r.intersects(reach))
+                above[i].append(r);
+    }
+    return above;
+}
+
+} // namespace
+
+void Renderer::renderObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures,
+                            StrokeCache *strokes)
+{
+    drawObject(o, painter, zoom, pictures, strokes, {});
 }
 
 void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOptions &options,
@@ -388,28 +599,20 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
                        drawing.view());
     const QRectF visible = rectOf(options.source);
     const QSet<int> only(handles.begin(), handles.end());
-    for (const CanvasObject &o : drawing.objects()) {
-        if (!drawnBy(o, options, visible, only))
-            continue;
-        renderObject(o, painter, options.zoom, options.pictures, options.strokes);
-    }
+    std::vector<const CanvasObject *> drawn;
+    for (const CanvasObject &o : drawing.objects())
+        if (drawnBy(o, options, visible, only))
+            drawn.push_back(&o);
+    // Where ideas overlap, a shape's fill under the next ones is left out:
+    // a sharp screen's frame filled the same pixels over and over.
+    std::vector<QList<QRect>> above;
+    if (const std::optional<QTransform> t = gridTransform(painter); options.strokes && t && t->m11() > 0 && t->m22() > 0)
+        above = coversAbove(drawn, *t, options.zoom);
+    for (size_t i = 0; i < drawn.size(); ++i)
+        drawObject(*drawn[i], painter, options.zoom, options.pictures, options.strokes,
+                   i < above.size() ? above[i] : QList<QRect>());
     painter.restore();
 }
-
-namespace {
-
-// The whole target pixels inside `r` (target units), a pixel clear of its
-// edges.
-QRect innerPixels(const QRectF &r)
-{
-    const int left = int(std::ceil(r.left())) + 1, top = int(std::ceil(r.top())) + 1;
-    const int right = int(std::floor(r.right())) - 1, bottom = int(std::floor(r.bottom())) - 1;
-    if (right <= left || bottom <= top)
-        return {};
-    return QRect(QPoint(left, top), QPoint(right - 1, bottom - 1));
-}
-
-} // namespace
 
 QRegion Renderer::opaqueCover(const Drawing &drawing, const RenderOptions &options, const QTransform &toTarget)
 {
@@ -421,21 +624,10 @@ QRegion Renderer::opaqueCover(const Drawing &drawing, const RenderOptions &optio
     // Whole coordinates: the region is meant for integer fills, and a cover
     // beyond the source is left to the caller's clip.
     const QRect shown = innerPixels(toTarget.mapRect(visible).adjusted(-2, -2, 2, 2));
-    for (const CanvasObject &o : drawing.objects()) {
-        if (o.type != kTypeRectangle && o.type != kTypeOutlineRectangle && o.type != kTypeRoundedRectangle)
-            continue;
-        if (!drawnBy(o, options, visible, only) || !fillBrush(o).isOpaque())
-            continue;
-        const QRectF box = toTarget.mapRect(rectOf(o.bounds));
-        if (o.type == kTypeRoundedRectangle) {
-            // The corners' arcs: a cross of the box less a radius each way.
-            const double rx = cornerRadius(rectOf(o.bounds)) * toTarget.m11();
-            const double ry = cornerRadius(rectOf(o.bounds)) * toTarget.m22();
-            cover += innerPixels(box.adjusted(rx, 0, -rx, 0)) & shown;
-            cover += innerPixels(box.adjusted(0, ry, 0, -ry)) & shown;
-        } else
-            cover += innerPixels(box) & shown;
-    }
+    for (const CanvasObject &o : drawing.objects())
+        if (drawnBy(o, options, visible, only))
+            for (const QRect &r : opaqueRectsOf(o, toTarget))
+                cover += r & shown;
     return cover;
 }
 
@@ -613,18 +805,54 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
         image = halved(picture.convertToFormat(kBlended));
     else
         image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kBlended);
-    const qint64 size = image.sizeInBytes();
-    if (size > m_limit)
+    if (image.sizeInBytes() > m_limit)
         return image; // too large to keep: drawn once, not cached
-    m_entries.push_front({key, image});
-    m_index.insert(key, m_entries.begin());
-    m_bytes += size;
-    while (m_bytes > m_limit && !m_entries.empty()) {
-        m_bytes -= m_entries.back().image.sizeInBytes();
+    keep({key, image, {}, false, image.sizeInBytes()});
+    return image;
+}
+
+const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize deviceSize)
+{
+    const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
+    const auto it = m_index.find(key);
+    const bool blended = picture.size() == deviceSize && picture.format() == QImage::Format_ARGB32_Premultiplied;
+    if (it == m_index.end()) {
+        // A picture blitted as it is has no entry yet: noted, to be cut the next time.
+        if (blended && picture.sizeInBytes() <= m_limit)
+            keep({key, {}, {}, false, 0});
+        return nullptr;
+    }
+    m_entries.splice(m_entries.begin(), m_entries, *it);
+    Entry &e = m_entries.front();
+    if (!e.cut) {
+        e.tiles = tilesOf(blended ? picture : e.image, QPoint());
+        e.image = QImage();
+        e.cut = true;
+        qint64 size = 0;
+        for (const DeviceTile &tile : e.tiles)
+            size += tile.image.sizeInBytes() + qint64(sizeof(DeviceTile));
+        m_bytes += size - e.bytes;
+        e.bytes = size;
+        trim();
+    }
+    return m_entries.empty() || m_entries.front().key != key ? nullptr : &m_entries.front().tiles;
+}
+
+void PictureCache::keep(Entry entry)
+{
+    m_bytes += entry.bytes;
+    m_entries.push_front(std::move(entry));
+    m_index.insert(m_entries.front().key, m_entries.begin());
+    trim();
+}
+
+void PictureCache::trim()
+{
+    while ((m_bytes > m_limit || m_entries.size() > kMaxEntries) && !m_entries.empty()) {
+        m_bytes -= m_entries.back().bytes;
         m_index.remove(m_entries.back().key);
         m_entries.pop_back();
     }
-    return image;
 }
 
 void PictureCache::clear()
@@ -641,7 +869,8 @@ const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasOb
     *keep = false;
     if (auto it = m_index.find(key.handle); it != m_index.end()) {
         Entry &e = **it;
-        if (e.key == key && e.type == object.type && e.points == object.points && e.attr == object.attr) {
+        if (e.key == key && e.type == object.type && e.bounds == object.bounds && e.points == object.points
+            && e.attr == object.attr) {
             m_entries.splice(m_entries.begin(), m_entries, *it);
             if (!e.tiles.isEmpty())
                 return &e.tiles;
@@ -651,7 +880,7 @@ const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasOb
         }
         drop(*it);
     }
-    m_entries.push_front({key, object.type, object.points, object.attr, {}, 0});
+    m_entries.push_front({key, object.type, object.bounds, object.points, object.attr, {}, 0});
     m_index.insert(key.handle, m_entries.begin());
     while (m_entries.size() > kMaxEntries)
         drop(std::prev(m_entries.end()));
@@ -665,7 +894,7 @@ void StrokeCache::store(const Key &key, QList<Tile> tiles)
         return;
     qint64 size = 0;
     for (const Tile &tile : tiles)
-        size += tile.image.sizeInBytes();
+        size += tile.image.sizeInBytes() + qint64(sizeof(Tile));
     Entry &e = **it;
     if (size > m_limit / 4) {
         e.refused = true; // drawn once from the tiles just made, stroked from then on

@@ -23,9 +23,21 @@ namespace platform::canvas {
 
 class Drawing;
 
+// A part of an object's device pixels that a frame blits: an image, or a
+// rectangle of one opaque colour that it fills.
+struct DeviceTile {
+    QPoint at;      // device pixels from the object's origin
+    QImage image;   // null for a rectangle of one opaque colour:
+    QSize size;     // its size
+    QRgb solid = 0; // and its colour
+};
+
 // Pictures scaled to the device size they were last drawn at, so a zoomed
-// frame blits instead of resampling every picture. A view keeps one; the
-// oldest entries go when the cache passes its byte limit.
+// frame blits instead of resampling every picture; from a picture's second
+// draw at a size, only the tiles of it that hold ink are kept and blitted
+// (a text picture is mostly clear, and blending it was a sharp screen's
+// frame's largest part). A view keeps one; the oldest entries go when the
+// cache passes its byte limit.
 class PictureCache {
 public:
     explicit PictureCache(qint64 byteLimit = 64LL * 1024 * 1024) : m_limit(byteLimit) {}
@@ -33,6 +45,10 @@ public:
     // frame blends without converting (the picture itself when it is already
     // both).
     QImage scaled(const QImage &picture, QSize deviceSize);
+    // The tiles of `picture` resampled to `deviceSize` that hold ink, placed
+    // from its top-left, when it was drawn at that size before; else nothing,
+    // and the caller blits `scaled`.
+    const QList<DeviceTile> *tiles(const QImage &picture, QSize deviceSize);
     void clear();
     qint64 bytes() const { return m_bytes; }
 
@@ -43,20 +59,31 @@ private:
         bool operator==(const Key &) const = default;
     };
     friend size_t qHash(const Key &k, size_t seed) { return qHashMulti(seed, k.picture, k.width, k.height); }
-    struct Entry { Key key; QImage image; };
+    struct Entry {
+        Key key;
+        QImage image;            // the resampled picture, until it is cut
+        QList<DeviceTile> tiles; // its inked parts, once cut
+        bool cut = false;
+        qint64 bytes = 0;
+    };
+    void keep(Entry entry);
+    void trim(); // the oldest entries dropped until the cache is within its limits
+    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the pictures only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
     qint64 m_limit;
     qint64 m_bytes = 0;
 };
 
-// Lines kept as the device pixels they cover, cut into the few tiles their
-// ink touches, so a frame blends each line's tiles in place of rasterising
-// its anti-aliased outline again (a sharp screen's frame was mostly that).
-// An entry holds one line at one device scale and sub-pixel origin. Making
-// a line's tiles costs more than stroking it once, so a line is kept the
-// third time it is drawn the same way: the frames that open a card and a
-// line being dragged cost no more than stroking. A view keeps one; the oldest
+// Lines and shapes kept as the device pixels they cover, so a frame blends
+// them in place of rasterising their anti-aliased outlines again (a sharp
+// screen's frame was mostly that). A line is cut into the few tiles its ink
+// touches; a shape's face (its fill and outline) into the solid rectangle
+// of its fill, filled as a plain rectangle, and the rim around it. An entry
+// holds one object at one device scale and sub-pixel origin. Making an
+// object's tiles costs more than drawing it once, so it is kept the third
+// time it is drawn the same way: the frames that open a card and an object
+// being dragged cost no more than drawing. A view keeps one; the oldest
 // entries go when the cache passes its byte limit.
 class StrokeCache {
 public:
@@ -68,10 +95,7 @@ public:
         double originX = 0, originY = 0; // the drawing origin's place within its device pixel
         bool operator==(const Key &) const = default;
     };
-    struct Tile {
-        QPoint at; // device pixels from the origin's whole pixel
-        QImage image;
-    };
+    using Tile = DeviceTile; // placed from the origin's whole pixel
     // The tiles kept for `object` drawn with `key`; nothing when none are
     // kept, and then `keep` says whether the same drawing was asked for
     // often enough before that its tiles are worth making. A new key replaces the
@@ -86,16 +110,17 @@ private:
     struct Entry {
         Key key;
         int type = 0;
+        Bounds bounds;
         QList<QPoint> points;
         Attributes attr;
         QList<Tile> tiles; // empty until kept
         qint64 bytes = 0;
-        bool refused = false; // too large a part of the limit: always stroked
+        bool refused = false; // too large a part of the limit: always drawn
         int seen = 0;         // draws with this key after the first, while not kept
     };
     void drop(std::list<Entry>::iterator it);
     static constexpr int kSightingsBeforeKeeping = 2;
-    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the lines only noted
+    static constexpr size_t kMaxEntries = 1 << 16; // also bounds the objects only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<int, std::list<Entry>::iterator> m_index; // by handle
     qint64 m_limit;
@@ -111,7 +136,7 @@ struct RenderOptions {
     // whole window, so the parts meet without seams.
     QRectF backgroundSpan;
     PictureCache *pictures = nullptr; // optional: scaled pictures kept between frames
-    StrokeCache *strokes = nullptr;   // optional: lines' device pixels kept between frames
+    StrokeCache *strokes = nullptr;   // optional: lines' and shapes' device pixels kept between frames
     // Drawing units: when not empty, only objects meeting one of these are
     // drawn (a view repainting the few areas a change left, within `source`).
     QList<QRectF> areas;

@@ -61,6 +61,38 @@ void addArrow(CMetaDraw &canvas)
     canvas.AddObject(kTypeLine, 10, 50, 150, 50);
 }
 
+// A 200 x 160 frame of `canvas` over white, as a view at `zoom` on a screen
+// of `ratio` draws it, scrolled by `scroll` quarters of a unit, with the
+// view's stroke cache or (null) without.
+QImage paintFrame(const CMetaDraw &canvas, double zoom, double ratio, int scroll, StrokeCache *strokes)
+{
+    QImage image(int(200 * ratio), int(160 * ratio), QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(ratio);
+    image.fill(Qt::white);
+    QPainter painter(&image);
+    painter.translate(-scroll / 4.0, -scroll / 4.0); // a view scrolled by a part of a unit
+    RenderOptions options;
+    options.source = {0, 0, int(200 / zoom) + 1, int(160 / zoom) + 1};
+    options.zoom = zoom;
+    options.background = false;
+    options.strokes = strokes;
+    Renderer::render(canvas.drawing(), painter, options);
+    return image;
+}
+
+// Pixels whose channels are further apart than an anti-aliased edge's rounding.
+int apart(const QImage &a, const QImage &b)
+{
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                           std::abs(qBlue(p) - qBlue(q))}) > 2;
+        }
+    return n;
+}
+
 } // namespace
 
 TEST(Renderer, ShapesFillsAndVisibility)
@@ -289,6 +321,56 @@ TEST(Renderer, ScaledPicturesFromTheCacheMatchDirectDrawing)
     }
 }
 
+// From a picture's second frame at a size the cache blits only its inked
+// tiles: the frame must stay what blitting the whole picture gave, pixel for
+// pixel, at each zoom and device ratio (drawn as it is, halved and
+// resampled), over a shape and over the background.
+TEST(Renderer, PicturesFromTheirInkedTilesMatchTheWholePicture)
+{
+    CMetaDraw canvas;
+    addBox(canvas, "under", 5, 5, 60, 40);
+    canvas.SetFillColor(rgb(200, 220, 255));
+    canvas.AddObject(kTypeRectangle, 10, 10, 11, 11);
+    QImage words(180, 60, QImage::Format_ARGB32_Premultiplied); // a text picture: mostly clear
+    words.fill(Qt::transparent);
+    {
+        QPainter painter(&words);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(20, 30, 40), 3));
+        painter.drawLine(8, 12, 70, 14);
+        painter.drawEllipse(QRectF(120, 30, 40, 20));
+        painter.fillRect(QRect(100, 4, 3, 3), QColor(200, 0, 0, 128));
+    }
+    words.setDevicePixelRatio(2); // 90 x 30 units
+    canvas.SetObjectPicture(words);
+    canvas.PutProperty77(kOpRealise);
+    for (const double zoom : {1.0, 1.5, 2.0})
+        for (const double ratio : {1.0, 2.0}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", ratio " << ratio);
+            PictureCache pictures;
+            auto frame = [&] {
+                QImage image(int(120 * ratio * zoom), int(60 * ratio * zoom), QImage::Format_ARGB32_Premultiplied);
+                image.setDevicePixelRatio(ratio);
+                image.fill(Qt::white);
+                QPainter painter(&image);
+                RenderOptions options;
+                options.source = {0, 0, 120, 60};
+                options.zoom = zoom;
+                options.background = false;
+                options.pictures = &pictures;
+                Renderer::render(canvas.drawing(), painter, options);
+                return image;
+            };
+            const QImage whole = frame();
+            const qint64 wholeBytes = pictures.bytes();
+            EXPECT_EQ(frame(), whole) << "from the tiles";
+            EXPECT_EQ(frame(), whole) << "again";
+            EXPECT_GT(pictures.bytes(), 0);
+            if (wholeBytes > 0)
+                EXPECT_LT(pictures.bytes(), wholeBytes) << "the clear parts are not kept";
+        }
+}
+
 // Text pictures are made at twice their size; shown at half of it (zoom 1
 // on a screen of ratio 1) the cache's own halving must give what a smooth
 // scale gives, within one step of a channel, for pictures made here
@@ -347,29 +429,7 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
     canvas.SetObjectPoints(0, 4, {{20, 80}, {60, 140}, {120, 70}, {170, 130}});
     addBox(canvas, "A", 40, 30, 90, 60); // a shape over the arrow, drawn after it
     auto paint = [&](double zoom, double ratio, int scroll, StrokeCache *strokes) {
-        QImage image(int(200 * ratio), int(160 * ratio), QImage::Format_ARGB32_Premultiplied);
-        image.setDevicePixelRatio(ratio);
-        image.fill(Qt::white);
-        QPainter painter(&image);
-        painter.translate(-scroll / 4.0, -scroll / 4.0); // a view scrolled by a part of a unit
-        RenderOptions options;
-        options.source = {0, 0, int(200 / zoom) + 1, int(160 / zoom) + 1};
-        options.zoom = zoom;
-        options.background = false;
-        options.strokes = strokes;
-        Renderer::render(canvas.drawing(), painter, options);
-        return image;
-    };
-    // Channels further apart than an anti-aliased edge's rounding.
-    auto apart = [](const QImage &a, const QImage &b) {
-        int n = 0;
-        for (int y = 0; y < a.height(); ++y)
-            for (int x = 0; x < a.width(); ++x) {
-                const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-                n += std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                               std::abs(qBlue(p) - qBlue(q))}) > 2;
-            }
-        return n;
+        return paintFrame(canvas, zoom, ratio, scroll, strokes);
     };
     const struct {
         double zoom, ratio;
@@ -394,6 +454,81 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
     for (int frame = 0; frame < 4; ++frame)
         EXPECT_EQ(apart(paint(2, 2, 0, &small), paint(2, 2, 0, nullptr)), 0) << "frame " << frame;
     EXPECT_LE(small.bytes(), 2000);
+}
+
+// Shapes drawn from the stroke cache (their fill as a solid rectangle, their
+// rim as pixels) look as shapes drawn in place: each kind, odd and even
+// outlines, plain, gradient and hollow fills, a shape over another's rim,
+// shapes whose fill later ones cover from edge to edge, and one with its text, at each zoom, device ratio and sub-pixel scroll,
+// also after a shape changes; and the fill inside the rim is kept as a
+// colour, not as pixels.
+TEST(Renderer, ShapesFromTheStrokeCacheMatchDrawnShapes)
+{
+    // In drawing order; the last four cover a side of an earlier fill.
+    const struct {
+        int type;
+        Bounds box;
+        int lineWidth, fillStyle;
+        COLORREF fill;
+        const char *text;
+    } shapes[] = {
+        {kTypeRectangle, {10, 10, 90, 60}, 1, kFillSolid, rgb(200, 220, 255), ""},
+        {kTypeRoundedRectangle, {60, 40, 150, 90}, 2, kFillSolid, rgb(250, 200, 120), ""}, // over the first's rim
+        {kTypeEllipse, {110, 8, 190, 58}, 3, kFillSolid, rgb(120, 220, 140), ""},
+        {kTypeRectangle, {10, 95, 70, 150}, 3, kFillGradient, rgb(0, 0, 255), ""},
+        {kTypeRectangle, {80, 100, 120, 150}, 3, kFillHollow, rgb(0, 0, 0), ""},
+        {kTypeRectangle, {130, 100, 195, 150}, 3, kFillSolid, rgb(255, 255, 200), "Words"},
+        {kTypeRectangle, {70, 5, 100, 65}, 3, kFillSolid, rgb(180, 180, 250), ""},     // the first's right side
+        {kTypeRectangle, {125, 95, 150, 155}, 3, kFillSolid, rgb(250, 180, 180), ""},  // the text box's left side
+        {kTypeRectangle, {128, 140, 198, 158}, 3, kFillSolid, rgb(180, 250, 180), ""}, // the text box's foot
+        {kTypeRectangle, {105, 2, 196, 25}, 3, kFillSolid, rgb(250, 250, 180), ""},    // the ellipse's top
+    };
+    CMetaDraw canvas;
+    QList<int> handles;
+    for (const auto &shape : shapes) {
+        canvas.SetCurrentHandle(kNewObjectAttributes);
+        canvas.SetLineWidth(float(shape.lineWidth));
+        handles.append(canvas.AddObject(shape.type, shape.box.left, shape.box.top, shape.box.right, shape.box.bottom));
+        canvas.SetFillStyle(shape.fillStyle);
+        canvas.SetFillColor(shape.fill);
+        canvas.SetSecondFillColor(rgb(0, 255, 0));
+        canvas.SetObjectText(QString::fromLatin1(shape.text));
+    }
+    const int plain = handles[0], rounded = handles[1];
+
+    const struct {
+        double zoom, ratio;
+        int scroll;
+    } cases[] = {{1, 1, 0}, {1, 2, 0}, {1.5, 2, 0}, {2, 2, 0}, {1.5, 1, 1}, {1, 2, 3}};
+    StrokeCache strokes;
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
+        for (int frame = 0; frame < 4; ++frame) // noted, seen, kept, drawn from the tiles
+            EXPECT_EQ(apart(paintFrame(canvas, c.zoom, c.ratio, c.scroll, &strokes),
+                            paintFrame(canvas, c.zoom, c.ratio, c.scroll, nullptr)),
+                      0)
+                << "frame " << frame;
+        EXPECT_GT(strokes.bytes(), 0) << "kept for the next frame";
+        canvas.SetCurrentHandle(plain);
+        canvas.SetFillColor(rgb(255, 160, 160 + c.scroll));
+        canvas.SetCurrentHandle(rounded);
+        canvas.SetObjectBounds(60 + c.scroll, 41, 151 + c.scroll, 90);
+        for (int frame = 0; frame < 4; ++frame) // nothing stale, then the changed shapes kept
+            EXPECT_EQ(apart(paintFrame(canvas, c.zoom, c.ratio, c.scroll, &strokes),
+                            paintFrame(canvas, c.zoom, c.ratio, c.scroll, nullptr)),
+                      0)
+                << "changed, frame " << frame;
+    }
+
+    CMetaDraw large;
+    addBox(large, "large", 5, 5, 195, 155);
+    large.SetFillColor(rgb(200, 220, 255));
+    StrokeCache kept;
+    for (int frame = 0; frame < 4; ++frame)
+        EXPECT_EQ(apart(paintFrame(large, 2, 2, 0, &kept), paintFrame(large, 2, 2, 0, nullptr)), 0);
+    const qint64 facePixels = qint64(190 * 4) * (150 * 4);
+    EXPECT_GT(kept.bytes(), 0);
+    EXPECT_LT(kept.bytes(), facePixels * 4 / 10) << "the rim's pixels are kept, the fill inside it is a colour";
 }
 
 // A view leaves out the background where opaque shapes will cover it. Drawn
