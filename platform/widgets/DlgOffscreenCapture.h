@@ -10,6 +10,8 @@
 
 #include <memory>
 
+class QTextDocument;
+
 class DlgOffscreenCapture
 {
 public:
@@ -58,25 +60,34 @@ public:
     // screen's ratio when that is higher.
     static double PictureScale();
 
+    // The control, holding the text of the last picture (laid out at the
+    // width that text was laid out at) when a picture was made since.
     platform::CIdeaRichEdit &Control()
     {
-        settleWidth();
+        settleControl();
         return *m_control;
     }
 
 private:
-    void loadText(const QString &text);
-    void keepShapedLines();
-    // Gives the control back the width its last text was laid out at, when
-    // a picture left it at the picture's width.
-    void settleWidth() const;
+    void loadText(QTextDocument &doc, const QString &text) const;
+    static void keepShapedLines(QTextDocument &doc);
+    static bool measure(const QTextDocument &doc, bool resizableEdge, int &width, int &height);
+    // Loads the last picture's text into the control, as though the picture
+    // had been made there, when the control is wanted.
+    void settleControl() const;
 
     Settings m_settings;
     std::unique_ptr<platform::CIdeaRichEdit> m_control;
-    bool m_backgroundSet = false;
-    // The width the last text was laid out at (SetLayoutWidth's), and
-    // whether the control still stands at its picture's width: every
-    // picture sets its own width first, so only other uses restore it.
+    // The pictures are made in a document of their own, set up as the
+    // control's own is: so its pixels are those the control's document
+    // gives, without the widget following every edit (its cursor, its
+    // selection, its scroll bars) on every idea of a card.
+    std::unique_ptr<QTextDocument> m_pictures;
+    mutable bool m_backgroundSet = false;
+    // The width the last text was laid out at (SetLayoutWidth's), and the
+    // last picture's text and colour, which the control has not been given.
     int m_layoutWidth = -1;
-    mutable bool m_widthOwed = false;
+    mutable bool m_textOwed = false;
+    QString m_owedText;
+    platform::COLORREF m_owedBackground = 0;
 };
