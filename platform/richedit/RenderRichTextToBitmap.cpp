@@ -16,7 +16,9 @@ namespace platform {
 namespace {
 
 constexpr qint64 kMaxScaledPixels = 32LL * 1000 * 1000;
-bool g_rendering = false;
+// Per thread: a rendering that asks for another (a layout that draws)
+// gets none, while threads of their own each make their own pictures.
+thread_local bool g_rendering = false;
 
 // The scale asked for, lowered for large pictures so their device size
 // stays bounded; never below 1.

@@ -30,7 +30,7 @@ double DlgOffscreenCapture::PictureScale()
     return std::max(2.0, screen);
 }
 
-void DlgOffscreenCapture::loadText(QTextDocument &doc, const QString &text) const
+void DlgOffscreenCapture::loadText(QTextDocument &doc, const Settings &settings, const QString &text)
 {
     // A text that begins with "{" is RTF. One that only looks so is shown as
     // the plain text it is, rather than as nothing.
@@ -38,39 +38,45 @@ void DlgOffscreenCapture::loadText(QTextDocument &doc, const QString &text) cons
         return;
     // A clean document: nothing of the idea rendered before (bold, centring,
     // indents) may carry over into this one.
-    platform::CIdeaRichEdit::loadPlainTextInto(doc, text, m_settings.newIdeaFontFace, m_settings.newIdeaFontSize,
-                                               m_settings.newIdeaFontColor);
+    platform::CIdeaRichEdit::loadPlainTextInto(doc, text, settings.newIdeaFontFace, settings.newIdeaFontSize,
+                                               settings.newIdeaFontColor);
 }
 
 QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &background)
+{
+    QImage picture = renderIdeaTextOn(*m_pictures, m_settings, idea, background, PictureScale());
+    m_layoutWidth = idea.right < 0 ? -idea.right : -1;
+    m_owedText = idea.text;
+    m_owedBackground = background;
+    m_textOwed = true;
+    return picture;
+}
+
+QImage DlgOffscreenCapture::renderIdeaTextOn(QTextDocument &doc, const Settings &settings, IdeaLook &idea,
+                                             platform::COLORREF &background, double scale)
 {
     // A gradient ends on the second colour; the text goes on the larger of
     // the two numbers, as the program always compared them. The picture
     // itself is transparent, so the idea's own fill shows behind the text.
     background = idea.fillStyle == kGradientFill && idea.fillColor2 > idea.fillColor ? idea.fillColor2 : idea.fillColor;
-    QTextDocument &doc = *m_pictures;
     // No layout while the text goes in: a null page size holds the layout
     // back, and the width set next lays the whole text out once, where every
     // step of loading it (the text, its size, its face, its colour) would
     // lay it out again.
     doc.setPageSize(QSizeF(0, 0));
-    loadText(doc, idea.text);
+    loadText(doc, settings, idea.text);
     keepShapedLines(doc);
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.
-    m_layoutWidth = idea.right < 0 ? -idea.right : -1;
-    platform::CIdeaRichEdit::setDocumentLayoutWidth(doc, m_layoutWidth);
+    platform::CIdeaRichEdit::setDocumentLayoutWidth(doc, idea.right < 0 ? -idea.right : -1);
     if (idea.right == 0 || idea.right == 1)
-        measure(doc, m_settings.resizableEdge, idea.right, idea.bottom);
+        measure(doc, settings.resizableEdge, idea.right, idea.bottom);
     platform::TextPictureOptions options;
-    options.scale = PictureScale();
+    options.scale = scale;
     options.transparent = true;
     // The next text sets its own width: laying this one out again at the
     // width it had would be a layout of every text for nothing.
     options.restoreWidth = false;
-    m_owedText = idea.text;
-    m_owedBackground = background;
-    m_textOwed = true;
     return platform::renderDocumentToBitmap(doc, background, std::abs(idea.right), idea.bottom, options);
 }
 

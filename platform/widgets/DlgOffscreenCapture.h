@@ -59,6 +59,16 @@ public:
     // Device pixels per 96-DPI pixel of text pictures: at least 2, or the
     // screen's ratio when that is higher.
     static double PictureScale();
+    // A document that makes the same pictures as this capture's own, for
+    // renderIdeaTextOn; the caller owns it. Only the thread it is moved to
+    // may use it from then on.
+    std::unique_ptr<QTextDocument> newPictureDocument() const { return m_control->documentLikeOwn(); }
+    // RenderIdeaText's picture of `idea`, made in `doc` (from
+    // newPictureDocument) with `settings` at `scale` (PictureScale() on the
+    // program's thread): it touches nothing else, so any one thread may
+    // make pictures so, each in a document of its own.
+    static QImage renderIdeaTextOn(QTextDocument &doc, const Settings &settings, IdeaLook &idea,
+                                   platform::COLORREF &background, double scale);
 
     // The control, holding the text of the last picture (laid out at the
     // width that text was laid out at) when a picture was made since.
@@ -69,7 +79,7 @@ public:
     }
 
 private:
-    void loadText(QTextDocument &doc, const QString &text) const;
+    static void loadText(QTextDocument &doc, const Settings &settings, const QString &text);
     static void keepShapedLines(QTextDocument &doc);
     static bool measure(const QTextDocument &doc, bool resizableEdge, int &width, int &height);
     // Loads the last picture's text into the control, as though the picture
