@@ -8,8 +8,10 @@
 #include <QTextDocument>
 #include <QThread>
 
+#include <atomic>
 #include <exception>
 #include <functional>
+#include <memory>
 #include <vector>
 
 namespace {
@@ -33,45 +35,63 @@ public:
     }
     ~Helper()
     {
-        m_doc->deleteLater(); // on its own thread, as the thread finishes
+        m_doc->deleteLater(); // on its own thread, once what was posted has run
         m_thread.quit();
         m_thread.wait();
     }
     Helper(const Helper &) = delete;
     Helper &operator=(const Helper &) = delete;
 
-    // Runs `job` with the document on the thread; wait() returns once it has
-    // run, and rethrows what it threw, so the program's guard reports it.
-    void start(std::function<void(QTextDocument &)> job)
+    // Runs `job` with the document on the thread, after what was posted
+    // before; false when it could not be posted.
+    bool post(std::function<void(QTextDocument &)> job)
     {
-        m_failure = nullptr;
-        const bool queued = QMetaObject::invokeMethod(
-            m_doc,
-            [this, job = std::move(job)] {
-                try {
-                    job(*m_doc);
-                } catch (...) {
-                    m_failure = std::current_exception();
-                }
-                m_done.release();
-            },
-            Qt::QueuedConnection);
-        if (!queued)
-            m_done.release(); // nothing made there: each picture is made when asked for
-    }
-    void wait() { m_done.acquire(); }
-    void rethrow() const
-    {
-        if (m_failure)
-            std::rethrow_exception(m_failure);
+        return QMetaObject::invokeMethod(
+            m_doc, [doc = m_doc, job = std::move(job)] { job(*doc); }, Qt::QueuedConnection);
     }
 
 private:
     QThread m_thread;
     QTextDocument *m_doc;
-    QSemaphore m_done;
-    std::exception_ptr m_failure;
 };
+
+namespace {
+
+// What prepareIdeaTexts makes: each job is taken by whichever thread is free
+// first, so a thread that is held up leaves its share to the other. Shared
+// with the helper, which may start after this thread has taken every job.
+struct PictureBatch
+{
+    struct Job
+    {
+        DlgOffscreenCapture::IdeaLook look; // as asked for: the rendering may measure a copy
+        QImage picture;
+        platform::COLORREF background = 0;
+        int right = 0;
+        int bottom = 0;
+    };
+    std::vector<Job> jobs;
+    std::atomic<std::size_t> next{0};
+    QSemaphore madeThere;        // one for each job the helper took, once it is done
+    std::exception_ptr failure; // what the helper threw, written before its release
+
+    // The next job for the calling thread, or null when all are taken.
+    Job *take()
+    {
+        const std::size_t i = next++;
+        return i < jobs.size() ? &jobs[i] : nullptr;
+    }
+    template <typename Render>
+    static void make(Job &job, Render render)
+    {
+        DlgOffscreenCapture::IdeaLook look = job.look;
+        job.picture = render(look, job.background);
+        job.right = look.right;
+        job.bottom = look.bottom;
+    }
+};
+
+} // namespace
 
 IdeaTextCapture::IdeaTextCapture() = default;
 IdeaTextCapture::~IdeaTextCapture() = default;
@@ -170,59 +190,49 @@ void IdeaTextCapture::prepareIdeaTexts(const QList<Idea *> &ideas, const platfor
     if (ideas.size() < kWorthSharing)
         return;
     DlgOffscreenCapture &control = capture();
-    struct Job
-    {
-        Key key;
-        Rendered rendered;
-    };
-    std::vector<Job> jobs;
-    jobs.reserve(std::size_t(ideas.size()));
+    auto batch = std::make_shared<PictureBatch>();
+    batch->jobs.reserve(std::size_t(ideas.size()));
     for (const Idea *idea : ideas) {
         DlgOffscreenCapture::IdeaLook look;
-        if (lookOf(*idea, canvas, look)) {
-            Key key = keyOf(look);
-            if (!m_rendered.contains(key))
-                jobs.push_back({std::move(key), {}});
-        }
+        if (lookOf(*idea, canvas, look) && !m_rendered.contains(keyOf(look)))
+            batch->jobs.push_back({std::move(look)});
     }
-    if (qsizetype(jobs.size()) < kWorthSharing)
+    if (qsizetype(batch->jobs.size()) < kWorthSharing)
         return;
     if (!m_helper)
         m_helper = std::make_unique<Helper>(control.newPictureDocument());
-    // Each job is made from its key's look: the measured size goes into the
-    // rendering, the key keeps the look as it was asked for.
-    const auto make = [](Job &job, const std::function<QImage(DlgOffscreenCapture::IdeaLook &, platform::COLORREF &)> &render) {
-        DlgOffscreenCapture::IdeaLook look = job.key.look;
-        job.rendered.picture = render(look, job.rendered.background);
-        job.rendered.right = look.right;
-        job.rendered.bottom = look.bottom;
-    };
-    // The helper takes the second half; this thread makes the first.
-    const std::size_t half = jobs.size() / 2;
-    Job *const theirs = jobs.data() + half;
-    const std::size_t count = jobs.size() - half;
     const DlgOffscreenCapture::Settings settings = m_settings;
     const double scale = DlgOffscreenCapture::PictureScale();
-    m_helper->start([theirs, count, settings, scale, make](QTextDocument &doc) {
-        for (std::size_t i = 0; i < count; ++i)
-            make(theirs[i], [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
-                return DlgOffscreenCapture::renderIdeaTextOn(doc, settings, look, background, scale);
-            });
+    m_helper->post([batch, settings, scale](QTextDocument &doc) {
+        while (PictureBatch::Job *job = batch->take()) {
+            try {
+                PictureBatch::make(*job, [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
+                    return DlgOffscreenCapture::renderIdeaTextOn(doc, settings, look, background, scale);
+                });
+            } catch (...) {
+                batch->failure = std::current_exception();
+                batch->madeThere.release();
+                return; // what is left is this thread's or made when asked for
+            }
+            batch->madeThere.release();
+        }
     });
-    {
-        // The helper writes into the jobs until it is done, whatever happens here.
-        struct WaitForHelper
-        {
-            Helper &helper;
-            ~WaitForHelper() { helper.wait(); }
-        } waitForHelper{*m_helper};
-        for (std::size_t i = 0; i < half; ++i)
-            make(jobs[i], [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
+    std::size_t madeHere = 0;
+    try {
+        while (PictureBatch::Job *job = batch->take()) {
+            PictureBatch::make(*job, [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
                 return control.RenderIdeaText(look, background);
             });
+            ++madeHere;
+        }
+    } catch (...) {
+        batch->next = batch->jobs.size(); // the helper takes no more; it keeps the batch while it finishes
+        throw;
     }
-    m_helper->rethrow();
-    for (Job &job : jobs)
-        if (!job.rendered.picture.isNull())
-            m_prepared.insert(job.key, job.rendered);
+    batch->madeThere.acquire(int(batch->jobs.size() - madeHere));
+    if (batch->failure)
+        std::rethrow_exception(batch->failure);
+    for (const PictureBatch::Job &job : batch->jobs)
+        if (!job.picture.isNull())
+            m_prepared.insert(keyOf(job.look), Rendered{job.picture, job.background, job.right, job.bottom});
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The hidden rich-edit control that turns an idea's text into the picture
 // shown on the canvas, and measures the text of ideas that have no size yet.
-// It is never shown: QTextEdit lays out without a window.
+// It is never shown: QTextEdit lays out without a window. The pictures
+// themselves are made in a document set up as the control's own.
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/ColorRef.h"
 

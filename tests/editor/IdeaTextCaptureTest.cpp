@@ -229,10 +229,11 @@ TEST(IdeaTextCapture, SavesPicturesOfASampleCard)
     }
 }
 
-// A card's pictures made ahead, a share of them on the capture's own thread,
-// must be those made one at a time: the same pixels, colour and measured
-// size, for plain, rich, empty and long wrapped texts, measured and sized,
-// on several fills; and this thread must have been spared that share.
+// A card's pictures made ahead (a share of them, as the threads are free, on
+// the capture's own thread) must be those made one at a time: the same
+// pixels, colour and measured size, for plain, rich, empty and long wrapped
+// texts, measured and sized, on several fills; each is then handed out as
+// made, not made again.
 TEST(IdeaTextCapture, PicturesMadeAheadAreThoseMadeOneAtATime)
 {
     ScopedModelServices host;
@@ -294,8 +295,8 @@ TEST(IdeaTextCapture, PicturesMadeAheadAreThoseMadeOneAtATime)
     }
     const std::uint64_t aloneSteps = aloneWork.steps();
 
-    const platform::WorkCountScope aheadWork;
     prepared.prepareIdeaTexts(asked, canvas);
+    const platform::WorkCountScope aheadWork;
     for (std::size_t i = 0; i < ahead.size(); ++i) {
         SCOPED_TRACE(cases[i].text.toStdString());
         QImage picture;
@@ -308,7 +309,6 @@ TEST(IdeaTextCapture, PicturesMadeAheadAreThoseMadeOneAtATime)
         EXPECT_EQ(picture.devicePixelRatio(), expected[i].devicePixelRatio());
         EXPECT_TRUE(picture == expected[i]) << "pixels differ";
     }
-    // Measuring counts its lines on the thread that measures: the share
-    // made on the other thread is not counted here.
-    EXPECT_LT(aheadWork.steps(), aloneSteps) << "no share of the pictures was made on another thread";
+    ASSERT_GT(aloneSteps, 0u);
+    EXPECT_EQ(aheadWork.steps(), 0u) << "a picture made ahead was made again: its text was measured";
 }
