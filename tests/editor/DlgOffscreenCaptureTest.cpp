@@ -29,6 +29,13 @@ QString helloBold(int halfPoints = 24)
         .arg(halfPoints);
 }
 
+// An idea's text and its text area, for the tables of texts below.
+struct TextCase
+{
+    QString text;
+    int right, bottom;
+};
+
 DlgOffscreenCapture::IdeaLook idea(const QString &text, int right = 0, int bottom = 0)
 {
     DlgOffscreenCapture::IdeaLook look;
@@ -270,12 +277,7 @@ TEST(DlgOffscreenCapture, PicturesAreTransparentAtTwiceTheScale)
 // lines, each after the one before in the same capture.
 TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
 {
-    struct Case
-    {
-        QString text;
-        int right, bottom;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {QStringLiteral("12 photosynthesis: light and glucose"), 0, 0},
         {QStringLiteral("two lines\nof plain text"), 0, 0},
         {QStringLiteral("a line,\n\nan empty one and a last\n"), 0, 0},
@@ -290,7 +292,7 @@ TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
     settings.newIdeaFontSize = 14;
     settings.newIdeaFontColor = rgb(0, 0, 160);
     DlgOffscreenCapture capture(settings);
-    for (const Case &c : cases) {
+    for (const TextCase &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         auto look = idea(c.text, c.right, c.bottom);
         look.fillColor = rgb(255, 255, 200);
@@ -407,12 +409,7 @@ TEST(DlgOffscreenCapture, PicturesAreThoseOfTheTextLaidOutAtThePicturesWidth)
 // capture's own, pixel for pixel, with the same colour and measured size.
 TEST(DlgOffscreenCapture, PicturesMadeOnAnotherThreadAreTheCapturesOwn)
 {
-    struct Case
-    {
-        QString text;
-        int right, bottom;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {QStringLiteral("12 photosynthesis: light and glucose"), 0, 0},
         {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}{\\colortbl;\\red200\\green0"
                         "\\blue0;\\red0\\green120\\blue0;}\\f0\\fs20 sans \\f1\\fs32\\cf1 serif \\cf2\\b bold\\b0\\cf0\\par"
@@ -435,7 +432,7 @@ TEST(DlgOffscreenCapture, PicturesMadeOnAnotherThreadAreTheCapturesOwn)
         COLORREF background = 0;
     };
     std::vector<Made> here, there;
-    for (const Case &c : cases) {
+    for (const TextCase &c : cases) {
         auto look = idea(c.text, c.right, c.bottom);
         look.fillColor = rgb(255, 255, 200);
         here.push_back({look});
