@@ -5,6 +5,7 @@
 #include "platform/canvas/CMetaDraw.h"
 
 #include <QSemaphore>
+#include <QSet>
 #include <QTextDocument>
 #include <QThread>
 
@@ -192,10 +193,18 @@ void IdeaTextCapture::prepareIdeaTexts(const QList<Idea *> &ideas, const platfor
     DlgOffscreenCapture &control = capture();
     auto batch = std::make_shared<PictureBatch>();
     batch->jobs.reserve(std::size_t(ideas.size()));
+    // Ideas that look the same (a template's prompts) share one picture, as
+    // the cache gives them when they are made one at a time.
+    QSet<Key> asked;
     for (const Idea *idea : ideas) {
         DlgOffscreenCapture::IdeaLook look;
-        if (lookOf(*idea, canvas, look) && !m_rendered.contains(keyOf(look)))
+        if (!lookOf(*idea, canvas, look))
+            continue;
+        const Key key = keyOf(look);
+        if (!m_rendered.contains(key) && !asked.contains(key)) {
+            asked.insert(key);
             batch->jobs.push_back({std::move(look)});
+        }
     }
     if (qsizetype(batch->jobs.size()) < kWorthSharing)
         return;

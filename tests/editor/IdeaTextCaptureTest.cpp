@@ -232,8 +232,8 @@ TEST(IdeaTextCapture, SavesPicturesOfASampleCard)
 // A card's pictures made ahead (a share of them, as the threads are free, on
 // the capture's own thread) must be those made one at a time: the same
 // pixels, colour and measured size, for plain, rich, empty and long wrapped
-// texts, measured and sized, on several fills; each is then handed out as
-// made, not made again.
+// texts, measured and sized, on several fills, and for two ideas that look
+// the same; each is then handed out as made, not made again.
 TEST(IdeaTextCapture, PicturesMadeAheadAreThoseMadeOneAtATime)
 {
     ScopedModelServices host;
@@ -261,6 +261,7 @@ TEST(IdeaTextCapture, PicturesMadeAheadAreThoseMadeOneAtATime)
         {QStringLiteral("8 oxygen: water and leaf"), 0, 0, platform::rgb(240, 240, 240), 0},
         {rich, 0, 0, platform::rgb(255, 255, 255), 0},
         {wrapped, -140, 20, platform::rgb(255, 255, 255), 0},
+        {QStringLiteral("1 photosynthesis: light and glucose"), 0, 0, platform::rgb(255, 255, 200), 0}, // as the first
     };
     platform::CMetaDraw canvas;
     std::vector<std::unique_ptr<Idea>> alone, ahead;
