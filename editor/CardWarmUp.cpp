@@ -159,6 +159,31 @@ void renderText(WarmUpCard &card, const QString &text)
         card.idea.SetTextPicture(card.canvas, picture, background, true);
 }
 
+QString richSample();
+
+// The renderer's share of a card's pictures made on a thread of its own: the
+// thread, its document and its fonts and glyphs at the pictures' scale are
+// made for a few ideas here (plain and rich texts), rather than on the first
+// card's open. The pictures go nowhere.
+void prepareShared(WarmUpCard &card)
+{
+    IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
+    if (!renderer)
+        return;
+    constexpr int kIdeas = 8; // enough for the renderer to share them
+    std::vector<std::unique_ptr<Idea>> ideas;
+    QList<Idea *> asked;
+    for (int i = 0; i < kIdeas; ++i) {
+        auto idea = std::make_unique<Idea>();
+        idea->SetHandles(card.shape, card.slot);
+        idea->SetText(QString::number(i) + (i % 2 ? richSample() : sampleText()));
+        asked.append(idea.get());
+        ideas.push_back(std::move(idea));
+    }
+    renderer->prepareIdeaTexts(asked, card.canvas);
+    renderer->prepareIdeaTexts({}, card.canvas); // nothing of them is kept
+}
+
 QString richSample()
 {
     return QStringLiteral("{\\rtf1\\ansi{\\fonttbl{\\f0 %1;}}{\\colortbl;\\red200\\green0\\blue0;}"
@@ -241,8 +266,10 @@ void CardWarmUp::runNext()
             renderText(*m_card, sampleText());
             break;
         case 2:
-            if (m_card)
+            if (m_card) {
                 renderText(*m_card, richSample());
+                prepareShared(*m_card);
+            }
             break;
         case 3:
             if (m_card)

@@ -2,7 +2,8 @@
 // What the first card of a session would otherwise pay for on the learner's
 // first click, prepared once while the main window stands idle: the font
 // database and the new-idea font, the hidden text control's first layout and
-// its glyphs at the text pictures' scale, the RTF reader, the picture codec
+// its glyphs at the text pictures' scale, the same on the thread that makes a
+// share of a card's pictures, the RTF reader, the picture codec
 // and the canvas renderer's picture and arrow paths, the memory the text
 // pictures are drawn into (touched once, kept in the pixel pool) and the heap
 // the card's objects and layouts are made on (written once, kept by malloc).

@@ -6,6 +6,7 @@
 #include "model/IdeaTextRenderer.h"
 
 #include <QCache>
+#include <QHash>
 #include <QHashFunctions>
 #include <QString>
 
@@ -21,6 +22,10 @@ public:
     // rendering is already running.
     bool RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
                         platform::COLORREF &background) override;
+    // Makes the pictures of `ideas` not yet kept, a share of them on a
+    // thread of its own while this thread makes the rest: RenderIdeaText
+    // then hands each out once. Few ideas are left to RenderIdeaText.
+    void prepareIdeaTexts(const QList<Idea *> &ideas, const platform::CMetaDraw &canvas) override;
 
 private:
     // A rendering: the picture, the colour behind it and the measured size.
@@ -44,9 +49,13 @@ private:
             return qHashMulti(seed, l.text, l.right, l.bottom, l.fillColor, l.fillColor2, l.fillStyle, key.scale);
         }
     };
+    class Helper;
     static DlgOffscreenCapture::Settings currentSettings();
     static Key keyOf(const DlgOffscreenCapture::IdeaLook &look);
+    // What the picture of `idea` is made from; false when it has no shape.
+    static bool lookOf(const Idea &idea, const platform::CMetaDraw &canvas, DlgOffscreenCapture::IdeaLook &look);
     DlgOffscreenCapture &capture();
+    void keep(const Key &key, const Rendered &rendered);
 
     std::unique_ptr<DlgOffscreenCapture> m_capture;
     DlgOffscreenCapture::Settings m_settings;
@@ -57,6 +66,12 @@ private:
     // within what the warm-up reserves beside one large card's pictures:
     // a larger cache only left each new card to fault in fresh memory.
     QCache<Key, Rendered> m_rendered{16 * 1024};
+    // The pictures prepareIdeaTexts made, each handed out once, whatever
+    // the cache above keeps; the next preparing drops what was not asked for.
+    QHash<Key, Rendered> m_prepared;
+    // The thread that makes a share of them, with its own document, made
+    // with the hidden control and kept as long as it is.
+    std::unique_ptr<Helper> m_helper;
 };
 
 // Installs an IdeaTextCapture for the lifetime of the scope.

@@ -273,6 +273,7 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
         IdeaTextRenderer *renderer = IdeaTextRenderer::instance();
         const QHash<quint64, CardObject *> live = cardindex::liveByUid(*owed.card);
         QList<CompUID> still;
+        QList<Idea *> due;
         for (const CompUID &uid : owed.ideas) {
             CardObject *object = live.value(cardindex::Key(uid));
             if (!object || object->Kind() != CardObject::KindIdea)
@@ -282,8 +283,15 @@ bool makeOwedTexts(OwedIdeaTexts &owed, CMetaDraw &canvas, const std::optional<B
                 still.append(uid);
                 continue;
             }
-            const int before = idea.canvasHandle(2);
-            if (renderTextPicture(idea, canvas, renderer) && idea.canvasHandle(2) != before)
+            due.append(&idea);
+        }
+        // A picture laid on the canvas changes nothing another one is made
+        // from, so the renderer may make them all at once.
+        if (renderer)
+            renderer->prepareIdeaTexts(due, canvas);
+        for (Idea *idea : due) {
+            const int before = idea->canvasHandle(2);
+            if (renderTextPicture(*idea, canvas, renderer) && idea->canvasHandle(2) != before)
                 replaced = replaced || selected.contains(before);
         }
         owed.ideas = still;

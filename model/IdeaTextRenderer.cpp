@@ -6,6 +6,8 @@ IdeaTextRenderer *g_renderer = nullptr;
 
 IdeaTextRenderer::~IdeaTextRenderer() = default;
 
+void IdeaTextRenderer::prepareIdeaTexts(const QList<Idea *> &, const platform::CMetaDraw &) {}
+
 IdeaTextRenderer *IdeaTextRenderer::instance() { return g_renderer; }
 
 void IdeaTextRenderer::setInstance(IdeaTextRenderer *renderer) { g_renderer = renderer; }

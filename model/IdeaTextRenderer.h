@@ -5,6 +5,7 @@
 #include "platform/system/ColorRef.h"
 
 #include <QImage>
+#include <QList>
 #include <QString>
 
 class Idea;
@@ -22,6 +23,11 @@ public:
     // `background` is the colour behind the text.
     virtual bool RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QImage &picture,
                                 platform::COLORREF &background) = 0;
+    // The ideas whose pictures RenderIdeaText is about to be asked for, one
+    // after another, with nothing changed on `canvas` in between that their
+    // pictures depend on: a renderer may make them ahead, all at once.
+    // Nothing of the ideas or the canvas changes here.
+    virtual void prepareIdeaTexts(const QList<Idea *> &ideas, const platform::CMetaDraw &canvas);
 
     // The renderer in force, or null when none is installed.
     static IdeaTextRenderer *instance();

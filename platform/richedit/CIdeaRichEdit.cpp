@@ -252,28 +252,33 @@ void CIdeaRichEdit::ApplyFontToAll(const QString &face, int points, COLORREF col
     SetCharFormat(colourRecord(colour));
 }
 
-void CIdeaRichEdit::loadPlainText(const QString &text, const QString &face, int points, COLORREF colour)
+namespace {
+
+void fillWithPlainText(QTextDocument &doc, const QString &text)
 {
-    QTextDocument *doc = document();
-    doc->clear();
+    doc.clear();
     // Each step one edit: the cursor's place is worked out once, at its
     // end, rather than after every change.
-    QTextCursor cursor(doc);
+    QTextCursor cursor(&doc);
     cursor.beginEditBlock();
     cursor.setBlockFormat(QTextBlockFormat());
     cursor.insertText(text, QTextCharFormat());
     cursor.endEditBlock();
-    setCurrentCharFormat(QTextCharFormat());
-    // Every line's text has the one empty format, so the size, the face and
-    // the colour ApplyFontToAll gives it in three passes over the selection
-    // are given here at once, a line at a time: the paragraph ends keep
-    // theirs, as they do under a selection's passes.
-    const qreal defaultSize = defaultPoints(doc);
+}
+
+// Every line's text has the one empty format, so the size, the face and the
+// colour ApplyFontToAll gives it in three passes over the selection are
+// given here at once, a line at a time: the paragraph ends keep theirs, as
+// they do under a selection's passes.
+void formatPlainText(QTextDocument &doc, const QString &face, int points, COLORREF colour)
+{
+    const qreal defaultSize = defaultPoints(&doc);
     QTextCharFormat format;
     for (const CharFormat &record : {sizeRecord(points), faceRecord(face), colourRecord(colour)})
         FormatQuery::apply(record, format, defaultSize);
+    QTextCursor cursor(&doc);
     cursor.beginEditBlock();
-    for (QTextBlock b = doc->begin(); b.isValid(); b = b.next()) {
+    for (QTextBlock b = doc.begin(); b.isValid(); b = b.next()) {
         if (b.length() <= 1)
             continue;
         cursor.setPosition(b.position());
@@ -281,7 +286,23 @@ void CIdeaRichEdit::loadPlainText(const QString &text, const QString &face, int 
         cursor.setCharFormat(format);
     }
     cursor.endEditBlock();
+}
+
+} // namespace
+
+void CIdeaRichEdit::loadPlainText(const QString &text, const QString &face, int points, COLORREF colour)
+{
+    fillWithPlainText(*document(), text);
+    setCurrentCharFormat(QTextCharFormat());
+    formatPlainText(*document(), face, points, colour);
     selectAll(); // as ApplyFontToAll leaves it: what the control's format reads
+}
+
+void CIdeaRichEdit::loadPlainTextInto(QTextDocument &doc, const QString &text, const QString &face, int points,
+                                      COLORREF colour)
+{
+    fillWithPlainText(doc, text);
+    formatPlainText(doc, face, points, colour);
 }
 
 void CIdeaRichEdit::ListTrueTypeFonts(QStringList &fonts)
@@ -481,19 +502,35 @@ void CIdeaRichEdit::SetLayoutWidth(int width)
 {
     // Set on the document as well: a control that is never shown gets no
     // resize, so QTextEdit would not lay it out again by itself.
-    QTextOption option = document()->defaultTextOption();
     if (width < 0) {
         setLineWrapMode(NoWrap);
-        option.setWrapMode(QTextOption::NoWrap);
-        document()->setDefaultTextOption(option);
-        document()->setTextWidth(-1);
     } else {
         setLineWrapMode(FixedPixelWidth);
         setLineWrapColumnOrWidth(width);
-        option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-        document()->setDefaultTextOption(option);
-        document()->setTextWidth(width);
     }
+    setDocumentLayoutWidth(*document(), width);
+}
+
+std::unique_ptr<QTextDocument> CIdeaRichEdit::documentLikeOwn() const
+{
+    const QTextDocument &own = *document();
+    auto doc = std::make_unique<richedit::RichTextDocument>();
+    doc->setUndoRedoEnabled(false);
+    doc->setDefaultFont(own.defaultFont());
+    doc->setDefaultTextOption(own.defaultTextOption());
+    doc->setDocumentMargin(own.documentMargin());
+    doc->setIndentWidth(own.indentWidth());
+    doc->setUseDesignMetrics(own.useDesignMetrics());
+    doc->setDefaultStyleSheet(own.defaultStyleSheet());
+    return doc;
+}
+
+void CIdeaRichEdit::setDocumentLayoutWidth(QTextDocument &doc, int width)
+{
+    QTextOption option = doc.defaultTextOption();
+    option.setWrapMode(width < 0 ? QTextOption::NoWrap : QTextOption::WrapAtWordBoundaryOrAnywhere);
+    doc.setDefaultTextOption(option);
+    doc.setTextWidth(width < 0 ? -1 : width);
 }
 
 int CIdeaRichEdit::LineCount() const

@@ -10,6 +10,7 @@
 #include <QTextEdit>
 
 #include <functional>
+#include <memory>
 
 class QMimeData;
 
@@ -52,6 +53,10 @@ public:
     // `points` in `colour`, all of it selected: what clearing the document,
     // inserting the text and ApplyFontToAll leave, in one pass.
     void loadPlainText(const QString &text, const QString &face, int points, COLORREF colour);
+    // What loadPlainText leaves in the control's document, in `doc`: for a
+    // document that lays text out as this control's does, without it.
+    static void loadPlainTextInto(QTextDocument &doc, const QString &text, const QString &face, int points,
+                                  COLORREF colour);
     // Outline (scalable) font families by the names a learner knows them
     // by, each once; `fonts` is appended to.
     static void ListTrueTypeFonts(QStringList &fonts);
@@ -87,6 +92,14 @@ public:
 
     // Layout: wrap at `width` pixels, or no wrapping when width < 0.
     void SetLayoutWidth(int width);
+    // What SetLayoutWidth sets on the control's document, on `doc`.
+    static void setDocumentLayoutWidth(QTextDocument &doc, int width);
+    // A document that lays text out as this control's own does (its font,
+    // options and margins, at 96 DPI), with nothing to undo; the caller
+    // owns it. Loaded with loadPlainTextInto or the RTF reader and given a
+    // width with setDocumentLayoutWidth, it draws the pixels this control's
+    // document draws, without a widget that follows every edit.
+    std::unique_ptr<QTextDocument> documentLikeOwn() const;
     int LineCount() const;
     // The first character of `line`; -1 past the last line.
     int LineIndex(int line) const;

@@ -16,7 +16,9 @@ namespace platform {
 namespace {
 
 constexpr qint64 kMaxScaledPixels = 32LL * 1000 * 1000;
-bool g_rendering = false;
+// Per thread: a rendering that asks for another (a layout that draws)
+// gets none, while threads of their own each make their own pictures.
+thread_local bool g_rendering = false;
 
 // The scale asked for, lowered for large pictures so their device size
 // stays bounded; never below 1.
@@ -48,6 +50,12 @@ bool widthMovesText(const QTextDocument &doc)
 QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeight,
                               const TextPictureOptions &options)
 {
+    return renderDocumentToBitmap(*control.document(), control.BackgroundColor(), minWidth, minHeight, options);
+}
+
+QImage renderDocumentToBitmap(QTextDocument &doc, COLORREF background, int minWidth, int minHeight,
+                              const TextPictureOptions &options)
+{
     if (g_rendering)
         return {};
     g_rendering = true;
@@ -56,16 +64,15 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
         ~Reset() { g_rendering = false; }
     } reset;
 
-    QTextDocument *doc = control.document();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
-    const qreal oldWidth = doc->textWidth();
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
+    const qreal oldWidth = doc.textWidth();
     // The size the content asks for: without wrapping its natural width,
     // with wrapping the wrap width.
     const QSizeF content = layout->documentSize();
     const int width = std::clamp(std::max({int(std::ceil(content.width())), minWidth, 1}), 1, kMaxTextPictureSide);
-    const bool widened = oldWidth < 0 && widthMovesText(*doc);
+    const bool widened = oldWidth < 0 && widthMovesText(doc);
     if (widened)
-        doc->setTextWidth(width); // so centred and right-aligned text align in the picture
+        doc.setTextWidth(width); // so centred and right-aligned text align in the picture
     const int height = std::clamp(std::max({int(std::ceil(layout->documentSize().height())), minHeight, 1}), 1, kMaxTextPictureSide);
 
     const double scale = boundedScale(std::isfinite(options.scale) ? options.scale : 1, width, height);
@@ -78,7 +85,7 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
                                             options.transparent);
     const auto restore = [&] {
         if (widened && options.restoreWidth)
-            doc->setTextWidth(oldWidth);
+            doc.setTextWidth(oldWidth);
     };
     if (image.isNull()) {
         restore();
@@ -88,7 +95,7 @@ QImage RenderRichTextToBitmap(CIdeaRichEdit &control, int minWidth, int minHeigh
     image.setDotsPerMeterX(int(std::lround(3780 * scale)));
     image.setDotsPerMeterY(int(std::lround(3780 * scale)));
     if (!options.transparent)
-        image.fill(toQColor(control.BackgroundColor()));
+        image.fill(toQColor(background));
     {
         QPainter painter(&image);
         painter.setRenderHint(QPainter::TextAntialiasing);

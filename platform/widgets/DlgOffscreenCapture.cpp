@@ -1,6 +1,7 @@
 #include "platform/widgets/DlgOffscreenCapture.h"
 
 #include "platform/richedit/RenderRichTextToBitmap.h"
+#include "platform/richedit/RtfReader.h"
 #include "platform/system/WorkCount.h"
 
 #include <QAbstractTextDocumentLayout>
@@ -17,6 +18,7 @@ DlgOffscreenCapture::DlgOffscreenCapture(Settings settings)
     , m_control(std::make_unique<platform::CIdeaRichEdit>())
 {
     m_control->SetUndoEnabled(false);
+    m_pictures = m_control->documentLikeOwn();
 }
 
 DlgOffscreenCapture::~DlgOffscreenCapture() = default;
@@ -28,66 +30,81 @@ double DlgOffscreenCapture::PictureScale()
     return std::max(2.0, screen);
 }
 
-void DlgOffscreenCapture::loadText(const QString &text)
+void DlgOffscreenCapture::loadText(QTextDocument &doc, const Settings &settings, const QString &text)
 {
     // A text that begins with "{" is RTF. One that only looks so is shown as
     // the plain text it is, rather than as nothing.
-    if (text.startsWith(u'{') && m_control->SetRtf(text))
+    if (text.startsWith(u'{') && platform::richedit::RtfReader().readInto(doc, text))
         return;
     // A clean document: nothing of the idea rendered before (bold, centring,
     // indents) may carry over into this one.
-    m_control->loadPlainText(text, m_settings.newIdeaFontFace, m_settings.newIdeaFontSize, m_settings.newIdeaFontColor);
+    platform::CIdeaRichEdit::loadPlainTextInto(doc, text, settings.newIdeaFontFace, settings.newIdeaFontSize,
+                                               settings.newIdeaFontColor);
 }
 
 QImage DlgOffscreenCapture::RenderIdeaText(IdeaLook &idea, platform::COLORREF &background)
+{
+    QImage picture = renderIdeaTextOn(*m_pictures, m_settings, idea, background, PictureScale());
+    m_layoutWidth = idea.right < 0 ? -idea.right : -1;
+    m_owedText = idea.text;
+    m_owedBackground = background;
+    m_textOwed = true;
+    return picture;
+}
+
+QImage DlgOffscreenCapture::renderIdeaTextOn(QTextDocument &doc, const Settings &settings, IdeaLook &idea,
+                                             platform::COLORREF &background, double scale)
 {
     // A gradient ends on the second colour; the text goes on the larger of
     // the two numbers, as the program always compared them. The picture
     // itself is transparent, so the idea's own fill shows behind the text.
     background = idea.fillStyle == kGradientFill && idea.fillColor2 > idea.fillColor ? idea.fillColor2 : idea.fillColor;
-    if (m_control->BackgroundColor() != background || !m_backgroundSet) {
-        m_control->SetBackgroundColor(background);
-        m_backgroundSet = true;
-    }
     // No layout while the text goes in: a null page size holds the layout
     // back, and the width set next lays the whole text out once, where every
     // step of loading it (the text, its size, its face, its colour) would
     // lay it out again.
-    m_control->document()->setPageSize(QSizeF(0, 0));
-    m_widthOwed = false;
-    loadText(idea.text);
-    keepShapedLines();
+    doc.setPageSize(QSizeF(0, 0));
+    loadText(doc, settings, idea.text);
+    keepShapedLines(doc);
     // Ideas that size themselves lay out without wrapping, so a slightly
     // wider substitute font adds no line breaks; fixed ones wrap at their width.
-    m_layoutWidth = idea.right < 0 ? -idea.right : -1;
-    m_control->SetLayoutWidth(m_layoutWidth);
+    platform::CIdeaRichEdit::setDocumentLayoutWidth(doc, idea.right < 0 ? -idea.right : -1);
     if (idea.right == 0 || idea.right == 1)
-        MeasureText(idea.right, idea.bottom);
+        measure(doc, settings.resizableEdge, idea.right, idea.bottom);
     platform::TextPictureOptions options;
-    options.scale = PictureScale();
+    options.scale = scale;
     options.transparent = true;
     // The next text sets its own width: laying this one out again at the
     // width it had would be a layout of every text for nothing.
     options.restoreWidth = false;
-    QImage picture = platform::RenderRichTextToBitmap(*m_control, std::abs(idea.right), idea.bottom, options);
-    m_widthOwed = true;
-    return picture;
+    return platform::renderDocumentToBitmap(doc, background, std::abs(idea.right), idea.bottom, options);
 }
 
-void DlgOffscreenCapture::keepShapedLines()
+void DlgOffscreenCapture::keepShapedLines(QTextDocument &doc)
 {
     // A layout drops its shaped glyphs once its lines are set, and drawing
     // the picture (and measuring it) would shape every line again.
-    for (QTextBlock block = m_control->document()->begin(); block.isValid(); block = block.next())
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next())
         if (QTextLayout *layout = block.layout())
             layout->setCacheEnabled(true);
 }
 
-void DlgOffscreenCapture::settleWidth() const
+void DlgOffscreenCapture::settleControl() const
 {
-    if (!m_widthOwed)
+    if (!m_textOwed)
         return;
-    m_widthOwed = false;
+    m_textOwed = false;
+    if (m_control->BackgroundColor() != m_owedBackground || !m_backgroundSet) {
+        m_control->SetBackgroundColor(m_owedBackground);
+        m_backgroundSet = true;
+    }
+    m_control->document()->setPageSize(QSizeF(0, 0)); // laid out once, at its width below
+    // As a picture's text goes into its own document, with the control's
+    // own steps: it keeps an RTF text as given, and selects a plain one.
+    if (!(m_owedText.startsWith(u'{') && m_control->SetRtf(m_owedText)))
+        m_control->loadPlainText(m_owedText, m_settings.newIdeaFontFace, m_settings.newIdeaFontSize,
+                                 m_settings.newIdeaFontColor);
+    keepShapedLines(*m_control->document());
     m_control->SetLayoutWidth(m_layoutWidth);
 }
 
@@ -95,15 +112,8 @@ void DlgOffscreenCapture::SetRtfAndMeasure(const QString &rtf, int &width, int &
 {
     width = 0;
     height = 0;
-    if (m_widthOwed) {
-        // The last picture's text goes: held back from a layout until the
-        // new text is in, as a picture's own text is.
-        m_control->document()->setPageSize(QSizeF(0, 0));
-        m_control->SetRtf(rtf);
-        settleWidth();
-    } else {
-        m_control->SetRtf(rtf);
-    }
+    settleControl();
+    m_control->SetRtf(rtf);
     if (!MeasureText(width, height)) {
         width = 0;
         height = 0;
@@ -112,9 +122,13 @@ void DlgOffscreenCapture::SetRtfAndMeasure(const QString &rtf, int &width, int &
 
 bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
 {
-    settleWidth();
-    QTextDocument *doc = m_control->document();
-    QAbstractTextDocumentLayout *layout = doc->documentLayout();
+    settleControl();
+    return measure(*m_control->document(), m_settings.resizableEdge, width, height);
+}
+
+bool DlgOffscreenCapture::measure(const QTextDocument &doc, bool resizableEdge, int &width, int &height)
+{
+    QAbstractTextDocumentLayout *layout = doc.documentLayout();
     layout->documentSize(); // lays everything out
     // One walk over the lines: for each, the position of the character just
     // before the next line's first (the paragraph end for a paragraph's last
@@ -122,7 +136,7 @@ bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
     int lines = 0;
     int widest = -10000;
     QPoint end;
-    for (QTextBlock block = doc->begin(); block.isValid(); block = block.next()) {
+    for (QTextBlock block = doc.begin(); block.isValid(); block = block.next()) {
         const QRectF box = layout->blockBoundingRect(block);
         const QTextLayout *text = block.layout();
         const int count = text ? text->lineCount() : 0;
@@ -143,12 +157,12 @@ bool DlgOffscreenCapture::MeasureText(int &width, int &height) const
     }
     if (lines <= 0)
         return false;
-    width = widest + (m_settings.resizableEdge ? 11 : 7);
+    width = widest + (resizableEdge ? 11 : 7);
 
-    QTextCursor last(doc);
+    QTextCursor last(doc.lastBlock());
     last.movePosition(QTextCursor::End);
     const qreal points = last.charFormat().fontPointSize() > 0 ? last.charFormat().fontPointSize()
-                                                                : doc->defaultFont().pointSizeF();
+                                                                : doc.defaultFont().pointSizeF();
     // Twips of the largest size the text control keeps, so the product fits.
     const int yHeight = int(std::clamp<qreal>(points, 0, 1638) * 20);
     height = end.y() + yHeight / 14;

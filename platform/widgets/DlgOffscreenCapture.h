@@ -1,7 +1,8 @@
 #pragma once
 // The hidden rich-edit control that turns an idea's text into the picture
 // shown on the canvas, and measures the text of ideas that have no size yet.
-// It is never shown: QTextEdit lays out without a window.
+// It is never shown: QTextEdit lays out without a window. The pictures
+// themselves are made in a document set up as the control's own.
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "platform/system/ColorRef.h"
 
@@ -9,6 +10,8 @@
 #include <QString>
 
 #include <memory>
+
+class QTextDocument;
 
 class DlgOffscreenCapture
 {
@@ -57,26 +60,45 @@ public:
     // Device pixels per 96-DPI pixel of text pictures: at least 2, or the
     // screen's ratio when that is higher.
     static double PictureScale();
+    // A document that makes the same pictures as this capture's own, for
+    // renderIdeaTextOn; the caller owns it. Only the thread it is moved to
+    // may use it from then on.
+    std::unique_ptr<QTextDocument> newPictureDocument() const { return m_control->documentLikeOwn(); }
+    // RenderIdeaText's picture of `idea`, made in `doc` (from
+    // newPictureDocument) with `settings` at `scale` (PictureScale() on the
+    // program's thread): it touches nothing else, so any one thread may
+    // make pictures so, each in a document of its own.
+    static QImage renderIdeaTextOn(QTextDocument &doc, const Settings &settings, IdeaLook &idea,
+                                   platform::COLORREF &background, double scale);
 
+    // The control, holding the text of the last picture (laid out at the
+    // width that text was laid out at) when a picture was made since.
     platform::CIdeaRichEdit &Control()
     {
-        settleWidth();
+        settleControl();
         return *m_control;
     }
 
 private:
-    void loadText(const QString &text);
-    void keepShapedLines();
-    // Gives the control back the width its last text was laid out at, when
-    // a picture left it at the picture's width.
-    void settleWidth() const;
+    static void loadText(QTextDocument &doc, const Settings &settings, const QString &text);
+    static void keepShapedLines(QTextDocument &doc);
+    static bool measure(const QTextDocument &doc, bool resizableEdge, int &width, int &height);
+    // Loads the last picture's text into the control, as though the picture
+    // had been made there, when the control is wanted.
+    void settleControl() const;
 
     Settings m_settings;
     std::unique_ptr<platform::CIdeaRichEdit> m_control;
-    bool m_backgroundSet = false;
-    // The width the last text was laid out at (SetLayoutWidth's), and
-    // whether the control still stands at its picture's width: every
-    // picture sets its own width first, so only other uses restore it.
+    // The pictures are made in a document of their own, set up as the
+    // control's own is: so its pixels are those the control's document
+    // gives, without the widget following every edit (its cursor, its
+    // selection, its scroll bars) on every idea of a card.
+    std::unique_ptr<QTextDocument> m_pictures;
+    mutable bool m_backgroundSet = false;
+    // The width the last text was laid out at (SetLayoutWidth's), and the
+    // last picture's text and colour, which the control has not been given.
     int m_layoutWidth = -1;
-    mutable bool m_widthOwed = false;
+    mutable bool m_textOwed = false;
+    QString m_owedText;
+    platform::COLORREF m_owedBackground = 0;
 };

@@ -8,11 +8,14 @@
 #include <QAbstractTextDocumentLayout>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QThread>
 
 #include <gtest/gtest.h>
 
 #include <clocale>
 #include <cmath>
+#include <memory>
+#include <vector>
 
 using platform::COLORREF;
 using platform::rgb;
@@ -25,6 +28,13 @@ QString helloBold(int halfPoints = 24)
                           "\\viewkind4\\uc1\\pard\\b\\f0\\fs%1 Hello\\par\r\n}")
         .arg(halfPoints);
 }
+
+// An idea's text and its text area, for the tables of texts below.
+struct TextCase
+{
+    QString text;
+    int right, bottom;
+};
 
 DlgOffscreenCapture::IdeaLook idea(const QString &text, int right = 0, int bottom = 0)
 {
@@ -267,12 +277,7 @@ TEST(DlgOffscreenCapture, PicturesAreTransparentAtTwiceTheScale)
 // lines, each after the one before in the same capture.
 TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
 {
-    struct Case
-    {
-        QString text;
-        int right, bottom;
-    };
-    const Case cases[] = {
+    const TextCase cases[] = {
         {QStringLiteral("12 photosynthesis: light and glucose"), 0, 0},
         {QStringLiteral("two lines\nof plain text"), 0, 0},
         {QStringLiteral("a line,\n\nan empty one and a last\n"), 0, 0},
@@ -287,7 +292,7 @@ TEST(DlgOffscreenCapture, PicturesAreExactlyThoseOfTheTextLaidOutStepByStep)
     settings.newIdeaFontSize = 14;
     settings.newIdeaFontColor = rgb(0, 0, 160);
     DlgOffscreenCapture capture(settings);
-    for (const Case &c : cases) {
+    for (const TextCase &c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         auto look = idea(c.text, c.right, c.bottom);
         look.fillColor = rgb(255, 255, 200);
@@ -396,5 +401,61 @@ TEST(DlgOffscreenCapture, PicturesAreThoseOfTheTextLaidOutAtThePicturesWidth)
         const QImage expected = platform::RenderRichTextToBitmap(reference.Control(), look.right, look.bottom, options);
         ASSERT_EQ(picture.size(), expected.size());
         EXPECT_TRUE(picture == expected) << "pixels differ";
+    }
+}
+
+// A card's pictures are made on two threads, each in a document of its own:
+// those made on another thread in a document of the capture's must be the
+// capture's own, pixel for pixel, with the same colour and measured size.
+TEST(DlgOffscreenCapture, PicturesMadeOnAnotherThreadAreTheCapturesOwn)
+{
+    const TextCase cases[] = {
+        {QStringLiteral("12 photosynthesis: light and glucose"), 0, 0},
+        {QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}{\\colortbl;\\red200\\green0"
+                        "\\blue0;\\red0\\green120\\blue0;}\\f0\\fs20 sans \\f1\\fs32\\cf1 serif \\cf2\\b bold\\b0\\cf0\\par"
+                        "\\pard\\qc centred\\par}"),
+         0, 0},
+        {QString(), 0, 0},
+        {QStringLiteral("A long idea wraps at the width the learner gave it, line after line, over several lines."), -90,
+         20},
+        {QStringLiteral("an idea sized before"), 180, 30},
+    };
+    DlgOffscreenCapture::Settings settings;
+    settings.newIdeaFontFace = QStringLiteral("Liberation Sans");
+    settings.newIdeaFontColor = rgb(0, 0, 160);
+    DlgOffscreenCapture capture(settings);
+    const double scale = DlgOffscreenCapture::PictureScale();
+    struct Made
+    {
+        DlgOffscreenCapture::IdeaLook look;
+        QImage picture;
+        COLORREF background = 0;
+    };
+    std::vector<Made> here, there;
+    for (const TextCase &c : cases) {
+        auto look = idea(c.text, c.right, c.bottom);
+        look.fillColor = rgb(255, 255, 200);
+        here.push_back({look});
+        there.push_back({look});
+    }
+    for (Made &m : here)
+        m.picture = capture.RenderIdeaText(m.look, m.background);
+
+    QTextDocument *doc = capture.newPictureDocument().release();
+    std::unique_ptr<QThread> thread(QThread::create([&] {
+        for (Made &m : there)
+            m.picture = DlgOffscreenCapture::renderIdeaTextOn(*doc, settings, m.look, m.background, scale);
+        delete doc; // on the thread it belongs to
+    }));
+    doc->moveToThread(thread.get());
+    thread->start();
+    ASSERT_TRUE(thread->wait(60000));
+    for (std::size_t i = 0; i < here.size(); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        EXPECT_EQ(there[i].look.right, here[i].look.right);
+        EXPECT_EQ(there[i].look.bottom, here[i].look.bottom);
+        EXPECT_EQ(there[i].background, here[i].background);
+        ASSERT_EQ(there[i].picture.size(), here[i].picture.size());
+        EXPECT_TRUE(there[i].picture == here[i].picture) << "pixels differ";
     }
 }

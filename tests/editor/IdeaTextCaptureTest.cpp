@@ -4,9 +4,13 @@
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/Renderer.h"
+#include "platform/system/WorkCount.h"
 
 #include <QDir>
 #include <QPainter>
+
+#include <memory>
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -223,4 +227,89 @@ TEST(IdeaTextCapture, SavesPicturesOfASampleCard)
                                                         Qt::FastTransformation);
         EXPECT_TRUE(detail.save(folder + QStringLiteral("detail-") + QLatin1String(shot.file)));
     }
+}
+
+// A card's pictures made ahead (a share of them, as the threads are free, on
+// the capture's own thread) must be those made one at a time: the same
+// pixels, colour and measured size, for plain, rich, empty and long wrapped
+// texts, measured and sized, on several fills, and for two ideas that look
+// the same; each is then handed out as made, not made again.
+TEST(IdeaTextCapture, PicturesMadeAheadAreThoseMadeOneAtATime)
+{
+    ScopedModelServices host;
+    ideaSettings(*host, 0, 0x00FFFFFF, 0x00FFFFFF);
+    host->settings.TextNewIdeaTextFontColor = platform::rgb(0, 0, 160);
+    struct Case
+    {
+        QString text;
+        int right, bottom;
+        platform::COLORREF fill;
+        int fillStyle;
+    };
+    const QString rich = QStringLiteral("{\\rtf1{\\fonttbl{\\f0 Liberation Sans;}{\\f1 Liberation Serif;}}{\\colortbl;"
+                                        "\\red200\\green0\\blue0;\\red0\\green120\\blue0;}\\f0\\fs20 sans \\f1\\fs32\\cf1 "
+                                        "serif \\cf2\\b bold\\b0\\cf0\\par\\pard\\qc centred\\par}");
+    const QString wrapped = QStringLiteral("A long idea wraps at the width the learner gave it, line after line.");
+    const Case cases[] = {
+        {QStringLiteral("1 photosynthesis: light and glucose"), 0, 0, platform::rgb(255, 255, 200), 0},
+        {rich, 0, 0, platform::rgb(220, 235, 255), 9},
+        {QString(), 0, 0, platform::rgb(255, 255, 255), 0},
+        {wrapped, -90, 20, platform::rgb(255, 220, 220), 0},
+        {QStringLiteral("two lines\nof plain text"), 0, 0, platform::rgb(255, 255, 255), 0},
+        {QStringLiteral("an idea sized before"), 180, 30, platform::rgb(200, 255, 200), 0},
+        {QStringLiteral("{not rtf}"), 1, 0, platform::rgb(255, 255, 255), 0},
+        {QStringLiteral("8 oxygen: water and leaf"), 0, 0, platform::rgb(240, 240, 240), 0},
+        {rich, 0, 0, platform::rgb(255, 255, 255), 0},
+        {wrapped, -140, 20, platform::rgb(255, 255, 255), 0},
+        {QStringLiteral("1 photosynthesis: light and glucose"), 0, 0, platform::rgb(255, 255, 200), 0}, // as the first
+    };
+    platform::CMetaDraw canvas;
+    std::vector<std::unique_ptr<Idea>> alone, ahead;
+    QList<Idea *> asked;
+    int y = 0;
+    for (const Case &c : cases) {
+        const int shape = canvas.AddObject(kTypeRectangle, 10, y, 300, y + 60);
+        canvas.SetFillColor(c.fill);
+        canvas.SetSecondFillColor(platform::rgb(0, 0, 255));
+        canvas.SetFillStyle(c.fillStyle);
+        const int slot = canvas.AddObject(kTypeRectangle, 12, y + 2, 13, y + 3);
+        y += 80;
+        for (auto *ideas : {&alone, &ahead}) {
+            auto idea = std::make_unique<Idea>();
+            idea->SetHandles(shape, slot);
+            idea->SetText(c.text);
+            idea->setTextArea(c.right, c.bottom);
+            ideas->push_back(std::move(idea));
+        }
+        asked.append(ahead.back().get());
+    }
+    IdeaTextCapture oneAtATime, prepared;
+    std::vector<QImage> expected;
+    std::vector<platform::COLORREF> backgrounds;
+    const platform::WorkCountScope aloneWork;
+    for (const auto &idea : alone) {
+        QImage picture;
+        platform::COLORREF background = 0;
+        ASSERT_TRUE(oneAtATime.RenderIdeaText(*idea, canvas, picture, background));
+        expected.push_back(picture);
+        backgrounds.push_back(background);
+    }
+    const std::uint64_t aloneSteps = aloneWork.steps();
+
+    prepared.prepareIdeaTexts(asked, canvas);
+    const platform::WorkCountScope aheadWork;
+    for (std::size_t i = 0; i < ahead.size(); ++i) {
+        SCOPED_TRACE(cases[i].text.toStdString());
+        QImage picture;
+        platform::COLORREF background = 0;
+        ASSERT_TRUE(prepared.RenderIdeaText(*ahead[i], canvas, picture, background));
+        EXPECT_EQ(background, backgrounds[i]);
+        EXPECT_EQ(ahead[i]->Right(), alone[i]->Right());
+        EXPECT_EQ(ahead[i]->Bottom(), alone[i]->Bottom());
+        ASSERT_EQ(picture.size(), expected[i].size());
+        EXPECT_EQ(picture.devicePixelRatio(), expected[i].devicePixelRatio());
+        EXPECT_TRUE(picture == expected[i]) << "pixels differ";
+    }
+    ASSERT_GT(aloneSteps, 0u);
+    EXPECT_EQ(aheadWork.steps(), 0u) << "a picture made ahead was made again: its text was measured";
 }

@@ -2,6 +2,7 @@
 #include "RtfFixtures.h"
 
 #include "platform/richedit/CIdeaRichEdit.h"
+#include "platform/richedit/RenderRichTextToBitmap.h"
 #include "platform/richedit/RichEditStreams.h"
 #include "platform/richedit/RichTextProperty.h"
 #include "platform/richedit/RtfReader.h"
@@ -329,4 +330,56 @@ TEST(CIdeaRichEdit, FontFacesAreListedPlainAndFoundByTheirStandIns)
     EXPECT_EQ(CIdeaRichEdit::IndexOfFace(faces, QStringLiteral("Liberation Sans")), 1);
     EXPECT_EQ(CIdeaRichEdit::IndexOfFace(faces, QStringLiteral("Arial")), 1) << "metric-compatible stand-in";
     EXPECT_EQ(CIdeaRichEdit::IndexOfFace(faces, QString()), -1);
+}
+
+// Idea text pictures are drawn from a document set up like the control's own
+// rather than from the control: the pixels must be the control's, for each
+// kind of text, one after another in the same two documents, at a
+// picture scale of 1 and of 2.
+TEST(CIdeaRichEdit, ADocumentLikeTheControlsDrawsTheSamePictures)
+{
+    struct Case
+    {
+        QString text;
+        int width; // the layout width; -1 lays out without wrapping
+    };
+    const Case cases[] = {
+        {QStringLiteral("12 photosynthesis: light and glucose"), -1},
+        {QStringLiteral("{\\rtf1{\\fonttbl{\\f0\\fswiss Liberation Sans;}{\\f1\\froman Liberation Serif;}{\\f2\\fmodern "
+                        "Liberation Mono;}}{\\colortbl;\\red200\\green0\\blue0;\\red0\\green120\\blue0;}"
+                        "\\f0\\fs20 sans \\f1\\fs32\\cf1 serif red \\f2\\fs24\\cf2\\b mono green\\b0\\cf0\\par"
+                        "\\pard\\qc\\f1 centred\\par}"),
+         -1},
+        {QString(), -1},
+        {QStringLiteral("{\\rtf1\\ansi\\par}"), -1},
+        {QStringLiteral("A long idea wraps at the width the learner gave it, line after line, over several lines of "
+                        "text, some of them with words longer than others."),
+         120},
+        {QStringLiteral("two lines\nof plain text"), -1},
+    };
+    CIdeaRichEdit control;
+    control.SetUndoEnabled(false);
+    const std::unique_ptr<QTextDocument> doc = control.documentLikeOwn();
+    const QString face = QStringLiteral("Liberation Sans");
+    const COLORREF colour = rgb(0, 0, 160);
+    for (const double scale : {1.0, 2.0}) {
+        for (const Case &c : cases) {
+            SCOPED_TRACE(c.text.toStdString() + " at " + std::to_string(scale));
+            if (!(c.text.startsWith(u'{') && control.SetRtf(c.text)))
+                control.loadPlainText(c.text, face, 14, colour);
+            control.SetLayoutWidth(c.width);
+            if (!(c.text.startsWith(u'{') && richedit::RtfReader().readInto(*doc, c.text)))
+                CIdeaRichEdit::loadPlainTextInto(*doc, c.text, face, 14, colour);
+            CIdeaRichEdit::setDocumentLayoutWidth(*doc, c.width);
+            TextPictureOptions options;
+            options.scale = scale;
+            options.transparent = true;
+            const QImage expected = RenderRichTextToBitmap(control, std::max(c.width, 0), 10, options);
+            const QImage picture = renderDocumentToBitmap(*doc, control.BackgroundColor(), std::max(c.width, 0), 10, options);
+            ASSERT_FALSE(expected.isNull());
+            ASSERT_EQ(picture.size(), expected.size());
+            EXPECT_EQ(picture.devicePixelRatio(), expected.devicePixelRatio());
+            EXPECT_TRUE(picture == expected) << "pixels differ";
+        }
+    }
 }
