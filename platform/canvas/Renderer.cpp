@@ -197,7 +197,23 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
             int end = c + 1;
             while (end < columns && inked[size_t(end)])
                 ++end;
-            const QRect part(c * kTile, top, std::min(ink.width(), end * kTile) - c * kTile, rows);
+            // The run narrowed to its ink's own left and right edges: a
+            // frame blends no clear columns at its ends.
+            int left = std::min(ink.width(), end * kTile), right = c * kTile - 1;
+            for (int y = top; y < top + rows; ++y) {
+                const quint32 *line = reinterpret_cast<const quint32 *>(ink.constScanLine(y));
+                for (int x = c * kTile; x < left; ++x)
+                    if (line[x]) {
+                        left = x;
+                        break;
+                    }
+                for (int x = std::min(ink.width(), end * kTile) - 1; x > right; --x)
+                    if (line[x]) {
+                        right = x;
+                        break;
+                    }
+            }
+            const QRect part(left, top, right + 1 - left, rows);
             QImage image = ink.copy(part);
             image.setDevicePixelRatio(1); // blitted pixel for pixel
             tiles.append({at + part.topLeft(), image, {}, 0});
