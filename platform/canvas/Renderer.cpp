@@ -197,7 +197,23 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
             int end = c + 1;
             while (end < columns && inked[size_t(end)])
                 ++end;
-            const QRect part(c * kTile, top, std::min(ink.width(), end * kTile) - c * kTile, rows);
+            // The run narrowed to its ink's own left and right edges: a
+            // frame blends no clear columns at its ends.
+            int left = std::min(ink.width(), end * kTile), right = c * kTile - 1;
+            for (int y = top; y < top + rows; ++y) {
+                const quint32 *line = reinterpret_cast<const quint32 *>(ink.constScanLine(y));
+                for (int x = c * kTile; x < left; ++x)
+                    if (line[x]) {
+                        left = x;
+                        break;
+                    }
+                for (int x = std::min(ink.width(), end * kTile) - 1; x > right; --x)
+                    if (line[x]) {
+                        right = x;
+                        break;
+                    }
+            }
+            const QRect part(left, top, right + 1 - left, rows);
             QImage image = ink.copy(part);
             image.setDevicePixelRatio(1); // blitted pixel for pixel
             tiles.append({at + part.topLeft(), image, {}, 0});
@@ -211,18 +227,28 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
 // along the centre row and then up and down, or along the centre column and
 // then left and right, whichever holds more. A shape's fill is convex, so
 // this is all of a rectangle's and most of a rounded one's, for a look at
-// each pixel of it twice. Empty when the centre is not `colour`.
+// each pixel of it twice. Empty when the centre is not `colour`. The rows
+// are found from the image's bits, not asked of it per pixel: a sharp
+// screen's face has a few hundred thousand pixels, and the calls made most
+// of the frame that keeps a card's tiles.
 QRect solidCoreOf(const QImage &ink, QRgb colour)
 {
+    if (ink.isNull())
+        return {};
     const int cx = ink.width() / 2, cy = ink.height() / 2;
-    auto pixel = [&](int x, int y) { return reinterpret_cast<const QRgb *>(ink.constScanLine(y))[x]; };
-    if (ink.isNull() || pixel(cx, cy) != colour)
+    const uchar *bits = ink.constBits();
+    const qsizetype stride = ink.bytesPerLine();
+    auto row = [&](int y) { return reinterpret_cast<const QRgb *>(bits + y * stride); };
+    auto pixel = [&](int x, int y) { return row(y)[x]; };
+    if (pixel(cx, cy) != colour)
         return {};
     auto solid = [&](int x0, int y0, int x1, int y1) {
-        for (int y = y0; y <= y1; ++y)
+        for (int y = y0; y <= y1; ++y) {
+            const QRgb *line = row(y);
             for (int x = x0; x <= x1; ++x)
-                if (pixel(x, y) != colour)
+                if (line[x] != colour)
                     return false;
+        }
         return true;
     };
     const int lastX = ink.width() - 1, lastY = ink.height() - 1;
