@@ -203,7 +203,7 @@ void IdeaTextCapture::prepareIdeaTexts(const QList<Idea *> &ideas, const platfor
         const Key key = keyOf(look);
         if (!m_rendered.contains(key) && !asked.contains(key)) {
             asked.insert(key);
-            batch->jobs.push_back({std::move(look)});
+            batch->jobs.emplace_back().look = std::move(look);
         }
     }
     if (qsizetype(batch->jobs.size()) < kWorthSharing)

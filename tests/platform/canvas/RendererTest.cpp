@@ -366,8 +366,9 @@ TEST(Renderer, PicturesFromTheirInkedTilesMatchTheWholePicture)
             EXPECT_EQ(frame(), whole) << "from the tiles";
             EXPECT_EQ(frame(), whole) << "again";
             EXPECT_GT(pictures.bytes(), 0);
-            if (wholeBytes > 0)
+            if (wholeBytes > 0) {
                 EXPECT_LT(pictures.bytes(), wholeBytes) << "the clear parts are not kept";
+            }
         }
 }
 
