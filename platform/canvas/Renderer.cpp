@@ -819,7 +819,8 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
     if (sameSize && picture.format() == kBlended)
         return picture;
     const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
-    if (auto it = m_index.find(key); it != m_index.end()) {
+    const auto it = m_index.find(key);
+    if (it != m_index.end() && !(*it)->cut) {
         m_entries.splice(m_entries.begin(), m_entries, *it);
         return m_entries.front().image;
     }
@@ -831,8 +832,9 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
         image = halved(picture.convertToFormat(kBlended));
     else
         image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kBlended);
-    if (image.sizeInBytes() > m_limit)
-        return image; // too large to keep: drawn once, not cached
+    // Too large to keep, or kept as its inked tiles already: drawn once, not cached.
+    if (image.sizeInBytes() > m_limit || it != m_index.end())
+        return image;
     keep({key, image, {}, false, image.sizeInBytes()});
     return image;
 }

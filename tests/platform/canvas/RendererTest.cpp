@@ -369,6 +369,8 @@ TEST(Renderer, PicturesFromTheirInkedTilesMatchTheWholePicture)
             if (wholeBytes > 0) {
                 EXPECT_LT(pictures.bytes(), wholeBytes) << "the clear parts are not kept";
             }
+            const QSize device(qRound(90 * zoom * ratio), qRound(30 * zoom * ratio));
+            EXPECT_EQ(pictures.scaled(words, device).size(), device) << "a picture kept as tiles is still handed out whole";
         }
 }
 
