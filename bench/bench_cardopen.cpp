@@ -4,7 +4,8 @@
 // enhancer), laid out so that every idea is in the 1920x1000 view, written
 // as its chapter record and read back from those bytes. Every card a figure
 // opens has texts the process has never drawn.
-// - open: the record read, the card shown on a canvas in a real view, up to
+// - open: the record read, the card shown on a canvas in a real view inside
+//   an already shown main window (as a card window opens in it), up to
 //   its first painted frame; the first open of a fresh process (after the
 //   warm-up the program runs once its main window shows) at device ratio 1
 //   and 2, and the median of later opens, each against opening an empty card
@@ -120,8 +121,23 @@ struct PaintCount : QObject
     }
 };
 
-// Opens the card of `record` (an empty card when `record` is empty) and
-// paints its first frame.
+// The main window a card window opens in. The program shows it, and so
+// makes and fills its backing store, before the learner can open a card; a
+// card's view is a child in it, never a top-level window of its own. A child
+// run shows it before anything is timed.
+QWidget *g_mainWindow = nullptr;
+
+void showMainWindow(QWidget &host)
+{
+    host.resize(kViewSize);
+    host.show();
+    QCoreApplication::processEvents();
+    host.repaint();
+    g_mainWindow = &host;
+}
+
+// Opens the card of `record` (an empty card when `record` is empty) in the
+// main window and paints its first frame.
 std::unique_ptr<Window> openCard(const QString &record, double zoom = 1)
 {
     auto window = std::make_unique<Window>();
@@ -134,10 +150,10 @@ std::unique_ptr<Window> openCard(const QString &record, double zoom = 1)
         window->canvas->drawing().selectAll(false);
     }
     window->canvas->SetZoom(float(zoom));
-    window->view = std::make_unique<CanvasView>(window->canvas.get());
+    window->view = std::make_unique<CanvasView>(window->canvas.get(), g_mainWindow);
     window->view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     window->view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    window->view->resize(kViewSize);
+    window->view->setGeometry(QRect(QPoint(0, 0), kViewSize));
     PaintCount painted;
     window->view->viewport()->installEventFilter(&painted);
     window->view->show();
@@ -308,6 +324,8 @@ double warmUpMs(bool longestStep)
 // records + "-" + variant + ".xml". Prints one number, milliseconds.
 int runChild(const QString &mode, const QString &what, const QString &records, double zoom)
 {
+    QWidget mainWindow;
+    showMainWindow(mainWindow);
     const bool card = what == u"card";
     auto record = [&](int variant) {
         return card ? readRecord(records + u'-' + QString::number(variant) + QStringLiteral(".xml")) : QString();
