@@ -426,6 +426,16 @@ void CanvasView::repaintNow()
 
 bool CanvasView::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        dropBackBuffer(); // what the drawing's text looks like may have changed with them
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::ShortcutOverride && m_ownKeys) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const int code = windowsKeyCode(key->key(), key->modifiers());
