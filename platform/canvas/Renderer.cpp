@@ -13,6 +13,7 @@
 #include <QSet>
 #include <QSvgGenerator>
 
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <optional>
@@ -424,6 +425,16 @@ std::optional<QTransform> tileTransform(const QPainter &painter)
     return t;
 }
 
+// The same object drawn the same way: its generation, its scale and its
+// sub-pixel origin, give or take a rounding (a transform composed in
+// another order than the painter's may differ in its last bits).
+bool sameDrawing(const StrokeCache::Key &a, const StrokeCache::Key &b)
+{
+    const auto same = [](double x, double y) { return std::abs(x - y) < 1e-9; };
+    return a.handle == b.handle && a.generation == b.generation && same(a.scaleX, b.scaleX)
+        && same(a.scaleY, b.scaleY) && same(a.originX, b.originX) && same(a.originY, b.originY);
+}
+
 StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
 {
     const double wholeX = std::floor(t.dx()), wholeY = std::floor(t.dy());
@@ -706,14 +717,17 @@ struct LineInks::Worker {
     std::mutex mutex;
     std::condition_variable doneOne;
     std::thread thread;
+    std::atomic<bool> over{false}; // the frame is drawn: the lines not begun are left
 };
 
 LineInks::LineInks() = default;
 
 LineInks::~LineInks()
 {
-    if (m_worker && m_worker->thread.joinable())
+    if (m_worker && m_worker->thread.joinable()) {
+        m_worker->over = true;
         m_worker->thread.join();
+    }
 }
 
 void LineInks::start()
@@ -721,6 +735,8 @@ void LineInks::start()
     m_worker = std::make_unique<Worker>();
     m_worker->thread = std::thread([this] {
         for (Job &job : m_jobs) {
+            if (m_worker->over)
+                return;
             QPoint at;
             QImage ink = inkOf(job.object, job.key, job.zoom, job.hints, &at);
             const std::lock_guard<std::mutex> lock(m_worker->mutex);
@@ -740,12 +756,7 @@ QImage LineInks::take(const CanvasObject &object, const QTransform &deviceTransf
     for (Job &job : m_jobs) {
         if (job.key.handle != object.handle)
             continue;
-        // The same object drawn as it was stroked: its generation, its
-        // scale and its sub-pixel origin, give or take a rounding.
-        const auto same = [](double a, double b) { return std::abs(a - b) < 1e-9; };
-        if (job.key.generation != key.generation || !same(job.key.scaleX, key.scaleX)
-            || !same(job.key.scaleY, key.scaleY) || !same(job.key.originX, key.originX)
-            || !same(job.key.originY, key.originY))
+        if (!sameDrawing(job.key, key))
             return {};
         std::unique_lock<std::mutex> lock(m_worker->mutex);
         m_worker->doneOne.wait(lock, [&] { return job.done; });
@@ -1069,7 +1080,7 @@ const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasOb
 bool StrokeCache::keeps(const Key &key) const
 {
     const auto it = m_index.constFind(key.handle);
-    return it != m_index.constEnd() && (*it)->key == key && !(*it)->tiles.isEmpty();
+    return it != m_index.constEnd() && sameDrawing((*it)->key, key) && !(*it)->tiles.isEmpty();
 }
 
 void StrokeCache::store(const Key &key, QList<Tile> tiles)
