@@ -780,8 +780,16 @@ std::unique_ptr<LineInks> Renderer::prepareLines(const Drawing &drawing, const Q
     const QRectF visible = rectOf(options.source);
     const QSet<int> only;
     auto inks = std::make_unique<LineInks>();
+    const QRectF shown = t.mapRect(visible);
     for (const CanvasObject &o : drawing.objects()) {
-        if (!o.isLine() || o.points.size() < 2 || !drawnBy(o, options, visible, only))
+        if (!o.isLine() || !o.visible || o.points.size() < 2)
+            continue;
+        // First by its points' box (its bounds follow them) and a few pen
+        // widths: a frame of a drag asks this of every line, and a line's
+        // visual bounds cost a path.
+        const double pad = 4 * penWidth(o.attr, options.zoom);
+        const QRectF rough = t.mapRect(rectOf(o.bounds).adjusted(-pad, -pad, pad, pad)) & shown;
+        if (qint64(rough.width()) * qint64(rough.height()) < kLongLinePixels || !drawnBy(o, options, visible, only))
             continue;
         const QRectF device = t.mapRect(visualBounds(o, options.zoom));
         const qint64 pixels = qint64(device.width()) * qint64(device.height());
