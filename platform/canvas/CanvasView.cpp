@@ -14,6 +14,7 @@
 #include <QLineEdit>
 #include <QLinearGradient>
 #include <QMimeData>
+#include <QPaintEngine>
 #include <QPainter>
 #include <QScopedValueRollback>
 #include <QScrollBar>
@@ -145,7 +146,8 @@ void CanvasView::detach()
     m_gesture = Gesture::None;
     m_points.clear();
     m_pressed = false;
-    viewport()->update();
+    dropBackBuffer();
+    invalidate();
 }
 
 template <typename... Args, typename... Values>
@@ -324,7 +326,7 @@ void CanvasView::drawingChanged(const ChangeNotice &notice)
     // room for their grips. The band and the shape being drawn ask for
     // their own areas as they move (updateOverlay).
     if (!notice.area.isEmpty())
-        viewport()->update(windowArea(notice.area));
+        invalidate(QRegion(windowArea(notice.area)));
 }
 
 // A card window switches events and redraw off and on around its every
@@ -353,8 +355,50 @@ bool CanvasView::shownStateChanged()
 
 void CanvasView::updateAll()
 {
-    viewport()->update();
+    invalidate();
     m_overlayShown = overlayArea();
+}
+
+void CanvasView::invalidate(const std::optional<QRegion> &area)
+{
+    m_changedSinceFrame = true;
+    if (!area) {
+        m_buffer.stale = viewport()->rect();
+        viewport()->update();
+        return;
+    }
+    if (!m_buffer.image.isNull())
+        m_buffer.stale += *area;
+    viewport()->update(*area);
+}
+
+void CanvasView::setBackBuffer(bool on)
+{
+    m_buffer.allowed = on;
+    if (!on)
+        dropBackBuffer();
+}
+
+void CanvasView::setDeviceCaches(bool on)
+{
+    m_deviceCaches = on;
+    if (!on) {
+        m_pictures.clear();
+        m_strokes.clear();
+    }
+}
+
+void CanvasView::dropBackBuffer()
+{
+    m_buffer.image = QImage();
+    m_buffer.stale = QRegion();
+    m_buffer.rekeyed = false;
+}
+
+void CanvasView::hideEvent(QHideEvent *event)
+{
+    dropBackBuffer(); // only a shown view keeps one
+    QAbstractScrollArea::hideEvent(event);
 }
 
 void CanvasView::scrollContentsBy(int, int)
@@ -382,6 +426,16 @@ void CanvasView::repaintNow()
 
 bool CanvasView::event(QEvent *event)
 {
+    switch (event->type()) {
+    case QEvent::FontChange:
+    case QEvent::ApplicationFontChange:
+    case QEvent::PaletteChange:
+    case QEvent::StyleChange:
+        dropBackBuffer(); // what the drawing's text looks like may have changed with them
+        break;
+    default:
+        break;
+    }
     if (event->type() == QEvent::ShortcutOverride && m_ownKeys) {
         const auto *key = static_cast<QKeyEvent *>(event);
         const int code = windowsKeyCode(key->key(), key->modifiers());
@@ -428,7 +482,13 @@ void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
         syncView();
         updateAll();
     } else if (!m_gathered.area.isEmpty()) {
-        const QRegion outside = QRegion(windowArea(m_gathered.area)).subtracted(dirty);
+        // All of it is drawn into the back buffer again; this paint draws
+        // what lies in it.
+        const QRegion changed(windowArea(m_gathered.area));
+        if (!m_buffer.image.isNull())
+            m_buffer.stale += changed;
+        m_changedSinceFrame = true;
+        const QRegion outside = changed.subtracted(dirty);
         if (!outside.isEmpty())
             viewport()->update(outside);
     }
@@ -446,7 +506,8 @@ void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
 }
 
 // Only the exposed region is painted: its background, the objects whose
-// visual bounds meet one of its rectangles, and the overlay, all clipped to it.
+// visual bounds meet one of its rectangles, and the overlay, all clipped to
+// it; from the back buffer when the view keeps one.
 void CanvasView::paintEvent(QPaintEvent *event)
 {
     const Drawing *d = drawing();
@@ -459,47 +520,148 @@ void CanvasView::paintEvent(QPaintEvent *event)
     }
     const double z = zoom();
     const QRect dirty = region.boundingRect();
+    const ViewState &before = d->view();
+    makeOwedPictures(Bounds{clampedInt(std::floor((dirty.left() + before.scrollX) / z)),
+                            clampedInt(std::floor((dirty.top() + before.scrollY) / z)),
+                            clampedInt(std::ceil((dirty.right() + 1 + before.scrollX) / z)),
+                            clampedInt(std::ceil((dirty.bottom() + 1 + before.scrollY) / z))},
+                     dirty);
+    if (!drawing())
+        return;
+    QPainter painter(viewport());
+    if (paintBuffered(painter, region))
+        return;
+    const double ratio = painter.deviceTransform().m22() > 0 ? painter.deviceTransform().m22() : 1.0;
+    m_lastFrame = frameKey(ratio);
+    m_changedSinceFrame = false;
+    paintDrawing(painter, region, ratio);
+    paintOverlay(painter);
+}
+
+CanvasView::FrameKey CanvasView::frameKey(double ratio) const
+{
+    const ViewState &v = *view();
+    return {viewport()->size(), ratio, v.zoom, v.scrollX, v.scrollY, v.backColor, v.backShadeColor};
+}
+
+// The frame from the back buffer: what is stale in `region` drawn into it,
+// then `region` copied onto the window and the overlay drawn over it. False
+// when the frame is to be drawn straight onto the window: no buffer is
+// kept or made for it.
+bool CanvasView::paintBuffered(QPainter &painter, const QRegion &region)
+{
+    constexpr qint64 kMaxBufferBytes = 64LL << 20;
+    const QTransform device = painter.deviceTransform();
+    const double ratio = device.m11();
+    const bool blittable = m_buffer.allowed && isVisible() && painter.paintEngine()
+        && painter.paintEngine()->type() == QPaintEngine::Raster && device.type() <= QTransform::TxScale
+        && ratio > 0 && device.m22() == ratio && device.dx() == std::floor(device.dx())
+        && device.dy() == std::floor(device.dy());
+    const QSize pixels(int(std::ceil(viewport()->width() * ratio)), int(std::ceil(viewport()->height() * ratio)));
+    if (!blittable || pixels.isEmpty() || qint64(pixels.width()) * pixels.height() * 4 > kMaxBufferBytes) {
+        dropBackBuffer();
+        return false;
+    }
+    const FrameKey key = frameKey(ratio);
+    const QRegion window(viewport()->rect());
+    if (m_buffer.image.isNull()) {
+        // Made at a repaint of the whole window that nothing changed since
+        // the frame before: a card's first frame, a scroll or a zoom pay no
+        // copy for a buffer they may never use.
+        if (m_changedSinceFrame || key != m_lastFrame || !region.contains(viewport()->rect()))
+            return false;
+        m_buffer.image = QImage(pixels, QImage::Format_RGB32);
+        if (m_buffer.image.isNull())
+            return false;
+        m_buffer.image.setDevicePixelRatio(ratio);
+        m_buffer.key = key;
+        m_buffer.stale = window;
+        m_buffer.rekeyed = false;
+    } else if (key != m_buffer.key) {
+        // Scrolled, zoomed, resized or another ratio: all of it is drawn
+        // again. Frame after frame of that (a scroll, a glide) is drawn
+        // straight onto the window, without the copy.
+        if (m_buffer.rekeyed || m_buffer.image.size() != pixels) {
+            dropBackBuffer();
+            return false;
+        }
+        m_buffer.key = key;
+        m_buffer.stale = window;
+        m_buffer.rekeyed = true;
+    } else {
+        m_buffer.rekeyed = false;
+    }
+    m_lastFrame = key;
+    m_changedSinceFrame = false;
+    const QRegion redraw = (m_buffer.stale & region) & window;
+    if (!redraw.isEmpty()) {
+        QPainter into(&m_buffer.image);
+        paintDrawing(into, redraw, ratio);
+        m_buffer.stale -= redraw;
+    }
+    painter.setClipRegion(region);
+    painter.save();
+    painter.setWorldTransform(device.inverted() * painter.worldTransform()); // device pixels
+    // The same pixels, at a ratio of 1 and not copied.
+    const QImage &kept = m_buffer.image;
+    const QImage whole(kept.constBits(), kept.width(), kept.height(), kept.bytesPerLine(), kept.format());
+    painter.drawImage(QPointF(device.dx(), device.dy()), whole);
+    painter.restore();
+    paintOverlay(painter);
+    return true;
+}
+
+// The background and the drawing in `region`, clipped to it.
+void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double ratio)
+{
+    const Drawing *d = drawing();
+    const double z = zoom();
+    const QRect dirty = region.boundingRect();
     auto sourceOf = [&](const ViewState &v, const QRect &r) {
         return Bounds{clampedInt(std::floor((r.left() + v.scrollX) / z)),
                       clampedInt(std::floor((r.top() + v.scrollY) / z)),
                       clampedInt(std::ceil((r.right() + 1 + v.scrollX) / z)),
                       clampedInt(std::ceil((r.bottom() + 1 + v.scrollY) / z))};
     };
-    makeOwedPictures(sourceOf(d->view(), dirty), dirty);
-    d = drawing();
-    if (!d)
-        return;
-    QPainter painter(viewport());
     painter.setClipRegion(region);
     const ViewState &v = d->view();
     RenderOptions options;
     options.source = sourceOf(v, dirty);
     options.zoom = z;
     options.background = false;
-    options.pictures = &m_pictures;
-    options.strokes = &m_strokes;
+    options.pictures = m_deviceCaches ? &m_pictures : nullptr;
+    options.strokes = m_deviceCaches ? &m_strokes : nullptr;
     if (region.rectCount() > 1)
         for (const QRect &r : region)
             options.areas.append(rectOf(sourceOf(v, r)));
+    const QPointF origin(options.source.left * z - v.scrollX, options.source.top * z - v.scrollY);
+    // The long lines are stroked on a second thread while the background
+    // is filled.
+    painter.save();
+    painter.translate(origin);
+    const std::unique_ptr<LineInks> inks = Renderer::prepareLines(*d, painter, options);
+    painter.restore();
+    options.inks = inks.get();
     // What opaque shapes will cover is not filled first. Only on a solid
     // background: a shaded one is filled run by run of rows, and a region
     // cut by the shapes would multiply those runs.
     if (v.backShadeColor == v.backColor)
-        paintBackground(painter, region - Renderer::opaqueCover(*d, options, QTransform(z, 0, 0, z, -v.scrollX, -v.scrollY)));
+        paintBackground(painter,
+                        region - Renderer::opaqueCover(*d, options, QTransform(z, 0, 0, z, -v.scrollX, -v.scrollY)),
+                        ratio);
     else
-        paintBackground(painter, region);
+        paintBackground(painter, region, ratio);
     painter.save();
-    painter.translate(options.source.left * z - v.scrollX, options.source.top * z - v.scrollY);
+    painter.translate(origin);
     Renderer::render(*d, painter, options);
     painter.restore();
-    paintOverlay(painter);
 }
 
 // The view's own background: the shade runs from the window's top to its
 // bottom, so each row of device pixels has one colour and is filled solid,
 // run by run. A gradient fill costs several times as much per pixel, and on
 // a sharp screen a whole window of it was most of a frame.
-void CanvasView::paintBackground(QPainter &painter, const QRegion &region)
+void CanvasView::paintBackground(QPainter &painter, const QRegion &region, double ratio)
 {
     const ViewState &v = *view();
     if (v.backShadeColor == v.backColor) {
@@ -508,7 +670,6 @@ void CanvasView::paintBackground(QPainter &painter, const QRegion &region)
             painter.fillRect(r, back);
         return;
     }
-    const double ratio = viewport()->devicePixelRatioF();
     const int rows = std::max(1, int(std::ceil(viewport()->height() * ratio)));
     BackgroundRows &shade = m_backRows;
     if (shade.colours.size() != rows || shade.back != v.backColor || shade.shade != v.backShadeColor) {

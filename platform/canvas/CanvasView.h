@@ -80,6 +80,22 @@ public:
     // Paints now, not at the next turn of the event loop (Refresh).
     void repaintNow();
 
+    // The back buffer: while the view is shown, the drawing as the last
+    // frames painted it (device pixels, without the grips, band and shape
+    // being drawn), so a repaint of what no change, scroll, zoom, resize or
+    // ratio touched is a plain copy. It is made at a repaint of the whole
+    // window that nothing changed since the frame before (not for a card's
+    // first frame), only the areas changes name are drawn into it again,
+    // and it goes when the view is hidden, while the view scrolls or zooms
+    // frame after frame, and when it would pass its size cap. On by
+    // default; off, every frame is drawn straight onto the window.
+    void setBackBuffer(bool on);
+    bool hasBackBuffer() const { return !m_buffer.image.isNull(); }
+    // Off: no line, shape or picture is kept as device pixels between
+    // frames either, so every frame is drawn as it falls (for tests that
+    // compare frames pixel for pixel). On by default.
+    void setDeviceCaches(bool on);
+
     // Keys (Windows key code and shift state, as KeyDown raises them) the
     // program answers on the canvas before its window's menus do, even
     // where a menu item carries the same shortcut. None by default.
@@ -106,6 +122,7 @@ protected:
     void dropEvent(QDropEvent *event) override;
     void scrollContentsBy(int dx, int dy) override;
     void focusOutEvent(QFocusEvent *event) override;
+    void hideEvent(QHideEvent *event) override;
 
 private:
     friend class platform::CMetaDraw;
@@ -178,7 +195,15 @@ private:
     // zoom, colours, tool, interaction) differ from when last asked.
     bool shownStateChanged();
     void queueShownCheck();
-    void paintBackground(QPainter &painter, const QRegion &region);
+    void paintBackground(QPainter &painter, const QRegion &region, double ratio);
+    // The background and the drawing within `region` (window pixels), onto
+    // `painter` set up as the window's; no overlay.
+    void paintDrawing(QPainter &painter, const QRegion &region, double ratio);
+    // Asks for a repaint of `area` (window pixels) and marks it for drawing
+    // into the back buffer again; the whole window when `area` is nullopt.
+    void invalidate(const std::optional<QRegion> &area = std::nullopt);
+    bool paintBuffered(QPainter &painter, const QRegion &region);
+    void dropBackBuffer();
     void paintOverlay(QPainter &painter);
     void makeOwedPictures(const Bounds &area, const QRect &dirty);
 
@@ -206,6 +231,25 @@ private:
     ShownState m_shownState{};
     bool m_shownCheckQueued = false;
     QRect m_overlayShown;            // where the band or the shape being drawn was last asked painted
+    // What a frame of the drawing depends on beyond the drawing itself.
+    struct FrameKey {
+        QSize size;
+        double ratio = 0;
+        float zoom = 0, scrollX = 0, scrollY = 0;
+        COLORREF back = 0, shade = 0;
+        bool operator==(const FrameKey &) const = default;
+    };
+    FrameKey frameKey(double ratio) const;
+    struct BackBuffer {
+        QImage image;        // device pixels, null when there is none
+        FrameKey key;        // what it was drawn for
+        QRegion stale;       // window pixels to draw into it again
+        bool allowed = true;
+        bool rekeyed = false; // the last buffered frame found a new key
+    } m_buffer;
+    FrameKey m_lastFrame;        // the key of the last frame painted
+    bool m_changedSinceFrame = true; // something asked for since that frame
+    bool m_deviceCaches = true;
     struct BackgroundRows {
         COLORREF back = 0, shade = 0;
         QList<QRgb> colours;         // one per device row of the window

@@ -13,7 +13,11 @@
 #include <QSet>
 #include <QSvgGenerator>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <optional>
+#include <thread>
 
 #include <algorithm>
 #include <cmath>
@@ -383,47 +387,95 @@ QRect uncoveredPart(QRect r, const QList<QRect> &above)
 // shears, blends otherwise, or is no raster) or the object is too large to
 // keep; the caller then draws it. `above`: the device pixels that opaque
 // shapes drawn later cover, which a solid tile need not fill.
-bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
-              const QList<QRect> &above = {})
+// The device pixels of `o` drawn with `key`'s scale and sub-pixel origin,
+// from the origin's whole pixel: `*at` is where the image's top-left goes.
+// Null when the object is too large to keep or memory runs out. Any thread.
+QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QPainter::RenderHints hints, QPoint *at)
+{
+    const QTransform local(key.scaleX, 0, 0, key.scaleY, key.originX, key.originY);
+    const QRect area = local.mapRect(visualBounds(o, zoom)).toAlignedRect().adjusted(-1, -1, 1, 1);
+    if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptPixels)
+        return {};
+    QImage ink(area.size(), QImage::Format_ARGB32_Premultiplied);
+    if (ink.isNull())
+        return {};
+    ink.fill(Qt::transparent);
+    {
+        QPainter p(&ink);
+        p.setRenderHints(hints);
+        p.setTransform(local * QTransform::fromTranslate(-area.left(), -area.top()));
+        if (o.isLine())
+            strokeLine(o, p, zoom);
+        else
+            drawFace(o, p, zoom);
+    }
+    *at = area.topLeft();
+    return ink;
+}
+
+// Whether `painter` takes device tiles blended in place: it only scales
+// (by positive factors) and moves, blends over, at full opacity, on a raster.
+std::optional<QTransform> tileTransform(const QPainter &painter)
 {
     const std::optional<QTransform> t = gridTransform(painter);
     if (!t || t->m11() <= 0 || t->m22() <= 0 || !painter.paintEngine()
         || painter.paintEngine()->type() != QPaintEngine::Raster
         || painter.compositionMode() != QPainter::CompositionMode_SourceOver || painter.opacity() != 1.0)
+        return std::nullopt;
+    return t;
+}
+
+// The same object drawn the same way: its generation, its scale and its
+// sub-pixel origin, give or take a rounding (a transform composed in
+// another order than the painter's may differ in its last bits).
+bool sameDrawing(const StrokeCache::Key &a, const StrokeCache::Key &b)
+{
+    const auto same = [](double x, double y) { return std::abs(x - y) < 1e-9; };
+    return a.handle == b.handle && a.generation == b.generation && same(a.scaleX, b.scaleX)
+        && same(a.scaleY, b.scaleY) && same(a.originX, b.originX) && same(a.originY, b.originY);
+}
+
+StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
+{
+    const double wholeX = std::floor(t.dx()), wholeY = std::floor(t.dy());
+    return {o.handle, o.generation, t.m11(), t.m22(), t.dx() - wholeX, t.dy() - wholeY};
+}
+
+bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
+              const QList<QRect> &above = {}, LineInks *inks = nullptr)
+{
+    const std::optional<QTransform> t = tileTransform(painter);
+    if (!t)
         return false;
-    const double wholeX = std::floor(t->dx()), wholeY = std::floor(t->dy());
-    const StrokeCache::Key key{o.handle, o.generation, t->m11(), t->m22(), t->dx() - wholeX, t->dy() - wholeY};
+    const StrokeCache::Key key = keyOf(o, *t);
+    const QPoint whole{int(std::floor(t->dx())), int(std::floor(t->dy()))};
     bool keep = false;
     const QList<StrokeCache::Tile> *kept = strokes.find(key, o, &keep);
     QList<StrokeCache::Tile> made;
     if (!kept) {
+        // Stroked ahead: its pixels blended whole, or cut into the tiles
+        // kept from now on.
+        QPoint at;
+        const QImage ahead = inks ? inks->take(o, *t, &at) : QImage();
+        if (!ahead.isNull() && !keep) {
+            painter.save();
+            paintInDevicePixels(painter);
+            painter.drawImage(at + whole, ahead);
+            painter.restore();
+            return true;
+        }
         if (!keep)
             return false;
         // The object's device pixels, from the origin's whole pixel.
-        const QTransform local(key.scaleX, 0, 0, key.scaleY, key.originX, key.originY);
-        const QRect area = local.mapRect(visualBounds(o, zoom)).toAlignedRect().adjusted(-1, -1, 1, 1);
-        if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptPixels)
-            return false;
-        QImage ink(area.size(), QImage::Format_ARGB32_Premultiplied);
+        const QImage ink = ahead.isNull() ? inkOf(o, key, zoom, painter.renderHints(), &at) : ahead;
         if (ink.isNull())
             return false;
-        ink.fill(Qt::transparent);
-        {
-            QPainter p(&ink);
-            p.setRenderHints(painter.renderHints());
-            p.setTransform(local * QTransform::fromTranslate(-area.left(), -area.top()));
-            if (o.isLine())
-                strokeLine(o, p, zoom);
-            else
-                drawFace(o, p, zoom);
-        }
-        made = o.isLine() ? tilesOf(ink, area.topLeft()) : faceTilesOf(o, ink, area.topLeft());
+        made = o.isLine() ? tilesOf(ink, at) : faceTilesOf(o, ink, at);
         strokes.store(key, made);
         kept = &made;
     }
     painter.save();
     paintInDevicePixels(painter);
-    const QPoint whole{int(wholeX), int(wholeY)};
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
     for (const StrokeCache::Tile &tile : *kept) {
         const QPoint at = tile.at + whole;
@@ -439,11 +491,11 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
     return true;
 }
 
-void drawLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache *strokes)
+void drawLine(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache *strokes, LineInks *inks)
 {
     if (o.points.size() < 2)
         return;
-    if (strokes && drawKept(o, painter, zoom, *strokes))
+    if (strokes && drawKept(o, painter, zoom, *strokes, {}, inks))
         return;
     strokeLine(o, painter, zoom);
 }
@@ -555,12 +607,12 @@ namespace {
 
 // One object; `above` as drawKept takes it.
 void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures, StrokeCache *strokes,
-                const QList<QRect> &above)
+                const QList<QRect> &above, LineInks *inks = nullptr)
 {
     if (!o.visible)
         return;
     if (o.isLine()) {
-        drawLine(o, painter, zoom, strokes);
+        drawLine(o, painter, zoom, strokes, inks);
         return;
     }
     switch (o.type) {
@@ -636,8 +688,126 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
         above = coversAbove(drawn, *t, options.zoom);
     for (size_t i = 0; i < drawn.size(); ++i)
         drawObject(*drawn[i], painter, options.zoom, options.pictures, options.strokes,
-                   i < above.size() ? above[i] : QList<QRect>());
+                   i < above.size() ? above[i] : QList<QRect>(), options.inks);
     painter.restore();
+}
+
+// --- lines stroked ahead
+
+namespace {
+
+// A line's device area from which it is stroked ahead: the long arrows
+// between rows of ideas, not the short ones beside each other, whose
+// thread hand-off would cost about what their stroke does.
+constexpr qint64 kLongLinePixels = 1LL << 16;
+
+} // namespace
+
+struct LineInks::Job {
+    CanvasObject object; // a copy: the drawing is the UI thread's
+    StrokeCache::Key key;
+    double zoom = 1;
+    QPainter::RenderHints hints;
+    QImage ink;
+    QPoint at;
+    bool done = false;
+};
+
+struct LineInks::Worker {
+    std::mutex mutex;
+    std::condition_variable doneOne;
+    std::thread thread;
+    std::atomic<bool> over{false}; // the frame is drawn: the lines not begun are left
+};
+
+LineInks::LineInks() = default;
+
+LineInks::~LineInks()
+{
+    if (m_worker && m_worker->thread.joinable()) {
+        m_worker->over = true;
+        m_worker->thread.join();
+    }
+}
+
+void LineInks::start()
+{
+    m_worker = std::make_unique<Worker>();
+    m_worker->thread = std::thread([this] {
+        for (Job &job : m_jobs) {
+            if (m_worker->over)
+                return;
+            QPoint at;
+            QImage ink = inkOf(job.object, job.key, job.zoom, job.hints, &at);
+            const std::lock_guard<std::mutex> lock(m_worker->mutex);
+            job.ink = std::move(ink);
+            job.at = at;
+            job.done = true;
+            m_worker->doneOne.notify_all();
+        }
+    });
+}
+
+QImage LineInks::take(const CanvasObject &object, const QTransform &deviceTransform, QPoint *at)
+{
+    if (!m_worker)
+        return {};
+    const StrokeCache::Key key = keyOf(object, deviceTransform);
+    for (Job &job : m_jobs) {
+        if (job.key.handle != object.handle)
+            continue;
+        if (!sameDrawing(job.key, key))
+            return {};
+        std::unique_lock<std::mutex> lock(m_worker->mutex);
+        m_worker->doneOne.wait(lock, [&] { return job.done; });
+        *at = job.at;
+        return std::exchange(job.ink, QImage());
+    }
+    return {};
+}
+
+std::unique_ptr<LineInks> Renderer::prepareLines(const Drawing &drawing, const QPainter &painter,
+                                                 const RenderOptions &options)
+{
+    if (!options.strokes || !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster)
+        return nullptr;
+    // As `render` sets the painter up: the zoom, then the source's top-left at the origin.
+    QTransform t = painter.deviceTransform();
+    t = QTransform::fromScale(options.zoom, options.zoom) * t;
+    t = QTransform::fromTranslate(-options.source.left, -options.source.top) * t;
+    if (t.type() > QTransform::TxScale || t.m11() <= 0 || t.m22() <= 0)
+        return nullptr;
+    const QRectF visible = rectOf(options.source);
+    const QSet<int> only;
+    auto inks = std::make_unique<LineInks>();
+    const QRectF shown = t.mapRect(visible);
+    for (const CanvasObject &o : drawing.objects()) {
+        if (!o.isLine() || !o.visible || o.points.size() < 2)
+            continue;
+        // First by its points' box (its bounds follow them) and a few pen
+        // widths: a frame of a drag asks this of every line, and a line's
+        // visual bounds cost a path.
+        const double pad = 4 * penWidth(o.attr, options.zoom);
+        const QRectF rough = t.mapRect(rectOf(o.bounds).adjusted(-pad, -pad, pad, pad)) & shown;
+        if (qint64(rough.width()) * qint64(rough.height()) < kLongLinePixels || !drawnBy(o, options, visible, only))
+            continue;
+        const QRectF device = t.mapRect(visualBounds(o, options.zoom));
+        const qint64 pixels = qint64(device.width()) * qint64(device.height());
+        if (pixels < kLongLinePixels || pixels > kMaxKeptPixels)
+            continue;
+        const StrokeCache::Key key = keyOf(o, t);
+        if (options.strokes->keeps(key))
+            continue; // blended from its kept tiles
+        LineInks::Job &job = inks->m_jobs.emplace_back();
+        job.object = o;
+        job.key = key;
+        job.zoom = options.zoom;
+        job.hints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing;
+    }
+    if (inks->m_jobs.empty())
+        return nullptr;
+    inks->start();
+    return inks;
 }
 
 QRegion Renderer::opaqueCover(const Drawing &drawing, const RenderOptions &options, const QTransform &toTarget)
@@ -913,6 +1083,12 @@ const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasOb
     while (m_entries.size() > kMaxEntries)
         drop(std::prev(m_entries.end()));
     return nullptr;
+}
+
+bool StrokeCache::keeps(const Key &key) const
+{
+    const auto it = m_index.constFind(key.handle);
+    return it != m_index.constEnd() && sameDrawing((*it)->key, key) && !(*it)->tiles.isEmpty();
 }
 
 void StrokeCache::store(const Key &key, QList<Tile> tiles)

@@ -16,6 +16,7 @@
 #include <QSize>
 
 #include <list>
+#include <memory>
 
 class QPainter;
 
@@ -101,6 +102,8 @@ public:
     // often enough before that its tiles are worth making. A new key replaces the
     // object's old entry.
     const QList<Tile> *find(const Key &key, const CanvasObject &object, bool *keep);
+    // Whether tiles are kept for `key` (nothing is noted).
+    bool keeps(const Key &key) const;
     // Keeps `tiles` for the entry `find` last noted for `key`.
     void store(const Key &key, QList<Tile> tiles);
     void clear();
@@ -127,6 +130,8 @@ private:
     qint64 m_bytes = 0;
 };
 
+class LineInks;
+
 struct RenderOptions {
     Bounds source;                // the drawing area shown
     double zoom = 1.0;            // drawing units to device pixels
@@ -140,10 +145,44 @@ struct RenderOptions {
     // Drawing units: when not empty, only objects meeting one of these are
     // drawn (a view repainting the few areas a change left, within `source`).
     QList<QRectF> areas;
+    // Optional: the long lines of this frame stroked ahead on a thread of
+    // their own (Renderer::prepareLines), blended here in place of stroking.
+    LineInks *inks = nullptr;
+};
+
+// The device pixels of a frame's long lines, stroked on a thread of their
+// own while the caller fills the frame's background: the first frame of a
+// card on a sharp screen stroked its long arrows for about a third of its
+// time, with the second core idle. Each is stroked as the stroke cache
+// makes its tiles (the same pixels, blended). The thread is joined when
+// the inks go.
+class LineInks {
+public:
+    LineInks();
+    ~LineInks();
+    LineInks(const LineInks &) = delete;
+    LineInks &operator=(const LineInks &) = delete;
+    struct Job;
+    // The ink of `object` when it was stroked ahead for `deviceTransform`
+    // (waited for); else a null image. `at`: where its top-left goes, device pixels.
+    QImage take(const CanvasObject &object, const QTransform &deviceTransform, QPoint *at);
+
+private:
+    friend class Renderer;
+    void start();
+    std::list<Job> m_jobs;
+    struct Worker;
+    std::unique_ptr<Worker> m_worker;
 };
 
 class Renderer {
 public:
+    // Starts stroking the long lines that `render` with `options` onto
+    // `painter` (as it will be set up then) would stroke, on a thread of
+    // their own; nothing when there are none, the painter is no raster or
+    // the options keep no stroke cache (exports and prints stroke in place).
+    static std::unique_ptr<LineInks> prepareLines(const Drawing &drawing, const QPainter &painter,
+                                                  const RenderOptions &options);
     // Draws the visible objects of `drawing` (all when `handles` is empty,
     // else only those) in drawing order onto `painter`, with `source`'s
     // top-left at the painter's origin.
