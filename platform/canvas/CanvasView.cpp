@@ -128,6 +128,7 @@ CanvasView::CanvasView(CMetaDraw *canvas, QWidget *parent) : QAbstractScrollArea
 
 CanvasView::~CanvasView()
 {
+    dropBackBuffer();
     if (m_canvas) {
         m_canvas->drawing().removeListener(this);
         if (m_canvas->m_view == this)
@@ -388,8 +389,15 @@ void CanvasView::setDeviceCaches(bool on)
     }
 }
 
+namespace {
+qint64 g_bufferBytes = 0; // what the back buffers of all views hold
+
+qint64 bytesOf(const QImage &image) { return image.isNull() ? 0 : qint64(image.bytesPerLine()) * image.height(); }
+} // namespace
+
 void CanvasView::dropBackBuffer()
 {
+    g_bufferBytes -= bytesOf(m_buffer.image);
     m_buffer.image = QImage();
     m_buffer.stale = QRegion();
     m_buffer.rekeyed = false;
@@ -570,9 +578,12 @@ bool CanvasView::paintBuffered(QPainter &painter, const QRegion &region)
         // copy for a buffer they may never use.
         if (m_changedSinceFrame || key != m_lastFrame || !region.contains(viewport()->rect()))
             return false;
+        if (g_bufferBytes + qint64(pixels.width()) * pixels.height() * 4 > kMaxAllBackBufferBytes)
+            return false;
         m_buffer.image = QImage(pixels, QImage::Format_RGB32);
         if (m_buffer.image.isNull())
             return false;
+        g_bufferBytes += bytesOf(m_buffer.image);
         m_buffer.image.setDevicePixelRatio(ratio);
         m_buffer.key = key;
         m_buffer.stale = window;

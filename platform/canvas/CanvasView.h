@@ -91,6 +91,10 @@ public:
     // default; off, every frame is drawn straight onto the window.
     void setBackBuffer(bool on);
     bool hasBackBuffer() const { return !m_buffer.image.isNull(); }
+    // What the back buffers of all views may hold together: card windows
+    // side by side or cascaded are all shown, and past this the later ones
+    // draw straight onto the window.
+    static constexpr qint64 kMaxAllBackBufferBytes = 128LL << 20;
     // Off: no line, shape or picture is kept as device pixels between
     // frames either, so every frame is drawn as it falls (for tests that
     // compare frames pixel for pixel). On by default.

@@ -18,6 +18,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <functional>
+#include <memory>
+#include <vector>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -247,4 +249,35 @@ TEST(CanvasViewBuffer, FramesFromTheBufferMatchWithTheDeviceCaches)
     buffertest::runTable(true);
     if (QGuiApplication::primaryScreen()->devicePixelRatio() == 1)
         buffertest::runAtRatioTwo("FramesFromTheBufferMatchWithTheDeviceCaches");
+}
+
+// Shown views keep their buffers within one budget, and a view that goes
+// gives its share to the next.
+TEST(CanvasViewBuffer, ShownViewsShareOneBudget)
+{
+    const QSize size(3000, 2500);
+    const qint64 bytes = qint64(size.width()) * size.height() * 4;
+    const int fit = int(CanvasView::kMaxAllBackBufferBytes / bytes);
+    ASSERT_GE(fit, 1);
+    std::vector<std::unique_ptr<ViewFixture>> views;
+    auto keep = [](ViewFixture &f) {
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(f.view.data()));
+        buffertest::settle();
+        f.view->repaintNow();
+        f.view->repaintNow();
+    };
+    for (int i = 0; i <= fit; ++i) {
+        views.push_back(std::make_unique<ViewFixture>(size));
+        keep(*views.back());
+    }
+    for (int i = 0; i < fit; ++i)
+        EXPECT_TRUE(views[i]->view->hasBackBuffer()) << i;
+    EXPECT_FALSE(views[fit]->view->hasBackBuffer()) << "past the budget";
+    views.front()->view->hide();
+    keep(*views.back());
+    EXPECT_TRUE(views.back()->view->hasBackBuffer()) << "the hidden view's share";
+    views.erase(views.begin() + 1);
+    views.push_back(std::make_unique<ViewFixture>(size));
+    keep(*views.back());
+    EXPECT_TRUE(views.back()->view->hasBackBuffer()) << "a closed view's share";
 }
