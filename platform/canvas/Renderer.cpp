@@ -738,7 +738,15 @@ void LineInks::start()
             if (m_worker->over)
                 return;
             QPoint at;
-            QImage ink = inkOf(job.object, job.key, job.zoom, job.hints, &at);
+            QImage ink;
+            try {
+                ink = inkOf(job.object, job.key, job.zoom, job.hints, &at);
+            } catch (...) {
+                // Out of memory here would end the program; the frame strokes
+                // the line in place instead, where the UI thread's guard
+                // reports it.
+                ink = QImage();
+            }
             const std::lock_guard<std::mutex> lock(m_worker->mutex);
             job.ink = std::move(ink);
             job.at = at;
