@@ -22,6 +22,7 @@
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/LargePages.h"
 #include "tests/support/TestModelServices.h"
 
 #include <QApplication>
@@ -34,8 +35,11 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdint>
 #include <cstring>
 #include <ctime>
+#include <iterator>
+#include <sched.h>
 #include <fcntl.h>
 #include <functional>
 #include <sys/mman.h>
@@ -60,6 +64,42 @@ double threadCpuMs()
     timespec t{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// The processor's own speed at code like the card reader's: a fixed walk of
+// a small text held in the first-level cache, branching on every unit. It
+// takes the same work every time and touches no new memory, so what moves
+// its time is the core it runs on. In a virtual machine a core that shares
+// its physical core with another busy hardware thread runs such code up to
+// half again as long, while the system's copy of a file (the touched read)
+// barely moves: a load, mostly code, is then a larger multiple of the read.
+// A process stays on the core it started on, so it shows in whole processes.
+double coreProbeMs()
+{
+    static char16_t text[16384];
+    static const bool filled = [] {
+        const char16_t pattern[] = u"<UID1>1797516005</UID1><Text>1 leaf: leaf</Text>";
+        for (std::size_t i = 0; i < std::size(text); ++i)
+            text[i] = pattern[i % (std::size(pattern) - 1)];
+        return true;
+    }();
+    (void)filled;
+    QElapsedTimer timer;
+    timer.start();
+    std::uint64_t sum = 0;
+    for (int round = 0; round < 300; ++round) {
+        for (const char16_t unit : text) {
+            if (unit >= u'0' && unit <= u'9')
+                sum = sum * 10 + (unit - u'0');
+            else if (unit == u'<')
+                sum ^= std::uint64_t(round);
+            else
+                sum += 1;
+        }
+    }
+    static volatile std::uint64_t sink;
+    sink = sum;
+    return double(timer.nsecsElapsed()) / 1e6;
 }
 
 // One timed step: its wall time in milliseconds and the page faults it took.
@@ -138,7 +178,11 @@ void resetPeak()
 // own. The system copies a file's bytes up to three times slower on some
 // processors when the place it writes lies a few bytes past the place it
 // reads in their pages (16 bytes, where a heap block of this size starts),
-// and a baseline is the fastest plain read there is.
+// and a baseline is the fastest plain read there is. Its whole 2 MB pages
+// are asked for as large pages, as the chapter's own text buffer is
+// (TextBufferPool): in 4 KB pages both were slower by where their pages
+// landed, each process its own way, and a baseline in other pages than the
+// load's measured the machine and not the code.
 class ReadBuffer
 {
 public:
@@ -150,6 +194,7 @@ public:
             std::exit(1);
         }
         m_mapped = static_cast<char *>(mapped);
+        platform::adviseLargePages(m_mapped, m_length);
     }
     ~ReadBuffer() { ::munmap(m_mapped, m_length); }
     ReadBuffer(const ReadBuffer &) = delete;
@@ -332,15 +377,19 @@ int runChild(const QString &path)
     ModelServices repaired = ModelServices::Installed();
     repaired.repair = &repair;
     const std::vector<Spread> inTurn = repeatInTurn(
-        runs, {[&] { return measure([&] { readInto(path, touched.data(), size); }); }, loadOnce, [&] {
+        runs, {[&] { return measure([&] { readInto(path, touched.data(), size); }); }, loadOnce,
+               [&] {
                    const ModelServices before = ModelServices::Install(repaired);
                    const Step load = loadOnce();
                    ModelServices::Install(before);
                    return load;
-               }});
+               },
+               [] { return Step{coreProbeMs(), 0}; }});
     putSpread("read_touched", inTurn[0]);
     putSpread("load", inTurn[1]);
     putSpread("load_repaired", inTurn[2]);
+    putSpread("core_probe", inTurn[3]);
+    put("cpu", double(sched_getcpu()));
     putSpread("close", spreadOf(closes));
 
     const QByteArray bytes(touched.data(), qsizetype(size));
@@ -451,7 +500,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const int processes = 3;
+    const int processes = 5;
 
     std::printf("Each size in %d fresh processes; figures are the median over processes of the median of 5 runs,\n"
                 "[least..most] over processes. Page faults per run in braces: the machine's part.\n\n",
@@ -487,6 +536,7 @@ int main(int argc, char **argv)
         const Across load = show(row, "load", "load");
         const Across repaired = show(row, "load, card tree repaired", "load_repaired");
         show(row, "close of a loaded chapter", "close");
+        show(row, "core probe (fixed code)", "core_probe");
         const Across first = across(row.runs, QStringLiteral("first_load"));
         const Across firstFaults = across(row.runs, QStringLiteral("first_load_faults"));
         std::printf("  %-26s %8.1f ms [%7.1f..%7.1f] {%6.0f faults}\n", "first load of the process", first.median,
@@ -501,6 +551,17 @@ int main(int argc, char **argv)
                     "%.2f times the file\n",
                     load.median / touched.median, save.median / write.median, peak.median / 1024.0,
                     peak.median * 1024.0 / (row.mb * 1e6));
+        // Each process's own ratio beside the core it ran on and that core's
+        // speed at code: a bimodal ratio with the probe's time is the
+        // machine's, not the load's.
+        for (const auto &run : row.runs) {
+            std::printf("    process on cpu %.0f: load / touched read %.2f (load %.1f ms, touched read %.1f ms), "
+                        "core probe %.2f ms\n",
+                        run.value(QStringLiteral("cpu")),
+                        run.value(QStringLiteral("load")) / run.value(QStringLiteral("read_touched")),
+                        run.value(QStringLiteral("load")), run.value(QStringLiteral("read_touched")),
+                        run.value(QStringLiteral("core_probe")));
+        }
         std::printf("  baselines: touched read = the whole file read into a buffer whose pages are already in use,\n"
                     "  starting half a page into its first page; fresh read = the same into newly mapped pages;\n"
                     "  plain write = the same bytes saved atomically as one file\n\n");

@@ -24,10 +24,15 @@
 #include <QtEndian>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <cstdint>
+#include <condition_variable>
 #include <cstring>
 #include <fcntl.h>
+#include <mutex>
+#include <system_error>
+#include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -59,6 +64,12 @@ QString saveFailureDetail(const QString &path, const QString &reason)
 // bytes in theirs: the system's copy into it then runs at full speed. A few
 // bytes past them (as a heap block starts) some processors copy up to three
 // times slower, longer than the rest of the load takes.
+//
+// A large file is read ahead on a thread of its own while the cards already
+// read in are being read, so that the system's copy of the bytes and the
+// reading of the cards overlap instead of adding up. The thread writes only
+// past what it has handed over and the loader reads only what was handed
+// over; the thread is joined before the text or the file goes.
 class ChapterFileText
 {
 public:
@@ -103,23 +114,20 @@ public:
     bool readMore(qsizetype units, QString &error)
     {
         const qsizetype until = std::min(m_size, m_read + std::max(units, qsizetype(1)));
+        if (m_read == 0 && m_fd >= 0 && m_size >= Chapter::kReadAheadFromUnits && !m_ahead.joinable())
+            startReadingAhead();
+        if (m_ahead.joinable())
+            return takeReadAhead(until, error);
         while (m_fd >= 0 && m_read < until) {
-            const qsizetype bytesDone = m_read * 2 + m_oddByte;
-            const ssize_t n = ::read(m_fd, reinterpret_cast<char *>(m_units) + bytesDone,
-                                     std::size_t(until * 2 - bytesDone));
-            if (n < 0 && errno == EINTR)
-                continue;
-            if (n < 0)
-                return Fail(error, QString::fromLocal8Bit(std::strerror(errno)));
-            if (n == 0) { // the file got shorter while it was read
+            const Part part = readPart(m_read, m_oddByte, until);
+            if (part.failed)
+                return Fail(error, part.error);
+            if (part.ended) { // the file got shorter while it was read
                 Close();
                 break;
             }
-            const qsizetype whole = (bytesDone + n) / 2;
-            if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
-                qFromLittleEndian<quint16>(m_units + m_read, whole - m_read, m_units + m_read);
-            m_oddByte = (bytesDone + n) % 2;
-            m_read = whole;
+            m_read = part.read;
+            m_oddByte = part.oddByte;
         }
         if (m_read == m_size)
             Close();
@@ -141,6 +149,103 @@ public:
     }
 
 private:
+    // What one read of the file gave: the code units read in all, and the
+    // byte of a unit not yet whole.
+    struct Part
+    {
+        qsizetype read = 0;
+        qsizetype oddByte = 0;
+        bool ended = false;
+        bool failed = false;
+        QString error;
+    };
+
+    // One read of the file from `read` units and `oddByte` bytes towards
+    // `until` units, turned into code units of this machine.
+    Part readPart(qsizetype read, qsizetype oddByte, qsizetype until) const
+    {
+        Part part;
+        part.read = read;
+        part.oddByte = oddByte;
+        const qsizetype bytesDone = read * 2 + oddByte;
+        ssize_t n = -1;
+        do {
+            n = ::read(m_fd, reinterpret_cast<char *>(m_units) + bytesDone, std::size_t(until * 2 - bytesDone));
+        } while (n < 0 && errno == EINTR);
+        if (n < 0) {
+            part.failed = true;
+            part.error = QString::fromLocal8Bit(std::strerror(errno));
+            return part;
+        }
+        if (n == 0) {
+            part.ended = true;
+            return part;
+        }
+        const qsizetype whole = (bytesDone + n) / 2;
+        if (QSysInfo::ByteOrder != QSysInfo::LittleEndian)
+            qFromLittleEndian<quint16>(m_units + read, whole - read, m_units + read);
+        part.oddByte = (bytesDone + n) % 2;
+        part.read = whole;
+        return part;
+    }
+
+    void startReadingAhead()
+    {
+        m_stop = false;
+        m_aheadDone = false;
+        m_aheadRead = m_read;
+        try {
+            m_ahead = std::thread([this, total = m_size] { readAhead(total); });
+        } catch (const std::system_error &) {
+            // No thread to be had: the file is read here, part by part.
+        }
+    }
+
+    // The read-ahead thread: the file's `total` units, a part at a time, each
+    // handed over as soon as it is read.
+    void readAhead(qsizetype total)
+    {
+        qsizetype read = m_read, oddByte = m_oddByte;
+        Part part;
+        while (read < total && !m_stop.load(std::memory_order_relaxed)) {
+            part = readPart(read, oddByte, std::min(total, read + Chapter::kReadPartUnits));
+            if (part.failed || part.ended)
+                break;
+            read = part.read;
+            oddByte = part.oddByte;
+            std::lock_guard<std::mutex> locked(m_aheadLock);
+            m_aheadRead = read;
+            m_aheadOddByte = oddByte;
+            m_aheadReady.notify_one();
+        }
+        std::lock_guard<std::mutex> locked(m_aheadLock);
+        if (part.failed)
+            m_aheadError = part.error;
+        m_aheadDone = true;
+        m_aheadReady.notify_one();
+    }
+
+    // Waits until the read-ahead has `until` units or has stopped, and takes
+    // all it has.
+    bool takeReadAhead(qsizetype until, QString &error)
+    {
+        QString failure;
+        bool done = false;
+        {
+            std::unique_lock<std::mutex> locked(m_aheadLock);
+            m_aheadReady.wait(locked, [&] { return m_aheadDone || m_aheadRead >= until; });
+            m_read = m_aheadRead;
+            m_oddByte = m_aheadOddByte;
+            done = m_aheadDone;
+            failure = m_aheadError;
+        }
+        if (!failure.isEmpty())
+            return Fail(error, failure);
+        if (done || m_read == m_size)
+            Close();
+        return true;
+    }
+
     bool Fail(QString &error, const QString &why)
     {
         Close();
@@ -149,6 +254,10 @@ private:
     }
     void Close()
     {
+        if (m_ahead.joinable()) {
+            m_stop = true;
+            m_ahead.join();
+        }
         if (m_fd >= 0)
             ::close(m_fd);
         m_fd = -1;
@@ -160,6 +269,16 @@ private:
     qsizetype m_size = 0;
     qsizetype m_read = 0;
     qsizetype m_oddByte = 0;
+
+    std::thread m_ahead;
+    std::atomic<bool> m_stop{false};
+    std::mutex m_aheadLock;
+    std::condition_variable m_aheadReady;
+    // Guarded by m_aheadLock: what the read-ahead has handed over.
+    qsizetype m_aheadRead = 0;
+    qsizetype m_aheadOddByte = 0;
+    bool m_aheadDone = false;
+    QString m_aheadError;
 };
 
 } // namespace

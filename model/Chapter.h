@@ -34,6 +34,9 @@ public:
     // enough that the part is still in the processor's cache when it is
     // read through.
     static constexpr qsizetype kReadPartUnits = qsizetype(1) << 19;
+    // Files of at least this many code units are read ahead on a thread of
+    // their own while their cards are read; smaller ones on the loader's.
+    static constexpr qsizetype kReadAheadFromUnits = 2 * kReadPartUnits;
 
     // The chapter file's text and what it holds that a reader will not
     // read back as cards.

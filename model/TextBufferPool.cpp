@@ -1,5 +1,7 @@
 #include "model/TextBufferPool.h"
 
+#include "platform/system/LargePages.h"
+
 #include <QMutex>
 #include <QMutexLocker>
 
@@ -40,7 +42,12 @@ QString TextBufferPool::Take(qsizetype units)
         }
     }
     try {
-        return QString(units, Qt::Uninitialized);
+        QString text(units, Qt::Uninitialized);
+        // Written whole at every load or save it serves: in large pages its
+        // copy and its reading miss the translation cache 512 times less,
+        // and take fewer, cheaper page faults when first filled.
+        platform::adviseLargePages(text.data(), std::size_t(text.capacity()) * sizeof(QChar));
+        return text;
     } catch (const std::bad_alloc &) {
         return QString();
     }

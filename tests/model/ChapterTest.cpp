@@ -241,7 +241,8 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
 
 // Damaged files read in parts give what the same text read whole gives:
 // records cut short, stray tags and long runs placed anywhere across the
-// ends of the parts.
+// ends of the parts, in files read ahead on a thread of their own and in
+// files too short for that.
 TEST_F(ChapterTest, DamagedFilesReadInPartsGiveWhatTheWholeTextGives)
 {
     const QString folder = testenv::freshFolder(QStringLiteral("partsdamaged"));
@@ -249,9 +250,12 @@ TEST_F(ChapterTest, DamagedFilesReadInPartsGiveWhatTheWholeTextGives)
                                 QStringLiteral("<Card><O><Type>Idea"), QStringLiteral("</Card>"), QStringLiteral("<"),
                                 QStringLiteral(">"), QStringLiteral("</O>"), QStringLiteral("<MetaDrawBinaryData>E")};
     QRandomGenerator random(11);
-    for (int round = 0; round < 12; ++round) {
+    static_assert(3 * Chapter::kReadPartUnits >= Chapter::kReadAheadFromUnits
+                  && 2 * Chapter::kReadPartUnits <= Chapter::kReadAheadFromUnits);
+    for (int round = 0; round < 16; ++round) {
         QString text = kHeader;
-        while (text.size() < 3 * Chapter::kReadPartUnits) {
+        const qsizetype least = round % 2 == 0 ? 3 * Chapter::kReadPartUnits : Chapter::kReadPartUnits + 1;
+        while (text.size() < least) {
             text += pieces[int(random.bounded(pieces.size()))];
             if (random.bounded(3) == 0)
                 text += QString(int(random.bounded(Chapter::kReadPartUnits / 2)), u'x');
