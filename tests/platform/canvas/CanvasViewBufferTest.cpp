@@ -27,40 +27,17 @@ using namespace canvastest;
 
 namespace buffertest {
 
-struct Card {
-    int first = 0, second = 0, text = 0;
-};
+using Card = TwoIdeaCard;
 
-// Two ideas joined by an arrowed connector, an arrow of its own, a text, a
-// shaded background, and room to scroll at zoom 1.5.
+// The two-idea card with undo, and a curve of its own to scroll to at zoom 1.5.
 Card buildCard(CMetaDraw &c)
 {
-    Card card;
     c.SetUndoLevels(20);
-    c.SetBackColor(rgb(255, 255, 255));
-    c.SetBackShadeColor(rgb(200, 220, 255));
-    c.SetDrawTool(kToolPointer);
-    card.first = addBox(c, "A", 20, 30, 120, 80);
-    c.SetObjectType(kTypeRoundedRectangle);
-    c.SetFillColor(rgb(255, 230, 150));
-    c.SetLineWidth(2);
-    card.second = addBox(c, "B", 220, 140, 320, 190);
-    c.SetFillColor(rgb(180, 230, 180));
-    c.SetCurrentHandle(kNewObjectAttributes);
-    c.SetLineWidth(2);
-    c.SetLineEndStyle(1, kLineEndArrow);
-    c.SetLineEndLength(1, 8);
-    c.SetLineEndWidth(1, 8);
-    c.Connect(card.first, card.second, 0);
+    const Card card = buildTwoIdeaCard(c);
     c.SetCurrentHandle(kNewObjectAttributes);
     c.SetLineWidth(3);
     const int curve = c.AddObject(kTypeCurve, 30, 260, 330, 300);
     c.SetObjectPoints(0, 4, {{30, 260}, {120, 320}, {220, 230}, {330, 300}});
-    c.SetCurrentHandle(kNewObjectAttributes);
-    c.SetFontSize(12);
-    card.text = addBox(c, "T", 30, 200, 170, 222);
-    c.SetObjectType(kTypeText);
-    c.SetObjectText("Sample idea text");
     c.SetCurrentHandle(curve);
     c.drawing().selectAll(false);
     return card;

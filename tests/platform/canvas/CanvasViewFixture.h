@@ -101,4 +101,37 @@ struct ViewFixture {
     QStringList events;
 };
 
+// Two ideas joined by an arrowed connector, a text, a shaded background:
+// the card the view's repaint and back-buffer tests draw.
+struct TwoIdeaCard {
+    int first = 0, second = 0, text = 0;
+};
+
+inline TwoIdeaCard buildTwoIdeaCard(CMetaDraw &c)
+{
+    TwoIdeaCard card;
+    c.SetBackColor(rgb(255, 255, 255));
+    c.SetBackShadeColor(rgb(200, 220, 255));
+    c.SetDrawTool(kToolPointer);
+    card.first = addBox(c, "A", 20, 30, 120, 80);
+    c.SetObjectType(kTypeRoundedRectangle);
+    c.SetFillColor(rgb(255, 230, 150));
+    c.SetLineWidth(2);
+    card.second = addBox(c, "B", 220, 140, 320, 190);
+    c.SetFillColor(rgb(180, 230, 180));
+    c.SetCurrentHandle(kNewObjectAttributes);
+    c.SetLineWidth(2);
+    c.SetLineEndStyle(1, kLineEndArrow);
+    c.SetLineEndLength(1, 8);
+    c.SetLineEndWidth(1, 8);
+    c.Connect(card.first, card.second, 0);
+    c.SetCurrentHandle(kNewObjectAttributes);
+    c.SetFontSize(12);
+    card.text = addBox(c, "T", 30, 200, 170, 222);
+    c.SetObjectType(kTypeText);
+    c.SetObjectText("Sample idea text");
+    c.drawing().selectAll(false);
+    return card;
+}
+
 } // namespace canvastest

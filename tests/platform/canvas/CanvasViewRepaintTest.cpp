@@ -22,37 +22,9 @@ using namespace canvastest;
 
 namespace {
 
-// Two ideas joined by an arrowed connector, a text, a shaded background.
-struct Card {
-    int first = 0, second = 0, text = 0;
-};
+using Card = TwoIdeaCard;
 
-Card buildCard(CMetaDraw &c)
-{
-    Card card;
-    c.SetBackColor(rgb(255, 255, 255));
-    c.SetBackShadeColor(rgb(200, 220, 255));
-    c.SetDrawTool(kToolPointer);
-    card.first = addBox(c, "A", 20, 30, 120, 80);
-    c.SetObjectType(kTypeRoundedRectangle);
-    c.SetFillColor(rgb(255, 230, 150));
-    c.SetLineWidth(2);
-    card.second = addBox(c, "B", 220, 140, 320, 190);
-    c.SetFillColor(rgb(180, 230, 180));
-    c.SetCurrentHandle(kNewObjectAttributes);
-    c.SetLineWidth(2);
-    c.SetLineEndStyle(1, kLineEndArrow);
-    c.SetLineEndLength(1, 8);
-    c.SetLineEndWidth(1, 8);
-    c.Connect(card.first, card.second, 0);
-    c.SetCurrentHandle(kNewObjectAttributes);
-    c.SetFontSize(12);
-    card.text = addBox(c, "T", 30, 200, 170, 222);
-    c.SetObjectType(kTypeText);
-    c.SetObjectText("Sample idea text");
-    c.drawing().selectAll(false);
-    return card;
-}
+Card buildCard(CMetaDraw &c) { return buildTwoIdeaCard(c); }
 
 QPoint windowCentre(const CMetaDraw &c, int handle)
 {
