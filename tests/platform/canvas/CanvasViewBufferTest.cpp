@@ -72,23 +72,6 @@ QImage renderedAt(CanvasView &view, double ratio)
     return image;
 }
 
-// Pixels whose channels are further apart than `tolerance`; -1 when the
-// sizes differ.
-int apart(const QImage &a, const QImage &b, int tolerance)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                           std::abs(qBlue(p) - qBlue(q))});
-            n += d > tolerance;
-        }
-    return n;
-}
-
 struct Step {
     const char *name;
     std::function<void(ViewFixture &, const Card &)> act;
@@ -186,10 +169,11 @@ void runTable(bool caches)
         f.view->setBackBuffer(true);
         ASSERT_FALSE(direct.isNull());
         EXPECT_EQ(renderedFromBuffer.size(), (f.view->viewport()->size() * ratio));
-        EXPECT_EQ(apart(fromBuffer, direct, tolerance), 0);
-        EXPECT_EQ(apart(renderedFromBuffer, renderedDirect, tolerance), 0) << "painted into an image";
-        if (direct.size() == renderedDirect.size()) // the window system's copy may be of the window's own size
-            EXPECT_EQ(apart(renderedDirect, direct, tolerance), 0) << "the image as the window";
+        EXPECT_EQ(pixelsApart(fromBuffer, direct, tolerance), 0);
+        EXPECT_EQ(pixelsApart(renderedFromBuffer, renderedDirect, tolerance), 0) << "painted into an image";
+        if (direct.size() == renderedDirect.size()) { // the window system's copy may be of the window's own size
+            EXPECT_EQ(pixelsApart(renderedDirect, direct, tolerance), 0) << "the image as the window";
+        }
         f.view->repaintNow(); // the buffer made again for the next step
         ASSERT_TRUE(f.view->hasBackBuffer());
     }

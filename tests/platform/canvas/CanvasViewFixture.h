@@ -7,9 +7,12 @@
 #include "platform/canvas/CanvasView.h"
 
 #include <QApplication>
+#include <QImage>
 #include <QMouseEvent>
 #include <QPointer>
 
+#include <algorithm>
+#include <cstdlib>
 #include <functional>
 #include <memory>
 
@@ -132,6 +135,23 @@ inline TwoIdeaCard buildTwoIdeaCard(CMetaDraw &c)
     c.SetObjectText("Sample idea text");
     c.drawing().selectAll(false);
     return card;
+}
+
+// Pixels whose channels lie further apart than `tolerance`; -1 when the
+// sizes differ.
+inline int pixelsApart(const QImage &a, const QImage &b, int tolerance)
+{
+    if (a.size() != b.size())
+        return -1;
+    int n = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            const int d = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
+                                    std::abs(qBlue(p) - qBlue(q))});
+            n += d > tolerance;
+        }
+    return n;
 }
 
 } // namespace canvastest

@@ -48,20 +48,7 @@ QImage shown(CanvasView &view) { return QGuiApplication::primaryScreen()->grabWi
 // anti-aliased curve that a clip cuts may come out a few steps apart in a
 // channel along its edge, while anything stale (an object where it was, a
 // grip, the band) differs by far more.
-int stalePixels(const QImage &a, const QImage &b)
-{
-    if (a.size() != b.size())
-        return -1;
-    int n = 0;
-    for (int y = 0; y < a.height(); ++y)
-        for (int x = 0; x < a.width(); ++x) {
-            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
-            const int delta = std::max({std::abs(qRed(p) - qRed(q)), std::abs(qGreen(p) - qGreen(q)),
-                                        std::abs(qBlue(p) - qBlue(q))});
-            n += delta > 8;
-        }
-    return n;
-}
+int stalePixels(const QImage &a, const QImage &b) { return pixelsApart(a, b, 8); }
 
 // The view's paint events, with the region each was asked to paint.
 class PaintRegions final : public QObject {
