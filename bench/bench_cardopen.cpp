@@ -15,7 +15,8 @@
 //   the warm-up itself costs the idle main window;
 // - repaint at device ratio 2 at zoom 1, 1.5 and 2, with the card laid out
 //   for each zoom so that every idea stays in view: a full repaint of the
-//   shown card, and one frame of a drag of a selected idea (the pointer
+//   shown card (from the view's back buffer, as when nothing changed since
+//   its last frame, and once drawn whole again without it), and one frame of a drag of a selected idea (the pointer
 //   moved, the idea and its text following, and what that leaves to paint
 //   painted; a card window refits the arrows at the release), each against
 //   a full repaint of the same view with an empty drawing.
@@ -214,10 +215,14 @@ QString readRecord(const QString &path)
     return QString(reinterpret_cast<const QChar *>(bytes.constData()), bytes.size() / 2);
 }
 
-double repaintMs(const QString &record, double zoom)
+// `buffered`: as the view repaints when nothing changed since its last
+// frame (from its back buffer); else every frame draws the whole drawing
+// again, as one after a change everywhere does.
+double repaintMs(const QString &record, double zoom, bool buffered)
 {
     const std::unique_ptr<Window> window = openCard(record, zoom);
     checkEveryIdeaShown(*window);
+    window->view->setBackBuffer(buffered);
     window->view->repaintNow(); // what is made once per card is not a frame's cost
     return medianMs([&] { window->view->repaintNow(); }, 31);
 }
@@ -319,7 +324,7 @@ double warmUpMs(bool longestStep)
 }
 
 // The child's figure: `mode` is cold (the first open without the warm-up),
-// first, median, warmup, warmupstep, repaint or drag; `what` card or empty;
+// first, median, warmup, warmupstep, repaint, redraw or drag; `what` card or empty;
 // `records` the records' common start, each variant's record in
 // records + "-" + variant + ".xml". Prints one number, milliseconds.
 int runChild(const QString &mode, const QString &what, const QString &records, double zoom)
@@ -349,7 +354,7 @@ int runChild(const QString &mode, const QString &what, const QString &records, d
     } else if (mode == u"drag") {
         ms = dragMs(record(0), zoom);
     } else {
-        ms = repaintMs(record(0), zoom);
+        ms = repaintMs(record(0), zoom, mode == u"repaint");
     }
     std::printf("%.4f\n", ms);
     return 0;
@@ -472,6 +477,10 @@ int runParent(int runs, const QString &keepIn)
             const QByteArray what = QStringLiteral("repaint at zoom %1, %2").arg(z, QLatin1String(form.name).left(26)).toLatin1();
             printAgainst(what.constData(), childMs({QStringLiteral("repaint"), QStringLiteral("card"), records, z}, true, runs),
                          base, "a repaint of an empty view");
+            const QByteArray redraw = QStringLiteral("  drawn whole again, no back buffer").toLatin1();
+            printAgainst(redraw.constData(), childMs({QStringLiteral("redraw"), QStringLiteral("card"), records, z}, true, runs),
+                         childMs({QStringLiteral("redraw"), QStringLiteral("empty"), records, z}, true, runs),
+                         "the same of an empty view");
             if (!form.asStored)
                 continue;
             const QByteArray drag = QStringLiteral("drag frame at zoom %1").arg(z).toLatin1();
