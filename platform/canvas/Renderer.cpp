@@ -27,6 +27,10 @@ namespace platform::canvas {
 namespace {
 
 constexpr double kPointsToPixels = 96.0 / 72.0; // sizes are pinned to 96 DPI
+// What every frame is drawn with, on top of the painter's own hints; a line
+// stroked ahead is stroked with the same.
+constexpr QPainter::RenderHints kFrameHints =
+    QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing;
 
 Qt::PenStyle penStyle(int lineStyle)
 {
@@ -666,9 +670,7 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
                       const QList<int> &handles)
 {
     painter.save();
-    painter.setRenderHint(QPainter::Antialiasing);
-    painter.setRenderHint(QPainter::SmoothPixmapTransform);
-    painter.setRenderHint(QPainter::TextAntialiasing);
+    painter.setRenderHints(kFrameHints);
     painter.scale(options.zoom, options.zoom);
     painter.translate(-options.source.left, -options.source.top);
     if (options.background)
@@ -760,18 +762,13 @@ QImage LineInks::take(const CanvasObject &object, const QTransform &deviceTransf
 {
     if (!m_worker)
         return {};
-    const StrokeCache::Key key = keyOf(object, deviceTransform);
-    for (Job &job : m_jobs) {
-        if (job.key.handle != object.handle)
-            continue;
-        if (!sameDrawing(job.key, key))
-            return {};
-        std::unique_lock<std::mutex> lock(m_worker->mutex);
-        m_worker->doneOne.wait(lock, [&] { return job.done; });
-        *at = job.at;
-        return std::exchange(job.ink, QImage());
-    }
-    return {};
+    Job *const job = m_byHandle.value(object.handle);
+    if (!job || !sameDrawing(job->key, keyOf(object, deviceTransform)))
+        return {};
+    std::unique_lock<std::mutex> lock(m_worker->mutex);
+    m_worker->doneOne.wait(lock, [&] { return job->done; });
+    *at = job->at;
+    return std::exchange(job->ink, QImage());
 }
 
 std::unique_ptr<LineInks> Renderer::prepareLines(const Drawing &drawing, const QPainter &painter,
@@ -810,7 +807,8 @@ std::unique_ptr<LineInks> Renderer::prepareLines(const Drawing &drawing, const Q
         job.object = o;
         job.key = key;
         job.zoom = options.zoom;
-        job.hints = QPainter::Antialiasing | QPainter::SmoothPixmapTransform | QPainter::TextAntialiasing;
+        job.hints = painter.renderHints() | kFrameHints; // as `render` will draw it
+        inks->m_byHandle.insert(o.handle, &job);
     }
     if (inks->m_jobs.empty())
         return nullptr;

@@ -171,6 +171,7 @@ private:
     friend class Renderer;
     void start();
     std::list<Job> m_jobs;
+    QHash<int, Job *> m_byHandle; // into m_jobs, by the line's handle
     struct Worker;
     std::unique_ptr<Worker> m_worker;
 };
