@@ -513,6 +513,19 @@ void CanvasView::makeOwedPictures(const Bounds &area, const QRect &dirty)
     }
 }
 
+namespace {
+
+// The drawing units under window pixels `r` at zoom `z`, whole units
+// outward.
+Bounds sourceOf(const ViewState &v, const QRect &r, double z)
+{
+    return Bounds{clampedInt(std::floor((r.left() + v.scrollX) / z)), clampedInt(std::floor((r.top() + v.scrollY) / z)),
+                  clampedInt(std::ceil((r.right() + 1 + v.scrollX) / z)),
+                  clampedInt(std::ceil((r.bottom() + 1 + v.scrollY) / z))};
+}
+
+} // namespace
+
 // Only the exposed region is painted: its background, the objects whose
 // visual bounds meet one of its rectangles, and the overlay, all clipped to
 // it; from the back buffer when the view keeps one.
@@ -528,12 +541,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
     }
     const double z = zoom();
     const QRect dirty = region.boundingRect();
-    const ViewState &before = d->view();
-    makeOwedPictures(Bounds{clampedInt(std::floor((dirty.left() + before.scrollX) / z)),
-                            clampedInt(std::floor((dirty.top() + before.scrollY) / z)),
-                            clampedInt(std::ceil((dirty.right() + 1 + before.scrollX) / z)),
-                            clampedInt(std::ceil((dirty.bottom() + 1 + before.scrollY) / z))},
-                     dirty);
+    makeOwedPictures(sourceOf(d->view(), dirty, z), dirty);
     if (!drawing())
         return;
     QPainter painter(viewport());
@@ -566,7 +574,8 @@ bool CanvasView::paintBuffered(QPainter &painter, const QRegion &region)
         && ratio > 0 && device.m22() == ratio && device.dx() == std::floor(device.dx())
         && device.dy() == std::floor(device.dy());
     const QSize pixels(int(std::ceil(viewport()->width() * ratio)), int(std::ceil(viewport()->height() * ratio)));
-    if (!blittable || pixels.isEmpty() || qint64(pixels.width()) * pixels.height() * 4 > kMaxBufferBytes) {
+    const qint64 bytes = qint64(pixels.width()) * pixels.height() * 4;
+    if (!blittable || pixels.isEmpty() || bytes > kMaxBufferBytes) {
         dropBackBuffer();
         return false;
     }
@@ -578,7 +587,7 @@ bool CanvasView::paintBuffered(QPainter &painter, const QRegion &region)
         // copy for a buffer they may never use.
         if (m_changedSinceFrame || key != m_lastFrame || !region.contains(viewport()->rect()))
             return false;
-        if (g_bufferBytes + qint64(pixels.width()) * pixels.height() * 4 > kMaxAllBackBufferBytes)
+        if (g_bufferBytes + bytes > kMaxAllBackBufferBytes)
             return false;
         m_buffer.image = QImage(pixels, QImage::Format_RGB32);
         if (m_buffer.image.isNull())
@@ -628,23 +637,17 @@ void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double r
     const Drawing *d = drawing();
     const double z = zoom();
     const QRect dirty = region.boundingRect();
-    auto sourceOf = [&](const ViewState &v, const QRect &r) {
-        return Bounds{clampedInt(std::floor((r.left() + v.scrollX) / z)),
-                      clampedInt(std::floor((r.top() + v.scrollY) / z)),
-                      clampedInt(std::ceil((r.right() + 1 + v.scrollX) / z)),
-                      clampedInt(std::ceil((r.bottom() + 1 + v.scrollY) / z))};
-    };
     painter.setClipRegion(region);
     const ViewState &v = d->view();
     RenderOptions options;
-    options.source = sourceOf(v, dirty);
+    options.source = sourceOf(v, dirty, z);
     options.zoom = z;
     options.background = false;
     options.pictures = m_deviceCaches ? &m_pictures : nullptr;
     options.strokes = m_deviceCaches ? &m_strokes : nullptr;
     if (region.rectCount() > 1)
         for (const QRect &r : region)
-            options.areas.append(rectOf(sourceOf(v, r)));
+            options.areas.append(rectOf(sourceOf(v, r, z)));
     const QPointF origin(options.source.left * z - v.scrollX, options.source.top * z - v.scrollY);
     // The long lines are stroked on a second thread while the background
     // is filled.
