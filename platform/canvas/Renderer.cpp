@@ -189,12 +189,13 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
             for (int c = 0; c < columns; ++c) {
                 if (inked[size_t(c)])
                     continue;
+                // The whole tile's row at once, without a branch a pixel: a
+                // long arrow's ink is megabytes, nearly all of it clear.
                 const int end = std::min(ink.width(), (c + 1) * kTile);
+                quint32 any = 0;
                 for (int x = c * kTile; x < end; ++x)
-                    if (line[x]) {
-                        inked[size_t(c)] = 1;
-                        break;
-                    }
+                    any |= line[x];
+                inked[size_t(c)] = any != 0;
             }
         }
         for (int c = 0; c < columns;) {
@@ -394,16 +395,33 @@ QRect uncoveredPart(QRect r, const QList<QRect> &above)
 // The device pixels of `o` drawn with `key`'s scale and sub-pixel origin,
 // from the origin's whole pixel: `*at` is where the image's top-left goes.
 // Null when the object is too large to keep or memory runs out. Any thread.
-QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QPainter::RenderHints hints, QPoint *at)
+// `scratch`: when given, the ink is drawn on its memory (grown when too
+// small), and lives only as long as it does; a caller cutting one line's
+// tiles after another's reuses memory already written, with no page faults:
+// a sharp screen's long arrows are megabytes each.
+QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QPainter::RenderHints hints, QPoint *at,
+             QImage *scratch = nullptr)
 {
     const QTransform local(key.scaleX, 0, 0, key.scaleY, key.originX, key.originY);
     const QRect area = local.mapRect(visualBounds(o, zoom)).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptPixels)
         return {};
-    QImage ink(area.size(), QImage::Format_ARGB32_Premultiplied);
+    constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
+    QImage ink;
+    if (scratch) {
+        if (scratch->sizeInBytes() < qsizetype(area.width()) * area.height() * 4) {
+            *scratch = QImage();
+            *scratch = PixelPool::image(area.size(), kFormat, false);
+            if (scratch->isNull())
+                return {};
+        }
+        ink = QImage(scratch->bits(), area.width(), area.height(), qsizetype(area.width()) * 4, kFormat);
+        ink.fill(Qt::transparent);
+    } else {
+        ink = PixelPool::image(area.size(), kFormat);
+    }
     if (ink.isNull())
         return {};
-    ink.fill(Qt::transparent);
     {
         QPainter p(&ink);
         p.setRenderHints(hints);
@@ -457,25 +475,22 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
     const QList<StrokeCache::Tile> *kept = strokes.find(key, o, &keep);
     QList<StrokeCache::Tile> made;
     if (!kept) {
-        // Stroked ahead: its pixels blended whole, or cut into the tiles
-        // kept from now on.
-        QPoint at;
-        const QImage ahead = inks ? inks->take(o, *t, &at) : QImage();
-        if (!ahead.isNull() && !keep) {
-            painter.save();
-            paintInDevicePixels(painter);
-            painter.drawImage(at + whole, ahead);
-            painter.restore();
-            return true;
+        // Stroked ahead: its tiles blended, and kept from now on when the
+        // cache asks for them.
+        if (inks && inks->take(o, *t, &made)) {
+            if (keep)
+                strokes.store(key, made);
+        } else {
+            if (!keep)
+                return false;
+            // The object's device pixels, from the origin's whole pixel.
+            QPoint at;
+            const QImage ink = inkOf(o, key, zoom, painter.renderHints(), &at);
+            if (ink.isNull())
+                return false;
+            made = o.isLine() ? tilesOf(ink, at) : faceTilesOf(o, ink, at);
+            strokes.store(key, made);
         }
-        if (!keep)
-            return false;
-        // The object's device pixels, from the origin's whole pixel.
-        const QImage ink = ahead.isNull() ? inkOf(o, key, zoom, painter.renderHints(), &at) : ahead;
-        if (ink.isNull())
-            return false;
-        made = o.isLine() ? tilesOf(ink, at) : faceTilesOf(o, ink, at);
-        strokes.store(key, made);
         kept = &made;
     }
     painter.save();
@@ -710,8 +725,8 @@ struct LineInks::Job {
     StrokeCache::Key key;
     double zoom = 1;
     QPainter::RenderHints hints;
-    QImage ink;
-    QPoint at;
+    QList<StrokeCache::Tile> tiles; // cut from the ink as the stroke cache cuts them
+    bool stroked = false;           // false: stroked in place instead
     bool done = false;
 };
 
@@ -736,39 +751,50 @@ void LineInks::start()
 {
     m_worker = std::make_unique<Worker>();
     m_worker->thread = std::thread([this] {
+        QImage scratch; // the inks' memory, as large as the largest so far
         for (Job &job : m_jobs) {
             if (m_worker->over)
                 return;
-            QPoint at;
-            QImage ink;
+            // Cut here, not by the frame: the ink is mostly clear, and the
+            // frame blends only the tiles that hold some of it.
+            QList<StrokeCache::Tile> tiles;
+            bool stroked = false;
             try {
-                ink = inkOf(job.object, job.key, job.zoom, job.hints, &at);
+                QPoint at;
+                const QImage ink = inkOf(job.object, job.key, job.zoom, job.hints, &at, &scratch);
+                if (!ink.isNull()) {
+                    tiles = tilesOf(ink, at);
+                    stroked = true;
+                }
             } catch (...) {
                 // Out of memory here would end the program; the frame strokes
                 // the line in place instead, where the UI thread's guard
                 // reports it.
-                ink = QImage();
+                tiles.clear();
+                stroked = false;
             }
             const std::lock_guard<std::mutex> lock(m_worker->mutex);
-            job.ink = std::move(ink);
-            job.at = at;
+            job.tiles = std::move(tiles);
+            job.stroked = stroked;
             job.done = true;
             m_worker->doneOne.notify_all();
         }
     });
 }
 
-QImage LineInks::take(const CanvasObject &object, const QTransform &deviceTransform, QPoint *at)
+bool LineInks::take(const CanvasObject &object, const QTransform &deviceTransform, QList<DeviceTile> *tiles)
 {
     if (!m_worker)
-        return {};
+        return false;
     Job *const job = m_byHandle.value(object.handle);
     if (!job || !sameDrawing(job->key, keyOf(object, deviceTransform)))
-        return {};
+        return false;
     std::unique_lock<std::mutex> lock(m_worker->mutex);
     m_worker->doneOne.wait(lock, [&] { return job->done; });
-    *at = job->at;
-    return std::exchange(job->ink, QImage());
+    if (!std::exchange(job->stroked, false))
+        return false;
+    *tiles = std::exchange(job->tiles, {});
+    return true;
 }
 
 std::unique_ptr<LineInks> Renderer::prepareLines(const Drawing &drawing, const QPainter &painter,

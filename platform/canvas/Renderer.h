@@ -153,9 +153,9 @@ struct RenderOptions {
 // The device pixels of a frame's long lines, stroked on a thread of their
 // own while the caller fills the frame's background: the first frame of a
 // card on a sharp screen stroked its long arrows for about a third of its
-// time, with the second core idle. Each is stroked as the stroke cache
-// makes its tiles (the same pixels, blended). The thread is joined when
-// the inks go.
+// time, with the second core idle. Each is stroked and cut into tiles as
+// the stroke cache makes them (the same pixels, blended). The thread is
+// joined when the inks go.
 class LineInks {
 public:
     LineInks();
@@ -163,9 +163,10 @@ public:
     LineInks(const LineInks &) = delete;
     LineInks &operator=(const LineInks &) = delete;
     struct Job;
-    // The ink of `object` when it was stroked ahead for `deviceTransform`
-    // (waited for); else a null image. `at`: where its top-left goes, device pixels.
-    QImage take(const CanvasObject &object, const QTransform &deviceTransform, QPoint *at);
+    // Whether `object` was stroked ahead for `deviceTransform` (waited
+    // for); its device pixels then in `tiles`, placed from the origin's whole
+    // pixel, as the stroke cache keeps them. Each line's are taken once.
+    bool take(const CanvasObject &object, const QTransform &deviceTransform, QList<DeviceTile> *tiles);
 
 private:
     friend class Renderer;

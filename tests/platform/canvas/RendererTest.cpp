@@ -15,6 +15,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <memory>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -63,8 +64,11 @@ void addArrow(CMetaDraw &canvas)
 
 // A 200 x 160 frame of `canvas` over white, as a view at `zoom` on a screen
 // of `ratio` draws it, scrolled by `scroll` quarters of a unit, with the
-// view's stroke cache or (null) without.
-QImage paintFrame(const CMetaDraw &canvas, double zoom, double ratio, int scroll, StrokeCache *strokes)
+// view's stroke cache or (null) without; with `ahead`, its long lines
+// stroked on their thread first, as a view's frame strokes them, and
+// `*aheadLines` says whether there were any.
+QImage paintFrame(const CMetaDraw &canvas, double zoom, double ratio, int scroll, StrokeCache *strokes,
+                  bool ahead = false, bool *aheadLines = nullptr)
 {
     QImage image(int(200 * ratio), int(160 * ratio), QImage::Format_ARGB32_Premultiplied);
     image.setDevicePixelRatio(ratio);
@@ -76,6 +80,10 @@ QImage paintFrame(const CMetaDraw &canvas, double zoom, double ratio, int scroll
     options.zoom = zoom;
     options.background = false;
     options.strokes = strokes;
+    const std::unique_ptr<LineInks> inks = ahead ? Renderer::prepareLines(canvas.drawing(), painter, options) : nullptr;
+    options.inks = inks.get();
+    if (aheadLines)
+        *aheadLines = inks != nullptr;
     Renderer::render(canvas.drawing(), painter, options);
     return image;
 }
@@ -439,12 +447,20 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
         int scroll;
     } cases[] = {{1, 1, 0}, {1, 2, 0}, {1.5, 2, 0}, {2, 2, 0}, {1.5, 1, 1}, {1, 2, 3}};
     StrokeCache strokes; // one for all: a new zoom, ratio or scroll is a new key
+    StrokeCache strokedAhead; // the same, with the long lines stroked on their thread
+    bool anyAhead = false;
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
-        for (int frame = 0; frame < 4; ++frame) // noted, seen, kept, drawn from the tiles
-            EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
-                << "frame " << frame;
+        for (int frame = 0; frame < 4; ++frame) { // noted, seen, kept, drawn from the tiles
+            const QImage stroked = paint(c.zoom, c.ratio, c.scroll, nullptr);
+            EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), stroked), 0) << "frame " << frame;
+            bool ahead = false;
+            EXPECT_EQ(apart(paintFrame(canvas, c.zoom, c.ratio, c.scroll, &strokedAhead, true, &ahead), stroked), 0)
+                << "stroked ahead, frame " << frame;
+            anyAhead = anyAhead || ahead;
+        }
         EXPECT_GT(strokes.bytes(), 0) << "kept for the next frame";
+        EXPECT_GT(strokedAhead.bytes(), 0) << "kept from the lines stroked ahead";
         canvas.SetCurrentHandle(curve);
         canvas.SetObjectPoints(2, 1, {{110, 40}});
         canvas.SetCurrentHandle(arrow);
@@ -453,9 +469,13 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
             EXPECT_EQ(apart(paint(c.zoom, c.ratio, c.scroll, &strokes), paint(c.zoom, c.ratio, c.scroll, nullptr)), 0)
                 << "changed, frame " << frame;
     }
+    EXPECT_TRUE(anyAhead) << "the long curve at a sharp zoom is stroked ahead";
     StrokeCache small(2000);
-    for (int frame = 0; frame < 4; ++frame)
+    for (int frame = 0; frame < 4; ++frame) {
         EXPECT_EQ(apart(paint(2, 2, 0, &small), paint(2, 2, 0, nullptr)), 0) << "frame " << frame;
+        EXPECT_EQ(apart(paintFrame(canvas, 2, 2, 0, &small, true), paint(2, 2, 0, nullptr)), 0)
+            << "stroked ahead, never kept, frame " << frame;
+    }
     EXPECT_LE(small.bytes(), 2000);
 }
 
