@@ -541,16 +541,23 @@ void CanvasView::paintEvent(QPaintEvent *event)
     }
     const double z = zoom();
     const QRect dirty = region.boundingRect();
+    QPainter painter(viewport());
+    // A card's first frames make its pictures first: its long lines are
+    // stroked meanwhile, for the frame drawn straight onto the window. One
+    // that makes the pictures change the view finds them stroked for
+    // another and strokes them itself.
+    std::unique_ptr<LineInks> ahead;
+    if (m_canvas && m_canvas->OwesPictures() && m_buffer.image.isNull())
+        ahead = linesAhead(painter, region);
     makeOwedPictures(sourceOf(d->view(), dirty, z), dirty);
     if (!drawing())
         return;
-    QPainter painter(viewport());
     if (paintBuffered(painter, region))
         return;
     const double ratio = painter.deviceTransform().m22() > 0 ? painter.deviceTransform().m22() : 1.0;
     m_lastFrame = frameKey(ratio);
     m_changedSinceFrame = false;
-    paintDrawing(painter, region, ratio);
+    paintDrawing(painter, region, ratio, std::move(ahead));
     paintOverlay(painter);
 }
 
@@ -631,16 +638,13 @@ bool CanvasView::paintBuffered(QPainter &painter, const QRegion &region)
     return true;
 }
 
-// The background and the drawing in `region`, clipped to it.
-void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double ratio)
+// What a frame of `region` draws the drawing with.
+RenderOptions CanvasView::frameOptions(const QRegion &region)
 {
-    const Drawing *d = drawing();
+    const ViewState &v = drawing()->view();
     const double z = zoom();
-    const QRect dirty = region.boundingRect();
-    painter.setClipRegion(region);
-    const ViewState &v = d->view();
     RenderOptions options;
-    options.source = sourceOf(v, dirty, z);
+    options.source = sourceOf(v, region.boundingRect(), z);
     options.zoom = z;
     options.background = false;
     options.pictures = m_deviceCaches ? &m_pictures : nullptr;
@@ -648,13 +652,41 @@ void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double r
     if (region.rectCount() > 1)
         for (const QRect &r : region)
             options.areas.append(rectOf(sourceOf(v, r, z)));
-    const QPointF origin(options.source.left * z - v.scrollX, options.source.top * z - v.scrollY);
+    return options;
+}
+
+// Where `painter` puts the top-left of what `options` draw.
+QPointF CanvasView::frameOrigin(const RenderOptions &options) const
+{
+    const ViewState &v = *view();
+    return {options.source.left * options.zoom - v.scrollX, options.source.top * options.zoom - v.scrollY};
+}
+
+// The long lines of a frame of `region` onto `painter`, stroked on a thread
+// of their own from now; null when there are none.
+std::unique_ptr<LineInks> CanvasView::linesAhead(QPainter &painter, const QRegion &region)
+{
+    const RenderOptions options = frameOptions(region);
+    painter.save();
+    painter.translate(frameOrigin(options));
+    std::unique_ptr<LineInks> inks = Renderer::prepareLines(*drawing(), painter, options);
+    painter.restore();
+    return inks;
+}
+
+// The background and the drawing in `region`, clipped to it; `ahead`: its
+// long lines, when they were already being stroked.
+void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double ratio, std::unique_ptr<LineInks> ahead)
+{
+    const Drawing *d = drawing();
+    const double z = zoom();
+    painter.setClipRegion(region);
+    const ViewState &v = d->view();
+    RenderOptions options = frameOptions(region);
+    const QPointF origin = frameOrigin(options);
     // The long lines are stroked on a second thread while the background
     // is filled.
-    painter.save();
-    painter.translate(origin);
-    const std::unique_ptr<LineInks> inks = Renderer::prepareLines(*d, painter, options);
-    painter.restore();
+    const std::unique_ptr<LineInks> inks = ahead ? std::move(ahead) : linesAhead(painter, region);
     options.inks = inks.get();
     // What opaque shapes will cover is not filled first. Only on a solid
     // background: a shaded one is filled run by run of rows, and a region

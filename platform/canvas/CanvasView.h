@@ -202,7 +202,10 @@ private:
     void paintBackground(QPainter &painter, const QRegion &region, double ratio);
     // The background and the drawing within `region` (window pixels), onto
     // `painter` set up as the window's; no overlay.
-    void paintDrawing(QPainter &painter, const QRegion &region, double ratio);
+    void paintDrawing(QPainter &painter, const QRegion &region, double ratio, std::unique_ptr<LineInks> ahead = {});
+    RenderOptions frameOptions(const QRegion &region);
+    QPointF frameOrigin(const RenderOptions &options) const;
+    std::unique_ptr<LineInks> linesAhead(QPainter &painter, const QRegion &region);
     // Asks for a repaint of `area` (window pixels) and marks it for drawing
     // into the back buffer again; the whole window when `area` is nullopt.
     void invalidate(const std::optional<QRegion> &area = std::nullopt);
