@@ -541,17 +541,19 @@ void CanvasView::paintEvent(QPaintEvent *event)
     }
     const double z = zoom();
     const QRect dirty = region.boundingRect();
-    QPainter painter(viewport());
     // A card's first frames make its pictures first: its long lines are
     // stroked meanwhile, for the frame drawn straight onto the window. One
     // that makes the pictures change the view finds them stroked for
     // another and strokes them itself.
     std::unique_ptr<LineInks> ahead;
-    if (m_canvas && m_canvas->OwesPictures() && m_buffer.image.isNull())
-        ahead = linesAhead(painter, region);
+    if (m_canvas && m_canvas->OwesPictures() && m_buffer.image.isNull()) {
+        QPainter asWindow(viewport()); // set up as the frame's painter, to stroke for it
+        ahead = linesAhead(asWindow, region);
+    }
     makeOwedPictures(sourceOf(d->view(), dirty, z), dirty);
     if (!drawing())
         return;
+    QPainter painter(viewport());
     if (paintBuffered(painter, region))
         return;
     const double ratio = painter.deviceTransform().m22() > 0 ? painter.deviceTransform().m22() : 1.0;
