@@ -201,10 +201,15 @@ private:
     void queueShownCheck();
     void paintBackground(QPainter &painter, const QRegion &region, double ratio);
     // The background and the drawing within `region` (window pixels), onto
-    // `painter` set up as the window's; no overlay.
+    // `painter` set up as the window's; no overlay. `ahead`: the frame's long
+    // lines, when they are being stroked already (else it strokes them).
     void paintDrawing(QPainter &painter, const QRegion &region, double ratio, std::unique_ptr<LineInks> ahead = {});
+    // What a frame of `region` is drawn with, and where its source's
+    // top-left goes on the window.
     RenderOptions frameOptions(const QRegion &region);
     QPointF frameOrigin(const RenderOptions &options) const;
+    // The long lines of a frame of `region` onto `painter`, set off to be
+    // stroked on their thread; null when there are none.
     std::unique_ptr<LineInks> linesAhead(QPainter &painter, const QRegion &region);
     // Asks for a repaint of `area` (window pixels) and marks it for drawing
     // into the back buffer again; the whole window when `area` is nullopt.
