@@ -383,15 +383,6 @@ QRect uncoveredPart(QRect r, const QList<QRect> &above)
     return r;
 }
 
-// Draws a line or a shape's face from the view's stroke cache: its kept
-// tiles blended in place (a solid tile filled), made the third time it is
-// drawn the same way. Blending an object's premultiplied pixels over the
-// frame gives what drawing it there gives (the same coverage at the same
-// sub-pixel origin), but for the rounding of a fill's anti-aliased edge
-// under its outline's. False when the painter cannot take tiles (it turns or
-// shears, blends otherwise, or is no raster) or the object is too large to
-// keep; the caller then draws it. `above`: the device pixels that opaque
-// shapes drawn later cover, which a solid tile need not fill.
 // The device pixels of `o` drawn with `key`'s scale and sub-pixel origin,
 // from the origin's whole pixel: `*at` is where the image's top-left goes.
 // Null when the object is too large to keep or memory runs out. Any thread.
@@ -463,6 +454,16 @@ StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
     return {o.handle, o.generation, t.m11(), t.m22(), t.dx() - wholeX, t.dy() - wholeY};
 }
 
+// Draws a line or a shape's face from the view's stroke cache: its kept
+// tiles blended in place (a solid tile filled), made the third time it is
+// drawn the same way. Blending an object's premultiplied pixels over the
+// frame gives what drawing it there gives (the same coverage at the same
+// sub-pixel origin), but for the rounding of a fill's anti-aliased edge
+// under its outline's. False when the painter cannot take tiles (it turns or
+// shears, blends otherwise, or is no raster) or the object is too large to
+// keep; the caller then draws it. `above`: the device pixels that opaque
+// shapes drawn later cover, which a solid tile need not fill. `inks`: the
+// frame's lines stroked ahead, taken in place of stroking.
 bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
               const QList<QRect> &above = {}, LineInks *inks = nullptr)
 {
@@ -768,10 +769,8 @@ void LineInks::start()
                 }
             } catch (...) {
                 // Out of memory here would end the program; the frame strokes
-                // the line in place instead, where the UI thread's guard
-                // reports it.
-                tiles.clear();
-                stroked = false;
+                // the line in place instead (nothing was handed over), where
+                // the UI thread's guard reports it.
             }
             const std::lock_guard<std::mutex> lock(m_worker->mutex);
             job.tiles = std::move(tiles);
