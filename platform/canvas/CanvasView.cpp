@@ -548,7 +548,7 @@ void CanvasView::paintEvent(QPaintEvent *event)
     std::unique_ptr<LineInks> ahead;
     if (m_canvas && m_canvas->OwesPictures() && m_buffer.image.isNull()) {
         QPainter asWindow(viewport()); // set up as the frame's painter, to stroke for it
-        ahead = linesAhead(asWindow, region);
+        ahead = linesAhead(asWindow, frameOptions(region));
     }
     makeOwedPictures(sourceOf(d->view(), dirty, z), dirty);
     if (!drawing())
@@ -664,11 +664,10 @@ QPointF CanvasView::frameOrigin(const RenderOptions &options) const
     return {options.source.left * options.zoom - v.scrollX, options.source.top * options.zoom - v.scrollY};
 }
 
-// The long lines of a frame of `region` onto `painter`, stroked on a thread
-// of their own from now; null when there are none.
-std::unique_ptr<LineInks> CanvasView::linesAhead(QPainter &painter, const QRegion &region)
+// The long lines of a frame drawn with `options` onto `painter`, stroked on
+// a thread of their own from now; null when there are none.
+std::unique_ptr<LineInks> CanvasView::linesAhead(QPainter &painter, const RenderOptions &options)
 {
-    const RenderOptions options = frameOptions(region);
     painter.save();
     painter.translate(frameOrigin(options));
     std::unique_ptr<LineInks> inks = Renderer::prepareLines(*drawing(), painter, options);
@@ -688,7 +687,7 @@ void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double r
     const QPointF origin = frameOrigin(options);
     // The long lines are stroked on a second thread while the background
     // is filled.
-    const std::unique_ptr<LineInks> inks = ahead ? std::move(ahead) : linesAhead(painter, region);
+    const std::unique_ptr<LineInks> inks = ahead ? std::move(ahead) : linesAhead(painter, options);
     options.inks = inks.get();
     // What opaque shapes will cover is not filled first. Only on a solid
     // background: a shaded one is filled run by run of rows, and a region

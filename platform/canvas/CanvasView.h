@@ -208,9 +208,9 @@ private:
     // top-left goes on the window.
     RenderOptions frameOptions(const QRegion &region);
     QPointF frameOrigin(const RenderOptions &options) const;
-    // The long lines of a frame of `region` onto `painter`, set off to be
-    // stroked on their thread; null when there are none.
-    std::unique_ptr<LineInks> linesAhead(QPainter &painter, const QRegion &region);
+    // The long lines of a frame drawn with `options` onto `painter`, set off
+    // to be stroked on their thread; null when there are none.
+    std::unique_ptr<LineInks> linesAhead(QPainter &painter, const RenderOptions &options);
     // Asks for a repaint of `area` (window pixels) and marks it for drawing
     // into the back buffer again; the whole window when `area` is nullopt.
     void invalidate(const std::optional<QRegion> &area = std::nullopt);
