@@ -195,17 +195,19 @@ private:
         m_aheadDone = false;
         m_aheadRead = m_read;
         try {
-            m_ahead = std::thread([this, total = m_size] { readAhead(total); });
+            m_ahead = std::thread([this, from = m_read, oddByte = m_oddByte, total = m_size] {
+                readAhead(from, oddByte, total);
+            });
         } catch (const std::system_error &) {
             // No thread to be had: the file is read here, part by part.
         }
     }
 
-    // The read-ahead thread: the file's `total` units, a part at a time, each
-    // handed over as soon as it is read.
-    void readAhead(qsizetype total)
+    // The read-ahead thread: the file's units from `read` (and `oddByte`
+    // bytes) to `total`, a part at a time, each handed over as soon as it is
+    // read. What the loader has is never read here.
+    void readAhead(qsizetype read, qsizetype oddByte, qsizetype total)
     {
-        qsizetype read = m_read, oddByte = m_oddByte;
         Part part;
         while (read < total && !m_stop.load(std::memory_order_relaxed)) {
             part = readPart(read, oddByte, std::min(total, read + Chapter::kReadPartUnits));
