@@ -16,10 +16,11 @@
 // - repaint at device ratio 2 at zoom 1, 1.5 and 2, with the card laid out
 //   for each zoom so that every idea stays in view: a full repaint of the
 //   shown card (from the view's back buffer, as when nothing changed since
-//   its last frame, and once drawn whole again without it), and one frame of a drag of a selected idea (the pointer
-//   moved, the idea and its text following, and what that leaves to paint
-//   painted; a card window refits the arrows at the release), each against
-//   a full repaint of the same view with an empty drawing.
+//   its last frame, and once drawn whole again without it), and one frame
+//   of a drag of a selected idea (the pointer moved, the idea and its text
+//   following, and what that leaves to paint painted; a card window refits
+//   the arrows at the release), each against a full repaint of the same
+//   view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
 // program (the parent writes the records once and starts the children);
 // "--write FOLDER" only writes the records there, for a child run by hand.
