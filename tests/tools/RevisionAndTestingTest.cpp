@@ -701,6 +701,17 @@ TEST(RevisionInTheMainWindow, BothReviewButtonsTakeTheDueColour)
     EXPECT_NE(due.second, plain.second);
     EXPECT_GT(redness(due.first), redness(plain.first) + 5);
     EXPECT_GT(redness(due.second), redness(plain.second) + 5);
+    // Made again while the test is due (a pane closed and reopened), each
+    // window shows it at once.
+    {
+        DlgKnowledgeTree tree(pc.jobs(), pc, pc, pc);
+        EXPECT_EQ(tree.findChild<CImageButton *>(QStringLiteral("Button1040"))->grab().toImage(), due.first);
+        DlgRevisionAndTesting again(pc);
+        again.resize(revision->size());
+        QApplication::processEvents();
+        EXPECT_GT(redness(again.Button(DlgRevisionAndTesting::kTestNextDue)->grab().toImage()),
+                  redness(plain.second) + 5);
+    }
 
     pc.chapters().CloseAllChapters();
     findNextDue();
