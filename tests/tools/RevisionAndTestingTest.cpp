@@ -613,17 +613,29 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
 
 namespace {
 
-TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
+// The main window with the study panes made into it, on a fresh folder.
+struct RevisionInTheMainWindow : ::testing::Test
 {
     platform::ManualClock clock{kRevisionNow * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     FakeMainWindowServices services;
-    services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
     ProgramController &pc = services.Controller();
-    DlgMain window(pc, services, startup::readCommandTail(QString(), services.folder));
-    studypanes::registerStudyPanes(window.Panes());
-    window.OnInitDialog();
+    std::unique_ptr<DlgMain> main;
+
+    void SetUp() override
+    {
+        pc.installModelServices();
+        services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
+        main = std::make_unique<DlgMain>(pc, services, startup::readCommandTail(QString(), services.folder));
+        studypanes::registerStudyPanes(main->Panes());
+        main->OnInitDialog();
+    }
+};
+
+TEST_F(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
+{
+    DlgMain &window = *main;
     auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
     ASSERT_TRUE(revision);
     platform::DockToolWindow *pane = window.GetDockControl()->toolWindow(DlgRevisionAndTesting::kDockName);
@@ -660,18 +672,9 @@ double redness(const QImage &face)
 // A test falls due: the Knowledge Tree's review button takes the due colour
 // as Revision and Testing's does, and both are plain again once nothing is
 // due.
-TEST(RevisionInTheMainWindow, BothReviewButtonsTakeTheDueColour)
+TEST_F(RevisionInTheMainWindow, BothReviewButtonsTakeTheDueColour)
 {
-    platform::ManualClock clock{kRevisionNow * 1000};
-    platform::ScopedClock scopedClock{clock};
-    platform::ScopedRecordingUi ui;
-    FakeMainWindowServices services;
-    services.folder = testenv::freshFolder(QStringLiteral("review-colours"));
-    ProgramController &pc = services.Controller();
-    pc.installModelServices();
-    DlgMain window(pc, services, startup::readCommandTail(QString(), services.folder));
-    studypanes::registerStudyPanes(window.Panes());
-    window.OnInitDialog();
+    DlgMain &window = *main;
     auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
     auto *tree = window.Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey);
     ASSERT_TRUE(revision && tree);
