@@ -387,6 +387,15 @@ TEST_F(TutorialTestModeTest, ADueTestEndsWithTheCardInItsNormalModeAndItsIdeasIn
     EXPECT_FALSE(ui->noticeTexts().contains(DlgChild::kFinishedShowingCardText));
     for (const CanvasObject &o : card->GetCanvas().drawing().objects())
         EXPECT_FALSE(o.attr.flags & kFlagClickable) << o.handle;
+
+    // Scrolled away again, Centre on First Idea brings the question back.
+    card->GetCanvas().SetScrollX(0);
+    card->GetCanvas().SetScrollY(0);
+    QApplication::processEvents();
+    ASSERT_FALSE(inView(question));
+    card->OnFrameCommand(QStringLiteral("EditCentreViewOnFirst"));
+    settle();
+    EXPECT_TRUE(inView(question));
 }
 
 } // namespace
