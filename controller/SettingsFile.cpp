@@ -353,6 +353,8 @@ void SettingsFile::Read(QStringView text, ProgramSettings &s, QStringList *corre
         s.stats.inactivityLimit = defaults().stats.inactivityLimit;
     if (s.stats.startTomorrow == 0)
         s.stats.startTomorrow = std::uint32_t(TomorrowAtHour(int(s.stats.dayStartHour)));
+    // Edge resizing while editing text is switched on for one run at a time.
+    s.data.ResizableEdgeToEditTextTF = false;
     for (int i = 0; i < kMaxRecentFiles; ++i) {
         const QString path = XmlGetElement(text, recentKey(i), 0, true);
         if (path.isEmpty())

@@ -14,7 +14,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     QStringList corrected;
     SettingsFile::Read(text, read, &corrected);
     if (!SettingsFile::outOfRange(read).isEmpty() || corrected.removeDuplicates() != 0
-        || read.recentFiles.size() > SettingsFile::kMaxRecentFiles)
+        || read.data.ResizableEdgeToEditTextTF || read.recentFiles.size() > SettingsFile::kMaxRecentFiles)
         std::abort();
     const QString written = SettingsFile::Write(read);
     if (!SettingsFile::IsComplete(written))

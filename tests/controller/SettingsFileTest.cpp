@@ -39,7 +39,7 @@ ProgramSettings unusualSettings()
     d.SplashScreen = false;
     d.AutoJoin = false;
     d.ReturnTriggersCtrlMTF = true;
-    d.ResizableEdgeToEditTextTF = false; // the default is true
+    d.ResizableEdgeToEditTextTF = false; // never read back as true
     d.CheckAllLinked = true;
     d.ShowTipsAtStartup = false;
     d.AutoAddInvisibleConnects = true;
@@ -167,13 +167,9 @@ TEST(SettingsFile, KeysReadAsTheirRulesSay)
         {"a flag of 7 is true",
          replaced(base, QStringLiteral("CheckAllLinked"), QStringLiteral("<CheckAllLinked>7</CheckAllLinked>")),
          [](auto &s) { return s.data.CheckAllLinked; }},
-        {"ResizableEdgeToEditTextTF saved as 1 is true after a restart",
+        {"ResizableEdgeToEditTextTF saved as 1 is false",
          replaced(base, QStringLiteral("ResizableEdgeToEditTextTF"),
                   QStringLiteral("<ResizableEdgeToEditTextTF>1</ResizableEdgeToEditTextTF>")),
-         [](auto &s) { return s.data.ResizableEdgeToEditTextTF; }},
-        {"ResizableEdgeToEditTextTF saved as 0 is false after a restart",
-         replaced(base, QStringLiteral("ResizableEdgeToEditTextTF"),
-                  QStringLiteral("<ResizableEdgeToEditTextTF>0</ResizableEdgeToEditTextTF>")),
          [](auto &s) { return !s.data.ResizableEdgeToEditTextTF; }},
         {"WorkingDir wins over WorkingDirectory",
          replaced(base, QStringLiteral("WorkingDir"), QStringLiteral("<WorkingDir>/srv/&anotes</WorkingDir>")),
