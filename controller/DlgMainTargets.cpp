@@ -265,8 +265,12 @@ bool DlgMainTargets::forceStartTestPressed() const
     return revision && revision->forceStartTestPressed();
 }
 
+// Both review buttons, the Knowledge Tree's and Revision and Testing's,
+// show when a test is due.
 void DlgMainTargets::SetReviewButtonColour(std::uint32_t colour)
 {
+    if (KnowledgeTreePane *tree = m_window.KnowledgeTree())
+        tree->SetReviewButtonColour(colour);
     if (RevisionPane *revision = Revision())
         revision->SetNextDueButtonColour(colour);
 }

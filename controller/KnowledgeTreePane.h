@@ -5,6 +5,8 @@
 // only this.
 #include <QString>
 
+#include <cstdint>
+
 class Card;
 class Chapter;
 namespace platform {
@@ -47,4 +49,7 @@ public:
     virtual bool SetRowText(int row, const QString &text) = 0;
     // The background that shows the program's mode.
     virtual void ApplyModeBackground() = 0;
+    // The review button's face: 0 plain, else tinted towards the colour of
+    // the next test due (a COLORREF).
+    virtual void SetReviewButtonColour(std::uint32_t colour) = 0;
 };

@@ -108,8 +108,10 @@ const Key kFixedKeys[] = {
     {u"ShowPracticeAnswerBox", Kind::Flag, false, QB_M(data.ShowPracticeAnswerBox), kI32Min, kI32Max},
     {u"ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF", Kind::Flag, false,
      QB_M(data.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF), kI32Min, kI32Max},
+    // Fewer than two card windows would have idle time close the one being
+    // worked in.
     {u"MaxNoOpenChildWindowsBeforeStartClosingInIdleTime", Kind::UInt, false,
-     QB_M(data.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime), 0, 1000},
+     QB_M(data.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime), 2, 1000},
     // Minutes: the auto-save timer would spin at 0; a day is the longest.
     {u"tStandardBackupInMins", Kind::Int, false, QB_M(data.tStandardBackupInMins), 1, 1440},
     {u"TimeBreakIntervalsInMins", Kind::UInt, false, QB_M(data.TimeBreakIntervalsInMins), 1, 1440},
@@ -359,6 +361,17 @@ void SettingsFile::Read(QStringView text, ProgramSettings &s, QStringList *corre
             break;
         s.AddRecentFile(path);
     }
+}
+
+std::optional<SettingsFile::Range> SettingsFile::rangeOf(QStringView key)
+{
+    for (const Key &k : allKeys())
+        if (QStringView(k.name) == key) {
+            if (!isNumber(k.kind) || k.kind == Kind::Real || k.kind == Kind::Flag)
+                return std::nullopt;
+            return Range{std::int64_t(k.min), std::int64_t(k.max)};
+        }
+    return std::nullopt;
 }
 
 QStringList SettingsFile::outOfRange(const ProgramSettings &settings)

@@ -11,6 +11,9 @@
 #include <QStringList>
 #include <QStringView>
 
+#include <cstdint>
+#include <optional>
+
 class SettingsFile
 {
 public:
@@ -38,6 +41,15 @@ public:
     // rule says; `corrected` (when given) receives the names of those keys,
     // once each. Never fails; O(keys x length).
     static void Read(QStringView text, ProgramSettings &settings, QStringList *corrected = nullptr);
+    // The valid range of a whole-number key, ends included, as Read and
+    // Write hold it (and so as the options sheet takes it); nothing for a
+    // key that is unknown or holds no whole number.
+    struct Range
+    {
+        std::int64_t minimum = 0;
+        std::int64_t maximum = 0;
+    };
+    static std::optional<Range> rangeOf(QStringView key);
     // The keys whose values in `settings` lie outside their ranges.
     static QStringList outOfRange(const ProgramSettings &settings);
     // True unless the text ends inside a tag or a value, as a text cut short

@@ -311,10 +311,16 @@ public:
     void StartTestMode() override;
     // Reveals the next item near TestClickPoint; `point` is not used.
     void TestModeStep(QPoint point = QPoint()) override;
-    // Handler of ObjectClicked (the clicked object is current).
+    // Handler of ObjectClicked (the clicked object is current); outside the
+    // window's test mode a click is the learner's own and tests nothing.
     void OnCanvasTestStep(int handle, int position);
-    // Ends the test once: false when the window is not in test mode.
+    // Ends the test once: false when the window is not in test mode. The
+    // window is then in its normal mode, the current window's program mode
+    // too, nothing stays clickable for the test, and the card's ideas are in
+    // view.
     bool FinishTestMode();
+    // When no idea of the card lies in view, the first one is brought in.
+    void keepIdeasInView();
     // After a reveal: when everything is shown, marking begins (sub-mode 22)
     // and the tested items move on.
     void checkTestPass();

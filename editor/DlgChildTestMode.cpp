@@ -82,6 +82,11 @@ void DlgChild::OnCanvasTestStep(int handle, int)
         canvas.SetEventMask(kEventMaskAll);
         return;
     }
+    if (LocalMode != Testing) {
+        // The test is over: the click selects, and is the card's own.
+        canvas.SetEventMask(kEventMaskAll);
+        return;
+    }
     QPointer<DlgChild> alive(this);
     CardObject *object = m_card->FindObjectByDrawNumber(handle, false);
     if (controller().GetMode() != ProgramController::Testing || isMarkingSubmode()) {
@@ -161,9 +166,15 @@ bool DlgChild::FinishTestMode()
         platform::CanvasBatch batch(canvas);
         CanvasOperations::DeleteTempTypeObjects(canvas);
         SetLocalMode(Navigation);
-        CanvasOperations::ZeroProperty84OfAllObjects(canvas);
+        // Shown again, then no object stays clickable: the test's clicks
+        // must not outlive it, in this window or in the saved card.
         if (m_card)
             m_card->ShowAllObjects(canvas);
+        CanvasOperations::ZeroProperty84OfAllObjects(canvas);
+        // The window that speaks for the program's mode leaves the test at
+        // once, so a click or a new idea right after meets Navigation.
+        if (isCurrentCardWindow() && pc.GetMode() == ProgramController::Testing)
+            pc.SetMode(ProgramController::Navigation, 0);
         pc.schedule().FindNextDueItem();
         canvas.PutProperty37(false);
         pc.SendRequest(toRequest(requests::FinishTestModeChanges{}));
@@ -172,5 +183,25 @@ bool DlgChild::FinishTestMode()
         startNewUndoStep();
     }
     canvas.SetRedraw(true);
+    keepIdeasInView();
     return true;
+}
+
+void DlgChild::keepIdeasInView()
+{
+    if (!m_card)
+        return;
+    CanvasOperations::WorldRect view;
+    CanvasOperations::GetVisibleWorldRect(GetCanvas(), QRect(QPoint(0, 0), clientSize()), view);
+    const QRect shown(QPoint(view.left, view.top), QPoint(view.right, view.bottom));
+    for (const CardObject *object : m_card->Objects()) {
+        if (object->IsDeleted() || object->Kind() != CardObject::KindIdea)
+            continue;
+        const CanvasObject *shape = GetCanvas().drawing().find(object->canvasHandle(1));
+        if (shape && shown.intersects(QRect(QPoint(shape->bounds.left, shape->bounds.top),
+                                            QPoint(shape->bounds.right, shape->bounds.bottom))))
+            return;
+    }
+    if (CardObject *first = m_card->GetFirstObject())
+        bringIntoViewAtOnce(first);
 }

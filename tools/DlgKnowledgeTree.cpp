@@ -9,6 +9,7 @@
 #include "controller/RequestRunner.h"
 #include "controller/StudyResults.h"
 #include "controller/StudyResultsSlot.h"
+#include "controller/StudySchedule.h"
 #include "editor/CImageButton.h"
 #include "model/Assoc.h"
 #include "model/Card.h"
@@ -121,8 +122,10 @@ DlgKnowledgeTree::DlgKnowledgeTree(const ProgramJobs &jobs, const ProgramMode &m
     m_review->SetTooltipText(QStringLiteral("Review your study progress...."));
     m_search->setGeometry(6, 8, 90, 40);
     m_review->setGeometry(102, 8, 130, 40);
-    for (CImageButton *button : {m_search, m_review})
-        button->BuildImages(CImageButton::kStyleCushion, kButtonNoise, kButtonHover, 0, 0);
+    m_search->BuildImages(CImageButton::kStyleCushion, kButtonNoise, kButtonHover, 0, 0);
+    // A tree made again (closed and reopened) shows the test due at once,
+    // not only from the next change of it.
+    SetReviewButtonColour(m_jobs.schedule.NextDueColour());
 
     using platform::CTList;
     connect(m_tree, &CTList::rowDoubleClicked, this, [this] { platform::guarded(kPlaceEvent, [&] { ActivateSelected(); }); });

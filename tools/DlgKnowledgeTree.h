@@ -96,7 +96,7 @@ public:
     bool DeleteCardRow(int row, const QString &cardUid) override;
     bool SetRowText(int row, const QString &text) override;
     // 0 for the plain face, else a COLORREF the button is tinted towards.
-    void SetReviewButtonColour(std::uint32_t colour);
+    void SetReviewButtonColour(std::uint32_t colour) override;
     void ApplyModeBackground() override;
     bool hasModeBackground() const { return m_modeBackground; }
     void ActivateSelected();

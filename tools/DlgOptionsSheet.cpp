@@ -2,6 +2,7 @@
 
 #include "controller/MessageNotifier.h"
 #include "controller/ProgramFolders.h"
+#include "controller/SettingsFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
@@ -23,6 +24,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <limits>
 
 namespace {
 
@@ -31,9 +33,6 @@ constexpr int kPlaceOptions = 399;
 constexpr int kIntervalRows = 12;
 constexpr int kCannotDeleteMs = 1000;
 constexpr int kExplainMs = 99999;
-
-// What a text box's "%d" reads back as: a decimal prefix, 0 for no number.
-std::int32_t decimal(const QLineEdit *edit) { return platform::num::parseInt(edit->text()); }
 
 } // namespace
 
@@ -72,7 +71,64 @@ QString refusal(QStringView hours, QStringView minutes)
 
 // --- pages
 
+const QString OptionsPage::kNotAnInteger = QStringLiteral("Please enter an integer.");
+
+std::int64_t OptionsPage::minimumOf(const NumberBox &box)
+{
+    const auto range = SettingsFile::rangeOf(box.key);
+    return range ? range->minimum : std::numeric_limits<std::int32_t>::min();
+}
+
+std::int64_t OptionsPage::maximumOf(const NumberBox &box)
+{
+    const auto range = SettingsFile::rangeOf(box.key);
+    return range ? range->maximum : std::numeric_limits<std::int32_t>::max();
+}
+
+QString OptionsPage::rangeRefusal(const NumberBox &box)
+{
+    return QStringLiteral("Please enter a number of %1 between %2 and %3 for the %4.")
+        .arg(QString::fromLatin1(box.unit))
+        .arg(minimumOf(box))
+        .arg(maximumOf(box))
+        .arg(QString::fromLatin1(box.caption));
+}
+
 OptionsPage::OptionsPage(const ProgramJobs &jobs, QWidget *parent) : QWidget(parent), m_jobs(jobs) {}
+
+// A number the setting cannot hold is refused, never read as some other
+// value: text that is no number would give 0, and the settings file would
+// then clamp it to another value again at the next start.
+std::optional<std::int64_t> OptionsPage::checkedNumber(const NumberBox &box)
+{
+    QLineEdit *edit = lineEdit(box.id);
+    const std::optional<std::int64_t> value = platform::num::parseWholeInt(edit->text());
+    QString problem;
+    if (!value)
+        problem = kNotAnInteger;
+    else if (*value < minimumOf(box) || *value > maximumOf(box))
+        problem = rangeRefusal(box);
+    if (problem.isEmpty())
+        return value;
+    // The page shows before the box that speaks of it.
+    if (auto *tabs = qobject_cast<QTabWidget *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
+        tabs->setCurrentWidget(this);
+    platform::ui().messageBox(problem, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    edit->setFocus();
+    edit->selectAll();
+    return std::nullopt;
+}
+
+bool OptionsPage::checkNumbers(std::initializer_list<NumberBox> boxes)
+{
+    return std::all_of(boxes.begin(), boxes.end(), [this](const NumberBox &box) { return checkedNumber(box).has_value(); });
+}
+
+std::int64_t OptionsPage::number(const NumberBox &box) const
+{
+    const std::optional<std::int64_t> value = platform::num::parseWholeInt(lineEdit(box.id)->text());
+    return std::clamp<std::int64_t>(value.value_or(minimumOf(box)), minimumOf(box), maximumOf(box));
+}
 
 QCheckBox *OptionsPage::addCheck(int id, const QString &caption)
 {
@@ -151,11 +207,14 @@ void CPropStartup::store()
     }
 }
 
-const QString CPropEdit::kNotAnInteger = QStringLiteral("Please enter an integer.");
-const QString CPropEdit::kAutoSaveRange =
-    QStringLiteral("Please enter a number of minutes between %1 and %2 for the Frequency of Auto Save.")
-        .arg(kMinAutoSave)
-        .arg(kMaxAutoSave);
+const OptionsPage::NumberBox CPropEdit::kFastAssociationBox{kFastAssociation, u"FastAssociation", "milliseconds",
+                                                             "Fast Association Time"};
+const OptionsPage::NumberBox CPropEdit::kAutoSaveBox{kAutoSave, u"tStandardBackupInMins", "minutes",
+                                                      "Frequency of Auto Save"};
+const OptionsPage::NumberBox CPropEdit::kChildWindowsBox{kChildWindows,
+                                                          u"MaxNoOpenChildWindowsBeforeStartClosingInIdleTime",
+                                                          "windows", "Number of Child windows before Automatic Close"};
+const QString CPropEdit::kAutoSaveRange = OptionsPage::rangeRefusal(CPropEdit::kAutoSaveBox);
 
 CPropEdit::CPropEdit(const ProgramJobs &jobs, QWidget *parent) : OptionsPage(jobs, parent)
 {
@@ -197,49 +256,23 @@ void CPropEdit::load()
     checkBox(kReviewOverdue)->setChecked(d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF);
 }
 
-// The auto-save period must be a whole number of minutes the timer can use:
-// 0 or less would save without pause.
-bool CPropEdit::check()
-{
-    QLineEdit *box = lineEdit(kAutoSave);
-    const auto value = platform::num::parseWholeInt(box->text());
-    QString problem;
-    if (!value)
-        problem = kNotAnInteger;
-    else if (*value < kMinAutoSave || *value > kMaxAutoSave)
-        problem = kAutoSaveRange;
-    if (problem.isEmpty())
-        return true;
-    // The page shows before the box that speaks of it.
-    if (auto *tabs = qobject_cast<QTabWidget *>(parentWidget() ? parentWidget()->parentWidget() : nullptr))
-        tabs->setCurrentWidget(this);
-    platform::ui().messageBox(problem, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    box->setFocus();
-    box->selectAll();
-    return false;
-}
+// The boxes in the order the page shows them.
+bool CPropEdit::check() { return checkNumbers({kFastAssociationBox, kAutoSaveBox, kChildWindowsBox}); }
 
 void CPropEdit::store()
 {
     InstanceData &d = m_jobs.folders.Data();
-    // Text that is no number gives 0.
-    d.FastAssociation = std::uint32_t(decimal(lineEdit(kFastAssociation)));
+    d.FastAssociation = std::uint32_t(number(kFastAssociationBox));
     d.AutoJoin = checkBox(kAutoJoin)->isChecked();
     d.AutoAddInvisibleConnects = checkBox(kInvisibleConnects)->isChecked();
     d.CheckAllLinked = checkBox(kCheckAllLinks)->isChecked();
     // Both boxes show one setting; the second one written is the one kept.
     d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = checkBox(kReviewOptions)->isChecked();
-    if (const auto minutes = platform::num::parseWholeInt(lineEdit(kAutoSave)->text()))
-        d.tStandardBackupInMins = std::int32_t(std::clamp<std::int64_t>(*minutes, kMinAutoSave, kMaxAutoSave));
+    d.tStandardBackupInMins = std::int32_t(number(kAutoSaveBox));
     d.ReturnTriggersCtrlMTF = checkBox(kReturnTriggers)->isChecked();
     d.ResizableEdgeToEditTextTF = checkBox(kResizableEdge)->isChecked();
     d.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF = checkBox(kReviewOverdue)->isChecked();
-    // Fewer than two windows would close the one being worked in. The test
-    // is unsigned, as the setting is: a negative count is left as typed.
-    std::uint32_t windows = std::uint32_t(decimal(lineEdit(kChildWindows)));
-    if (windows == 0 || windows == 1)
-        windows = 2;
-    d.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime = windows;
+    d.MaxNoOpenChildWindowsBeforeStartClosingInIdleTime = std::uint32_t(number(kChildWindowsBox));
 }
 
 const QString CPropTime::kExplainText = QStringLiteral(
@@ -250,6 +283,8 @@ const QString CPropTime::kExplainText = QStringLiteral(
     "has only been recalled once correctly, then the interval might be 80 minutes...\ni.e. 80 minutes after the item "
     "was tested, it is presented for re-testing.\n\nAs you can see, each 'Interval Index' has different times for "
     "revision.\n\nIf you would like to alter them, please edit the table to reflect your desired intervals.\n\n");
+const OptionsPage::NumberBox CPropTime::kBreaksBox{kBreaks, u"TimeBreakIntervalsInMins", "minutes",
+                                                   "Time Between Breaks"};
 const QString CPropTime::kCannotDelete = QStringLiteral("Cannot delete");
 const QString CPropTime::kIntervalRefused =
     QStringLiteral("An interval is whole hours and minutes, from 1 minute up to 166666 hours and 40 minutes.");
@@ -310,10 +345,12 @@ void CPropTime::load()
     checkBox(kPracticeAnswer)->setChecked(d.ShowPracticeAnswerBox);
 }
 
+bool CPropTime::check() { return checkNumbers({kBreaksBox}); }
+
 void CPropTime::store()
 {
     InstanceData &d = m_jobs.folders.Data();
-    d.TimeBreakIntervalsInMins = std::uint32_t(decimal(lineEdit(kBreaks)));
+    d.TimeBreakIntervalsInMins = std::uint32_t(number(kBreaksBox));
     d.ShowPracticeAnswerBox = checkBox(kPracticeAnswer)->isChecked();
 }
 

@@ -18,6 +18,7 @@
 #include <QWidget>
 
 #include <cstdint>
+#include <initializer_list>
 #include <map>
 #include <optional>
 #include <stdexcept>
@@ -61,6 +62,26 @@ class OptionsPage : public QWidget
 {
     Q_OBJECT
 public:
+    // A text box that holds a whole-number setting: its control, the
+    // settings key whose range (the settings file's) it takes, and the words
+    // its refusal uses.
+    struct NumberBox
+    {
+        int id;
+        const char16_t *key;
+        const char *unit;    // "minutes"
+        const char *caption; // "Frequency of Auto Save"
+    };
+    // What every number box says of text that is no whole number.
+    static const QString kNotAnInteger;
+    // The range a box takes; the whole 32 bits for a key the settings file
+    // does not know.
+    static std::int64_t minimumOf(const NumberBox &box);
+    static std::int64_t maximumOf(const NumberBox &box);
+    // What a box says of a number outside its range: "Please enter a number
+    // of minutes between 1 and 1440 for the Frequency of Auto Save."
+    static QString rangeRefusal(const NumberBox &box);
+
     explicit OptionsPage(const ProgramJobs &jobs, QWidget *parent = nullptr);
     // Copies the settings into the controls.
     virtual void load() = 0;
@@ -77,6 +98,15 @@ public:
 protected:
     QCheckBox *addCheck(int id, const QString &caption);
     QLineEdit *addEdit(int id);
+    // The number in the box when the box holds one its setting takes;
+    // otherwise nothing, after the box that says why, with this page in
+    // front and the focus on the text.
+    std::optional<std::int64_t> checkedNumber(const NumberBox &box);
+    // True when every box holds a number it takes; stops at the first that
+    // does not, as checkedNumber.
+    bool checkNumbers(std::initializer_list<NumberBox> boxes);
+    // The number in a box that checkedNumber took.
+    std::int64_t number(const NumberBox &box) const;
 
     ProgramJobs m_jobs;
     std::map<int, QCheckBox *> m_checks;
@@ -123,10 +153,9 @@ public:
         kReviewOverdue = 1653,
         kChildWindows = 1004,
     };
-    // The auto-save period the page takes, in minutes (the settings' range).
-    static constexpr int kMinAutoSave = 1;
-    static constexpr int kMaxAutoSave = 1440;
-    static const QString kNotAnInteger;
+    static const NumberBox kFastAssociationBox;
+    static const NumberBox kAutoSaveBox;
+    static const NumberBox kChildWindowsBox;
     static const QString kAutoSaveRange;
 
     explicit CPropEdit(const ProgramJobs &jobs, QWidget *parent = nullptr);
@@ -144,10 +173,13 @@ public:
     static const QString kCannotDelete;
     static const QString kIntervalRefused;
 
+    static const NumberBox kBreaksBox;
+
     explicit CPropTime(const ProgramJobs &jobs, QWidget *parent = nullptr);
     // Takes the list into the interval table a last time.
     ~CPropTime() override;
     void load() override;
+    bool check() override;
     void store() override;
 
     // The list from the interval table, and back (rows whose cells do not

@@ -10,7 +10,6 @@
 #include "model/CardObjectPlace.h"
 #include "model/Requests.h"
 #include "platform/system/Guard.h"
-#include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
 #include "platform/treelist/CTList.h"
 #include "tools/DlgTestTimes.h"
@@ -48,14 +47,13 @@ const QString DlgResultsAndOperations::kNotTestable =
 const QString DlgResultsAndOperations::kWeightPrompt =
     QStringLiteral("Please enter a new weighting for the selected elements. Options are 80,60,40,20 only.\n\n"
                    "DEFAULT FOR ALL IS 40. ");
-const QString DlgResultsAndOperations::kWeightRefused =
-    QStringLiteral("Possible Values for Significance Weighting are 20,40,60 and 80. \n\nQuitting.");
 const QString DlgResultsAndOperations::kIndexPrompt = QStringLiteral(
     "IntervalIndex = number of times previously marked 'correct'.\r\n (Higher Number = you KNOW the information = "
     "less frequently tested. \r\n\r\nPlease enter a new interval index for the selected elements. Options are 0-10 "
     "only.\n\nDEFAULT to start with is 0 - never tested. ");
-const QString DlgResultsAndOperations::kIndexRefused =
-    QStringLiteral("Possible Values for Interval Index are 0-10 \n\nQuitting.");
+const numberfield::Field DlgResultsAndOperations::kWeightField{QStringLiteral("Significance Weighting"), 20, 80,
+                                                               false, 20};
+const numberfield::Field DlgResultsAndOperations::kIndexField{QStringLiteral("Interval Index"), 0, 10, false};
 const QString DlgResultsAndOperations::kSelectInTreeNotice =
     QStringLiteral("This function will open cards in the KnowledgeTree that correspond to your selection");
 
@@ -358,30 +356,6 @@ void DlgResultsAndOperations::afterChange()
     m_jobs.schedule.FindNextDueItem();
 }
 
-std::optional<std::int32_t> DlgResultsAndOperations::askNumber(const QString &title, const QString &prompt)
-{
-    const std::optional<QString> answer = platform::ui().promptText(title, prompt, QString());
-    if (!answer || answer->trimmed().isEmpty())
-        return std::nullopt;
-    // A decimal prefix, as the learner typed it; no number reads 0, and a
-    // number too long for the table's range cannot wrap into it.
-    int digits = 0;
-    const std::int32_t value = platform::num::parseInt(*answer, &digits);
-    return digits > 9 ? std::numeric_limits<std::int32_t>::min() : value;
-}
-
-std::optional<std::int32_t> DlgResultsAndOperations::askValidNumber(const QString &title, const QString &prompt,
-                                                                    const std::function<bool(std::int32_t)> &valid,
-                                                                    const QString &refusal)
-{
-    const std::optional<std::int32_t> number = askNumber(title, prompt);
-    if (number && !valid(*number)) {
-        platform::ui().message(refusal);
-        return std::nullopt;
-    }
-    return number;
-}
-
 void DlgResultsAndOperations::onShiftNextTests()
 {
     if (!HasSelection())
@@ -418,15 +392,13 @@ void DlgResultsAndOperations::onAlterWeights()
 {
     if (!HasSelection())
         return;
-    const std::optional<std::int32_t> weight = askValidNumber(
-        QStringLiteral("Alter Weights"), kWeightPrompt, [](std::int32_t w) { return w >= 1 && w <= 99 && w % 20 == 0; },
-        kWeightRefused);
+    const std::optional<std::int64_t> weight = numberfield::Ask(kWeightField, QStringLiteral("Alter Weights"), kWeightPrompt);
     if (!weight)
         return;
     bool anyObject = false;
     const QList<Assoc *> assocs = selectedAssocs(&anyObject);
     for (Assoc *assoc : assocs)
-        assoc->SetWeight(*weight);
+        assoc->SetWeight(std::int32_t(*weight));
     if (assocs.isEmpty() && anyObject)
         platform::ui().message(kNotTestable);
     afterChange();
@@ -436,14 +408,13 @@ void DlgResultsAndOperations::onSetIntervalIndex()
 {
     if (!HasSelection())
         return;
-    const std::optional<std::int32_t> index = askValidNumber(
-        QStringLiteral("Set Interval Index(s)"), kIndexPrompt, [](std::int32_t i) { return i >= 0 && i <= 10; },
-        kIndexRefused);
+    const std::optional<std::int64_t> index =
+        numberfield::Ask(kIndexField, QStringLiteral("Set Interval Index(s)"), kIndexPrompt);
     if (!index)
         return;
     const QList<Assoc *> assocs = selectedAssocs();
     for (Assoc *assoc : assocs)
-        assoc->setIntervalIndex(*index);
+        assoc->setIntervalIndex(std::int32_t(*index));
     if (assocs.isEmpty()) {
         platform::ui().message(kNotTestable);
         return;

@@ -11,6 +11,7 @@
 // Changes go through the association's setters and so are saved with the
 // chapter. Made hidden, once, by its owner; closing only hides it.
 #include "controller/ProgramJobs.h"
+#include "tools/NumberField.h"
 
 #include <QDialog>
 #include <QList>
@@ -64,9 +65,11 @@ public:
     static const QString kNoItemsNotice;
     static const QString kNotTestable;
     static const QString kWeightPrompt;
-    static const QString kWeightRefused;
     static const QString kIndexPrompt;
-    static const QString kIndexRefused;
+    // What the weight and interval index prompts take; a refused answer is
+    // told and the prompt comes back with it.
+    static const numberfield::Field kWeightField;
+    static const numberfield::Field kIndexField;
     static const QString kSelectInTreeNotice;
 
     // What the window asks of the windows around it; each does nothing when
@@ -122,12 +125,6 @@ private:
     // The associations behind the selected rows, repeats dropped;
     // `anyObject` tells whether the rows named anything live at all.
     QList<class Assoc *> selectedAssocs(bool *anyObject = nullptr);
-    // Asks for a whole number with `prompt`; nothing when cancelled or empty.
-    std::optional<std::int32_t> askNumber(const QString &title, const QString &prompt);
-    // The same, and a number `valid` refuses is told with `refusal` and
-    // gives nothing.
-    std::optional<std::int32_t> askValidNumber(const QString &title, const QString &prompt,
-                                               const std::function<bool(std::int32_t)> &valid, const QString &refusal);
     void afterChange();
     void Notice(const QString &text, int ms);
     QPushButton *AddButton(int id, const QString &caption);

@@ -77,6 +77,8 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
 {
     setWindowTitle(kDockName);
     m_columns->fill(0);
+    // Made again, the window shows the test due at once.
+    m_dueColour = m_controller.schedule().NextDueColour();
     BuildButtons();
     m_view = new canvas::CanvasView(m_canvas.get(), this);
     m_view->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);

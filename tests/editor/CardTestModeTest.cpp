@@ -3,12 +3,14 @@
 // leaves for the main window.
 #include "tests/support/CardWindowFixture.h"
 
+#include "controller/CanvasOperations.h"
 #include "editor/CImageButton.h"
 #include "model/TagText.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "tests/support/QueuedRequests.h"
 
+#include <QFile>
 #include <QTest>
 
 #include <gtest/gtest.h>
@@ -227,6 +229,173 @@ TEST_F(CardTestModeTest, TheLastRevealMayCloseTheWindowOnlyAfterItsClickReturned
     EXPECT_TRUE(closed);
     pc.setRequestProcessor({});
     openWindow(); // the fixture closes what it opened
+}
+
+} // namespace
+
+namespace {
+
+// The shipped tutorial's first card in a card window, every association on
+// it overdue, taken through a due test as the learner does: right clicks on
+// the card until everything shows, then a double click on the background.
+class TutorialTestModeTest : public CardWindowFixture
+{
+protected:
+    void SetUp() override
+    {
+        closeWindow();
+        const QString path = platform::AppPaths::programFolder() + QStringLiteral("Hands_On_Tutorial.chp");
+        QFile::remove(path);
+        ASSERT_TRUE(QFile::copy(QStringLiteral(QB_SOURCE_DIR "/resources/Hands_On_Tutorial.chp"), path));
+        QFile::setPermissions(path, QFile::ReadOwner | QFile::WriteOwner);
+        auto chapter = std::make_unique<Chapter>();
+        chapter->SetPath(path);
+        ASSERT_TRUE(chapter->Load()) << chapter->LastError().toStdString();
+        tutorial = pc.chapters().AddChapter(std::move(chapter));
+        first = tutorial->CardAt(0);
+        ASSERT_TRUE(first);
+        for (int i = 0; i < first->ObjectCount(); ++i)
+            if (first->objectAt(i)->Kind() == CardObject::KindAssoc)
+                static_cast<Assoc *>(first->objectAt(i))->setSchedule(std::uint32_t(kNow) - 600, 1);
+        card = DlgChild::openForCard(*first);
+        card->resize(800, 600);
+        card->show();
+        QApplication::processEvents();
+        setCurrentCardWindow(card.get());
+    }
+    void TearDown() override
+    {
+        setCurrentCardWindow(nullptr);
+        card.reset();
+    }
+    QWidget *viewport() { return card->canvasWidget().viewport(); }
+    // The ticks of the card window's timer until its glide has stopped.
+    void settle()
+    {
+        for (int tick = 0; tick < 300; ++tick) {
+            card->OnTimer();
+            if (!card->glideState().running)
+                break;
+        }
+        QApplication::processEvents();
+    }
+    // Whether the object's shape lies wholly in the window.
+    bool inView(const CardObject *o)
+    {
+        platform::CMetaDraw &c = card->GetCanvas();
+        CanvasOperations::WorldRect view;
+        CanvasOperations::GetVisibleWorldRect(c, viewport()->rect(), view);
+        const QRect shown(QPoint(view.left, view.top), QPoint(view.right, view.bottom));
+        const CanvasObject *shape = c.drawing().find(o->canvasHandle(1));
+        return shape && shape->visible
+               && shown.contains(QRect(QPoint(shape->bounds.left, shape->bounds.top),
+                                       QPoint(shape->bounds.right, shape->bounds.bottom)));
+    }
+    // The live ideas of the card in view.
+    int ideasInView()
+    {
+        int n = 0;
+        for (int i = 0; i < first->ObjectCount(); ++i) {
+            const CardObject *o = first->objectAt(i);
+            n += !o->IsDeleted() && o->Kind() == CardObject::KindIdea && inView(o);
+        }
+        return n;
+    }
+    int ideas()
+    {
+        int n = 0;
+        for (int i = 0; i < first->ObjectCount(); ++i)
+            n += !first->objectAt(i)->IsDeleted() && first->objectAt(i)->Kind() == CardObject::KindIdea;
+        return n;
+    }
+
+    Chapter *tutorial = nullptr;
+    Card *first = nullptr;
+    std::unique_ptr<DlgChild> card;
+};
+
+// The end of the test leaves nothing of it behind: the window and the
+// program are back in Navigation at once, a click on an idea is an ordinary
+// click, Ctrl+D makes a new idea the learner sees, and the card's ideas are
+// in view even when the view had been scrolled away from them.
+TEST_F(TutorialTestModeTest, ADueTestEndsWithTheCardInItsNormalModeAndItsIdeasInView)
+{
+    const int all = ideas();
+    ASSERT_GE(all, 3);
+    EXPECT_EQ(ideasInView(), all);
+    card->StartTestMode();
+    settle();
+    int submode = 0;
+    ASSERT_EQ(pc.GetMode(&submode), ProgramController::Testing);
+    // Right clicks in the middle of the card reveal the nearest part each.
+    const QPoint middle = viewport()->rect().center();
+    for (int step = 0; step < 50 && submode != 22; ++step) {
+        clock.advanceMs(1000);
+        QTest::mouseMove(viewport(), middle + QPoint(1, 1));
+        QTest::mouseMove(viewport(), middle);
+        QTest::mouseClick(viewport(), Qt::RightButton, {}, middle);
+        settle();
+        pc.GetMode(&submode);
+    }
+    ASSERT_EQ(submode, 22) << "the pass ended";
+    EXPECT_EQ(ideasInView(), all);
+
+    // The view away from the ideas, then a double click on the background.
+    card->GetCanvas().SetScrollX(0);
+    card->GetCanvas().SetScrollY(0);
+    QApplication::processEvents();
+    ASSERT_EQ(ideasInView(), 0);
+    ui->clear();
+    const QPoint corner(5, viewport()->height() - 5);
+    QTest::mouseMove(viewport(), corner + QPoint(1, 1));
+    QTest::mouseMove(viewport(), corner);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, corner); // the double click's first click
+    QTest::mouseDClick(viewport(), Qt::LeftButton, {}, corner);
+    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Finished Test Mode as user double clicked background... ")});
+    EXPECT_EQ(card->GetLocalMode(), DlgChild::Navigation);
+    EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
+    EXPECT_GT(ideasInView(), 0);
+
+    // Ctrl+D from the card's last idea (nothing joined below it): a new
+    // idea, shown and in view.
+    CardObject *last = nullptr;
+    for (int i = 0; i < first->ObjectCount(); ++i)
+        if (!first->objectAt(i)->IsDeleted() && first->objectAt(i)->Kind() == CardObject::KindIdea)
+            last = first->objectAt(i);
+    DlgChildTestAccess(*card).setCurrentIdea(last);
+    const int before = ideas();
+    card->OnFrameCommand(QStringLiteral("ChildNewIdeaDown"));
+    ASSERT_EQ(ideas(), before + 1);
+    const CardObject *added = DlgChildTestAccess(*card).currentIdea(); // the new idea
+    ASSERT_TRUE(added && added != last && added->Kind() == CardObject::KindIdea);
+    EXPECT_TRUE(inView(added));
+    settle();
+    EXPECT_TRUE(inView(added));
+
+    // A click on the question selects it and tests nothing.
+    Idea *question = static_cast<Idea *>(first->GetFirstObject());
+    ASSERT_TRUE(question && question->Kind() == CardObject::KindIdea);
+    const CanvasObject *shape = card->GetCanvas().drawing().find(question->canvasHandle(1));
+    ASSERT_TRUE(shape);
+    const QPoint onQuestion(card->GetCanvas().ToWindowX((shape->bounds.left + shape->bounds.right) / 2),
+                            card->GetCanvas().ToWindowY((shape->bounds.top + shape->bounds.bottom) / 2));
+    ui->clear();
+    clock.advanceMs(5000);
+    QTest::mouseMove(viewport(), onQuestion + QPoint(1, 1));
+    QTest::mouseMove(viewport(), onQuestion);
+    QTest::mouseClick(viewport(), Qt::LeftButton, {}, onQuestion);
+    EXPECT_FALSE(ui->noticeTexts().contains(DlgChild::kFinishedShowingCardText));
+    for (const CanvasObject &o : card->GetCanvas().drawing().objects())
+        EXPECT_FALSE(o.attr.flags & kFlagClickable) << o.handle;
+
+    // Scrolled away again, Centre on First Idea brings the question back.
+    card->GetCanvas().SetScrollX(0);
+    card->GetCanvas().SetScrollY(0);
+    QApplication::processEvents();
+    ASSERT_FALSE(inView(question));
+    card->OnFrameCommand(QStringLiteral("EditCentreViewOnFirst"));
+    settle();
+    EXPECT_TRUE(inView(question));
 }
 
 } // namespace

@@ -51,4 +51,8 @@ struct RecordingTreePane final : QWidget, KnowledgeTreePane
         return row >= 0;
     }
     void ApplyModeBackground() override { log(QStringLiteral("ApplyModeBackground")); }
+    void SetReviewButtonColour(std::uint32_t colour) override
+    {
+        log(QStringLiteral("SetReviewButtonColour %1").arg(colour));
+    }
 };

@@ -98,10 +98,9 @@ TEST_F(OptionsSheetTest, EditPageStoresItsRulesOnOk)
         std::uint32_t storedFast;
     };
     const Case cases[] = {
-        {"0", true, false, "250", 2, false, 250},
-        {"1", false, true, "abc", 2, true, 0},
-        {"-3", true, true, "12x", std::uint32_t(-3), true, 12},
-        {"7", false, false, "", 7, false, 0},
+        {"2", true, false, "250", 2, false, 250},
+        {" 7 ", false, true, "0", 7, true, 0},
+        {"1000", true, true, "60000", 1000, true, 60000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.childWindows);
@@ -119,6 +118,83 @@ TEST_F(OptionsSheetTest, EditPageStoresItsRulesOnOk)
         EXPECT_EQ(saved().data.ReviewOptionsBeforeOpeningACardThatIsDueForTestingTF, c.storedReview);
     }
     EXPECT_EQ(ui->boxCount(), 0);
+}
+
+// Every number box of the sheet refuses alike: text that is no whole number
+// with "Please enter an integer.", a number outside the range the settings
+// file reads and writes with the range, and either keeps the sheet open on
+// the box's page with nothing stored.
+TEST_F(OptionsSheetTest, ABadNumberInAnyBoxKeepsTheSheetOpen)
+{
+    const InstanceData data = pc.folders().Data();
+    struct Box
+    {
+        int page;
+        const OptionsPage::NumberBox &box;
+    };
+    const Box boxes[] = {{DlgOptionsSheet::kEdit, CPropEdit::kFastAssociationBox},
+                         {DlgOptionsSheet::kEdit, CPropEdit::kAutoSaveBox},
+                         {DlgOptionsSheet::kEdit, CPropEdit::kChildWindowsBox},
+                         {DlgOptionsSheet::kTesting, CPropTime::kBreaksBox}};
+    for (const Box &b : boxes) {
+        const std::int64_t low = OptionsPage::minimumOf(b.box), high = OptionsPage::maximumOf(b.box);
+        const struct
+        {
+            QString text;
+            QString box;
+        } cases[] = {
+            {QStringLiteral("abc"), OptionsPage::kNotAnInteger},
+            {QString(), OptionsPage::kNotAnInteger},
+            {QStringLiteral("12x"), OptionsPage::kNotAnInteger},
+            {QStringLiteral("1.5"), OptionsPage::kNotAnInteger},
+            {QString::number(low - 1), OptionsPage::rangeRefusal(b.box)},
+            {QString::number(high + 1), OptionsPage::rangeRefusal(b.box)},
+            {QStringLiteral("-5"), OptionsPage::rangeRefusal(b.box)},
+            {QStringLiteral("99999999999999999999"), OptionsPage::kNotAnInteger},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(QStringLiteral("%1 \"%2\"").arg(QString::fromLatin1(b.box.caption), c.text).toStdString());
+            ui->clear();
+            DlgOptionsSheet sheet(pc.jobs(), true);
+            sheet.Page<CPropGeneral>().checkBox(CPropGeneral::kAmericanDates)->setChecked(true);
+            QLineEdit *edit = sheet.pageAt(b.page).lineEdit(b.box.id);
+            edit->setText(c.text);
+            sheet.accept();
+            EXPECT_NE(sheet.result(), QDialog::Accepted);
+            EXPECT_EQ(ui->boxTexts(), QStringList{c.box});
+            EXPECT_EQ(sheet.Tabs().currentIndex(), int(b.page));
+            // Nothing is stored, not even the pages before it.
+            EXPECT_FALSE(pc.folders().Settings().AmericanDatesTF);
+            EXPECT_EQ(pc.folders().Data(), data);
+        }
+        // Both ends of the range are taken, and read back from the file as stored.
+        for (const std::int64_t value : {low, high}) {
+            ui->clear();
+            DlgOptionsSheet sheet(pc.jobs(), true);
+            sheet.pageAt(b.page).lineEdit(b.box.id)->setText(QString::number(value));
+            sheet.accept();
+            EXPECT_EQ(sheet.result(), QDialog::Accepted) << b.box.caption << " " << value;
+            EXPECT_EQ(ui->boxCount(), 0);
+            // The writer keeps it as it is, and the page shows it again (the
+            // resizable edge lasts one run, so it is not read back).
+            InstanceData back = saved().data;
+            back.ResizableEdgeToEditTextTF = pc.folders().Data().ResizableEdgeToEditTextTF;
+            EXPECT_EQ(back, pc.folders().Data()) << b.box.caption << " " << value;
+            DlgOptionsSheet again(pc.jobs(), true);
+            EXPECT_EQ(again.pageAt(b.page).lineEdit(b.box.id)->text(), QString::number(value)) << b.box.caption;
+        }
+        pc.folders().Data() = data;
+        pc.folders().SaveInstanceData();
+    }
+    EXPECT_EQ(CPropEdit::kAutoSaveRange,
+              QStringLiteral("Please enter a number of minutes between 1 and 1440 for the Frequency of Auto Save."));
+    EXPECT_EQ(OptionsPage::rangeRefusal(CPropTime::kBreaksBox),
+              QStringLiteral("Please enter a number of minutes between 1 and 1440 for the Time Between Breaks."));
+    EXPECT_EQ(OptionsPage::rangeRefusal(CPropEdit::kChildWindowsBox),
+              QStringLiteral("Please enter a number of windows between 2 and 1000 for the Number of Child windows "
+                             "before Automatic Close."));
+    EXPECT_EQ(OptionsPage::rangeRefusal(CPropEdit::kFastAssociationBox),
+              QStringLiteral("Please enter a number of milliseconds between 0 and 60000 for the Fast Association Time."));
 }
 
 TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
@@ -151,8 +227,6 @@ TEST_F(OptionsSheetTest, AutoSaveBelowOneOrNotANumberKeepsTheSheetOpen)
     sheet.accept();
     EXPECT_EQ(sheet.result(), QDialog::Accepted);
     EXPECT_EQ(saved().data.tStandardBackupInMins, 15);
-    EXPECT_EQ(CPropEdit::kAutoSaveRange,
-              QStringLiteral("Please enter a number of minutes between 1 and 1440 for the Frequency of Auto Save."));
 }
 
 TEST_F(OptionsSheetTest, StartupAndTestingPagesStoreTheirControls)

@@ -320,6 +320,9 @@ TEST(ResultOperations, ARelativeShiftStaysOnTheClock)
         EXPECT_EQ(shiftedNextTest(c.current, c.shift), c.expected) << c.current << " " << c.shift.direction;
 }
 
+// A refused answer names what the prompt takes and brings the prompt back
+// with it, as the shift dialog stays open on a refused number; nothing
+// changes until a number is taken, and a cancel then changes nothing.
 TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
 {
     enum Op { Weight, Index };
@@ -329,9 +332,11 @@ TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
         const char *answer;
         bool taken;
     } cases[] = {
-        {Weight, "20", true}, {Weight, "40", true},   {Weight, "60", true},  {Weight, "80", true},
-        {Weight, "0", false}, {Weight, "50", false},  {Weight, "100", false}, {Weight, "abc", false},
-        {Index, "0", true},   {Index, "10", true},    {Index, "11", false},  {Index, "-1", false},
+        {Weight, "20", true},   {Weight, "40", true},  {Weight, "60", true},   {Weight, "80", true},
+        {Weight, " 40 ", true}, {Weight, "0", false},  {Weight, "50", false},  {Weight, "100", false},
+        {Weight, "500", false}, {Weight, "abc", false}, {Weight, "40x", false}, {Weight, "-40", false},
+        {Index, "0", true},     {Index, "10", true},   {Index, "11", false},   {Index, "-1", false},
+        {Index, "-5", false},   {Index, "abc", false}, {Index, "3.5", false},  {Index, "99999999999", false},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.answer);
@@ -344,19 +349,40 @@ TEST_F(ResultsFixture, TheOperationsTakeOnlyTheirRangesAndSaveWhatTheyTake)
             results->onAlterWeights();
         else
             results->onSetIntervalIndex();
-        const std::int32_t value = QString::fromLatin1(c.answer).toInt();
+        const numberfield::Field &field =
+            c.op == Weight ? DlgResultsAndOperations::kWeightField : DlgResultsAndOperations::kIndexField;
+        const std::int32_t value = QString::fromLatin1(c.answer).trimmed().toInt();
+        const QStringList prompts = ui->textsOf(platform::RecordingUiServices::Kind::Prompt);
         if (!c.taken) {
-            EXPECT_EQ(ui->boxTexts(), QStringList{c.op == Weight ? DlgResultsAndOperations::kWeightRefused
-                                                                 : DlgResultsAndOperations::kIndexRefused});
+            EXPECT_EQ(ui->boxTexts(), QStringList{numberfield::Refusal(field)});
+            EXPECT_EQ(ui->entries()[1].icon, platform::MsgIcon::Warning);
+            // Asked again; the learner cancels this time.
+            EXPECT_EQ(prompts.size(), 2);
             EXPECT_EQ(a1->getWeight(), weightBefore);
             EXPECT_EQ(a1->getIntervalIndex(), indexBefore);
             continue;
         }
         EXPECT_TRUE(ui->boxTexts().isEmpty());
+        EXPECT_EQ(prompts.size(), 1);
         EXPECT_EQ(c.op == Weight ? a1->getWeight() : a1->getIntervalIndex(), value);
         EXPECT_EQ(list().cellText(0, c.op == Weight ? results::kWeight : results::kIntervalIndex),
                   QString::number(value));
     }
+    EXPECT_EQ(numberfield::Refusal(DlgResultsAndOperations::kWeightField),
+              QStringLiteral("\"Significance Weighting\" takes a multiple of 20 from 20 to 80."));
+    EXPECT_EQ(numberfield::Refusal(DlgResultsAndOperations::kIndexField),
+              QStringLiteral("\"Interval Index\" takes a whole number from 0 to 10."));
+
+    // A refused answer put right at the prompt it comes back to is taken.
+    results->FillResults({a1}, DlgResultsAndOperations::kReplace);
+    selectRows({0});
+    ui->clear();
+    ui->pushText(QStringLiteral("500"));
+    ui->pushText(QStringLiteral("80"));
+    results->onAlterWeights();
+    EXPECT_EQ(ui->boxTexts(), QStringList{numberfield::Refusal(DlgResultsAndOperations::kWeightField)});
+    EXPECT_EQ(a1->getWeight(), 80);
+
     // The last accepted change reaches the file.
     const CompUID uid = a1->GetUID();
     std::unique_ptr<Chapter> again = savedAndReloaded(words);

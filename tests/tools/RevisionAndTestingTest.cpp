@@ -1,3 +1,4 @@
+#include "tools/DlgKnowledgeTree.h"
 #include "tools/DlgRevisionAndTesting.h"
 #include "tools/DlgStudyProgressGraph.h"
 
@@ -612,17 +613,29 @@ TEST_F(WindowFixture, TheExpandedGraphOpensFromTheBackgroundAndGoesWhenClosed)
 
 namespace {
 
-TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
+// The main window with the study panes made into it, on a fresh folder.
+struct RevisionInTheMainWindow : ::testing::Test
 {
     platform::ManualClock clock{kRevisionNow * 1000};
     platform::ScopedClock scopedClock{clock};
     platform::ScopedRecordingUi ui;
     FakeMainWindowServices services;
-    services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
     ProgramController &pc = services.Controller();
-    DlgMain window(pc, services, startup::readCommandTail(QString(), services.folder));
-    studypanes::registerStudyPanes(window.Panes());
-    window.OnInitDialog();
+    std::unique_ptr<DlgMain> main;
+
+    void SetUp() override
+    {
+        pc.installModelServices();
+        services.folder = testenv::freshFolder(QStringLiteral("revision-dock"));
+        main = std::make_unique<DlgMain>(pc, services, startup::readCommandTail(QString(), services.folder));
+        studypanes::registerStudyPanes(main->Panes());
+        main->OnInitDialog();
+    }
+};
+
+TEST_F(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
+{
+    DlgMain &window = *main;
     auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
     ASSERT_TRUE(revision);
     platform::DockToolWindow *pane = window.GetDockControl()->toolWindow(DlgRevisionAndTesting::kDockName);
@@ -641,6 +654,71 @@ TEST(RevisionInTheMainWindow, IsMadeIntoItsPaneAndAnswersTheDispatcher)
     EXPECT_FALSE(revision->forceStartTestPressed());
     EXPECT_FALSE(revision->Button(DlgRevisionAndTesting::kAutoComplete)->isEnabled());
 
+    window.close();
+}
+
+// How much redder than blue a face is, on average over its pixels.
+double redness(const QImage &face)
+{
+    double sum = 0;
+    for (int y = 0; y < face.height(); ++y)
+        for (int x = 0; x < face.width(); ++x) {
+            const QColor c = face.pixelColor(x, y);
+            sum += c.red() - c.blue();
+        }
+    return face.isNull() ? 0 : sum / (face.width() * face.height());
+}
+
+// A test falls due: the Knowledge Tree's review button takes the due colour
+// as Revision and Testing's does, and both are plain again once nothing is
+// due.
+TEST_F(RevisionInTheMainWindow, BothReviewButtonsTakeTheDueColour)
+{
+    DlgMain &window = *main;
+    auto *revision = window.Panes().Window<DlgRevisionAndTesting>(DlgRevisionAndTesting::kDockName);
+    auto *tree = window.Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey);
+    ASSERT_TRUE(revision && tree);
+    auto *treeButton = tree->findChild<CImageButton *>(QStringLiteral("Button1040"));
+    CImageButton *revisionButton = revision->Button(DlgRevisionAndTesting::kTestNextDue);
+    ASSERT_TRUE(treeButton && revisionButton);
+    auto faces = [&] { return std::pair{treeButton->grab().toImage(), revisionButton->grab().toImage()}; };
+    auto findNextDue = [&] {
+        pc.schedule().FindNextDueItem();
+        window.ProcessRequests();
+    };
+    findNextDue();
+    const auto plain = faces();
+
+    // An association an hour overdue: the tint is the overdue colour's.
+    Chapter &chapter = *pc.chapters().AddChapter(std::make_unique<Chapter>());
+    auto card = chapter.NewCard();
+    auto assoc = std::make_unique<Assoc>();
+    assoc->AssignNewUID(false);
+    assoc->setNextTest(std::uint32_t(kRevisionNow) - kHour);
+    card->AddObject(std::move(assoc));
+    chapter.InsertCard(card, nullptr, 2);
+    findNextDue();
+    ASSERT_NE(pc.schedule().NextDueColour(), 0u);
+    const auto due = faces();
+    EXPECT_NE(due.first, plain.first);
+    EXPECT_NE(due.second, plain.second);
+    EXPECT_GT(redness(due.first), redness(plain.first) + 5);
+    EXPECT_GT(redness(due.second), redness(plain.second) + 5);
+    // Made again while the test is due (a pane closed and reopened), each
+    // window shows it at once.
+    {
+        DlgKnowledgeTree tree(pc.jobs(), pc, pc, pc);
+        EXPECT_EQ(tree.findChild<CImageButton *>(QStringLiteral("Button1040"))->grab().toImage(), due.first);
+        DlgRevisionAndTesting again(pc);
+        again.resize(revision->size());
+        QApplication::processEvents();
+        EXPECT_GT(redness(again.Button(DlgRevisionAndTesting::kTestNextDue)->grab().toImage()),
+                  redness(plain.second) + 5);
+    }
+
+    pc.chapters().CloseAllChapters();
+    findNextDue();
+    EXPECT_EQ(faces(), plain);
     window.close();
 }
 

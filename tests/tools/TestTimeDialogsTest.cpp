@@ -122,6 +122,7 @@ TEST(NumberField, ReadsOnlyWholeNumbersItsRangeTakes)
 {
     const numberfield::Field signedBox{QStringLiteral("S"), -5, 5, true};
     const numberfield::Field countBox{QStringLiteral("C"), 0, 100, false};
+    const numberfield::Field stepBox{QStringLiteral("W"), 20, 80, false, 20};
     struct Case
     {
         const numberfield::Field *field;
@@ -133,6 +134,8 @@ TEST(NumberField, ReadsOnlyWholeNumbersItsRangeTakes)
         {&signedBox, "abc", {}},      {&signedBox, "1.5", {}},  {&signedBox, "1e1", {}}, {&signedBox, "- 5", {}},
         {&countBox, "", {}},          {&countBox, "100", 100},  {&countBox, "-5", {}},   {&countBox, "+5", {}},
         {&countBox, "99999999999999999999", {}},
+        {&stepBox, "20", 20},         {&stepBox, "80", 80},     {&stepBox, "50", {}},    {&stepBox, "0", {}},
+        {&stepBox, "100", {}},        {&stepBox, "-20", {}},
     };
     for (const Case &c : cases)
         EXPECT_EQ(numberfield::Read(*c.field, QString::fromLatin1(c.text)), c.value) << c.field->name.toStdString() << " " << c.text;
