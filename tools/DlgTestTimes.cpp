@@ -1,6 +1,7 @@
 #include "tools/DlgTestTimes.h"
 
 #include "platform/system/Clock.h"
+#include "platform/system/DialogFrame.h"
 #include "platform/system/UiServices.h"
 
 #include <QCheckBox>
@@ -135,6 +136,7 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
     year->setText(QString::number(today.year()));
     month->setText(QString::number(today.month()));
     dayInMonth->setText(QString::number(today.day()));
+    platform::fixDialogFrame(*this);
 }
 
 void DlgOperationShiftTNextTests::onRelativeOk()
@@ -215,6 +217,7 @@ DlgOptionsOpenCardDueTesting::DlgOptionsOpenCardDueTesting(QWidget *parent) : QD
             [this] { onContinue(); });
     askAgain = new QCheckBox(QStringLiteral("In future - simply continue without testing - don't ask me again"), this);
     grid->addWidget(askAgain, 6, 0, 1, 2);
+    platform::fixDialogFrame(*this);
 }
 
 void DlgOptionsOpenCardDueTesting::Preset()

@@ -1,4 +1,5 @@
 #include "platform/system/Clock.h"
+#include "platform/system/DialogFrame.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tools/DlgTestTimes.h"
 #include "tests/support/ManualClock.h"
@@ -6,6 +7,7 @@
 #include <QCheckBox>
 #include <QDateTime>
 #include <QLineEdit>
+#include <QTest>
 
 #include <gtest/gtest.h>
 
@@ -197,3 +199,25 @@ TEST_F(DialogsTest, OfferDelayNeedsAFutureTotal)
 }
 
 } // namespace
+
+// Both dialogs keep one size, so the window manager draws no resize handle
+// under their buttons, and are wide enough for their whole titles (a title
+// wider than the window is cut in the middle).
+TEST(TestTimeDialogFrames, FixedAndAsWideAsTheirTitles)
+{
+    DlgOperationShiftTNextTests shift;
+    DlgOptionsOpenCardDueTesting due;
+    QDialog *const dialogs[] = {&shift, &due};
+    for (QDialog *dialog : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_GE(dialog->width(), platform::titleBarWidth(dialog->windowTitle()));
+        // Every control shows whole inside it.
+        for (QWidget *child : dialog->findChildren<QWidget *>())
+            if (child->isVisible() && child->parentWidget() == dialog)
+                EXPECT_TRUE(dialog->rect().contains(child->geometry())) << child->metaObject()->className();
+        dialog->hide();
+    }
+}
