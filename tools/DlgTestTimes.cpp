@@ -4,6 +4,7 @@
 #include "platform/system/DialogFrame.h"
 #include "platform/system/UiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -278,7 +279,10 @@ void DlgOptionsOpenCardDueTesting::done(int code)
 
 DueCardChoice DueCardOfferDialog::Ask(std::int32_t d, std::int32_t h, std::int32_t m)
 {
-    DlgOptionsOpenCardDueTesting dialog(m_parent);
+    // Owned by the window that asks (the main window, or a tool window that
+    // opens the card), so it stands in front of it and gives it back the
+    // activation when it closes.
+    DlgOptionsOpenCardDueTesting dialog(m_parent ? m_parent : QApplication::activeWindow());
     dialog.presetDays = d;
     dialog.presetHours = h;
     dialog.presetMinutes = m;

@@ -6,8 +6,10 @@
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -220,4 +222,25 @@ TEST(TestTimeDialogFrames, FixedAndAsWideAsTheirTitles)
                 EXPECT_TRUE(dialog->rect().contains(child->geometry())) << child->metaObject()->className();
         dialog->hide();
     }
+}
+
+// The card's question belongs to the window that opened the card: it stands
+// in front of that window, never lost behind it.
+TEST(TestTimeDialogFrames, TheDueCardQuestionBelongsToTheActiveWindow)
+{
+    QWidget main;
+    main.setGeometry(60, 60, 700, 500);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 20000));
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        owner = QApplication::activeModalWidget()->parentWidget();
+        QApplication::activeModalWidget()->close();
+    });
+    DueCardOfferDialog offer;
+    const DueCardChoice choice = offer.Ask(0, 0, 10);
+    EXPECT_EQ(owner, &main);
+    EXPECT_EQ(choice.result, DueCardChoice::Continue);
 }
