@@ -287,7 +287,7 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.setStartActions(std::move(actions));
-    OutputCentreWindows centres(controller.chapters()); // the Export and Print Centers
+    OutputCentreWindows centres(controller.chapters(), &window); // the Export and Print Centers
     window.setCentres(&centres);
     struct UnsetCentres
     {
@@ -317,10 +317,9 @@ int CStudyApp::InitInstance()
     CardWarmUp cardWarmUp;
     QObject::connect(&window, &DlgMain::startupFinished, &cardWarmUp, [&cardWarmUp] { cardWarmUp.start(); });
     // The session ends with the main window. The last window's close alone
-    // would not end it while a window without an owner is still up (the
-    // Export and Print Centers are such windows): File > Exit would leave
-    // the program running with no main window. Queued, so that the close
-    // finishes first.
+    // would not end it while a window without an owner is still up: File >
+    // Exit would leave the program running with no main window. Queued, so
+    // that the close finishes first.
     QObject::connect(&window, &DlgMain::closed, qApp, &QCoreApplication::quit, Qt::QueuedConnection);
     window.OnInitDialog();
     const int code = window.IsClosed() ? 0 : QGuiApplication::exec();

@@ -4,8 +4,10 @@
 #include "platform/system/Guard.h"
 #include "platform/system/RichTextMeasure.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QGuiApplication>
+#include <QMdiArea>
 #include <QScreen>
 #include <QTextEdit>
 
@@ -58,9 +60,18 @@ void DlgTempMessage::ShowTempText(const QString &text, int ms)
     });
 }
 
+// The frame of the modal dialog the learner is answering, when one is open.
+QRect DlgTempMessage::openModalFrame() const
+{
+    QWidget *modal = QApplication::activeModalWidget();
+    if (!modal || modal == this || !modal->isVisible())
+        return QRect();
+    return modal->frameGeometry();
+}
+
 // Beside the card's work, so the notice is read where the learner looks
-// without hiding what it is about; without a card, in the owner window's
-// status corner.
+// without hiding what it is about; without a card, in the status corner of
+// the owner window's card area. Never over an open modal dialog.
 void DlgTempMessage::placeBesideWork()
 {
     QWidget *anchor = parentWidget() ? parentWidget()->window() : nullptr;
@@ -68,20 +79,41 @@ void DlgTempMessage::placeBesideWork()
     NoticeSurroundings around;
     around.screen = screen ? screen->availableGeometry() : QRect();
     around.window = anchor ? anchor->frameGeometry() : QRect();
+    if (anchor)
+        if (const QMdiArea *cards = anchor->findChild<QMdiArea *>(); cards && cards->isVisible())
+            around.documents = QRect(cards->mapToGlobal(QPoint(0, 0)), cards->size());
     if (g_workFinder) {
         const WorkOnScreen work = g_workFinder();
         around.work = work.view;
         around.covered = work.objects;
     }
+    around.modal = openModalFrame();
+    m_placedBesideModal = around.modal;
     move(placeNotice(around, size()).topLeft());
+}
+
+// A modal dialog opened or moved since the notice was placed: the notice
+// moves off it, and stays hidden while no place on the screen is free of it.
+void DlgTempMessage::keepOffModalDialog()
+{
+    const QRect modal = openModalFrame();
+    if (modal != m_placedBesideModal)
+        placeBesideWork();
+    const bool over = !modal.isEmpty() && frameGeometry().intersects(modal);
+    if (over && isVisible())
+        hide();
+    else if (!over && !isVisible())
+        show();
 }
 
 QString DlgTempMessage::Text() const { return m_edit->toPlainText(); }
 
 void DlgTempMessage::OnTimer()
 {
-    if (platform::SteadyClock::instance().nowMs() - m_startedMs <= m_duration)
+    if (platform::SteadyClock::instance().nowMs() - m_startedMs <= m_duration) {
+        keepOffModalDialog();
         return;
+    }
     m_countdown.stop();
     m_visible = false;
     hide();
@@ -108,8 +140,11 @@ DlgTempMessage *DlgTempMessage::Present(const QString &text, int ms, QWidget *ow
     auto *window = new DlgTempMessage(owner);
     g_current = window;
     window->ShowTempText(text, ms);
-    window->show();
-    window->repaint();
+    const QRect modal = window->openModalFrame();
+    if (modal.isEmpty() || !window->frameGeometry().intersects(modal)) {
+        window->show();
+        window->repaint();
+    }
     return window;
 }
 

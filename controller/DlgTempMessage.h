@@ -2,7 +2,9 @@
 // The transient notice window: no caption, sized to its text, closing by
 // itself after its time or at once when the text is clicked. At most one
 // exists; each notice replaces the one before it. It stands beside the work
-// of the active card (NoticePlacement.h), or in the owner's status corner.
+// of the active card (NoticePlacement.h), or in the status corner of the
+// owner's card area, and never over an open modal dialog: it moves off one
+// that opens while it shows, and waits hidden when no place is free of it.
 #include "controller/NoticePlacement.h"
 
 #include <QPointer>
@@ -60,6 +62,8 @@ protected:
 private:
     void OnTimer();
     void placeBesideWork();
+    void keepOffModalDialog();
+    QRect openModalFrame() const;
 
     QTextEdit *m_edit = nullptr;
     QString m_given;
@@ -67,4 +71,5 @@ private:
     std::int64_t m_startedMs = 0; // on the steady clock: a clock change must not stretch a notice
     int m_duration = 0;
     bool m_visible = false;
+    QRect m_placedBesideModal; // the modal dialog's frame when last placed
 };

@@ -5,6 +5,8 @@
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 
+#include <utility>
+
 
 namespace {
 
@@ -19,9 +21,18 @@ QString xmlText(const QString &text)
 
 } // namespace
 
-MessageNotifier::MessageNotifier() = default;
+MessageNotifier::MessageNotifier()
+{
+    m_trayFlush.setSingleShot(true);
+    m_trayFlush.setInterval(kTrayFlushMs);
+    QObject::connect(&m_trayFlush, &QTimer::timeout, [this] { platform::guarded(301, [this] { flushTrayRecords(); }); });
+}
 
-MessageNotifier::~MessageNotifier() { CloseMessage(); }
+MessageNotifier::~MessageNotifier()
+{
+    platform::guarded(301, [this] { flushTrayRecords(); });
+    CloseMessage();
+}
 
 bool MessageNotifier::ShowMessage(const QString &text, const QString &, int, int ms, int, QWidget *focus)
 {
@@ -31,7 +42,7 @@ bool MessageNotifier::ShowMessage(const QString &text, const QString &, int, int
             shown = true;
             return;
         }
-        AppendToTrayFile(text, QStringLiteral("Message"), 1, 3);
+        queueTrayRecord(text, QStringLiteral("Message"), 1, 3);
         platform::ui().notice(text, ms);
         if (focus)
             focus->setFocus();
@@ -41,6 +52,11 @@ bool MessageNotifier::ShowMessage(const QString &text, const QString &, int, int
 }
 
 void MessageNotifier::CloseMessage() { DlgTempMessage::closeCurrent(); }
+
+void MessageNotifier::closeNotice(const QString &text)
+{
+    platform::guarded(302, [&] { platform::ui().closeNotice(text); });
+}
 
 bool MessageNotifier::ShowMessageBoxes(const QString &text, const QString &detail)
 {
@@ -63,14 +79,37 @@ QString MessageNotifier::trayRecord(const QString &text, const QString &title, i
         .arg(xmlText(text), xmlText(title), QString::number(icon), QString::number(timeout));
 }
 
+void MessageNotifier::queueTrayRecord(const QString &text, const QString &title, int icon, int timeout)
+{
+    if (m_trayFile.isEmpty())
+        return;
+    m_pendingTray += trayRecord(text, title, icon, timeout).toUtf8();
+    // A run of notices faster than the reader needs is kept in memory
+    // only as far as the file would keep it.
+    if (m_pendingTray.size() > kMaxTrayBytes)
+        m_pendingTray = keepNewestTrayRecords(m_pendingTray.right(kMaxTrayBytes));
+    if (!m_trayFlush.isActive())
+        m_trayFlush.start();
+}
+
 bool MessageNotifier::AppendToTrayFile(const QString &text, const QString &title, int icon, int timeout)
 {
     if (m_trayFile.isEmpty())
         return true;
+    queueTrayRecord(text, title, icon, timeout);
+    return flushTrayRecords();
+}
+
+bool MessageNotifier::flushTrayRecords()
+{
+    m_trayFlush.stop();
+    if (m_trayFile.isEmpty() || m_pendingTray.isEmpty())
+        return true;
     bool ok = true;
     platform::guarded(301, [&] {
-        const QByteArray record = trayRecord(text, title, icon, timeout).toUtf8();
-        ok = platform::appendAtomically(m_trayFile, record, kMaxTrayBytes, keepNewestTrayRecords);
+        const QByteArray records = std::exchange(m_pendingTray, QByteArray());
+        ++m_trayWrites;
+        ok = platform::appendAtomically(m_trayFile, records, kMaxTrayBytes, keepNewestTrayRecords);
     });
     return ok;
 }

@@ -20,9 +20,31 @@ QRect keptInside(QRect r, const QRect &area)
     return r;
 }
 
-bool isFree(const QRect &r, const QRect &inside, const QRect &covered)
+bool isFree(const QRect &r, const QRect &inside, const QRect &covered, const QRect &modal)
 {
-    return (inside.isEmpty() || inside.contains(r)) && (covered.isEmpty() || !r.intersects(covered));
+    return (inside.isEmpty() || inside.contains(r)) && (covered.isEmpty() || !r.intersects(covered))
+        && (modal.isEmpty() || !r.intersects(modal));
+}
+
+// Off the modal dialog: the first side of it (below, above, right, left)
+// where the notice fits on the screen; else `r` unchanged.
+QRect offModal(const QRect &r, const QRect &modal, const QRect &screen)
+{
+    if (modal.isEmpty() || !r.intersects(modal))
+        return r;
+    const std::array<QPoint, 4> sides{
+        QPoint(r.left(), modal.bottom() + 1 + kGap),
+        QPoint(r.left(), modal.top() - kGap - r.height()),
+        QPoint(modal.right() + 1 + kGap, r.top()),
+        QPoint(modal.left() - kGap - r.width(), r.top()),
+    };
+    for (const QPoint &side : sides) {
+        QRect moved(side, r.size());
+        const QRect kept = keptInside(moved, screen);
+        if (!kept.intersects(modal))
+            return kept;
+    }
+    return r;
 }
 
 } // namespace
@@ -48,15 +70,16 @@ QRect placeNotice(const NoticeSurroundings &around, QSize size)
                 r.moveLeft(kept.left());
             else
                 r.moveTop(kept.top());
-            if (isFree(r, within, covered))
+            if (isFree(r, within, covered, around.modal))
                 return keptInside(r, around.screen);
         }
     }
-    // The window's status corner, then the other corners.
+    // The status corner of the card area (else of the window), then the other corners.
     const QRect frame = !around.window.isEmpty() ? around.window : around.screen;
     if (frame.isEmpty())
-        return QRect(QPoint(), size);
-    const QRect inner = frame.adjusted(kGap, kGap, -kGap, -kGap);
+        return offModal(QRect(QPoint(), size), around.modal, around.screen);
+    const QRect cornered = !around.documents.isEmpty() ? around.documents : frame;
+    const QRect inner = cornered.adjusted(kGap, kGap, -kGap, -kGap);
     const std::array<QPoint, 4> corners{
         QPoint(inner.right() + 1 - size.width(), inner.bottom() + 1 - size.height()),
         QPoint(inner.left(), inner.bottom() + 1 - size.height()),
@@ -65,12 +88,12 @@ QRect placeNotice(const NoticeSurroundings &around, QSize size)
     };
     for (const QPoint &corner : corners) {
         const QRect r = keptInside(QRect(corner, size), around.screen);
-        if (covered.isEmpty() || !r.intersects(covered))
+        if (isFree(r, QRect(), covered, around.modal))
             return r;
     }
     // The work fills the window: just below it, or above when the screen ends.
     QRect below(QPoint(frame.right() + 1 - size.width(), frame.bottom() + 1 + kGap), size);
     if (!around.screen.isEmpty() && !around.screen.contains(below))
         below.moveBottom(frame.top() - 1 - kGap);
-    return keptInside(below, around.screen);
+    return offModal(keptInside(below, around.screen), around.modal, around.screen);
 }

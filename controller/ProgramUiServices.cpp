@@ -51,7 +51,7 @@ private:
 
 } // namespace
 
-void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Present(text, ms, owner()); }
+void ProgramUiServices::notice(const QString &text, int ms) { DlgTempMessage::Present(text, ms, mainOwner()); }
 
 void ProgramUiServices::closeNotice(const QString &text)
 {

@@ -1,5 +1,7 @@
 #include "controller/RequestDispatcher.h"
 
+#include <QScopeGuard>
+
 #include "controller/CommandExecutor.h"
 #include "controller/MainWindowTargets.h"
 #include "controller/ChapterRegistry.h"
@@ -20,6 +22,7 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 
 #include <algorithm>
 #include <array>
@@ -230,6 +233,8 @@ void RequestDispatcher::reviewColours()
 void RequestDispatcher::standardBackup()
 {
     Notice(kBackupNotice, 99999);
+    // The notice tells of the save and goes with it, however the save ends.
+    const auto saved = qScopeGuard([this] { m_jobs.notifier.closeNotice(kBackupNotice); });
     m_targets.LeaveMode();
     m_mode.SetMode(ProgramMode::Navigation, 0);
     m_targets.onWorkspace([](WorkspaceCommands &w) { return w.SaveChaptersForced(); });

@@ -3,6 +3,7 @@
 #include "model/Requests.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/DialogFrame.h"
 #include "platform/system/Guard.h"
 
 #include <QHBoxLayout>
@@ -38,6 +39,7 @@ DlgAskIfStartTutorial::DlgAskIfStartTutorial(RequestSender sendRequest, QWidget 
     connect(flash, &QPushButton::clicked, this, [this] { platform::guarded(0, [this] { OnFlashTutorial(); }); });
     connect(handsOn, &QPushButton::clicked, this, [this] { platform::guarded(0, [this] { OnHandsOnTutorial(); }); });
     connect(skip, &QPushButton::clicked, this, &QDialog::accept);
+    platform::fixDialogFrame(*this);
 
     // The page is kept in the program folder as well; the browser shows the
     // text itself, since it reads a page without a byte-order mark as UTF-8.

@@ -26,6 +26,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <utility>
 
 using namespace platform;
 
@@ -85,6 +86,9 @@ DlgRevisionAndTesting::DlgRevisionAndTesting(ProgramController &controller, Hook
     m_view->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     m_view->setFrameShape(QFrame::NoFrame);
     DlgStudyProgressGraph::setUpGraphCanvas(*m_canvas);
+    // The graph is drawn to its view's size: drawn while the pane was not
+    // yet laid out (at start-up), it would stay a blank strip until Refresh.
+    m_view->viewport()->installEventFilter(this);
     connect(m_canvas.get(), &CMetaDraw::MouseMove, this, [this](int button, int, int x, int y) {
         m_lastButton = button;
         m_lastPoint = QPoint(x, y);
@@ -112,9 +116,10 @@ DlgRevisionAndTesting::~DlgRevisionAndTesting()
     m_controller.schedule().Timer().setChangeListener({});
     m_graphReaperTimer.stop();
     delete m_expanded.data();
-    // The view goes before its canvas.
-    delete m_view;
-    m_view = nullptr;
+    // The view goes before its canvas, and tells nothing on its way.
+    if (m_view)
+        m_view->viewport()->removeEventFilter(this);
+    delete std::exchange(m_view, nullptr);
 }
 
 void DlgRevisionAndTesting::connectTo(PaneHost &host)
@@ -255,6 +260,14 @@ void DlgRevisionAndTesting::buildStatistics()
     estimate->setPalette(palette);
     grid->setRowStretch(11, 1);
     grid->setColumnStretch(0, 1);
+}
+
+bool DlgRevisionAndTesting::eventFilter(QObject *watched, QEvent *event)
+{
+    if (m_view && watched == m_view->viewport() && event->type() == QEvent::Resize
+        && m_view->viewport()->size() != m_graphDrawnFor)
+        RedrawGraph();
+    return QWidget::eventFilter(watched, event);
 }
 
 void DlgRevisionAndTesting::resizeEvent(QResizeEvent *event)
@@ -572,7 +585,8 @@ void DlgRevisionAndTesting::RefreshStats()
 void DlgRevisionAndTesting::RedrawGraph()
 {
     guarded(kPlaceGraph, [&] {
-        DlgStudyProgressGraph::redrawGraphOn(m_controller.jobs(), *m_canvas, m_view->viewport()->size(), *m_columns,
+        m_graphDrawnFor = m_view->viewport()->size();
+        DlgStudyProgressGraph::redrawGraphOn(m_controller.jobs(), *m_canvas, m_graphDrawnFor, *m_columns,
                                              DlgStudyProgressGraph::Place::RevisionWindow);
     });
 }

@@ -148,6 +148,7 @@ public:
     QSize sizeHint() const override;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
 
 private:
@@ -166,6 +167,7 @@ private:
     Hooks m_hooks;
     std::unique_ptr<platform::CMetaDraw> m_canvas;
     platform::canvas::CanvasView *m_view = nullptr;
+    QSize m_graphDrawnFor; // the view's size the graph was last drawn to
     QWidget *m_buttonPanel = nullptr;
     QWidget *m_statsPanel = nullptr;
     QScrollArea *m_statsScroll = nullptr; // holds m_statsPanel

@@ -5,6 +5,7 @@
 #include "model/CardObject.h"
 #include "model/RtfToPlainText.h"
 #include "model/WordSearch.h"
+#include "platform/system/DialogFrame.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Shell.h"
 #include "tools/DlgResultsAndOperations.h"
@@ -83,6 +84,7 @@ DlgSearch::DlgSearch(const ProgramJobs &jobs, ResultsWindow results, QWidget *pa
 
     m_terms->setEditText(kPlaceholder);
     resize(sizeHint().expandedTo(QSize(720, 320)));
+    platform::fixDialogFrame(*this);
 }
 
 DlgSearch::~DlgSearch() = default;

@@ -1,8 +1,10 @@
 #include "tools/DlgTestTimes.h"
 
 #include "platform/system/Clock.h"
+#include "platform/system/DialogFrame.h"
 #include "platform/system/UiServices.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QDateTime>
 #include <QGridLayout>
@@ -135,6 +137,7 @@ DlgOperationShiftTNextTests::DlgOperationShiftTNextTests(QWidget *parent) : QDia
     year->setText(QString::number(today.year()));
     month->setText(QString::number(today.month()));
     dayInMonth->setText(QString::number(today.day()));
+    platform::fixDialogFrame(*this);
 }
 
 void DlgOperationShiftTNextTests::onRelativeOk()
@@ -215,6 +218,7 @@ DlgOptionsOpenCardDueTesting::DlgOptionsOpenCardDueTesting(QWidget *parent) : QD
             [this] { onContinue(); });
     askAgain = new QCheckBox(QStringLiteral("In future - simply continue without testing - don't ask me again"), this);
     grid->addWidget(askAgain, 6, 0, 1, 2);
+    platform::fixDialogFrame(*this);
 }
 
 void DlgOptionsOpenCardDueTesting::Preset()
@@ -275,7 +279,10 @@ void DlgOptionsOpenCardDueTesting::done(int code)
 
 DueCardChoice DueCardOfferDialog::Ask(std::int32_t d, std::int32_t h, std::int32_t m)
 {
-    DlgOptionsOpenCardDueTesting dialog(m_parent);
+    // Owned by the window that asks (the main window, or a tool window that
+    // opens the card), so it stands in front of it and gives it back the
+    // activation when it closes.
+    DlgOptionsOpenCardDueTesting dialog(m_parent ? m_parent : QApplication::activeWindow());
     dialog.presetDays = d;
     dialog.presetHours = h;
     dialog.presetMinutes = m;

@@ -67,7 +67,8 @@ public:
     void done(int code) override;
 };
 
-// The offer the card's open-time rule shows, on the real dialog.
+// The offer the card's open-time rule shows, on the real dialog, owned by
+// the parent given, else by the active window.
 class DueCardOfferDialog final : public DueCardOffer
 {
 public:

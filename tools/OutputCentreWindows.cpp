@@ -8,7 +8,10 @@
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
 
-OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters) : m_chapters(chapters) {}
+OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters, QWidget *owner)
+    : m_chapters(chapters), m_owner(owner)
+{
+}
 
 OutputCentreWindows::~OutputCentreWindows() = default;
 
@@ -16,14 +19,14 @@ DlgExportCenter &OutputCentreWindows::ExportCenter()
 {
     if (!m_export)
         m_export = std::make_unique<DlgExportCenter>(
-            m_chapters, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()));
+            m_chapters, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()), m_owner);
     return *m_export;
 }
 
 DlgPrintCenter &OutputCentreWindows::PrintCenter()
 {
     if (!m_print)
-        m_print = std::make_unique<DlgPrintCenter>(m_chapters);
+        m_print = std::make_unique<DlgPrintCenter>(m_chapters, m_owner);
     return *m_print;
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // The Export Center and the Print Center as the command executor reaches
-// them: each is made on first use, without a parent, and kept until this
-// object goes.
+// them: each is made on first use, owned by the window given (the main
+// window, so they stay in front of it and are never lost behind it), and
+// kept until this object goes.
 #include "controller/OutputCentres.h"
 
 #include <memory>
@@ -9,12 +10,13 @@
 class DlgExportCenter;
 class DlgPrintCenter;
 class ChapterRegistry;
+class QWidget;
 
 class OutputCentreWindows final : public OutputCentres
 {
 public:
-    // `controller` outlives this object.
-    explicit OutputCentreWindows(ChapterRegistry &chapters);
+    // `chapters` and `owner` (may be null) outlive this object.
+    explicit OutputCentreWindows(ChapterRegistry &chapters, QWidget *owner = nullptr);
     ~OutputCentreWindows() override;
 
     void ShowExportCenter() override;
@@ -35,6 +37,7 @@ public:
 
 private:
     ChapterRegistry &m_chapters;
+    QWidget *m_owner;
     std::unique_ptr<DlgExportCenter> m_export;
     std::unique_ptr<DlgPrintCenter> m_print;
 };

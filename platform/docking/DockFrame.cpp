@@ -23,6 +23,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <memory>
 
 namespace platform {
 
@@ -182,7 +183,69 @@ DockToolWindow *DockFrame::addToolWindow(const DockToolWindowDef &def)
 {
     if (DockToolWindow *known = toolWindow(def.name))
         return known;
-    return placeToolWindow(def);
+    // Where other windows stand already, the new one goes in front of the
+    // first of them as a tab: stacked below them it would add its least
+    // height to theirs, and the main window would grow past the screen.
+    DockToolWindowDef placing = def;
+    QDockWidget *beside = nullptr;
+    if (def.area != DockArea::Floating && def.tabWith.isEmpty()) {
+        for (const auto &w : m_toolWindows) {
+            QDockWidget *d = w->dockWidget();
+            if (d && d->isVisible() && !d->isFloating() && m_main->dockWidgetArea(d) == dockArea(def.area)) {
+                beside = d;
+                placing.tabWith = w->name();
+                break;
+            }
+        }
+    }
+    DockToolWindow *placed = placeToolWindow(placing);
+    if (beside && placed->dockWidget())
+        lendWidth(placed->dockWidget(), beside, def);
+    return placed;
+}
+
+// While `dock` shows, its column takes the window's own width; closed, the
+// column gets back the width it had, so the cards beside it are not left
+// squeezed by a pane that is gone.
+void DockFrame::lendWidth(QDockWidget *dock, QDockWidget *beside, const DockToolWindowDef &def)
+{
+    const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
+    const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
+    const auto acrossOf = [vertical](const QWidget *w) { return vertical ? w->width() : w->height(); };
+    struct Lent
+    {
+        QPointer<QDockWidget> dock;
+        QPointer<QDockWidget> beside;
+        int before = 0;
+    };
+    auto lent = std::make_shared<Lent>(Lent{dock, beside, acrossOf(beside)});
+    const auto resizeTo = [this, across](QPointer<QDockWidget> d, int size) {
+        const auto apply = [main = QPointer<QMainWindow>(m_main), d, size, across] {
+            if (main && d && d->isVisible() && !d->isFloating())
+                main->resizeDocks({d.data()}, {size}, across);
+        };
+        apply();
+        // The window lays itself out on the next turn of the event loop.
+        QTimer::singleShot(0, this, apply);
+    };
+    const auto shown = [lent, resizeTo, size = def.size] {
+        if (!lent->dock)
+            return;
+        lent->dock->raise(); // the tab in front
+        if (size > 0)
+            resizeTo(lent->dock, size);
+    };
+    if (dock->toggleViewAction()->isChecked())
+        shown();
+    connect(dock->toggleViewAction(), &QAction::toggled, this, [lent, resizeTo, shown, acrossOf](bool on) {
+        if (on) {
+            if (lent->beside)
+                lent->before = acrossOf(lent->beside);
+            shown();
+        } else if (lent->beside && lent->before > 0) {
+            resizeTo(lent->beside, lent->before);
+        }
+    });
 }
 
 void DockFrame::applyLayout(const DockLayout &layout)

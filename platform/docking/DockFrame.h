@@ -71,8 +71,11 @@ public:
     DockToolWindow *toolWindow(const QString &name) const;
     QList<DockToolWindow *> toolWindows() const;
     // The tool window named def.name; one the layout lacks is added where
-    // `def` places it (a pane shown only on demand). Owned by the frame; the
-    // next layout load replaces it like the others.
+    // `def` places it (a pane shown only on demand): in front of the first
+    // window shown in that area as a tab of its group, so the window keeps
+    // its height, the column widened to def.size while it shows and given
+    // back its width when it is closed. Owned by the frame; the next layout
+    // load replaces it like the others.
     DockToolWindow *addToolWindow(const DockToolWindowDef &def);
     DockPopup *popup(const QString &name) const;
     // Runs a tool as if the learner chose it: a popup tool opens its popup at
@@ -120,6 +123,7 @@ private:
     bool applyRead(const std::optional<DockLayout> &layout, const QString &readError, QString *error);
     int numberOf(const DockDocument *document) const;
     DockToolWindow *placeToolWindow(const DockToolWindowDef &def);
+    void lendWidth(QDockWidget *dock, QDockWidget *beside, const DockToolWindowDef &def);
     void documentClosing(DockDocument *document);
     void subWindowActivated(QMdiSubWindow *sub);
     void openPopup(DockTool *tool, const QPoint &globalPos);

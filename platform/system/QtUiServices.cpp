@@ -97,7 +97,30 @@ QtUiServices::QtUiServices(QWidget *owner) : m_owner(owner) {}
 
 void QtUiServices::setOwner(QWidget *owner) { m_owner = owner; }
 
-QWidget *QtUiServices::owner() const { return m_owner ? m_owner.data() : QApplication::activeWindow(); }
+namespace {
+
+// A window a dialog can stand over: shown, and neither a notice (they never
+// take the activation) nor a tool tip or popup, which close on any click.
+bool canOwnDialogs(const QWidget *w)
+{
+    if (!w || !w->isVisible() || w->testAttribute(Qt::WA_ShowWithoutActivating))
+        return false;
+    const Qt::WindowType type = w->windowType();
+    return type != Qt::ToolTip && type != Qt::Popup && type != Qt::SplashScreen;
+}
+
+} // namespace
+
+QWidget *QtUiServices::owner() const
+{
+    if (QWidget *modal = QApplication::activeModalWidget(); canOwnDialogs(modal))
+        return modal;
+    if (QWidget *active = QApplication::activeWindow(); canOwnDialogs(active))
+        return active;
+    return m_owner.data();
+}
+
+QWidget *QtUiServices::mainOwner() const { return m_owner ? m_owner.data() : QApplication::activeWindow(); }
 
 MsgResult QtUiServices::messageBox(const QString &text, const QString &title, MsgButtons buttons, MsgIcon icon,
                                    const QString &detail)
@@ -118,7 +141,7 @@ void QtUiServices::notice(const QString &text, int ms)
     label->setAttribute(Qt::WA_DeleteOnClose);
     label->setMargin(10);
     label->adjustSize();
-    if (QWidget *w = owner())
+    if (QWidget *w = mainOwner())
         label->move(w->geometry().center() - label->rect().center());
     label->show();
     QTimer::singleShot(ms, label, &QWidget::close);

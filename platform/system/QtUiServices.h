@@ -1,6 +1,11 @@
 #pragma once
-// UiServices shown with Qt's own dialogs, owned by the active window. A
-// program with windows of its own for some of them derives from it.
+// UiServices shown with Qt's own dialogs. A box, prompt, file dialog or
+// progress window belongs to the window that asked for it: the open modal
+// dialog, else the active window, and only when neither is there the owner
+// given. Owned by the main window instead, a box over a tool window would
+// hand the activation back to the main window when it closes, and the
+// window manager would raise the main window over the tool window that
+// asked. A program with windows of its own for some of them derives from it.
 #include "platform/system/UiServices.h"
 
 #include <QPointer>
@@ -11,7 +16,8 @@ namespace platform {
 class QtUiServices : public UiServices
 {
 public:
-    // `owner` parents every dialog; nullptr means the active window.
+    // `owner` parents a dialog when no window of the program is active, and
+    // owns the notices; nullptr means the active window.
     explicit QtUiServices(QWidget *owner = nullptr);
 
     void setOwner(QWidget *owner);
@@ -30,9 +36,12 @@ public:
     bool choosePrinter(QPrinter &printer) override;
     std::unique_ptr<Progress> progress(const QString &title, const QString &text, int maximum) override;
 
-protected:
-    // The owner given, while it lives; else the active window.
+    // The window a dialog asked for now belongs to: the open modal dialog,
+    // else the active window (not a notice, tool tip or popup), else the
+    // owner given while it lives. Null when there is none of them.
     QWidget *owner() const;
+    // The owner given, while it lives; else the active window.
+    QWidget *mainOwner() const;
 
 private:
     QPointer<QWidget> m_owner;

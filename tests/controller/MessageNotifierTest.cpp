@@ -11,7 +11,9 @@
 #include <QApplication>
 #include <QFile>
 #include <QGuiApplication>
+#include <QDialog>
 #include <QLabel>
+#include <QMdiArea>
 #include <QMouseEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -51,6 +53,7 @@ TEST(MessageNotifier, NoticesAndBoxesShowTheirTextsAndTheTrayRecordKeepsThem)
                                            QStringLiteral("second")}));
 
     // The record is well-formed XML in UTF-8 whatever the text holds.
+    ASSERT_TRUE(notifier.flushTrayRecords());
     const QString record = readAll(tray);
     EXPECT_EQ(record, QStringLiteral("<ShowMessage><Message><Text>Chapter repaired ! ('/home/a/R&amp;D &lt;1&gt; "
                                      "caf\u00e9.chp')</Text><Title>Message</Title><Icon>1</Icon><TimeOut>3</TimeOut>"
@@ -85,6 +88,37 @@ TEST(MessageNotifier, TheTrayFileKeepsItsNewestRecords)
     EXPECT_TRUE(text.startsWith(MessageNotifier::trayRecord(QStringLiteral("5"), QStringLiteral("Message"), 1, 3)));
     EXPECT_TRUE(text.endsWith(
         MessageNotifier::trayRecord(QString::number(cap + 4), QStringLiteral("Message"), 1, 3)));
+}
+
+// Every save of the tray file rewrites and syncs all of it (up to the cap of
+// records): notices shown in a row are saved together, once, shortly after
+// the first of them, in the order shown and with the cap kept.
+TEST(MessageNotifier, NoticesInARowSaveTheTrayFileOnce)
+{
+    platform::ScopedRecordingUi ui;
+    const QString tray = testenv::freshFolder(QStringLiteral("tray-batch")) + QStringLiteral("ToTray.xml");
+    MessageNotifier notifier;
+    notifier.setTrayFile(tray);
+    const qsizetype cap = MessageNotifier::kMaxTrayRecords;
+    for (qsizetype i = 0; i < cap + 30; ++i)
+        ASSERT_TRUE(notifier.ShowMessage(QString::number(i)));
+    EXPECT_EQ(ui->noticeTexts().size(), cap + 30);
+    EXPECT_EQ(notifier.trayWrites(), 0);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return notifier.trayWrites() > 0; }, 60000));
+    EXPECT_EQ(notifier.trayWrites(), 1);
+    const QString text = readAll(tray);
+    EXPECT_EQ(text.count(QStringLiteral("<ShowMessage>")), cap);
+    EXPECT_TRUE(text.startsWith(MessageNotifier::trayRecord(QStringLiteral("30"), QStringLiteral("Message"), 1, 3)));
+    EXPECT_TRUE(text.endsWith(
+        MessageNotifier::trayRecord(QString::number(cap + 29), QStringLiteral("Message"), 1, 3)));
+    // A notice shown as the program ends is not lost with it.
+    {
+        MessageNotifier last;
+        last.setTrayFile(tray);
+        last.ShowMessage(QStringLiteral("Closing"));
+    }
+    EXPECT_TRUE(readAll(tray).endsWith(
+        MessageNotifier::trayRecord(QStringLiteral("Closing"), QStringLiteral("Message"), 1, 3)));
 }
 
 TEST(MessageNotifier, NothingIsShownOrRecordedWhileTheMainWindowIsMinimised)
@@ -175,6 +209,72 @@ TEST(ProgramUiServices, ANoticeClosesByTheTextItWasGiven)
     EXPECT_NE(DlgTempMessage::Current(), nullptr);
     services.closeNotice(text);
     EXPECT_EQ(DlgTempMessage::Current(), nullptr);
+}
+
+// A notice is never drawn over the modal dialog the learner answers: placed
+// off one that is open, and moved off one that opens over it while it
+// shows (or hidden while no place is free of it, shown again after).
+TEST(DlgTempMessage, NeverStandsOverAnOpenModalDialog)
+{
+    platform::ManualSteadyClock clock;
+    platform::ScopedSteadyClock installed(clock);
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(area.x() + 100, area.y() + 80, 700, 500);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    const QString text = QStringLiteral("\r\n\r\n\t\tBreak from study being recorded\t\t\r\n\r\n");
+    const auto modalOver = [&](QDialog &dialog) {
+        // Over the window's status corner, where a notice would stand.
+        dialog.setGeometry(window.geometry().adjusted(200, 150, -10, -10));
+        dialog.open();
+        EXPECT_TRUE(QTest::qWaitForWindowExposed(&dialog));
+        EXPECT_EQ(QApplication::activeModalWidget(), &dialog);
+    };
+    const auto clearOf = [](const DlgTempMessage *notice, const QDialog &dialog) {
+        return !notice->isVisible() || !notice->frameGeometry().intersects(dialog.frameGeometry());
+    };
+    {
+        SCOPED_TRACE("a notice shown while the dialog is open");
+        QDialog options(&window);
+        modalOver(options);
+        DlgTempMessage *notice = DlgTempMessage::Present(text, 9999999, &window);
+        EXPECT_TRUE(notice->isVisible());
+        EXPECT_TRUE(clearOf(notice, options)) << notice->x() << "," << notice->y();
+        DlgTempMessage::closeCurrent();
+    }
+    {
+        SCOPED_TRACE("a dialog opened over the notice");
+        DlgTempMessage *notice = DlgTempMessage::Present(text, 9999999, &window);
+        QDialog newChapter(&window);
+        modalOver(newChapter);
+        EXPECT_TRUE(notice->frameGeometry().intersects(newChapter.frameGeometry()));
+        QSignalSpy ticks(countdownOf(notice), &QTimer::timeout);
+        ASSERT_TRUE(QTest::qWaitFor([&] { return ticks.count() >= 1; }, 20000));
+        EXPECT_TRUE(clearOf(notice, newChapter)) << notice->x() << "," << notice->y();
+        EXPECT_TRUE(notice->isNoticeVisible());
+        DlgTempMessage::closeCurrent();
+    }
+}
+
+// Without a card, the status corner is the card area's: the docked panes
+// and their tabs at the window's own corner stay clear.
+TEST(DlgTempMessage, StandsInTheCornerOfTheCardAreaNotOverThePanes)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    QWidget window;
+    window.setGeometry(area.x() + 60, area.y() + 60, 900, 600);
+    auto *cards = new QMdiArea(&window);
+    cards->setGeometry(0, 0, 600, 600); // the panes take the right 300 pixels
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    DlgTempMessage *notice = DlgTempMessage::Present(QStringLiteral("Loading template list"), 99999, &window);
+    const QRect cardArea(cards->mapToGlobal(QPoint(0, 0)), cards->size());
+    const QRect got = notice->frameGeometry();
+    EXPECT_TRUE(cardArea.contains(got)) << got.x() << "," << got.y();
+    const QPoint fromCorner = cardArea.bottomRight() - got.bottomRight();
+    EXPECT_TRUE(fromCorner.x() > 0 && fromCorner.y() > 0 && fromCorner.manhattanLength() <= 24);
+    DlgTempMessage::closeCurrent();
 }
 
 // Long work shows its progress in the please-wait window, which notes Cancel.

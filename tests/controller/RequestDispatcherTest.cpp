@@ -223,6 +223,8 @@ TEST_F(DispatcherFixture, TheBackupSavesEveryChapterInNavigation)
                                           "UpdateTreePerMode"}));
     EXPECT_EQ(pc.GetMode(), ProgramController::Navigation);
     EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kBackupNotice});
+    // The notice tells of the save and goes when it is done, not a minute on.
+    EXPECT_EQ(ui->closedNotices(), QStringList{RequestDispatcher::kBackupNotice});
 }
 
 TEST_F(DispatcherFixture, TheReviewButtonsRepaintOnlyOnAChange)

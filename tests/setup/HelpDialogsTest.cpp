@@ -6,6 +6,7 @@
 #include "setup/DlgMemoryToolbox.h"
 
 #include "platform/system/AppPaths.h"
+#include "platform/system/DialogFrame.h"
 #include "tests/support/RecordingShell.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
@@ -15,6 +16,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
+#include <QTest>
 #include <gtest/gtest.h>
 
 namespace {
@@ -252,4 +254,17 @@ TEST_F(HelpDialogs, SystemInfoStartsAProgramFromThePathOrNothing)
     ASSERT_EQ(shell->started().size(), 1);
     EXPECT_EQ(shell->started()[0].program, program);
     EXPECT_TRUE(shell->started()[0].arguments.isEmpty());
+}
+
+// The first-run question keeps one size: the window manager draws no resize
+// handle under its buttons, and its whole title shows.
+TEST(FirstRunQuestion, KeepsOneSizeAndItsWholeTitle)
+{
+    DlgAskIfStartTutorial ask([](const QString &) {});
+    ask.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&ask));
+    EXPECT_EQ(ask.minimumSize(), ask.maximumSize());
+    EXPECT_GE(ask.width(), platform::titleBarWidth(ask.windowTitle()));
+    for (QPushButton *button : ask.findChildren<QPushButton *>())
+        EXPECT_TRUE(ask.rect().contains(button->geometry())) << button->text().toStdString();
 }

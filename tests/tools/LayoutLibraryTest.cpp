@@ -17,6 +17,8 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QTest>
 #include <QTreeView>
 
@@ -379,6 +381,34 @@ TEST_F(LibraryWindowTest, TheCommandShowsItAndItsCloseLetsItGo)
     EXPECT_TRUE(ui->boxTexts().isEmpty());
     for (const QString &text : ui->noticeTexts())
         EXPECT_FALSE(text.contains(QStringLiteral("not available"))) << text.toStdString();
+}
+
+// Shown beside the other panes, the library takes none of the window's
+// height (it stands in front of the right column's first pane as a tab) and
+// gives the card area its width back when it closes.
+TEST_F(LibraryWindowTest, TheLibraryKeepsTheWindowsHeightAndGivesItsWidthBack)
+{
+    QMdiArea *cards = window->GetDockControl()->documentArea();
+    ASSERT_TRUE(cards);
+    ticks(2);
+    const int height = window->height();
+    const int cardWidth = cards->width();
+    window->ExecuteCommand(QStringLiteral("FileOpenLibrary"));
+    ticks(2);
+    DlgLibrary *library = settings->Library();
+    ASSERT_TRUE(library);
+    platform::DockToolWindow *pane = window->GetDockControl()->toolWindow(DlgLibrary::kDockName);
+    ASSERT_TRUE(pane);
+    EXPECT_TRUE(library->isVisible());
+    EXPECT_EQ(window->height(), height);
+    EXPECT_GE(library->width(), library->sizeHint().width() - 8);
+    // No pane stacked below or above it in its column: it is a tab.
+    EXPECT_FALSE(window->GetDockControl()->mainWindow()->tabifiedDockWidgets(pane->dockWidget()).isEmpty());
+    QTest::keyClick(library->List().view(), Qt::Key_Escape);
+    ticks(3);
+    EXPECT_FALSE(settings->isLibraryOpen());
+    EXPECT_EQ(window->height(), height);
+    EXPECT_NEAR(cards->width(), cardWidth, 8);
 }
 
 TEST_F(LibraryWindowTest, ScreenshotOfTheLibrary)

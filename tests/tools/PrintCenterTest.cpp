@@ -3,6 +3,7 @@
 #include "tests/tools/OutputCentresFixture.h"
 
 #include "tests/support/Screenshots.h"
+#include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
 #include "tools/OutputCentreWindows.h"
 #include "tools/PrintLayout.h"
@@ -12,6 +13,8 @@
 #include <QFile>
 #include <QPrinter>
 #include <QRegularExpression>
+#include <QTest>
+#include <QWindow>
 
 #include <gtest/gtest.h>
 
@@ -274,3 +277,24 @@ TEST_F(PrintCenter, ACardWithoutADrawingLeavesItsSlotEmpty)
 }
 
 } // namespace
+
+// Both centres belong to the main window: shown, each stands in front of it
+// (its window is transient for the main window's), so a box or the main
+// window's activation never leaves one lost behind it.
+TEST_F(OutputFixture, TheCentresStayInFrontOfTheMainWindow)
+{
+    QWidget main;
+    main.setGeometry(40, 40, 900, 700);
+    main.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
+    OutputCentreWindows centres{pc.chapters(), &main};
+    QDialog *const shown[] = {&centres.PrintCenter(), &centres.ExportCenter()};
+    for (QDialog *dialog : shown) {
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->parentWidget(), &main) << qPrintable(dialog->objectName());
+        ASSERT_TRUE(dialog->windowHandle());
+        EXPECT_EQ(dialog->windowHandle()->transientParent(), main.windowHandle()) << qPrintable(dialog->objectName());
+        dialog->hide();
+    }
+}

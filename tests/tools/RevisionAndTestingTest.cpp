@@ -390,6 +390,31 @@ TEST_F(WindowFixture, StatisticsAgreeWithTheScheduleAndTheStudyRecord)
         EXPECT_EQ(text(id), QLatin1String(value)) << id;
 }
 
+// The pane is filled before it is first laid out (at start-up, with the
+// chapters of the last session): its graph follows the view's real size,
+// so the bars of the due items show without a Refresh.
+TEST_F(RevisionFixture, TheGraphFilledBeforeItsFirstShowingHasItsBars)
+{
+    Chapter &chapter = addChapter();
+    const std::uint32_t now = std::uint32_t(kRevisionNow);
+    addCard(chapter, {now - kDay, now - 2 * kDay, now + kDay, now + 3 * kDay});
+    DlgRevisionAndTesting window(pc, {});
+    window.RefreshAll(); // before any showing: the view has no size of its own yet
+    window.resize(360, 560);
+    window.show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+    QApplication::processEvents();
+    int right = 0;
+    int tallest = 0;
+    for (const Bar &bar : bars(window.graphCanvas())) {
+        right = std::max(right, bar.object->bounds.right);
+        tallest = std::max(tallest, bar.object->bounds.height());
+    }
+    // The bars reach across the graph and stand tall enough to be seen.
+    EXPECT_GT(right, 360 / 2);
+    EXPECT_GE(tallest, 10);
+}
+
 TEST_F(WindowFixture, TheStatisticsFollowEachMarkWithoutARefresh)
 {
     StudyTimer &timer = pc.schedule().Timer();

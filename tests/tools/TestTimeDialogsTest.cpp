@@ -1,11 +1,15 @@
 #include "platform/system/Clock.h"
+#include "platform/system/DialogFrame.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tools/DlgTestTimes.h"
 #include "tests/support/ManualClock.h"
 
 #include <QCheckBox>
 #include <QDateTime>
+#include <QApplication>
 #include <QLineEdit>
+#include <QTest>
+#include <QTimer>
 
 #include <gtest/gtest.h>
 
@@ -200,3 +204,46 @@ TEST_F(DialogsTest, OfferDelayNeedsAFutureTotal)
 }
 
 } // namespace
+
+// Both dialogs keep one size, so the window manager draws no resize handle
+// under their buttons, and are wide enough for their whole titles (a title
+// wider than the window is cut in the middle).
+TEST(TestTimeDialogFrames, FixedAndAsWideAsTheirTitles)
+{
+    DlgOperationShiftTNextTests shift;
+    DlgOptionsOpenCardDueTesting due;
+    QDialog *const dialogs[] = {&shift, &due};
+    for (QDialog *dialog : dialogs) {
+        SCOPED_TRACE(dialog->windowTitle().toStdString());
+        dialog->show();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(dialog));
+        EXPECT_EQ(dialog->minimumSize(), dialog->maximumSize());
+        EXPECT_GE(dialog->width(), platform::titleBarWidth(dialog->windowTitle()));
+        // Every control shows whole inside it.
+        for (QWidget *child : dialog->findChildren<QWidget *>())
+            if (child->isVisible() && child->parentWidget() == dialog)
+                EXPECT_TRUE(dialog->rect().contains(child->geometry())) << child->metaObject()->className();
+        dialog->hide();
+    }
+}
+
+// The card's question belongs to the window that opened the card: it stands
+// in front of that window, never lost behind it.
+TEST(TestTimeDialogFrames, TheDueCardQuestionBelongsToTheActiveWindow)
+{
+    QWidget main;
+    main.setGeometry(60, 60, 700, 500);
+    main.show();
+    main.activateWindow();
+    ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }, 20000));
+    QWidget *owner = nullptr;
+    QTimer::singleShot(0, [&] {
+        QTRY_VERIFY(QApplication::activeModalWidget() != nullptr);
+        owner = QApplication::activeModalWidget()->parentWidget();
+        QApplication::activeModalWidget()->close();
+    });
+    DueCardOfferDialog offer;
+    const DueCardChoice choice = offer.Ask(0, 0, 10);
+    EXPECT_EQ(owner, &main);
+    EXPECT_EQ(choice.result, DueCardChoice::Continue);
+}
