@@ -1,7 +1,9 @@
 #include "tools/CardPictures.h"
 
 #include "model/Card.h"
+#include "model/CardObject.h"
 #include "model/Chapter.h"
+#include "model/SBuffer.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -15,6 +17,9 @@
 #include <QFrame>
 #include <QVBoxLayout>
 
+#include <QHash>
+#include <QHashFunctions>
+
 #include <algorithm>
 
 using namespace platform::canvas;
@@ -27,6 +32,9 @@ namespace {
 // large enough to read every idea on a web page, small enough that the
 // raster and its JPEG copy stay well within memory.
 constexpr qint64 kFittedPixels = 16LL * 1000 * 1000;
+// The drawn cards kept for output, in kilobytes of their stored bytes: a
+// chapter of a few hundred cards with their text pictures.
+constexpr int kKeptKilobytes = 256 * 1024;
 
 } // namespace
 
@@ -39,11 +47,88 @@ QList<Card *> liveCards(const Chapter &chapter)
     return cards;
 }
 
+namespace {
+
+// What matching a card on a canvas changes of its objects: the canvas
+// objects they are bound to and an old tag name still to be matched. An
+// output canvas borrows them and gives them back, so an open card window
+// keeps its own binding and a renewal still waiting is not used up.
+struct Binding
+{
+    CardObject *object;
+    int handle1;
+    int handle2;
+    QString oldTag;
+    bool modified;
+};
+
+QList<Binding> bindingOf(const Card &card)
+{
+    QList<Binding> kept;
+    for (CardObject *object : card.Objects()) {
+        int handle2 = 0;
+        const int handle1 = object->GetHandles(&handle2);
+        kept.append({object, handle1, handle2, object->OldTagname(), object->IsModified()});
+    }
+    return kept;
+}
+
+void restore(const QList<Binding> &kept)
+{
+    for (const Binding &b : kept) {
+        b.object->SetHandles(b.handle1, b.handle2);
+        if (b.object->OldTagname() != b.oldTag)
+            b.object->setOldTagname(b.oldTag);
+        b.object->SetModified(b.modified);
+    }
+}
+
+// Binds every live object to the canvas objects carrying its tag (the
+// old tag name while a renewal waits), as the card window's matching does,
+// but reading the canvas only: nothing of the drawing is deleted or
+// re-tagged, and the card keeps its renewal for its own window.
+void bindOn(Card &card, const platform::CMetaDraw &canvas)
+{
+    const std::vector<CanvasObject> &objects = canvas.drawing().objects();
+    QHash<QString, std::pair<int, int>> byTag;
+    byTag.reserve(qsizetype(objects.size()));
+    for (std::size_t i = 0; i < objects.size(); ++i) {
+        const CanvasObject &o = objects[i];
+        if (o.tagName.isEmpty() || byTag.contains(o.tagName))
+            continue;
+        const bool paired = i + 1 < objects.size() && objects[i + 1].tagName == o.tagName
+            && objects[i + 1].handle >= kFirstObjectHandle;
+        byTag.insert(o.tagName, {o.handle, paired ? objects[i + 1].handle : 0});
+    }
+    for (CardObject *object : card.Objects()) {
+        if (object->IsDeleted())
+            continue;
+        const QString tag = object->OldTagname().isEmpty() ? object->GetCompUID() : object->OldTagname();
+        const auto found = byTag.constFind(tag);
+        object->SetHandles(found == byTag.cend() ? 0 : found->first, found == byTag.cend() ? 0 : found->second);
+    }
+}
+
+} // namespace
+
 bool DrawCard(Card &card, platform::CMetaDraw &canvas)
 {
     canvas.Clear();
-    // Without matching: every drawn object stays, tagged or not.
-    if (!card.ShowOnCanvas(canvas, 0, false))
+    canvas.SetPictureMaker({});
+    const QList<Binding> kept = bindingOf(card);
+    const bool modified = card.IsModified();
+    // Bound to this canvas for as long as the drawing takes, so each idea
+    // finds its shape and its text picture is made here, now: an output
+    // canvas is never painted by a view that would make them later.
+    const bool shown = card.ShowOnCanvas(canvas, 0, false);
+    if (shown) {
+        bindOn(card, canvas);
+        canvas.MakeOwedPictures();
+    }
+    canvas.SetPictureMaker({});
+    restore(kept);
+    card.SetModified(modified);
+    if (!shown)
         return false;
     platform::CanvasBatch batch(canvas);
     QList<int> connectors;
@@ -52,6 +137,71 @@ bool DrawCard(Card &card, platform::CMetaDraw &canvas)
             connectors.append(handle);
     for (int handle : connectors)
         canvas.DeleteObject(handle);
+    return true;
+}
+
+// A card's drawing as output shows it, and what it was drawn from.
+struct DrawnCards::Kept
+{
+    size_t stamp = 0;
+    QByteArray bytes;
+};
+
+namespace {
+
+// What a card's look is drawn from: its stored drawing and the drawing
+// cache file that stands for it.
+size_t stampOf(const Card &card)
+{
+    const SBuffer &picture = card.PictureBytes();
+    const QByteArrayView bytes(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size()));
+    return qHashMulti(0, bytes, card.getLastSavedFullPictureFilename());
+}
+
+} // namespace
+
+DrawnCards::DrawnCards() : m_work(std::make_unique<platform::CMetaDraw>()), m_kept(kKeptKilobytes)
+{
+    m_work->SetDrawingWidth(20000.0f);
+    m_work->SetDrawingHeight(20000.0f);
+    m_work->SetUndoLevels(0);
+    m_work->SetEventMask(kEventMaskNone);
+}
+
+DrawnCards::~DrawnCards() = default;
+
+QByteArray DrawnCards::bytesOf(Card &card)
+{
+    const QString uid = card.GetCompUID();
+    const size_t stamp = stampOf(card);
+    if (const Kept *kept = m_kept.object(uid); kept && kept->stamp == stamp)
+        return kept->bytes;
+    ++m_drawn;
+    auto kept = std::make_unique<Kept>();
+    kept->stamp = stamp;
+    if (DrawCard(card, *m_work)) {
+        m_work->SetCurrentHandle(kWholeDrawing);
+        if (!m_work->SaveObjects(kept->bytes, kSaveAll, kFormatPrint))
+            kept->bytes.clear();
+    }
+    m_work->Clear();
+    const QByteArray bytes = kept->bytes;
+    m_kept.insert(uid, kept.release(), std::max<qsizetype>(1, bytes.size() / 1024));
+    return bytes;
+}
+
+bool DrawnCards::drawInto(Card &card, platform::CMetaDraw &canvas)
+{
+    const QByteArray bytes = bytesOf(card);
+    canvas.Clear();
+    if (bytes.isEmpty())
+        return false;
+    if (canvas.LoadObjects(bytes, kLoadReplace, kFormatPrint) != 1) {
+        canvas.Clear();
+        return false;
+    }
+    canvas.SetCurrentHandle(kWholeDrawing);
+    canvas.SetSelected(false);
     return true;
 }
 

@@ -8,7 +8,10 @@
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
 
-OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters) : m_chapters(chapters) {}
+OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters, ProgramFlags &flags)
+    : m_chapters(chapters), m_flags(flags)
+{
+}
 
 OutputCentreWindows::~OutputCentreWindows() = default;
 
@@ -16,14 +19,14 @@ DlgExportCenter &OutputCentreWindows::ExportCenter()
 {
     if (!m_export)
         m_export = std::make_unique<DlgExportCenter>(
-            m_chapters, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()));
+            m_chapters, m_flags, m_drawn, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()));
     return *m_export;
 }
 
 DlgPrintCenter &OutputCentreWindows::PrintCenter()
 {
     if (!m_print)
-        m_print = std::make_unique<DlgPrintCenter>(m_chapters);
+        m_print = std::make_unique<DlgPrintCenter>(m_chapters, m_flags, m_drawn);
     return *m_print;
 }
 

@@ -1,20 +1,23 @@
 #pragma once
 // The Export Center and the Print Center as the command executor reaches
 // them: each is made on first use, without a parent, and kept until this
-// object goes.
+// object goes. Both draw the cards from one DrawnCards, so a card printed
+// after its export is not drawn again.
 #include "controller/OutputCentres.h"
+#include "tools/CardPictures.h"
 
 #include <memory>
 
 class DlgExportCenter;
 class DlgPrintCenter;
 class ChapterRegistry;
+class ProgramFlags;
 
 class OutputCentreWindows final : public OutputCentres
 {
 public:
-    // `controller` outlives this object.
-    explicit OutputCentreWindows(ChapterRegistry &chapters);
+    // `chapters` and `flags` outlive this object.
+    OutputCentreWindows(ChapterRegistry &chapters, ProgramFlags &flags);
     ~OutputCentreWindows() override;
 
     void ShowExportCenter() override;
@@ -23,6 +26,7 @@ public:
     // The windows, made when missing.
     DlgExportCenter &ExportCenter();
     DlgPrintCenter &PrintCenter();
+    cardpictures::DrawnCards &drawnCards() { return m_drawn; }
 
     // The chapter path and the live position (from 1) of the card
     // `cardUid`; "" and 1 when it is in no open chapter.
@@ -35,6 +39,8 @@ public:
 
 private:
     ChapterRegistry &m_chapters;
+    ProgramFlags &m_flags;
+    cardpictures::DrawnCards m_drawn;
     std::unique_ptr<DlgExportCenter> m_export;
     std::unique_ptr<DlgPrintCenter> m_print;
 };

@@ -80,7 +80,7 @@ int pdfPages(const QString &path)
 
 struct PrintCenter : OutputFixture
 {
-    OutputCentreWindows centres{pc.chapters()};
+    OutputCentreWindows centres{pc.chapters(), pc.flags()};
     DlgPrintCenter &dialog() { return centres.PrintCenter(); }
     QStringList titles(int n)
     {
