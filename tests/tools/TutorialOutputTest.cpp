@@ -3,6 +3,13 @@
 // card window draws for the same card (its idea texts above all), an export
 // never replaces the learner's files unasked nor leaves old and new pages
 // mixed, and nothing can close the chapter under a running export.
+//
+// The last case is the file half of the real-window walk scripts/smoke-output
+// and runs only when the walk names its files:
+//   QB_OUTPUTWALK_EXPORT  the folder the program exported the chapter into
+//                         (pictures B_1.jpg ... B_12.jpg), and
+//   QB_OUTPUTWALK_PAGE    a printed page as a picture (pdftoppm), which holds
+//   QB_OUTPUTWALK_CARD    the card of this number (from 1), alone on it
 #include "controller/ChapterCommands.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramFlags.h"
@@ -27,6 +34,7 @@
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
+#include "tests/support/WalkFiles.h"
 #include "tools/CardPictures.h"
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
@@ -47,6 +55,7 @@
 #include <gtest/gtest.h>
 
 #include <csignal>
+#include <cstdio>
 #include <map>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -253,8 +262,11 @@ TEST_F(TutorialOutput, APrintedPageHoldsWhatTheCardWindowDraws)
         Renderer::render(page.drawing(), painter, options);
     }
     keepPicture(laidOut, QStringLiteral("tutorial-printed-slot-1"));
+    // Printing draws lines a little heavier than the screen; without the
+    // texts a card keeps well under half its dark pixels.
     const int expected = darkPixels(shown);
-    EXPECT_NEAR(darkPixels(laidOut), expected, expected / 4);
+    EXPECT_GT(darkPixels(laidOut), expected * 4 / 5);
+    EXPECT_LT(darkPixels(laidOut), expected * 3 / 2);
 
     const QString pdf = testenv::freshFolder(QStringLiteral("tutorial-print")) + QStringLiteral("page.pdf");
     ui->pushPrinter(pdf);
@@ -390,6 +402,56 @@ TEST_F(TutorialOutput, NothingClosesTheChapterUnderARunningExport)
     exportChapter(gone);
     EXPECT_TRUE(ui->lastBoxText().startsWith(QStringLiteral("7 files could not be written"))) << ui->lastBoxText().toStdString();
     EXPECT_TRUE(QDir(gone).entryList(QDir::Files).isEmpty());
+}
+
+// The picture's part that is not white paper: a printed page's card.
+QImage inked(const QImage &page)
+{
+    const QImage rgb = page.convertToFormat(QImage::Format_RGB32);
+    int left = rgb.width(), top = rgb.height(), right = -1, bottom = -1;
+    for (int y = 0; y < rgb.height(); ++y) {
+        const QRgb *line = reinterpret_cast<const QRgb *>(rgb.constScanLine(y));
+        for (int x = 0; x < rgb.width(); ++x)
+            if (qGray(line[x]) < 245) {
+                left = std::min(left, x), right = std::max(right, x);
+                top = std::min(top, y), bottom = std::max(bottom, y);
+            }
+    }
+    return right < left ? QImage() : rgb.copy(left, top, right - left + 1, bottom - top + 1);
+}
+
+TEST_F(TutorialOutput, WalkTheProgramsOutputHoldsTheCardWindowsTexts)
+{
+    const QString folder = walkfiles::named("QB_OUTPUTWALK_EXPORT");
+    if (folder.isEmpty())
+        GTEST_SKIP() << "run by scripts/smoke-output";
+    const QList<Card *> cards = cardpictures::liveCards(*chapter);
+    for (int i = 0; i < cards.size(); ++i) {
+        SCOPED_TRACE(cards[i]->Title().toStdString());
+        const QImage exported(folder + QStringLiteral("/B_%1.jpg").arg(i + 1));
+        ASSERT_FALSE(exported.isNull());
+        const QImage shown = cardWindowPicture(*cards[i]);
+        EXPECT_NEAR(exported.width(), shown.width(), 2);
+        EXPECT_NEAR(exported.height(), shown.height(), 2);
+        const int expected = darkPixels(shown);
+        EXPECT_NEAR(darkPixels(exported), expected, expected / 10);
+        std::printf("card %d: %d dark pixels exported, %d in the card window\n", i + 1, darkPixels(exported), expected);
+    }
+    const QImage page(walkfiles::named("QB_OUTPUTWALK_PAGE"));
+    ASSERT_FALSE(page.isNull());
+    const int number = walkfiles::named("QB_OUTPUTWALK_CARD").toInt();
+    ASSERT_TRUE(number >= 1 && number <= cards.size());
+    const QImage shown = cardWindowPicture(*cards[number - 1]);
+    // The card as printed, at the card window's size.
+    const QImage printed = inked(page).scaled(shown.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    ASSERT_FALSE(printed.isNull());
+    keepPicture(printed, QStringLiteral("walk-printed-card"));
+    // Printing draws lines a little heavier than the screen; without the
+    // texts a card keeps well under half its dark pixels.
+    const int expected = darkPixels(shown);
+    EXPECT_GT(darkPixels(printed), expected * 4 / 5);
+    EXPECT_LT(darkPixels(printed), expected * 3 / 2);
+    std::printf("printed card %d: %d dark pixels, %d in the card window\n", number, darkPixels(printed), expected);
 }
 
 } // namespace
