@@ -341,17 +341,25 @@ void DlgExportCenter::ExportCard()
     // Nothing the export reads can be closed under it, the question included.
     const BusyScope busy(m_flags);
     const exportpages::Destination d = exportpages::splitDestination(destination->text());
+    // The chapter and the card are found before the question, so a closed
+    // one is said first, and again after it, whose box turned the event loop.
+    const auto find = [this](Card *&card) {
+        Chapter *chapter = chapterToExport();
+        card = chapter ? chosenCard(*chapter) : nullptr;
+        if (chapter && !card) {
+            platform::ui().notice(kCardGone, kNoticeMs);
+            onChapterChanged();
+        }
+        return chapter;
+    };
+    Card *card = nullptr;
+    if (!find(card) || !card)
+        return;
     if (!mayReplace(d.folder, {exportpages::pictureFileName(d.base, 0), exportpages::pageFileName(d.base, 0)}))
         return;
-    Chapter *chapter = chapterToExport();
-    if (!chapter)
+    Chapter *chapter = find(card);
+    if (!chapter || !card)
         return;
-    Card *card = chosenCard(*chapter);
-    if (!card) {
-        platform::ui().notice(kCardGone, kNoticeMs);
-        onChapterChanged();
-        return;
-    }
     if (!m_drawn.drawInto(*card, *m_card)) {
         platform::ui().message(kNothingToExport);
         return;

@@ -356,6 +356,19 @@ TEST_F(TutorialOutput, AnExportThatFailsHalfWayLeavesTheOldPagesWhole)
     EXPECT_TRUE(ui->lastBoxText().contains(QStringLiteral("could not be written"))) << ui->lastBoxText().toStdString();
     EXPECT_TRUE(ui->lastBoxDetail().contains(DlgExportCenter::kFolderKept));
     EXPECT_EQ(contentsOf(out), old);
+
+    // A name of the set taken by a folder of the learner's: nothing of the
+    // new set goes in, the folder and every old file stay.
+    ASSERT_TRUE(QFile::remove(out + QStringLiteral("B_5.htm")));
+    ASSERT_TRUE(QDir().mkdir(out + QStringLiteral("B_5.htm")));
+    const auto withFolder = contentsOf(out);
+    ui->clear();
+    ui->pushAnswer(platform::MsgResult::Yes);
+    exportChapter(out);
+    ASSERT_EQ(ui->boxCount(), 2);
+    EXPECT_EQ(ui->lastBoxText(), QStringLiteral("A file could not be written:\n") + out + QStringLiteral("B_5.htm"));
+    EXPECT_EQ(contentsOf(out), withFolder);
+    EXPECT_TRUE(QFileInfo(out + QStringLiteral("B_5.htm")).isDir());
 }
 
 // Close All while the export's progress runs is refused with the busy
