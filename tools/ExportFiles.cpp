@@ -8,6 +8,7 @@
 #include <cstring>
 #include <vector>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +51,63 @@ bool writeAll(int fd, const QByteArray &bytes, int &error)
     return true;
 }
 
+constexpr char kStagingPrefix[] = ".quillarbor-export-";
+
+// Removes the private folders that earlier exports into `folder` left when
+// they were killed: a folder of our name, the learner's own and private,
+// holding regular files alone. Anything else found there (a link, a
+// folder, another user's file) leaves that folder as it is.
+void removeLeftovers(int folder)
+{
+    const int listing = ::openat(folder, ".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    DIR *dir = listing >= 0 ? ::fdopendir(listing) : nullptr;
+    if (!dir) {
+        if (listing >= 0)
+            ::close(listing);
+        return;
+    }
+    std::vector<QByteArray> found;
+    while (const dirent *entry = ::readdir(dir))
+        if (std::strncmp(entry->d_name, kStagingPrefix, sizeof kStagingPrefix - 1) == 0)
+            found.emplace_back(entry->d_name);
+    ::closedir(dir);
+    for (const QByteArray &name : found) {
+        const int staging = ::openat(folder, name.constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        struct stat st {};
+        if (staging < 0)
+            continue;
+        if (::fstat(staging, &st) != 0 || st.st_uid != ::geteuid() || (st.st_mode & 077) != 0) {
+            ::close(staging);
+            continue;
+        }
+        const int inner = ::dup(staging);
+        DIR *files = inner >= 0 ? ::fdopendir(inner) : nullptr;
+        std::vector<QByteArray> names;
+        bool ours = files != nullptr;
+        while (ours && files) {
+            const dirent *entry = ::readdir(files);
+            if (!entry)
+                break;
+            if (std::strcmp(entry->d_name, ".") == 0 || std::strcmp(entry->d_name, "..") == 0)
+                continue;
+            struct stat file {};
+            ours = ::fstatat(staging, entry->d_name, &file, AT_SYMLINK_NOFOLLOW) == 0 && S_ISREG(file.st_mode)
+                && file.st_uid == ::geteuid();
+            names.emplace_back(entry->d_name);
+        }
+        if (files)
+            ::closedir(files);
+        else if (inner >= 0)
+            ::close(inner);
+        if (ours) {
+            for (const QByteArray &file : names)
+                ::unlinkat(staging, file.constData(), 0);
+            ::unlinkat(folder, name.constData(), AT_REMOVEDIR);
+        }
+        ::close(staging);
+    }
+}
+
 // How one file was put in place, so that it can go back.
 enum class Move { New, Exchanged, MovedAside };
 
@@ -88,10 +146,11 @@ bool ExportFiles::open(QString *error)
     if (m_folderFd < 0) {
         m_openError = QStringLiteral("The folder \"%1\" cannot be used: %2").arg(shown, systemError(errno));
     } else {
+        removeLeftovers(m_folderFd);
         // A fresh folder of our own, private until its files are put in place.
         for (int attempt = 0; attempt < 100 && m_stagingName.isEmpty(); ++attempt) {
             const QByteArray name =
-                ".quillarbor-export-" + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
+                kStagingPrefix + QByteArray::number(QRandomGenerator::global()->generate64(), 36);
             if (::mkdirat(m_folderFd, name.constData(), 0700) == 0)
                 m_stagingName = name;
             else if (errno != EEXIST) {

@@ -6,7 +6,8 @@
 // move fails, those already moved go back, so the folder holds either its
 // old files or the whole new set, never a mix. A name in the folder that is
 // a link is replaced as a link: nothing is ever written through it. What is
-// not committed goes with the object, the private folder included.
+// not committed goes with the object, the private folder included; such a
+// folder that a killed export left is removed by the next export there.
 #include <QByteArray>
 #include <QList>
 #include <QString>

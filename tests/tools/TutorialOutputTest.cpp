@@ -328,8 +328,24 @@ TEST_F(TutorialOutput, AnExportOverTheLearnersFilesAsksOnceAndNoKeepsThem)
 TEST_F(TutorialOutput, AnExportThatFailsHalfWayLeavesTheOldPagesWhole)
 {
     const QString out = testenv::freshFolder(QStringLiteral("tutorial-half"));
+    // What a killed export left is cleared by the next one; a folder of that
+    // name holding more than files of ours stays as it is.
+    const QString killed = out + QStringLiteral(".quillarbor-export-killed/");
+    const QString notOurs = out + QStringLiteral(".quillarbor-export-kept/");
+    ASSERT_TRUE(QDir().mkdir(killed) && QDir().mkdir(notOurs));
+    QFile::setPermissions(killed, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(notOurs, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    {
+        QFile half(killed + QStringLiteral("B_1.jpg"));
+        ASSERT_TRUE(half.open(QIODevice::WriteOnly));
+        half.write("half");
+    }
+    ASSERT_TRUE(QFile::link(path, notOurs + QStringLiteral("B_1.jpg")));
     ui->pushAnswer(platform::MsgResult::No);
     exportChapter(out);
+    EXPECT_FALSE(QFileInfo::exists(killed));
+    EXPECT_TRUE(QFileInfo(notOurs + QStringLiteral("B_1.jpg")).isSymLink());
+    ASSERT_TRUE(QFile::remove(notOurs + QStringLiteral("B_1.jpg")) && QDir().rmdir(notOurs));
     const auto old = contentsOf(out);
     ASSERT_EQ(old.size(), 24u);
     // The new pages differ from the old: the first card has a new title.
