@@ -157,6 +157,30 @@ protected:
         canvas.MakeOwedPictures();
         return Renderer::renderImage(canvas.drawing(), withoutConnectors(canvas), true);
     }
+    // Each of the 12 pictures B_k.jpg in `folder` has the size of card k in
+    // its card window and its dark pixels within a tenth.
+    void expectPicturesLikeTheCardWindow(const QString &folder)
+    {
+        const QList<Card *> cards = cardpictures::liveCards(*chapter);
+        ASSERT_EQ(cards.size(), 12);
+        for (int i = 0; i < cards.size(); ++i) {
+            SCOPED_TRACE(cards[i]->Title().toStdString());
+            const QImage exported(folder + exportpages::pictureFileName(QStringLiteral("B"), i + 1));
+            ASSERT_FALSE(exported.isNull());
+            const QImage shown = cardWindowPicture(*cards[i]);
+            EXPECT_NEAR(exported.width(), shown.width(), 2);
+            EXPECT_NEAR(exported.height(), shown.height(), 2);
+            const int expected = darkPixels(shown);
+            EXPECT_GT(expected, 2000);
+            EXPECT_NEAR(darkPixels(exported), expected, expected / 10);
+            std::printf("card %d: %d dark pixels exported, %d in the card window\n", i + 1, darkPixels(exported),
+                        expected);
+            if (i == 0) {
+                keepPicture(shown, QStringLiteral("tutorial-card-window-1"));
+                keepPicture(exported, QStringLiteral("tutorial-exported-1"));
+            }
+        }
+    }
     OutputCentreWindows &output()
     {
         if (!centres)
@@ -203,23 +227,7 @@ TEST_F(TutorialOutput, EveryExportedPictureHoldsWhatTheCardWindowDraws)
     ui->pushAnswer(platform::MsgResult::No);
     exportChapter(out);
     ASSERT_EQ(ui->boxTexts(), QStringList{DlgExportCenter::kFinishedChapter});
-    const QList<Card *> cards = cardpictures::liveCards(*chapter);
-    ASSERT_EQ(cards.size(), 12);
-    for (int i = 0; i < cards.size(); ++i) {
-        SCOPED_TRACE(cards[i]->Title().toStdString());
-        const QImage exported(out + exportpages::pictureFileName(QStringLiteral("B"), i + 1));
-        ASSERT_FALSE(exported.isNull());
-        const QImage shown = cardWindowPicture(*cards[i]);
-        EXPECT_NEAR(exported.width(), shown.width(), 2);
-        EXPECT_NEAR(exported.height(), shown.height(), 2);
-        const int expected = darkPixels(shown);
-        EXPECT_GT(expected, 2000);
-        EXPECT_NEAR(darkPixels(exported), expected, expected / 10);
-        if (i == 0) {
-            keepPicture(shown, QStringLiteral("tutorial-card-window-1"));
-            keepPicture(exported, QStringLiteral("tutorial-exported-1"));
-        }
-    }
+    expectPicturesLikeTheCardWindow(out);
     // Each card was drawn once for its picture and its preview together.
     EXPECT_EQ(output().drawnCards().drawnCount(), 12);
 }
@@ -454,18 +462,8 @@ TEST_F(TutorialOutput, WalkTheProgramsOutputHoldsTheCardWindowsTexts)
     const QString folder = walkfiles::named("QB_OUTPUTWALK_EXPORT");
     if (folder.isEmpty())
         GTEST_SKIP() << "run by scripts/smoke-output";
+    expectPicturesLikeTheCardWindow(folder + u'/');
     const QList<Card *> cards = cardpictures::liveCards(*chapter);
-    for (int i = 0; i < cards.size(); ++i) {
-        SCOPED_TRACE(cards[i]->Title().toStdString());
-        const QImage exported(folder + QStringLiteral("/B_%1.jpg").arg(i + 1));
-        ASSERT_FALSE(exported.isNull());
-        const QImage shown = cardWindowPicture(*cards[i]);
-        EXPECT_NEAR(exported.width(), shown.width(), 2);
-        EXPECT_NEAR(exported.height(), shown.height(), 2);
-        const int expected = darkPixels(shown);
-        EXPECT_NEAR(darkPixels(exported), expected, expected / 10);
-        std::printf("card %d: %d dark pixels exported, %d in the card window\n", i + 1, darkPixels(exported), expected);
-    }
     const QImage page(walkfiles::named("QB_OUTPUTWALK_PAGE"));
     ASSERT_FALSE(page.isNull());
     const int number = walkfiles::named("QB_OUTPUTWALK_CARD").toInt();
