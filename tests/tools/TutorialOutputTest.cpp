@@ -9,7 +9,8 @@
 //   QB_OUTPUTWALK_EXPORT  the folder the program exported the chapter into
 //                         (pictures B_1.jpg ... B_12.jpg), and
 //   QB_OUTPUTWALK_PAGE    a printed page as a picture (pdftoppm), which holds
-//   QB_OUTPUTWALK_CARD    the card of this number (from 1), alone on it
+//   QB_OUTPUTWALK_CARD    the card of this number (from 1), alone on it,
+//   QB_OUTPUTWALK_WINDOW  a screenshot of that card's window
 #include "controller/ChapterCommands.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramFlags.h"
@@ -479,6 +480,18 @@ TEST_F(TutorialOutput, WalkTheProgramsOutputHoldsTheCardWindowsTexts)
     EXPECT_GT(darkPixels(printed), expected * 4 / 5);
     EXPECT_LT(darkPixels(printed), expected * 3 / 2);
     std::printf("printed card %d: %d dark pixels, %d in the card window\n", number, darkPixels(printed), expected);
+
+    // The real window's screenshot, at its card's zoom: the exported picture
+    // brought to that size holds as many text pixels.
+    const QImage screenshot = inked(QImage(walkfiles::named("QB_OUTPUTWALK_WINDOW")));
+    ASSERT_FALSE(screenshot.isNull());
+    const QImage exported = QImage(folder + QStringLiteral("/B_%1.jpg").arg(number))
+                                .scaled(screenshot.size(), Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const int onScreen = darkPixels(screenshot);
+    EXPECT_GT(darkPixels(exported), onScreen * 4 / 5);
+    EXPECT_LT(darkPixels(exported), onScreen * 5 / 4);
+    std::printf("exported card %d at the window's zoom: %d dark pixels, %d in the card window's screenshot\n", number,
+                darkPixels(exported), onScreen);
 }
 
 } // namespace
