@@ -247,6 +247,16 @@ bool ExportFiles::commit(QString *failedName, QString *error)
         // A file system without the exchange: the old file goes aside into
         // the private folder first, then the new one takes its name.
         if (errno == EINVAL || errno == ENOSYS) {
+            struct stat st {};
+            if (::fstatat(m_folderFd, file.constData(), &st, AT_SYMLINK_NOFOLLOW) != 0 && errno == ENOENT) {
+                if (::renameat(m_stagingFd, file.constData(), m_folderFd, file.constData()) == 0) {
+                    done.push_back(Move::New);
+                    continue;
+                }
+                failure = errno;
+                failed = name;
+                break;
+            }
             const QByteArray aside = asideName(file);
             if (::renameat(m_folderFd, file.constData(), m_stagingFd, aside.constData()) == 0) {
                 if (::renameat(m_stagingFd, file.constData(), m_folderFd, file.constData()) == 0) {
