@@ -36,6 +36,7 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 #include "tests/support/WalkFiles.h"
+#include "tests/tools/ProgramWindowFixture.h"
 #include "tools/CardPictures.h"
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
@@ -440,6 +441,27 @@ TEST_F(TutorialOutput, NothingClosesTheChapterUnderARunningExport)
     exportChapter(gone);
     EXPECT_TRUE(ui->lastBoxText().startsWith(QStringLiteral("7 files could not be written"))) << ui->lastBoxText().toStdString();
     EXPECT_TRUE(QDir(gone).entryList(QDir::Files).isEmpty());
+}
+
+// In the whole program: while a run walks the chapters, File > Close All
+// and a layout's load say so and close nothing; once it ends, they work.
+struct BusyWorkspace : programwindowtest::ProgramWindowFixture
+{
+};
+
+TEST_F(BusyWorkspace, CloseAllAndALayoutLoadWaitForTheRunToEnd)
+{
+    ASSERT_NE(openCard(), nullptr);
+    {
+        const BusyScope busy(pc->flags());
+        EXPECT_FALSE(workspace->CloseAll());
+        EXPECT_FALSE(workspace->LoadAndActivateLayout(folder + QStringLiteral("latestlayout.qlx")));
+    }
+    EXPECT_EQ(ui->boxTexts(), QStringList(2, ProgramFlags::busyText()));
+    EXPECT_EQ(pc->chapters().Chapters().size(), 1u);
+    EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    EXPECT_TRUE(workspace->CloseAll());
+    EXPECT_TRUE(pc->chapters().Chapters().empty());
 }
 
 // The picture's part that is not white paper: a printed page's card.
