@@ -7,6 +7,9 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 #include "platform/canvas/CanvasTypes.h"
+#include "platform/canvas/CanvasObject.h"
+#include "platform/canvas/Drawing.h"
+#include "platform/canvas/ViewState.h"
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
 #include "platform/system/AtomicFile.h"
@@ -32,9 +35,11 @@ namespace {
 // large enough to read every idea on a web page, small enough that the
 // raster and its JPEG copy stay well within memory.
 constexpr qint64 kFittedPixels = 16LL * 1000 * 1000;
-// The drawn cards kept for output, in kilobytes of their stored bytes: a
-// chapter of a few hundred cards with their text pictures.
-constexpr int kKeptKilobytes = 256 * 1024;
+// The drawn cards kept for output, in kilobytes of their pictures' pixels:
+// a chapter of some dozens of cards with their text pictures. Cards past it
+// are drawn again, their texts then mostly from the text renderer's own
+// pictures.
+constexpr int kKeptKilobytes = 96 * 1024;
 
 } // namespace
 
@@ -140,11 +145,14 @@ bool DrawCard(Card &card, platform::CMetaDraw &canvas)
     return true;
 }
 
-// A card's drawing as output shows it, and what it was drawn from.
+// A card's drawing as output shows it, and what it was drawn from. Its
+// objects are kept as drawn, pictures decoded: encoding every idea's text
+// picture to keep it as bytes cost an export five times its own work.
 struct DrawnCards::Kept
 {
     size_t stamp = 0;
-    QByteArray bytes;
+    std::vector<CanvasObject> objects;
+    platform::COLORREF background = 0xFFFFFF; // the card's own back colour
 };
 
 namespace {
@@ -156,6 +164,20 @@ size_t stampOf(const Card &card)
     const SBuffer &picture = card.PictureBytes();
     const QByteArrayView bytes(reinterpret_cast<const char *>(picture.Data()), qsizetype(picture.Size()));
     return qHashMulti(0, bytes, card.getLastSavedFullPictureFilename());
+}
+
+// What the objects hold in memory, in kilobytes: their pictures' pixels or
+// stored bytes, and a little for each object.
+int kilobytesOf(const std::vector<CanvasObject> &objects)
+{
+    qint64 bytes = 0;
+    for (const CanvasObject &o : objects) {
+        bytes += 256;
+        if (o.picture.isNull())
+            continue;
+        bytes += o.picture.isDecoded() ? o.picture.image().sizeInBytes() : o.picture.bytes().size();
+    }
+    return int(std::min<qint64>(std::max<qint64>(1, bytes / 1024), kKeptKilobytes));
 }
 
 } // namespace
@@ -170,38 +192,51 @@ DrawnCards::DrawnCards() : m_work(std::make_unique<platform::CMetaDraw>()), m_ke
 
 DrawnCards::~DrawnCards() = default;
 
-QByteArray DrawnCards::bytesOf(Card &card)
+std::vector<CanvasObject> DrawnCards::objectsOf(Card &card, platform::COLORREF *background)
 {
     const QString uid = card.GetCompUID();
     const size_t stamp = stampOf(card);
-    if (const Kept *kept = m_kept.object(uid); kept && kept->stamp == stamp)
-        return kept->bytes;
+    if (const Kept *kept = m_kept.object(uid); kept && kept->stamp == stamp) {
+        if (background)
+            *background = kept->background;
+        return kept->objects;
+    }
     ++m_drawn;
     auto kept = std::make_unique<Kept>();
     kept->stamp = stamp;
     if (DrawCard(card, *m_work)) {
-        m_work->SetCurrentHandle(kWholeDrawing);
-        if (!m_work->SaveObjects(kept->bytes, kSaveAll, kFormatPrint))
-            kept->bytes.clear();
+        kept->objects = m_work->drawing().objects();
+        kept->background = m_work->drawing().view().backColor;
     }
     m_work->Clear();
-    const QByteArray bytes = kept->bytes;
-    m_kept.insert(uid, kept.release(), std::max<qsizetype>(1, bytes.size() / 1024));
-    return bytes;
+    if (background)
+        *background = kept->background;
+    std::vector<CanvasObject> objects = kept->objects;
+    const int cost = kilobytesOf(objects);
+    m_kept.insert(uid, kept.release(), cost);
+    return objects;
 }
 
 bool DrawnCards::drawInto(Card &card, platform::CMetaDraw &canvas)
 {
-    const QByteArray bytes = bytesOf(card);
     canvas.Clear();
-    if (bytes.isEmpty())
-        return false;
-    if (canvas.LoadObjects(bytes, kLoadReplace, kFormatPrint) != 1) {
+    platform::COLORREF background = 0xFFFFFF;
+    std::vector<CanvasObject> objects = objectsOf(card, &background);
+    if (objects.empty() || !canvas.drawing().insert(std::move(objects), true)) {
         canvas.Clear();
         return false;
     }
-    canvas.SetCurrentHandle(kWholeDrawing);
-    canvas.SetSelected(false);
+    canvas.drawing().setCurrent(kNoHandle);
+    canvas.SetBackColor(background);
+    return true;
+}
+
+bool DrawnCards::addTo(Card &card, platform::CMetaDraw &canvas)
+{
+    std::vector<CanvasObject> objects = objectsOf(card);
+    if (objects.empty() || !canvas.drawing().insert(std::move(objects), false))
+        return false;
+    canvas.drawing().setCurrent(kSelection);
     return true;
 }
 

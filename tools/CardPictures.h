@@ -7,12 +7,15 @@
 #include <QCache>
 #include <QString>
 
+#include "platform/system/ColorRef.h"
+
 class Card;
 class Chapter;
 
 #include <QList>
 
 #include <memory>
+#include <vector>
 
 class QFrame;
 class QSize;
@@ -22,6 +25,7 @@ namespace platform {
 class CMetaDraw;
 namespace canvas {
 class CanvasView;
+struct CanvasObject;
 }
 }
 
@@ -49,19 +53,25 @@ public:
     DrawnCards &operator=(const DrawnCards &) = delete;
 
     // Loads `card` as DrawCard draws it into `canvas`, replacing what it
-    // held; false (and `canvas` empty) when the card has no drawing.
+    // held, on the card's own back colour; false (and `canvas` empty) when
+    // the card has no drawing.
     bool drawInto(Card &card, platform::CMetaDraw &canvas);
+    // Adds `card` as DrawCard draws it on top of what `canvas` holds, as
+    // its selection (the current object); false, with `canvas` as it was,
+    // when the card has no drawing or the canvas cannot take it.
+    bool addTo(Card &card, platform::CMetaDraw &canvas);
     // How many times a card was drawn rather than taken from what is kept.
     int drawnCount() const { return m_drawn; }
     void clear() { m_kept.clear(); }
 
 private:
     struct Kept;
-    // The card's drawing in print-format bytes; empty when it has none.
-    QByteArray bytesOf(Card &card);
+    // The card's drawn objects, and its back colour in `background`; none
+    // when it has no drawing.
+    std::vector<platform::canvas::CanvasObject> objectsOf(Card &card, platform::COLORREF *background = nullptr);
 
     std::unique_ptr<platform::CMetaDraw> m_work; // each card drawn here, no view
-    QCache<QString, Kept> m_kept;                // by the card's UID, cost in kilobytes
+    QCache<QString, Kept> m_kept;                // by the card's UID, cost in kilobytes of pixels
     int m_drawn = 0;
 };
 // Everything `canvas` holds as the bytes of a JPEG picture, rendered and

@@ -55,16 +55,12 @@ const QString DlgPrintCenter::kProcessing = QStringLiteral("\r\n   Processing...
 
 DlgPrintCenter::DlgPrintCenter(ChapterRegistry &chapters, ProgramFlags &flags, cardpictures::DrawnCards &drawn,
                                QWidget *parent)
-    : QDialog(parent), m_chapters(chapters), m_flags(flags), m_drawn(drawn), m_work(std::make_unique<platform::CMetaDraw>()),
+    : QDialog(parent), m_chapters(chapters), m_flags(flags), m_drawn(drawn),
       m_preview(std::make_unique<platform::CMetaDraw>())
 {
     setObjectName(QStringLiteral("DlgPrintCenter"));
     setWindowTitle(kTitle);
     setModal(false);
-
-    m_work->SetDrawingWidth(20000.0f);
-    m_work->SetDrawingHeight(20000.0f);
-    m_work->SetEventMask(kEventMaskNone);
 
     m_preview->SetDrawTool(0);
     m_preview->SetDrawingWidth(kPageWidth);
@@ -147,7 +143,6 @@ void DlgPrintCenter::setPageExtents()
 
 void DlgPrintCenter::clearCanvases()
 {
-    m_work->Clear();
     m_preview->Clear();
 }
 
@@ -217,13 +212,9 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
             if (index < 0 || index >= cards.size())
                 break;
             any = true;
-            if (!m_drawn.drawInto(*cards[int(index)], *m_work))
-                continue; // a card without a drawing leaves its slot empty
-            m_work->SetCurrentHandle(kWholeDrawing);
-            QByteArray bytes;
-            const bool saved = m_work->SaveObjects(bytes, kSaveAll, kFormatPrint);
-            m_work->Clear();
-            if (!saved || !m_preview->LoadObjects(bytes, kLoadInsertSelected, kFormatPrint))
+            // The card as drawn for output, put on the page as its selection;
+            // a card without a drawing leaves its slot empty.
+            if (!m_drawn.addTo(*cards[int(index)], *m_preview))
                 continue;
             m_preview->SetCurrentHandle(kSelection);
             int l = 0, t = 0, r = 0, b = 0;

@@ -96,7 +96,6 @@ private:
     ProgramFlags &m_flags;
     cardpictures::DrawnCards &m_drawn;
     QString m_chapterPath;
-    std::unique_ptr<platform::CMetaDraw> m_work;    // each card drawn here, no view
     std::unique_ptr<platform::CMetaDraw> m_preview; // the page laid out
     platform::canvas::CanvasView *m_previewView = nullptr;
 };
