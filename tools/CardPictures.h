@@ -3,20 +3,18 @@
 // card on a canvas of their own (no view) exactly as its card window would,
 // idea texts, pictures, enhancers and wormholes, without the connectors that
 // only edit the card.
-#include <QByteArray>
-#include <QCache>
-#include <QString>
-
 #include "platform/system/ColorRef.h"
 
-class Card;
-class Chapter;
-
+#include <QByteArray>
+#include <QCache>
 #include <QList>
+#include <QString>
 
 #include <memory>
 #include <vector>
 
+class Card;
+class Chapter;
 class QFrame;
 class QSize;
 class QWidget;
@@ -74,6 +72,7 @@ private:
     QCache<QString, Kept> m_kept;                // by the card's UID, cost in kilobytes of pixels
     int m_drawn = 0;
 };
+
 // Everything `canvas` holds as the bytes of a JPEG picture, rendered and
 // encoded once. A drawing too large for one picture at its own size is
 // scaled down to fit. False with `error` set when there is nothing to draw.
