@@ -287,7 +287,7 @@ int CStudyApp::InitInstance()
             revision->OnTestNextDue();
     };
     window.setStartActions(std::move(actions));
-    OutputCentreWindows centres(controller.chapters(), &window); // the Export and Print Centers
+    OutputCentreWindows centres(controller.chapters(), controller.flags(), &window); // the Export and Print Centers
     window.setCentres(&centres);
     struct UnsetCentres
     {

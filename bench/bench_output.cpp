@@ -9,6 +9,7 @@
 #include "BenchSilentUi.h"
 #include "BenchWorkload.h"
 #include "controller/ProgramController.h"
+#include "controller/ProgramFlags.h"
 #include "editor/IdeaTextCapture.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -95,12 +96,20 @@ int run(const QString &folder)
         ::close(dir);
     }, 3);
 
-    DlgExportCenter exporter(controller.chapters(), exportpages::defaultPageSettings());
+    // Each run into a folder of its own (an export into one that holds its
+    // files would ask first) and with every card drawn anew, as the
+    // baselines draw them.
+    cardpictures::DrawnCards drawn;
+    DlgExportCenter exporter(controller.chapters(), controller.flags(), drawn, exportpages::defaultPageSettings());
     exporter.refreshChapters();
-    const QString out = folder + QStringLiteral("out/");
-    QDir().mkpath(out);
-    exporter.destination->setText(out + QStringLiteral("Bench.htm"));
-    const double exported = medianMs([&] { exporter.ExportChapter(); }, 3);
+    int run = 0;
+    const double exported = medianMs([&] {
+        const QString out = folder + QStringLiteral("out%1/").arg(++run);
+        QDir().mkpath(out);
+        exporter.destination->setText(out + QStringLiteral("Bench.htm"));
+        drawn.clear();
+        exporter.ExportChapter();
+    }, 3);
 
     // What printing must do at least: each card drawn, fitted into the
     // page's printable area and painted onto its own page of one PDF.
@@ -131,11 +140,12 @@ int run(const QString &folder)
         painter.end();
     }, 3);
 
-    DlgPrintCenter printer(controller.chapters());
+    DlgPrintCenter printer(controller.chapters(), controller.flags(), drawn);
     printer.ShowForChapter(shown.GetPath(), 1, 1);
     printer.hide();
     printer.singlePage->setChecked(false);
     const double printed = medianMs([&] {
+        drawn.clear();
         QPrinter pdf(QPrinter::HighResolution);
         pdf.setOutputFormat(QPrinter::PdfFormat);
         pdf.setOutputFileName(folder + QStringLiteral("bench.pdf"));

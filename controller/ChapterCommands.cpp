@@ -357,6 +357,12 @@ bool ChapterCommands::CloseAll()
 {
     bool closed = false;
     platform::guarded(kPlaceCloseAll, [&] {
+        // A run that walks the chapters (an export, a print, a load) holds
+        // them until it ends.
+        if (m_controller.flags().isBusy()) {
+            Boxes(ProgramFlags::busyText());
+            return;
+        }
         if (!m_controller.chapters().Chapters().empty())
             Notice(kClosingAll, 5000);
         if (m_layouts.SaveLatestLayout(*this)) {

@@ -9,6 +9,7 @@
 #include "platform/canvas/CMetaDraw.h"
 
 #include <QPointer>
+#include <QString>
 #include <cstdint>
 
 class ProgramFlags
@@ -35,9 +36,13 @@ public:
     // True when the Knowledge Tree had the focus last (not a card window).
     bool treeHasFocus() const { return m_treeFocus; }
     void setTreeFocus(bool focus) { m_treeFocus = focus; }
-    // True while a long operation runs that chapter commands must not cross.
+    // True while a long operation runs that chapter commands must not cross:
+    // while it is set, nothing closes, deletes or reloads the chapters and
+    // cards such a run walks (see BusyScope).
     bool isBusy() const { return m_busy; }
     void setBusy(bool busy) { m_busy = busy; }
+    // What a command refused while busy says.
+    static QString busyText() { return QStringLiteral("Events Occuring... Busy"); }
     // True while a canvas undo or redo step is replayed.
     bool UndoRunning() const { return m_undoRunning; }
     void setUndoRunning(bool running) { m_undoRunning = running; }
@@ -64,4 +69,20 @@ private:
     TimeStamp m_comboChangeTime;
     QPointer<platform::CMetaDraw> m_defaultCardCanvas;
     QPointer<platform::CMetaDraw> m_defaultIdeaCanvas;
+};
+
+// The busy flag set for the life of a run that walks chapters or cards and
+// turns the event loop meanwhile (a progress window, a print): whatever way
+// the run ends, the flag goes back to what it was, so runs may nest.
+class BusyScope
+{
+public:
+    explicit BusyScope(ProgramFlags &flags) : m_flags(flags), m_was(flags.isBusy()) { flags.setBusy(true); }
+    ~BusyScope() { m_flags.setBusy(m_was); }
+    BusyScope(const BusyScope &) = delete;
+    BusyScope &operator=(const BusyScope &) = delete;
+
+private:
+    ProgramFlags &m_flags;
+    bool m_was;
 };

@@ -278,6 +278,12 @@ void RequestDispatcher::DeleteCard(const requests::DeleteCard &request)
 
 bool RequestDispatcher::removeCard(const QString &uid)
 {
+    // A run that walks the cards (an export, a print, a load) holds them
+    // until it ends.
+    if (m_jobs.flags.isBusy()) {
+        m_jobs.notifier.ShowMessageBoxes(ProgramFlags::busyText());
+        return false;
+    }
     Card *card = nullptr;
     Chapter *chapter = nullptr;
     if (uid.isEmpty() || m_targets.CurrentCardUid() != uid ||

@@ -131,6 +131,11 @@ bool WorkspaceWindows::OpenChapters(bool replaceAll)
 bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
 {
     return commandResult([&] {
+        // A run that walks the chapters holds them until it ends.
+        if (m_controller.flags().isBusy()) {
+            m_controller.Notifier().ShowMessageBoxes(ProgramFlags::busyText());
+            return false;
+        }
         // Read and checked before anything closes: a layout that vanished
         // or is damaged leaves every chapter and card window open.
         const std::unique_ptr<LayoutFile> layout = m_layouts.readUsableLayout(path);

@@ -1,6 +1,7 @@
 #include "tools/DlgExportCenter.h"
 
 #include "controller/ChapterRegistry.h"
+#include "controller/ProgramFlags.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/CompUID.h"
@@ -8,10 +9,10 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
 #include "platform/canvas/CanvasView.h"
-#include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
 #include "tools/CardPictures.h"
+#include "tools/ExportFiles.h"
 
 #include <QComboBox>
 #include <QGridLayout>
@@ -47,11 +48,18 @@ const QString DlgExportCenter::kChapterClosed =
 const QString DlgExportCenter::kCardGone =
     QStringLiteral("This card is no longer in the chapter. Choose a card from the list again.");
 const QString DlgExportCenter::kNothingToExport = QStringLiteral("This card has no drawing to export.");
+const QString DlgExportCenter::kReplaceOne =
+    QStringLiteral("A file of this export's name is already there:\n%1\nDo you want to replace it?");
+const QString DlgExportCenter::kReplaceMany = QStringLiteral(
+    "%1 files of this export's names are already there. The first is:\n%2\nDo you want to replace them?");
+const QString DlgExportCenter::kFolderKept =
+    QStringLiteral("Nothing of the export was put into the folder: the files there are as they were.");
 
 QString DlgExportCenter::lastExportFolder() { return g_lastExportFolder; }
 
-DlgExportCenter::DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSettings settings, QWidget *parent)
-    : QDialog(parent), m_chapters(chapters), m_settings(std::move(settings)),
+DlgExportCenter::DlgExportCenter(ChapterRegistry &chapters, ProgramFlags &flags, cardpictures::DrawnCards &drawn,
+                                 exportpages::PageSettings settings, QWidget *parent)
+    : QDialog(parent), m_chapters(chapters), m_flags(flags), m_drawn(drawn), m_settings(std::move(settings)),
       m_card(std::make_unique<platform::CMetaDraw>()), m_preview(std::make_unique<platform::CMetaDraw>())
 {
     setObjectName(QStringLiteral("DlgExportCenter"));
@@ -219,7 +227,7 @@ void DlgExportCenter::onCardChanged()
     clearPreview();
     Chapter *chapter = chosenChapter();
     Card *card = chapter ? chosenCard(*chapter) : nullptr;
-    if (!card || !cardpictures::DrawCard(*card, *m_card))
+    if (!card || !m_drawn.drawInto(*card, *m_card))
         return;
     cardpictures::copyFitted(*m_card, *m_preview, kPreviewMargin, kPreviewMargin, kPreviewSide - kPreviewMargin,
                              kPreviewSide - kPreviewMargin);
@@ -263,57 +271,103 @@ void DlgExportCenter::reportFailures(const Failures &failures)
     const QString text = failures.count == 1
         ? QStringLiteral("A file could not be written:\n%1").arg(failures.first)
         : QStringLiteral("%1 files could not be written. The first was:\n%2").arg(failures.count).arg(failures.first);
-    platform::ui().messageBox(text, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning, failures.reason);
+    const QString why = failures.reason.isEmpty() ? kFolderKept : failures.reason + QStringLiteral("\n") + kFolderKept;
+    platform::ui().messageBox(text, QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning, why);
 }
 
-bool DlgExportCenter::WritePage(const QString &chapterText, const QString &cardText, const QString &folder,
-                                const QString &base, int k, bool last, platform::AtomicBatch &files, QString *error)
+bool DlgExportCenter::refusedWhileBusy()
+{
+    if (!m_flags.isBusy())
+        return false;
+    platform::ui().message(ProgramFlags::busyText());
+    return true;
+}
+
+bool DlgExportCenter::mayReplace(const QString &folder, const QStringList &names)
+{
+    const QStringList there = ExportFiles::existing(folder, names);
+    if (there.isEmpty())
+        return true;
+    const QString text = there.size() == 1 ? kReplaceOne.arg(folder + there.first())
+                                           : kReplaceMany.arg(there.size()).arg(folder + there.first());
+    return platform::ui().messageBox(text, kTitle, platform::MsgButtons::YesNoKeep, platform::MsgIcon::Question)
+        == platform::MsgResult::Yes;
+}
+
+bool DlgExportCenter::WritePage(const QString &chapterText, const QString &cardText, const QString &base, int k,
+                                bool last, ExportFiles &files, QString *error)
 {
     const QByteArray page = exportpages::buildPage(m_settings, chapterText, cardText, base, k, last);
-    return files.add(folder + exportpages::pageFileName(base, k), page, error);
+    return files.add(exportpages::pageFileName(base, k), page, error);
 }
 
-// An export's files wait for the disk once, all together, before it is
-// reported finished.
-void DlgExportCenter::commitFiles(platform::AtomicBatch &files, Failures &failures)
+bool DlgExportCenter::writeCard(Card &card, const QString &chapterName, const QString &cardText,
+                                const exportpages::Destination &d, int k, bool last, ExportFiles &files,
+                                Failures &failures)
 {
-    std::vector<platform::AtomicBatch::Failure> failed;
-    if (!files.commit(&failed))
-        for (const platform::AtomicBatch::Failure &f : failed)
-            failures.add(f.path, f.reason);
+    QString error;
+    const QString picture = exportpages::pictureFileName(d.base, k);
+    QByteArray jpeg;
+    bool ok = m_drawn.drawInto(card, *m_card);
+    if (!ok)
+        failures.add(d.folder + picture, kNothingToExport);
+    else if (!(ok = cardpictures::jpegBytes(*m_card, jpeg, &error) && files.add(picture, jpeg, &error)))
+        failures.add(d.folder + picture, error);
+    if (!WritePage(chapterName, cardText, d.base, k, last, files, &error)) {
+        failures.add(d.folder + exportpages::pageFileName(d.base, k), error);
+        ok = false;
+    }
+    return ok;
+}
+
+// The set goes into the folder whole, or nothing of it when any file of it
+// failed: the learner's folder never holds old pages beside new ones.
+void DlgExportCenter::commitFiles(ExportFiles &files, const QString &folder, Failures &failures)
+{
+    if (failures.count > 0)
+        return;
+    QString name;
+    QString error;
+    if (!files.commit(&name, &error))
+        failures.add(folder + name, error);
 }
 
 void DlgExportCenter::ExportCard()
 {
     const QString chapterText = chapterCombo->currentText();
     const QString cardText = cardCombo->currentText();
-    if (chapterText.isEmpty() || cardText.isEmpty() || !haveDestination())
+    if (chapterText.isEmpty() || cardText.isEmpty() || !haveDestination() || refusedWhileBusy())
         return;
-    Chapter *chapter = chapterToExport();
-    if (!chapter)
+    // Nothing the export reads can be closed under it, the question included.
+    const BusyScope busy(m_flags);
+    const exportpages::Destination d = exportpages::splitDestination(destination->text());
+    // The chapter and the card are found before the question, so a closed
+    // one is said first, and again after it, whose box turned the event loop.
+    const auto find = [this](Card *&card) {
+        Chapter *chapter = chapterToExport();
+        card = chapter ? chosenCard(*chapter) : nullptr;
+        if (chapter && !card) {
+            platform::ui().notice(kCardGone, kNoticeMs);
+            onChapterChanged();
+        }
+        return chapter;
+    };
+    Card *card = nullptr;
+    if (!find(card) || !card)
         return;
-    Card *card = chosenCard(*chapter);
-    if (!card) {
-        platform::ui().notice(kCardGone, kNoticeMs);
-        onChapterChanged();
+    if (!mayReplace(d.folder, {exportpages::pictureFileName(d.base, 0), exportpages::pageFileName(d.base, 0)}))
         return;
-    }
-    if (!cardpictures::DrawCard(*card, *m_card)) {
+    Chapter *chapter = find(card);
+    if (!chapter || !card)
+        return;
+    if (!m_drawn.drawInto(*card, *m_card)) {
         platform::ui().message(kNothingToExport);
         return;
     }
-    const exportpages::Destination d = exportpages::splitDestination(destination->text());
     Failures failures;
-    QString error;
-    platform::AtomicBatch files;
-    const QString picture = d.folder + exportpages::pictureFileName(d.base, 0);
-    QByteArray jpeg;
-    if (!cardpictures::jpegBytes(*m_card, jpeg, &error) || !files.add(picture, jpeg, &error))
-        failures.add(picture, error);
-    const QString page = d.folder + exportpages::pageFileName(d.base, 0);
-    if (!WritePage(exportpages::chapterTitle(chapter->GetPath()), cardText, d.folder, d.base, 0, true, files, &error))
-        failures.add(page, error);
-    commitFiles(files, failures);
+    ExportFiles files(d.folder);
+    writeCard(*card, exportpages::chapterTitle(chapter->GetPath()), cardText, d, 0, true, files, failures);
+    commitFiles(files, d.folder, failures);
     if (failures.count > 0) {
         reportFailures(failures);
         return;
@@ -321,27 +375,39 @@ void DlgExportCenter::ExportCard()
     if (platform::ui().messageBox(kFinishedCard, QStringLiteral("Quillarbor"), platform::MsgButtons::YesNo,
                                   platform::MsgIcon::Question)
         == platform::MsgResult::Yes)
-        OpenWithShell(page);
+        OpenWithShell(d.folder + exportpages::pageFileName(d.base, 0));
 }
 
 void DlgExportCenter::ExportChapter()
 {
     const QString chapterText = chapterCombo->currentText();
-    if (chapterText.isEmpty() || !haveDestination())
+    if (chapterText.isEmpty() || !haveDestination() || refusedWhileBusy())
         return;
+    // The progress window turns the event loop: for the whole run nothing
+    // closes, deletes or reloads the chapter, and the cards are held by
+    // their UIDs and found again after each turn, never by pointer.
+    const BusyScope busy(m_flags);
     Chapter *chapter = chapterToExport();
     if (!chapter)
         return;
     const exportpages::Destination d = exportpages::splitDestination(destination->text());
-    const QString chapterName = exportpages::chapterTitle(chapter->GetPath());
-    const QList<Card *> cards = cardpictures::liveCards(*chapter);
-    const int n = int(cards.size());
+    const QString chapterPath = chapter->GetPath();
+    const QString chapterName = exportpages::chapterTitle(chapterPath);
+    QList<CompUID> uids;
+    for (const Card *card : cardpictures::liveCards(*chapter))
+        uids.append(card->GetUID());
+    const int n = int(uids.size());
     if (n == 0)
+        return;
+    QStringList names;
+    for (int k = 1; k <= n; ++k)
+        names << exportpages::pictureFileName(d.base, k) << exportpages::pageFileName(d.base, k);
+    if (!mayReplace(d.folder, names))
         return;
     Failures failures;
     int written = 0;
     bool cancelled = false;
-    platform::AtomicBatch files;
+    ExportFiles files(d.folder);
     {
         const auto progress =
             platform::ui().progress(kTitle, QStringLiteral("Exporting the chapter's cards..."), n);
@@ -353,23 +419,20 @@ void DlgExportCenter::ExportChapter()
                 break;
             }
             const int k = i + 1;
-            QString error;
-            const QString picture = d.folder + exportpages::pictureFileName(d.base, k);
-            bool ok = cardpictures::DrawCard(*cards[i], *m_card);
-            QByteArray jpeg;
-            if (!ok)
-                failures.add(picture, kNothingToExport);
-            else if (!(ok = cardpictures::jpegBytes(*m_card, jpeg, &error) && files.add(picture, jpeg, &error)))
-                failures.add(picture, error);
-            if (!WritePage(chapterName, cards[i]->DisplayTitle(), d.folder, d.base, k, k >= n, files, &error)) {
-                failures.add(d.folder + exportpages::pageFileName(d.base, k), error);
-                ok = false;
+            const Chapter *now = m_chapters.FindChapterByPath(chapterPath);
+            Card *card = now ? now->FindCardByUID(uids[i]) : nullptr;
+            if (!card) {
+                failures.add(d.folder + exportpages::pictureFileName(d.base, k), kCardGone);
+                continue;
             }
-            written += ok ? 1 : 0;
+            written += writeCard(*card, chapterName, card->DisplayTitle(), d, k, k >= n, files, failures) ? 1 : 0;
         }
-        // What was written, also of a cancelled export, is made durable
-        // while the progress still shows.
-        commitFiles(files, failures);
+        // A cancelled export that would replace some of the learner's files
+        // puts nothing in: the old pages stay whole rather than mixed.
+        if (cancelled && files.replacesAny())
+            written = 0;
+        else
+            commitFiles(files, d.folder, failures);
         if (progress && !cancelled)
             progress->setValue(n);
     }

@@ -7,8 +7,12 @@
 // The window holds no chapter or card pointers between the learner's
 // steps: the chosen chapter is found again by its path, and its cards by
 // their UIDs, so a chapter closed while the window lists it is reported,
-// never touched. Every file is saved atomically, all of an export made
-// durable together before it finishes; a failed file is counted and named,
+// never touched. An export is a run of its own: the busy flag is set while
+// it lasts, so the chapter it walks cannot be closed under it, and its cards
+// are found again by UID after every turn of the event loop. Every file of
+// an export goes into the folder together (ExportFiles), after one question
+// when some of the learner's files there have the export's names; a failed
+// file is counted and named, the folder then keeps its files as they were,
 // and the finishing box shows only when every file was written.
 #include "tools/ExportPages.h"
 
@@ -19,12 +23,17 @@
 class Card;
 class Chapter;
 class ChapterRegistry;
+class ExportFiles;
+class ProgramFlags;
+
+namespace cardpictures {
+class DrawnCards;
+}
 class QComboBox;
 class QLineEdit;
 class QPushButton;
 
 namespace platform {
-class AtomicBatch;
 class CMetaDraw;
 namespace canvas {
 class CanvasView;
@@ -34,8 +43,10 @@ class CanvasView;
 class DlgExportCenter : public QDialog
 {
 public:
-    // `controller` outlives the window.
-    DlgExportCenter(ChapterRegistry &chapters, exportpages::PageSettings settings, QWidget *parent = nullptr);
+    // `chapters`, `flags` and `drawn` (the cards as output draws them,
+    // shared with the Print Center) outlive the window.
+    DlgExportCenter(ChapterRegistry &chapters, ProgramFlags &flags, cardpictures::DrawnCards &drawn,
+                    exportpages::PageSettings settings, QWidget *parent = nullptr);
     ~DlgExportCenter() override;
 
     // Texts the learner sees.
@@ -46,6 +57,9 @@ public:
     static const QString kChapterClosed;
     static const QString kCardGone;
     static const QString kNothingToExport;
+    static const QString kReplaceOne;
+    static const QString kReplaceMany;
+    static const QString kFolderKept;
 
     // Refills the chapter list from the open chapters, then shows the window.
     void RefreshAndShow();
@@ -57,10 +71,10 @@ public:
     void ExportChapter();
     // "...": a file dialog for the destination.
     void onBrowse();
-    // Adds the page of card k (0 for a single card) in `folder` to `files`;
-    // false with `error` set when it cannot be written.
-    bool WritePage(const QString &chapterText, const QString &cardText, const QString &folder, const QString &base,
-                   int k, bool last, platform::AtomicBatch &files, QString *error = nullptr);
+    // Adds the page of card k (0 for a single card) to `files`; false with
+    // `error` set when it cannot be written.
+    bool WritePage(const QString &chapterText, const QString &cardText, const QString &base, int k, bool last,
+                   ExportFiles &files, QString *error = nullptr);
 
     // The folder of the last destination chosen with "...", for the whole run.
     static QString lastExportFolder();
@@ -94,9 +108,21 @@ private:
         void add(const QString &path, const QString &why);
     };
     void reportFailures(const Failures &failures);
-    static void commitFiles(platform::AtomicBatch &files, Failures &failures);
+    // The picture and the page of card k added to `files`; false (each
+    // failure counted) when either could not be.
+    bool writeCard(Card &card, const QString &chapterName, const QString &cardText, const exportpages::Destination &d,
+                   int k, bool last, ExportFiles &files, Failures &failures);
+    static void commitFiles(ExportFiles &files, const QString &folder, Failures &failures);
+    // "Events Occuring... Busy" while another run walks the chapters; true
+    // when refused.
+    bool refusedWhileBusy();
+    // One question (No the default) when some of `names` stand in `folder`;
+    // true when nothing is there or the learner lets them be replaced.
+    bool mayReplace(const QString &folder, const QStringList &names);
 
     ChapterRegistry &m_chapters;
+    ProgramFlags &m_flags;
+    cardpictures::DrawnCards &m_drawn;
     exportpages::PageSettings m_settings;
     std::unique_ptr<platform::CMetaDraw> m_card;    // the card drawn for its picture, no view
     std::unique_ptr<platform::CMetaDraw> m_preview; // the card shown, fitted into 400 x 400

@@ -1,6 +1,7 @@
 #include "tools/DlgPrintCenter.h"
 
 #include "controller/ChapterRegistry.h"
+#include "controller/ProgramFlags.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "platform/canvas/CMetaDraw.h"
@@ -52,17 +53,14 @@ const QString DlgPrintCenter::kNoPdfThere =
     QStringLiteral("The PDF file cannot be written there: the name chosen is no ordinary file.");
 const QString DlgPrintCenter::kProcessing = QStringLiteral("\r\n   Processing...... Please wait.     ");
 
-DlgPrintCenter::DlgPrintCenter(ChapterRegistry &chapters, QWidget *parent)
-    : QDialog(parent), m_chapters(chapters), m_work(std::make_unique<platform::CMetaDraw>()),
+DlgPrintCenter::DlgPrintCenter(ChapterRegistry &chapters, ProgramFlags &flags, cardpictures::DrawnCards &drawn,
+                               QWidget *parent)
+    : QDialog(parent), m_chapters(chapters), m_flags(flags), m_drawn(drawn),
       m_preview(std::make_unique<platform::CMetaDraw>())
 {
     setObjectName(QStringLiteral("DlgPrintCenter"));
     setWindowTitle(kTitle);
     setModal(false);
-
-    m_work->SetDrawingWidth(20000.0f);
-    m_work->SetDrawingHeight(20000.0f);
-    m_work->SetEventMask(kEventMaskNone);
 
     m_preview->SetDrawTool(0);
     m_preview->SetDrawingWidth(kPageWidth);
@@ -145,7 +143,6 @@ void DlgPrintCenter::setPageExtents()
 
 void DlgPrintCenter::clearCanvases()
 {
-    m_work->Clear();
     m_preview->Clear();
 }
 
@@ -199,9 +196,11 @@ void DlgPrintCenter::fillPageCombo(int start)
 
 bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
 {
-    const QList<Card *> cards = cardpictures::liveCards(chapter);
     const int per = std::max(1, perPage);
     platform::ui().notice(kProcessing, kProcessingMs);
+    // Listed after the notice, with nothing that turns the event loop
+    // before the last card is laid out.
+    const QList<Card *> cards = cardpictures::liveCards(chapter);
     // Closed however the layout ends, an exception from a card included.
     const auto closeNotice = qScopeGuard([] { platform::ui().closeNotice(kProcessing); });
     clearCanvases();
@@ -213,13 +212,9 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
             if (index < 0 || index >= cards.size())
                 break;
             any = true;
-            if (!cardpictures::DrawCard(*cards[int(index)], *m_work))
-                continue; // a card without a drawing leaves its slot empty
-            m_work->SetCurrentHandle(kWholeDrawing);
-            QByteArray bytes;
-            const bool saved = m_work->SaveObjects(bytes, kSaveAll, kFormatPrint);
-            m_work->Clear();
-            if (!saved || !m_preview->LoadObjects(bytes, kLoadInsertSelected, kFormatPrint))
+            // The card as drawn for output, put on the page as its selection;
+            // a card without a drawing leaves its slot empty.
+            if (!m_drawn.addTo(*cards[int(index)], *m_preview))
                 continue;
             m_preview->SetCurrentHandle(kSelection);
             int l = 0, t = 0, r = 0, b = 0;
@@ -242,6 +237,10 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
 
 void DlgPrintCenter::onPrint()
 {
+    if (m_flags.isBusy()) {
+        platform::ui().message(ProgramFlags::busyText());
+        return;
+    }
     QPrinter printer(QPrinter::HighResolution);
     if (platform::ui().printerInstalled() ? !platform::ui().choosePrinter(printer) : !choosePdfFile(printer))
         return;
@@ -305,6 +304,9 @@ bool DlgPrintCenter::printTo(QPrinter &printer)
     m_preview->SetPrintHeight(area.height());
     m_preview->PutProperty31(11);
     m_preview->SetPrinter(&printer);
+    // The chapter is found once the print dialog has gone, and stays open
+    // until the last page is printed.
+    const BusyScope busy(m_flags);
     const Chapter *found = chapter();
     if (singlePage->isChecked()) {
         setPageExtents();

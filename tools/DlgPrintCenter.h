@@ -8,13 +8,20 @@
 // once and kept; closing it hides it.
 //
 // The window keeps the chapter's path only: each page is laid out from the
-// chapter found by that path at that moment.
+// chapter found by that path at that moment. Each card is drawn as its card
+// window shows it, texts included, once for the Print and Export Centers
+// alike (cardpictures::DrawnCards); a print sets the busy flag while it runs.
 #include <QDialog>
 
 #include <memory>
 
 class Chapter;
 class ChapterRegistry;
+class ProgramFlags;
+
+namespace cardpictures {
+class DrawnCards;
+}
 class QCheckBox;
 class QComboBox;
 class QPrinter;
@@ -30,8 +37,10 @@ class CanvasView;
 class DlgPrintCenter : public QDialog
 {
 public:
-    // `controller` outlives the window.
-    explicit DlgPrintCenter(ChapterRegistry &chapters, QWidget *parent = nullptr);
+    // `chapters`, `flags` and `drawn` (the cards as output draws them,
+    // shared with the Export Center) outlive the window.
+    DlgPrintCenter(ChapterRegistry &chapters, ProgramFlags &flags, cardpictures::DrawnCards &drawn,
+                   QWidget *parent = nullptr);
     ~DlgPrintCenter() override;
 
     // Texts the learner sees.
@@ -84,8 +93,9 @@ private:
     void setPageExtents();
 
     ChapterRegistry &m_chapters;
+    ProgramFlags &m_flags;
+    cardpictures::DrawnCards &m_drawn;
     QString m_chapterPath;
-    std::unique_ptr<platform::CMetaDraw> m_work;    // each card drawn here, no view
     std::unique_ptr<platform::CMetaDraw> m_preview; // the page laid out
     platform::canvas::CanvasView *m_previewView = nullptr;
 };

@@ -111,13 +111,12 @@ QByteArray buildPage(const PageSettings &settings, const QString &chapterText, c
     }
     page += QStringLiteral("</tr></table><p>&nbsp;<br></p>\r\n");
     page += QStringLiteral("<p align=center><img src=\"%1\"></p>\r\n").arg(linkTarget(pictureFileName(base, k)));
-    // A Close link to a site that is not there yet is greyed, with the reason as its tip.
-    if (maker::isPublished(settings.closeLink))
-        page += QStringLiteral("<p align=center><a href=\"%1\" onclick=\"window.close();return false;\">Close</a></p>\r\n")
-                    .arg(escaped(settings.closeLink));
-    else
-        page += QStringLiteral("<p align=center><span style=\"color:gray\" title=\"%1\">Close</span></p>\r\n")
-                    .arg(escaped(maker::notPublishedReason()));
+    // Close closes the page's window by its own click handler; the maker's
+    // site stands as its address only once it is published, so a page never
+    // leads to a site that is not there.
+    const QString address = maker::isPublished(settings.closeLink) ? escaped(settings.closeLink) : QStringLiteral("#");
+    page += QStringLiteral("<p align=center><a href=\"%1\" onclick=\"window.close();return false;\">Close</a></p>\r\n")
+                .arg(address);
     page += QStringLiteral("</body></html>\r\n");
     return page.toUtf8();
 }

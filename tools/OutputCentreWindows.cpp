@@ -8,8 +8,8 @@
 #include "tools/DlgExportCenter.h"
 #include "tools/DlgPrintCenter.h"
 
-OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters, QWidget *owner)
-    : m_chapters(chapters), m_owner(owner)
+OutputCentreWindows::OutputCentreWindows(ChapterRegistry &chapters, ProgramFlags &flags, QWidget *owner)
+    : m_chapters(chapters), m_flags(flags), m_owner(owner)
 {
 }
 
@@ -19,14 +19,15 @@ DlgExportCenter &OutputCentreWindows::ExportCenter()
 {
     if (!m_export)
         m_export = std::make_unique<DlgExportCenter>(
-            m_chapters, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()), m_owner);
+            m_chapters, m_flags, m_drawn, exportpages::loadPageSettings(platform::AppPaths::resourceFolder()),
+            m_owner);
     return *m_export;
 }
 
 DlgPrintCenter &OutputCentreWindows::PrintCenter()
 {
     if (!m_print)
-        m_print = std::make_unique<DlgPrintCenter>(m_chapters, m_owner);
+        m_print = std::make_unique<DlgPrintCenter>(m_chapters, m_flags, m_drawn, m_owner);
     return *m_print;
 }
 

@@ -4,6 +4,7 @@
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
 #include "controller/ProgramController.h"
+#include "controller/ProgramFlags.h"
 #include "controller/RequestDispatcher.h"
 #include "controller/RequestQueue.h"
 #include "editor/DlgChild.h"
@@ -197,6 +198,22 @@ TEST_F(CardWindowsTest, DeleteCardClosesItsWindowBeforeTheCardIsFreed)
               (QStringList{QStringLiteral("Failed to find card '%1' to open").arg(gone), RequestDispatcher::kDeleteFailed}));
     EXPECT_EQ(window->GetCardWindowList().size(), 1);
     EXPECT_EQ(chapter->CardCount(), 4);
+}
+
+// While a run walks the cards (an export, a print) no card is deleted
+// under it: the busy box, and the card and its window stay.
+TEST_F(CardWindowsTest, DeleteCardWhileARunWalksTheCardsIsRefused)
+{
+    open(1);
+    ASSERT_TRUE(installTree());
+    {
+        const BusyScope busy(pc->flags());
+        request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uid(1)));
+    }
+    EXPECT_EQ(chapter->CardCount(), 5);
+    EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    EXPECT_EQ(ui->boxTexts(), QStringList{ProgramFlags::busyText()});
+    EXPECT_FALSE(pc->flags().isBusy());
 }
 
 // Without the Knowledge Tree nothing says whether the card has child cards.

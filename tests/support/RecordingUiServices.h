@@ -51,6 +51,9 @@ public:
     void cancelProgressAt(int value) { m_cancelAt = value; }
     // Runs while each box is up, as the events a box's own loop delivers.
     void whileBoxShows(std::function<void()> events) { m_whileBox = std::move(events); }
+    // Runs on each value a progress dialog is given, as the events the
+    // program's progress window delivers while its work goes on.
+    void whileProgressRuns(std::function<void(int value)> events) { m_whileProgress = std::move(events); }
 
     const QList<Entry> &entries() const { return m_entries; }
     // The texts of the boxes shown, in order.
@@ -104,6 +107,7 @@ private:
     int m_cancelAt = -1;
     int m_progressOpen = 0;
     std::function<void()> m_whileBox;
+    std::function<void(int)> m_whileProgress;
     friend class RecordingProgress;
 };
 

@@ -100,15 +100,13 @@ TEST(ExportPages, PagesMatchTheirGoldenTexts)
     }
 }
 
-// The Close link leads to the maker's site only once it is published;
-// until then it is greyed text with the reason as its tip.
-TEST(ExportPages, TheCloseLinkIsALinkOnlyToAPublishedSite)
+// Close closes the page by its own click handler, with or without the
+// maker's site; the site is its address only once it is published.
+TEST(ExportPages, CloseClosesThePageAndLeadsOnlyToAPublishedSite)
 {
     const QByteArray unpublished = buildPage(kSettings, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true);
     EXPECT_FALSE(unpublished.contains("tarnwickworks.example"));
-    EXPECT_TRUE(unpublished.contains(QStringLiteral("<span style=\"color:gray\" title=\"%1\">Close</span>")
-                                         .arg(maker::notPublishedReason())
-                                         .toUtf8()));
+    EXPECT_TRUE(unpublished.contains("<p align=center><a href=\"#\" onclick=\"window.close();return false;\">Close</a></p>"));
     const exportpages::PageSettings real{kSettings.title, QStringLiteral("https://www.tarnwickworks.com/")};
     EXPECT_TRUE(buildPage(real, QStringLiteral("c"), QStringLiteral("d"), QStringLiteral("b"), 0, true)
                     .contains("<a href=\"https://www.tarnwickworks.com/\" onclick=\"window.close();return false;\">Close</a>"));
@@ -147,11 +145,12 @@ TEST(ExportPages, SettingsComeFromTheBundledFileAndRefuseLocalLinks)
 struct ExportCenter : OutputFixture
 {
     platform::ScopedRecordingShell shell;
+    cardpictures::DrawnCards drawn;
     std::unique_ptr<DlgExportCenter> dialog;
 
     void open()
     {
-        dialog = std::make_unique<DlgExportCenter>(pc.chapters(), kSettings);
+        dialog = std::make_unique<DlgExportCenter>(pc.chapters(), pc.flags(), drawn, kSettings);
         dialog->refreshChapters();
     }
     void choose(const QString &chapterPath)

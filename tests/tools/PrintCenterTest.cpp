@@ -83,7 +83,7 @@ int pdfPages(const QString &path)
 
 struct PrintCenter : OutputFixture
 {
-    OutputCentreWindows centres{pc.chapters()};
+    OutputCentreWindows centres{pc.chapters(), pc.flags()};
     DlgPrintCenter &dialog() { return centres.PrintCenter(); }
     QStringList titles(int n)
     {
@@ -287,7 +287,7 @@ TEST_F(OutputFixture, TheCentresStayInFrontOfTheMainWindow)
     main.setGeometry(40, 40, 900, 700);
     main.show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(&main));
-    OutputCentreWindows centres{pc.chapters(), &main};
+    OutputCentreWindows centres{pc.chapters(), pc.flags(), &main};
     QDialog *const shown[] = {&centres.PrintCenter(), &centres.ExportCenter()};
     for (QDialog *dialog : shown) {
         dialog->show();
