@@ -61,6 +61,14 @@ public:
     static QString tutorialPage();
     static QString tutorialTitle();
 
+    // When the recorded install is in another folder than the chosen one,
+    // asks whether to uninstall it first (Yes) or keep both recorded (No);
+    // false on Cancel, when the install stops with nothing done.
+    bool settleEarlierInstall();
+    // The chosen folder's own settings, when it holds any, are the ones the
+    // install writes back.
+    void takeFolderSettings();
+
 private:
     void onInstallTimer();
 
@@ -75,6 +83,7 @@ private:
     QString m_familyFolder;
     QString m_previousFolder;
     int m_previousVersion = 0;
+    bool m_keepSettingsFile = false; // the folder's settings file could not be read: left as it is
 };
 
 // Runs the installer modally from `distribution` (ending in "/"); true when

@@ -72,7 +72,9 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     // Every entry the install made is one the desktop accepts.
     QStringList entries = filesIn(applications(), u"*.desktop"_qs);
     entries << desktopLauncher();
-    EXPECT_EQ(entries.size(), 8); // five menu entries, two file-type handlers, the launcher
+    // Three menu entries (the program, its tutorial, the uninstall: the
+    // distribution holds no help file), two file-type handlers, the launcher.
+    EXPECT_EQ(entries.size(), 6);
     for (const QString &entry : entries) {
         EXPECT_EQ(validationErrors(entry), std::string()) << entry.toStdString();
         // Each menu entry and the launcher show the program's emblem, installed in the icon theme.
@@ -100,7 +102,11 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     recorded.sort();
     QStringList made = snapshot(to).replaceInStrings(QRegularExpression(u" \\d+$"_qs), QString());
     made.removeAll(InstallManifest::FileName());
+    // The settings are the learner's from the start: never in the record.
+    EXPECT_TRUE(made.removeOne(SettingsFile::FileName()));
     EXPECT_EQ(recorded, made);
+    EXPECT_FALSE(manifest.Find(u"mess.htm"_qs)); // the pages' own, written by the program
+    EXPECT_TRUE(manifest.pending().isEmpty());
 
     // The boxes: the completion only; then the player on the tutorial page.
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
@@ -311,18 +317,18 @@ TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
 
     ui->clear();
     ASSERT_TRUE(install()); // every question answered with its default
-    // A question for each file the learner changed or made, and for the
-    // template the Part always asks about; each keeps the file by default.
+    // A question for each file the learner changed or made, each keeping the
+    // file by default; none for the template ideas, which still hold the
+    // shipped bytes, nor for the pages the program writes itself.
     EXPECT_EQ(ui->boxTexts(), (QStringList{*installrules::learnersFileQuestion(u"Biology.chp"_qs) + to + u"Biology.chp"_qs,
                                            *installrules::learnersFileQuestion(u"Licence.htm"_qs) + to + u"Licence.htm"_qs,
-                                           *installrules::overwriteQuestion(u"TempIdeas.ocx"_qs) + to + u"TempIdeas.ocx"_qs,
                                            *installrules::learnersFileQuestion(u"Tutorial_Layout.qlx"_qs) + to +
                                                u"Tutorial_Layout.qlx"_qs,
                                            DlgInstall::completionText()}));
     int keeping = 0;
     for (const auto &entry : ui->entries())
         keeping += entry.buttons == platform::MsgButtons::YesNoKeep;
-    EXPECT_EQ(keeping, 4);
+    EXPECT_EQ(keeping, 3);
     QMap<QString, QByteArray> after = contents(to);
     for (auto it = learners.begin(); it != learners.end(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();

@@ -113,16 +113,18 @@ TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
     EXPECT_EQ(read(to + u"Quillarbor"_qs), "#!program");
 
-    // The template file is asked about too; a question that is not
-    // answered keeps the learner's file.
+    // A template file the learner changed is asked about too; a question
+    // that is not answered keeps the learner's file.
+    writeFile(to + u"Open.tpl"_qs, "my templates");
     ui->clear();
     ui->pushAnswer(MsgResult::Yes);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(read(to + u"Open.tpl"_qs), "new templates");
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
     ui->clear();
     ui->pushAnswer(MsgResult::Yes);
-    ui->pushAnswer(MsgResult::Yes);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(ui->boxCount(), 1); // the template holds the shipped bytes now: replaced without a word
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "new ideas");
 }
 

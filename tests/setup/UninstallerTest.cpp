@@ -138,19 +138,27 @@ TEST_F(Uninstaller, TheSecondStageWaitsForTheRunningProgramThenRemovesEverything
     ASSERT_TRUE(uninstall::secondStage(copy, ownCopy, quick));
     EXPECT_EQ(running, nullptr); // it had to wait
 
+    // The files first, then the entries that point at them, the records last.
     EXPECT_EQ(ui->boxTexts(), (QStringList{uninstall::secondQuestion(installFolder()),
                                            u"CAUTION... CAUTION !!\n\n"_qs + uninstall::secondQuestion(installFolder()),
                                            u"Deleting old executable - '"_qs + installFolder() + u"Quillarbor'"_qs,
-                                           u"Deleting Registry Entries"_qs, u"Deleting Desktop and StartMenu Items"_qs,
-                                           u"Deleting deletion program - Finished Quillarbor Uninstall"_qs}));
-    EXPECT_FALSE(QFileInfo::exists(installFolder()));
+                                           u"Deleting Desktop and StartMenu Items"_qs, u"Deleting Registry Entries"_qs,
+                                           uninstall::lastBoxText(installFolder(), {SettingsFile::FileName()}, {}, 0)}))
+        << ui->boxTexts().join(u"\n--\n"_qs).toStdString();
     EXPECT_FALSE(homeDir());
     EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs));
     EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs).isEmpty());
     EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ownCopy));
     EXPECT_FALSE(QFileInfo::exists(copyFolder));
-    // Every entry, file type, icon and generated cache is gone: the home is as before the install.
+    // The settings the install wrote are the learner's and stay; everything
+    // else, every entry, file type, icon and generated cache included, is
+    // gone: the home is as before the install.
+    EXPECT_EQ(QDir(installFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{SettingsFile::FileName()});
+    ASSERT_TRUE(QFile::remove(installFolder() + SettingsFile::FileName()));
+    ASSERT_TRUE(QDir().rmdir(installFolder()));
+    ASSERT_TRUE(QDir().rmdir(QFileInfo(QDir::cleanPath(installFolder())).path()));
     EXPECT_EQ(snapshot(home), homeBefore);
 }
 
@@ -186,8 +194,9 @@ TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
                                     installFolder());
     EXPECT_EQ(installed(), before);
 
-    // No HomeDir at all: nothing to remove.
+    // No HomeDir and no uninstall entry at all: nothing to remove.
     platform::Registry::deleteValue(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs);
+    removeUninstallEntry();
     ui->clear();
     ProgramController copy(copyFolder);
     EXPECT_FALSE(uninstall::secondStage(copy, ownCopy, quick));
@@ -218,10 +227,14 @@ TEST_F(Uninstaller, OnlyWhatTheInstallerMadeAndNobodyChangedIsRemoved)
     ProgramController copy(copyFolder);
     ASSERT_TRUE(uninstall::secondStage(copy, ownCopy, quick));
     // Exactly the learner's files stay, byte for byte, and the last box says which and where.
-    EXPECT_EQ(contents(installFolder()), learners);
+    QMap<QString, QByteArray> left = contents(installFolder());
+    EXPECT_TRUE(left.remove(SettingsFile::FileName()));
+    EXPECT_EQ(left, learners);
     EXPECT_EQ(ui->lastBoxText(),
               uninstall::finishedText() + u"\n\n"_qs +
-                  uninstall::keptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0));
+                  uninstall::keptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0) +
+                  u"\n\n"_qs + uninstall::ownFilesKeptText(installFolder(), {SettingsFile::FileName()}))
+        << ui->lastBoxText().toStdString();
     EXPECT_FALSE(homeDir());
     EXPECT_FALSE(QFileInfo::exists(applications() + menuEntryId()));
 }
