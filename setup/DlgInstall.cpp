@@ -172,7 +172,13 @@ bool DlgInstall::RunInstall()
     return result;
 }
 
-bool DlgInstall::CopyProgramFiles() { return installcopy::CopyProgramFiles(m_distribution, m_installFolder); }
+bool DlgInstall::CopyProgramFiles()
+{
+    // Recorded before its first file, until HomeDir names it: an install
+    // stopped at any moment is found by the uninstaller.
+    recordInstall(m_installFolder);
+    return installcopy::CopyProgramFiles(m_distribution, m_installFolder, nullptr, m_observeCopy);
+}
 
 bool DlgInstall::RegisterShellItems()
 {
@@ -181,6 +187,8 @@ bool DlgInstall::RegisterShellItems()
     if (!platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
                                          platform::AppPaths::homeDirValue(), m_installFolder))
         platform::ui().messageBox(homeDirFailure(), QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
+    else
+        forgetInstall(m_installFolder);
     // The settings are the learner's from here on: the install's record
     // never lists them, so no uninstall removes them.
     if (!m_keepSettingsFile)
@@ -212,9 +220,9 @@ bool DlgInstall::settleEarlierInstall()
         return false;
     // Recorded before anything is removed or copied, so that a stop at any
     // moment leaves it known to the uninstaller.
-    recordEarlierInstall(m_previousFolder);
+    recordInstall(m_previousFolder);
     if (answer == platform::MsgResult::Yes && uninstall::removeInstall(m_previousFolder))
-        forgetEarlierInstall(m_previousFolder);
+        forgetInstall(m_previousFolder);
     return true;
 }
 

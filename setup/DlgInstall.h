@@ -6,6 +6,8 @@
 // ~/.local/share), the menu entries, desktop launcher and file types under
 // the user's own XDG folders, the HomeDir record into the user's registry
 // stand-in; no step needs root.
+#include "setup/ProgramFilesCopy.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -34,6 +36,8 @@ public:
     // answer the page and give its result.
     using PageRunner = std::function<int(QDialog &page)>;
     void setPageRunner(PageRunner runner) { m_runPage = std::move(runner); }
+    // Told of each file's copy steps (tests stop the install there).
+    void setCopyObserver(installcopy::CopyObserver observe) { m_observeCopy = std::move(observe); }
 
     // Fills the primary screen with the background page, looks up earlier
     // installations and starts the install timer.
@@ -77,6 +81,7 @@ private:
     platform::CExplorer1 *m_background = nullptr;
     QTimer m_installTimer;
     PageRunner m_runPage;
+    installcopy::CopyObserver m_observeCopy;
     QString m_installFolder;
     bool m_desktop = true;
     bool m_startMenu = true;

@@ -551,7 +551,7 @@ QString sameSpelling(const QString &folder) { return withFolderSeparator(QDir::c
 
 } // namespace
 
-QStringList earlierInstalls()
+QStringList recordedInstalls()
 {
     QStringList folders;
     for (const QString &name : platform::Registry::valueNames(platform::Hive::LocalMachine, kInstallsKey))
@@ -561,7 +561,7 @@ QStringList earlierInstalls()
     return folders;
 }
 
-bool recordEarlierInstall(const QString &folder)
+bool recordInstall(const QString &folder)
 {
     const QStringList names = platform::Registry::valueNames(platform::Hive::LocalMachine, kInstallsKey);
     int next = 1;
@@ -575,7 +575,7 @@ bool recordEarlierInstall(const QString &folder)
                                            QStringLiteral("Folder%1").arg(next), sameSpelling(folder));
 }
 
-void forgetEarlierInstall(const QString &folder)
+void forgetInstall(const QString &folder)
 {
     for (const QString &name : platform::Registry::valueNames(platform::Hive::LocalMachine, kInstallsKey))
         if (sameSpelling(platform::Registry::readString(platform::Hive::LocalMachine, kInstallsKey, name).value_or(QString()))

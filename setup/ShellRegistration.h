@@ -36,11 +36,13 @@ bool removeUninstallEntry();
 // The program folder (ending in "/") the stored uninstall command names,
 // or "" when there is none.
 QString uninstallEntryFolder();
-// Installs of ours in other folders that the learner kept when installing
-// again elsewhere, each recorded until the uninstaller removed it.
-QStringList earlierInstalls();
-bool recordEarlierInstall(const QString &folder);
-void forgetEarlierInstall(const QString &folder);
+// Installs of ours besides the one HomeDir names: one the learner kept when
+// installing again elsewhere, or one whose copy began and whose
+// registration has not finished. Each stays recorded until its files are
+// gone, so no stop leaves an install nothing knows.
+QStringList recordedInstalls();
+bool recordInstall(const QString &folder);
+void forgetInstall(const QString &folder);
 // The registry stand-in keeps each organisation/application in a file of
 // its own: that file goes, with its folder when empty, once no key is left.
 void removeRecordFileIfEmpty(const QString &organisation, const QString &application);

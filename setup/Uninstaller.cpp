@@ -387,6 +387,9 @@ bool secondStage(ProgramController &controller, const QString &ownCopy, const Ti
     QString recorded = GetHomeDirFromRegistry(installrules::kThisVersion);
     if (recorded.isEmpty())
         recorded = uninstallEntryFolder();
+    // An install stopped before its registration is known by its record alone.
+    if (recorded.isEmpty())
+        recorded = recordedInstalls().value(0);
     if (recorded.isEmpty()) {
         inform(nothingRecordedText());
         return false;
@@ -460,7 +463,7 @@ bool secondStage(ProgramController &controller, const QString &ownCopy, const Ti
     }
     // Earlier installs kept beside this one go the same way; each leaves
     // the record once its files are gone.
-    for (const QString &earlier : earlierInstalls()) {
+    for (const QString &earlier : recordedInstalls()) {
         if (installrules::resolvedFolder(earlier) == at)
             continue;
         removeInstall(earlier);

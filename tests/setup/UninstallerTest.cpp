@@ -4,7 +4,9 @@
 #include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
 #include "setup/MimeAppsList.h"
+#include "setup/ProgramFilesCopy.h"
 #include "setup/Uninstaller.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QTimer>
 
@@ -12,6 +14,29 @@ using namespace installtest;
 using platform::MsgResult;
 
 namespace {
+
+// The program's own files of the learner's work, as a study session leaves
+// them in the program folder.
+const QMap<QString, QByteArray> &learnersWork()
+{
+    static const QMap<QString, QByteArray> work = {
+        {u"latestlayout.qlx"_qs, "the last workspace"},
+        {u"DSLLatest.dsl"_qs, "the docked windows"},
+        {u"ToTray.xml"_qs, "<notices/>"},
+        {u"ExceptionList.txt"_qs, "a log line"},
+        {u"temp/cards-1/a.qcd"_qs, "a card drawing"},
+        // The tutorial question's page, written over the installer's page of that name.
+        {u"mess.htm"_qs, "<HTML><BODY>View the tutorial?</BODY></HTML>"},
+        {u"notes.chp"_qs, "a chapter of the learner's"},
+    };
+    return work;
+}
+
+void answerAll(platform::RecordingUiServices &ui, std::initializer_list<MsgResult> answers)
+{
+    for (const MsgResult answer : answers)
+        ui.pushAnswer(answer);
+}
 
 struct Uninstaller : Sandbox
 {
@@ -59,6 +84,46 @@ struct Uninstaller : Sandbox
         EXPECT_EQ(ui->lastBoxText(), *installrules::uninstallFolderRefusal(recorded, inHome, false));
     }
 
+    // The learner studied: settings of their own and the program's files of
+    // their work in the install folder.
+    void study()
+    {
+        writeSettingsOfVersion(installFolder(), 3007, 17);
+        for (auto it = learnersWork().cbegin(); it != learnersWork().cend(); ++it)
+            writeFile(installFolder() + it.key(), it.value());
+    }
+
+    // After an uninstall: exactly the learner's files stay in the install
+    // folder, and nothing else of the install is left in the home.
+    void expectOnlyTheLearnersFilesLeft()
+    {
+        QMap<QString, QByteArray> left = contents(installFolder());
+        for (const QString &folder : {u"temp"_qs, u"temp/cards-1"_qs})
+            EXPECT_EQ(left.take(folder), "<folder>");
+        EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
+        left.remove(SettingsFile::FileName());
+        QMap<QString, QByteArray> work = learnersWork();
+        EXPECT_EQ(left, work);
+        EXPECT_FALSE(homeDir());
+        EXPECT_TRUE(uninstallEntryFolder().isEmpty());
+        EXPECT_TRUE(recordedInstalls().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(applications() + menuEntryId()));
+        EXPECT_FALSE(QFileInfo::exists(desktopLauncher()));
+        // Nothing else anywhere in the home: remove the learner's files and
+        // the home is as before the install.
+        QDir(installFolder()).removeRecursively();
+        QDir().rmdir(QFileInfo(QDir::cleanPath(installFolder())).path());
+        EXPECT_EQ(snapshot(home), homeBefore) << snapshot(home).join(u'\n').toStdString();
+    }
+
+    bool uninstallAnswered(const uninstall::Timing &timing)
+    {
+        ui->clear();
+        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+        ProgramController copy(copyFolder);
+        return uninstall::secondStage(copy, ownCopy, timing);
+    }
+
     // Everything the install left: its files, the user's folders and the records.
     QStringList installed() const
     {
@@ -69,12 +134,6 @@ struct Uninstaller : Sandbox
         return all;
     }
 };
-
-void answerAll(platform::RecordingUiServices &ui, std::initializer_list<MsgResult> answers)
-{
-    for (const MsgResult answer : answers)
-        ui.pushAnswer(answer);
-}
 
 } // namespace
 
@@ -317,4 +376,214 @@ TEST_F(Uninstaller, ASecondStageThatCannotStartIsReported)
     EXPECT_EQ(ui->lastBoxText(), uninstall::notStartedText(copy));
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
+}
+
+TEST_F(Uninstaller, AReinstallAndItsUninstallKeepTheLearnersSettingsAndWork)
+{
+    const QString to = installFolder();
+    // The shipped palette and default template card, as a full distribution has them.
+    writeFile(distribution + u"ColorPallete.ocx"_qs, "the shipped palette");
+    writeFile(distribution + u"TempCardDefault.ocx"_qs, "the shipped default card");
+    ASSERT_TRUE(install());
+    study();
+    // An older installer recorded the settings file as its own.
+    InstallManifest older;
+    ASSERT_EQ(InstallManifest::Load(to, older), InstallManifest::Status::Read);
+    qint64 size = 0;
+    QByteArray digest;
+    ASSERT_TRUE(InstallManifest::DigestOf(to + SettingsFile::FileName(), size, digest));
+    older.AddFile(SettingsFile::FileName(), size, digest);
+    ASSERT_TRUE(older.Save(to));
+
+    ui->clear();
+    ASSERT_TRUE(install());
+    // Nothing to ask: the palette, the template card and ideas hold the
+    // shipped bytes, and the tutorial question's page is the program's.
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()}) << ui->boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(readSettings(to).data.TipNumber, 17u);
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(to, manifest), InstallManifest::Status::Read);
+    for (const QString &own : {SettingsFile::FileName(), u"mess.htm"_qs, u"latestlayout.qlx"_qs})
+        EXPECT_EQ(manifest.Find(own), nullptr) << own.toStdString();
+
+    ASSERT_TRUE(uninstallAnswered(quick));
+    // The last box names what of the program's it leaves, and nothing else.
+    QStringList own{SettingsFile::FileName(), u"temp/"_qs};
+    for (const QString &name : learnersWork().keys())
+        if (!name.contains(u'/') && name != u"notes.chp")
+            own << name;
+    own.sort();
+    EXPECT_EQ(ui->lastBoxText(), uninstall::lastBoxText(to, own, {u"notes.chp"_qs}, 0)) << ui->lastBoxText().toStdString();
+    expectOnlyTheLearnersFilesLeft();
+}
+
+namespace {
+
+// Where a child is stopped: at a file's step, or after a pause in
+// microseconds wherever that finds it.
+struct StopPoint
+{
+    int file = -1; // the index of the file's copy step, or -1
+    installcopy::CopyStep step = installcopy::CopyStep::Recorded;
+    int delayUs = 0;
+};
+
+} // namespace
+
+TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
+{
+    const StopPoint points[] = {
+        {0, installcopy::CopyStep::Recorded}, {2, installcopy::CopyStep::Copied}, {5, installcopy::CopyStep::Recorded},
+        {9, installcopy::CopyStep::Copied},   {-1, {}, 0},                        {-1, {}, 3000},
+        {-1, {}, 20000},
+    };
+    // A new version of some files: the reinstall writes other bytes over them.
+    writeFile(distribution + u"Quillarbor"_qs, QByteArray("#!/bin/sh\n# the new program\n") + QByteArray(200000, '#'),
+              kProgramMode);
+    writeFile(distribution + u"Hole.bmp"_qs, "BM the new wormhole");
+    writeFile(distribution + u"resources/tips/Tips.tip"_qs, "new tips");
+    for (const StopPoint &point : points) {
+        for (const bool reinstall : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (reinstall ? "reinstall" : "fresh install into another folder")
+                                            << " stopped at file " << point.file << " step " << int(point.step)
+                                            << " or after " << point.delayUs << " us");
+            if (!QFileInfo::exists(installFolder() + u"Quillarbor"_qs))
+                ASSERT_TRUE(install());
+            study();
+            const QString other = home + u"Other Quillarbor/"_qs;
+            const QString into = reinstall ? installFolder() : other;
+            testprocess::ChildProcess installer([&](const testprocess::ChildProcess::Say &say) {
+                ProgramController controller(distribution);
+                DlgInstall dialog(controller, distribution);
+                dialog.setPageRunner(answerPages(into));
+                int copies = 0;
+                dialog.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
+                    if (point.file >= 0 && copies == point.file && step == point.step) {
+                        say('s');
+                        for (;;)
+                            ::pause();
+                    }
+                    copies += step == installcopy::CopyStep::Copied;
+                });
+                if (point.file < 0)
+                    say('g');
+                dialog.findPreviousInstallations();
+                dialog.RunInstall();
+                say('e');
+                for (;;)
+                    ::pause();
+                return 0;
+            });
+            ASSERT_TRUE(installer.piped());
+            char word = 0;
+            ASSERT_EQ(installer.readWord(word), 1);
+            if (point.file < 0)
+                usleep(useconds_t(point.delayUs));
+            else
+                EXPECT_EQ(word, 's');
+            installer.killAndReap();
+
+            // Whatever it had done, the uninstall takes away every file the
+            // installs made, in both folders, and keeps the learner's.
+            ASSERT_TRUE(uninstallAnswered(quick)) << ui->boxTexts().join(u'\n').toStdString();
+            if (QFileInfo::exists(other)) {
+                ui->clear();
+                EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+                    << "the other folder keeps files";
+                QDir(other).removeRecursively();
+            }
+            writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+            expectOnlyTheLearnersFilesLeft();
+            if (testing::Test::HasFailure())
+                return;
+            homeBefore = snapshot(home);
+        }
+    }
+}
+
+TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
+{
+    study();
+    uninstall::Timing noWait = quick;
+    noWait.retryPauseMs = 0; // no event loop in the child
+    const StopPoint points[] = {{2}, {3}, {4}, {5}, {-1, {}, 0}, {-1, {}, 2000}, {-1, {}, 10000}};
+    for (const StopPoint &point : points) {
+        SCOPED_TRACE(testing::Message() << "stopped at box " << point.file << " or after " << point.delayUs << " us");
+        if (!QFileInfo::exists(installFolder() + u"Quillarbor"_qs)) {
+            ASSERT_TRUE(install());
+            study();
+        }
+        testprocess::ChildProcess uninstaller([&](const testprocess::ChildProcess::Say &say) {
+            int boxes = 0;
+            ui->whileBoxShows([&] {
+                if (boxes++ == point.file) {
+                    say('s');
+                    for (;;)
+                        ::pause();
+                }
+            });
+            if (point.file < 0)
+                say('g');
+            uninstallAnswered(noWait);
+            say('e');
+            for (;;)
+                ::pause();
+            return 0;
+        });
+        ASSERT_TRUE(uninstaller.piped());
+        char word = 0;
+        ASSERT_EQ(uninstaller.readWord(word), 1);
+        if (point.file < 0)
+            usleep(useconds_t(point.delayUs));
+        else
+            EXPECT_EQ(word, 's');
+        uninstaller.killAndReap();
+
+        // The next uninstall takes up whatever was left, and says so; one
+        // stopped at its last box had nothing left to do.
+        const bool again = uninstallAnswered(quick);
+        EXPECT_TRUE(again || ui->boxTexts() == QStringList{uninstall::nothingRecordedText()})
+            << ui->boxTexts().join(u'\n').toStdString();
+        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        expectOnlyTheLearnersFilesLeft();
+        if (testing::Test::HasFailure())
+            return;
+        homeBefore = snapshot(home);
+    }
+}
+
+TEST_F(Uninstaller, ASecondInstallElsewhereAsksAboutTheFirst)
+{
+    const QString other = home + u"Other Quillarbor/"_qs;
+    study();
+    for (const MsgResult answer : {MsgResult::Cancel, MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(int(answer));
+        if (!QFileInfo::exists(installFolder() + u"Quillarbor"_qs)) {
+            ASSERT_TRUE(install());
+            study();
+        }
+        ui->clear();
+        ui->pushAnswer(answer);
+        EXPECT_EQ(installInto(other), answer != MsgResult::Cancel);
+        EXPECT_EQ(ui->boxTexts().first(), uninstall::earlierInstallQuestion(installFolder()));
+        EXPECT_EQ(ui->entries().first().buttons, platform::MsgButtons::YesNoCancel);
+        // No keeps the first install whole; Yes leaves only the learner's files there.
+        EXPECT_EQ(QFileInfo::exists(installFolder() + u"Quillarbor"_qs), answer != MsgResult::Yes);
+        EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
+        if (answer == MsgResult::Cancel) {
+            // Nothing copied: at most the folder the folder page made.
+            EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            QDir().rmdir(other);
+            continue;
+        }
+        EXPECT_EQ(homeDir(), std::optional<QString>(other));
+        // One uninstall removes what both installs made.
+        ASSERT_TRUE(uninstallAnswered(quick)) << ui->boxTexts().join(u'\n').toStdString();
+        EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{SettingsFile::FileName()});
+        QDir(other).removeRecursively();
+        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        expectOnlyTheLearnersFilesLeft();
+        homeBefore = snapshot(home);
+    }
 }
