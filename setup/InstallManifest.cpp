@@ -120,20 +120,25 @@ InstallManifest::Status InstallManifest::Parse(const QByteArray &bytes, InstallM
         return damaged(error, QStringLiteral("its first line is not \"%1\"").arg(formatLine())), Status::Damaged;
     if (lines.size() - 1 > kMaxEntries)
         return damaged(error, QStringLiteral("it lists more entries than any install makes")), Status::Damaged;
-    QSet<QString> seen, seenPending;
+    QSet<QString> seen;
     for (qsizetype i = 1; i < lines.size(); ++i) {
         Entry entry;
         if (!parseLine(lines[i], entry, error))
             return Status::Damaged;
         const bool pending = lines[i].startsWith('N');
-        QSet<QString> &kind = pending ? seenPending : seen;
-        if (kind.contains(entry.path))
+        // The writer's one spelling: the pending files last, in path order.
+        if (pending && !out.m_pending.isEmpty() && !(out.m_pending.lastKey() < entry.path))
             return damaged(error, QStringLiteral("a path is listed twice")), Status::Damaged;
-        kind.insert(entry.path);
-        if (pending)
+        if (!pending && !out.m_pending.isEmpty())
+            return damaged(error, QStringLiteral("a file about to be written is not listed last")), Status::Damaged;
+        if (pending) {
             out.m_pending.insert(entry.path, entry);
-        else
-            out.add(std::move(entry));
+            continue;
+        }
+        if (seen.contains(entry.path))
+            return damaged(error, QStringLiteral("a path is listed twice")), Status::Damaged;
+        seen.insert(entry.path);
+        out.add(std::move(entry));
     }
     for (const Entry &p : out.m_pending)
         if (const Entry *done = out.Find(p.path); done && done->folder)
