@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace installrules {
 
 namespace {
@@ -156,6 +158,11 @@ std::optional<QString> installFolderRefusal(const QString &folder)
     InstallManifest earlier;
     if (InstallManifest::Load(at, earlier) == InstallManifest::Status::Read)
         return std::nullopt; // our own earlier install: a reinstall keeps the learner's files
+    // What an uninstall left: only the program's own files of the learner's
+    // settings and work, which the new install takes up.
+    const QStringList left = QDir(at).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (std::all_of(left.cbegin(), left.cend(), [](const QString &name) { return isProgramWrittenFile(name); }))
+        return std::nullopt;
     QString instead = at + QStringLiteral("Quillarbor/");
     if (QFileInfo::exists(instead) || resolvedFolder(instead).isEmpty())
         instead = platform::AppPaths::defaultProgramFolder();

@@ -46,7 +46,8 @@ std::optional<QString> systemFolderRefusal(const QString &folder);
 // Everything the install step checks about the folder it writes into:
 // systemFolderRefusal, then that it is a folder (or not there yet) and new
 // or empty, or the installer's own earlier install (it holds a manifest the
-// installer can read). The notice says why and what to choose instead.
+// installer can read), or what an uninstall of one left (nothing but the
+// program's own files). The notice says why and what to choose instead.
 std::optional<QString> installFolderRefusal(const QString &folder);
 // `folder` with every link, "." and ".." resolved, ending in "/"; empty
 // when it cannot be resolved.

@@ -76,11 +76,15 @@ bool mayReplace(const QString &root, const QString &name, qint64 shippedSize, co
     const QFileInfo existing(target);
     if (!existing.exists() && !existing.isSymLink())
         return true;
+    // Only a file that would be asked about is read: a program is replaced
+    // in any case.
+    if (!installrules::replaceQuestion(name, false, false))
+        return true;
     qint64 size = 0;
     QByteArray digest;
     const bool same = InstallManifest::DigestOf(target, size, digest) && size == shippedSize && digest == shippedDigest;
     const std::optional<QString> question =
-        installrules::replaceQuestion(name, same, earlier.isInstallersFile(root, name));
+        installrules::replaceQuestion(name, same, !same && earlier.isInstallersFile(root, name));
     if (!question)
         return true;
     return platform::ui().messageBox(*question + target, QString(), platform::MsgButtons::YesNoKeep,

@@ -417,6 +417,18 @@ TEST_F(Uninstaller, AReinstallAndItsUninstallKeepTheLearnersSettingsAndWork)
     expectOnlyTheLearnersFilesLeft();
 }
 
+TEST_F(Uninstaller, AnInstallAfterTheUninstallTakesUpTheSettingsItLeft)
+{
+    study();
+    QFile::remove(installFolder() + u"notes.chp"_qs); // a chapter of the learner's would make the folder theirs
+    ASSERT_TRUE(uninstallAnswered(quick));
+    ui->clear();
+    ASSERT_TRUE(install());
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
+    EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
+    EXPECT_EQ(readAll(installFolder() + u"latestlayout.qlx"_qs), "the last workspace");
+}
+
 namespace {
 
 // Where a child is stopped: at a file's step, or after a pause in
