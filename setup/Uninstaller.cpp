@@ -203,6 +203,33 @@ QString makePrivateFolder()
     return QFile::decodeName(pattern) + u'/';
 }
 
+// The private copies that uninstalls stopped before their end left in the
+// temporary folder: folders of this user's own of the copy's shape (made by
+// mkdtemp, mode 0700) holding nothing but the copy, a regular file of this
+// user's. The running copy's own folder and anything else stay.
+void removeStaleCopies(const QString &ownCopy)
+{
+    const QString own = QFileInfo(QFileInfo(ownCopy).absolutePath()).fileName();
+    const QString temp = QDir::tempPath() + u'/';
+    const QStringList folders =
+        QDir(temp).entryList({copyFolderPrefix() + QStringLiteral("??????")}, QDir::Dirs | QDir::NoSymLinks | QDir::Hidden);
+    for (const QString &name : folders) {
+        if (name == own)
+            continue;
+        struct stat st {};
+        const QString folder = temp + name + u'/';
+        if (::lstat(QFile::encodeName(QDir::cleanPath(folder)).constData(), &st) != 0 || !S_ISDIR(st.st_mode)
+            || st.st_uid != ::geteuid() || (st.st_mode & 07777) != 0700)
+            continue;
+        const QStringList inside =
+            QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+        if (inside != QStringList{QStringLiteral("UnInstall")} || !ownRegularFile(folder, inside.first()))
+            continue;
+        if (::unlink(QFile::encodeName(folder + inside.first()).constData()) == 0)
+            QDir().rmdir(folder);
+    }
+}
+
 } // namespace
 
 QString cautionTitle() { return QStringLiteral("Caution !!!"); }
@@ -493,6 +520,7 @@ bool secondStage(ProgramController &controller, const QString &ownCopy, const Ti
     inform(lastBoxText(folder, left.own, left.kept, left.more));
     // The copy goes, and its private folder with it when nothing else is in
     // there; a running program's file may be unlinked on Linux.
+    removeStaleCopies(ownCopy);
     QFile::remove(ownCopy);
     const QFileInfo copyFolder(QFileInfo(ownCopy).absolutePath());
     if (copyFolder.fileName().startsWith(copyFolderPrefix()))

@@ -10,6 +10,9 @@
 
 #include <QTimer>
 
+#include <functional>
+#include <cstdlib>
+
 using namespace installtest;
 using platform::MsgResult;
 
@@ -427,6 +430,34 @@ TEST_F(Uninstaller, AnInstallAfterTheUninstallTakesUpTheSettingsItLeft)
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
     EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
     EXPECT_EQ(readAll(installFolder() + u"latestlayout.qlx"_qs), "the last workspace");
+}
+
+TEST_F(Uninstaller, CopiesThatStoppedUninstallsLeftGoAndNothingElse)
+{
+    // Private copies as the first stage makes them, one a stopped uninstall
+    // left, and folders of that shape that hold something else.
+    const auto copyFolderWith = [](const std::function<void(const QString &folder)> &fill) {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + u'/' + uninstall::copyFolderPrefix() + u"XXXXXX"_qs);
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        const QString folder = QFile::decodeName(pattern) + u'/';
+        fill(folder);
+        return folder;
+    };
+    const QString stale = copyFolderWith([](const QString &f) { writeFile(f + u"UnInstall"_qs, "old copy", kProgramMode); });
+    const QString withMore = copyFolderWith([](const QString &f) {
+        writeFile(f + u"UnInstall"_qs, "old copy", kProgramMode);
+        writeFile(f + u"notes.txt"_qs, "someone's");
+    });
+    const QString target = testenv::freshFolder(u"elsewhere"_qs) + u"kept"_qs;
+    writeFile(target, "kept");
+    const QString linked = copyFolderWith([&](const QString &f) { QFile::link(target, f + u"UnInstall"_qs); });
+    ASSERT_TRUE(uninstallAnswered(quick));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(withMore + u"notes.txt"_qs));
+    EXPECT_TRUE(QFileInfo(linked + u"UnInstall"_qs).isSymLink());
+    EXPECT_EQ(readAll(target), "kept");
+    QDir(withMore).removeRecursively();
+    QDir(linked).removeRecursively();
 }
 
 namespace {
