@@ -11,6 +11,8 @@
 #include <QTimer>
 
 #include <functional>
+
+#include <unistd.h>
 #include <cstdlib>
 
 using namespace installtest;
@@ -430,6 +432,25 @@ TEST_F(Uninstaller, AnInstallAfterTheUninstallTakesUpTheSettingsItLeft)
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
     EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
     EXPECT_EQ(readAll(installFolder() + u"latestlayout.qlx"_qs), "the last workspace");
+}
+
+TEST_F(Uninstaller, AnInstalledFileReplacedByALinkOrAnotherUsersFileStays)
+{
+    // The same bytes as installed, but a link to them, or a file of another
+    // user's: neither is the installer's to remove.
+    const QString target = testenv::freshFolder(u"elsewhere"_qs) + u"Hole.bmp"_qs;
+    writeFile(target, readAll(installFolder() + u"Hole.bmp"_qs));
+    ASSERT_TRUE(QFile::remove(installFolder() + u"Hole.bmp"_qs));
+    ASSERT_TRUE(QFile::link(target, installFolder() + u"Hole.bmp"_qs));
+    const bool asRoot = geteuid() == 0; // only root can give a file away
+    if (asRoot)
+        ASSERT_EQ(chown(QFile::encodeName(installFolder() + u"Licence.htm"_qs).constData(), testenv::unprivilegedUser(),
+                        testenv::unprivilegedUser()),
+                  0);
+    ASSERT_TRUE(uninstallAnswered(quick));
+    EXPECT_TRUE(QFileInfo(installFolder() + u"Hole.bmp"_qs).isSymLink());
+    EXPECT_EQ(readAll(target), readAll(distribution + u"Hole.bmp"_qs));
+    EXPECT_EQ(QFileInfo::exists(installFolder() + u"Licence.htm"_qs), asRoot);
 }
 
 TEST_F(Uninstaller, CopiesThatStoppedUninstallsLeftGoAndNothingElse)
