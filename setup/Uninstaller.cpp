@@ -237,17 +237,17 @@ QString cautionTitle() { return QStringLiteral("Caution !!!"); }
 QString firstQuestion(const QString &folder)
 {
     return QStringLiteral("Are you sure you wish to fully Uninstall Quillarbor ?\n\nThe files Quillarbor installed "
-                          "in the program folder '%1' will be deleted; files you added there or changed, chapters "
-                          "included, are kept.\n\nIf you wish to use Quillarbor again you will have to re-install it "
-                          "from scratch.")
+                          "in the program folder '%1' will be deleted; your settings, study statistics and layouts, "
+                          "and files you added there or changed, chapters included, are kept.\n\nIf you wish to use "
+                          "Quillarbor again you will have to re-install it from scratch.")
         .arg(folder);
 }
 
 QString secondQuestion(const QString &folder)
 {
-    return QStringLiteral("We are going to delete the files Quillarbor installed under directory '%1'\n\r\n\rFiles "
-                          "you added there or changed are kept.\n\r\n\rPress 'Yes' if you do want to delete the "
-                          "installed files now.")
+    return QStringLiteral("We are going to delete the files Quillarbor installed under directory '%1'\n\r\n\rYour "
+                          "settings, study statistics and layouts are kept, and so are files you added there or "
+                          "changed.\n\r\n\rPress 'Yes' if you do want to delete the installed files now.")
         .arg(folder);
 }
 

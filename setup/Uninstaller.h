@@ -30,7 +30,9 @@ struct Timing
 };
 
 // The first stage. True when the copy was started; false after the
-// learner's No (nothing changed) or a box saying what failed.
+// learner's No (nothing changed) or a box saying what failed. Where the
+// installed program is gone already (an uninstall stopped after removing
+// it), the copy is of the running program, so any copy takes it up.
 bool FirstStage(ProgramController &controller, const Timing &timing = {});
 // The second stage, run by the copy at `ownCopy`. True when everything was
 // removed (the copy and its private folder included); false when it stopped

@@ -8,6 +8,7 @@
 #include "setup/Uninstaller.h"
 #include "tests/support/ChildProcess.h"
 
+#include <QCoreApplication>
 #include <QTimer>
 
 #include <functional>
@@ -189,6 +190,19 @@ TEST_F(Uninstaller, TheFirstStageStartsAPrivateCopyOfTheProgram)
     EXPECT_TRUE(installrules::isUninstallCopy(folder.absoluteFilePath() + u'/', installFolder(), u"UnInstall"_qs));
     QFile::remove(copy);
     QDir().rmdir(folder.absoluteFilePath());
+}
+
+TEST_F(Uninstaller, AFirstStageAfterTheProgramWentCopiesTheRunningProgram)
+{
+    // An uninstall stopped after it removed the installed program.
+    ASSERT_TRUE(QFile::remove(installFolder() + u"Quillarbor"_qs));
+    answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+    ProgramController controller(installFolder());
+    ASSERT_TRUE(uninstall::FirstStage(controller, quick)) << ui->boxTexts().join(u'\n').toStdString();
+    const QString copy = shell->started().last().program;
+    EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(QCoreApplication::applicationFilePath()).size());
+    QFile::remove(copy);
+    QDir().rmdir(QFileInfo(copy).path());
 }
 
 TEST_F(Uninstaller, TheSecondStageWaitsForTheRunningProgramThenRemovesEverything)
