@@ -467,6 +467,22 @@ TEST_F(Uninstaller, AnInstalledFileReplacedByALinkOrAnotherUsersFileStays)
     EXPECT_EQ(QFileInfo::exists(installFolder() + u"Licence.htm"_qs), asRoot);
 }
 
+TEST_F(Uninstaller, WhatAStoppedCopyLeftBesideAnInstalledFileGoesAndNothingElse)
+{
+    const QString to = installFolder();
+    writeFile(to + u".Hole.bmp.saving-Ab12Cd"_qs, "half a picture");
+    writeFile(to + u"resources/.Hands_On_Tutorial.chp.saving-Xy34Zw"_qs, "half a chapter");
+    writeFile(to + u".Quillarbor-install.manifest.saving-Qq11Rr"_qs, "half a record");
+    writeFile(to + u".notes.chp.saving-Ab12Cd"_qs, "a save of the learner's own chapter");
+    const QString target = testenv::freshFolder(u"elsewhere"_qs) + u"kept"_qs;
+    writeFile(target, "kept");
+    ASSERT_TRUE(QFile::link(target, to + u".Licence.htm.saving-Ef56Gh"_qs));
+    ASSERT_TRUE(uninstallAnswered(quick));
+    QStringList left = QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left, (QStringList{u".Licence.htm.saving-Ef56Gh"_qs, u".notes.chp.saving-Ab12Cd"_qs, SettingsFile::FileName()}));
+    EXPECT_EQ(readAll(target), "kept");
+}
+
 TEST_F(Uninstaller, CopiesThatStoppedUninstallsLeftGoAndNothingElse)
 {
     // Private copies as the first stage makes them, one a stopped uninstall
