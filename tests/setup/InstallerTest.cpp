@@ -5,6 +5,7 @@
 #include "setup/MimeAppsList.h"
 #include "setup/InstallManifest.h"
 #include "setup/ProgramFilesCopy.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -367,4 +368,44 @@ TEST_F(Installer, TheUninstallEntryMovesIntoTheProgramsOwnConfigurationFolder)
     EXPECT_TRUE(QFileInfo::exists(recordFile("Quillarbor", "Uninstall")));
     EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs),
               std::optional<QString>(uninstallCommand(installFolder())));
+}
+
+TEST_F(Installer, AnInstallKilledHalfWayIsFinishedByTheNextIntoItsFolder)
+{
+    testprocess::ChildProcess first([&](const testprocess::ChildProcess::Say &say) {
+        ProgramController controller(distribution);
+        DlgInstall installer(controller, distribution);
+        installer.setPageRunner(answerPages(installFolder()));
+        int copied = 0;
+        installer.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
+            if (step == installcopy::CopyStep::Copied && ++copied == 4) {
+                say('s');
+                for (;;)
+                    ::pause();
+            }
+        });
+        installer.findPreviousInstallations();
+        installer.RunInstall();
+        say('e');
+        return 0;
+    });
+    char word = 0;
+    ASSERT_EQ(first.readWord(word), 1);
+    EXPECT_EQ(word, 's');
+    first.killAndReap();
+    ASSERT_EQ(QDir(installFolder()).entryList(QDir::Files).size(), 5); // four files and the record
+
+    // The folder is known as an install of ours: taken without a question,
+    // and every file in it is in its record.
+    ui->clear();
+    ASSERT_TRUE(install());
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(installFolder(), manifest), InstallManifest::Status::Read);
+    EXPECT_TRUE(manifest.pending().isEmpty());
+    QStringList made = snapshot(installFolder()).replaceInStrings(QRegularExpression(u" \\d+$"_qs), QString());
+    made.removeAll(InstallManifest::FileName());
+    made.removeAll(SettingsFile::FileName());
+    for (const QString &path : made)
+        EXPECT_NE(manifest.Find(path), nullptr) << path.toStdString();
 }
