@@ -15,7 +15,6 @@
 #include "platform/system/UiServices.h"
 
 #include <QCoreApplication>
-#include <QDirIterator>
 #include <QDir>
 #include <QElapsedTimer>
 #include <QEventLoop>
@@ -163,8 +162,8 @@ Left leftIn(const QString &root, const InstallManifest &manifest)
         return left;
     QStringList folders{QString()};
     qsizetype counted = 0;
-    while (!folders.isEmpty() && counted < kCounted) {
-        const QString folder = folders.takeFirst();
+    for (qsizetype next = 0; next < folders.size() && counted < kCounted; ++next) {
+        const QString folder = folders[next];
         const QFileInfoList entries = QDir(root + folder).entryInfoList(
             QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System, QDir::Name);
         for (const QFileInfo &info : entries) {
