@@ -289,7 +289,7 @@ QString iconNameIfInstalled(const QString &iconPath, const QString &name)
     return installIcon(iconPath, name, QStringLiteral("apps")) == IconResult::Installed ? name : QString();
 }
 
-void writeMenuFolder(const QString &title, const QString &icon)
+void writeMenuFolder(const QString &title, const QString &icon, const QStringList &entryIds)
 {
     DesktopEntry directory(QStringLiteral("Directory"), title);
     if (!icon.isEmpty())
@@ -309,8 +309,8 @@ void writeMenuFolder(const QString &title, const QString &icon)
     xml.writeTextElement(QStringLiteral("Name"), kMenuName);
     xml.writeTextElement(QStringLiteral("Directory"), kVendorId + QStringLiteral(".directory"));
     xml.writeStartElement(QStringLiteral("Include"));
-    for (const QString &suffix : kMenuSuffixes)
-        xml.writeTextElement(QStringLiteral("Filename"), menuEntryId(suffix));
+    for (const QString &id : entryIds)
+        xml.writeTextElement(QStringLiteral("Filename"), id);
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndElement();
@@ -414,9 +414,16 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
             helpIcon = programIcon;
         if (uninstallIcon.isEmpty())
             uninstallIcon = programIcon;
-        for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon))
+        QStringList written;
+        for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon)) {
             writeShortcut(s, applicationsFolder() + menuEntryId(s.idSuffix));
-        writeMenuFolder(title, programIcon);
+            written << menuEntryId(s.idSuffix);
+        }
+        // An entry an older install wrote and this one does not goes.
+        for (const QString &suffix : kMenuSuffixes)
+            if (!written.contains(menuEntryId(suffix)))
+                removeFile(applicationsFolder() + menuEntryId(suffix));
+        writeMenuFolder(title, programIcon, written);
     }
     // A desktop launcher only where there is a desktop: the folder is the
     // user's own and is never made or removed here.

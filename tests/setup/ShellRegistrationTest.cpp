@@ -316,6 +316,13 @@ TEST(ShellRegistration, EveryMenuEntryOpensWhatTheInstallHoldsAndSaysWhatItIs)
     writeBytes(folder + u"Quillarbor.chm"_qs, "help");
     CreateShortcuts(program, u"Quillarbor V3"_qs, true, false, true);
     opened({menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-help"_qs), menuEntryId(u"-uninstall"_qs)});
+    // A reinstall from a distribution without it takes its entry away, in the menu folder too.
+    ASSERT_TRUE(QFile::remove(folder + u"Quillarbor.chm"_qs));
+    CreateShortcuts(program, u"Quillarbor V3"_qs, true, false, true);
+    opened({menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-uninstall"_qs)});
+    const QString menu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + u"/menus/applications-merged/tarnwickvale-quillarbor-v3.menu"_qs;
+    EXPECT_EQ(readFileBytes(menu).count("<Filename>"), 3);
 
     // The file types are named as a learner reads them, and opened by the program.
     ASSERT_TRUE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
