@@ -16,6 +16,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     for (const InstallManifest::Entry &entry : manifest.Entries())
         if (!InstallManifest::isRecordablePath(entry.path) || entry.size < 0)
             __builtin_trap();
+    for (const InstallManifest::Entry &entry : manifest.pending())
+        if (!InstallManifest::isRecordablePath(entry.path) || entry.size < 0 || entry.folder)
+            __builtin_trap();
     if (manifest.toBytes() != bytes)
         __builtin_trap();
     return 0;

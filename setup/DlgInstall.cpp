@@ -5,6 +5,8 @@
 #include "setup/InstallRules.h"
 #include "setup/ProgramFilesCopy.h"
 #include "setup/ShellRegistration.h"
+#include "setup/InstallManifest.h"
+#include "setup/Uninstaller.h"
 
 #include "controller/ProgramController.h"
 #include "controller/SettingsFile.h"
@@ -156,6 +158,9 @@ bool DlgInstall::RunInstall()
     m_desktop = folderPage.desktopShortcut();
     m_startMenu = folderPage.startMenuShortcuts();
 
+    if (!settleEarlierInstall())
+        return false;
+    takeFolderSettings();
     if (!CopyProgramFiles())
         return false;
     bool result = false;
@@ -167,7 +172,13 @@ bool DlgInstall::RunInstall()
     return result;
 }
 
-bool DlgInstall::CopyProgramFiles() { return installcopy::CopyProgramFiles(m_distribution, m_installFolder); }
+bool DlgInstall::CopyProgramFiles()
+{
+    // Recorded before its first file, until HomeDir names it: an install
+    // stopped at any moment is found by the uninstaller.
+    recordInstall(m_installFolder);
+    return installcopy::CopyProgramFiles(m_distribution, m_installFolder, nullptr, m_observeCopy);
+}
 
 bool DlgInstall::RegisterShellItems()
 {
@@ -176,10 +187,12 @@ bool DlgInstall::RegisterShellItems()
     if (!platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(),
                                          platform::AppPaths::homeDirValue(), m_installFolder))
         platform::ui().messageBox(homeDirFailure(), QString(), platform::MsgButtons::Ok, platform::MsgIcon::Warning);
-    m_controller.folders().SaveInstanceData(m_installFolder);
-    // The settings file is the installer's too: the uninstaller removes it
-    // while it is as written here.
-    installcopy::recordInstalledFile(m_installFolder, SettingsFile::FileName());
+    else
+        forgetInstall(m_installFolder);
+    // The settings are the learner's from here on: the install's record
+    // never lists them, so no uninstall removes them.
+    if (!m_keepSettingsFile)
+        m_controller.folders().SaveInstanceData(m_installFolder);
     RegisterUninstallEntry(m_installFolder);
     RegisterFileType(QStringLiteral(".chp"), QStringLiteral("Quillarbor_ChapterFile"));
     RegisterFileType(QStringLiteral(".qlx"), QStringLiteral("Quillarbor_Layout"));
@@ -189,6 +202,41 @@ bool DlgInstall::RegisterShellItems()
     RegisterFileTypeCommand(QStringLiteral("Quillarbor_Layout"), m_installFolder + QStringLiteral("QuillarborLayout.ico"),
                             command);
     return true;
+}
+
+bool DlgInstall::settleEarlierInstall()
+{
+    // Only an install of ours elsewhere, with its record: anything else at
+    // the recorded folder is no install to ask about.
+    const QString earlier = installrules::resolvedFolder(m_previousFolder);
+    InstallManifest record;
+    if (m_previousFolder.isEmpty() || earlier.isEmpty() || earlier == installrules::resolvedFolder(m_installFolder)
+        || InstallManifest::Load(earlier, record) != InstallManifest::Status::Read)
+        return true;
+    const platform::MsgResult answer = platform::ui().messageBox(
+        uninstall::earlierInstallQuestion(m_previousFolder), QString(), platform::MsgButtons::YesNoCancel,
+        platform::MsgIcon::Question);
+    if (answer != platform::MsgResult::Yes && answer != platform::MsgResult::No)
+        return false;
+    // Recorded before anything is removed or copied, so that a stop at any
+    // moment leaves it known to the uninstaller.
+    recordInstall(m_previousFolder);
+    if (answer == platform::MsgResult::Yes && uninstall::removeInstall(m_previousFolder))
+        forgetInstall(m_previousFolder);
+    return true;
+}
+
+void DlgInstall::takeFolderSettings()
+{
+    // Settings already in the chosen folder are the learner's: they are the
+    // ones written back, not those of an install elsewhere. A file there that
+    // cannot be read is left to the program, which keeps a copy of it.
+    const QString settings = m_installFolder + SettingsFile::FileName();
+    if (!QFileInfo::exists(settings) && !QFileInfo(settings).isSymLink())
+        return;
+    const bool showTutorial = m_controller.folders().Data().ShowTutorialAtStartupTF;
+    m_keepSettingsFile = !m_controller.folders().carryOverInstanceData(m_installFolder);
+    m_controller.folders().Data().ShowTutorialAtStartupTF = showTutorial;
 }
 
 bool DlgInstall::LaunchTutorialPlayer()

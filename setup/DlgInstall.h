@@ -6,6 +6,8 @@
 // ~/.local/share), the menu entries, desktop launcher and file types under
 // the user's own XDG folders, the HomeDir record into the user's registry
 // stand-in; no step needs root.
+#include "setup/ProgramFilesCopy.h"
+
 #include <QDialog>
 #include <QTimer>
 
@@ -34,6 +36,8 @@ public:
     // answer the page and give its result.
     using PageRunner = std::function<int(QDialog &page)>;
     void setPageRunner(PageRunner runner) { m_runPage = std::move(runner); }
+    // Told of each file's copy steps (tests stop the install there).
+    void setCopyObserver(installcopy::CopyObserver observe) { m_observeCopy = std::move(observe); }
 
     // Fills the primary screen with the background page, looks up earlier
     // installations and starts the install timer.
@@ -61,6 +65,14 @@ public:
     static QString tutorialPage();
     static QString tutorialTitle();
 
+    // When the recorded install is in another folder than the chosen one,
+    // asks whether to uninstall it first (Yes) or keep both recorded (No);
+    // false on Cancel, when the install stops with nothing done.
+    bool settleEarlierInstall();
+    // The chosen folder's own settings, when it holds any, are the ones the
+    // install writes back.
+    void takeFolderSettings();
+
 private:
     void onInstallTimer();
 
@@ -69,12 +81,14 @@ private:
     platform::CExplorer1 *m_background = nullptr;
     QTimer m_installTimer;
     PageRunner m_runPage;
+    installcopy::CopyObserver m_observeCopy;
     QString m_installFolder;
     bool m_desktop = true;
     bool m_startMenu = true;
     QString m_familyFolder;
     QString m_previousFolder;
     int m_previousVersion = 0;
+    bool m_keepSettingsFile = false; // the folder's settings file could not be read: left as it is
 };
 
 // Runs the installer modally from `distribution` (ending in "/"); true when

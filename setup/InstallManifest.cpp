@@ -1,13 +1,18 @@
 #include "setup/InstallManifest.h"
 
 #include "platform/system/AtomicFile.h"
+#include "platform/system/PathIdentity.h"
 
 #include <QCryptographicHash>
+#include <QDir>
 #include <QFile>
 #include <QSet>
 #include <QStringList>
 
+#include <utility>
+
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,7 +44,7 @@ bool parseLine(const QByteArray &line, InstallManifest::Entry &entry, QString *e
     if (line.startsWith("D ")) {
         entry.folder = true;
         entry.path = QString::fromUtf8(line.mid(2));
-    } else if (line.startsWith("F ")) {
+    } else if (line.startsWith("F ") || line.startsWith("N ")) {
         const qsizetype sizeEnd = line.indexOf(' ', 2);
         if (sizeEnd < 0)
             return damaged(error, QStringLiteral("a file line has no digest"));
@@ -83,6 +88,7 @@ InstallManifest::Status InstallManifest::Load(const QString &installFolder, Inst
 {
     out.m_entries.clear();
     out.m_index.clear();
+    out.m_pending.clear();
     const QByteArray path = QFile::encodeName(installFolder + FileName());
     struct stat st {};
     if (::lstat(path.constData(), &st) != 0)
@@ -104,6 +110,7 @@ InstallManifest::Status InstallManifest::Parse(const QByteArray &bytes, InstallM
 {
     out.m_entries.clear();
     out.m_index.clear();
+    out.m_pending.clear();
     if (bytes.size() > kMaxBytes)
         return damaged(error, QStringLiteral("it is larger than any install writes")), Status::Damaged;
     if (!bytes.endsWith('\n'))
@@ -118,18 +125,31 @@ InstallManifest::Status InstallManifest::Parse(const QByteArray &bytes, InstallM
         Entry entry;
         if (!parseLine(lines[i], entry, error))
             return Status::Damaged;
+        const bool pending = lines[i].startsWith('N');
+        // The writer's one spelling: the pending files last, in path order.
+        if (pending && !out.m_pending.isEmpty() && !(out.m_pending.lastKey() < entry.path))
+            return damaged(error, QStringLiteral("a path is listed twice")), Status::Damaged;
+        if (!pending && !out.m_pending.isEmpty())
+            return damaged(error, QStringLiteral("a file about to be written is not listed last")), Status::Damaged;
+        if (pending) {
+            out.m_pending.insert(entry.path, entry);
+            continue;
+        }
         if (seen.contains(entry.path))
             return damaged(error, QStringLiteral("a path is listed twice")), Status::Damaged;
         seen.insert(entry.path);
         out.add(std::move(entry));
     }
+    for (const Entry &p : out.m_pending)
+        if (const Entry *done = out.Find(p.path); done && done->folder)
+            return damaged(error, QStringLiteral("a folder is listed as a file")), Status::Damaged;
     return Status::Read;
 }
 
 bool InstallManifest::Save(const QString &installFolder, QString *error) const
 {
     const QByteArray bytes = toBytes();
-    if (int(m_entries.size()) > kMaxEntries || bytes.size() > kMaxBytes)
+    if (int(m_entries.size() + m_pending.size()) > kMaxEntries || bytes.size() > kMaxBytes)
         return damaged(error, QStringLiteral("the record of the install is larger than its reader takes"));
     return platform::saveAtomically(installFolder + FileName(), bytes, error);
 }
@@ -143,6 +163,8 @@ QByteArray InstallManifest::toBytes() const
         else
             bytes += "F " + QByteArray::number(e.size) + ' ' + e.digest + ' ' + e.path.toUtf8() + '\n';
     }
+    for (const Entry &e : m_pending)
+        bytes += "N " + QByteArray::number(e.size) + ' ' + e.digest + ' ' + e.path.toUtf8() + '\n';
     return bytes;
 }
 
@@ -161,6 +183,50 @@ void InstallManifest::addFolder(const QString &path) { add({true, path, 0, QByte
 void InstallManifest::AddFile(const QString &path, qint64 size, const QByteArray &digest)
 {
     add({false, path, size, digest});
+    m_pending.remove(path);
+}
+
+void InstallManifest::addPending(const QString &path, qint64 size, const QByteArray &digest)
+{
+    m_pending.insert(path, {false, path, size, digest});
+}
+
+void InstallManifest::forgetWhere(const std::function<bool(const QString &path)> &drop)
+{
+    for (auto it = m_pending.begin(); it != m_pending.end();)
+        it = drop(it.key()) ? m_pending.erase(it) : std::next(it);
+    std::erase_if(m_entries, [&](const Entry &e) { return drop(e.path); });
+    m_index.clear();
+    for (size_t i = 0; i < m_entries.size(); ++i)
+        m_index.insert(m_entries[i].path, i);
+}
+
+const InstallManifest::Entry *InstallManifest::findPending(const QString &path) const
+{
+    const auto at = m_pending.constFind(path);
+    return at == m_pending.cend() ? nullptr : &*at;
+}
+
+bool InstallManifest::isInstallersFile(const QString &root, const QString &path) const
+{
+    const Entry *done = Find(path);
+    const Entry *next = findPending(path);
+    if ((!done || done->folder) && !next)
+        return false;
+    qint64 size = 0;
+    QByteArray digest;
+    if (!DigestOf(root + path, size, digest))
+        return false;
+    const auto holds = [&](const Entry *e) { return e && !e->folder && e->size == size && e->digest == digest; };
+    return holds(done) || holds(next);
+}
+
+void InstallManifest::settlePending(const QString &root)
+{
+    const QMap<QString, Entry> pending = std::exchange(m_pending, {});
+    for (const Entry &p : pending)
+        if (Unchanged(root + p.path, p))
+            AddFile(p.path, p.size, p.digest);
 }
 
 const InstallManifest::Entry *InstallManifest::Find(const QString &path) const
@@ -202,4 +268,44 @@ bool InstallManifest::Unchanged(const QString &path, const Entry &entry)
     qint64 size = 0;
     QByteArray digest;
     return !entry.folder && DigestOf(path, size, digest) && size == entry.size && digest == entry.digest;
+}
+
+QStringList InstallManifest::removeLeftoverSaves(const QString &root) const
+{
+    // The folders the record knows, each with the names saved into it.
+    QHash<QString, QSet<QString>> savedIn;
+    savedIn[QString()].insert(FileName());
+    const auto note = [&](const QString &path) {
+        const qsizetype slash = path.lastIndexOf(u'/');
+        savedIn[slash < 0 ? QString() : path.left(slash + 1)].insert(path.mid(slash + 1));
+    };
+    for (const Entry &e : m_entries)
+        if (!e.folder)
+            note(e.path);
+    for (const Entry &e : m_pending)
+        note(e.path);
+    QStringList removed;
+    for (auto folder = savedIn.cbegin(); folder != savedIn.cend(); ++folder) {
+        const QString at = root + folder.key();
+        // A recorded folder reached through a link is somewhere else.
+        if (!folder.key().isEmpty() && platform::resolvePath(at).path != QDir::cleanPath(at))
+            continue;
+        const QStringList names = QDir(at).entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+        for (const QString &name : names) {
+            if (!folder.value().contains(platform::temporaryBaseOf(name)))
+                continue;
+            const QByteArray path = QFile::encodeName(at + name);
+            const int fd = ::open(path.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                continue;
+            struct stat st {};
+            const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+                              && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
+            if (ours && ::unlink(path.constData()) == 0)
+                removed << folder.key() + name;
+            ::close(fd);
+        }
+    }
+    removed.sort();
+    return removed;
 }

@@ -13,12 +13,22 @@
 // installer made, the path relative to the install folder with "/" between
 // components and last on its line, so it may hold blanks. A path is never
 // absolute and holds no ".", ".." or empty component and no control
-// character; each path appears once. A file whose size and digest still
-// match is the installer's own, unchanged; anything else is the learner's.
+// character; each path appears once as "D" or "F". A file whose size and
+// digest still match is the installer's own, unchanged; anything else is
+// the learner's.
+//
+// While an install runs, the record is saved before each file is written,
+// with a line "N", size, SHA-256, path for the bytes that file is about to
+// get (beside the "F" line of what an earlier install put there, if any),
+// so that a stop at any moment leaves every file the installer made known
+// to it: a file holding either is the installer's. A finished install's
+// record holds no "N" line.
 #include <QByteArray>
 #include <QHash>
+#include <QMap>
 #include <QString>
 
+#include <functional>
 #include <vector>
 
 class InstallManifest
@@ -53,11 +63,30 @@ public:
     // written or is past the caps.
     bool Save(const QString &installFolder, QString *error = nullptr) const;
 
-    // Adds or replaces the record of `path`.
+    // Adds or replaces the record of `path`; AddFile settles a pending
+    // record of it.
     void addFolder(const QString &path);
     void AddFile(const QString &path, qint64 size, const QByteArray &digest);
+    // Records the bytes the installer is about to write at `path`.
+    void addPending(const QString &path, qint64 size, const QByteArray &digest);
+    // Drops every record whose path `drop` takes, in one pass.
+    void forgetWhere(const std::function<bool(const QString &path)> &drop);
     const Entry *Find(const QString &path) const;
+    const Entry *findPending(const QString &path) const;
     const std::vector<Entry> &Entries() const { return m_entries; }
+    const QMap<QString, Entry> &pending() const { return m_pending; }
+    // True when the regular file at `root` + `path` holds what this record
+    // says the installer put or was putting there.
+    bool isInstallersFile(const QString &root, const QString &path) const;
+    // After an install that stopped: each pending file that holds its new
+    // bytes becomes the installer's, every other pending record goes.
+    void settlePending(const QString &root);
+    // Removes what saves of the recorded files (and of this record) that a
+    // stop cut short left beside them under `root`: regular files of the
+    // learner's own with a temporary save's name, never a link, a folder or
+    // another user's file, and none a running save holds. Gives the paths
+    // removed, relative to `root`.
+    QStringList removeLeftoverSaves(const QString &root) const;
 
     // True when `path` can stand in a manifest.
     static bool isRecordablePath(const QString &path);
@@ -73,4 +102,5 @@ private:
 
     std::vector<Entry> m_entries;
     QHash<QString, size_t> m_index; // path to its place in m_entries
+    QMap<QString, Entry> m_pending; // "N" lines by path
 };

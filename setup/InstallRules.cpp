@@ -9,6 +9,8 @@
 #include <QFileInfo>
 #include <QStringList>
 
+#include <algorithm>
+
 namespace installrules {
 
 namespace {
@@ -35,6 +37,26 @@ const Question kQuestions[] = {
 bool endsWithKind(const QString &lowered, const char *kind)
 {
     return lowered.endsWith(QLatin1String(kind));
+}
+
+// What the program writes into its folder at run time, by name; "*" stands
+// for any part of a name.
+const char *const kProgramWritten[] = {
+    "mcf.ini",         "ToTray.xml",        "DSLLatest.dsl",           "latestlayout.qlx", "NewLLFiles.ini",
+    "LLTree.ini",      "ExceptionList.txt", "Symbols.dat",             "cb.ocx",           "CheckMultiple.txt",
+    "mess.htm",        "bg.htm",            "NewCard_FromPickwell.pkw", "sf.wav",          "temp.wav",
+    "Library*.ini",
+};
+// Its folders of its own, written whole by the program.
+const char *const kProgramFolders[] = {"temp"};
+
+bool matchesName(const QString &name, const char *pattern)
+{
+    const QString p = QLatin1String(pattern);
+    const qsizetype star = p.indexOf(u'*');
+    if (star < 0)
+        return name == p;
+    return name.size() > p.size() - 1 && name.startsWith(p.left(star)) && name.endsWith(p.mid(star + 1));
 }
 
 } // namespace
@@ -136,6 +158,11 @@ std::optional<QString> installFolderRefusal(const QString &folder)
     InstallManifest earlier;
     if (InstallManifest::Load(at, earlier) == InstallManifest::Status::Read)
         return std::nullopt; // our own earlier install: a reinstall keeps the learner's files
+    // What an uninstall left: only the program's own files of the learner's
+    // settings and work, which the new install takes up.
+    const QStringList left = QDir(at).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    if (std::all_of(left.cbegin(), left.cend(), [](const QString &name) { return isProgramWrittenFile(name); }))
+        return std::nullopt;
     QString instead = at + QStringLiteral("Quillarbor/");
     if (QFileInfo::exists(instead) || resolvedFolder(instead).isEmpty())
         instead = platform::AppPaths::defaultProgramFolder();
@@ -151,8 +178,31 @@ QString familyFolderRefusal()
                           "\r\nor\r\nUninstall the old version first and reinstall this application again.");
 }
 
+bool isProgramWrittenFile(const QString &path)
+{
+    const qsizetype slash = path.indexOf(u'/');
+    if (slash >= 0) {
+        const QString top = path.left(slash);
+        for (const char *folder : kProgramFolders)
+            if (top == QLatin1String(folder))
+                return true;
+        return false;
+    }
+    for (const char *folder : kProgramFolders)
+        if (path == QLatin1String(folder))
+            return true;
+    for (const char *pattern : kProgramWritten)
+        if (matchesName(path, pattern))
+            return true;
+    return false;
+}
+
 bool isCopiedFile(const QString &name)
 {
+    // A distribution folder the program was run from holds its settings and
+    // pages; they were never shipped.
+    if (isProgramWrittenFile(name))
+        return false;
     // The program copies the tutorial when it is first opened and schedules
     // it from then, as for a program run from its build; a copy made here
     // would keep every association due at once, and a reinstall would meet
@@ -203,6 +253,15 @@ std::optional<QString> learnersFileQuestion(const QString &name)
     return std::nullopt;
 }
 
+std::optional<QString> replaceQuestion(const QString &name, bool sameAsShipped, bool installersOwn)
+{
+    if (sameAsShipped || installersOwn)
+        return std::nullopt;
+    if (std::optional<QString> question = overwriteQuestion(QFileInfo(name).fileName()))
+        return question;
+    return learnersFileQuestion(name);
+}
+
 QString tutorialChapterName() { return QStringLiteral("Hands_On_Tutorial.chp"); }
 
 std::optional<QString> downgradeRefusal(int installedVersion)
@@ -240,7 +299,7 @@ bool isUninstallCopy(const QString &folder, const QString &homeDir, const QStrin
            && fileName.compare(installedProgramName(), Qt::CaseInsensitive) != 0;
 }
 
-std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink)
+std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsInstall, bool isLink)
 {
     const QString clean = sameSpelling(folder);
     const QString refusal =
@@ -249,7 +308,7 @@ std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsP
             .arg(folder);
     if (clean.isEmpty() || !clean.startsWith(u'/') || platform::protectedFolderAt(folder))
         return refusal;
-    if (isLink || !holdsProgram)
+    if (isLink || !holdsInstall)
         return refusal;
     return std::nullopt;
 }

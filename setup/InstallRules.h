@@ -46,7 +46,8 @@ std::optional<QString> systemFolderRefusal(const QString &folder);
 // Everything the install step checks about the folder it writes into:
 // systemFolderRefusal, then that it is a folder (or not there yet) and new
 // or empty, or the installer's own earlier install (it holds a manifest the
-// installer can read). The notice says why and what to choose instead.
+// installer can read), or what an uninstall of one left (nothing but the
+// program's own files). The notice says why and what to choose instead.
 std::optional<QString> installFolderRefusal(const QString &folder);
 // `folder` with every link, "." and ".." resolved, ending in "/"; empty
 // when it cannot be resolved.
@@ -55,8 +56,17 @@ QString familyFolderRefusal();
 
 // True for a file of the distribution that belongs in the install: the
 // installer's sixteen kinds, the kinds our own shipped files add, and the
-// three programs (which carry no extension here).
+// three programs (which carry no extension here); never a file the program
+// writes itself (isProgramWrittenFile), which a distribution that was run
+// from may hold.
 bool isCopiedFile(const QString &name);
+// True for a path (relative to the program folder) that the program itself
+// writes there while it runs: the settings and study statistics, the
+// layouts, the notices' record, the exception log, the generated pages,
+// the hand-over file, the private temporary folder and the like. The
+// installer never copies or records one, and the uninstaller never removes
+// one, whatever a record says: they are the learner's work.
+bool isProgramWrittenFile(const QString &path);
 // The kinds our shipped files add beyond the sixteen, for the record.
 QStringList addedKinds();
 // The question asked before an existing learner's file of this name is
@@ -65,9 +75,14 @@ QStringList addedKinds();
 std::optional<QString> overwriteQuestion(const QString &name);
 // The question asked before an existing file of a kind the learner may have
 // made or changed (chapters, layouts, pages, pictures, symbol files) is
-// overwritten when it is not the earlier install's own unchanged file, or
-// nothing for other kinds. `name` may lie in a sub-folder.
+// overwritten, or nothing for other kinds. `name` may lie in a sub-folder.
 std::optional<QString> learnersFileQuestion(const QString &name);
+// The question, if any, before the existing file at `name` is replaced by
+// the shipped one: none when it holds the shipped bytes already
+// (`sameAsShipped`) or is the earlier install's own file that nobody
+// changed (`installersOwn`), for those are replaced silently; else
+// overwriteQuestion, then learnersFileQuestion.
+std::optional<QString> replaceQuestion(const QString &name, bool sameAsShipped, bool installersOwn);
 // The learner's own copy of the hands-on tutorial: the program makes it
 // from the bundled one when the tutorial is first opened, so it is never
 // copied by the installer.
@@ -89,10 +104,11 @@ bool isUninstallCopy(const QString &folder, const QString &homeDir, const QStrin
 
 // What the second stage makes of the recorded HomeDir before it deletes
 // anything: a protected folder (as systemFolderRefusal decides, however it
-// is spelled) is refused, and so is a folder that does not hold the
-// installed program (`holdsProgram`) or is itself a symbolic link
-// (`isLink`). Nothing when the folder's installed files may be removed,
-// else the box.
-std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsProgram, bool isLink);
+// is spelled) is refused, and so is a folder that holds nothing of an
+// install of ours (`holdsInstall`: the installed program, its record, or
+// the records of an install whose files are gone already) or is itself a
+// symbolic link (`isLink`). Nothing when the folder's installed files may be
+// removed, else the box.
+std::optional<QString> uninstallFolderRefusal(const QString &folder, bool holdsInstall, bool isLink);
 
 } // namespace installrules

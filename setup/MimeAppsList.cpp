@@ -8,6 +8,9 @@
 #include <QStandardPaths>
 #include <QStringList>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kDefaults = QStringLiteral("[Default Applications]");
@@ -30,8 +33,14 @@ bool writeLines(const QStringList &lines, QString *error)
     bool empty = true;
     for (const QString &l : lines)
         empty = empty && l.trimmed().isEmpty();
-    if (empty)
-        return !QFileInfo::exists(p) || QFile::remove(p);
+    if (empty) {
+        // Only a plain file of the user's own goes; a link of that name (a
+        // list kept elsewhere) or another user's file stays as it is.
+        struct stat st {};
+        if (::lstat(QFile::encodeName(p).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
+            return true;
+        return ::unlink(QFile::encodeName(p).constData()) == 0;
+    }
     QDir().mkpath(QFileInfo(p).absolutePath());
     return platform::saveAtomically(p, (lines.join(u'\n') + u'\n').toUtf8(), error);
 }

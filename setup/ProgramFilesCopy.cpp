@@ -64,31 +64,39 @@ bool copyFile(const QFileInfo &source, const QString &target, qint64 &size, QByt
     return saved && sourceOk;
 }
 
-// Whether an existing target may be replaced. A file the earlier install
-// made and nobody changed since is the installer's to replace; a file the
-// learner may have made or changed is replaced only on the learner's Yes,
-// and the question's default keeps it.
-bool mayReplace(const QString &name, const QString &target, const InstallManifest &earlier)
+// Whether an existing target may be replaced. A file that holds the
+// shipped bytes already, or that the earlier install made and nobody
+// changed since, is the installer's to replace; a file the learner may have
+// made or changed is replaced only on the learner's Yes, and the question's
+// default keeps it.
+bool mayReplace(const QString &root, const QString &name, qint64 shippedSize, const QByteArray &shippedDigest,
+                const InstallManifest &earlier)
 {
+    const QString target = root + name;
     const QFileInfo existing(target);
     if (!existing.exists() && !existing.isSymLink())
         return true;
-    const InstallManifest::Entry *ours = earlier.Find(name);
-    const bool unchanged = ours && InstallManifest::Unchanged(target, *ours);
-    std::optional<QString> question = installrules::overwriteQuestion(QFileInfo(name).fileName());
-    if (!question && !unchanged)
-        question = installrules::learnersFileQuestion(name);
+    // Only a file that would be asked about is read: a program is replaced
+    // in any case.
+    if (!installrules::replaceQuestion(name, false, false))
+        return true;
+    qint64 size = 0;
+    QByteArray digest;
+    const bool same = InstallManifest::DigestOf(target, size, digest) && size == shippedSize && digest == shippedDigest;
+    const std::optional<QString> question =
+        installrules::replaceQuestion(name, same, !same && earlier.isInstallersFile(root, name));
     if (!question)
         return true;
     return platform::ui().messageBox(*question + target, QString(), platform::MsgButtons::YesNoKeep,
                                      platform::MsgIcon::Question) == platform::MsgResult::Yes;
 }
 
-// Makes the folders of `relative` under `root` one by one, never through a
-// link or over a file, and records the ones it made; gives the folder that
-// could not be made, or "".
-QString madeFolderFor(const QString &root, const QString &relative, InstallManifest &manifest)
+// The folders of `relative` under `root` that do not exist yet, outermost
+// first, in `missing`; gives the folder that stands in the way (a link or a
+// file where a folder goes), or "".
+QString missingFoldersFor(const QString &root, const QString &relative, QStringList &missing)
 {
+    missing.clear();
     QString folder = root;
     const QStringList parts = relative.split(u'/');
     for (qsizetype i = 0; i + 1 < parts.size(); ++i) {
@@ -96,11 +104,8 @@ QString madeFolderFor(const QString &root, const QString &relative, InstallManif
         const QFileInfo info(folder);
         if (info.isSymLink() || (info.exists() && !info.isDir()))
             return folder;
-        if (!info.exists()) {
-            if (!QDir().mkdir(folder))
-                return folder;
-            manifest.addFolder(parts.mid(0, i + 1).join(u'/'));
-        }
+        if (!info.exists())
+            missing << parts.mid(0, i + 1).join(u'/');
         folder += u'/';
     }
     return QString();
@@ -121,7 +126,8 @@ QString writeFailure()
                           "stopped.");
 }
 
-bool CopyProgramFiles(const QString &distribution, const QString &installFolder, QStringList *copied)
+bool CopyProgramFiles(const QString &distribution, const QString &installFolder, QStringList *copied,
+                      const CopyObserver &observe)
 {
     // Links are left out: the install holds its own files, never a
     // distribution's pointer to somewhere else.
@@ -161,20 +167,34 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
         return false;
     }
     // What an earlier install made, to tell its files from the learner's;
-    // the new record keeps its entries for files not replaced now.
-    InstallManifest earlier;
-    InstallManifest::Load(installFolder, earlier);
-    InstallManifest manifest = earlier;
+    // the new record keeps its entries for files not replaced now. An
+    // install that stopped half way is settled first, and a record that
+    // claims what the program writes (an older installer recorded the
+    // settings file) gives that up: it is the learner's.
+    InstallManifest manifest;
+    InstallManifest::Load(installFolder, manifest);
+    manifest.removeLeftoverSaves(installFolder);
+    manifest.settlePending(installFolder);
+    manifest.forgetWhere(&installrules::isProgramWrittenFile);
+    const InstallManifest earlier = manifest;
+    const auto save = [&] {
+        QString error;
+        if (manifest.Save(installFolder, &error))
+            return true;
+        stop(writeFailure(), installFolder + InstallManifest::FileName() + QStringLiteral("\n") + error);
+        return false;
+    };
     // Whatever happens, the record lists what was made so far, so that the
     // uninstaller (and a second try) knows these files.
     const auto finish = [&](bool ok) {
-        QString error;
-        if (!manifest.Save(installFolder, &error)) {
-            stop(writeFailure(), installFolder + InstallManifest::FileName() + QStringLiteral("\n") + error);
-            return false;
-        }
-        return ok;
+        manifest.settlePending(installFolder);
+        return save() && ok;
     };
+    // The record is there before the first file, and is saved again before
+    // each file is written with the bytes that file is to get: a stop at any
+    // moment, a kill included, leaves no file of the installer's unknown.
+    if (!save())
+        return false;
 
     const std::unique_ptr<platform::Progress> progress = platform::ui().progress(
         QStringLiteral("Installing Quillarbor"), QStringLiteral("Copying the program files..."), int(files.size()));
@@ -191,15 +211,33 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
             return finish(false);
         }
         const QString target = installFolder + names[i];
-        if (names[i].contains(u'/')) {
-            const QString folder = madeFolderFor(installFolder, names[i], manifest);
-            if (!folder.isEmpty()) {
-                stop(writeFailure(), folder);
+        QStringList missing;
+        if (const QString inTheWay = missingFoldersFor(installFolder, names[i], missing); !inTheWay.isEmpty()) {
+            stop(writeFailure(), inTheWay);
+            return finish(false);
+        }
+        qint64 shippedSize = 0;
+        QByteArray shippedDigest;
+        if (source.isSymLink() || source.size() > kMaxFileBytes
+            || !InstallManifest::DigestOf(source.absoluteFilePath(), shippedSize, shippedDigest)) {
+            stop(readFailure(), source.absoluteFilePath());
+            return finish(false);
+        }
+        if (!mayReplace(installFolder, names[i], shippedSize, shippedDigest, earlier))
+            continue;
+        for (const QString &folder : missing)
+            manifest.addFolder(folder);
+        manifest.addPending(names[i], shippedSize, shippedDigest);
+        if (!save())
+            return false;
+        if (observe)
+            observe(names[i], CopyStep::Recorded);
+        for (const QString &folder : missing) {
+            if (!QDir().mkdir(installFolder + folder)) {
+                stop(writeFailure(), installFolder + folder);
                 return finish(false);
             }
         }
-        if (!mayReplace(names[i], target, earlier))
-            continue;
         qint64 size = 0;
         QByteArray digest;
         bool readFailed = false;
@@ -218,23 +256,12 @@ bool CopyProgramFiles(const QString &distribution, const QString &installFolder,
             QFile::setPermissions(target, source.permissions() & ~QFileDevice::WriteOther);
         if (copied)
             *copied << names[i];
+        if (observe)
+            observe(names[i], CopyStep::Copied);
     }
     if (progress)
         progress->setValue(int(files.size()));
     return finish(true);
-}
-
-bool recordInstalledFile(const QString &installFolder, const QString &name)
-{
-    InstallManifest manifest;
-    if (InstallManifest::Load(installFolder, manifest) != InstallManifest::Status::Read)
-        return false;
-    qint64 size = 0;
-    QByteArray digest;
-    if (!InstallManifest::DigestOf(installFolder + name, size, digest))
-        return false;
-    manifest.AddFile(name, size, digest);
-    return manifest.Save(installFolder);
 }
 
 } // namespace installcopy

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <functional>
+
 namespace installcopy {
 
 // Files larger than this are not part of a distribution of ours.
@@ -21,6 +23,11 @@ constexpr int kMaxResourceFiles = 10000;
 QString readFailure();
 QString writeFailure();
 
+// The moments of a file's copy, for a caller that follows it: its record
+// saved with the bytes it is to get, and the file written whole.
+enum class CopyStep { Recorded, Copied };
+using CopyObserver = std::function<void(const QString &name, CopyStep step)>;
+
 // Copies every file of `distribution` that installrules::isCopiedFile
 // takes into `installFolder` (both ending in "/", the install folder
 // resolved), then every regular file under its "resources" folder, keeping
@@ -29,17 +36,18 @@ QString writeFailure();
 // not copied. The install folder must pass installrules::installFolderRefusal
 // (new, empty or an earlier install of ours), else a box says why and
 // nothing is copied. A file the earlier install made and nobody changed is
-// replaced; any other existing file the learner may have changed is
-// replaced only when the learner says Yes to its question. Every file and
-// folder made is recorded in the folder's InstallManifest, also when the
-// copy stops. Stops with a box naming the file at the first file that
+// replaced, and so is a file that holds the shipped bytes already; any
+// other existing file the learner may have changed is replaced only when
+// the learner says Yes to its question. Every file and folder made is
+// recorded in the folder's InstallManifest, which is saved before the first
+// file and before each file is written, so a stop at any moment (a kill
+// included) leaves every file made known to the next install and to the
+// uninstaller. Stops with a box naming the file at the first file that
 // cannot be read or written, and gives false; false too when the learner
 // cancels the progress box. `copied` (when given) gets the names written
-// (relative to the install folder), in order.
-bool CopyProgramFiles(const QString &distribution, const QString &installFolder, QStringList *copied = nullptr);
-// Adds the file `name` the installer wrote into `installFolder` after the
-// copy (the settings file) to the folder's manifest. False when there is
-// no manifest or it cannot be saved.
-bool recordInstalledFile(const QString &installFolder, const QString &name);
+// (relative to the install folder), in order; `observe` (when given) is
+// told of each file's steps.
+bool CopyProgramFiles(const QString &distribution, const QString &installFolder, QStringList *copied = nullptr,
+                      const CopyObserver &observe = {});
 
 } // namespace installcopy

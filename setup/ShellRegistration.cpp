@@ -19,12 +19,13 @@
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 namespace {
 
 const QString kVendorId = QStringLiteral("tarnwickvale-quillarbor-v3");
 const QString kMenuName = QStringLiteral("Quillarbor V3");
-// Where "Contact Us" leads; the installer may point it elsewhere.
-const QString kContactAddress = QStringLiteral("https://www.tarnwickvale.com/contact");
 
 QString dataHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericDataLocation) + u'/'; }
 QString configHome() { return QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation) + u'/'; }
@@ -69,9 +70,18 @@ void removeEmptyFolders(QString path, const QString &stop)
     }
 }
 
+// Clean-ups remove only what this user's install made: a regular file of
+// the user's own. A link of that name, or a file of another user's, stays.
+bool removeOwnFile(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
+           && ::unlink(QFile::encodeName(path).constData()) == 0;
+}
+
 void removeFile(const QString &path)
 {
-    if (QFile::remove(path))
+    if (removeOwnFile(path))
         removeEmptyFolders(QFileInfo(path).absolutePath(), dataHome());
 }
 
@@ -149,7 +159,7 @@ void refreshMimeDatabase()
                                             "magic",   "mime.cache",    "subclasses", "treemagic", "types",
                                             "version", "XMLnamespaces"};
     for (const char *name : generated)
-        QFile::remove(mimeFolder() + QLatin1String(name));
+        removeOwnFile(mimeFolder() + QLatin1String(name));
     // The tool's folders of media types, now empty; rmdir leaves any that
     // still hold something.
     for (const QString &sub : QDir(mimeFolder()).entryList(QDir::Dirs | QDir::NoDotAndDotDot))
@@ -164,7 +174,7 @@ void refreshDesktopDatabase()
     if (anyFileIn(applicationsFolder(), {QStringLiteral("*.desktop")})) {
         runTool(QStringLiteral("update-desktop-database"), applicationsFolder());
     } else {
-        QFile::remove(applicationsFolder() + QStringLiteral("mimeinfo.cache"));
+        removeOwnFile(applicationsFolder() + QStringLiteral("mimeinfo.cache"));
         removeEmptyFolders(applicationsFolder(), dataHome());
     }
 }
@@ -195,7 +205,7 @@ bool writePackage(const QString &path, const QString &typeName, const QStringLis
     xml.writeDefaultNamespace(QStringLiteral("http://www.freedesktop.org/standards/shared-mime-info"));
     xml.writeStartElement(QStringLiteral("mime-type"));
     xml.writeAttribute(QStringLiteral("type"), mimeTypeOfFileType(typeName));
-    xml.writeTextElement(QStringLiteral("comment"), typeName);
+    xml.writeTextElement(QStringLiteral("comment"), fileTypeDescription(typeName));
     for (const QString &g : globs) {
         xml.writeEmptyElement(QStringLiteral("glob"));
         xml.writeAttribute(QStringLiteral("pattern"), g);
@@ -226,24 +236,34 @@ struct Shortcut
     QString program;
     QStringList arguments;
     QString icon;
+    QString categories; // the main entry's, for the desktop's own menus
 };
 
+// What the program's entries say it is.
+const QString kProgramComment = QStringLiteral("Study with mind-map cards and spaced-repetition revision");
+const QString kProgramCategories = QStringLiteral("Education");
+
+// The menu entries written: each opens something the install holds. The
+// Windows help file is not part of this build, so its entry is written only
+// where an install holds one; "Contact Us" led to the maker's site, which is
+// not published, so no entry of it is written (the suffix stays in
+// kMenuSuffixes, so that an older install's entry is removed).
 QList<Shortcut> menuShortcuts(const QString &program, const QString &title, const QString &programIcon,
                               const QString &helpIcon, const QString &uninstallIcon)
 {
     const QString folder = DirOfPath(program);
-    const QString opener = QStringLiteral("xdg-open");
-    return {
-        {QString(), title, title, program, {}, programIcon},
+    QList<Shortcut> shortcuts{
+        {QString(), title, kProgramComment, program, {}, programIcon, kProgramCategories},
         {QStringLiteral("-tutorial"), title + QStringLiteral(" Tutorial"), QStringLiteral("Interactive Tutorial"), program,
-         {folder + QStringLiteral("Tutorial_Layout.qlx")}, helpIcon},
-        {QStringLiteral("-help"), title + QStringLiteral(" Help"), QStringLiteral("Help Introduction"), opener,
-         {folder + QStringLiteral("Quillarbor.chm")}, helpIcon},
-        {QStringLiteral("-contact-us"), QStringLiteral("Contact Us"), QStringLiteral("Online Contact Details"), opener,
-         {kContactAddress}, helpIcon},
-        {QStringLiteral("-uninstall"), QStringLiteral("Uninstall"), QStringLiteral("Uninstall"), program,
-         {QStringLiteral("Uninstall")}, uninstallIcon},
+         {folder + QStringLiteral("Tutorial_Layout.qlx")}, helpIcon, QString()},
     };
+    const QString help = folder + QStringLiteral("Quillarbor.chm");
+    if (QFileInfo(help).isFile())
+        shortcuts.append({QStringLiteral("-help"), title + QStringLiteral(" Help"), QStringLiteral("Help Introduction"),
+                          QStringLiteral("xdg-open"), {help}, helpIcon, QString()});
+    shortcuts.append({QStringLiteral("-uninstall"), QStringLiteral("Uninstall"), QStringLiteral("Uninstall"), program,
+                      {QStringLiteral("Uninstall")}, uninstallIcon, QString()});
+    return shortcuts;
 }
 
 const QStringList kMenuSuffixes = {QString(), QStringLiteral("-tutorial"), QStringLiteral("-help"),
@@ -259,6 +279,8 @@ bool writeShortcut(const Shortcut &s, const QString &path)
     if (!s.icon.isEmpty())
         entry.set(QStringLiteral("Icon"), s.icon);
     entry.set(QStringLiteral("Terminal"), QStringLiteral("false"));
+    if (!s.categories.isEmpty())
+        entry.setList(QStringLiteral("Categories"), {s.categories});
     return QDir().mkpath(QFileInfo(path).absolutePath()) && entry.save(path);
 }
 
@@ -267,7 +289,7 @@ QString iconNameIfInstalled(const QString &iconPath, const QString &name)
     return installIcon(iconPath, name, QStringLiteral("apps")) == IconResult::Installed ? name : QString();
 }
 
-void writeMenuFolder(const QString &title, const QString &icon)
+void writeMenuFolder(const QString &title, const QString &icon, const QStringList &entryIds)
 {
     DesktopEntry directory(QStringLiteral("Directory"), title);
     if (!icon.isEmpty())
@@ -287,8 +309,8 @@ void writeMenuFolder(const QString &title, const QString &icon)
     xml.writeTextElement(QStringLiteral("Name"), kMenuName);
     xml.writeTextElement(QStringLiteral("Directory"), kVendorId + QStringLiteral(".directory"));
     xml.writeStartElement(QStringLiteral("Include"));
-    for (const QString &suffix : kMenuSuffixes)
-        xml.writeTextElement(QStringLiteral("Filename"), menuEntryId(suffix));
+    for (const QString &id : entryIds)
+        xml.writeTextElement(QStringLiteral("Filename"), id);
     xml.writeEndElement();
     xml.writeEndElement();
     xml.writeEndElement();
@@ -302,11 +324,24 @@ void removeMenu()
     for (const QString &suffix : kMenuSuffixes)
         removeFile(applicationsFolder() + menuEntryId(suffix));
     removeFile(directoryFilePath());
-    if (QFile::remove(menuFilePath()))
+    if (removeOwnFile(menuFilePath()))
         removeEmptyFolders(QFileInfo(menuFilePath()).absolutePath(), configHome());
 }
 
 } // namespace
+
+QString fileTypeDescription(const QString &typeName)
+{
+    static const std::pair<const char *, const char *> kDescriptions[] = {
+        {"Quillarbor_ChapterFile", "Quillarbor chapter"},
+        {"Quillarbor_Layout", "Quillarbor layout"},
+    };
+    for (const auto &[name, description] : kDescriptions)
+        if (typeName == QLatin1String(name))
+            return QLatin1String(description);
+    QString words = typeName;
+    return words.replace(u'_', u' ');
+}
 
 QString mimeTypeOfFileType(const QString &typeName) { return QStringLiteral("application/x-") + slug(typeName); }
 
@@ -359,7 +394,7 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
         if (startMenu)
             removeMenu();
         if (desktop)
-            QFile::remove(desktopLauncherPath());
+            removeOwnFile(desktopLauncherPath());
         if (!QFileInfo::exists(applicationsFolder() + menuEntryId()) && !QFileInfo::exists(desktopLauncherPath()))
             for (const QString &suffix : kIconSuffixes)
                 removeIcons(kVendorId + suffix, QStringLiteral("apps"));
@@ -379,16 +414,23 @@ bool CreateShortcuts(const QString &program, const QString &title, bool startMen
             helpIcon = programIcon;
         if (uninstallIcon.isEmpty())
             uninstallIcon = programIcon;
-        for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon))
+        QStringList written;
+        for (const Shortcut &s : menuShortcuts(program, title, programIcon, helpIcon, uninstallIcon)) {
             writeShortcut(s, applicationsFolder() + menuEntryId(s.idSuffix));
-        writeMenuFolder(title, programIcon);
+            written << menuEntryId(s.idSuffix);
+        }
+        // An entry an older install wrote and this one does not goes.
+        for (const QString &suffix : kMenuSuffixes)
+            if (!written.contains(menuEntryId(suffix)))
+                removeFile(applicationsFolder() + menuEntryId(suffix));
+        writeMenuFolder(title, programIcon, written);
     }
     // A desktop launcher only where there is a desktop: the folder is the
     // user's own and is never made or removed here.
     if (desktop && QFileInfo(QFileInfo(desktopLauncherPath()).absolutePath()).isDir()) {
         const QString path = desktopLauncherPath();
         // The desktop starts launchers only when they are executable.
-        if (writeShortcut({QString(), title, title, program, {}, programIcon}, path))
+        if (writeShortcut({QString(), title, kProgramComment, program, {}, programIcon, kProgramCategories}, path))
             QFile::setPermissions(path, QFile::permissions(path) | QFileDevice::ExeOwner);
     }
     refreshDesktopDatabase();
@@ -426,7 +468,9 @@ bool RegisterFileTypeCommand(const QString &typeName, const QString &iconPath, c
         return false;
     }
     const QString program = words.takeFirst();
-    DesktopEntry entry(QStringLiteral("Application"), typeName);
+    // The name a file manager's "Open with" shows: the program's.
+    DesktopEntry entry(QStringLiteral("Application"), kMenuName);
+    entry.set(QStringLiteral("Comment"), QStringLiteral("Open with Quillarbor"));
     entry.setExec(program, words, QStringLiteral("%f"));
     entry.setList(QStringLiteral("MimeType"), {mimeTypeOfFileType(typeName)});
     entry.set(QStringLiteral("NoDisplay"), QStringLiteral("true"));
@@ -457,7 +501,7 @@ bool unregisterFileType(const QString &extension, const QString &typeName)
     QStringList globs = packageGlobs(path);
     globs.removeAll(u'*' + extension.toLower());
     if (globs.isEmpty())
-        QFile::remove(path);
+        removeOwnFile(path);
     else
         writePackage(path, typeName, globs);
     if (globs.isEmpty()) {
@@ -494,6 +538,56 @@ bool RegisterUninstallEntry(const QString &programFolder)
     if (!ok)
         box(QStringLiteral("Failed to register uninstall string for Add/Remove Panel (error85)"));
     return ok;
+}
+
+QString uninstallEntryFolder()
+{
+    const std::optional<QString> command =
+        platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), QStringLiteral("UninstallString"));
+    const QStringList words = command ? QProcess::splitCommand(*command) : QStringList();
+    if (words.isEmpty() || !words.first().startsWith(u'/'))
+        return QString();
+    return withFolderSeparator(QDir::cleanPath(QFileInfo(words.first()).path()));
+}
+
+namespace {
+
+const QString kInstallsKey = QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Installs");
+
+QString sameSpelling(const QString &folder) { return withFolderSeparator(QDir::cleanPath(folder)); }
+
+} // namespace
+
+QStringList recordedInstalls()
+{
+    QStringList folders;
+    for (const QString &name : platform::Registry::valueNames(platform::Hive::LocalMachine, kInstallsKey))
+        if (const std::optional<QString> folder = platform::Registry::readString(platform::Hive::LocalMachine, kInstallsKey, name);
+            folder && folder->startsWith(u'/') && !folders.contains(sameSpelling(*folder)))
+            folders << sameSpelling(*folder);
+    return folders;
+}
+
+bool recordInstall(const QString &folder)
+{
+    const QStringList names = platform::Registry::valueNames(platform::Hive::LocalMachine, kInstallsKey);
+    int next = 1;
+    for (const QString &name : names) {
+        if (platform::Registry::readString(platform::Hive::LocalMachine, kInstallsKey, name).value_or(QString())
+            == sameSpelling(folder))
+            return true;
+        next = std::max(next, name.mid(6).toInt() + 1);
+    }
+    return platform::Registry::writeString(platform::Hive::LocalMachine, kInstallsKey,
+                                           QStringLiteral("Folder%1").arg(next), sameSpelling(folder));
+}
+
+void forgetInstall(const QString &folder)
+{
+    for (const QString &name : platform::Registry::valueNames(platform::Hive::LocalMachine, kInstallsKey))
+        if (sameSpelling(platform::Registry::readString(platform::Hive::LocalMachine, kInstallsKey, name).value_or(QString()))
+            == sameSpelling(folder))
+            platform::Registry::deleteValue(platform::Hive::LocalMachine, kInstallsKey, name);
 }
 
 bool removeUninstallEntry()

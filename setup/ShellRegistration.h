@@ -33,6 +33,16 @@ bool RegisterUninstallEntry(const QString &programFolder);
 QString uninstallCommand(const QString &programFolder);
 // Removes that entry, and its settings file when nothing else is left in it.
 bool removeUninstallEntry();
+// The program folder (ending in "/") the stored uninstall command names,
+// or "" when there is none.
+QString uninstallEntryFolder();
+// Installs of ours besides the one HomeDir names: one the learner kept when
+// installing again elsewhere, or one whose copy began and whose
+// registration has not finished. Each stays recorded until its files are
+// gone, so no stop leaves an install nothing knows.
+QStringList recordedInstalls();
+bool recordInstall(const QString &folder);
+void forgetInstall(const QString &folder);
 // The registry stand-in keeps each organisation/application in a file of
 // its own: that file goes, with its folder when empty, once no key is left.
 void removeRecordFileIfEmpty(const QString &organisation, const QString &application);
@@ -43,6 +53,9 @@ bool RegisterOcxs(const QString &folder, bool registerFlag);
 // The MIME type of a file-type name ("Quillarbor_ChapterFile" gives
 // "application/x-quillarbor-chapterfile").
 QString mimeTypeOfFileType(const QString &typeName);
+// What the desktop calls the files of `typeName`, as a learner reads it
+// ("Quillarbor_ChapterFile" gives "Quillarbor chapter").
+QString fileTypeDescription(const QString &typeName);
 // The file names this program writes, for the installer and for tests.
 QString menuEntryId(const QString &suffix = QString());
 QString fileTypeEntryId(const QString &typeName);

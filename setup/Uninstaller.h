@@ -5,10 +5,12 @@
 // temporary folder and starts that copy with "UnInstall". The copy, the
 // second stage, waits for every study program to end, then removes what
 // the installer's manifest lists in the install folder and is still as
-// installed (the folder too when nothing else is left in it), the HomeDir
-// record, the menu and desktop entries and the file types, and finally its
-// own copy. Whatever the learner added or changed stays, and the last box
-// says so.
+// installed (the folder too when nothing else is left in it), the installs
+// recorded beside it, the menu and desktop entries and the file types, the
+// records, and finally its own copy, in an order that lets the next
+// uninstall take up one that was stopped at any moment. Whatever the
+// learner added or changed stays, and so do the program's own files of the
+// learner's settings and work; the last box says so.
 #include <QString>
 #include <QStringList>
 
@@ -28,7 +30,9 @@ struct Timing
 };
 
 // The first stage. True when the copy was started; false after the
-// learner's No (nothing changed) or a box saying what failed.
+// learner's No (nothing changed) or a box saying what failed. Where the
+// installed program is gone already (an uninstall stopped after removing
+// it), the copy is of the running program, so any copy takes it up.
 bool FirstStage(ProgramController &controller, const Timing &timing = {});
 // The second stage, run by the copy at `ownCopy`. True when everything was
 // removed (the copy and its private folder included); false when it stopped
@@ -47,6 +51,21 @@ QString damagedManifestText(const QString &folder, const QString &why);
 QString finishedText();
 // The files left in `folder`: the names shown, and how many more there are.
 QString keptText(const QString &folder, const QStringList &kept, qsizetype more);
+// The program's own files of the learner's settings and work left there.
+QString ownFilesKeptText(const QString &folder, const QStringList &own);
+// The last box: finishedText, then keptText and ownFilesKeptText for what
+// there is of each.
+QString lastBoxText(const QString &folder, const QStringList &own, const QStringList &kept, qsizetype more);
+// The installer's question when the learner installs into another folder
+// than the recorded install's, `folder`.
+QString earlierInstallQuestion(const QString &folder);
+
+// Removes the install in `folder` as the second stage removes its files:
+// only what its manifest lists and nobody changed, then the manifest, then
+// the folder when it is empty. Entries and records are left to the caller.
+// False, with nothing removed, when the folder is protected, a link or holds
+// no readable manifest; false too when a listed file could not be removed.
+bool removeInstall(const QString &folder);
 // The copy `copy` of the first stage could not be started.
 QString notStartedText(const QString &copy);
 // How the name of the copy's private temporary folder begins.

@@ -76,6 +76,9 @@ TEST(InstallRules, CopyFilterAndItsQuestions)
         {"Tips.tip", true},    {"Quillarbor", true},    {"Flickview", true},    {"QuillarborFloater2", true},
         {"readme.txt", false}, {"x.jp", false},         {"notes", false},       {"quillarbor", false},
         {".gif", true},        {"gif", false},          {"bg.htm.bak", false},
+        // What the program writes itself, though a distribution run from holds it.
+        {"mess.htm", false},   {"bg.htm", false},       {"latestlayout.qlx", false}, {"cb.ocx", false},
+        {"Tutorial_Layout.qlx", true},
     };
     for (const auto &[name, expected] : copied)
         EXPECT_EQ(isCopiedFile(QString::fromUtf8(name)), expected) << name;
@@ -95,6 +98,23 @@ TEST(InstallRules, CopyFilterAndItsQuestions)
         if (question && asked)
             EXPECT_EQ(*asked, QString::fromUtf8(question)) << name;
     }
+}
+
+TEST(InstallRules, TheProgramsOwnFilesAreKnownByNameAndOnlyAChangedFileIsAskedAbout)
+{
+    for (const char *own : {"mcf.ini", "ToTray.xml", "DSLLatest.dsl", "latestlayout.qlx", "ExceptionList.txt",
+                            "mess.htm", "temp", "temp/cards-1/a.qcd", "Library123.ini"})
+        EXPECT_TRUE(isProgramWrittenFile(QString::fromUtf8(own))) << own;
+    for (const char *shipped : {"ColorPallete.ocx", "Tutorial_Layout.qlx", "resources/mcf.ini", "Library.htm", "temps"})
+        EXPECT_FALSE(isProgramWrittenFile(QString::fromUtf8(shipped))) << shipped;
+
+    // The palette as shipped, or as the earlier install left it, is replaced
+    // without a word; one the learner changed is asked about.
+    EXPECT_FALSE(replaceQuestion(u"ColorPallete.ocx"_qs, true, false));
+    EXPECT_FALSE(replaceQuestion(u"ColorPallete.ocx"_qs, false, true));
+    EXPECT_EQ(replaceQuestion(u"ColorPallete.ocx"_qs, false, false), overwriteQuestion(u"ColorPallete.ocx"_qs));
+    EXPECT_EQ(replaceQuestion(u"resources/pages/Task.htm"_qs, false, false), learnersFileQuestion(u"Task.htm"_qs));
+    EXPECT_FALSE(replaceQuestion(u"Quillarbor"_qs, false, false));
 }
 
 TEST(InstallRules, OnlyANewerInstalledVersionStopsTheInstall)

@@ -105,8 +105,10 @@ struct Sandbox : ::testing::Test
     void SetUp() override
     {
         home = testenv::freshFolder(u"sandbox"_qs) + u"user/"_qs;
+        // A temporary folder of its own too: the uninstaller clears copies
+        // of its shape there, and another run's must not be among them.
         for (const auto &[name, sub] : {std::pair{"HOME", ""}, std::pair{"XDG_DATA_HOME", ".local/share"},
-                                        std::pair{"XDG_CONFIG_HOME", ".config"}}) {
+                                        std::pair{"XDG_CONFIG_HOME", ".config"}, std::pair{"TMPDIR", ".tmp"}}) {
             before[name] = qgetenv(name);
             QDir().mkpath(home + QLatin1String(sub));
             qputenv(name, QFile::encodeName(home + QLatin1String(sub)));

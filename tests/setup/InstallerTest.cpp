@@ -5,6 +5,7 @@
 #include "setup/MimeAppsList.h"
 #include "setup/InstallManifest.h"
 #include "setup/ProgramFilesCopy.h"
+#include "tests/support/ChildProcess.h"
 
 #include <QRegularExpression>
 #include <QSettings>
@@ -72,7 +73,9 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     // Every entry the install made is one the desktop accepts.
     QStringList entries = filesIn(applications(), u"*.desktop"_qs);
     entries << desktopLauncher();
-    EXPECT_EQ(entries.size(), 8); // five menu entries, two file-type handlers, the launcher
+    // Three menu entries (the program, its tutorial, the uninstall: the
+    // distribution holds no help file), two file-type handlers, the launcher.
+    EXPECT_EQ(entries.size(), 6);
     for (const QString &entry : entries) {
         EXPECT_EQ(validationErrors(entry), std::string()) << entry.toStdString();
         // Each menu entry and the launcher show the program's emblem, installed in the icon theme.
@@ -100,7 +103,11 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     recorded.sort();
     QStringList made = snapshot(to).replaceInStrings(QRegularExpression(u" \\d+$"_qs), QString());
     made.removeAll(InstallManifest::FileName());
+    // The settings are the learner's from the start: never in the record.
+    EXPECT_TRUE(made.removeOne(SettingsFile::FileName()));
     EXPECT_EQ(recorded, made);
+    EXPECT_FALSE(manifest.Find(u"mess.htm"_qs)); // the pages' own, written by the program
+    EXPECT_TRUE(manifest.pending().isEmpty());
 
     // The boxes: the completion only; then the player on the tutorial page.
     EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
@@ -311,18 +318,18 @@ TEST_F(Installer, AReinstallKeepsTheLearnersFilesAndTheirTutorial)
 
     ui->clear();
     ASSERT_TRUE(install()); // every question answered with its default
-    // A question for each file the learner changed or made, and for the
-    // template the Part always asks about; each keeps the file by default.
+    // A question for each file the learner changed or made, each keeping the
+    // file by default; none for the template ideas, which still hold the
+    // shipped bytes, nor for the pages the program writes itself.
     EXPECT_EQ(ui->boxTexts(), (QStringList{*installrules::learnersFileQuestion(u"Biology.chp"_qs) + to + u"Biology.chp"_qs,
                                            *installrules::learnersFileQuestion(u"Licence.htm"_qs) + to + u"Licence.htm"_qs,
-                                           *installrules::overwriteQuestion(u"TempIdeas.ocx"_qs) + to + u"TempIdeas.ocx"_qs,
                                            *installrules::learnersFileQuestion(u"Tutorial_Layout.qlx"_qs) + to +
                                                u"Tutorial_Layout.qlx"_qs,
                                            DlgInstall::completionText()}));
     int keeping = 0;
     for (const auto &entry : ui->entries())
         keeping += entry.buttons == platform::MsgButtons::YesNoKeep;
-    EXPECT_EQ(keeping, 4);
+    EXPECT_EQ(keeping, 3);
     QMap<QString, QByteArray> after = contents(to);
     for (auto it = learners.begin(); it != learners.end(); ++it)
         EXPECT_EQ(after.value(it.key()), it.value()) << it.key().toStdString();
@@ -361,4 +368,44 @@ TEST_F(Installer, TheUninstallEntryMovesIntoTheProgramsOwnConfigurationFolder)
     EXPECT_TRUE(QFileInfo::exists(recordFile("Quillarbor", "Uninstall")));
     EXPECT_EQ(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs),
               std::optional<QString>(uninstallCommand(installFolder())));
+}
+
+TEST_F(Installer, AnInstallKilledHalfWayIsFinishedByTheNextIntoItsFolder)
+{
+    testprocess::ChildProcess first([&](const testprocess::ChildProcess::Say &say) {
+        ProgramController controller(distribution);
+        DlgInstall installer(controller, distribution);
+        installer.setPageRunner(answerPages(installFolder()));
+        int copied = 0;
+        installer.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
+            if (step == installcopy::CopyStep::Copied && ++copied == 4) {
+                say('s');
+                for (;;)
+                    ::pause();
+            }
+        });
+        installer.findPreviousInstallations();
+        installer.RunInstall();
+        say('e');
+        return 0;
+    });
+    char word = 0;
+    ASSERT_EQ(first.readWord(word), 1);
+    EXPECT_EQ(word, 's');
+    first.killAndReap();
+    ASSERT_EQ(QDir(installFolder()).entryList(QDir::Files).size(), 5); // four files and the record
+
+    // The folder is known as an install of ours: taken without a question,
+    // and every file in it is in its record.
+    ui->clear();
+    ASSERT_TRUE(install());
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(installFolder(), manifest), InstallManifest::Status::Read);
+    EXPECT_TRUE(manifest.pending().isEmpty());
+    QStringList made = snapshot(installFolder()).replaceInStrings(QRegularExpression(u" \\d+$"_qs), QString());
+    made.removeAll(InstallManifest::FileName());
+    made.removeAll(SettingsFile::FileName());
+    for (const QString &path : made)
+        EXPECT_NE(manifest.Find(path), nullptr) << path.toStdString();
 }

@@ -113,16 +113,18 @@ TEST_F(ProgramFilesCopy, AnExistingLearnersFileIsKeptOnNoAndAProgramIsReplaced)
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
     EXPECT_EQ(read(to + u"Quillarbor"_qs), "#!program");
 
-    // The template file is asked about too; a question that is not
-    // answered keeps the learner's file.
+    // A template file the learner changed is asked about too; a question
+    // that is not answered keeps the learner's file.
+    writeFile(to + u"Open.tpl"_qs, "my templates");
     ui->clear();
     ui->pushAnswer(MsgResult::Yes);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(read(to + u"Open.tpl"_qs), "new templates");
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "my ideas");
     ui->clear();
     ui->pushAnswer(MsgResult::Yes);
-    ui->pushAnswer(MsgResult::Yes);
     ASSERT_TRUE(installcopy::CopyProgramFiles(from, to));
+    EXPECT_EQ(ui->boxCount(), 1); // the template holds the shipped bytes now: replaced without a word
     EXPECT_EQ(read(to + u"TempIdeas.ocx"_qs), "new ideas");
 }
 
@@ -202,4 +204,48 @@ TEST_F(ProgramFilesCopy, AFolderOfOtherFilesIsRefusedAndLargeFilesAreCopiedInPie
     ASSERT_NE(manifest.Find(u"Big.bmp"_qs), nullptr);
     EXPECT_EQ(manifest.Find(u"Big.bmp"_qs)->size, big.size());
     EXPECT_TRUE(InstallManifest::Unchanged(fresh + u"Big.bmp"_qs, *manifest.Find(u"Big.bmp"_qs)));
+}
+
+TEST(InstallManifestRecord, AFileAboutToBeWrittenIsTheInstallersInEitherStateAndReadsBackAsWritten)
+{
+    const QString root = testenv::freshFolder(u"record"_qs);
+    writeFile(root + u"Quillarbor"_qs, "old program");
+    writeFile(root + u"Hole.bmp"_qs, "the learner's picture");
+    qint64 oldSize = 0, newSize = 0;
+    QByteArray oldDigest, newDigest;
+    ASSERT_TRUE(InstallManifest::DigestOf(root + u"Quillarbor"_qs, oldSize, oldDigest));
+    writeFile(root + u"new"_qs, "new program");
+    ASSERT_TRUE(InstallManifest::DigestOf(root + u"new"_qs, newSize, newDigest));
+    QFile::remove(root + u"new"_qs);
+
+    InstallManifest manifest;
+    manifest.addFolder(u"resources"_qs);
+    manifest.AddFile(u"Quillarbor"_qs, oldSize, oldDigest);
+    manifest.addPending(u"Quillarbor"_qs, newSize, newDigest);
+    manifest.addPending(u"Hole.bmp"_qs, newSize, newDigest);
+    // The old bytes and the new ones are both the installer's; the learner's are not.
+    EXPECT_TRUE(manifest.isInstallersFile(root, u"Quillarbor"_qs));
+    writeFile(root + u"Quillarbor"_qs, "new program");
+    EXPECT_TRUE(manifest.isInstallersFile(root, u"Quillarbor"_qs));
+    EXPECT_FALSE(manifest.isInstallersFile(root, u"Hole.bmp"_qs));
+
+    const QByteArray bytes = manifest.toBytes();
+    InstallManifest read;
+    ASSERT_EQ(InstallManifest::Parse(bytes, read), InstallManifest::Status::Read);
+    EXPECT_EQ(read.toBytes(), bytes);
+    // Settled: the file that holds its new bytes is recorded so; the other pending record goes.
+    read.settlePending(root);
+    EXPECT_TRUE(read.pending().isEmpty());
+    EXPECT_EQ(read.Find(u"Quillarbor"_qs)->digest, newDigest);
+    EXPECT_EQ(read.Find(u"Hole.bmp"_qs), nullptr);
+
+    // Only the writer's one spelling reads: pending files last, each once, never a folder.
+    const QByteArray head = InstallManifest::formatLine().toUtf8() + '\n';
+    const QByteArray n = "N 3 " + QByteArray(64, 'a') + ' ';
+    const QByteArray f = "F 3 " + QByteArray(64, 'a') + ' ';
+    for (const QByteArray &damaged : {head + n + "b\n" + f + "a\n", head + n + "b\n" + n + "b\n",
+                                      head + n + "b\n" + n + "a\n", head + "D x\n" + n + "x\n"}) {
+        InstallManifest out;
+        EXPECT_EQ(InstallManifest::Parse(damaged, out), InstallManifest::Status::Damaged) << damaged.toStdString();
+    }
 }

@@ -65,8 +65,7 @@ void ensureDesktopFolder()
 
 QStringList menuEntries()
 {
-    return {menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-help"_qs), menuEntryId(u"-contact-us"_qs),
-            menuEntryId(u"-uninstall"_qs)};
+    return {menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-uninstall"_qs)};
 }
 
 } // namespace
@@ -254,4 +253,96 @@ TEST(ShellRegistration, MimeAppsListKeepsOtherLines)
     ASSERT_TRUE(MimeAppsList::remove(u"text/plain"_qs, u"q.desktop"_qs));
     EXPECT_EQ(QString::fromUtf8(readFileBytes(MimeAppsList::path())), original);
     QFile::remove(MimeAppsList::path());
+}
+
+namespace {
+
+// The value of `key` in the desktop entry at `path`, as written.
+QStringList filesUnder(const QString &root)
+{
+    QStringList files;
+    QDirIterator it(root, QDir::Files | QDir::Hidden | QDir::System, QDirIterator::Subdirectories);
+    while (it.hasNext())
+        files << it.next();
+    files.sort();
+    return files;
+}
+
+QString entryValue(const QString &path, const QString &key)
+{
+    for (const QString &line : QString::fromUtf8(readFileBytes(path)).split(u'\n'))
+        if (line.startsWith(key + u'='))
+            return line.mid(key.size() + 1);
+    return QString();
+}
+
+} // namespace
+
+TEST(ShellRegistration, EveryMenuEntryOpensWhatTheInstallHoldsAndSaysWhatItIs)
+{
+    const QString folder = testenv::freshFolder(u"plain install"_qs) + u"Quillarbor/"_qs;
+    const QString program = folder + u"Quillarbor"_qs;
+    writeBytes(program, "#!/bin/sh\n");
+    writeBytes(folder + u"Tutorial_Layout.qlx"_qs, "layout");
+    ensureDesktopFolder();
+    const QStringList before = filesUnder(QDir::homePath());
+    const auto opened = [&](const QStringList &expected) {
+        QStringList ids = QDir(applications()).entryList({u"*.desktop"_qs}, QDir::Files);
+        ids.sort();
+        QStringList wanted = expected;
+        wanted.sort();
+        EXPECT_EQ(ids, wanted);
+        for (const QString &id : ids) {
+            SCOPED_TRACE(id.toStdString());
+            const QString path = applications() + id;
+            EXPECT_EQ(installtest::validationErrors(path), std::string());
+            // Every file an entry names is there: none opens nothing.
+            for (const QString &word : QProcess::splitCommand(entryValue(path, u"Exec"_qs)))
+                if (word.startsWith(u'/'))
+                    EXPECT_TRUE(QFileInfo(word).isFile()) << word.toStdString();
+        }
+    };
+
+    // No help file in the install: no entry for it, nor one for the maker's
+    // unpublished site.
+    CreateShortcuts(program, u"Quillarbor V3"_qs, true, true, true);
+    opened({menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-uninstall"_qs)});
+    for (const QString &entry : {applications() + menuEntryId(), desktopLauncherPath()}) {
+        EXPECT_EQ(entryValue(entry, u"Categories"_qs), u"Education;"_qs);
+        EXPECT_FALSE(entryValue(entry, u"Comment"_qs).isEmpty());
+        EXPECT_EQ(installtest::validationErrors(entry), std::string());
+    }
+    // An install that holds one gets its entry.
+    writeBytes(folder + u"Quillarbor.chm"_qs, "help");
+    CreateShortcuts(program, u"Quillarbor V3"_qs, true, false, true);
+    opened({menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-help"_qs), menuEntryId(u"-uninstall"_qs)});
+    // A reinstall from a distribution without it takes its entry away, in the menu folder too.
+    ASSERT_TRUE(QFile::remove(folder + u"Quillarbor.chm"_qs));
+    CreateShortcuts(program, u"Quillarbor V3"_qs, true, false, true);
+    opened({menuEntryId(), menuEntryId(u"-tutorial"_qs), menuEntryId(u"-uninstall"_qs)});
+    const QString menu = QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation)
+                         + u"/menus/applications-merged/tarnwickvale-quillarbor-v3.menu"_qs;
+    EXPECT_EQ(readFileBytes(menu).count("<Filename>"), 3);
+
+    // The file types are named as a learner reads them, and opened by the program.
+    ASSERT_TRUE(RegisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    ASSERT_TRUE(RegisterFileTypeCommand(u"Quillarbor_ChapterFile"_qs, QString(), u'"' + program + u'"'));
+    EXPECT_TRUE(readFileBytes(mimePackagePath(u"Quillarbor_ChapterFile"_qs)).contains("<comment>Quillarbor chapter</comment>"));
+    const QString handler = applications() + fileTypeEntryId(u"Quillarbor_ChapterFile"_qs);
+    EXPECT_EQ(entryValue(handler, u"Name"_qs), u"Quillarbor V3"_qs);
+    EXPECT_EQ(installtest::validationErrors(handler), std::string());
+    EXPECT_EQ(fileTypeDescription(u"Quillarbor_Layout"_qs), u"Quillarbor layout"_qs);
+
+    // The removal takes only its own regular files: a link the learner put
+    // where the launcher was stays, and so does what it leads to.
+    const QString mine = testenv::freshFolder(u"learner"_qs) + u"notes.desktop"_qs;
+    writeBytes(mine, "the learner's");
+    ASSERT_TRUE(QFile::remove(desktopLauncherPath()));
+    ASSERT_TRUE(QFile::link(mine, desktopLauncherPath()));
+    EXPECT_TRUE(CreateShortcuts(program, u"deleting"_qs, true, true, false));
+    EXPECT_TRUE(unregisterFileType(u".chp"_qs, u"Quillarbor_ChapterFile"_qs));
+    EXPECT_TRUE(QFileInfo(desktopLauncherPath()).isSymLink());
+    EXPECT_EQ(readFileBytes(mine), QByteArray("the learner's"));
+    ASSERT_TRUE(QFile::remove(desktopLauncherPath()));
+    EXPECT_EQ(filesUnder(QDir::homePath()), before);
 }

@@ -4,14 +4,45 @@
 #include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
 #include "setup/MimeAppsList.h"
+#include "setup/ProgramFilesCopy.h"
 #include "setup/Uninstaller.h"
+#include "tests/support/ChildProcess.h"
 
+#include <QCoreApplication>
 #include <QTimer>
+
+#include <functional>
+
+#include <unistd.h>
+#include <cstdlib>
 
 using namespace installtest;
 using platform::MsgResult;
 
 namespace {
+
+// The program's own files of the learner's work, as a study session leaves
+// them in the program folder.
+const QMap<QString, QByteArray> &learnersWork()
+{
+    static const QMap<QString, QByteArray> work = {
+        {u"latestlayout.qlx"_qs, "the last workspace"},
+        {u"DSLLatest.dsl"_qs, "the docked windows"},
+        {u"ToTray.xml"_qs, "<notices/>"},
+        {u"ExceptionList.txt"_qs, "a log line"},
+        {u"temp/cards-1/a.qcd"_qs, "a card drawing"},
+        // The tutorial question's page, written over the installer's page of that name.
+        {u"mess.htm"_qs, "<HTML><BODY>View the tutorial?</BODY></HTML>"},
+        {u"notes.chp"_qs, "a chapter of the learner's"},
+    };
+    return work;
+}
+
+void answerAll(platform::RecordingUiServices &ui, std::initializer_list<MsgResult> answers)
+{
+    for (const MsgResult answer : answers)
+        ui.pushAnswer(answer);
+}
 
 struct Uninstaller : Sandbox
 {
@@ -59,6 +90,46 @@ struct Uninstaller : Sandbox
         EXPECT_EQ(ui->lastBoxText(), *installrules::uninstallFolderRefusal(recorded, inHome, false));
     }
 
+    // The learner studied: settings of their own and the program's files of
+    // their work in the install folder.
+    void study()
+    {
+        writeSettingsOfVersion(installFolder(), 3007, 17);
+        for (auto it = learnersWork().cbegin(); it != learnersWork().cend(); ++it)
+            writeFile(installFolder() + it.key(), it.value());
+    }
+
+    // After an uninstall: exactly the learner's files stay in the install
+    // folder, and nothing else of the install is left in the home.
+    void expectOnlyTheLearnersFilesLeft()
+    {
+        QMap<QString, QByteArray> left = contents(installFolder());
+        for (const QString &folder : {u"temp"_qs, u"temp/cards-1"_qs})
+            EXPECT_EQ(left.take(folder), "<folder>");
+        EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
+        left.remove(SettingsFile::FileName());
+        QMap<QString, QByteArray> work = learnersWork();
+        EXPECT_EQ(left, work);
+        EXPECT_FALSE(homeDir());
+        EXPECT_TRUE(uninstallEntryFolder().isEmpty());
+        EXPECT_TRUE(recordedInstalls().isEmpty());
+        EXPECT_FALSE(QFileInfo::exists(applications() + menuEntryId()));
+        EXPECT_FALSE(QFileInfo::exists(desktopLauncher()));
+        // Nothing else anywhere in the home: remove the learner's files and
+        // the home is as before the install.
+        QDir(installFolder()).removeRecursively();
+        QDir().rmdir(QFileInfo(QDir::cleanPath(installFolder())).path());
+        EXPECT_EQ(snapshot(home), homeBefore) << snapshot(home).join(u'\n').toStdString();
+    }
+
+    bool uninstallAnswered(const uninstall::Timing &timing)
+    {
+        ui->clear();
+        answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+        ProgramController copy(copyFolder);
+        return uninstall::secondStage(copy, ownCopy, timing);
+    }
+
     // Everything the install left: its files, the user's folders and the records.
     QStringList installed() const
     {
@@ -69,12 +140,6 @@ struct Uninstaller : Sandbox
         return all;
     }
 };
-
-void answerAll(platform::RecordingUiServices &ui, std::initializer_list<MsgResult> answers)
-{
-    for (const MsgResult answer : answers)
-        ui.pushAnswer(answer);
-}
 
 } // namespace
 
@@ -127,6 +192,19 @@ TEST_F(Uninstaller, TheFirstStageStartsAPrivateCopyOfTheProgram)
     QDir().rmdir(folder.absoluteFilePath());
 }
 
+TEST_F(Uninstaller, AFirstStageAfterTheProgramWentCopiesTheRunningProgram)
+{
+    // An uninstall stopped after it removed the installed program.
+    ASSERT_TRUE(QFile::remove(installFolder() + u"Quillarbor"_qs));
+    answerAll(*ui, {MsgResult::Yes, MsgResult::Yes});
+    ProgramController controller(installFolder());
+    ASSERT_TRUE(uninstall::FirstStage(controller, quick)) << ui->boxTexts().join(u'\n').toStdString();
+    const QString copy = shell->started().last().program;
+    EXPECT_EQ(QFileInfo(copy).size(), QFileInfo(QCoreApplication::applicationFilePath()).size());
+    QFile::remove(copy);
+    QDir().rmdir(QFileInfo(copy).path());
+}
+
 TEST_F(Uninstaller, TheSecondStageWaitsForTheRunningProgramThenRemovesEverything)
 {
     // The program that asked for the removal still runs for a moment.
@@ -138,19 +216,27 @@ TEST_F(Uninstaller, TheSecondStageWaitsForTheRunningProgramThenRemovesEverything
     ASSERT_TRUE(uninstall::secondStage(copy, ownCopy, quick));
     EXPECT_EQ(running, nullptr); // it had to wait
 
+    // The files first, then the entries that point at them, the records last.
     EXPECT_EQ(ui->boxTexts(), (QStringList{uninstall::secondQuestion(installFolder()),
                                            u"CAUTION... CAUTION !!\n\n"_qs + uninstall::secondQuestion(installFolder()),
                                            u"Deleting old executable - '"_qs + installFolder() + u"Quillarbor'"_qs,
-                                           u"Deleting Registry Entries"_qs, u"Deleting Desktop and StartMenu Items"_qs,
-                                           u"Deleting deletion program - Finished Quillarbor Uninstall"_qs}));
-    EXPECT_FALSE(QFileInfo::exists(installFolder()));
+                                           u"Deleting Desktop and StartMenu Items"_qs, u"Deleting Registry Entries"_qs,
+                                           uninstall::lastBoxText(installFolder(), {SettingsFile::FileName()}, {}, 0)}))
+        << ui->boxTexts().join(u"\n--\n"_qs).toStdString();
     EXPECT_FALSE(homeDir());
     EXPECT_FALSE(platform::Registry::readString(platform::Hive::LocalMachine, uninstallKey(), u"UninstallString"_qs));
     EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-chapterfile"_qs).isEmpty());
     EXPECT_TRUE(MimeAppsList::defaultFor(u"application/x-quillarbor-layout"_qs).isEmpty());
     EXPECT_FALSE(QFileInfo::exists(ownCopy));
     EXPECT_FALSE(QFileInfo::exists(copyFolder));
-    // Every entry, file type, icon and generated cache is gone: the home is as before the install.
+    // The settings the install wrote are the learner's and stay; everything
+    // else, every entry, file type, icon and generated cache included, is
+    // gone: the home is as before the install.
+    EXPECT_EQ(QDir(installFolder()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+              QStringList{SettingsFile::FileName()});
+    ASSERT_TRUE(QFile::remove(installFolder() + SettingsFile::FileName()));
+    ASSERT_TRUE(QDir().rmdir(installFolder()));
+    ASSERT_TRUE(QDir().rmdir(QFileInfo(QDir::cleanPath(installFolder())).path()));
     EXPECT_EQ(snapshot(home), homeBefore);
 }
 
@@ -186,8 +272,9 @@ TEST_F(Uninstaller, ADamagedHomeDirIsRefusedAndNothingIsDeleted)
                                     installFolder());
     EXPECT_EQ(installed(), before);
 
-    // No HomeDir at all: nothing to remove.
+    // No HomeDir and no uninstall entry at all: nothing to remove.
     platform::Registry::deleteValue(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs);
+    removeUninstallEntry();
     ui->clear();
     ProgramController copy(copyFolder);
     EXPECT_FALSE(uninstall::secondStage(copy, ownCopy, quick));
@@ -218,10 +305,14 @@ TEST_F(Uninstaller, OnlyWhatTheInstallerMadeAndNobodyChangedIsRemoved)
     ProgramController copy(copyFolder);
     ASSERT_TRUE(uninstall::secondStage(copy, ownCopy, quick));
     // Exactly the learner's files stay, byte for byte, and the last box says which and where.
-    EXPECT_EQ(contents(installFolder()), learners);
+    QMap<QString, QByteArray> left = contents(installFolder());
+    EXPECT_TRUE(left.remove(SettingsFile::FileName()));
+    EXPECT_EQ(left, learners);
     EXPECT_EQ(ui->lastBoxText(),
               uninstall::finishedText() + u"\n\n"_qs +
-                  uninstall::keptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0));
+                  uninstall::keptText(installFolder(), {u"Licence.htm"_qs, u"notes.chp"_qs, u"resources/mine.txt"_qs}, 0) +
+                  u"\n\n"_qs + uninstall::ownFilesKeptText(installFolder(), {SettingsFile::FileName()}))
+        << ui->lastBoxText().toStdString();
     EXPECT_FALSE(homeDir());
     EXPECT_FALSE(QFileInfo::exists(applications() + menuEntryId()));
 }
@@ -304,4 +395,289 @@ TEST_F(Uninstaller, ASecondStageThatCannotStartIsReported)
     EXPECT_EQ(ui->lastBoxText(), uninstall::notStartedText(copy));
     EXPECT_FALSE(QFileInfo::exists(copy));
     EXPECT_FALSE(QFileInfo::exists(QFileInfo(copy).path()));
+}
+
+TEST_F(Uninstaller, AReinstallAndItsUninstallKeepTheLearnersSettingsAndWork)
+{
+    const QString to = installFolder();
+    // The shipped palette and default template card, as a full distribution has them.
+    writeFile(distribution + u"ColorPallete.ocx"_qs, "the shipped palette");
+    writeFile(distribution + u"TempCardDefault.ocx"_qs, "the shipped default card");
+    ASSERT_TRUE(install());
+    study();
+    // An older installer recorded the settings file as its own.
+    InstallManifest older;
+    ASSERT_EQ(InstallManifest::Load(to, older), InstallManifest::Status::Read);
+    qint64 size = 0;
+    QByteArray digest;
+    ASSERT_TRUE(InstallManifest::DigestOf(to + SettingsFile::FileName(), size, digest));
+    older.AddFile(SettingsFile::FileName(), size, digest);
+    ASSERT_TRUE(older.Save(to));
+
+    ui->clear();
+    ASSERT_TRUE(install());
+    // Nothing to ask: the palette, the template card and ideas hold the
+    // shipped bytes, and the tutorial question's page is the program's.
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()}) << ui->boxTexts().join(u'\n').toStdString();
+    EXPECT_EQ(readSettings(to).data.TipNumber, 17u);
+    InstallManifest manifest;
+    ASSERT_EQ(InstallManifest::Load(to, manifest), InstallManifest::Status::Read);
+    for (const QString &own : {SettingsFile::FileName(), u"mess.htm"_qs, u"latestlayout.qlx"_qs})
+        EXPECT_EQ(manifest.Find(own), nullptr) << own.toStdString();
+
+    ASSERT_TRUE(uninstallAnswered(quick));
+    // The last box names what of the program's it leaves, and nothing else.
+    QStringList own{SettingsFile::FileName(), u"temp/"_qs};
+    for (const QString &name : learnersWork().keys())
+        if (!name.contains(u'/') && name != u"notes.chp")
+            own << name;
+    own.sort();
+    EXPECT_EQ(ui->lastBoxText(), uninstall::lastBoxText(to, own, {u"notes.chp"_qs}, 0)) << ui->lastBoxText().toStdString();
+    expectOnlyTheLearnersFilesLeft();
+}
+
+TEST_F(Uninstaller, AnInstallAfterTheUninstallTakesUpTheSettingsItLeft)
+{
+    study();
+    QFile::remove(installFolder() + u"notes.chp"_qs); // a chapter of the learner's would make the folder theirs
+    ASSERT_TRUE(uninstallAnswered(quick));
+    ui->clear();
+    ASSERT_TRUE(install());
+    EXPECT_EQ(ui->boxTexts(), QStringList{DlgInstall::completionText()});
+    EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
+    EXPECT_EQ(readAll(installFolder() + u"latestlayout.qlx"_qs), "the last workspace");
+}
+
+TEST_F(Uninstaller, AnInstalledFileReplacedByALinkOrAnotherUsersFileStays)
+{
+    // The same bytes as installed, but a link to them, or a file of another
+    // user's: neither is the installer's to remove.
+    const QString target = testenv::freshFolder(u"elsewhere"_qs) + u"Hole.bmp"_qs;
+    writeFile(target, readAll(installFolder() + u"Hole.bmp"_qs));
+    ASSERT_TRUE(QFile::remove(installFolder() + u"Hole.bmp"_qs));
+    ASSERT_TRUE(QFile::link(target, installFolder() + u"Hole.bmp"_qs));
+    const bool asRoot = geteuid() == 0; // only root can give a file away
+    if (asRoot)
+        ASSERT_EQ(chown(QFile::encodeName(installFolder() + u"Licence.htm"_qs).constData(), testenv::unprivilegedUser(),
+                        testenv::unprivilegedUser()),
+                  0);
+    ASSERT_TRUE(uninstallAnswered(quick));
+    EXPECT_TRUE(QFileInfo(installFolder() + u"Hole.bmp"_qs).isSymLink());
+    EXPECT_EQ(readAll(target), readAll(distribution + u"Hole.bmp"_qs));
+    EXPECT_EQ(QFileInfo::exists(installFolder() + u"Licence.htm"_qs), asRoot);
+}
+
+TEST_F(Uninstaller, WhatAStoppedCopyLeftBesideAnInstalledFileGoesAndNothingElse)
+{
+    const QString to = installFolder();
+    writeFile(to + u".Hole.bmp.saving-Ab12Cd"_qs, "half a picture");
+    writeFile(to + u"resources/.Hands_On_Tutorial.chp.saving-Xy34Zw"_qs, "half a chapter");
+    writeFile(to + u".Quillarbor-install.manifest.saving-Qq11Rr"_qs, "half a record");
+    writeFile(to + u".notes.chp.saving-Ab12Cd"_qs, "a save of the learner's own chapter");
+    const QString target = testenv::freshFolder(u"elsewhere"_qs) + u"kept"_qs;
+    writeFile(target, "kept");
+    ASSERT_TRUE(QFile::link(target, to + u".Licence.htm.saving-Ef56Gh"_qs));
+    ASSERT_TRUE(uninstallAnswered(quick));
+    QStringList left = QDir(to).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
+    EXPECT_EQ(left, (QStringList{u".Licence.htm.saving-Ef56Gh"_qs, u".notes.chp.saving-Ab12Cd"_qs, SettingsFile::FileName()}));
+    EXPECT_EQ(readAll(target), "kept");
+}
+
+TEST_F(Uninstaller, CopiesThatStoppedUninstallsLeftGoAndNothingElse)
+{
+    // Private copies as the first stage makes them, one a stopped uninstall
+    // left, and folders of that shape that hold something else.
+    const auto copyFolderWith = [](const std::function<void(const QString &folder)> &fill) {
+        QByteArray pattern = QFile::encodeName(QDir::tempPath() + u'/' + uninstall::copyFolderPrefix() + u"XXXXXX"_qs);
+        EXPECT_NE(mkdtemp(pattern.data()), nullptr);
+        const QString folder = QFile::decodeName(pattern) + u'/';
+        fill(folder);
+        return folder;
+    };
+    const QString stale = copyFolderWith([](const QString &f) { writeFile(f + u"UnInstall"_qs, "old copy", kProgramMode); });
+    const QString withMore = copyFolderWith([](const QString &f) {
+        writeFile(f + u"UnInstall"_qs, "old copy", kProgramMode);
+        writeFile(f + u"notes.txt"_qs, "someone's");
+    });
+    const QString target = testenv::freshFolder(u"elsewhere"_qs) + u"kept"_qs;
+    writeFile(target, "kept");
+    const QString linked = copyFolderWith([&](const QString &f) { QFile::link(target, f + u"UnInstall"_qs); });
+    ASSERT_TRUE(uninstallAnswered(quick));
+    EXPECT_FALSE(QFileInfo::exists(stale));
+    EXPECT_TRUE(QFileInfo::exists(withMore + u"notes.txt"_qs));
+    EXPECT_TRUE(QFileInfo(linked + u"UnInstall"_qs).isSymLink());
+    EXPECT_EQ(readAll(target), "kept");
+    QDir(withMore).removeRecursively();
+    QDir(linked).removeRecursively();
+}
+
+namespace {
+
+// Where a child is stopped: at a file's step, or after a pause in
+// microseconds wherever that finds it.
+struct StopPoint
+{
+    int file = -1; // the index of the file's copy step, or -1
+    installcopy::CopyStep step = installcopy::CopyStep::Recorded;
+    int delayUs = 0;
+};
+
+} // namespace
+
+TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
+{
+    const StopPoint points[] = {
+        {0, installcopy::CopyStep::Recorded}, {2, installcopy::CopyStep::Copied}, {5, installcopy::CopyStep::Recorded},
+        {9, installcopy::CopyStep::Copied},   {-1, {}, 0},                        {-1, {}, 3000},
+        {-1, {}, 20000},
+    };
+    // A new version of some files: the reinstall writes other bytes over them.
+    writeFile(distribution + u"Quillarbor"_qs, QByteArray("#!/bin/sh\n# the new program\n") + QByteArray(200000, '#'),
+              kProgramMode);
+    writeFile(distribution + u"Hole.bmp"_qs, "BM the new wormhole");
+    writeFile(distribution + u"resources/tips/Tips.tip"_qs, "new tips");
+    for (const StopPoint &point : points) {
+        for (const bool reinstall : {true, false}) {
+            SCOPED_TRACE(testing::Message() << (reinstall ? "reinstall" : "fresh install into another folder")
+                                            << " stopped at file " << point.file << " step " << int(point.step)
+                                            << " or after " << point.delayUs << " us");
+            if (!QFileInfo::exists(installFolder() + u"Quillarbor"_qs))
+                ASSERT_TRUE(install());
+            study();
+            const QString other = home + u"Other Quillarbor/"_qs;
+            const QString into = reinstall ? installFolder() : other;
+            testprocess::ChildProcess installer([&](const testprocess::ChildProcess::Say &say) {
+                ProgramController controller(distribution);
+                DlgInstall dialog(controller, distribution);
+                dialog.setPageRunner(answerPages(into));
+                int copies = 0;
+                dialog.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
+                    if (point.file >= 0 && copies == point.file && step == point.step) {
+                        say('s');
+                        for (;;)
+                            ::pause();
+                    }
+                    copies += step == installcopy::CopyStep::Copied;
+                });
+                if (point.file < 0)
+                    say('g');
+                dialog.findPreviousInstallations();
+                dialog.RunInstall();
+                say('e');
+                for (;;)
+                    ::pause();
+                return 0;
+            });
+            ASSERT_TRUE(installer.piped());
+            char word = 0;
+            ASSERT_EQ(installer.readWord(word), 1);
+            if (point.file < 0)
+                usleep(useconds_t(point.delayUs));
+            else
+                EXPECT_EQ(word, 's');
+            installer.killAndReap();
+
+            // Whatever it had done, the uninstall takes away every file the
+            // installs made, in both folders, and keeps the learner's.
+            ASSERT_TRUE(uninstallAnswered(quick)) << ui->boxTexts().join(u'\n').toStdString();
+            if (QFileInfo::exists(other)) {
+                ui->clear();
+                EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList())
+                    << "the other folder keeps files";
+                QDir(other).removeRecursively();
+            }
+            writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+            expectOnlyTheLearnersFilesLeft();
+            if (testing::Test::HasFailure())
+                return;
+            homeBefore = snapshot(home);
+        }
+    }
+}
+
+TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
+{
+    study();
+    uninstall::Timing noWait = quick;
+    noWait.retryPauseMs = 0; // no event loop in the child
+    const StopPoint points[] = {{2}, {3}, {4}, {5}, {-1, {}, 0}, {-1, {}, 2000}, {-1, {}, 10000}};
+    for (const StopPoint &point : points) {
+        SCOPED_TRACE(testing::Message() << "stopped at box " << point.file << " or after " << point.delayUs << " us");
+        if (!QFileInfo::exists(installFolder() + u"Quillarbor"_qs)) {
+            ASSERT_TRUE(install());
+            study();
+        }
+        testprocess::ChildProcess uninstaller([&](const testprocess::ChildProcess::Say &say) {
+            int boxes = 0;
+            ui->whileBoxShows([&] {
+                if (boxes++ == point.file) {
+                    say('s');
+                    for (;;)
+                        ::pause();
+                }
+            });
+            if (point.file < 0)
+                say('g');
+            uninstallAnswered(noWait);
+            say('e');
+            for (;;)
+                ::pause();
+            return 0;
+        });
+        ASSERT_TRUE(uninstaller.piped());
+        char word = 0;
+        ASSERT_EQ(uninstaller.readWord(word), 1);
+        if (point.file < 0)
+            usleep(useconds_t(point.delayUs));
+        else
+            EXPECT_EQ(word, 's');
+        uninstaller.killAndReap();
+
+        // The next uninstall takes up whatever was left, and says so; one
+        // stopped at its last box had nothing left to do.
+        const bool again = uninstallAnswered(quick);
+        EXPECT_TRUE(again || ui->boxTexts() == QStringList{uninstall::nothingRecordedText()})
+            << ui->boxTexts().join(u'\n').toStdString();
+        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        expectOnlyTheLearnersFilesLeft();
+        if (testing::Test::HasFailure())
+            return;
+        homeBefore = snapshot(home);
+    }
+}
+
+TEST_F(Uninstaller, ASecondInstallElsewhereAsksAboutTheFirst)
+{
+    const QString other = home + u"Other Quillarbor/"_qs;
+    study();
+    for (const MsgResult answer : {MsgResult::Cancel, MsgResult::No, MsgResult::Yes}) {
+        SCOPED_TRACE(int(answer));
+        if (!QFileInfo::exists(installFolder() + u"Quillarbor"_qs)) {
+            ASSERT_TRUE(install());
+            study();
+        }
+        ui->clear();
+        ui->pushAnswer(answer);
+        EXPECT_EQ(installInto(other), answer != MsgResult::Cancel);
+        EXPECT_EQ(ui->boxTexts().first(), uninstall::earlierInstallQuestion(installFolder()));
+        EXPECT_EQ(ui->entries().first().buttons, platform::MsgButtons::YesNoCancel);
+        // No keeps the first install whole; Yes leaves only the learner's files there.
+        EXPECT_EQ(QFileInfo::exists(installFolder() + u"Quillarbor"_qs), answer != MsgResult::Yes);
+        EXPECT_EQ(readSettings(installFolder()).data.TipNumber, 17u);
+        if (answer == MsgResult::Cancel) {
+            // Nothing copied: at most the folder the folder page made.
+            EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden), QStringList());
+            QDir().rmdir(other);
+            continue;
+        }
+        EXPECT_EQ(homeDir(), std::optional<QString>(other));
+        // One uninstall removes what both installs made.
+        ASSERT_TRUE(uninstallAnswered(quick)) << ui->boxTexts().join(u'\n').toStdString();
+        EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
+                  QStringList{SettingsFile::FileName()});
+        QDir(other).removeRecursively();
+        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        expectOnlyTheLearnersFilesLeft();
+        homeBefore = snapshot(home);
+    }
 }
