@@ -187,20 +187,21 @@ int CStudyApp::handOverToRunningCopy(const QString &folder, const QString &runni
         say(QStringLiteral("handed over to the copy already running on this program folder"));
         return 0;
     }
+    // Said before the box, which waits for the learner.
     if (refused) {
+        say(QStringLiteral("the copy already running on this program folder refused the request"));
         platform::ui().message(QStringLiteral("Quillarbor is already running on the program folder \"%1\", but it "
                                               "does not take this request.\r\n\r\nThis copy closes without "
                                               "changing anything there. Use the copy that is running.")
                                    .arg(QDir::toNativeSeparators(folder)));
-        say(QStringLiteral("the copy already running on this program folder refused the request"));
         return 1;
     }
+    say(QStringLiteral("the copy already running on this program folder does not answer"));
     platform::ui().message(QStringLiteral("Quillarbor is already running on the program folder \"%1\", but it does "
                                           "not answer.\r\n\r\nThis copy closes without changing anything there. "
                                           "Close the other copy, or wait until it responds, and start Quillarbor "
                                           "again.")
                                .arg(QDir::toNativeSeparators(folder)));
-    say(QStringLiteral("the copy already running on this program folder does not answer"));
     return 1;
 }
 
