@@ -209,6 +209,13 @@ QString CStudyApp::runtimeNotice(const QString &lockError, const QString &messag
 {
     if (lockError.isEmpty() && messagesError.isEmpty())
         return QString();
+    // One cause, usually: the runtime folder itself cannot be had.
+    if (lockError == messagesError)
+        return QStringLiteral("Quillarbor has no private folder for its runtime files: %1\r\n\r\n"
+                              "It runs without them: a second copy started on this program folder will not be "
+                              "detected, the installer and the uninstaller will not see that Quillarbor is running, "
+                              "and cards added in Pickwell arrive only when Quillarbor starts again.")
+            .arg(lockError);
     QString text;
     if (!lockError.isEmpty())
         text += QStringLiteral("Quillarbor cannot tell whether another copy runs on this program folder: %1\r\n\r\n"
@@ -220,7 +227,7 @@ QString CStudyApp::runtimeNotice(const QString &lockError, const QString &messag
         if (!text.isEmpty())
             text += QStringLiteral("\r\n\r\n");
         text += QStringLiteral("Quillarbor cannot receive messages from its other programs: %1\r\n\r\n"
-                               "Cards added in Pickwell arrive only when Quillarbor starts again, and a second copy "
+                               "It runs without them: cards added in Pickwell arrive only when Quillarbor starts again, and a second copy "
                                "started on this program folder cannot hand its start over to this one.")
                     .arg(messagesError);
     }

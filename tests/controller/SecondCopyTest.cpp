@@ -239,7 +239,7 @@ TEST_F(SecondCopyTest, WithoutARuntimeFolderTheProgramStartsAndSaysWhatThatCosts
     EXPECT_TRUE(QTest::qWaitFor([&] { return !one.running() || one.output().contains(said); }, kCapMs))
         << one.output().toStdString();
     EXPECT_TRUE(one.running()) << one.output().toStdString();
-    EXPECT_TRUE(one.output().contains(QStringLiteral("Cards added in Pickwell arrive only when Quillarbor starts again")))
+    EXPECT_TRUE(one.output().contains(QStringLiteral("cards added in Pickwell arrive only when Quillarbor starts again")))
         << one.output().toStdString();
     endCopy(one);
 }
