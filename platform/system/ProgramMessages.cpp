@@ -14,6 +14,8 @@
 #include <QPointer>
 
 #include <algorithm>
+#include <csignal>
+#include <limits>
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
@@ -223,6 +225,20 @@ int ProgramMessages::removeDeadSockets()
     int removed = 0;
     for (const QString &entry : socketEntries(folder))
         removed += removeWhenDead(QFile::encodeName(folder + QLatin1Char('/') + entry)) ? 1 : 0;
+    // A socket still under its making name belongs to a copy that ended
+    // between making it and naming it, once that process is gone.
+    static const QRegularExpression making(QStringLiteral("^\\.[^/]+\\.([0-9]+)\\.sock\\.new$"));
+    const QStringList hidden =
+        QDir(folder).entryList({QStringLiteral(".*.sock.new")}, QDir::System | QDir::Files | QDir::Hidden | QDir::NoSymLinks);
+    for (const QString &entry : hidden) {
+        const QRegularExpressionMatch m = making.match(entry);
+        bool ok = false;
+        const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
+        const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + entry);
+        if (ok && pid > 0 && (pid > std::numeric_limits<pid_t>::max() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
+            && removeWhenDead(path))
+            ++removed;
+    }
     return removed;
 }
 

@@ -235,6 +235,8 @@ TEST(ProgramMessages, WorkWhateverTheRuntimeFolderIsCalled)
         const QString folder = ProgramMessages::messageFolder();
         ASSERT_TRUE(folder.startsWith(runtime)) << folder.toStdString();
         const QString dead = deadSocket(folder, QStringLiteral("Qdeadbeef0000.1.sock"));
+        // Left by a copy that ended while making its socket (no process has that id).
+        const QString unfinished = deadSocket(folder, QStringLiteral(".Qdeadbeef0000.999999999.sock.new"));
         QString socketPath;
         {
             ProgramMessages receiver;
@@ -242,6 +244,7 @@ TEST(ProgramMessages, WorkWhateverTheRuntimeFolderIsCalled)
             const QString program = QStringLiteral("Quillarbor-folder-2049-1234567890");
             ASSERT_TRUE(receiver.listen(program, &error)) << length << ": " << error.toStdString();
             EXPECT_FALSE(QFile::exists(dead)) << "a dead socket was left at " << length;
+            EXPECT_FALSE(QFile::exists(unfinished)) << "an unfinished socket was left at " << length;
             socketPath = receiver.socketPath();
             EXPECT_EQ(ProgramMessages::socketsOf(program), QStringList{socketPath});
             QStringList got;
