@@ -166,31 +166,72 @@ int CStudyApp::handOverToRunningCopy(const QString &folder, const QString &runni
     QElapsedTimer waited;
     waited.start();
     qsizetype next = 0;
-    while (next < messages.size() && waited.elapsed() < kRunningCopyAnswerMs) {
+    bool refused = false;
+    while (next < messages.size() && !refused && waited.elapsed() < kRunningCopyAnswerMs) {
         const int left = int(kRunningCopyAnswerMs - waited.elapsed());
-        bool sent = false;
+        bool accepted = false;
         for (const QString &socket : platform::ProgramMessages::socketsOf(runningCopy)) {
-            if (platform::ProgramMessages::sendAndWait(socket, messages[next].name, messages[next].text, left)) {
-                sent = true;
+            const auto answer =
+                platform::ProgramMessages::sendAndWait(socket, messages[next].name, messages[next].text, left);
+            accepted = answer == platform::ProgramMessages::Answer::Accepted;
+            refused = answer == platform::ProgramMessages::Answer::Refused;
+            if (accepted || refused)
                 break;
-            }
         }
-        if (sent)
+        if (accepted)
             ++next;
-        else
+        else if (!refused)
             QThread::msleep(kRunningCopyPollMs);
     }
     if (next == messages.size()) {
         say(QStringLiteral("handed over to the copy already running on this program folder"));
         return 0;
     }
+    // Said before the box, which waits for the learner.
+    if (refused) {
+        say(QStringLiteral("the copy already running on this program folder refused the request"));
+        platform::ui().message(QStringLiteral("Quillarbor is already running on the program folder \"%1\", but it "
+                                              "does not take this request.\r\n\r\nThis copy closes without "
+                                              "changing anything there. Use the copy that is running.")
+                                   .arg(QDir::toNativeSeparators(folder)));
+        return 1;
+    }
+    say(QStringLiteral("the copy already running on this program folder does not answer"));
     platform::ui().message(QStringLiteral("Quillarbor is already running on the program folder \"%1\", but it does "
                                           "not answer.\r\n\r\nThis copy closes without changing anything there. "
                                           "Close the other copy, or wait until it responds, and start Quillarbor "
                                           "again.")
                                .arg(QDir::toNativeSeparators(folder)));
-    say(QStringLiteral("the copy already running on this program folder does not answer"));
     return 1;
+}
+
+QString CStudyApp::runtimeNotice(const QString &lockError, const QString &messagesError)
+{
+    if (lockError.isEmpty() && messagesError.isEmpty())
+        return QString();
+    // One cause, usually: the runtime folder itself cannot be had.
+    if (lockError == messagesError)
+        return QStringLiteral("Quillarbor has no private folder for its runtime files: %1\r\n\r\n"
+                              "It runs without them: a second copy started on this program folder will not be "
+                              "detected, the installer and the uninstaller will not see that Quillarbor is running, "
+                              "and cards added in Pickwell arrive only when Quillarbor starts again.")
+            .arg(lockError);
+    QString text;
+    if (!lockError.isEmpty())
+        text += QStringLiteral("Quillarbor cannot tell whether another copy runs on this program folder: %1\r\n\r\n"
+                               "It runs without that check: a second copy started on this program folder will not "
+                               "be detected, and the installer and the uninstaller will not see that Quillarbor is "
+                               "running.")
+                    .arg(lockError);
+    if (!messagesError.isEmpty()) {
+        if (!text.isEmpty())
+            text += QStringLiteral("\r\n\r\n");
+        text += QStringLiteral("Quillarbor cannot receive messages from its other programs: %1\r\n\r\n"
+                               "It runs without them: cards added in Pickwell arrive only when Quillarbor starts again, and a second copy "
+                               "started on this program folder cannot hand its start over to this one.")
+                    .arg(messagesError);
+    }
+    return text;
 }
 
 CStudyApp::~CStudyApp() = default;
@@ -221,8 +262,21 @@ int CStudyApp::InitInstance()
     // it makes, reads or writes anything there.
     const QString folderKey = platform::SingleInstanceLock::folderKey(folder);
     platform::SingleInstanceLock folderLock;
-    if (!folderKey.isEmpty() && !folderLock.acquire(folderKey))
-        return handOverToRunningCopy(folder, QStringLiteral("Quillarbor-") + folderKey, command);
+    // Without a lock the program still starts, and says what that costs.
+    QString lockError;
+    if (folderKey.isEmpty()) {
+        lockError = QStringLiteral("the program folder cannot be read.");
+    } else {
+        switch (folderLock.tryAcquire(folderKey, &lockError)) {
+        case platform::SingleInstanceLock::Outcome::Taken: lockError.clear(); break;
+        case platform::SingleInstanceLock::Outcome::Busy:
+            return handOverToRunningCopy(folder, QStringLiteral("Quillarbor-") + folderKey, command);
+        case platform::SingleInstanceLock::Outcome::Unavailable:
+            if (lockError.isEmpty())
+                lockError = QStringLiteral("the lock cannot be made.");
+            break;
+        }
+    }
 
     // What an install leaves in the program folder, put back where missing.
     for (const QString &name : copyMissingProgramFiles(folder))
@@ -308,9 +362,21 @@ int CStudyApp::InitInstance()
     if (messages.listen(folderKey.isEmpty() ? QStringLiteral("Quillarbor") : QStringLiteral("Quillarbor-") + folderKey,
                         &messagesError))
         window.listenForMessages(messages);
-    else
-        say(QStringLiteral("no program messages: ") + messagesError);
+    else if (messagesError.isEmpty())
+        messagesError = QStringLiteral("the message folder cannot be used.");
     QObject::connect(&window, &DlgMain::startupFinished, [] { say(QStringLiteral("the main window is shown")); });
+    // The temporary files and the card drawing caches of earlier runs go at
+    // start, once the window is up, not only at the first idle break.
+    QObject::connect(&window, &DlgMain::startupFinished, &window, [&window] { window.CleanTempFolder(); },
+                     Qt::QueuedConnection);
+    // What runs without its runtime files is said once the window stands,
+    // over it.
+    if (const QString notice = runtimeNotice(lockError, messagesError); !notice.isEmpty()) {
+        QObject::connect(&window, &DlgMain::startupFinished, &window, [notice] {
+            say(QString(notice).replace(QStringLiteral("\r\n\r\n"), QStringLiteral(" ")));
+            platform::ui().message(notice);
+        }, Qt::QueuedConnection);
+    }
     // What the first card shown would pay on the learner's click (fonts, the
     // text control's first layout, glyphs, the picture codec) is prepared
     // while the shown main window stands idle, a step per turn of the loop.

@@ -32,11 +32,20 @@ private:
     int runUninstaller(ProgramUiServices &ui);
     // Another copy holds the program folder `folder`: hands it this start
     // (brings it forward with the chapter or layout of `command`) through
-    // the messages of `runningCopy`, and gives 0 once it answered. When it
-    // does not answer within kRunningCopyAnswerMs, a box says so and the
-    // result is 1. Nothing of the program folder is read or written.
+    // the messages of `runningCopy`, and gives 0 once it accepted every
+    // message; it answers on receipt, so a box it shows meanwhile does not
+    // hold this copy up. When it refuses, or gives no answer within
+    // kRunningCopyAnswerMs, a box says so and the result is 1; a request it
+    // was not told to carry out is never carried out there. Nothing of the
+    // program folder is read or written.
     static int handOverToRunningCopy(const QString &folder, const QString &runningCopy,
                                      const startup::CommandLine &command);
+
+    // The box that says what runs without the single-instance lock
+    // (`lockError` not empty) or without program messages (`messagesError`
+    // not empty), each naming why and what is affected; empty when both
+    // are there.
+    static QString runtimeNotice(const QString &lockError, const QString &messagesError);
 
     static constexpr int kRunningCopyAnswerMs = 5000;
     static constexpr int kRunningCopyPollMs = 50;

@@ -46,6 +46,9 @@
 
 #include <algorithm>
 #include <array>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace {
 
@@ -612,15 +615,26 @@ void DlgMain::CleanTempFolder()
     platform::guarded(kPlaceCleanTemp, [&] {
         const std::int64_t now = NowSeconds();
         const QDir temp(ProgramFile(QStringLiteral("temp")));
-        const QFileInfoList entries =
-            temp.entryInfoList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
-        for (const QFileInfo &info : entries) {
-            const QString name = info.fileName();
-            if (name.size() < 3 || !name.contains(u'.'))
-                continue;
-            const QDateTime read = info.lastRead();
-            if (read.isValid() && now - read.toSecsSinceEpoch() > std::int64_t(kTempFileAgeSeconds))
-                QFile::remove(info.filePath());
+        // Only regular files of this user: a link (of any name) or another
+        // user's file in the folder is not the program's to remove. Each
+        // entry is looked at and removed through the folder's descriptor,
+        // opened without following a link.
+        const int folder =
+            ::open(QFile::encodeName(temp.path()).constData(), O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+        if (folder >= 0) {
+            const QStringList names = temp.entryList(QDir::Files | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot);
+            for (const QString &name : names) {
+                if (name.size() < 3 || !name.contains(u'.'))
+                    continue;
+                const QByteArray native = QFile::encodeName(name);
+                struct stat info {};
+                if (::fstatat(folder, native.constData(), &info, AT_SYMLINK_NOFOLLOW) != 0 || !S_ISREG(info.st_mode)
+                    || info.st_uid != ::geteuid())
+                    continue;
+                if (now - std::int64_t(info.st_atime) > std::int64_t(kTempFileAgeSeconds))
+                    ::unlinkat(folder, native.constData(), 0);
+            }
+            ::close(folder);
         }
         // The card drawing caches live a folder down, by the same age.
         CardDrawingCache::removeStale(temp.path() + u'/', now, std::int64_t(kTempFileAgeSeconds));

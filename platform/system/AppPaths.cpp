@@ -8,6 +8,12 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
+#include <QSysInfo>
+
+#include <cerrno>
+#include <cstring>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
@@ -34,7 +40,88 @@ QString applicationFolder()
     return QString();
 }
 
+QString failWith(QString *error, const QString &text)
+{
+    if (error)
+        *error = text;
+    return QString();
+}
+
+// Why `folder` may not hold our runtime files, or nothing when it may: a
+// real folder (lstat, so a link is seen as the link), this user's, that
+// nobody else may enter.
+QString privateFolderFault(const QString &folder)
+{
+    struct stat info {};
+    if (::lstat(QFile::encodeName(folder).constData(), &info) != 0)
+        return QStringLiteral("The folder %1 cannot be read: %2").arg(folder, QString::fromLocal8Bit(std::strerror(errno)));
+    if (S_ISLNK(info.st_mode) || !S_ISDIR(info.st_mode))
+        return QStringLiteral("%1 is not a folder of its own.").arg(folder);
+    if (info.st_uid != ::geteuid())
+        return QStringLiteral("The folder %1 belongs to another user.").arg(folder);
+    if ((info.st_mode & 077) != 0)
+        return QStringLiteral("The folder %1 is open to other users.").arg(folder);
+    return QString();
+}
+
+// Makes `folder` 0700 when missing and checks it: a folder that is another
+// user's, a link, or open to others (who may have put their files in it) is
+// refused, never repaired.
+QString makePrivateFolder(const QString &folder, QString *error)
+{
+    const QByteArray native = QFile::encodeName(folder);
+    if (::mkdir(native.constData(), 0700) != 0 && errno != EEXIST)
+        return failWith(error, QStringLiteral("The folder %1 cannot be made: %2")
+                                   .arg(folder, QString::fromLocal8Bit(std::strerror(errno))));
+    const QString fault = privateFolderFault(folder);
+    if (!fault.isEmpty())
+        return failWith(error, fault);
+    return withSlash(folder);
+}
+
+// The machine's name as a file name: a home folder shared between machines
+// holds one runtime folder per machine, since a socket or a lock of one
+// machine means nothing on another.
+QString hostPart()
+{
+    QString host = QSysInfo::machineHostName().left(64);
+    for (QChar &c : host)
+        if (!(c.isLetterOrNumber() && c.unicode() < 128) && c != u'-' && c != u'.')
+            c = u'_';
+    return host.isEmpty() ? QStringLiteral("local") : host;
+}
+
 } // namespace
+
+QString AppPaths::runtimeFolder(QString *error)
+{
+    const QString session = qEnvironmentVariable("XDG_RUNTIME_DIR");
+    QString sessionFault;
+    if (!session.isEmpty() && QFileInfo(session).isAbsolute()) {
+        sessionFault = privateFolderFault(session);
+        if (sessionFault.isEmpty())
+            return withSlash(session);
+    }
+    // The user's cache folder is inside the home folder, where no other user
+    // can make a name first.
+    QString cache = QStandardPaths::writableLocation(QStandardPaths::GenericCacheLocation);
+    if (cache.isEmpty())
+        cache = QDir::homePath() + QStringLiteral("/.cache");
+    QDir().mkpath(cache);
+    QString fault;
+    const QString own = makePrivateFolder(cache + QStringLiteral("/quillarbor-runtime-") + hostPart(), &fault);
+    if (!own.isEmpty())
+        return own;
+    return failWith(error, sessionFault.isEmpty() ? fault : sessionFault + u' ' + fault);
+}
+
+QString AppPaths::privateRuntimeFolder(const QString &name, QString *error)
+{
+    const QString base = runtimeFolder(error);
+    if (base.isEmpty())
+        return QString();
+    return makePrivateFolder(base + name, error);
+}
 
 QString AppPaths::homeDirKey() { return QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Settings"); }
 

@@ -17,6 +17,21 @@ public:
     static QString defaultProgramFolder();
     // programFolder() + "temp/", made when missing.
     static QString tempFolder();
+
+    // The user's private folder for the program's runtime files (message
+    // sockets, single-instance locks), ending in "/": $XDG_RUNTIME_DIR when
+    // it is a real folder of this user that nobody else may enter, else
+    // "quillarbor-runtime-<host>" under the user's cache folder, made 0700.
+    // Never a folder reached through a link, another user's, or one others
+    // may enter: a shared temporary folder, where another user could make
+    // the name first, is never used. Empty, with `error` set, when neither
+    // can be had.
+    static QString runtimeFolder(QString *error = nullptr);
+    // The subfolder `name` of runtimeFolder(), made 0700 when missing, with
+    // the same checks (one open to others is refused, not repaired); ending
+    // in "/". Empty, with `error` set, when it
+    // cannot be had.
+    static QString privateRuntimeFolder(const QString &name, QString *error = nullptr);
     // The read-only bundled files, ending in "/": the install's share folder,
     // a "resources" folder beside the program (a distribution and what the
     // installer made of it), or resources/ of the source tree for a build

@@ -40,6 +40,7 @@ QString FileLock::lockFileFor(const QString &path)
 bool FileLock::tryLock(const QString &path, QString *error)
 {
     unlock();
+    m_busy = false;
     const QString lockFile = lockFileFor(path);
     const QByteArray name = QFile::encodeName(lockFile);
     // Open-file-description locks conflict between two opens in one process as
@@ -67,6 +68,7 @@ bool FileLock::tryLock(const QString &path, QString *error)
         if (::fcntl(fd, F_OFD_SETLK, &fl) != 0) {
             const int e = errno;
             ::close(fd);
+            m_busy = e == EAGAIN || e == EACCES;
             if (error)
                 *error = (e == EAGAIN || e == EACCES) ? QStringLiteral("The file is in use.")
                                                       : QString::fromLocal8Bit(std::strerror(e));
@@ -84,6 +86,7 @@ bool FileLock::tryLock(const QString &path, QString *error)
         }
         ::close(fd);
     }
+    m_busy = true;
     if (error)
         *error = QStringLiteral("The file is in use.");
     return false;

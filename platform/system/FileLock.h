@@ -22,12 +22,16 @@ public:
     bool tryLock(const QString &path, QString *error = nullptr);
     void unlock();
     bool isLocked() const { return m_fd >= 0; }
+    // After a failed tryLock: true when another holder has the lock, false
+    // when the lock file itself could not be made or used.
+    bool lastFailureWasBusy() const { return m_busy; }
     QString lockedPath() const { return m_path; }
 
     static QString lockFileFor(const QString &path);
 
 private:
     int m_fd = -1;
+    bool m_busy = false;
     QString m_path;
     QString m_lockFile;
 };

@@ -6,6 +6,18 @@
 // never waits for an answer. The receiver takes lines only from peers of its
 // own user and delivers each known name by a queued call on the UI thread,
 // so a message also arrives while a modal dialog runs its own loop.
+//
+// Socket names are short ("<program or its hash>.<pid>.sock") and a folder
+// whose path leaves no room for them in a socket address is reached through
+// the process's descriptor of it, so messages work whatever the runtime
+// folder is called.
+//
+// A request that wants an answer (sendAndWait) is one exchange: the sender
+// says "AwaitConfirmation", then the request; the receiver answers it at
+// once, on receipt, "accepted" or "refused"; the sender then says
+// "Confirmed", and only then does the receiver queue the work. A sender that
+// gave up waiting closes without confirming, so a receiver that was stopped
+// and resumed never acts on a request whose sender said it changed nothing.
 #include <QHash>
 #include <QObject>
 #include <QString>
@@ -32,7 +44,8 @@ public:
     static QString messageFolder(QString *error = nullptr);
 
     // Starts listening as `program` (a socket named after it and the process
-    // id). False, with `error` set, when the folder or the socket fails.
+    // id), after removing the sockets of copies that no longer run. False,
+    // with `error` set, when the folder or the socket fails.
     bool listen(const QString &program, QString *error = nullptr);
     QString socketPath() const;
 
@@ -50,22 +63,42 @@ public:
     // The sockets of the programs listening as `program`, oldest name first.
     static QStringList socketsOf(const QString &program);
 
+    enum class Answer {
+        Accepted, // the receiver took the request and will act on it
+        Refused,  // the receiver has no handler for it: nothing happens there
+        None      // nobody listens, the request is too long, or no answer came in time: nothing happens there
+    };
     // Sends `name` (with `text`, when not empty) to the one program
-    // listening on `socketPath` and waits until its handler has run there:
-    // the receiver answers each message it has a handler for once the
-    // handler returns, on its UI thread, so an answer also says that the
-    // program is alive. False when nobody listens, the message is too long
-    // for a line, or no answer came within `waitMs`.
-    static bool sendAndWait(const QString &socketPath, const QString &name, const QString &text, int waitMs);
+    // listening on `socketPath` and waits up to `waitMs` for its answer,
+    // which it gives on receipt, not when the work is done; then confirms
+    // an acceptance, and the receiver acts.
+    static Answer sendAndWait(const QString &socketPath, const QString &name, const QString &text, int waitMs);
+
+    // A connected, blocking stream socket to `socketPath`, however long
+    // that path is; -1 when nobody listens there. The caller closes it.
+    static int connectTo(const QString &socketPath);
+    // Removes the sockets in the folder nobody listens on any more: only
+    // sockets, only this user's, never a link. Gives the number removed.
+    static int removeDeadSockets();
 
     // The peer rule: only programs of the receiving user may speak.
     static bool peerAllowed(uid_t peerUid, uid_t ownUid) { return peerUid == ownUid; }
 
 private:
+    struct Connection;
     void onNewConnection();
-    void deliver(const QString &line, QLocalSocket *from);
+    void deliver(const QString &line, Connection &connection);
+    void queueHandler(const QString &name, const QString &text);
 
     std::unique_ptr<QLocalServer> m_server;
+    // The folder of the socket, held open: the socket's address goes
+    // through it when the folder's path is long, and the file is removed
+    // through it.
+    int m_folderFd = -1;
+    QString m_socketPath;
+    QByteArray m_socketName;
+    dev_t m_socketDevice = 0;
+    ino_t m_socketInode = 0;
     QHash<QString, std::function<void(const QString &)>> m_handlers;
 };
 

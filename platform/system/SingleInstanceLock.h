@@ -12,14 +12,22 @@ namespace platform {
 class SingleInstanceLock
 {
 public:
-    // The user-private folder (0700) under $XDG_RUNTIME_DIR that holds the
-    // lock, made when missing. Empty when it cannot be made private: a
+    // The user-private folder (0700) "quillarbor-locks" in the runtime
+    // folder (AppPaths::runtimeFolder) that holds the lock, made when
+    // missing. Empty, with `error` set, when it cannot be had private: a
     // symbolic link or another user's folder stands there.
-    static QString lockFolder();
+    static QString lockFolder(QString *error = nullptr);
 
-    // Takes the lock called `name`; false when another holder has it or the
-    // folder cannot be used. Taking it again while held gives true.
-    bool acquire(const QString &name);
+    enum class Outcome {
+        Taken,      // this holder has the lock
+        Busy,       // another holder has it
+        Unavailable // no lock can be had here: the folder or the lock file cannot be used
+    };
+    // Takes the lock called `name`. Taking it again while held gives Taken;
+    // `error` says why for the other outcomes.
+    Outcome tryAcquire(const QString &name, QString *error = nullptr);
+    // tryAcquire, true when taken.
+    bool acquire(const QString &name) { return tryAcquire(name) == Outcome::Taken; }
 
     // A name for what `folder` is, not how it is spelled: its device and
     // inode, the links on the way followed ("folder-<device>-<inode>"), so

@@ -223,6 +223,17 @@ struct HandOverTest : realprogram::RealProgramTest
     }
 };
 
+// A runtime folder whose path is 64 characters or more: the socket names of
+// before no longer fit in a socket address there, and the card message went
+// unheard.
+struct HandOverLongRuntimeTest : HandOverTest
+{
+    HandOverLongRuntimeTest()
+    {
+        runtime = folder + QStringLiteral("run-") + QString(std::max(4, 64 - int(folder.size())), u'r');
+    }
+};
+
 } // namespace
 
 // Not a test of its own: the driver process the hand-over tests start.
@@ -300,4 +311,14 @@ TEST_F(HandOverTest, TwoCaptureToolsWritingAtOnceLoseNothing)
     const auto cards = cardsInFile();
     EXPECT_EQ(numbersOf(cards, QStringLiteral("P")), oneTo(kCards));
     EXPECT_EQ(numbersOf(cards, QStringLiteral("Q")), oneTo(kCards));
+}
+
+TEST_F(HandOverLongRuntimeTest, TheCardsArriveWhateverTheRuntimeFolderIsCalled)
+{
+    ASSERT_GE(runtime.size(), 64);
+    Program study = startStudy(true);
+    std::vector<Program> drivers = startDrivers({QStringLiteral("L")}, 20);
+    waitForImport(drivers, study);
+    closeStudy(study);
+    EXPECT_EQ(numbersOf(cardsInFile(), QStringLiteral("L")), oneTo(20));
 }

@@ -122,9 +122,12 @@ TEST_F(DlgMainMessagesTest, EachNameReachesItsHandlerAlsoInsideABoxWithoutNestin
 TEST_F(DlgMainMessagesTest, ActiveTestWithNothingDueDoesNothing)
 {
     // One connection delivers in order: the import shows the first line was handled.
+    // Through the library's connect: the runtime folder's path may be too
+    // long for a socket address.
     QLocalSocket peer;
-    peer.connectToServer(messages.socketPath());
-    ASSERT_TRUE(peer.waitForConnected(5000));
+    const int fd = platform::ProgramMessages::connectTo(messages.socketPath());
+    ASSERT_GE(fd, 0);
+    ASSERT_TRUE(peer.setSocketDescriptor(fd));
     peer.write("ActiveTestQuillarbor\nADD_FLOAT_CARD_TO_CHAPTER_2\n");
     ASSERT_TRUE(peer.waitForBytesWritten(5000));
     ASSERT_TRUE(QTest::qWaitFor([&] { return imports == 1; }, 10000));

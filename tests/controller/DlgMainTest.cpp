@@ -29,6 +29,7 @@
 
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace startup;
 
@@ -457,6 +458,43 @@ TEST(MainWindowWithController, CloseThenShutdownSavesLayoutAndSettings)
 }
 
 } // namespace
+
+// The clean-up of temp/ removes only the learner's own regular files that
+// nobody read for more than 7 days: a link of any name stays (and what it
+// leads to), and so does a file of another user (made only where the test
+// runs as root).
+TEST_F(MainWindowTest, TheTempCleanUpRemovesOnlyTheLearnersOwnRegularFiles)
+{
+    const QString temp = folder + QStringLiteral("temp/");
+    const QString outside = testenv::freshFolder(QStringLiteral("dlgmain-temp-outside"));
+    const std::int64_t old = std::int64_t(kNow) - 8 * 86400;
+    const auto make = [old](const QString &path) {
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        QFile f(path);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly)) << path.toStdString();
+        f.write("temp");
+        f.close();
+        const struct timespec times[2] = {{time_t(old), 0}, {time_t(old), 0}};
+        ASSERT_EQ(::utimensat(AT_FDCWD, QFile::encodeName(path).constData(), times, AT_SYMLINK_NOFOLLOW), 0);
+    };
+    make(temp + "own.tmp");
+    make(outside + "learners.txt");
+    ASSERT_TRUE(QFile::link(outside + "learners.txt", temp + "link.tmp"));
+    ASSERT_TRUE(QFile::link(outside + "gone.txt", temp + "dangling.tmp"));
+    const bool root = ::geteuid() == 0;
+    if (root) {
+        make(temp + "foreign.tmp");
+        ASSERT_EQ(::chown(QFile::encodeName(temp + "foreign.tmp").constData(), 65534, 65534), 0);
+    }
+    auto window = start(QString());
+    window->CleanTempFolder();
+    EXPECT_FALSE(QFileInfo::exists(temp + "own.tmp"));
+    EXPECT_TRUE(QFileInfo(temp + "link.tmp").isSymLink());
+    EXPECT_TRUE(QFileInfo(temp + "dangling.tmp").isSymLink());
+    EXPECT_TRUE(QFileInfo::exists(outside + "learners.txt"));
+    if (root)
+        EXPECT_TRUE(QFileInfo::exists(temp + "foreign.tmp"));
+}
 
 // The card drawing caches a folder down in temp/ are cleaned like the rest
 // of it: what the program made there and nobody read for more than 7 days
