@@ -7,6 +7,7 @@
 #include "controller/PaneRegistry.h"
 #include "controller/TemplatePane.h"
 #include "editor/CImageButton.h"
+#include "model/TCard.h"
 #include "model/TemplateList.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockToolWindow.h"
@@ -21,6 +22,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -264,6 +266,89 @@ TEST_F(TemplatePanes, ACardForNewCardsBecomesTheDefaultThatNewCardsCopyUntilClea
     DlgChild *plain = newCard();
     ASSERT_TRUE(plain);
     EXPECT_EQ(countKind(*plain->GetCard(), CardObject::KindIdea), 2) << "the plain question and answer";
+}
+
+// Each object's type and bounds, measured from the top left of the whole
+// drawing, in a fixed order: what a copy of the layout must give again.
+QStringList layoutOf(const platform::CMetaDraw &canvas, Bounds &extent)
+{
+    const auto &d = canvas.drawing();
+    extent = Bounds{};
+    if (!d.unionBounds(d.allHandles(), extent))
+        return {};
+    QStringList layout;
+    for (const CanvasObject &o : d.objects())
+        layout << QStringLiteral("%1 %2,%3 %4x%5")
+                      .arg(o.type)
+                      .arg(o.bounds.left - extent.left)
+                      .arg(o.bounds.top - extent.top)
+                      .arg(o.bounds.width())
+                      .arg(o.bounds.height());
+    layout.sort();
+    return layout;
+}
+
+// A new card made from a tutorial card kept for new cards is a copy of its
+// layout: the same objects at the same places within the same extent, and
+// every association's connector joining two of the new card's own ideas.
+TEST_F(TemplatePanes, ANewCardFromATutorialCardCopiesItsLayoutAndJoinsItsOwnIdeas)
+{
+    const QString tutorial = folder + QStringLiteral("tutorial.chp");
+    QFile::remove(tutorial);
+    ASSERT_TRUE(QFile::copy(platform::AppPaths::resourceFolder() + QStringLiteral("Hands_On_Tutorial.chp"), tutorial));
+    QFile::setPermissions(tutorial, QFile::ReadOwner | QFile::WriteOwner);
+    auto opened = std::make_unique<Chapter>();
+    opened->SetPath(tutorial);
+    ASSERT_TRUE(opened->Load());
+    Chapter *lessons = pc->chapters().AddChapter(std::move(opened));
+    if (auto *tree = window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey))
+        tree->Fill();
+    Card *taking = testchapters::findCard(*lessons, QStringLiteral("Taking a test"));
+    ASSERT_TRUE(taking);
+    pc->SendRequest(QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
+                        .arg(taking->GetCompUID()));
+    ticks(8);
+    DlgChild *source = DlgChild::Of(window->CurrentCardWindow());
+    ASSERT_TRUE(source && source->GetCard() == taking);
+    Bounds extent;
+    const QStringList layout = layoutOf(source->GetCanvas(), extent);
+    ASSERT_GT(layout.size(), 4);
+
+    addToList(QStringLiteral("TemplateCardDefineForNew"), QStringLiteral("Tutorial"));
+    // The default card holds the card's drawing byte for byte, in the pane
+    // and in its file: the encoded drawing's every code unit is kept.
+    platform::CMetaDraw onDisk;
+    ASSERT_TRUE(templatefiles::Load(onDisk, folder + DlgTemplateCards::kDefaultFile));
+    for (const platform::CMetaDraw *kept : {&cards->defaultCanvas(), &onDisk}) {
+        ASSERT_EQ(kept->drawing().count(), 1);
+        TCard record;
+        record.ReadXml(kept->drawing().at(0).value(templatelist::kCardXml).toString());
+        EXPECT_EQ(record.PictureBytes().ToByteArray(), taking->PictureBytes().ToByteArray());
+    }
+    DlgChild *fresh = newCard();
+    ASSERT_TRUE(fresh && fresh != source);
+    // The first idea's text edit keeps an undo point on the canvas while it
+    // is open; the learner's layout is what stays after it.
+    fresh->LeaveMode(DlgChild::Navigation);
+    Bounds copied;
+    EXPECT_EQ(layoutOf(fresh->GetCanvas(), copied).join(u'\n').toStdString(), layout.join(u'\n').toStdString());
+    EXPECT_EQ(copied.width(), extent.width());
+    EXPECT_EQ(copied.height(), extent.height());
+
+    const Card &card = *fresh->GetCard();
+    QSet<int> ideaShapes;
+    for (CardObject *idea : ideasOf(card))
+        ideaShapes.insert(idea->canvasHandle(1));
+    EXPECT_EQ(countKind(card, CardObject::KindIdea), countKind(*taking, CardObject::KindIdea));
+    EXPECT_EQ(countKind(card, CardObject::KindAssoc), countKind(*taking, CardObject::KindAssoc));
+    for (const CardObject *object : card.Objects()) {
+        if (object->IsDeleted() || object->Kind() != CardObject::KindAssoc)
+            continue;
+        const CanvasObject *line = fresh->GetCanvas().drawing().find(object->canvasHandle(1));
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(ideaShapes.contains(line->connectorEnds[0]) && ideaShapes.contains(line->connectorEnds[1]))
+            << object->GetCompUID().toStdString();
+    }
 }
 
 TEST_F(TemplatePanes, TheCommandForACardWhoseWindowClosedDoesNothing)
