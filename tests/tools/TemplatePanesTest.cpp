@@ -351,6 +351,17 @@ TEST_F(TemplatePanes, ANewCardFromATutorialCardCopiesItsLayoutAndJoinsItsOwnIdea
     }
 }
 
+// The list shows at least one whole entry on the screens the program runs
+// on, below the default card and the list box.
+TEST_F(TemplatePanes, TheListShowsAWholeEntryOnASmallScreen)
+{
+    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768), QSize(1024, 700)}) {
+        window->resize(screen);
+        ticks();
+        EXPECT_GE(cards->listView()->viewport()->height(), 100) << screen.width() << 'x' << screen.height();
+    }
+}
+
 TEST_F(TemplatePanes, TheCommandForACardWhoseWindowClosedDoesNothing)
 {
     DlgChild *child = openCard();
@@ -393,6 +404,36 @@ TEST_F(TemplatePanes, DeletingTheSecondOfThreeEntriesMovesTheThirdUpAndWritesTwo
 
     Q_EMIT cards->listCanvas().KeyDown(90, 2);
     EXPECT_EQ(cards->entryCount(), 3) << "Ctrl+Z takes the delete back";
+}
+
+// Ctrl+Z typed on the list undoes the list's delete there: the main
+// window's Undo, which goes to the card, does not take the key from it.
+TEST_F(TemplatePanes, CtrlZTypedOnTheListBringsTheDeletedEntryBackAndLeavesTheCard)
+{
+    DlgChild *child = openCard();
+    ASSERT_TRUE(child);
+    for (int i = 0; i < 2; ++i)
+        addToList(QStringLiteral("TemplateCardDefineForList"), QStringLiteral("Keys"),
+                  i == 0 ? DlgSelectTemplate::kCreateNew : DlgSelectTemplate::kSelectExisting);
+    ASSERT_EQ(cards->entryCount(), 2);
+    const int cardObjects = child->GetCanvas().drawing().count();
+    auto &d = cards->listCanvas().drawing();
+    d.setCurrent(d.at(0).handle);
+    // The learner clicks into the list, in the main window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+    cards->listView()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(cards->listView()->hasFocus());
+
+    QTest::keyClick(cards->listView(), Qt::Key_Delete);
+    ticks();
+    ASSERT_EQ(cards->entryCount(), 1);
+    QTest::keyClick(cards->listView(), Qt::Key_Z, Qt::ControlModifier);
+    ticks();
+    EXPECT_EQ(cards->entryCount(), 2);
+    EXPECT_EQ(pc->GetMode(), ProgramController::Navigation);
+    EXPECT_EQ(child->GetCanvas().drawing().count(), cardObjects);
 }
 
 TEST_F(TemplatePanes, NewTemplateIdeasGoOnTopAndTheColumnMovesDown)
