@@ -331,6 +331,29 @@ bool DlgIdeaEdit::shapeBounds(QRect &edges) const
     return true;
 }
 
+bool DlgIdeaEdit::pictureBounds(QRect &edges) const
+{
+    int picture = 0;
+    m_idea->GetHandles(&picture);
+    if (picture == 0)
+        return false;
+    m_canvas->SetCurrentHandle(picture);
+    int l = 0, t = 0, r = 0, b = 0;
+    if (m_canvas->GetCurrentHandle() != picture || !m_canvas->GetObjectBounds(l, t, r, b))
+        return false;
+    edges = QRect(QPoint(l, t), QPoint(r, b));
+    return true;
+}
+
+// The shape is fitted around the text with its line width outside it: an
+// origin at the shape's own corner would move the idea up and left by that
+// width with every edit, and its fill would stand off from its text.
+QPoint DlgIdeaEdit::textOrigin(const QRect &shapeEdges) const
+{
+    QRect picture;
+    return pictureBounds(picture) ? picture.topLeft() : shapeEdges.topLeft();
+}
+
 QPoint DlgIdeaEdit::editorPosition(const QRect &shapeEdges) const
 {
     const int wx = m_canvas->ToWindowX(shapeEdges.left());
@@ -416,7 +439,7 @@ bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditH
             forget();
             return;
         }
-        m_origin = shape.topLeft();
+        m_origin = textOrigin(shape);
         const QPoint pos = editorPosition(shape);
         ApplyIdeaColours();
         m_edit->document()->clear();
@@ -493,7 +516,7 @@ bool DlgIdeaEdit::Reattach(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditHo
             forget();
             return;
         }
-        m_origin = shape.topLeft();
+        m_origin = textOrigin(shape);
         placeWindows(editorPosition(shape), true);
         hideTextPicture();
         canvas.SetCurrentHandle(undoPoint);
@@ -1014,6 +1037,11 @@ bool DlgIdeaEdit::FinishEdit()
         if (render) {
             rendered = renderPicture();
         } else {
+            // The shape followed the editor while it was open; around the
+            // unchanged picture it is what it was before.
+            QRect unchanged;
+            if (pictureBounds(unchanged))
+                m_idea->FitShapeToText(*m_canvas, unchanged, true, false);
             m_idea->ShowTextPicture(*m_canvas);
         }
     });

@@ -150,6 +150,12 @@ private:
     bool olderThan(const Stamp &stamp, std::int64_t ms) const;
     void attach(Idea &idea, platform::CMetaDraw &canvas, Card &card, IdeaEditHost &host);
     bool shapeBounds(QRect &edges) const;
+    // The idea's text picture's bounds; false when it has none on the canvas.
+    bool pictureBounds(QRect &edges) const;
+    // Where the edited text goes back: the text picture's top left, so the
+    // shape fitted around it lands where it was; the shape's own top left
+    // for an idea without a picture.
+    QPoint textOrigin(const QRect &shapeEdges) const;
     QPoint editorPosition(const QRect &shapeEdges) const;
     void placeWindows(QPoint pos, bool show);
     void sizeRichEdit();
