@@ -8,6 +8,7 @@
 #include "controller/TemplatePane.h"
 #include "editor/CImageButton.h"
 #include "model/TCard.h"
+#include "tests/support/CardLayout.h"
 #include "model/TemplateList.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockToolWindow.h"
@@ -268,25 +269,7 @@ TEST_F(TemplatePanes, ACardForNewCardsBecomesTheDefaultThatNewCardsCopyUntilClea
     EXPECT_EQ(countKind(*plain->GetCard(), CardObject::KindIdea), 2) << "the plain question and answer";
 }
 
-// Each object's type and bounds, measured from the top left of the whole
-// drawing, in a fixed order: what a copy of the layout must give again.
-QStringList layoutOf(const platform::CMetaDraw &canvas, Bounds &extent)
-{
-    const auto &d = canvas.drawing();
-    extent = Bounds{};
-    if (!d.unionBounds(d.allHandles(), extent))
-        return {};
-    QStringList layout;
-    for (const CanvasObject &o : d.objects())
-        layout << QStringLiteral("%1 %2,%3 %4x%5")
-                      .arg(o.type)
-                      .arg(o.bounds.left - extent.left)
-                      .arg(o.bounds.top - extent.top)
-                      .arg(o.bounds.width())
-                      .arg(o.bounds.height());
-    layout.sort();
-    return layout;
-}
+using cardlayout::layoutOf;
 
 // A new card made from a tutorial card kept for new cards is a copy of its
 // layout: the same objects at the same places within the same extent, and
