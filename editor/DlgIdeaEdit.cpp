@@ -318,32 +318,24 @@ void DlgIdeaEdit::attach(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditHost
     m_host = &host;
 }
 
-bool DlgIdeaEdit::shapeBounds(QRect &edges) const
+bool DlgIdeaEdit::objectBounds(int which, QRect &edges) const
 {
-    const int shape = m_idea->GetHandles();
-    if (shape == 0)
+    int picture = 0;
+    const int shape = m_idea->GetHandles(&picture);
+    const int handle = which == 1 ? shape : picture;
+    if (handle == 0)
         return false;
-    m_canvas->SetCurrentHandle(shape);
+    m_canvas->SetCurrentHandle(handle);
     int l = 0, t = 0, r = 0, b = 0;
-    if (m_canvas->GetCurrentHandle() != shape || !m_canvas->GetObjectBounds(l, t, r, b))
+    if (m_canvas->GetCurrentHandle() != handle || !m_canvas->GetObjectBounds(l, t, r, b))
         return false;
     edges = QRect(QPoint(l, t), QPoint(r, b));
     return true;
 }
 
-bool DlgIdeaEdit::pictureBounds(QRect &edges) const
-{
-    int picture = 0;
-    m_idea->GetHandles(&picture);
-    if (picture == 0)
-        return false;
-    m_canvas->SetCurrentHandle(picture);
-    int l = 0, t = 0, r = 0, b = 0;
-    if (m_canvas->GetCurrentHandle() != picture || !m_canvas->GetObjectBounds(l, t, r, b))
-        return false;
-    edges = QRect(QPoint(l, t), QPoint(r, b));
-    return true;
-}
+bool DlgIdeaEdit::shapeBounds(QRect &edges) const { return objectBounds(1, edges); }
+
+bool DlgIdeaEdit::pictureBounds(QRect &edges) const { return objectBounds(2, edges); }
 
 // The shape is fitted around the text with its line width outside it: an
 // origin at the shape's own corner would move the idea up and left by that
