@@ -209,10 +209,11 @@ std::unique_ptr<Card> CapturedCardImport::buildCard(Chapter &chapter, const Capt
     CardDrawing drawing(*card);
     placeIdeas(*card, drawing.Canvas(), plan);
     QString problem;
-    if (!drawing.Store(problem)) {
+    const bool stored = drawing.Store(problem);
+    if (!problem.isEmpty())
         platform::ui().messageBox(problem);
+    if (!stored)
         return nullptr;
-    }
     return card;
 }
 

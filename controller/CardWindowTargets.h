@@ -51,7 +51,7 @@ public:
     // Finishes the local mode; `newMode` (when not 0) becomes the program's.
     virtual bool LeaveMode(int newMode) = 0;
     // Stores the canvas drawing into the card; false (the card unchanged and
-    // the learner told) when a step failed.
+    // the learner told) when the card's bytes could not be stored.
     virtual bool CommitDrawingToCard() = 0;
 
     // `how` is "CenterOnThisPoint" or "TopLeft"; a null point gives false.

@@ -23,8 +23,9 @@ public:
     // edit); the program mode is then navigation.
     virtual void LeaveMode() = 0;
     // Every card window whose card is modified stores its drawing into it,
-    // so a save writes what the learner sees.
-    virtual void CommitAll() = 0;
+    // so a save writes what the learner sees. False when a card's drawing
+    // could not be stored (each window has told the learner why).
+    virtual bool CommitAll() = 0;
     // The card of the active card window; empty without one.
     virtual QString activeCardUid() const = 0;
     // The cards of the open card windows, in the main window's list order.

@@ -33,6 +33,8 @@ constexpr int kPlaceAddCard = 4;
 const QString ChapterCommands::kSavingAll =
     QStringLiteral("\r\n\r\n\r\n              Saving All....                 \r\n\r\n\r\n");
 const QString ChapterCommands::kClosingAll = QStringLiteral("\r\n\r\n\r\n\tClosing All....              \r\n\r\n\r\n");
+const QString ChapterCommands::kCommitFailed =
+    QStringLiteral("Nothing was saved: the drawing of a card could not be stored into it.");
 const QString ChapterCommands::kDuplicateTitle = QStringLiteral("Duplicate ID's  -  Replace All ?");
 const QString ChapterCommands::kDuplicateText = QStringLiteral(
     "Found that latest chapter loaded is actually entirely or partially a copy of another chapter.\n\n\tAs such, "
@@ -314,7 +316,12 @@ bool ChapterCommands::SaveChapters(bool force)
             markEverythingModified();
         m_windows.LeaveMode();
         m_controller.SetMode(ProgramController::Navigation, 0);
-        m_windows.CommitAll();
+        // A card window whose drawing could not be stored would have its
+        // chapter written with the drawing from before the learner's edit.
+        if (!m_windows.CommitAll()) {
+            Boxes(kCommitFailed);
+            return;
+        }
         all = true;
         for (const auto &chapter : m_controller.chapters().Chapters())
             all = chapter->SaveWithRetry() && all;
@@ -337,7 +344,10 @@ bool ChapterCommands::SaveActiveChapter()
             Boxes(QStringLiteral("Need to have recognisable card open to indicate Chapter"));
             return;
         }
-        m_windows.CommitAll();
+        if (!m_windows.CommitAll()) {
+            Boxes(kCommitFailed);
+            return;
+        }
         if (!chapter->ChooseNameAndCreate(false)) {
             Boxes(QStringLiteral("Failed to save chapter"));
             return;

@@ -26,6 +26,7 @@ public:
     // Texts the learner sees.
     static const QString kSavingAll;
     static const QString kClosingAll;
+    static const QString kCommitFailed;
     static const QString kDuplicateTitle;
     static const QString kDuplicateText;
 
@@ -62,7 +63,9 @@ public:
     // Rewrites every open chapter; false when any stays unsaved.
     bool SaveAll();
     // Saves the modified chapters (all with `force`) after the card windows
-    // stored their drawings; false when any stays unsaved.
+    // stored their drawings; false when any stays unsaved. When a card
+    // window could not store its drawing nothing is written, and the box
+    // kCommitFailed says so.
     bool SaveChapters(bool force);
     // Save As for the chapter of the active card window.
     bool SaveActiveChapter();

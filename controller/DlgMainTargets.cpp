@@ -215,12 +215,11 @@ void DlgMainTargets::PushHistory(const QString &cardUid)
     m_window.History().Push(std::move(entry));
 }
 
-// Without the Knowledge Tree nothing tells whether the card has child cards:
-// the row, and so the card, stays.
+// Without the Knowledge Tree there is no row to remove.
 bool DlgMainTargets::DeleteCardRow(const QString &cardUid)
 {
     KnowledgeTreePane *tree = m_window.KnowledgeTree();
-    return tree && tree->DeleteCardRow(tree->rowOfUid(cardUid), cardUid);
+    return !tree || tree->DeleteCardRow(tree->rowOfUid(cardUid), cardUid);
 }
 
 void DlgMainTargets::SetRowText(const QString &uid, const QString &text)

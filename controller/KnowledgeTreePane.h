@@ -18,6 +18,10 @@ class KnowledgeTreePane
 public:
     // The pane's key, as the layouts name its tool window.
     static inline const QString kPaneKey = QStringLiteral("KnowledgeTree");
+    // Why a card with child cards is not deleted; said by the tree's row and
+    // by Delete Card without the tree alike.
+    static inline const QString kHasChildrenMessage = QStringLiteral(
+        "\r\n\tThis card has children... \r\n\r\nEither move them OR delete them before deleting this card\t\t\r\n");
 
     // Row pictures.
     enum Picture { kChapterPicture = -1, kCardPicture = 0, kSecondStatePicture = 1, kCurrentPicture = 2 };

@@ -66,7 +66,8 @@ public:
     virtual void PushHistory(const QString &cardUid) = 0;
 
     // --- Knowledge Tree
-    // False when the row cannot go (it has children).
+    // False when the row cannot go (it has children); true without the
+    // Knowledge Tree, which then has no row to remove.
     virtual bool DeleteCardRow(const QString &cardUid) = 0;
     virtual void SetRowText(const QString &uid, const QString &text) = 0;
     virtual void UpdateTreePerMode() = 0;

@@ -3,6 +3,7 @@
 #include <QScopeGuard>
 
 #include "controller/CommandExecutor.h"
+#include "controller/KnowledgeTreePane.h"
 #include "controller/MainWindowTargets.h"
 #include "controller/ChapterRegistry.h"
 #include "controller/MessageNotifier.h"
@@ -296,6 +297,12 @@ bool RequestDispatcher::removeCard(const QString &uid)
     }
     m_targets.LeaveMode();
     m_mode.SetMode(ProgramMode::Navigation, 0);
+    // The chapter knows the card's children whether or not the Knowledge
+    // Tree is open; the tree's row then goes with the card.
+    if (!chapter->childCards(card).empty()) {
+        m_jobs.notifier.ShowMessageBoxes(KnowledgeTreePane::kHasChildrenMessage);
+        return false;
+    }
     if (!m_targets.DeleteCardRow(uid))
         return false;
     // The window goes first, while its card still exists: its close handling

@@ -187,11 +187,13 @@ bool WorkspaceWindows::openNamed(const QString &path)
 
 void WorkspaceWindows::LeaveMode() { m_targets->LeaveMode(); }
 
-void WorkspaceWindows::CommitAll()
+bool WorkspaceWindows::CommitAll()
 {
+    bool all = true;
     for (CChildWnd *host : m_window.GetCardWindowList())
         if (CardWindowTargets *child = childOf(host); child && child->GetCard() && child->GetCard()->IsModified())
-            child->CommitDrawingToCard();
+            all = child->CommitDrawingToCard() && all;
+    return all;
 }
 
 QString WorkspaceWindows::activeCardUid() const { return m_targets->CurrentCardUid(); }

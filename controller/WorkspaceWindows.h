@@ -32,7 +32,7 @@ public:
 
     // CardWindows over the main window.
     void LeaveMode() override;
-    void CommitAll() override;
+    bool CommitAll() override;
     QString activeCardUid() const override;
     QStringList openCardUids() const override;
     bool OpenCard(const QString &cardUid) override;

@@ -574,7 +574,7 @@ bool DlgChild::CommitDrawingToCard()
         LeaveMode(Navigation);
         QString problem;
         committed = CardDrawing::storeInto(*m_card, *m_canvas, problem);
-        if (!committed)
+        if (!problem.isEmpty())
             MessageBox(problem);
     });
     return committed;

@@ -138,9 +138,10 @@ public:
 
     // Stores the canvas drawing into the card: the view, the drawing bytes
     // (text pictures as plain boxes) and the full drawing cache. The live
-    // canvas is never changed. On a failure the card keeps its previous
-    // bytes and cache name, the box says which step failed, and the result
-    // is false.
+    // canvas is never changed. A cache file that cannot be written is told
+    // in a box and the card's bytes are stored all the same. When the
+    // drawing itself cannot be saved the card keeps its previous bytes and
+    // cache name, the box says so, and the result is false.
     bool CommitDrawingToCard() override;
 
     // `how` is "CenterOnThisPoint" or "TopLeft"; other texts change nothing.

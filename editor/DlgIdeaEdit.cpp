@@ -318,17 +318,32 @@ void DlgIdeaEdit::attach(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditHost
     m_host = &host;
 }
 
-bool DlgIdeaEdit::shapeBounds(QRect &edges) const
+bool DlgIdeaEdit::objectBounds(int which, QRect &edges) const
 {
-    const int shape = m_idea->GetHandles();
-    if (shape == 0)
+    int picture = 0;
+    const int shape = m_idea->GetHandles(&picture);
+    const int handle = which == 1 ? shape : picture;
+    if (handle == 0)
         return false;
-    m_canvas->SetCurrentHandle(shape);
+    m_canvas->SetCurrentHandle(handle);
     int l = 0, t = 0, r = 0, b = 0;
-    if (m_canvas->GetCurrentHandle() != shape || !m_canvas->GetObjectBounds(l, t, r, b))
+    if (m_canvas->GetCurrentHandle() != handle || !m_canvas->GetObjectBounds(l, t, r, b))
         return false;
     edges = QRect(QPoint(l, t), QPoint(r, b));
     return true;
+}
+
+bool DlgIdeaEdit::shapeBounds(QRect &edges) const { return objectBounds(1, edges); }
+
+bool DlgIdeaEdit::pictureBounds(QRect &edges) const { return objectBounds(2, edges); }
+
+// The shape is fitted around the text with its line width outside it: an
+// origin at the shape's own corner would move the idea up and left by that
+// width with every edit, and its fill would stand off from its text.
+QPoint DlgIdeaEdit::textOrigin(const QRect &shapeEdges) const
+{
+    QRect picture;
+    return pictureBounds(picture) ? picture.topLeft() : shapeEdges.topLeft();
 }
 
 QPoint DlgIdeaEdit::editorPosition(const QRect &shapeEdges) const
@@ -416,7 +431,7 @@ bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditH
             forget();
             return;
         }
-        m_origin = shape.topLeft();
+        m_origin = textOrigin(shape);
         const QPoint pos = editorPosition(shape);
         ApplyIdeaColours();
         m_edit->document()->clear();
@@ -493,7 +508,7 @@ bool DlgIdeaEdit::Reattach(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditHo
             forget();
             return;
         }
-        m_origin = shape.topLeft();
+        m_origin = textOrigin(shape);
         placeWindows(editorPosition(shape), true);
         hideTextPicture();
         canvas.SetCurrentHandle(undoPoint);
@@ -1014,6 +1029,11 @@ bool DlgIdeaEdit::FinishEdit()
         if (render) {
             rendered = renderPicture();
         } else {
+            // The shape followed the editor while it was open; around the
+            // unchanged picture it is what it was before.
+            QRect unchanged;
+            if (pictureBounds(unchanged))
+                m_idea->FitShapeToText(*m_canvas, unchanged, true, false);
             m_idea->ShowTextPicture(*m_canvas);
         }
     });

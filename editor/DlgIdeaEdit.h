@@ -149,7 +149,15 @@ private:
     std::int64_t now() const;
     bool olderThan(const Stamp &stamp, std::int64_t ms) const;
     void attach(Idea &idea, platform::CMetaDraw &canvas, Card &card, IdeaEditHost &host);
+    // The bounds of the idea's canvas object `which` (1 the shape, 2 the
+    // text picture); false when it is not on the canvas.
+    bool objectBounds(int which, QRect &edges) const;
     bool shapeBounds(QRect &edges) const;
+    bool pictureBounds(QRect &edges) const;
+    // Where the edited text goes back: the text picture's top left, so the
+    // shape fitted around it lands where it was; the shape's own top left
+    // for an idea without a picture.
+    QPoint textOrigin(const QRect &shapeEdges) const;
     QPoint editorPosition(const QRect &shapeEdges) const;
     void placeWindows(QPoint pos, bool show);
     void sizeRichEdit();

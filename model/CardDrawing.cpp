@@ -74,11 +74,14 @@ void CardDrawing::setUpCanvas(platform::CMetaDraw &canvas, const Card *card)
 
 // The whole drawing is serialised first; the card's bytes come from a copy
 // whose text pictures are plain boxes, so the live canvas is never stripped
-// and never reloaded. Only when the bytes and the new cache file are both
-// complete do the card's bytes and cache name change; then the old cache
-// file goes.
+// and never reloaded. The cache file is only a shortcut for showing the card
+// again: when it cannot be written the card's bytes still change, or the
+// learner's edit would be lost while the save that follows reports success.
+// The old cache file then belongs to bytes the card no longer has and is
+// never read again; it goes when the new one replaces it.
 bool CardDrawing::storeInto(Card &card, platform::CMetaDraw &canvas, QString &problem)
 {
+    problem.clear();
     platform::CanvasBatch batch(canvas);
     card.SetView(canvas.GetScrollX(), canvas.GetScrollY(), canvas.GetZoom());
     QByteArray full;
@@ -91,15 +94,15 @@ bool CardDrawing::storeInto(Card &card, platform::CMetaDraw &canvas, QString &pr
             return false;
         }
     }
+    card.setPictureBytes(cardBytes);
     const QString folder = CardDrawingCache::Folder();
     const QString name = QStringLiteral("mdf") + FormatCompUID(newModelUID()) + card.GetCompUID();
     if (folder.isEmpty()
         || !platform::saveAtomically(folder + name + QStringLiteral(".qcd"), CardDrawingCache::Encode(cardBytes, full))) {
         problem = QStringLiteral("Problem 252");
-        return false;
+        return true;
     }
     const QString previous = card.getLastSavedFullPictureFilename();
-    card.setPictureBytes(cardBytes);
     card.setLastSavedFullPictureFilename(name);
     if (previous != name && CardDrawingCache::isOwnName(card, previous))
         QFile::remove(folder + previous + QStringLiteral(".qcd"));

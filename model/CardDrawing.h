@@ -29,9 +29,11 @@ public:
     static void setUpCanvas(platform::CMetaDraw &canvas, const Card *card);
     // Stores the drawing of `canvas`, which shows `card`, into the card: its
     // view, its picture bytes (text pictures as plain boxes) and the full
-    // drawing as the card's cache file. False, with the card's drawing
-    // unchanged (its view is kept all the same) and `problem` set to the
-    // text to show, when the drawing could not be saved.
+    // drawing as the card's cache file. True when the card's bytes hold the
+    // drawing; `problem` is then empty, or the text to show when only the
+    // cache file could not be written. False, with the card's drawing
+    // unchanged (its view is kept all the same) and `problem` set, when the
+    // drawing could not be saved at all.
     static bool storeInto(Card &card, platform::CMetaDraw &canvas, QString &problem);
 
     // Shows `card`'s stored drawing (none for a new card) on a canvas of its

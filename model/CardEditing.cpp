@@ -386,6 +386,12 @@ Idea *Card::CreateFromTemplateXml(CMetaDraw &canvas, const QString &body, int x,
                 canvas.SetTagname(FormatCompUID(*target));
         }
         pattern.RedrawIdeaTexts(canvas, true);
+        // Each arrow is drawn again from its connector, which the move kept
+        // on its ideas: an arrow a template file brought damaged cannot run
+        // off the card.
+        for (CardObject *object : pattern.Objects())
+            if (!object->IsDeleted() && object->Kind() == CardObject::KindAssoc && object->canvasHandle(1) != 0)
+                static_cast<Assoc *>(object)->UpdateArrow(canvas, false);
         while (pattern.ObjectCount() > 0)
             AddObject(pattern.takeObject(pattern.objectAt(0)));
     });

@@ -174,7 +174,8 @@ protected:
     int parentShapeHandle(CMetaDraw &canvas, const CardObject *remembered) const;
     // Adds the 40 by 20 picture of `picturePath` just right of the top-right
     // corner of canvas object `beside`, unselected and tagged; its handle, or
-    // 0. A picture that cannot be loaded leaves a plain box in its place.
+    // 0. A picture file that cannot be read gives a picture object all the
+    // same, showing a plain grey box.
     int addIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const;
     // Deletes the object's canvas objects that are still on the canvas and
     // clears both handles: before a re-creation, and after a failed one so

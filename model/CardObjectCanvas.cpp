@@ -5,6 +5,9 @@
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasBatch.h"
 
+#include <QBuffer>
+#include <QColor>
+#include <QImage>
 #include <QPoint>
 #include <QRect>
 
@@ -156,6 +159,34 @@ int CardObject::parentShapeHandle(CMetaDraw &canvas, const CardObject *remembere
     return canvas.FindObjectByData(QStringLiteral("*"), FormatCompUID(m_parentUID), 0);
 }
 
+namespace {
+
+// The picture an icon shows when its file cannot be read: a light grey box
+// with a darker edge, made once.
+const QByteArray &missingPictureBytes()
+{
+    static const QByteArray bytes = [] {
+        QImage image(40, 20, QImage::Format_RGB32);
+        image.fill(QColor(228, 228, 228));
+        for (int x = 0; x < image.width(); ++x) {
+            image.setPixel(x, 0, qRgb(150, 150, 150));
+            image.setPixel(x, image.height() - 1, qRgb(150, 150, 150));
+        }
+        for (int y = 0; y < image.height(); ++y) {
+            image.setPixel(0, y, qRgb(150, 150, 150));
+            image.setPixel(image.width() - 1, y, qRgb(150, 150, 150));
+        }
+        QByteArray png;
+        QBuffer buffer(&png);
+        buffer.open(QIODevice::WriteOnly);
+        image.save(&buffer, "PNG");
+        return png;
+    }();
+    return bytes;
+}
+
+} // namespace
+
 int CardObject::addIconBeside(CMetaDraw &canvas, const QString &picturePath, int beside) const
 {
     using namespace platform::canvas;
@@ -163,10 +194,14 @@ int CardObject::addIconBeside(CMetaDraw &canvas, const QString &picturePath, int
     canvas.SetCurrentHandle(beside);
     if (beside == 0 || !canvas.GetObjectBounds(l, t, r, b))
         return 0;
-    canvas.LoadObjects(picturePath, kLoadInsert, kFormatSniff);
-    int icon = canvas.AddObject(kAddPicture, r, t, r + 40, t + 20);
-    if (icon == 0) // the picture file is missing or unreadable
-        icon = canvas.AddObject(kTypeRectangle, r, t, r + 40, t + 20);
+    // A missing or unreadable picture file still gives a picture object, so
+    // the object is what its kind needs and no check takes it for damage;
+    // it shows a plain grey box in place of the file's pixels.
+    if (canvas.LoadObjects(picturePath, kLoadInsert, kFormatSniff) != 1)
+        canvas.LoadObjects(missingPictureBytes(), kLoadInsert, kFormatPng);
+    const int icon = canvas.AddObject(kAddPicture, r, t, r + 40, t + 20);
+    if (icon == 0)
+        return 0;
     canvas.PutProperty55(0);
     canvas.SetSecondFillColor(platform::rgb(255, 255, 255));
     canvas.SetSelected(false);

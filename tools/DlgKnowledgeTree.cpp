@@ -95,8 +95,6 @@ const QString DlgKnowledgeTree::kDeleteCardNotice = QStringLiteral(
     "For safety's sake, in Quillarbor if you wish to entirely delete a card,\n1. Navigate to that card\n2. Using the "
     "mouse drag, select multiple items.\n3. Click 'Delete' button\n4. Choose 'Yes'\n\nBe careful you don't delete "
     "things you don't mean to!");
-const QString DlgKnowledgeTree::kHasChildrenMessage = QStringLiteral(
-    "\r\n\tThis card has children... \r\n\r\nEither move them OR delete them before deleting this card\t\t\r\n");
 const QString DlgKnowledgeTree::kOpenOneNotice = QStringLiteral("Please double click on \nTitle of one item to open");
 
 DlgKnowledgeTree::DlgKnowledgeTree(const ProgramJobs &jobs, const ProgramMode &mode, RequestRunner &runner,

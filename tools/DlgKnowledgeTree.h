@@ -58,7 +58,6 @@ public:
     // Texts the learner sees.
     static const QString kChapterNameMessage;
     static const QString kDeleteCardNotice;
-    static const QString kHasChildrenMessage;
     static const QString kOpenOneNotice;
 
     // Works on the chapters, the settings, the flags and the queue of `jobs`;

@@ -16,6 +16,7 @@
 #include "tools/TemplateFiles.h"
 
 #include <QComboBox>
+#include <QScrollBar>
 #include <QPointer>
 #include <QResizeEvent>
 #include <QSignalBlocker>
@@ -77,6 +78,11 @@ DlgTemplateCards::DlgTemplateCards(const ProgramJobs &jobs, CardWindowFinder fin
     fillListCombo();
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     finishSetUp();
+    // Below the default card and the list box the list shows one whole entry
+    // at least (and its scroll bar), however little room the other panes of
+    // its side leave: the docks give the rest to them.
+    setMinimumHeight(kDefaultHeight + m_lists->sizeHint().height() + 2 + kEntryPitch + 2 * m_listView->frameWidth()
+                     + m_listView->horizontalScrollBar()->sizeHint().height() + 2);
 }
 
 DlgTemplateCards::~DlgTemplateCards() = default;

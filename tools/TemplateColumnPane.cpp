@@ -62,6 +62,11 @@ TemplateColumnPane::TemplateColumnPane(const ProgramJobs &jobs, CardWindowFinder
     connect(m_list.get(), &CMetaDraw::DblClick, this,
             [this, place = parts.doubleClickPlace] { platform::guarded(place, [&] { makeSelectedDefault(); }); });
     connect(m_list.get(), &CMetaDraw::KeyDown, this, &TemplateColumnPane::onListKey);
+    // The list's own keys are the list's while it has the focus: the main
+    // window's Delete and Undo would act on the card instead.
+    m_listView->setOwnKeys([](int key, int shift) {
+        return (key == kKeyDelete && shift == 0) || (key == kKeyZ && shift == kShiftControl);
+    });
     if (parts.defaultForgetsDrops)
         connect(m_default.get(), &CMetaDraw::MouseMove, this, &TemplateColumnPane::onMouseMove);
 }

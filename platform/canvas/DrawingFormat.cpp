@@ -87,6 +87,25 @@ QByteArray pointBytes(const QList<QPoint> &points)
     return bytes;
 }
 
+// A named text is any run of code units: a card's record carries its
+// drawing as encoded binary, which holds lone surrogates. CBOR's text
+// strings are UTF-8 and would turn each into a replacement character, so
+// such a text goes as a byte string of its UTF-16LE code units.
+void writeNamedText(QCborStreamWriter &w, const QString &text)
+{
+    if (QStringView(text).isValidUtf16()) {
+        w.append(text);
+        return;
+    }
+    QByteArray units;
+    units.reserve(text.size() * 2);
+    for (const QChar c : text) {
+        units.append(char(c.unicode() & 0xFF));
+        units.append(char(c.unicode() >> 8));
+    }
+    w.append(units);
+}
+
 void writeObject(QCborStreamWriter &w, const CanvasObject &o)
 {
     w.startMap();
@@ -124,7 +143,7 @@ void writeObject(QCborStreamWriter &w, const CanvasObject &o)
             if (e.value.typeId() == QMetaType::Int)
                 w.append(qint64(e.value.toInt()));
             else
-                w.append(e.value.toString());
+                writeNamedText(w, e.value.toString());
         }
         w.endArray();
     }
@@ -372,6 +391,15 @@ bool readData(Parser &p, QList<NamedValue> &data)
             if (!p.readInt(v))
                 return false;
             entry.value = v;
+        } else if (p.r.isByteArray()) {
+            // A text with lone surrogates, as its UTF-16LE code units.
+            QByteArray units;
+            if (!p.readBytes(units, kMaxStringUnits * 2) || units.size() % 2 != 0)
+                return p.damaged();
+            QString s(units.size() / 2, Qt::Uninitialized);
+            for (qsizetype i = 0; i < s.size(); ++i)
+                s[i] = QChar(char16_t(quint8(units[2 * i]) | quint8(units[2 * i + 1]) << 8));
+            entry.value = s;
         } else {
             QString s;
             if (!p.readString(s))

@@ -218,8 +218,9 @@ TEST_F(CapturedCardImportTest, AClosedChapterIsOfferedOnceAndAMissingOneIsNamed)
     EXPECT_TRUE(waiting().isEmpty());
 }
 
-// A chapter without a card to follow, and a drawing that cannot be stored,
-// leave the record waiting, whole, and the chapter as it was.
+// A chapter without a card to follow leaves the record waiting, whole, and
+// the chapter as it was. A drawing cache that cannot be written is told, and
+// the card is made from the record all the same.
 TEST_F(CapturedCardImportTest, CardsThatCouldNotBeMadeWaitForTheNextImport)
 {
     Chapter &empty = open(QStringLiteral("Empty"), {});
@@ -245,14 +246,10 @@ TEST_F(CapturedCardImportTest, CardsThatCouldNotBeMadeWaitForTheNextImport)
     QFile::remove(cache);
     ASSERT_TRUE(QDir().rename(cache + QStringLiteral("-aside"), cache));
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Problem 252")});
-    EXPECT_EQ(waiting(), second);
-    EXPECT_EQ(maths.CardCount(), 1);
-    EXPECT_EQ(reread(maths)->CardCount(), 1);
-    EXPECT_EQ(treeRows(), chapterRows());
-
-    import.Run();
     EXPECT_TRUE(waiting().isEmpty());
     EXPECT_EQ(maths.CardCount(), 2);
+    EXPECT_EQ(reread(maths)->CardCount(), 2);
+    EXPECT_EQ(treeRows(), chapterRows());
 }
 
 TEST_F(CapturedCardImportTest, AnImportAskedForDuringTheQuestionRunsAfterIt)

@@ -133,6 +133,30 @@ TEST_F(ChapterCommandsTest, SavingReportsAChapterThatStaysUnsaved)
     EXPECT_EQ(ui->noticeTexts(), QStringList{ChapterCommands::kSavingAll});
 }
 
+// A card window that could not store its drawing would have its chapter
+// written with the drawing from before the edit: nothing is written, the
+// save answers false and says why.
+TEST_F(ChapterCommandsTest, ASaveWhoseCardCouldNotBeStoredWritesNothingAndSaysSo)
+{
+    Chapter &maths = open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    struct stat before {};
+    ASSERT_EQ(::stat(QFile::encodeName(maths.GetPath()).constData(), &before), 0);
+    windows.commits = false;
+    for (const bool all : {true, false}) {
+        ui->clear();
+        EXPECT_FALSE(all ? commands.SaveAll() : commands.SaveChapters(true)) << all;
+        EXPECT_EQ(ui->boxTexts(), QStringList{ChapterCommands::kCommitFailed}) << all;
+        EXPECT_TRUE(maths.IsModified()) << all;
+        struct stat after {};
+        ASSERT_EQ(::stat(QFile::encodeName(maths.GetPath()).constData(), &after), 0);
+        EXPECT_EQ(before.st_ino, after.st_ino) << all; // the file was not replaced
+    }
+    windows.active = uidOf(QStringLiteral("A"));
+    ui->clear();
+    EXPECT_FALSE(commands.SaveActiveChapter());
+    EXPECT_EQ(ui->boxTexts(), QStringList{ChapterCommands::kCommitFailed});
+}
+
 // The must-show: a chapter in a folder that cannot be written is kept open
 // when the workspace closes, and the learner is told.
 TEST_F(ChapterCommandsTest, ClosingWithAChapterInAReadOnlyFolderKeepsItOpen)

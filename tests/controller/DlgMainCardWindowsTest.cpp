@@ -3,6 +3,7 @@
 // window, and the requests that reach them through the dispatcher.
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/KnowledgeTreePane.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramFlags.h"
 #include "controller/RequestDispatcher.h"
@@ -216,14 +217,40 @@ TEST_F(CardWindowsTest, DeleteCardWhileARunWalksTheCardsIsRefused)
     EXPECT_FALSE(pc->flags().isBusy());
 }
 
-// Without the Knowledge Tree nothing says whether the card has child cards.
-TEST_F(CardWindowsTest, DeleteCardWithoutTheTreeDeletesNothing)
+// The chapter knows a card's children without the Knowledge Tree: with the
+// pane closed a card with child cards is refused with the reason, and a card
+// without any goes.
+TEST_F(CardWindowsTest, DeleteCardWithoutTheTreeGoesByTheChaptersOwnChildren)
 {
+    ASSERT_EQ(window->KnowledgeTree(), nullptr);
+    auto owned = chapter->NewCard();
+    Card *child = owned.get();
+    ASSERT_TRUE(chapter->InsertCard(owned, card(0), 0));
+    const QString parent = uid(0);
+    const QString childUid = child->GetCompUID();
     open(0);
-    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), uid(0)));
-    EXPECT_EQ(chapter->CardCount(), 5);
+    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), parent));
+    EXPECT_EQ(chapter->CardCount(), 6);
     EXPECT_EQ(window->GetCardWindowList().size(), 1);
+    EXPECT_EQ(ui->boxTexts(), QStringList{KnowledgeTreePane::kHasChildrenMessage});
     EXPECT_EQ(ui->noticeTexts(), QStringList{RequestDispatcher::kDeleteFailed});
+
+    ui->clear();
+    ASSERT_EQ(chapter->IndexOfCard(child), 1);
+    open(1);
+    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), childUid));
+    ASSERT_EQ(chapter->CardCount(), 5);
+    for (int i = 0; i < 5; ++i)
+        EXPECT_NE(uid(i), childUid);
+    EXPECT_EQ(window->FindCardWindowByName(childUid), -1);
+    EXPECT_TRUE(ui->boxTexts().isEmpty());
+    EXPECT_TRUE(ui->noticeTexts().contains(RequestDispatcher::kDeleted));
+    // The parent may go now.
+    ui->clear();
+    open(0);
+    request(Request(QStringLiteral("DeleteCard")).Text(QStringLiteral("UIDOfCard"), parent));
+    EXPECT_EQ(chapter->CardCount(), 4);
+    EXPECT_TRUE(ui->noticeTexts().contains(RequestDispatcher::kDeleted));
 }
 
 TEST_F(CardWindowsTest, ChangeTitleRetitlesTheCardAndItsWindow)

@@ -4,12 +4,19 @@
 #include "controller/CanvasOperations.h"
 #include "controller/DlgMain.h"
 #include "controller/RequestQueue.h"
+#include "controller/WorkspaceWindows.h"
+#include "model/CardDrawing.h"
+#include "model/CardDrawingCache.h"
 #include "model/Chapter.h"
 #include "model/Idea.h"
 #include "platform/canvas/CanvasObject.h"
 #include "platform/docking/DockDocument.h"
 #include "platform/docking/DockFrame.h"
 #include "tests/support/CardWindowFixture.h"
+
+#include <QDir>
+#include <QFile>
+#include <QScopeGuard>
 
 #include <gtest/gtest.h>
 
@@ -116,6 +123,49 @@ TEST_F(MainWindowCardTest, RepairCardTellsASoundCardFromADamagedOneAndKeepsEvery
     back.ReadText(chapter().buildText().text);
     ASSERT_EQ(back.CardCount(), 1);
     EXPECT_EQ(liveIdeaTexts(*back.CardAt(0)), ideas);
+}
+
+// Save All writes what the card window shows even when the card drawings'
+// folder cannot be written: the learner hears of the cache once, and the
+// chapter file holds the moved idea.
+TEST_F(MainWindowCardTest, SaveAllWritesAMovedIdeaWhenTheDrawingCacheCannotBeWritten)
+{
+    const QString cache = CardDrawingCache::Folder();
+    ASSERT_FALSE(cache.isEmpty());
+    QDir(cache).removeRecursively();
+    const auto unblock = qScopeGuard([&] { QFile::remove(cache.chopped(1)); });
+    {
+        QFile blocker(cache.chopped(1));
+        ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
+    }
+    platform::CMetaDraw &canvas = shown();
+    canvas.drawing().selectAll(false);
+    canvas.drawing().setSelected(handleOf(detail, 1), true);
+    canvas.drawing().setSelected(handleOf(detail, 2), true);
+    canvas.SetCurrentHandle(kSelection);
+    int dx = 160, dy = 90;
+    canvas.MoveSelection(dx, dy, kMoveFlags);
+    const Bounds moved = object(handleOf(detail)).bounds;
+
+    const QString path = platform::AppPaths::programFolder() + QStringLiteral("Moved.chp");
+    QFile::remove(path);
+    ui->pushText(path);
+    WorkspaceWindows workspace(*main);
+    EXPECT_TRUE(workspace.SaveAll());
+    EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Problem 252")});
+
+    // The file as written, read past the open chapter's lock.
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    const QByteArray text = written.readAll();
+    Chapter back;
+    back.ReadText(QStringView(reinterpret_cast<const char16_t *>(text.constData()), text.size() / 2));
+    ASSERT_EQ(back.CardCount(), 1);
+    CardDrawing reread(*back.CardAt(0));
+    QList<Bounds> ideas;
+    for (const Idea *idea : testchapters::liveIdeas(*back.CardAt(0)))
+        ideas << reread.Canvas().drawing().find(idea->canvasHandle(1))->bounds;
+    EXPECT_TRUE(ideas.contains(moved));
 }
 
 // The card window's close path runs on the card while it still exists.

@@ -375,11 +375,16 @@ TEST_F(DlgChildTest, CommitRoundTripsWithoutTouchingTheLiveCanvas)
     EXPECT_EQ(ui->boxCount(), 0);
 }
 
-TEST_F(DlgChildTest, FailedCommitKeepsCanvasBytesAndCacheName)
+// The cache is a shortcut only: a cache file that cannot be written is told
+// once, and the card's bytes take the learner's edit all the same.
+TEST_F(DlgChildTest, ACommitWhoseCacheCannotBeWrittenStillStoresTheCard)
 {
     card().setLastSavedFullPictureFilename(card().GetCompUID());
-    const QByteArray bytes = bytesOf(card());
+    const Bounds before = boundsOf(handleOf(detail));
+    const Bounds moved{before.left + 140, before.top + 60, before.right + 140, before.bottom + 60};
+    moveObject(detail, 140, 60);
     const int objects = canvas().drawing().count();
+    card().SetModified(false);
     // A file where the cache folder belongs: the cache cannot be written.
     const QString folder = CardDrawingCache::Folder();
     ASSERT_FALSE(folder.isEmpty());
@@ -388,13 +393,22 @@ TEST_F(DlgChildTest, FailedCommitKeepsCanvasBytesAndCacheName)
     ASSERT_TRUE(blocker.open(QIODevice::WriteOnly));
     blocker.close();
 
-    EXPECT_FALSE(window().CommitDrawingToCard());
+    EXPECT_TRUE(window().CommitDrawingToCard());
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Problem 252")});
-    EXPECT_EQ(bytesOf(card()), bytes);
+    EXPECT_TRUE(card().IsModified());
     EXPECT_EQ(card().getLastSavedFullPictureFilename(), card().GetCompUID());
     EXPECT_EQ(canvas().drawing().count(), objects);
     for (const CardObject *object : card().Objects())
         EXPECT_NE(canvas().drawing().find(object->canvasHandle(1)), nullptr);
+    // The chapter as written holds the moved idea.
+    Chapter back;
+    back.ReadText(chapter().buildText().text);
+    ASSERT_EQ(back.CardCount(), 1);
+    EXPECT_EQ(bytesOf(*back.CardAt(0)), bytesOf(card()));
+    openWindow(); // from the card's bytes: there is no cache to read
+    ui->clear();
+    EXPECT_EQ(boundsOf(handleOf(detail)), moved);
+    EXPECT_EQ(canvas().drawing().count(), objects);
     QFile::remove(folder.chopped(1));
 }
 

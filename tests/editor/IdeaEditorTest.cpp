@@ -160,6 +160,7 @@ TEST_F(IdeaEditor, FinishingStoresTheTextThenRendersAndRefitsTheShape)
     int pictureBefore = 0;
     idea->GetHandles(&pictureBefore);
     const QRect shapeBefore = bounds(idea->GetHandles());
+    const QPoint pictureAt = bounds(pictureBefore).topLeft();
     ASSERT_TRUE(start(*idea));
     QTextCursor end = editor.RichEdit().textCursor();
     end.movePosition(QTextCursor::End);
@@ -174,12 +175,38 @@ TEST_F(IdeaEditor, FinishingStoresTheTextThenRendersAndRefitsTheShape)
     const int shape = idea->GetHandles(&picture);
     ASSERT_NE(picture, 0);
     const QRect placed = bounds(picture);
-    EXPECT_EQ(placed.topLeft(), shapeBefore.topLeft());
+    // The text stays where it showed, and the shape keeps its corner.
+    EXPECT_EQ(placed.topLeft(), pictureAt);
+    EXPECT_EQ(bounds(shape).topLeft(), shapeBefore.topLeft());
     EXPECT_EQ(placed.width(), idea->Right());
     EXPECT_TRUE(canvas.GetObjectVisible());
     // The shape grew around the longer text.
     EXPECT_GT(bounds(shape).width(), shapeBefore.width());
     EXPECT_GE(bounds(shape).right(), placed.right());
+}
+
+// Edits that end without a change, one after another, while the shape
+// follows the editor in between: the idea stays exactly where it was, its
+// fill around its text.
+TEST_F(IdeaEditor, EditsThatChangeNothingLeaveTheIdeaWhereItWas)
+{
+    services.settings.ResizableEdgeToEditTextTF = true;
+    Idea *idea = addIdea(QStringLiteral("Stays put"));
+    int picture = 0;
+    const int shape = idea->GetHandles(&picture);
+    const QRect shapeBefore = bounds(shape);
+    const QRect pictureBefore = bounds(picture);
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_TRUE(start(*idea));
+        editor.resize(editor.width() + 1, editor.height());
+        editor.resize(editor.width() - 1, editor.height());
+        tickAfter(300); // the shape follows the editor
+        ASSERT_TRUE(editor.FinishEdit());
+        editor.ParkOffscreen();
+        idea->GetHandles(&picture);
+        EXPECT_EQ(bounds(picture), pictureBefore) << round;
+        EXPECT_EQ(bounds(shape), shapeBefore) << round;
+    }
 }
 
 TEST_F(IdeaEditor, AFailedRenderingKeepsTheLearnersText)

@@ -4,6 +4,7 @@
 #include "model/Enhancer.h"
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
+#include "platform/system/AppPaths.h"
 #include "tests/model/CardFixture.h"
 #include "tests/support/TestPictures.h"
 
@@ -580,6 +581,29 @@ TEST_F(CardCanvasTest, CheckFindsEachPlantedDefectAndRepairKeepsUids)
     EXPECT_TRUE(card.Repair(canvas));
     EXPECT_TRUE(toAnswer->IsDeleted());
     EXPECT_EQ(card.ObjectCount(), count);
+}
+
+// A wormhole whose picture file cannot be read is a picture object all the
+// same: the check finds nothing to repair, on the canvas it was drawn on and
+// on one that shows the stored card again.
+TEST_F(CardCanvasTest, AWormholeWithoutItsPictureFileIsSound)
+{
+    QFile::remove(platform::AppPaths::programFolder() + QStringLiteral("Hole.bmp"));
+    for (const QString &setting : {QStringLiteral("Hole.bmp"), QStringLiteral("/nowhere/at/all/hole.bmp")}) {
+        SCOPED_TRACE(setting.toStdString());
+        model->settings.HyperlinkWormhole = setting;
+        CardObject *link = card.AddHyperlink(canvas, *answer);
+        ASSERT_TRUE(link);
+        canvas.SetCurrentHandle(link->canvasHandle(1));
+        EXPECT_EQ(canvas.GetObjectType(), kTypePicture);
+        EXPECT_TRUE(card.CheckErrors(canvas, false));
+
+        card.setPictureBytes(drawing());
+        platform::CMetaDraw again;
+        ASSERT_TRUE(card.ShowOnCanvas(again, 0, true));
+        EXPECT_TRUE(card.CheckErrors(again, false));
+        ASSERT_TRUE(card.ShowOnCanvas(canvas, 0, true));
+    }
 }
 
 TEST_F(CardCanvasTest, SyncAfterALargePasteStaysLinear)

@@ -27,7 +27,12 @@ struct RecordingCardWindows final : CardWindows
     void log(const QString &line) { calls << line; }
 
     void LeaveMode() override { log(QStringLiteral("LeaveMode")); }
-    void CommitAll() override { log(QStringLiteral("CommitAll")); }
+    bool commits = true; // whether CommitAll stores every card's drawing
+    bool CommitAll() override
+    {
+        log(QStringLiteral("CommitAll"));
+        return commits;
+    }
     QString activeCardUid() const override { return active; }
     QStringList openCardUids() const override { return open; }
     bool OpenCard(const QString &uid) override

@@ -7,6 +7,8 @@
 #include "controller/PaneRegistry.h"
 #include "controller/TemplatePane.h"
 #include "editor/CImageButton.h"
+#include "model/TCard.h"
+#include "tests/support/CardLayout.h"
 #include "model/TemplateList.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/docking/DockToolWindow.h"
@@ -21,6 +23,7 @@
 #include <QDropEvent>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QSet>
 #include <QTimer>
 
 namespace {
@@ -266,6 +269,82 @@ TEST_F(TemplatePanes, ACardForNewCardsBecomesTheDefaultThatNewCardsCopyUntilClea
     EXPECT_EQ(countKind(*plain->GetCard(), CardObject::KindIdea), 2) << "the plain question and answer";
 }
 
+using cardlayout::layoutOf;
+
+// A new card made from a tutorial card kept for new cards is a copy of its
+// layout: the same objects at the same places within the same extent, and
+// every association's connector joining two of the new card's own ideas.
+TEST_F(TemplatePanes, ANewCardFromATutorialCardCopiesItsLayoutAndJoinsItsOwnIdeas)
+{
+    const QString tutorial = folder + QStringLiteral("tutorial.chp");
+    QFile::remove(tutorial);
+    ASSERT_TRUE(QFile::copy(platform::AppPaths::resourceFolder() + QStringLiteral("Hands_On_Tutorial.chp"), tutorial));
+    QFile::setPermissions(tutorial, QFile::ReadOwner | QFile::WriteOwner);
+    auto opened = std::make_unique<Chapter>();
+    opened->SetPath(tutorial);
+    ASSERT_TRUE(opened->Load());
+    Chapter *lessons = pc->chapters().AddChapter(std::move(opened));
+    if (auto *tree = window->Panes().Window<DlgKnowledgeTree>(KnowledgeTreePane::kPaneKey))
+        tree->Fill();
+    Card *taking = testchapters::findCard(*lessons, QStringLiteral("Taking a test"));
+    ASSERT_TRUE(taking);
+    pc->SendRequest(QStringLiteral("<RequestType>ActivateCard</RequestType><CompUIDOfCard>%1</CompUIDOfCard>")
+                        .arg(taking->GetCompUID()));
+    ticks(8);
+    DlgChild *source = DlgChild::Of(window->CurrentCardWindow());
+    ASSERT_TRUE(source && source->GetCard() == taking);
+    Bounds extent;
+    const QStringList layout = layoutOf(source->GetCanvas(), extent);
+    ASSERT_GT(layout.size(), 4);
+
+    addToList(QStringLiteral("TemplateCardDefineForNew"), QStringLiteral("Tutorial"));
+    // The default card holds the card's drawing byte for byte, in the pane
+    // and in its file: the encoded drawing's every code unit is kept.
+    platform::CMetaDraw onDisk;
+    ASSERT_TRUE(templatefiles::Load(onDisk, folder + DlgTemplateCards::kDefaultFile));
+    for (const platform::CMetaDraw *kept : {&cards->defaultCanvas(), &onDisk}) {
+        ASSERT_EQ(kept->drawing().count(), 1);
+        TCard record;
+        record.ReadXml(kept->drawing().at(0).value(templatelist::kCardXml).toString());
+        EXPECT_EQ(record.PictureBytes().ToByteArray(), taking->PictureBytes().ToByteArray());
+    }
+    DlgChild *fresh = newCard();
+    ASSERT_TRUE(fresh && fresh != source);
+    // The first idea's text edit keeps an undo point on the canvas while it
+    // is open; the learner's layout is what stays after it.
+    fresh->LeaveMode(DlgChild::Navigation);
+    Bounds copied;
+    EXPECT_EQ(layoutOf(fresh->GetCanvas(), copied).join(u'\n').toStdString(), layout.join(u'\n').toStdString());
+    EXPECT_EQ(copied.width(), extent.width());
+    EXPECT_EQ(copied.height(), extent.height());
+
+    const Card &card = *fresh->GetCard();
+    QSet<int> ideaShapes;
+    for (CardObject *idea : ideasOf(card))
+        ideaShapes.insert(idea->canvasHandle(1));
+    EXPECT_EQ(countKind(card, CardObject::KindIdea), countKind(*taking, CardObject::KindIdea));
+    EXPECT_EQ(countKind(card, CardObject::KindAssoc), countKind(*taking, CardObject::KindAssoc));
+    for (const CardObject *object : card.Objects()) {
+        if (object->IsDeleted() || object->Kind() != CardObject::KindAssoc)
+            continue;
+        const CanvasObject *line = fresh->GetCanvas().drawing().find(object->canvasHandle(1));
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(ideaShapes.contains(line->connectorEnds[0]) && ideaShapes.contains(line->connectorEnds[1]))
+            << object->GetCompUID().toStdString();
+    }
+}
+
+// The list shows at least one whole entry on the screens the program runs
+// on, below the default card and the list box.
+TEST_F(TemplatePanes, TheListShowsAWholeEntryOnASmallScreen)
+{
+    for (const QSize screen : {QSize(1280, 800), QSize(1366, 768), QSize(1024, 700)}) {
+        window->resize(screen);
+        ticks();
+        EXPECT_GE(cards->listView()->viewport()->height(), 100) << screen.width() << 'x' << screen.height();
+    }
+}
+
 TEST_F(TemplatePanes, TheCommandForACardWhoseWindowClosedDoesNothing)
 {
     DlgChild *child = openCard();
@@ -308,6 +387,36 @@ TEST_F(TemplatePanes, DeletingTheSecondOfThreeEntriesMovesTheThirdUpAndWritesTwo
 
     Q_EMIT cards->listCanvas().KeyDown(90, 2);
     EXPECT_EQ(cards->entryCount(), 3) << "Ctrl+Z takes the delete back";
+}
+
+// Ctrl+Z typed on the list undoes the list's delete there: the main
+// window's Undo, which goes to the card, does not take the key from it.
+TEST_F(TemplatePanes, CtrlZTypedOnTheListBringsTheDeletedEntryBackAndLeavesTheCard)
+{
+    DlgChild *child = openCard();
+    ASSERT_TRUE(child);
+    for (int i = 0; i < 2; ++i)
+        addToList(QStringLiteral("TemplateCardDefineForList"), QStringLiteral("Keys"),
+                  i == 0 ? DlgSelectTemplate::kCreateNew : DlgSelectTemplate::kSelectExisting);
+    ASSERT_EQ(cards->entryCount(), 2);
+    const int cardObjects = child->GetCanvas().drawing().count();
+    auto &d = cards->listCanvas().drawing();
+    d.setCurrent(d.at(0).handle);
+    // The learner clicks into the list, in the main window.
+    window->activateWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(&*window));
+    cards->listView()->setFocus(Qt::MouseFocusReason);
+    QApplication::processEvents();
+    ASSERT_TRUE(cards->listView()->hasFocus());
+
+    QTest::keyClick(cards->listView(), Qt::Key_Delete);
+    ticks();
+    ASSERT_EQ(cards->entryCount(), 1);
+    QTest::keyClick(cards->listView(), Qt::Key_Z, Qt::ControlModifier);
+    ticks();
+    EXPECT_EQ(cards->entryCount(), 2);
+    EXPECT_EQ(pc->GetMode(), ProgramController::Navigation);
+    EXPECT_EQ(child->GetCanvas().drawing().count(), cardObjects);
 }
 
 TEST_F(TemplatePanes, NewTemplateIdeasGoOnTopAndTheColumnMovesDown)

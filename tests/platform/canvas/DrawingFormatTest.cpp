@@ -148,6 +148,30 @@ TEST(drawingformat, RoundTripKeepsEveryFieldAndLink)
     }
 }
 
+// A named text is code units, whatever they are: a card's record carries
+// its drawing as encoded binary, lone surrogates and all, and a template
+// card made from it must get every unit back.
+TEST(drawingformat, NamedTextsKeepEveryCodeUnitLoneSurrogatesToo)
+{
+    const QString plain = QStringLiteral("Paris \u00e9t\u00e9 \U0001F600");
+    QString binary = QStringLiteral("<MetaDrawBinaryData>O");
+    for (char16_t unit : {char16_t(0xD8F6), char16_t(0x0041), char16_t(0xDC00), char16_t(0xFFFF), char16_t(0xDBFF)})
+        binary += QChar(unit);
+    binary += QStringLiteral("</MetaDrawBinaryData>");
+    CMetaDraw source;
+    source.AddObject(kTypeRectangle, 10, 10, 60, 40);
+    source.SetObjectData(QStringLiteral("CardXML"), binary);
+    source.SetObjectData(QStringLiteral("Plain"), plain);
+    const QByteArray bytes = save(source, kSaveAll, kFormatDrawing);
+    CMetaDraw target;
+    ASSERT_EQ(target.LoadObjects(bytes, kLoadReplace, kFormatDrawing), 1) << target.LastError().toStdString();
+    ASSERT_EQ(target.drawing().count(), 1);
+    EXPECT_EQ(target.drawing().at(0).value(QStringLiteral("CardXML")).toString(), binary);
+    EXPECT_EQ(target.drawing().at(0).value(QStringLiteral("Plain")).toString(), plain);
+    // Saved again, the same bytes.
+    EXPECT_EQ(save(target, kSaveAll, kFormatDrawing), bytes);
+}
+
 TEST(drawingformat, HugeStoredHandlesOnlyRelinkTheLoadedSet)
 {
     // Stored handles at the top of the range once pushed the counter into
