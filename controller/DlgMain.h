@@ -153,6 +153,11 @@ public:
     void CleanTempFolder();
 
     void RestoreWorkspace();
+    // A file named at start-up was refused while nothing is open yet: the
+    // layout the start-up would have opened without the file comes instead,
+    // so the workspace of the last run is neither hidden now nor replaced by
+    // an empty one when the program ends. Once; nothing after the first call.
+    void openFirstLayoutWithoutStartFile();
     // True when the learner accepts a blank start after an error logged
     // less than five minutes ago.
     bool CheckRecentCrash();
@@ -339,6 +344,9 @@ private:
     // Start-up: the box about a screen not at 96 DPI (none at 96).
     void checkScreenResolution();
     void runStartupGreeting();
+    // The first layout as chosen (a startup::kLayout... value), falling back
+    // to the built-in one.
+    void loadFirstLayout(int choice);
     // Runs `work` now, or once no request run is under way (a message that
     // arrives inside a box of a request waits for its end).
     void runOutsideRequests(std::function<void()> work);
@@ -370,6 +378,9 @@ private:
     OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
+    // The first layout the start-up would have chosen without a named file;
+    // kLayoutBlank once that no longer matters.
+    int m_layoutWithoutStartFile = startup::kLayoutBlank;
     int m_startMode;
     QPointer<CSplashScreenEx> m_splash;
     QElapsedTimer m_splashTextShown;

@@ -368,7 +368,7 @@ bool Chapter::Load()
     if (!file.Read().contains(u"<UID1>")
         && (!file.readMore(file.Size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
         if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("The file is no chapter file.");
+            m_lastError = QStringLiteral("The file is not a chapter file.");
         TextBufferPool::Give(file.Release());
         return false;
     }

@@ -236,7 +236,7 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
     Chapter none;
     none.SetPath(late);
     EXPECT_FALSE(none.Load());
-    EXPECT_EQ(none.LastError(), QStringLiteral("The file is no chapter file."));
+    EXPECT_EQ(none.LastError(), QStringLiteral("The file is not a chapter file."));
 }
 
 // Damaged files read in parts give what the same text read whole gives:

@@ -14,6 +14,8 @@ public:
     {
         m_value = value;
         m_owner.m_progressValues.append(value);
+        if (m_owner.m_whileProgress)
+            m_owner.m_whileProgress();
     }
     void setText(const QString &text) override
     {

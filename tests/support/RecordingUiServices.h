@@ -87,6 +87,9 @@ public:
 
     // Values the progress dialogs were given, in order.
     QList<int> progressValues() const { return m_progressValues; }
+    // Runs each time a progress dialog advances, as the events its own
+    // event loop delivers meanwhile.
+    void whileProgressRuns(std::function<void()> events) { m_whileProgress = std::move(events); }
 
 private:
     QString nextFile();
@@ -104,6 +107,7 @@ private:
     int m_cancelAt = -1;
     int m_progressOpen = 0;
     std::function<void()> m_whileBox;
+    std::function<void()> m_whileProgress;
     friend class RecordingProgress;
 };
 
