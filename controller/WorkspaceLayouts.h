@@ -65,8 +65,10 @@ public:
     // Appends the path to "NewLLFiles.ini" (see above); false when the file
     // cannot be written.
     bool appendLibraryEntry(const QString &layoutPath);
-    // Adds the path to the recent-files tool and, unless `menuOnly`, to the
-    // controller's recent files.
+    // Adds the path to the controller's recent files (where one that is
+    // there already moves to the newest place) and shows the tool again: the
+    // ten newest, the newest on top. With `menuOnly` the path is put on top
+    // of the tool alone, unless the tool has it.
     void AddRecentFileTool(const QString &path, bool menuOnly);
 
     QString latestLayoutPath() const;
