@@ -206,7 +206,7 @@ bool DlgMain::Back(bool back)
     if (!entry)
         return false;
     m_controller.SendRequest(toRequest(requests::ActivateCard{entry->cardUid}));
-    m_skipNextHistoryEntry = true;
+    m_historyStepCard = entry->cardUid;
     return true;
 }
 

@@ -316,7 +316,8 @@ public:
     // The hosts in opening order.
     QList<CChildWnd *> GetCardWindowList() const;
     bool eventsSuppressed() const { return m_eventsSuppressed > 0; }
-    bool skipNextHistoryEntry() const { return m_skipNextHistoryEntry; }
+    // True while a Back or Forward step waits for its card to activate.
+    bool skipNextHistoryEntry() const { return !m_historyStepCard.isEmpty(); }
 
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
@@ -410,7 +411,10 @@ private:
     TimeStamp m_lastDeactivation; // empty: none since the last close
     std::uint32_t m_lastIdleTime = 0;
     int m_lastTitleMode = 0;
-    bool m_skipNextHistoryEntry = false;
+    // The card a Back or Forward step activates: its activation adds no
+    // entry. Kept by the card, not as a flag, so a step to a card that is
+    // gone (which activates nothing) cannot swallow the next card's entry.
+    QString m_historyStepCard;
     bool m_closed = false;
     bool m_registered = false; // the slots, with this window, were handed to the services
     int m_tickDepth = 0;

@@ -218,6 +218,35 @@ TEST_F(WorkspaceWindowsTest, AStartWithAFileThatIsNoChapterKeepsTheLastWorkspace
     EXPECT_TRUE(openCards().isEmpty());
 }
 
+// The card window restored at start-up is one visit: Back has nowhere to go
+// from it, and the next card opened is the second entry, which Back leaves
+// for the first.
+TEST_F(WorkspaceWindowsTest, TheCardRestoredAtStartUpIsOneVisit)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B")});
+    start();
+    ui->pushFiles({folder + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("A"))));
+    window->close();
+    ASSERT_TRUE(window->IsClosed());
+    stop();
+
+    start();
+    const QString a = uidOf(QStringLiteral("A"));
+    ASSERT_EQ(openCards(), QStringList{a});
+    EXPECT_EQ(window->History().Count(), 1);
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    EXPECT_TRUE(pc->Requests().IsEmpty());
+    EXPECT_FALSE(window->skipNextHistoryEntry());
+    ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("B"))));
+    EXPECT_EQ(window->History().Count(), 2);
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    runRequests();
+    EXPECT_EQ(workspace->activeCardUid(), a);
+    EXPECT_EQ(window->History().Count(), 2);
+}
+
 TEST_F(WorkspaceWindowsTest, CloseAllStartsAgainFromTheBuiltInArrangement)
 {
     testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A")});
