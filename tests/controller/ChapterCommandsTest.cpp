@@ -171,15 +171,14 @@ TEST_F(ChapterCommandsTest, ClosingWithAChapterInAReadOnlyFolderKeepsItOpen)
             held->CardAt(0)->SetTitle(QStringLiteral("changed"));
             cards.open = {held->CardAt(0)->GetCompUID()};
             ui->clear();
-            ui->pushAnswer(platform::MsgResult::No);     // save somewhere else? no
-            ui->pushAnswer(platform::MsgResult::No);     // try again? no
+            ui->pushAnswer(platform::MsgResult::No);     // save somewhere else? no: no retry is offered
             ui->pushAnswer(platform::MsgResult::Cancel); // keep it open
             if (chapterCommands.CloseAll())
                 return 2;
             if (controller.chapters().Chapters().size() != 1 || controller.chapters().Chapters()[0].get() != held || cards.open.size() != 1)
                 return 3;
             const QStringList boxes = ui->boxTexts();
-            if (boxes.size() != 3 || boxes[2] != WorkspaceLayouts::kUnsavedQuestion.arg(path))
+            if (boxes.size() != 2 || boxes[1] != WorkspaceLayouts::kUnsavedQuestion.arg(path))
                 return 4;
             return held->IsModified() ? 0 : 5;
         },
