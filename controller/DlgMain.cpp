@@ -362,6 +362,15 @@ void DlgMain::loadFirstLayout(int choice)
             if (m_commandTail.contains(QLatin1String(".qlx"))) {
                 path = m_commandTail;
                 m_commandTail.clear();
+                // A layout named at start-up is checked whole; one that
+                // cannot be used gives way to the layout the start-up
+                // chooses without it, which the exit then writes again.
+                if (m_workspace) {
+                    if (m_workspace->loadCheckedLayoutFile(path))
+                        break;
+                    choice = std::exchange(m_layoutWithoutStartFile, startup::kLayoutBlank);
+                    continue;
+                }
             }
             if (LoadLayoutFile(path))
                 break;

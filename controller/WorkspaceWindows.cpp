@@ -107,6 +107,14 @@ bool WorkspaceWindows::LoadLayoutFile(const QString &path)
     return commandResult([&] { return m_layouts.LoadLayoutFile(path); });
 }
 
+bool WorkspaceWindows::loadCheckedLayoutFile(const QString &path)
+{
+    return commandResult([&] {
+        const std::unique_ptr<LayoutFile> layout = m_layouts.readUsableLayout(path);
+        return layout && m_layouts.ApplyLayout(*layout);
+    });
+}
+
 bool WorkspaceWindows::OpenRecentFile()
 {
     return commandResult([&] { return openRecent(); });

@@ -171,9 +171,10 @@ TEST_F(WorkspaceWindowsTest, TheNextStartRestoresTheWorkspace)
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
 }
 
-// A file named at start-up that is no chapter is refused without costing
-// the workspace of the last run: it comes back at once, and the next start
-// has it too. A chapter named at start-up opens in the built-in layout.
+// A file named at start-up that cannot be used (a file that is no chapter,
+// a layout none of whose chapters opens) is refused without costing the
+// workspace of the last run: it comes back at once, and the next start has
+// it too. A chapter named at start-up opens in the built-in layout.
 TEST_F(WorkspaceWindowsTest, AStartWithAFileThatIsNoChapterKeepsTheLastWorkspace)
 {
     const QString maths = folder + QStringLiteral("Maths.chp");
@@ -190,21 +191,35 @@ TEST_F(WorkspaceWindowsTest, AStartWithAFileThatIsNoChapterKeepsTheLastWorkspace
     window->ExecuteCommand(QStringLiteral("FileOpen"));
     const QString a = uidOf(QStringLiteral("A"));
     ASSERT_TRUE(workspace->OpenCard(a));
+    const QString lost = services.folder + QStringLiteral("lost.qlx");
+    {
+        LayoutFile layout(*pc, lost);
+        layout.Capture(*window->GetDockControl(), *workspace, &list());
+        layout.chapterPaths = {folder + QStringLiteral("Lost.chp")};
+        layout.openCards.clear();
+        ASSERT_TRUE(layout.Write());
+    }
     window->close();
     ASSERT_TRUE(window->IsClosed());
     stop();
 
-    for (int run = 0; run < 2; ++run) {
-        start(notes);
+    for (const QString &named : {notes, notes, lost}) {
+        const bool chapter = named.endsWith(QLatin1String(".chp"));
         ui->clear();
+        start(named);
         // What the start-up queued for its first tick.
-        window->ExecuteCommand(QStringLiteral("FileOpen"));
-        EXPECT_EQ(ui->boxTexts(),
-                  QStringList{QStringLiteral("Failed to open the chapter '%1': The file is not a chapter file.").arg(notes)})
-            << run;
-        ASSERT_EQ(pc->chapters().Chapters().size(), 1u) << run;
+        if (chapter)
+            window->ExecuteCommand(QStringLiteral("FileOpen"));
+        if (chapter)
+            EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to open the chapter '%1': The file is not a "
+                                                                 "chapter file.")
+                                                      .arg(notes)});
+        else
+            EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")});
+        const QString run = named;
+        ASSERT_EQ(pc->chapters().Chapters().size(), 1u) << run.toStdString();
         EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), maths);
-        EXPECT_EQ(openCards(), QStringList{a}) << run;
+        EXPECT_EQ(openCards(), QStringList{a}) << run.toStdString();
         EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
         window->close();
         ASSERT_TRUE(window->IsClosed());
