@@ -44,10 +44,12 @@ public:
     // applied shows "Failed to Load Layout" and leaves a workspace with the
     // standard docks.
     bool LoadLayoutFile(const QString &path);
-    // The layout at `path`, read and checked, owned by the caller; null
+    // The layout at `path`, read and checked (LayoutFile::Check: the
+    // chapters it opens are read and held in it), owned by the caller; null
     // after the box "Failed to Load Layout" naming the file and why (missing,
-    // no regular file, unreadable, damaged). Nothing of the workspace changes
-    // either way, so a switch of layouts reads first and closes after.
+    // no regular file, unreadable, damaged, none of its chapters opens).
+    // Nothing of the workspace changes either way, so a switch of layouts
+    // reads first and closes after.
     std::unique_ptr<LayoutFile> readUsableLayout(const QString &path);
     // Puts a layout that readUsableLayout gave in force, as LoadLayoutFile
     // does; false after its box when it could not be applied.
