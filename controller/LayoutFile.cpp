@@ -6,6 +6,7 @@
 #include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/ChapterLock.h"
 #include "model/RegularFile.h"
 #include "model/SBuffer.h"
 #include "model/SystemUtils.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -160,11 +162,16 @@ bool LayoutFile::Check()
         if (isTutorial())
             copyTutorialIfMissing(m_controller.folders().ProgramFolder());
         m_checked.clear();
+        // A chapter open now, however the layout spells it, is read again
+        // once the workspace has closed (its lock refuses a second reader).
+        QSet<QString> open;
+        for (const auto &chapter : m_controller.chapters().Chapters())
+            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
         QStringList notOpened;
         bool usable = chapterPaths.isEmpty();
         for (const QString &named : chapterPaths) {
             const QString path = chapterPathFor(named);
-            if (m_controller.chapters().FindChapterByPath(path) || m_checked.count(path)) {
+            if (m_checked.count(path) || open.contains(ChapterLock::canonicalOf(path))) {
                 usable = true;
                 continue;
             }
