@@ -17,8 +17,6 @@
 #include <QSet>
 #include <QStandardPaths>
 
-#include <algorithm>
-
 namespace {
 
 constexpr int kPlaceOpenChapters = 584;
@@ -96,6 +94,12 @@ std::vector<ChapterCommands::ReadChapter> ChapterCommands::readChapters(const QS
     // Everything the loop walks is its own until it ends: the chapters read
     // are in no list that a close could empty.
     BusyWhileLoading busy(m_controller.flags());
+    // A chapter open now and chosen again is read once it has closed (its
+    // lock refuses a second reader); being open, it is a chapter.
+    QSet<QString> open;
+    if (replacing)
+        for (const auto &chapter : m_controller.chapters().Chapters())
+            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
     auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
                                             QStringLiteral("Press Cancel to Abort Loading"),
                                             10 * int(paths.size()) + 1);
@@ -103,14 +107,7 @@ std::vector<ChapterCommands::ReadChapter> ChapterCommands::readChapters(const QS
     for (const QString &path : paths) {
         if (progress && progress->wasCanceled())
             break;
-        // A chapter open now and chosen again is read once it has closed
-        // (its lock refuses a second reader); it was read whole before.
-        const QString canonical = ChapterLock::canonicalOf(path);
-        const bool open = replacing && std::any_of(m_controller.chapters().Chapters().begin(),
-                                                   m_controller.chapters().Chapters().end(), [&](const auto &c) {
-                                                       return ChapterLock::canonicalOf(c->GetPath()) == canonical;
-                                                   });
-        if (open) {
+        if (open.contains(ChapterLock::canonicalOf(path))) {
             read.push_back({path, nullptr});
         } else {
             auto chapter = std::make_unique<Chapter>();
