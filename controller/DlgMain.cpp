@@ -393,9 +393,15 @@ void DlgMain::openFirstLayoutWithoutStartFile()
 {
     platform::guarded(kPlaceRestoreWorkspace, [&] {
         const int choice = std::exchange(m_layoutWithoutStartFile, startup::kLayoutBlank);
-        if (choice == startup::kLayoutBlank || !Controller().chapters().Chapters().empty())
+        if (!Controller().chapters().Chapters().empty())
             return;
-        loadFirstLayout(choice);
+        if (choice == startup::kLayoutLibrary) {
+            ShowLayoutLibrary();
+            return;
+        }
+        // Without a latest layout (a first run) the built-in one stands.
+        if (choice != startup::kLayoutLatest || !LoadLayoutFile(ProgramFile(QStringLiteral("latestlayout.qlx"))))
+            return;
         CreateMainChildren();
         SetCurrentCardWindow(nullptr, true);
         m_dock->recalcLayout();
