@@ -1,8 +1,10 @@
 #pragma once
 // The Back and Forward list of the cards the learner has visited. The main
 // window pushes an entry whenever a card window becomes the current one; its
-// Back and Forward commands step through the list. Entries of cards deleted
-// later stay: activating one then reports that the card is not found.
+// Back and Forward commands step through the list. The main window records a
+// card once per visit: a card that is the current entry already adds none.
+// Entries of cards deleted later stay: activating one then reports that the
+// card is not found.
 #include <QString>
 
 #include <memory>

@@ -5,6 +5,7 @@
 #include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/ChapterLock.h"
 #include "model/SystemUtils.h"
 #include "platform/system/Guard.h"
 #include "platform/system/UiServices.h"
@@ -64,6 +65,67 @@ void ChapterCommands::activeChapterAndCard(Chapter *&chapter, Card *&card) const
 
 // ---- opening ----
 
+namespace {
+
+// Holds the busy flag while a load's progress window turns the event loop,
+// so that no second open, close or delete starts inside it.
+class BusyWhileLoading
+{
+public:
+    explicit BusyWhileLoading(ProgramFlags &flags) : m_flags(flags), m_was(flags.isBusy()) { m_flags.setBusy(true); }
+    ~BusyWhileLoading() { m_flags.setBusy(m_was); }
+    BusyWhileLoading(const BusyWhileLoading &) = delete;
+    BusyWhileLoading &operator=(const BusyWhileLoading &) = delete;
+
+private:
+    ProgramFlags &m_flags;
+    bool m_was;
+};
+
+QString failedToOpen(const QString &path, const QString &why)
+{
+    return QStringLiteral("Failed to open the chapter '%1': %2").arg(path, why);
+}
+
+} // namespace
+
+std::vector<ChapterCommands::ReadChapter> ChapterCommands::readChapters(const QStringList &paths, bool replacing,
+                                                                       QStringList &failures)
+{
+    std::vector<ReadChapter> read;
+    // Everything the loop walks is its own until it ends: the chapters read
+    // are in no list that a close could empty.
+    BusyWhileLoading busy(m_controller.flags());
+    // A chapter open now and chosen again is read once it has closed (its
+    // lock refuses a second reader); being open, it is a chapter.
+    QSet<QString> open;
+    if (replacing)
+        for (const auto &chapter : m_controller.chapters().Chapters())
+            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
+    auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
+                                            QStringLiteral("Press Cancel to Abort Loading"),
+                                            10 * int(paths.size()) + 1);
+    int value = 0;
+    for (const QString &path : paths) {
+        if (progress && progress->wasCanceled())
+            break;
+        if (open.contains(ChapterLock::canonicalOf(path))) {
+            read.push_back({path, nullptr});
+        } else {
+            auto chapter = std::make_unique<Chapter>();
+            chapter->SetPath(path);
+            if (chapter->Load())
+                read.push_back({path, std::move(chapter)});
+            else
+                failures << failedToOpen(path, chapter->LastError());
+        }
+        value += 10;
+        if (progress)
+            progress->setValue(value);
+    }
+    return read;
+}
+
 void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
 {
     platform::guarded(kPlaceOpenChapters, [&] {
@@ -75,39 +137,44 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
         if (commandTail && !commandTail->isEmpty()) {
             paths << *commandTail;
             commandTail->clear();
+            replaceAll = false; // a chapter named on the command line joins the workspace
         } else {
             paths = platform::ui().openFileNames(QStringLiteral("Open"), openDialogFolder(),
                                                  QStringLiteral("Quillarbor Chapter Files (*.chp)"));
             if (paths.isEmpty())
                 return;
-            // The learner may keep an unsaved chapter open: nothing is opened then.
-            if (replaceAll && !CloseAll())
-                return;
         }
-        // Failures are reported once the progress box has gone: a box over it
-        // would leave "Loading" standing at its last value while the learner
-        // reads why a chapter did not open.
+        // Every chapter chosen is read whole before anything of the workspace
+        // closes: a file that is no chapter leaves every chapter and card
+        // window open. Failures are reported once the progress box has gone:
+        // a box over it would leave "Loading" standing at its last value
+        // while the learner reads why a chapter did not open.
         QStringList failures;
-        {
-            auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
-                                                    QStringLiteral("Press Cancel to Abort Loading"),
-                                                    10 * int(paths.size()) + 1);
-            int value = 0;
-            for (const QString &path : paths) {
-                if (progress && progress->wasCanceled())
-                    break;
-                auto chapter = std::make_unique<Chapter>();
-                chapter->SetPath(path);
-                if (!chapter->Load())
-                    failures << QStringLiteral("Failed to open the chapter '%1': %2").arg(path, chapter->LastError());
-                else if (CheckDuplicateIds(*chapter)) {
-                    m_controller.chapters().AddChapter(std::move(chapter));
-                    m_layouts.AddRecentFileTool(path, false);
+        std::vector<ReadChapter> read = readChapters(paths, replaceAll, failures);
+        if (replaceAll) {
+            // Nothing to open: nothing closes. The learner may keep an
+            // unsaved chapter open: nothing is opened then.
+            if (read.empty() || !CloseAll()) {
+                read.clear();
+            } else {
+                QStringList again;
+                for (const ReadChapter &chapter : read)
+                    if (!chapter.chapter)
+                        again << chapter.path;
+                if (!again.isEmpty()) {
+                    std::vector<ReadChapter> reread = readChapters(again, false, failures);
+                    auto next = reread.begin();
+                    for (ReadChapter &chapter : read)
+                        if (!chapter.chapter && next != reread.end() && next->path == chapter.path)
+                            chapter.chapter = std::move((next++)->chapter);
                 }
-                value += 10;
-                if (progress)
-                    progress->setValue(value);
             }
+        }
+        for (ReadChapter &chapter : read) {
+            if (!chapter.chapter || !CheckDuplicateIds(*chapter.chapter))
+                continue;
+            m_controller.chapters().AddChapter(std::move(chapter.chapter));
+            m_layouts.AddRecentFileTool(chapter.path, false);
         }
         for (const QString &failure : failures)
             Boxes(failure);

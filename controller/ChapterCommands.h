@@ -8,8 +8,10 @@
 // SaveAll answer false, and nothing that closes chapters closes an unsaved
 // one without the learner's word.
 #include <QString>
+#include <QStringList>
 
 #include <memory>
+#include <vector>
 
 class Card;
 class CardWindows;
@@ -33,9 +35,11 @@ public:
     ChapterCommands(ProgramController &controller, CardWindows &windows, WorkspaceLayouts &layouts);
 
     // Opens chapters: the one `commandTail` names (which is then emptied,
-    // and nothing is closed), or those chosen in the file dialog, after
-    // closing everything when `replaceAll` (a cancelled dialog closes
-    // nothing). A chapter that does not load is left out after its box.
+    // and nothing is closed), or those chosen in the file dialog, in place
+    // of everything open when `replaceAll`. Each is read whole first: a
+    // cancelled dialog, or a choice of which nothing loads, closes nothing.
+    // A chapter that does not load is left out after its box. The busy flag
+    // is held while the chapters are read.
     void OpenChapters(bool replaceAll, QString *commandTail = nullptr);
     // Where the Open dialog starts: the folder of the active card's chapter,
     // else of the chapter last opened or named, else the learner's documents
@@ -83,6 +87,17 @@ public:
     QString CurrentChapterPath() const;
 
 private:
+    // A chapter file read for opening; `chapter` is null for one open now
+    // that is to be read again once it has closed.
+    struct ReadChapter
+    {
+        QString path;
+        std::unique_ptr<Chapter> chapter;
+    };
+    // Reads `paths` under the progress window, in order, until cancelled;
+    // each that does not load adds its text to `failures`. With `replacing`,
+    // one that is open now is listed without being read.
+    std::vector<ReadChapter> readChapters(const QStringList &paths, bool replacing, QStringList &failures);
     // InsertCard, the numbering and the tree row, for both ways in.
     bool placeCard(Chapter &chapter, std::unique_ptr<Card> &card, Card *reference, int position);
     void Notice(const QString &text, int ms);

@@ -209,7 +209,7 @@ bool DlgMain::Back(bool back)
     if (!entry)
         return false;
     m_controller.SendRequest(toRequest(requests::ActivateCard{entry->cardUid}));
-    m_skipNextHistoryEntry = true;
+    m_historyStepCard = entry->cardUid;
     return true;
 }
 
@@ -344,34 +344,69 @@ void DlgMain::waitAtLeast(int ms)
 void DlgMain::RestoreWorkspace()
 {
     platform::guarded(kPlaceRestoreWorkspace, [&] {
-        int choice = startup::chooseFirstLayout(m_controller.StartupLoadOption(), CheckRecentCrash(), m_commandTail);
-        for (int attempt = 0; attempt < 1000; ++attempt) {
-            if (choice == startup::kLayoutLatest) {
-                QString path = ProgramFile(QStringLiteral("latestlayout.qlx"));
-                if (m_commandTail.contains(QLatin1String(".qlx"))) {
-                    path = m_commandTail;
-                    m_commandTail.clear();
-                }
-                if (LoadLayoutFile(path))
-                    break;
-                choice = startup::kLayoutBlank;
-            } else if (choice == startup::kLayoutLibrary) {
-                ShowLayoutLibrary();
-                choice = startup::kLayoutBlank;
-            } else if (choice == startup::kLayoutBlank) {
-                LoadDefaultLayout();
-                startup::WinRect saved = m_controller.mainWindowRect();
-                FitRectToDesktop(saved);
-                break;
-            } else {
-                break;
-            }
-        }
+        const bool blankStart = CheckRecentCrash();
+        const int choice = startup::chooseFirstLayout(m_controller.StartupLoadOption(), blankStart, m_commandTail);
+        m_layoutWithoutStartFile = startup::chooseFirstLayout(m_controller.StartupLoadOption(), blankStart, QString());
+        loadFirstLayout(choice);
         // Whatever the first layout, a file named on the command line is opened
         // (or reported when it is no chapter) on the first tick after the
         // window shows, not left until the learner first uses File > Open.
         if (!m_commandTail.isEmpty())
             m_controller.SendRequest(toRequest(requests::DoCommand{QStringLiteral("FileOpen")}));
+        m_dock->recalcLayout();
+    });
+}
+
+void DlgMain::loadFirstLayout(int choice)
+{
+    for (int attempt = 0; attempt < 1000; ++attempt) {
+        if (choice == startup::kLayoutLatest) {
+            QString path = ProgramFile(QStringLiteral("latestlayout.qlx"));
+            if (m_commandTail.contains(QLatin1String(".qlx"))) {
+                path = m_commandTail;
+                m_commandTail.clear();
+                // A layout named at start-up is checked whole; one that
+                // cannot be used gives way to the layout the start-up
+                // chooses without it, which the exit then writes again.
+                if (m_workspace) {
+                    if (m_workspace->loadCheckedLayoutFile(path))
+                        break;
+                    choice = std::exchange(m_layoutWithoutStartFile, startup::kLayoutBlank);
+                    continue;
+                }
+            }
+            if (LoadLayoutFile(path))
+                break;
+            choice = startup::kLayoutBlank;
+        } else if (choice == startup::kLayoutLibrary) {
+            ShowLayoutLibrary();
+            choice = startup::kLayoutBlank;
+        } else if (choice == startup::kLayoutBlank) {
+            LoadDefaultLayout();
+            startup::WinRect saved = m_controller.mainWindowRect();
+            FitRectToDesktop(saved);
+            break;
+        } else {
+            break;
+        }
+    }
+}
+
+void DlgMain::openFirstLayoutWithoutStartFile()
+{
+    platform::guarded(kPlaceRestoreWorkspace, [&] {
+        const int choice = std::exchange(m_layoutWithoutStartFile, startup::kLayoutBlank);
+        if (!Controller().chapters().Chapters().empty())
+            return;
+        if (choice == startup::kLayoutLibrary) {
+            ShowLayoutLibrary();
+            return;
+        }
+        // Without a latest layout (a first run) the built-in one stands.
+        if (choice != startup::kLayoutLatest || !LoadLayoutFile(ProgramFile(QStringLiteral("latestlayout.qlx"))))
+            return;
+        CreateMainChildren();
+        SetCurrentCardWindow(nullptr, true);
         m_dock->recalcLayout();
     });
 }

@@ -153,6 +153,11 @@ public:
     void CleanTempFolder();
 
     void RestoreWorkspace();
+    // A file named at start-up was refused while nothing is open yet: the
+    // layout the start-up would have opened without the file comes instead,
+    // so the workspace of the last run is neither hidden now nor replaced by
+    // an empty one when the program ends. Once; nothing after the first call.
+    void openFirstLayoutWithoutStartFile();
     // True when the learner accepts a blank start after an error logged
     // less than five minutes ago.
     bool CheckRecentCrash();
@@ -311,7 +316,8 @@ public:
     // The hosts in opening order.
     QList<CChildWnd *> GetCardWindowList() const;
     bool eventsSuppressed() const { return m_eventsSuppressed > 0; }
-    bool skipNextHistoryEntry() const { return m_skipNextHistoryEntry; }
+    // True while a Back or Forward step waits for its card to activate.
+    bool skipNextHistoryEntry() const { return !m_historyStepCard.isEmpty(); }
 
 Q_SIGNALS:
     // After the start-up sequence, when the window is shown.
@@ -339,6 +345,9 @@ private:
     // Start-up: the box about a screen not at 96 DPI (none at 96).
     void checkScreenResolution();
     void runStartupGreeting();
+    // The first layout as chosen (a startup::kLayout... value), falling back
+    // to the built-in one.
+    void loadFirstLayout(int choice);
     // Runs `work` now, or once no request run is under way (a message that
     // arrives inside a box of a request waits for its end).
     void runOutsideRequests(std::function<void()> work);
@@ -370,6 +379,9 @@ private:
     OutputCentres *m_centres = nullptr;
     StartupGreeting m_greeting;
     QString m_commandTail;
+    // The first layout the start-up would have chosen without a named file;
+    // kLayoutBlank once that no longer matters.
+    int m_layoutWithoutStartFile = startup::kLayoutBlank;
     int m_startMode;
     QPointer<CSplashScreenEx> m_splash;
     QElapsedTimer m_splashTextShown;
@@ -399,7 +411,10 @@ private:
     TimeStamp m_lastDeactivation; // empty: none since the last close
     std::uint32_t m_lastIdleTime = 0;
     int m_lastTitleMode = 0;
-    bool m_skipNextHistoryEntry = false;
+    // The card a Back or Forward step activates: its activation adds no
+    // entry. Kept by the card, not as a flag, so a step to a card that is
+    // gone (which activates nothing) cannot swallow the next card's entry.
+    QString m_historyStepCard;
     bool m_closed = false;
     bool m_registered = false; // the slots, with this window, were handed to the services
     int m_tickDepth = 0;

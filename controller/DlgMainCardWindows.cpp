@@ -395,7 +395,7 @@ void DlgMain::OnCardWindowActivated(platform::DockDocument *document)
         CardWindowTargets *child = currentChild();
         if (!child || !child->GetCard())
             return;
-        if (!std::exchange(m_skipNextHistoryEntry, false))
+        if (std::exchange(m_historyStepCard, QString()) != child->GetCard()->GetCompUID())
             m_targets->PushHistory(child->GetCard()->GetCompUID());
         child->GetCard()->ScheduleNewItems();
         child->setLastActivated(NowSeconds());

@@ -210,6 +210,12 @@ void DlgMainTargets::OpenCardAt(const QString &cardUid, std::optional<QPoint> at
 
 void DlgMainTargets::PushHistory(const QString &cardUid)
 {
+    // A visit is one entry, however many ways report it (the activation of
+    // the window, the start-up, a layout load): Back then never lands on
+    // the card already shown.
+    const CardHistoryEntry *current = m_window.History().At(m_window.History().CurrentIndex());
+    if (current && current->cardUid == cardUid)
+        return;
     auto entry = std::make_unique<CardHistoryEntry>();
     entry->cardUid = cardUid;
     m_window.History().Push(std::move(entry));

@@ -88,10 +88,11 @@ struct ProgramSettings
     std::int32_t StartupLoadOption = 1; // 0 blank, 1 last layout, 2 layout library
     std::int32_t IsNotFirstTimeOpen = 0;
     IntervalTable::Minutes intervals = IntervalTable::Defaults(); // revision intervals by IntervalIndex
-    QStringList recentFiles; // oldest first; the file keeps the newest ten
+    QStringList recentFiles; // oldest first, no duplicates, the newest ten (SettingsFile::kMaxRecentFiles)
 
     ProgramSettings();
-    // Moves `path` to the newest place, adding it when it is new.
+    // Moves `path` to the newest place, adding it when it is new; the
+    // oldest beyond the newest ten goes.
     void AddRecentFile(const QString &path);
 
     friend bool operator==(const ProgramSettings &, const ProgramSettings &) = default;

@@ -6,6 +6,7 @@
 #include "controller/WorkspaceLayouts.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/ChapterLock.h"
 #include "model/RegularFile.h"
 #include "model/SBuffer.h"
 #include "model/SystemUtils.h"
@@ -21,6 +22,7 @@
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
+#include <QSet>
 
 #include <optional>
 
@@ -93,6 +95,28 @@ LayoutFile::LayoutFile(ProgramController &controller, const QString &path) : m_c
     }
 }
 
+LayoutFile::~LayoutFile() = default;
+
+bool LayoutFile::isTutorial() const { return m_path.contains(kTutorialLayout); }
+
+QString LayoutFile::chapterPathFor(const QString &path) const
+{
+    return isTutorial() ? m_controller.folders().ProgramFolder() + fileTitle(path) + QStringLiteral(".chp") : path;
+}
+
+std::unique_ptr<Chapter> LayoutFile::loadChapter(const QString &path, QStringList &notOpened) const
+{
+    auto chapter = std::make_unique<Chapter>();
+    chapter->SetPath(path);
+    if (chapter->Load())
+        return chapter;
+    if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
+        notOpened << QStringLiteral("%1 (not found)").arg(path);
+    else
+        notOpened << QStringLiteral("%1 (%2)").arg(path, chapter->LastError());
+    return nullptr;
+}
+
 QString LayoutFile::transitFile() const { return m_controller.folders().ProgramFolder() + QStringLiteral("DSLLatest.dsl"); }
 
 bool LayoutFile::Fail(const QString &error)
@@ -131,7 +155,42 @@ bool LayoutFile::Check()
     platform::guarded(kPlaceApply, [&] {
         platform::DockLayoutReader reader;
         QString why;
-        ok = readArrangement(docking, reader, &why).has_value() || Fail(why);
+        if (!readArrangement(docking, reader, &why))
+            return (void)Fail(why);
+        // However the tutorial is opened, its chapter is the learner's copy,
+        // made from the bundled one (and scheduled from now) the first time.
+        if (isTutorial())
+            copyTutorialIfMissing(m_controller.folders().ProgramFolder());
+        m_checked.clear();
+        // A chapter open now, however the layout spells it, is read again
+        // once the workspace has closed (its lock refuses a second reader).
+        QSet<QString> open;
+        for (const auto &chapter : m_controller.chapters().Chapters())
+            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
+        QStringList notOpened;
+        bool usable = chapterPaths.isEmpty();
+        for (const QString &named : chapterPaths) {
+            const QString path = chapterPathFor(named);
+            if (m_checked.count(path) || open.contains(ChapterLock::canonicalOf(path))) {
+                usable = true;
+                continue;
+            }
+            if (auto chapter = loadChapter(path, notOpened)) {
+                m_checked.emplace(path, std::move(chapter));
+                usable = true;
+            }
+        }
+        // A layout without one chapter that opens would only empty the
+        // workspace.
+        if (!usable) {
+            m_checked.clear();
+            return (void)Fail((chapterPaths.size() == 1
+                                   ? QStringLiteral("The chapter of the layout cannot be opened:\n")
+                                   : QStringLiteral("None of the %1 chapters of the layout can be opened:\n")
+                                         .arg(chapterPaths.size()))
+                              + notOpenedDetail(notOpened));
+        }
+        ok = true;
     });
     return ok;
 }
@@ -207,27 +266,24 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
 
         QHash<const Chapter *, bool> inLayout;
         QStringList notOpened;
-        const bool tutorial = m_path.contains(kTutorialLayout);
-        // However the tutorial is opened, its chapter is the learner's copy,
-        // made from the bundled one (and scheduled from now) the first time.
-        if (tutorial)
+        if (isTutorial())
             copyTutorialIfMissing(m_controller.folders().ProgramFolder());
-        for (QString path : chapterPaths) {
-            // The tutorial's chapters live in the program folder.
-            if (tutorial)
-                path = m_controller.folders().ProgramFolder() + fileTitle(path) + QStringLiteral(".chp");
+        for (const QString &named : chapterPaths) {
+            const QString path = chapterPathFor(named);
             if (Chapter *open = m_controller.chapters().FindChapterByPath(path)) {
                 inLayout.insert(open, true);
                 continue;
             }
-            auto chapter = std::make_unique<Chapter>();
-            chapter->SetPath(path);
-            if (chapter->Load())
+            // What Check read comes in as it was read; the rest is read now.
+            std::unique_ptr<Chapter> chapter;
+            if (auto checked = m_checked.find(path); checked != m_checked.end()) {
+                chapter = std::move(checked->second);
+                m_checked.erase(checked);
+            } else {
+                chapter = loadChapter(path, notOpened);
+            }
+            if (chapter)
                 inLayout.insert(m_controller.chapters().AddChapter(std::move(chapter)), true);
-            else if (!QFileInfo::exists(path) && !QFileInfo(path).isSymLink())
-                notOpened << QStringLiteral("%1 (not found)").arg(path);
-            else
-                notOpened << QStringLiteral("%1 (%2)").arg(path, chapter->LastError());
         }
         std::vector<Chapter *> leaving;
         for (const auto &chapter : m_controller.chapters().Chapters())

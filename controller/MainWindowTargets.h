@@ -63,6 +63,8 @@ public:
                                    const QString &reference) = 0;
     virtual void OpenCardAt(const QString &cardUid, std::optional<QPoint> at, bool test,
                             const QString &reference) = 0;
+    // Records a visit of the card in the Back and Forward history; nothing
+    // when the card is the current entry already.
     virtual void PushHistory(const QString &cardUid) = 0;
 
     // --- Knowledge Tree

@@ -64,7 +64,8 @@ public:
     // no such file or it cannot be read.
     static int instanceDataVersionIn(const QString &folder);
 
-    // Recent files, oldest first, no duplicates; the file keeps the newest ten.
+    // Recent files, oldest first, no duplicates, the newest ten only: adding
+    // one that is there moves it to the newest place.
     void AddRecentFile(const QString &path);
     bool GetRecentFile(int i, QString &out) const;
     void ClearRecentFiles();

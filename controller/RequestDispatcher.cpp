@@ -81,7 +81,6 @@ RequestDispatcher::Row RequestDispatcher::Bind(int place, bool goOnAfterExceptio
 
 const QString RequestDispatcher::kBackupNotice =
     QStringLiteral("\r\n             Auto Backup -- Saving All As Needed....                 \r\n");
-const QString RequestDispatcher::kClosingAll = QStringLiteral("\r\n\r\n\r\n\tClosing All....              \r\n\r\n\r\n");
 const QString RequestDispatcher::kLastCardText =
     QStringLiteral("\r\n\t\tTrying to delete last card in chapter...\r\n\t\tTo delete a chapter, please select "
                    "File->Close and delete the file\t\t\r\n");
@@ -255,8 +254,8 @@ void RequestDispatcher::LoadAndActivateLayout(const requests::LoadAndActivateLay
     // The tutorial's layout always comes from this program's own folder.
     if (path.contains(u"Tutorial_Layout.qlx"))
         path = m_jobs.folders.ProgramFolder() + QStringLiteral("Tutorial_Layout.qlx");
-    if (!m_jobs.chapters.Chapters().empty())
-        Notice(kClosingAll, 5000);
+    // The workspace says "Closing All" once the layout was read and checked:
+    // one that cannot be used closes nothing.
     m_targets.onWorkspace([&path](WorkspaceCommands &w) { return w.LoadAndActivateLayout(path); });
     const QString current = m_targets.CurrentCardUid();
     if (!current.isEmpty())

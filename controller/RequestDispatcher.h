@@ -50,7 +50,6 @@ public:
 
     // Texts the learner sees.
     static const QString kBackupNotice;
-    static const QString kClosingAll;
     static const QString kLastCardText;
     static const QString kDeleted;
     static const QString kDeleteFailed;

@@ -25,6 +25,9 @@ void ProgramSettings::AddRecentFile(const QString &path)
 {
     recentFiles.removeAll(path);
     recentFiles.append(path);
+    // Only the newest are ever shown or saved: the list stays that short.
+    while (recentFiles.size() > SettingsFile::kMaxRecentFiles)
+        recentFiles.removeFirst();
 }
 
 namespace {

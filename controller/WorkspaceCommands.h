@@ -36,4 +36,8 @@ public:
     virtual bool SaveLatestLayout() = 0;
     // False only when there is no file at `path`.
     virtual bool LoadLayoutFile(const QString &path) = 0;
+    // Reads and checks the layout at `path` (its window arrangement and its
+    // chapters) and puts it in force; false, after the box saying why, when
+    // it cannot be used, with nothing of the workspace changed.
+    virtual bool loadCheckedLayoutFile(const QString &path) = 0;
 };

@@ -4,6 +4,7 @@
 #include "controller/ChapterCommands.h"
 #include "controller/LayoutFile.h"
 #include "controller/ProgramController.h"
+#include "controller/SettingsFile.h"
 #include "model/Chapter.h"
 #include "model/RegularFile.h"
 #include "model/SystemUtils.h"
@@ -20,13 +21,15 @@
 #include <QFile>
 #include <QFileInfo>
 
+#include <algorithm>
+
 namespace {
 
 constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
 constexpr int kPlaceLoadDefaultLayout = 609;
 constexpr int kPlaceSaveLayoutAs = 207;
-constexpr int kRecentFilesKept = 10;
+constexpr int kRecentFilesKept = SettingsFile::kMaxRecentFiles;
 // Far above any list of layouts a learner saves; a larger file starts anew.
 constexpr qint64 kMaxLibraryEntriesBytes = 16 << 20;
 
@@ -211,10 +214,18 @@ bool WorkspaceLayouts::appendLibraryEntry(const QString &layoutPath)
 
 void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)
 {
-    if (platform::DockTool *recent = m_dock.tool(kRecentFilesTool))
-        recent->addItem(path, path, 0);
-    if (!menuOnly)
+    if (!menuOnly) {
         m_controller.folders().AddRecentFile(path);
+        refillRecentFilesTool();
+        return;
+    }
+    platform::DockTool *recent = m_dock.tool(kRecentFilesTool);
+    if (!recent)
+        return;
+    for (int i = 1; i <= recent->itemCount(); ++i)
+        if (recent->itemAt(i)->key == path)
+            return;
+    recent->addItem(path, path, 1);
 }
 
 void WorkspaceLayouts::refillRecentFilesTool() { refillRecentFilesTool(m_dock, m_controller); }
@@ -225,7 +236,13 @@ void WorkspaceLayouts::refillRecentFilesTool(platform::DockFrame &dock, ProgramC
     if (!recent)
         return;
     recent->clearItems();
+    // The controller's list runs from the oldest; the menu shows the newest
+    // ten, the newest on top.
+    const ProgramFolders &folders = controller.folders();
+    int count = 0;
+    for (QString path; folders.GetRecentFile(count, path);)
+        ++count;
     QString path;
-    for (int i = 0; i < kRecentFilesKept && controller.folders().GetRecentFile(i, path); ++i)
+    for (int i = count - 1; i >= std::max(0, count - kRecentFilesKept) && folders.GetRecentFile(i, path); --i)
         recent->addItem(path, path, 0);
 }

@@ -44,10 +44,12 @@ public:
     // applied shows "Failed to Load Layout" and leaves a workspace with the
     // standard docks.
     bool LoadLayoutFile(const QString &path);
-    // The layout at `path`, read and checked, owned by the caller; null
+    // The layout at `path`, read and checked (LayoutFile::Check: the
+    // chapters it opens are read and held in it), owned by the caller; null
     // after the box "Failed to Load Layout" naming the file and why (missing,
-    // no regular file, unreadable, damaged). Nothing of the workspace changes
-    // either way, so a switch of layouts reads first and closes after.
+    // no regular file, unreadable, damaged, none of its chapters opens).
+    // Nothing of the workspace changes either way, so a switch of layouts
+    // reads first and closes after.
     std::unique_ptr<LayoutFile> readUsableLayout(const QString &path);
     // Puts a layout that readUsableLayout gave in force, as LoadLayoutFile
     // does; false after its box when it could not be applied.
@@ -65,8 +67,10 @@ public:
     // Appends the path to "NewLLFiles.ini" (see above); false when the file
     // cannot be written.
     bool appendLibraryEntry(const QString &layoutPath);
-    // Adds the path to the recent-files tool and, unless `menuOnly`, to the
-    // controller's recent files.
+    // Adds the path to the controller's recent files (where one that is
+    // there already moves to the newest place) and shows the tool again: the
+    // ten newest, the newest on top. With `menuOnly` the path is put on top
+    // of the tool alone, unless the tool has it.
     void AddRecentFileTool(const QString &path, bool menuOnly);
 
     QString latestLayoutPath() const;

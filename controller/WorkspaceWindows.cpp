@@ -107,6 +107,14 @@ bool WorkspaceWindows::LoadLayoutFile(const QString &path)
     return commandResult([&] { return m_layouts.LoadLayoutFile(path); });
 }
 
+bool WorkspaceWindows::loadCheckedLayoutFile(const QString &path)
+{
+    return commandResult([&] {
+        const std::unique_ptr<LayoutFile> layout = m_layouts.readUsableLayout(path);
+        return layout && m_layouts.ApplyLayout(*layout);
+    });
+}
+
 bool WorkspaceWindows::OpenRecentFile()
 {
     return commandResult([&] { return openRecent(); });
@@ -122,9 +130,15 @@ bool WorkspaceWindows::OpenChapters(bool replaceAll)
             if (!m_window.CommandTail().contains(QLatin1String(".qlx")))
                 tail = m_window.CommandTail();
         }
+        const bool named = !tail.isEmpty();
         const std::size_t before = m_controller.chapters().Chapters().size();
         m_chapters.OpenChapters(replaceAll, &tail);
-        return m_controller.chapters().Chapters().size() != before;
+        const bool opened = m_controller.chapters().Chapters().size() != before;
+        // The start-up chose the built-in layout for the named chapter; one
+        // that was refused brings back the workspace of the last run.
+        if (named && !opened)
+            m_window.openFirstLayoutWithoutStartFile();
+        return opened;
     });
 }
 
@@ -139,7 +153,12 @@ bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
         // Read and checked before anything closes: a layout that vanished
         // or is damaged leaves every chapter and card window open.
         const std::unique_ptr<LayoutFile> layout = m_layouts.readUsableLayout(path);
-        if (!layout || !m_layouts.SaveLatestLayout(m_chapters))
+        if (!layout)
+            return false;
+        // Said only now that the workspace really closes.
+        if (!m_controller.chapters().Chapters().empty())
+            m_controller.Notifier().ShowMessage(ChapterCommands::kClosingAll, QString(), 0, 5000);
+        if (!m_layouts.SaveLatestLayout(m_chapters))
             return false;
         if (!m_layouts.ApplyLayout(*layout))
             return false;

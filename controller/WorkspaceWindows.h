@@ -61,6 +61,7 @@ public:
     bool OpenRecentFile() override;
     bool SaveLatestLayout() override;
     bool LoadLayoutFile(const QString &path) override;
+    bool loadCheckedLayoutFile(const QString &path) override;
 
 private:
     bool openRecent();

@@ -368,7 +368,7 @@ bool Chapter::Load()
     if (!file.Read().contains(u"<UID1>")
         && (!file.readMore(file.Size(), m_lastError) || !file.Read().contains(u"<UID1>"))) {
         if (m_lastError.isEmpty())
-            m_lastError = QStringLiteral("The file is no chapter file.");
+            m_lastError = QStringLiteral("The file is not a chapter file.");
         TextBufferPool::Give(file.Release());
         return false;
     }
@@ -578,14 +578,16 @@ bool Chapter::writeTo(const QString &path)
     return written;
 }
 
-bool Chapter::Save()
+bool Chapter::Save() { return saveIntoFile() == SaveOutcome::Saved; }
+
+Chapter::SaveOutcome Chapter::saveIntoFile()
 {
     if (!m_lock.IsLocked()) {
         showBox(QStringLiteral("Failed Save ") + GetTypeName() + QStringLiteral(" As No File Opened!"));
-        return false;
+        return SaveOutcome::Failed;
     }
     if (m_path.isEmpty())
-        return false;
+        return SaveOutcome::Failed;
     if (!writeTo(m_lock.CanonicalPath())) {
         const QString folder = QFileInfo(m_lock.CanonicalPath()).absolutePath();
         if (::access(QFile::encodeName(folder).constData(), W_OK) != 0) {
@@ -593,15 +595,17 @@ bool Chapter::Save()
             const QString question = QStringLiteral("The chapter cannot be saved, because the folder '%1' "
                                                     "cannot be written to.\r\nSave it somewhere else?")
                                          .arg(folder);
-            return platform::ui().askYesNo(question) && ChooseNameAndCreate(false);
+            if (!platform::ui().askYesNo(question))
+                return SaveOutcome::Declined;
+            return ChooseNameAndCreate(false) ? SaveOutcome::Saved : SaveOutcome::Failed;
         }
         platform::ui().messageWithDetail(QStringLiteral("FailedToSaveChapter"),
                                          saveFailureDetail(m_path, m_lastError));
-        return false;
+        return SaveOutcome::Failed;
     }
     m_lock.rekey();
     SetModified(false);
-    return true;
+    return SaveOutcome::Saved;
 }
 
 bool Chapter::SaveWithRetry()
@@ -609,9 +613,14 @@ bool Chapter::SaveWithRetry()
     if (!IsModified())
         return true;
     for (;;) {
-        const bool saved = hasOpenFile() ? Save() : ChooseNameAndCreate(false);
-        if (saved)
+        const SaveOutcome outcome = hasOpenFile()      ? saveIntoFile()
+                                    : ChooseNameAndCreate(false) ? SaveOutcome::Saved
+                                                                 : SaveOutcome::Failed;
+        if (outcome == SaveOutcome::Saved)
             return true;
+        // Trying again would only ask the same question of the same folder.
+        if (outcome == SaveOutcome::Declined)
+            return false;
         if (platform::ui().messageBox(QStringLiteral("FailedToSaveChapterTryAgain?"), QString(),
                                       platform::MsgButtons::YesNo, platform::MsgIcon::Question,
                                       saveFailureDetail(m_path, m_lastError))

@@ -82,7 +82,9 @@ public:
 
     // Saves a modified chapter, asking to try again while saving fails.
     // True when the chapter is saved (or was not modified); false when the
-    // learner gave up, and the chapter then stays modified.
+    // learner gave up, and the chapter then stays modified. A learner who
+    // declined to save a chapter of a read-only folder elsewhere has given
+    // up: nothing more is asked.
     bool SaveWithRetry();
     // Names a new file (asking, unless `useCurrentPath`), creates and locks
     // it and saves into it. False when cancelled, refused (with the box
@@ -197,6 +199,9 @@ private:
     // Writes the text into `path` (a canonical path this chapter holds
     // locked); false with LastError set.
     bool writeTo(const QString &path);
+    // Save, telling a failure from the learner's No to saving elsewhere.
+    enum class SaveOutcome { Saved, Failed, Declined };
+    SaveOutcome saveIntoFile();
     // Where InsertCard's mode puts a card (whose parent it sets); -1 when
     // refused, -2 for a mode that does nothing.
     int placeFor(Card &card, Card *reference, int mode);

@@ -293,6 +293,9 @@ bool DlgKnowledgeTree::InsertCardRow(const Card &card, const Card *reference, in
         if (added != c || chapterRow < 0 || m_tree->parentRow(c) != parentRow)
             return;
         m_tree->setRowData(c, card.GetCompUID());
+        // Drawn as Fill draws a card's row: without its picture the text
+        // would start where the pictures stand, a level too far left.
+        m_tree->setRowIcon(c, PictureOf(card.GetCompUID() == m_currentUid ? kCurrentPicture : kCardPicture));
         ok = true;
     });
     if (!ok) {

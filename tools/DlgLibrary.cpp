@@ -32,6 +32,11 @@ constexpr int kOpeningMs = 2000;
 const QString DlgLibrary::kCaption = QStringLiteral("Layout Library");
 const QString DlgLibrary::kDockName = QStringLiteral("LayoutLibrary");
 const QString DlgLibrary::kDeleteQuestion = QStringLiteral("Delete Layout?");
+QString DlgLibrary::deleteQuestionText(const QString &label, const QString &path)
+{
+    return QStringLiteral("Delete the layout \"%1\" from the Layout Library?\n\nIts file stays where it is:\n%2")
+        .arg(label, path);
+}
 const QString DlgLibrary::kOpeningNotice = QStringLiteral("Opening Layout");
 const QString DlgLibrary::kListUnreadable =
     QStringLiteral("The list of the Layout Library could not be read, so it starts empty. Your layout files are "
@@ -174,8 +179,9 @@ void DlgLibrary::onKey(int virtualKey, int, bool &consumed)
         const int row = m_list->selectedRow(0);
         if (virtualKey == vk::Delete) {
             consumed = true;
-            const auto answer = platform::ui().messageBox(kDeleteQuestion, QString(), platform::MsgButtons::YesNo,
-                                                          platform::MsgIcon::Question);
+            const auto answer =
+                platform::ui().messageBox(deleteQuestionText(m_list->cellText(row, 1), m_list->cellText(row, 2)),
+                                          kDeleteQuestion, platform::MsgButtons::YesNo, platform::MsgIcon::Question);
             if (answer == platform::MsgResult::Yes && m_list->removeRow(row))
                 saveRows(); // the layout file itself stays
             return;

@@ -29,7 +29,10 @@ public:
     static const QString kCaption;
     // The pane's key: its tool window's name in the layouts.
     static const QString kDockName;
+    // The Delete key's question: its title, and its text naming the layout
+    // (its label and file).
     static const QString kDeleteQuestion;
+    static QString deleteQuestionText(const QString &label, const QString &path);
     static const QString kOpeningNotice;
     static const QString kListUnreadable;
 

@@ -5,6 +5,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QImage>
 #include <QStandardPaths>
 
 #include <sys/stat.h>
@@ -194,15 +195,14 @@ TEST_F(ChapterCommandsTest, ClosingWithAChapterInAReadOnlyFolderKeepsItOpen)
             held->CardAt(0)->SetTitle(QStringLiteral("changed"));
             cards.open = {held->CardAt(0)->GetCompUID()};
             ui->clear();
-            ui->pushAnswer(platform::MsgResult::No);     // save somewhere else? no
-            ui->pushAnswer(platform::MsgResult::No);     // try again? no
+            ui->pushAnswer(platform::MsgResult::No);     // save somewhere else? no: no retry is offered
             ui->pushAnswer(platform::MsgResult::Cancel); // keep it open
             if (chapterCommands.CloseAll())
                 return 2;
             if (controller.chapters().Chapters().size() != 1 || controller.chapters().Chapters()[0].get() != held || cards.open.size() != 1)
                 return 3;
             const QStringList boxes = ui->boxTexts();
-            if (boxes.size() != 3 || boxes[2] != WorkspaceLayouts::kUnsavedQuestion.arg(path))
+            if (boxes.size() != 2 || boxes[1] != WorkspaceLayouts::kUnsavedQuestion.arg(path))
                 return 4;
             return held->IsModified() ? 0 : 5;
         },
@@ -263,6 +263,79 @@ TEST_F(ChapterCommandsTest, FileOpenClosesFirstOnlyWhenChaptersWereChosen)
     ui->clear();
     commands.OpenChapters(false);
     EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Events Occuring... Busy")});
+}
+
+// Files that are no chapters are refused before anything closes: File >
+// Open of a text file and of a picture named ".chp" leaves the chapter, its
+// card window, the tree and the latest layout as they were, says nothing of
+// closing, and each box says why.
+TEST_F(ChapterCommandsTest, FileOpenOfFilesThatAreNoChaptersClosesNothing)
+{
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    windows.open = {uidOf(QStringLiteral("A"))};
+    windows.active = windows.open.first();
+    const QString text = folder + QStringLiteral("notachapter.chp");
+    const QString picture = folder + QStringLiteral("holiday.chp");
+    {
+        QFile notes(text);
+        ASSERT_TRUE(notes.open(QIODevice::WriteOnly));
+        notes.write("Shopping: bread, milk, the chapter on bridges.\n");
+    }
+    QImage image(64, 48, QImage::Format_RGB32);
+    image.fill(Qt::darkGreen);
+    ASSERT_TRUE(image.save(picture, "PNG"));
+    ui->clear();
+    ui->pushFiles({text, picture});
+    commands.OpenChapters(true);
+    EXPECT_EQ(chapterPaths(), QStringList{pathOf(QStringLiteral("Maths"))});
+    EXPECT_EQ(windows.open, QStringList{uidOf(QStringLiteral("A"))});
+    EXPECT_FALSE(windows.calls.contains(QStringLiteral("ResetDocks")));
+    EXPECT_FALSE(windows.calls.contains(QStringLiteral("CloseAllCardWindows")));
+    EXPECT_FALSE(QFile::exists(layouts.latestLayoutPath()));
+    EXPECT_EQ(treeRows(), chapterRows());
+    EXPECT_TRUE(ui->noticeTexts().isEmpty()) << ui->noticeTexts().join(u'|').toStdString();
+    const QStringList boxes = ui->boxTexts();
+    ASSERT_EQ(boxes.size(), 2);
+    EXPECT_EQ(boxes[0], QStringLiteral("Failed to open the chapter '%1': The file is not a chapter file.").arg(text));
+    EXPECT_TRUE(boxes[1].startsWith(QStringLiteral("Failed to open the chapter '%1': ").arg(picture)))
+        << boxes[1].toStdString();
+}
+
+// A chapter open now may be chosen again with another: both are read, the
+// open one after the close that its lock waits for.
+TEST_F(ChapterCommandsTest, FileOpenMayChooseAnOpenChapterAgain)
+{
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    write(QStringLiteral("Art"), {QStringLiteral("B")});
+    ui->clear();
+    ui->pushFiles({pathOf(QStringLiteral("Maths")), pathOf(QStringLiteral("Art"))});
+    commands.OpenChapters(true);
+    EXPECT_EQ(chapterPaths(), (QStringList{pathOf(QStringLiteral("Maths")), pathOf(QStringLiteral("Art"))}));
+    EXPECT_TRUE(windows.calls.contains(QStringLiteral("ResetDocks")));
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'|').toStdString();
+    EXPECT_EQ(treeRows(), chapterRows());
+}
+
+// The load's progress window turns the event loop: while it runs the busy
+// flag is set, so a second File > Open inside it is refused, and the flag is
+// down again once the load ends.
+TEST_F(ChapterCommandsTest, NoSecondOpenStartsInsideALoad)
+{
+    write(QStringLiteral("Art"), {QStringLiteral("B")});
+    write(QStringLiteral("Music"), {QStringLiteral("C")});
+    int busyInside = 0;
+    ui->whileProgressRuns([&](int) {
+        busyInside += pc.flags().isBusy() ? 1 : 0;
+        commands.OpenChapters(false);
+    });
+    ui->pushFiles({pathOf(QStringLiteral("Art")), pathOf(QStringLiteral("Music"))});
+    commands.OpenChapters(false);
+    ui->whileProgressRuns(nullptr);
+    EXPECT_EQ(busyInside, 2);
+    EXPECT_FALSE(pc.flags().isBusy());
+    EXPECT_EQ(ui->boxTexts(), (QStringList{QStringLiteral("Events Occuring... Busy"),
+                                           QStringLiteral("Events Occuring... Busy")}));
+    EXPECT_EQ(chapterPaths(), (QStringList{pathOf(QStringLiteral("Art")), pathOf(QStringLiteral("Music"))}));
 }
 
 // The loading progress box is gone before a chapter that failed is reported,

@@ -135,6 +135,33 @@ TEST_F(CardWindowsTest, BackAndForwardActivateTheVisitedCardsWithoutNewEntries)
     EXPECT_TRUE(pc->Requests().IsEmpty());
 }
 
+// A step to a card that is gone activates nothing: the notice says so, and
+// the next card opened is recorded all the same.
+TEST_F(CardWindowsTest, BackToACardThatIsGoneLeavesTheNextVisitRecorded)
+{
+    const QString gone = QStringLiteral("123456-654321");
+    open(0);
+    auto entry = std::make_unique<CardHistoryEntry>();
+    entry->cardUid = gone;
+    window->History().Push(std::move(entry));
+    open(1);
+    ui->clear();
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    window->ProcessRequests();
+    EXPECT_EQ(ui->noticeTexts(), QStringList{QStringLiteral("Failed to find card '%1' to open").arg(gone)});
+    expectCurrent(card(1));
+    open(2);
+    EXPECT_FALSE(window->skipNextHistoryEntry());
+    ASSERT_EQ(window->History().Count(), 3);
+    EXPECT_EQ(window->History().At(window->History().CurrentIndex())->cardUid, uid(2));
+    // Back from there reaches the card before the one that is gone.
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    window->ProcessRequests();
+    expectCurrent(card(0));
+    EXPECT_EQ(window->History().Count(), 3);
+}
+
 TEST_F(CardWindowsTest, TheCurrentWindowNeverRefersToAClosedOne)
 {
     open(0);

@@ -46,9 +46,10 @@ struct MainWindowFixture : ::testing::Test
         stop();
         pc->chapters().CloseAllChapters();
     }
-    void start()
+    // `tail` is what follows the program on its command line.
+    void start(const QString &tail = QString())
     {
-        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(QString(), services.folder));
+        window = std::make_unique<DlgMain>(*pc, services, startup::readCommandTail(tail, services.folder));
         workspace = std::make_unique<WorkspaceWindows>(*window);
         studypanes::registerStudyPanes(window->Panes());
         window->OnInitDialog();

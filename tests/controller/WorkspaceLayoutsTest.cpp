@@ -242,8 +242,41 @@ TEST_F(WorkspaceLayoutsTest, AfterALayoutLoadTheRecentFilesToolListsTheControlle
     ASSERT_TRUE(layouts.LoadLayoutFile(home + QStringLiteral("old.qlx")));
     EXPECT_EQ(recentTool(), QStringList{QStringLiteral("/c/now.chp")});
     layouts.AddRecentFileTool(QStringLiteral("/c/next.chp"), false);
-    EXPECT_EQ(recentTool(), (QStringList{QStringLiteral("/c/now.chp"), QStringLiteral("/c/next.chp")}));
+    EXPECT_EQ(recentTool(), (QStringList{QStringLiteral("/c/next.chp"), QStringLiteral("/c/now.chp")}));
     QString newest;
     EXPECT_TRUE(pc.folders().GetRecentFile(1, newest));
     EXPECT_EQ(newest, QStringLiteral("/c/next.chp"));
+}
+
+// Twelve chapters opened one after another: the menu lists the ten newest,
+// the newest on top, after a close as before it; a chapter opened again
+// moves to the top instead of standing twice, and the list stays ten long.
+TEST_F(WorkspaceLayoutsTest, TheRecentFilesAreTheTenNewestNewestOnTop)
+{
+    QStringList opened;
+    for (int i = 1; i <= 12; ++i) {
+        const QString name = QStringLiteral("Chapter%1").arg(i, 2, 10, QLatin1Char('0'));
+        write(name, {QStringLiteral("A")});
+        ui->pushFiles({pathOf(name)});
+        commands.OpenChapters(false);
+        opened.prepend(pathOf(name));
+    }
+    ASSERT_EQ(pc.chapters().Chapters().size(), 12u);
+    const QStringList newest = opened.mid(0, 10);
+    EXPECT_EQ(recentTool(), newest);
+    ASSERT_TRUE(commands.CloseAll());
+    EXPECT_EQ(recentTool(), newest);
+
+    const QString again = pathOf(QStringLiteral("Chapter05"));
+    ui->pushFiles({again});
+    commands.OpenChapters(false);
+    QStringList expected = newest;
+    expected.removeAll(again);
+    expected.prepend(again);
+    EXPECT_EQ(recentTool(), expected);
+    // The list the settings keep is the menu's, oldest first.
+    QStringList kept;
+    for (QString path; pc.folders().GetRecentFile(int(kept.size()), path);)
+        kept.prepend(path);
+    EXPECT_EQ(kept, expected);
 }

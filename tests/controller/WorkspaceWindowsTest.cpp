@@ -6,6 +6,7 @@
 
 #include "controller/CChildWnd.h"
 #include "controller/DlgMain.h"
+#include "controller/LayoutFile.h"
 #include "editor/DlgChild.h"
 #include "model/Request.h"
 #include "platform/docking/DockFrame.h"
@@ -170,6 +171,97 @@ TEST_F(WorkspaceWindowsTest, TheNextStartRestoresTheWorkspace)
     EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->boxTexts().join(u'\n').toStdString();
 }
 
+// A file named at start-up that cannot be used (a file that is no chapter,
+// a layout none of whose chapters opens) is refused without costing the
+// workspace of the last run: it comes back at once, and the next start has
+// it too. A chapter named at start-up opens in the built-in layout.
+TEST_F(WorkspaceWindowsTest, AStartWithAFileThatIsNoChapterKeepsTheLastWorkspace)
+{
+    const QString maths = folder + QStringLiteral("Maths.chp");
+    testchapters::create(maths, {QStringLiteral("A"), QStringLiteral("B")});
+    testchapters::create(folder + QStringLiteral("Art.chp"), {QStringLiteral("C")});
+    const QString notes = folder + QStringLiteral("notachapter.chp");
+    {
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Not a chapter at all.\n");
+    }
+    start();
+    ui->pushFiles({maths});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    const QString a = uidOf(QStringLiteral("A"));
+    ASSERT_TRUE(workspace->OpenCard(a));
+    const QString lost = services.folder + QStringLiteral("lost.qlx");
+    {
+        LayoutFile layout(*pc, lost);
+        layout.Capture(*window->GetDockControl(), *workspace, &list());
+        layout.chapterPaths = {folder + QStringLiteral("Lost.chp")};
+        layout.openCards.clear();
+        ASSERT_TRUE(layout.Write());
+    }
+    window->close();
+    ASSERT_TRUE(window->IsClosed());
+    stop();
+
+    for (const QString &named : {notes, notes, lost}) {
+        const bool chapter = named.endsWith(QLatin1String(".chp"));
+        ui->clear();
+        start(named);
+        // What the start-up queued for its first tick.
+        if (chapter)
+            window->ExecuteCommand(QStringLiteral("FileOpen"));
+        if (chapter)
+            EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to open the chapter '%1': The file is not a "
+                                                                 "chapter file.")
+                                                      .arg(notes)});
+        else
+            EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")});
+        const QString run = named;
+        ASSERT_EQ(pc->chapters().Chapters().size(), 1u) << run.toStdString();
+        EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), maths);
+        EXPECT_EQ(openCards(), QStringList{a}) << run.toStdString();
+        EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
+        window->close();
+        ASSERT_TRUE(window->IsClosed());
+        stop();
+    }
+
+    start(folder + QStringLiteral("Art.chp"));
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_EQ(pc->chapters().Chapters().size(), 1u);
+    EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), folder + QStringLiteral("Art.chp"));
+    EXPECT_TRUE(openCards().isEmpty());
+}
+
+// The card window restored at start-up is one visit: Back has nowhere to go
+// from it, and the next card opened is the second entry, which Back leaves
+// for the first.
+TEST_F(WorkspaceWindowsTest, TheCardRestoredAtStartUpIsOneVisit)
+{
+    testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A"), QStringLiteral("B")});
+    start();
+    ui->pushFiles({folder + QStringLiteral("Maths.chp")});
+    window->ExecuteCommand(QStringLiteral("FileOpen"));
+    ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("A"))));
+    window->close();
+    ASSERT_TRUE(window->IsClosed());
+    stop();
+
+    start();
+    const QString a = uidOf(QStringLiteral("A"));
+    ASSERT_EQ(openCards(), QStringList{a});
+    EXPECT_EQ(window->History().Count(), 1);
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    EXPECT_TRUE(pc->Requests().IsEmpty());
+    EXPECT_FALSE(window->skipNextHistoryEntry());
+    ASSERT_TRUE(workspace->OpenCard(uidOf(QStringLiteral("B"))));
+    EXPECT_EQ(window->History().Count(), 2);
+    window->ExecuteCommand(QStringLiteral("FileBack"));
+    runRequests();
+    EXPECT_EQ(workspace->activeCardUid(), a);
+    EXPECT_EQ(window->History().Count(), 2);
+}
+
 TEST_F(WorkspaceWindowsTest, CloseAllStartsAgainFromTheBuiltInArrangement)
 {
     testchapters::create(folder + QStringLiteral("Maths.chp"), {QStringLiteral("A")});
@@ -215,6 +307,25 @@ TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
     file.close();
     const QString aFolder = services.folder + QStringLiteral("folder.qlx");
     ASSERT_TRUE(QDir().mkpath(aFolder));
+    // Layouts whose window arrangement is sound but of whose chapters none
+    // can be opened: both gone, or the one a file that is no chapter.
+    const QString notes = folder + QStringLiteral("notes.chp");
+    {
+        QFile text(notes);
+        ASSERT_TRUE(text.open(QIODevice::WriteOnly));
+        text.write("Just some notes.\n");
+    }
+    const auto layoutOf = [&](const QString &name, const QStringList &chapters) {
+        LayoutFile layout(*pc, services.folder + name);
+        layout.Capture(*window->GetDockControl(), *workspace, &list());
+        layout.chapterPaths = chapters;
+        layout.openCards.clear();
+        EXPECT_TRUE(layout.Write());
+        return layout.Path();
+    };
+    const QString gone = layoutOf(QStringLiteral("gone.qlx"), {folder + QStringLiteral("Lost.chp"),
+                                                               folder + QStringLiteral("Mislaid.chp")});
+    const QString noChapter = layoutOf(QStringLiteral("nochapter.qlx"), {notes});
     const struct
     {
         QString path;
@@ -223,6 +334,10 @@ TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
         {services.folder + QStringLiteral("vanished.qlx"), QStringLiteral("does not exist")},
         {damaged, QStringLiteral("The layout's window arrangement cannot be read: ")},
         {aFolder, QStringLiteral("is not a regular file")},
+        {gone, QStringLiteral("None of the 2 chapters of the layout can be opened:\n%1 (not found)\n%2 (not found)")
+                   .arg(folder + QStringLiteral("Lost.chp"), folder + QStringLiteral("Mislaid.chp"))},
+        {noChapter, QStringLiteral("The chapter of the layout cannot be opened:\n%1 (The file is not a chapter file.)")
+                        .arg(notes)},
     };
     for (const auto &c : cases) {
         ui->clear();
@@ -234,6 +349,8 @@ TEST_F(WorkspaceWindowsTest, AnUnusableLayoutLeavesTheWorkspaceAsItWas)
         EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc)) << c.path.toStdString();
         EXPECT_EQ(latestBytes(), latestBefore) << c.path.toStdString();
         EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")}) << c.path.toStdString();
+        // Nothing closed, so nothing said it would.
+        EXPECT_FALSE(ui->noticeTexts().contains(ChapterCommands::kClosingAll)) << c.path.toStdString();
         EXPECT_TRUE(ui->lastBoxDetail().startsWith(QStringLiteral("File: ") + c.path + u'\n'))
             << ui->lastBoxDetail().toStdString();
         EXPECT_TRUE(ui->lastBoxDetail().contains(c.reason)) << ui->lastBoxDetail().toStdString();

@@ -236,7 +236,7 @@ TEST_F(ChapterTest, FilesReadInPartsReadAsAWhole)
     Chapter none;
     none.SetPath(late);
     EXPECT_FALSE(none.Load());
-    EXPECT_EQ(none.LastError(), QStringLiteral("The file is no chapter file."));
+    EXPECT_EQ(none.LastError(), QStringLiteral("The file is not a chapter file."));
 }
 
 // Damaged files read in parts give what the same text read whole gives:
@@ -917,7 +917,21 @@ TEST_F(ChapterTest, AChapterInAReadOnlyFolderOpensAndSavesElsewhere)
             ui->pushText(own + QStringLiteral("Elsewhere.chp"));
             if (!chapter.Save() || chapter.GetPath() != own + QStringLiteral("Elsewhere.chp"))
                 return 3;
-            return chapter.IsModified() ? 4 : 0;
+            if (chapter.IsModified())
+                return 4;
+            // Saving with retries ends at the learner's No: trying again
+            // would only ask the same question of the same folder.
+            Chapter again;
+            again.SetPath(path);
+            if (!again.Load())
+                return 5;
+            again.CardAt(0)->SetTitle(QStringLiteral("changed again"));
+            ui->clear();
+            ui->pushAnswer(platform::MsgResult::No);
+            ui->pushAnswer(platform::MsgResult::No); // for a question that must not come
+            if (again.SaveWithRetry() || ui->boxTexts() != QStringList{question} || !again.IsModified())
+                return 6;
+            return 0;
         },
         own);
     QFile::setPermissions(readOnly, open);

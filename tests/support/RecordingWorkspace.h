@@ -39,4 +39,5 @@ struct RecordingWorkspace final : WorkspaceCommands
     bool OpenNamedFile(const QString &path) override { return result("OpenNamedFile " + path); }
     bool SaveLatestLayout() override { return result(QStringLiteral("SaveLatestLayout")); }
     bool LoadLayoutFile(const QString &path) override { return result("LoadLayoutFile " + path); }
+    bool loadCheckedLayoutFile(const QString &path) override { return result("loadCheckedLayoutFile " + path); }
 };

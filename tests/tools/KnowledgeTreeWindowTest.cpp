@@ -149,6 +149,18 @@ TEST_F(KnowledgeTreeWindow, NewCardRowsInEveryPositionAgreeWithTheChapter)
         EXPECT_EQ(testchapters::shape(maths), c.shape);
         EXPECT_EQ(rows(), expectedRows()) << c.mode << c.reference;
         EXPECT_EQ(list().rowData(n->scratch().cardNumber), n->GetCompUID());
+        // The new row is drawn as the rows Fill makes: the card's picture,
+        // and its text where the texts of rows at its depth start.
+        const int row = n->scratch().cardNumber;
+        const QString siblingTitle = QString::fromLatin1(n->GetParentUID().isNull() ? "A" : "D");
+        const int sibling = tree->rowOfUid(findCard(maths, siblingTitle)->GetCompUID());
+        tree->show();
+        list().setExpanded(tree->rowOfUid(findCard(maths, QStringLiteral("B"))->GetCompUID()), true);
+        list().setExpanded(list().parentRow(row), true);
+        EXPECT_FALSE(list().rowIcon(row).isNull()) << c.mode << c.reference;
+        EXPECT_EQ(list().rowIcon(row).cacheKey(), list().rowIcon(sibling).cacheKey()) << c.mode << c.reference;
+        EXPECT_EQ(list().rowRect(row).left(), list().rowRect(sibling).left()) << c.mode << c.reference;
+        tree->hide();
     }
 }
 

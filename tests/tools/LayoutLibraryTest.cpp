@@ -241,7 +241,12 @@ TEST_F(LayoutLibraryTest, DeleteAndRenameAreSavedAndKeepTheLayoutFiles)
     EXPECT_EQ(list.rowCount(), 2);
     ui->pushAnswer(platform::MsgResult::Yes);
     QTest::keyClick(list.view(), Qt::Key_Delete);
-    EXPECT_EQ(ui->boxTexts(), (QStringList{DlgLibrary::kDeleteQuestion, DlgLibrary::kDeleteQuestion}));
+    // The question names the layout it would take out.
+    const QString question = QStringLiteral("Delete the layout \"Morning\" from the Layout Library?\n\nIts file "
+                                            "stays where it is:\n%1")
+                                 .arg(first);
+    EXPECT_EQ(ui->boxTexts(), (QStringList{question, question}));
+    EXPECT_EQ(ui->lastBoxTitle(), DlgLibrary::kDeleteQuestion);
     EXPECT_EQ(ui->entries().last().icon, platform::MsgIcon::Question);
     EXPECT_EQ(paths(*library), QStringList{second});
     EXPECT_TRUE(QFileInfo::exists(first));
