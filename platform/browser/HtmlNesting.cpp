@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,15 @@ public:
         return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return isOpen(QLatin1String(n)); });
     }
     const QString &top() const { return m_names.back(); }
+    // End tags for everything open inside the page's body, innermost first.
+    QString closingTags() const
+    {
+        QString tags;
+        for (auto it = m_names.rbegin(); it != m_names.rend(); ++it)
+            if (*it != u"body" && *it != u"html") // what follows still goes into the page
+                tags += QStringLiteral("</%1>").arg(*it);
+        return tags;
+    }
     void pop()
     {
         --m_open[m_names.back()];
@@ -120,6 +130,7 @@ public:
     {
         return m_at + ahead < m_html.size() && m_html[m_at + ahead] == c;
     }
+    qsizetype position() const { return m_at; }
     void skip(qsizetype count = 1) { m_at = std::min(m_html.size(), m_at + count); }
     void skipBlanks()
     {
@@ -197,10 +208,22 @@ private:
 
 } // namespace
 
+qint64 cellWork(int tables)
+{
+    // Past twenty tables in tables the page is refused for its nesting anyway.
+    return qint64(1) << std::clamp(tables - 1, 0, 20);
+}
+
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
+{
+    return htmlNesting(html, caps, std::numeric_limits<qint64>::max(), nullptr);
+}
+
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, HtmlCut *cut)
 {
     OpenElements open;
     HtmlNesting deepest;
+    qint64 work = 0;
     const auto push = [&](const QString &name) {
         open.push(name);
         deepest.elements = std::max(deepest.elements, open.depth());
@@ -210,6 +233,7 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
     const auto within = [&] { return deepest.elements <= caps.elements && deepest.tables <= caps.tables; };
     TagReader reader(html);
     while (within() && reader.toNextTag()) {
+        const qsizetype tagStart = reader.position() - 1;
         reader.skipBlanks();
         if (reader.at(u'!')) {
             reader.skip();
@@ -232,6 +256,19 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
         const bool selfClosed = reader.skipPastGreater();
         if (name.isEmpty() || selfClosed || isVoid(name))
             continue;
+        if (name == u"td" || name == u"th") {
+            // A stray cell brings the table the engine makes for it.
+            const int tables = open.count(QStringLiteral("table")) + (open.isOpen(QStringLiteral("tr")) ? 0 : 1);
+            work += cellWork(tables);
+            if (work > cellCap) {
+                if (cut) {
+                    cut->at = tagStart;
+                    cut->closing = open.closingTags();
+                    cut->cellWork = work - cellWork(tables);
+                }
+                break;
+            }
+        }
         // The engine makes the table and row a stray cell or row lacks.
         if ((name == u"td" || name == u"th") && !open.isOpen(QStringLiteral("tr"))) {
             push(QStringLiteral("table"));
@@ -244,6 +281,8 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
             open.pop();
         push(name);
     }
+    if (cut && cut->at < 0)
+        cut->cellWork = work;
     deepest.elements = std::min(deepest.elements, caps.elements + 1);
     deepest.tables = std::min(deepest.tables, caps.tables + 1);
     return deepest;
@@ -251,9 +290,17 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
 
 HtmlNesting markdownNesting(QStringView text, HtmlNesting caps)
 {
+    return markdownNesting(text, caps, std::numeric_limits<qint64>::max(), nullptr);
+}
+
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, qint64 cellCap, HtmlCut *cut)
+{
     int deepest = 0;
+    qint64 work = 0;
+    qsizetype lineCut = -1;
     qsizetype at = 0;
     while (at < text.size() && deepest <= caps.elements) {
+        const qsizetype lineStart = at;
         int depth = 0;
         int blanks = 0;
         for (; at < text.size(); ++at) {
@@ -272,12 +319,26 @@ HtmlNesting markdownNesting(QStringView text, HtmlNesting caps)
                 break;
             }
         }
-        deepest = std::max(deepest, depth);
         const qsizetype lineEnd = text.indexOf(u'\n', at);
+        const QStringView line = text.mid(at, (lineEnd < 0 ? text.size() : lineEnd) - at);
+        const qint64 lineWork = line.count(u'|');
+        if (work + lineWork > cellCap) {
+            lineCut = lineStart;
+            break;
+        }
+        work += lineWork;
+        deepest = std::max(deepest, depth);
         at = lineEnd < 0 ? text.size() : lineEnd + 1;
     }
-    HtmlNesting nesting = htmlNesting(text, caps);
+    HtmlCut htmlCut;
+    const QStringView kept = lineCut < 0 ? text : text.left(lineCut);
+    HtmlNesting nesting = htmlNesting(kept, caps, std::max<qint64>(0, cellCap - work), &htmlCut);
     nesting.elements = std::max(nesting.elements, std::min(deepest, caps.elements + 1));
+    if (cut) {
+        cut->at = htmlCut.at >= 0 ? htmlCut.at : lineCut;
+        cut->closing = htmlCut.at >= 0 ? htmlCut.closing : QString();
+        cut->cellWork = work + htmlCut.cellWork;
+    }
     return nesting;
 }
 

@@ -5,6 +5,7 @@
 // work, so a few hundred bytes of nested tables hold the window for minutes,
 // and thousands of nested elements of any kind take seconds. A page past
 // either cap is never handed over.
+#include <QString>
 #include <QStringView>
 
 namespace platform {
@@ -14,6 +15,21 @@ struct HtmlNesting
     int elements = 0; // the deepest nesting of elements
     int tables = 0;   // the deepest nesting of tables
 };
+
+// Where a page is cut so that its table cells stay within what the engine
+// lays out in good time. Each cell costs the layout's work for it: one in a
+// table of its own, and twice as much for each table it lies in further in,
+// since the engine lays an inner table out again for every pass over the
+// cell that holds it.
+struct HtmlCut
+{
+    qint64 cellWork = 0; // the work of the cells before the cut
+    qsizetype at = -1;   // where the text is cut; -1 when it is not
+    QString closing;     // end tags for the elements open there inside the body, innermost first
+};
+
+// The work of one cell inside `tables` tables.
+qint64 cellWork(int tables);
 
 // The nesting of `html` as Qt's engine builds it, or deeper. The text is
 // read as the engine reads it (its quotes, comments and self-closed tags);
@@ -25,9 +41,19 @@ struct HtmlNesting
 // every element is opened and closed at most once.
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps);
 
+// The same pass, stopping at the tag whose cells would take the work past
+// `cellCap`: `cut` (when given) says where, and the nesting is that of the
+// text before it.
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, HtmlCut *cut);
+
 // The same for a Markdown page: its HTML, and its quotes and lists (a ">" or
 // two blanks of indent at a line's start each count one element). Also one
 // pass, and also stops past the caps.
 HtmlNesting markdownNesting(QStringView text, HtmlNesting caps);
+
+// With the cells of its tables as well: each "|" of a line counts as a cell
+// of one table, and a cut falls at the start of the line that passes the cap
+// (or where its HTML does, when that comes first).
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, qint64 cellCap, HtmlCut *cut);
 
 } // namespace platform
