@@ -32,7 +32,13 @@ CanvasPadView::CanvasPadView(CMetaDraw &canvas, QWidget *parent)
     setMouseTracking(true);
 }
 
-double CanvasPadView::zoom() const { return std::max<double>(m_canvas.GetZoom(), 0.05); }
+double CanvasPadView::zoom() const { return std::max<double>(m_canvas.GetZoom(), 0.05) * m_scale; }
+
+void CanvasPadView::setDisplayScale(double scale)
+{
+    m_scale = scale;
+    drawingChanged();
+}
 
 bool CanvasPadView::eventsOn() const { return m_canvas.GetEventMask() != kEventMaskNone; }
 
