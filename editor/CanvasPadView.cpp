@@ -99,6 +99,12 @@ QPoint CanvasPadView::toDrawing(QPointF windowPoint) const
     return QPoint(int(std::floor(windowPoint.x() / z)), int(std::floor(windowPoint.y() / z)));
 }
 
+QPoint CanvasPadView::toView(QPointF drawingPoint) const
+{
+    const double z = zoom();
+    return QPoint(int(drawingPoint.x() * z), int(drawingPoint.y() * z));
+}
+
 void CanvasPadView::paintEvent(QPaintEvent *event)
 {
     QPainter painter(this);

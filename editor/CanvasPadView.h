@@ -45,6 +45,8 @@ public:
     double displayScale() const { return m_scale; }
 
     QPoint toDrawing(QPointF windowPoint) const;
+    // Where a point of the drawing shows in the view.
+    QPoint toView(QPointF drawingPoint) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;

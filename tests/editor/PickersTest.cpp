@@ -285,8 +285,7 @@ protected:
     static void clickPosition(DlgPickColor &picker, int position)
     {
         const Bounds b = picker.canvas().drawing().at(position - 1).bounds;
-        const double zoom = picker.canvas().GetZoom() * picker.view().displayScale();
-        click(picker.view(), QPoint(int((b.left + b.right) / 2 * zoom), int((b.top + b.bottom) / 2 * zoom)));
+        click(picker.view(), picker.view().toView(QPointF((b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0)));
     }
 
     // A palette file of the three controls alone, for the cases that count
