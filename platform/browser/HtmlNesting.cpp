@@ -232,6 +232,7 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
     };
     const auto within = [&] { return deepest.elements <= caps.elements && deepest.tables <= caps.tables; };
     TagReader reader(html);
+    qsizetype rowStart = -1; // where the row open on top began, before any cell of it
     while (within() && reader.toNextTag()) {
         const qsizetype tagStart = reader.position() - 1;
         reader.skipBlanks();
@@ -261,13 +262,18 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
             const int tables = open.count(QStringLiteral("table")) + (open.isOpen(QStringLiteral("tr")) ? 0 : 1);
             work += cellWork(tables);
             if (work > cellCap) {
+                // A row that would stay empty goes with the cut.
+                const bool emptyRow = rowStart >= 0 && open.depth() > 0 && open.top() == u"tr";
+                if (emptyRow)
+                    open.pop();
                 if (cut) {
-                    cut->at = tagStart;
+                    cut->at = emptyRow ? rowStart : tagStart;
                     cut->closing = open.closingTags();
                     cut->cellWork = work - cellWork(tables);
                 }
                 break;
             }
+            rowStart = -1;
         }
         // The engine makes the table and row a stray cell or row lacks.
         if ((name == u"td" || name == u"th") && !open.isOpen(QStringLiteral("tr"))) {
@@ -280,6 +286,7 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
         if ((name == u"p" || name == u"li") && open.depth() > 0 && open.top() == name)
             open.pop();
         push(name);
+        rowStart = name == u"tr" ? tagStart : -1;
     }
     if (cut && cut->at < 0)
         cut->cellWork = work;

@@ -239,8 +239,7 @@ TEST_F(HostilePage, PagesOfManyCellsAreCutWithALineSayingSo)
         QByteArray page;
         qint64 mostCells;
     } cases[] = {
-        // The engine fills out the row the cut falls in: one row more at most.
-        {"400,000 cells", flatTable(400000), cap + 10},
+        {"400,000 cells", flatTable(400000), cap},
         // The inner tables' cells weigh more, so fewer of them are shown.
         {"8 tables deep, about 2,000 cells", nestedCells(8, 2000), cap / 16},
     };

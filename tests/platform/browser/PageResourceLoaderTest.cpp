@@ -282,3 +282,44 @@ TEST(HtmlNesting, MarkdownCountsQuotesAndIndents)
 }
 
 } // namespace
+
+namespace {
+
+// Where a page is cut for its cells, and what closes what was open there:
+// a cell weighs twice as much for each table further in, and a row that
+// would stay empty goes with the cut.
+TEST(HtmlNesting, CutsWhereTheCellsPassTheirCap)
+{
+    const struct
+    {
+        const char *html;
+        qint64 cap;
+        const char *kept;
+        const char *closing;
+    } cases[] = {
+        {"<table><tr><td>a<td>b<tr><td>c</table>", 2, "<table><tr><td>a<td>b", "</table>"},
+        {"<p>x</p><table><tr><td>a<td>b</table>", 1, "<p>x</p><table><tr><td>a", "</td></tr></table>"},
+        {"<body><table><tr><td><table><tr><td>x</table></table>", 2, "<body><table><tr><td><table>",
+         "</table></td></tr></table>"},
+        {"<td>a<td>b", 1, "<td>a", "</td></tr></table>"},
+    };
+    for (const auto &c : cases) {
+        const QString html = QString::fromLatin1(c.html);
+        HtmlCut cut;
+        htmlNesting(html, {100, 8}, c.cap, &cut);
+        ASSERT_GE(cut.at, 0) << c.html;
+        EXPECT_EQ(html.left(cut.at), QLatin1String(c.kept)) << c.html;
+        EXPECT_EQ(cut.closing, QLatin1String(c.closing)) << c.html;
+        EXPECT_LE(cut.cellWork, c.cap) << c.html;
+
+        HtmlCut whole;
+        htmlNesting(html, {100, 8}, 1000, &whole);
+        EXPECT_EQ(whole.at, -1) << c.html;
+    }
+    HtmlCut markdown;
+    const QString table = QStringLiteral("| a | b |\n|---|---|\n| c | d |\n");
+    markdownNesting(table, {100, 8}, 5, &markdown);
+    EXPECT_EQ(markdown.at, table.indexOf(u'\n') + 1);
+}
+
+} // namespace
