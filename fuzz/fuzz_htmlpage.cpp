@@ -78,6 +78,13 @@ void loadPage(PageResourceLoader &loader, const QByteArray &bytes, bool markdown
     if (refusal == PageResourceLoader::Refusal::None &&
         (nesting.elements > caps.elements || nesting.tables > caps.tables))
         std::abort(); // what goes to the engine is within both caps
+    platform::HtmlCut cut;
+    if (markdown)
+        platform::markdownNesting(text, caps, limits.cellWork, &cut);
+    else
+        platform::htmlNesting(text, caps, limits.cellWork, &cut);
+    if (refusal == PageResourceLoader::Refusal::None && cut.at >= 0)
+        std::abort(); // ... and within the cap on its cells
     LoaderDocument document(loader);
     document.setBaseUrl(QUrl::fromLocalFile(g_folder->path() + u'/'));
     if (markdown)
