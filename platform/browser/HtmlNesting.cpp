@@ -123,9 +123,12 @@ public:
     bool toNextTag()
     {
         const qsizetype lt = m_html.indexOf(u'<', m_at);
+        m_textStart = m_at;
         m_at = lt < 0 ? m_html.size() : lt + 1;
         return lt >= 0;
     }
+    // Where the text passed over by the last toNextTag began.
+    qsizetype textStart() const { return m_textStart; }
     bool at(QChar c, qsizetype ahead = 0) const
     {
         return m_at + ahead < m_html.size() && m_html[m_at + ahead] == c;
@@ -204,6 +207,7 @@ public:
 private:
     QStringView m_html;
     qsizetype m_at = 0;
+    qsizetype m_textStart = 0;
 };
 
 } // namespace
@@ -216,14 +220,16 @@ qint64 cellWork(int tables)
 
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
 {
-    return htmlNesting(html, caps, std::numeric_limits<qint64>::max(), nullptr);
+    return htmlNesting(html, caps, LayoutCaps(), nullptr);
 }
 
-HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, HtmlCut *cut)
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut)
 {
     OpenElements open;
     HtmlNesting deepest;
     qint64 work = 0;
+    qint64 tags = 0;
+    qint64 text = 0;
     const auto push = [&](const QString &name) {
         open.push(name);
         deepest.elements = std::max(deepest.elements, open.depth());
@@ -231,10 +237,37 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
             deepest.tables = std::max(deepest.tables, open.count(name));
     };
     const auto within = [&] { return deepest.elements <= caps.elements && deepest.tables <= caps.tables; };
+    bool stopped = false;
+    const auto cutAt = [&](qsizetype at, qint64 cellsBefore) {
+        stopped = true;
+        if (!cut)
+            return;
+        cut->at = at;
+        cut->closing = open.closingTags();
+        cut->cellWork = cellsBefore;
+    };
+    // The text up to `end` counts too; false once it passes its cap, cut
+    // within it (never inside a character's pair of halves).
+    const auto takeText = [&](qsizetype start, qsizetype end) {
+        text += end - start;
+        if (text <= layout.text)
+            return true;
+        qsizetype at = end - qsizetype(text - layout.text);
+        if (at > 0 && at < html.size() && html[at].isLowSurrogate())
+            --at;
+        cutAt(at, work);
+        return false;
+    };
     TagReader reader(html);
     qsizetype rowStart = -1; // where the row open on top began, before any cell of it
-    while (within() && reader.toNextTag()) {
+    while (within() && !stopped) {
+        if (!reader.toNextTag()) {
+            takeText(reader.textStart(), html.size());
+            break;
+        }
         const qsizetype tagStart = reader.position() - 1;
+        if (!takeText(reader.textStart(), tagStart))
+            break;
         reader.skipBlanks();
         if (reader.at(u'!')) {
             reader.skip();
@@ -243,6 +276,10 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
             else
                 reader.skipPastGreater();
             continue;
+        }
+        if (++tags > layout.tags) {
+            cutAt(tagStart, work);
+            break;
         }
         if (reader.at(u'/')) {
             reader.skip();
@@ -257,26 +294,24 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
         const bool selfClosed = reader.skipPastGreater();
         if (name.isEmpty() || selfClosed || isVoid(name))
             continue;
-        if (name == u"td" || name == u"th") {
-            // A stray cell brings the table the engine makes for it.
-            const int tables = open.count(QStringLiteral("table")) + (open.isOpen(QStringLiteral("tr")) ? 0 : 1);
+        const bool cell = name == u"td" || name == u"th";
+        if (cell || name == u"tr") {
+            // Rows cost the layout as cells do. A stray cell or row brings
+            // the table the engine makes for it.
+            const bool madeTable = cell ? !open.isOpen(QStringLiteral("tr")) : !open.isOpen(QStringLiteral("table"));
+            const int tables = open.count(QStringLiteral("table")) + (madeTable ? 1 : 0);
             work += cellWork(tables);
-            if (work > cellCap) {
+            if (work > layout.cellWork) {
                 // A row that would stay empty goes with the cut.
-                const bool emptyRow = rowStart >= 0 && open.depth() > 0 && open.top() == u"tr";
+                const bool emptyRow = cell && rowStart >= 0 && open.depth() > 0 && open.top() == u"tr";
                 if (emptyRow)
                     open.pop();
-                if (cut) {
-                    cut->at = emptyRow ? rowStart : tagStart;
-                    cut->closing = open.closingTags();
-                    cut->cellWork = work - cellWork(tables);
-                }
+                cutAt(emptyRow ? rowStart : tagStart, work - cellWork(tables));
                 break;
             }
-            rowStart = -1;
         }
         // The engine makes the table and row a stray cell or row lacks.
-        if ((name == u"td" || name == u"th") && !open.isOpen(QStringLiteral("tr"))) {
+        if (cell && !open.isOpen(QStringLiteral("tr"))) {
             push(QStringLiteral("table"));
             push(QStringLiteral("tr"));
         } else if (name == u"tr" && !open.isOpen(QStringLiteral("table"))) {
@@ -297,10 +332,10 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, Html
 
 HtmlNesting markdownNesting(QStringView text, HtmlNesting caps)
 {
-    return markdownNesting(text, caps, std::numeric_limits<qint64>::max(), nullptr);
+    return markdownNesting(text, caps, LayoutCaps(), nullptr);
 }
 
-HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, qint64 cellCap, HtmlCut *cut)
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut)
 {
     int deepest = 0;
     qint64 work = 0;
@@ -329,7 +364,7 @@ HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, qint64 cellCap, 
         const qsizetype lineEnd = text.indexOf(u'\n', at);
         const QStringView line = text.mid(at, (lineEnd < 0 ? text.size() : lineEnd) - at);
         const qint64 lineWork = line.count(u'|');
-        if (work + lineWork > cellCap) {
+        if (work + lineWork > layout.cellWork) {
             lineCut = lineStart;
             break;
         }
@@ -339,7 +374,8 @@ HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, qint64 cellCap, 
     }
     HtmlCut htmlCut;
     const QStringView kept = lineCut < 0 ? text : text.left(lineCut);
-    HtmlNesting nesting = htmlNesting(kept, caps, std::max<qint64>(0, cellCap - work), &htmlCut);
+    layout.cellWork = std::max<qint64>(0, layout.cellWork - work);
+    HtmlNesting nesting = htmlNesting(kept, caps, layout, &htmlCut);
     nesting.elements = std::max(nesting.elements, std::min(deepest, caps.elements + 1));
     if (cut) {
         cut->at = htmlCut.at >= 0 ? htmlCut.at : lineCut;

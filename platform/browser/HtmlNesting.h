@@ -8,6 +8,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <limits>
+
 namespace platform {
 
 struct HtmlNesting
@@ -16,19 +18,28 @@ struct HtmlNesting
     int tables = 0;   // the deepest nesting of tables
 };
 
-// Where a page is cut so that its table cells stay within what the engine
-// lays out in good time. Each cell costs the layout's work for it: one in a
-// table of its own, and twice as much for each table it lies in further in,
+// What the engine lays out of a page in good time (about a second): its
+// table cells and rows, each weighing the layout's work for it (one in a
+// table of its own, twice as much for each table it lies in further in,
 // since the engine lays an inner table out again for every pass over the
-// cell that holds it.
+// cell that holds it), its tags, and its text in characters. The engine's
+// work grows faster than any of them, so each has its own cap.
+struct LayoutCaps
+{
+    qint64 cellWork = std::numeric_limits<qint64>::max();
+    qint64 tags = std::numeric_limits<qint64>::max();
+    qint64 text = std::numeric_limits<qint64>::max();
+};
+
+// Where a page is cut so that it stays within its LayoutCaps.
 struct HtmlCut
 {
-    qint64 cellWork = 0; // the work of the cells before the cut
+    qint64 cellWork = 0; // the work of the cells and rows before the cut
     qsizetype at = -1;   // where the text is cut; -1 when it is not
     QString closing;     // end tags for the elements open there inside the body, innermost first
 };
 
-// The work of one cell inside `tables` tables.
+// The work of one cell or row inside `tables` tables.
 qint64 cellWork(int tables);
 
 // The nesting of `html` as Qt's engine builds it, or deeper. The text is
@@ -41,10 +52,9 @@ qint64 cellWork(int tables);
 // every element is opened and closed at most once.
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps);
 
-// The same pass, stopping at the tag whose cells would take the work past
-// `cellCap`: `cut` (when given) says where, and the nesting is that of the
-// text before it.
-HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, qint64 cellCap, HtmlCut *cut);
+// The same pass, stopping where the text passes one of `layout`'s caps:
+// `cut` (when given) says where, and the nesting is that of the text before.
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut);
 
 // The same for a Markdown page: its HTML, and its quotes and lists (a ">" or
 // two blanks of indent at a line's start each count one element). Also one
@@ -54,6 +64,6 @@ HtmlNesting markdownNesting(QStringView text, HtmlNesting caps);
 // With the cells of its tables as well: each "|" of a line counts as a cell
 // of one table, and a cut falls at the start of the line that passes the cap
 // (or where its HTML does, when that comes first).
-HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, qint64 cellCap, HtmlCut *cut);
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut);
 
 } // namespace platform

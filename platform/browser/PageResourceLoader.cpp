@@ -224,15 +224,16 @@ QString PageResourceLoader::loadPage(const QUrl &url, bool markdown, Refusal *re
 
 QString PageResourceLoader::cutText()
 {
-    return QStringLiteral("The page is cut here: it holds more table cells than can be shown.");
+    return QStringLiteral("The page is cut here: the rest is more than can be shown.");
 }
 
 QString PageResourceLoader::fitText(const QString &text, bool markdown, Refusal *refusal)
 {
     const HtmlNesting caps{m_limits.depth, m_limits.tableDepth};
     HtmlCut cut;
-    const HtmlNesting nesting = markdown ? markdownNesting(text, caps, m_limits.cellWork, &cut)
-                                         : htmlNesting(text, caps, m_limits.cellWork, &cut);
+    const LayoutCaps layout{m_limits.cellWork, m_limits.tags, m_limits.text};
+    const HtmlNesting nesting =
+        markdown ? markdownNesting(text, caps, layout, &cut) : htmlNesting(text, caps, layout, &cut);
     const bool tooDeep = nesting.elements > caps.elements || nesting.tables > caps.tables;
     if (refusal)
         *refusal = tooDeep ? Refusal::TooDeep : Refusal::None;

@@ -270,4 +270,30 @@ TEST_F(HostilePage, PagesOfManyCellsAreCutWithALineSayingSo)
     EXPECT_EQ(cellsOf(view.document()->rootFrame()), 2000);
 }
 
+// Other pages the engine would take seconds over: many empty rows, many
+// paragraphs, a long run of text. Each is cut at its cap with the line.
+TEST_F(HostilePage, PagesOfManyRowsTagsOrMuchTextAreCut)
+{
+    const PageResourceLoader::Limits &limits = view.pageResources().limits();
+    const struct
+    {
+        const char *name;
+        QByteArray page;
+    } cases[] = {
+        {"100,000 empty rows", "<table>" + QByteArray("<tr></tr>").repeated(100000) + "<tr><td>After</table>"},
+        {"400,000 paragraphs", QByteArray("<p>x</p>").repeated(400000) + "<p>After</p>"},
+        {"4 MB of words", QByteArray("word ").repeated(800000) + "After"},
+    };
+    for (const auto &c : cases) {
+        writeFile(folder + "long.htm", c.page);
+        EXPECT_TRUE(view.Navigate(folder + "long.htm")) << c.name;
+        show(view);
+        EXPECT_TRUE(view.pageResources().pageCut()) << c.name;
+        EXPECT_FALSE(view.toPlainText().contains(u"After"_qs)) << c.name;
+        EXPECT_EQ(lastLine(view), PageResourceLoader::cutText()) << c.name;
+        EXPECT_LE(view.document()->blockCount(), limits.tags) << c.name;
+        EXPECT_LE(view.document()->characterCount(), limits.text + 200) << c.name;
+    }
+}
+
 } // namespace
