@@ -115,6 +115,7 @@ DlgMain::DlgMain(ProgramController &controller, MainWindowServices &services, co
         OnTimer();
     });
     m_dock->setToolUsable([this](const QString &tool) { return menuItemUsable(tool, currentMenuState()); });
+    m_dock->setToolReason(menuItemReason);
     m_framePlacement.setInterval(kFramePlacementMs);
     connect(&m_framePlacement, &QTimer::timeout, this, [this] { platform::guarded(kPlaceSize, [&] { onFramePlacement(); }); });
     m_history.Init();

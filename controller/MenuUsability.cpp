@@ -1,5 +1,7 @@
 #include "controller/MenuUsability.h"
 
+#include "model/MakerAddresses.h"
+
 #include <array>
 
 namespace {
@@ -12,6 +14,21 @@ struct Rule
 
 bool somethingToCopy(const MenuState &s) { return s.editorOpen ? s.textSelected : s.cardWindow && s.objectsSelected; }
 
+// The items that lead nowhere here, and why.
+struct Dead
+{
+    const char16_t *tool;
+    QString (*reason)();
+};
+
+QString unpublishedSite() { return maker::isPublished(maker::supportPage()) ? QString() : maker::notPublishedReason(); }
+
+const std::array<Dead, 3> kDead{{
+    {u"HelpFeedbackLink", unpublishedSite},
+    {u"HelpDiscussionGroupLink", unpublishedSite},
+    {u"HelpFile", [] { return QStringLiteral("The Windows help file is not available on Linux."); }},
+}};
+
 const std::array<Rule, 6> kRules{{
     {u"FileBack", [](const MenuState &s) { return s.canGoBack; }},
     {u"FileForward", [](const MenuState &s) { return s.canGoForward; }},
@@ -23,8 +40,18 @@ const std::array<Rule, 6> kRules{{
 
 } // namespace
 
+QString menuItemReason(const QString &tool)
+{
+    for (const Dead &dead : kDead)
+        if (tool == dead.tool)
+            return dead.reason();
+    return {};
+}
+
 bool menuItemUsable(const QString &tool, const MenuState &state)
 {
+    if (!menuItemReason(tool).isEmpty())
+        return false;
     for (const Rule &rule : kRules)
         if (tool == rule.tool)
             return rule.usable(state);

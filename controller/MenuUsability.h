@@ -2,7 +2,9 @@
 // Which menu items the learner can use in the program's present state. An
 // item that would do nothing now (Forward with no card ahead, Copy with
 // nothing selected) is shown greyed in its open menu rather than chosen in
-// vain; the same command from a tool bar or a key still runs.
+// vain; the same command from a tool bar or a key still runs. An item that
+// leads nowhere on this system (a page of the maker's unpublished site, a
+// help file that is not shipped) is greyed always, with its reason as tip.
 #include <QString>
 
 struct MenuState
@@ -21,3 +23,7 @@ struct MenuState
 // False for an item whose command cannot work in `state`; true for every
 // item this table does not name.
 bool menuItemUsable(const QString &tool, const MenuState &state);
+
+// Why `tool` is greyed for good, shown as the greyed item's tip; empty for an
+// item that is greyed only for the moment or never.
+QString menuItemReason(const QString &tool);

@@ -140,7 +140,9 @@ const Key kFixedKeys[] = {
     {u"EnhancementFillStyle", Kind::Word, false, QB_M(data.EnhancementFillStyle), 0, 65535},
     {u"HyperlinkWormhole", Kind::Text, false, QB_M(data.HyperlinkWormhole)},
     {u"FastAssociation", Kind::UInt, false, QB_M(data.FastAssociation), 0, 60000},
-    {u"TipNumber", Kind::UInt, false, QB_M(data.TipNumber), 0, kI32Max},
+    // Written "%u" of the whole unsigned member, so read back over its whole
+    // range: the tip window itself holds a number past its int as the last tip.
+    {u"TipNumber", Kind::UInt, false, QB_M(data.TipNumber), 0, kU32Max},
     {u"IsNotFirstTimeOpen", Kind::Int, true, QB_M(IsNotFirstTimeOpen), 0, 1},
     {u"StartupLoadOption", Kind::Int, false, QB_M(StartupLoadOption), 0, 2, Fix::Default},
     {u"WorkingDir", Kind::Text, false, QB_M(WorkingDirectory)},

@@ -32,7 +32,13 @@ CanvasPadView::CanvasPadView(CMetaDraw &canvas, QWidget *parent)
     setMouseTracking(true);
 }
 
-double CanvasPadView::zoom() const { return std::max<double>(m_canvas.GetZoom(), 0.05); }
+double CanvasPadView::zoom() const { return std::max<double>(m_canvas.GetZoom(), 0.05) * m_scale; }
+
+void CanvasPadView::setDisplayScale(double scale)
+{
+    m_scale = scale;
+    drawingChanged();
+}
 
 bool CanvasPadView::eventsOn() const { return m_canvas.GetEventMask() != kEventMaskNone; }
 
@@ -91,6 +97,12 @@ QPoint CanvasPadView::toDrawing(QPointF windowPoint) const
 {
     const double z = zoom();
     return QPoint(int(std::floor(windowPoint.x() / z)), int(std::floor(windowPoint.y() / z)));
+}
+
+QPoint CanvasPadView::toView(QPointF drawingPoint) const
+{
+    const double z = zoom();
+    return QPoint(int(drawingPoint.x() * z), int(drawingPoint.y() * z));
 }
 
 void CanvasPadView::paintEvent(QPaintEvent *event)

@@ -39,8 +39,14 @@ public:
     QScrollArea *fillWithScrollArea(QWidget &owner);
     // To be called after the owner changed the drawing from code.
     void drawingChanged();
+    // Pixels per drawing unit at the canvas zoom 1 (1 unless set): a
+    // drawing laid out in larger units than the screen's is drawn smaller.
+    void setDisplayScale(double scale);
+    double displayScale() const { return m_scale; }
 
     QPoint toDrawing(QPointF windowPoint) const;
+    // Where a point of the drawing shows in the view.
+    QPoint toView(QPointF drawingPoint) const;
 
 protected:
     void paintEvent(QPaintEvent *event) override;
@@ -60,6 +66,7 @@ private:
     QList<QPoint> m_stroke; // the freehand line being drawn, in drawing units
     bool m_stroking = false;
     bool m_tallAsContent = false;
+    double m_scale = 1.0;
     struct SizeHint {
         quint64 revision = ~quint64(0);
         double zoom = 0;

@@ -13,9 +13,11 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QScrollArea>
+#include <QHash>
 #include <QSet>
 
 #include <algorithm>
+#include <utility>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -46,6 +48,7 @@ DlgPickColor::DlgPickColor(RequestSender send, SettingWriter writeSetting, QStri
     , m_canvas(std::make_unique<CMetaDraw>())
 {
     m_view = new CanvasPadView(*m_canvas);
+    m_view->setDisplayScale(kDisplayScale);
     m_scroll = m_view->fillWithScrollArea(*this);
     m_scroll->viewport()->installEventFilter(this);
     connect(m_canvas.get(), &CMetaDraw::ObjectClicked, this,
@@ -98,8 +101,11 @@ bool DlgPickColor::LoadPalette()
         }
     }
     if (!loaded) {
-        if (info.exists() || info.isSymLink())
-            keepUnreadablePalette();
+        // The file stays as it is until a colour is added; then it is kept
+        // aside first.
+        m_unreadablePaletteFile = info.exists() || info.isSymLink();
+        if (m_unreadablePaletteFile)
+            tellUnreadablePalette();
         c.Clear();
         buildDefaultPalette();
     }
@@ -111,21 +117,37 @@ bool DlgPickColor::LoadPalette()
 }
 
 // A palette file that is there but cannot be read (damaged, empty, another
-// program's drawing) goes aside as "<name>.damaged" before a new colour is
-// saved over it; the learner hears of it once.
-void DlgPickColor::keepUnreadablePalette()
+// program's drawing) is left as it is while the standard colours are shown;
+// the learner hears of it once.
+void DlgPickColor::tellUnreadablePalette()
 {
     static QSet<QString> told;
-    const QString kept = platform::keepDamagedFile(m_paletteFile, platform::KeepDamaged::Move);
-    m_keepPaletteFile = kept.isEmpty();
     if (told.contains(m_paletteFile))
         return;
     told.insert(m_paletteFile);
-    QString text = QStringLiteral("The colour palette \"%1\" could not be read, so the standard colours are used.")
-                       .arg(m_paletteFile);
-    text += kept.isEmpty() ? QStringLiteral(" The file is left as it is; new colours are not saved over it.")
-                           : QStringLiteral(" The file was kept as \"%1\".").arg(kept);
-    platform::ui().message(text);
+    platform::ui().message(
+        QStringLiteral("The colour palette \"%1\" could not be read, so the standard colours are used. The file is "
+                       "left as it is until a colour is added.")
+            .arg(m_paletteFile));
+}
+
+// Before the first save over an unreadable palette file, the file goes aside
+// as "<name>.damaged"; when it cannot (no regular file, no room), no colour
+// is ever saved over it. The learner hears where it went.
+bool DlgPickColor::keepUnreadablePalette()
+{
+    if (!std::exchange(m_unreadablePaletteFile, false))
+        return !m_keepPaletteFile;
+    static QHash<QString, bool> told;
+    const QString kept = platform::keepDamagedFile(m_paletteFile, platform::KeepDamaged::Move);
+    m_keepPaletteFile = kept.isEmpty();
+    if (!m_keepPaletteFile)
+        platform::ui().message(QStringLiteral("The unreadable colour palette was kept as \"%1\".").arg(kept));
+    else if (!std::exchange(told[m_paletteFile], true))
+        platform::ui().message(QStringLiteral("The colour palette \"%1\" cannot be kept aside, so new colours are "
+                                              "not saved over it.")
+                                   .arg(m_paletteFile));
+    return !m_keepPaletteFile;
 }
 
 // A drawing without the three controls in front is not a palette the popup
@@ -181,7 +203,7 @@ int DlgPickColor::Columns() const
     // As many 58-unit cells as the visible width holds at the palette's zoom.
     const double zoom = std::max<double>(m_canvas->GetZoom(), 0.05);
     const int width = m_scroll->viewport()->width();
-    return std::max(1, int(width / zoom / kSwatchPitch));
+    return std::max(1, int(width * kColumnsPerPixel / zoom));
 }
 
 void DlgPickColor::LayoutSwatches()
@@ -301,7 +323,7 @@ void DlgPickColor::AddColorToPalette(COLORREF colour)
     // The palette is a convenience: a palette that cannot be written costs
     // the learner nothing but the new swatch next time, so the failure stays
     // quiet. The save itself is atomic, so the old palette survives it.
-    if (!m_keepPaletteFile)
+    if (keepUnreadablePalette())
         c.SaveObjects(m_paletteFile, kSaveAll, kFormatDrawing);
 }
 

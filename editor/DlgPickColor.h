@@ -7,6 +7,7 @@
 //   position 2 "Add"     the text " Add ",
 //   position 3 "Delete"  the text " Delete-Off " or " Delete-ON ",
 //   position 4 and up    one 50 x 50 swatch per colour.
+// It is drawn at kDisplayScale pixels to the unit.
 // A swatch click sets the colour's setting for the popup and asks the main
 // window to apply it ("Color"); " Add " asks for a new colour ("AddColor"),
 // which comes back through QueueAddedColor and TakeAddedColors.
@@ -37,6 +38,11 @@ public:
     // Width and pitch of the swatch grid, in drawing units.
     static constexpr int kSwatchSize = 50;
     static constexpr int kSwatchPitch = 58;
+    // The palette's drawing units are larger than pixels: at zoom 1 a
+    // 58-unit cell takes 23.2 pixels, four columns to a 100-pixel popup,
+    // and the columns are the visible width times kColumnsPerPixel.
+    static constexpr double kDisplayScale = 0.4;
+    static constexpr double kColumnsPerPixel = 0.043103445;
     static constexpr int kFirstSwatchPosition = 4;
     // A palette file larger than this is not read (a palette of the most
     // objects a drawing may hold stays well below it).
@@ -77,7 +83,8 @@ public:
     // The colours of the swatches in palette order.
     QList<platform::COLORREF> swatchColors() const;
     platform::COLORREF recentColor() const;
-    // Columns of the swatch grid for the current width.
+    // Columns of the swatch grid for the current width: its pixels times
+    // kColumnsPerPixel at zoom 1, at least one.
     int Columns() const;
 
     platform::CMetaDraw &canvas() { return *m_canvas; }
@@ -100,14 +107,16 @@ private:
     void setRecentColor(platform::COLORREF colour);
     bool hasSwatch(platform::COLORREF colour) const;
     bool looksLikePalette() const;
-    void keepUnreadablePalette();
+    void tellUnreadablePalette();
+    bool keepUnreadablePalette();
     void refreshView();
 
     RequestSender m_send;
     SettingWriter m_writeSetting;
     QString m_paletteFile;
-    // A palette file that could not be read nor kept aside is never written
-    // over.
+    // A palette file that is there but could not be read: it is kept aside
+    // before the first save, and never written over when that fails.
+    bool m_unreadablePaletteFile = false;
     bool m_keepPaletteFile = false;
     QString m_popupType;
     QString m_pendingColors;

@@ -15,16 +15,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t *data, std::size_t size
     const QSize work((data[0] << 4) | (data[1] & 0x0f), (data[2] << 4) | (data[3] & 0x0f));
     const QStringList arguments = fuzzText(data + 4, size - 4).split(u'\n');
 
-    const std::optional<FlickviewOptions> options = FlickviewOptions::fromArguments(arguments);
-    if (!options)
-        return 0;
-    const FlickviewPlacement placement = placementFor(*options, work);
+    const FlickviewOptions options = FlickviewOptions::fromArguments(arguments);
+    const FlickviewPlacement placement = placementFor(options, work);
     if (!placement.maximised &&
         (placement.rect.width() <= 0 || placement.rect.height() <= 0 || placement.rect.width() > (1 << 16) ||
          placement.rect.height() > (1 << 16)))
         std::abort();
-    if (options->defaultPlacement &&
-        (options->left != 0 || options->top != 0 || options->right != 1024 || options->bottom != 768))
+    if (options.defaultPlacement &&
+        (options.left != 0 || options.top != 0 || options.right != 1024 || options.bottom != 768))
         std::abort();
     return 0;
 }

@@ -78,6 +78,16 @@ void loadPage(PageResourceLoader &loader, const QByteArray &bytes, bool markdown
     if (refusal == PageResourceLoader::Refusal::None &&
         (nesting.elements > caps.elements || nesting.tables > caps.tables))
         std::abort(); // what goes to the engine is within both caps
+    // ... and within the caps on its cells and tags; its text may pass its
+    // cap by the line that says where the page was cut.
+    const platform::LayoutCaps layout{limits.cellWork, limits.tags + 8, limits.text + 200};
+    platform::HtmlCut cut;
+    if (markdown)
+        platform::markdownNesting(text, caps, layout, &cut);
+    else
+        platform::htmlNesting(text, caps, layout, &cut);
+    if (refusal == PageResourceLoader::Refusal::None && cut.at >= 0)
+        std::abort();
     LoaderDocument document(loader);
     document.setBaseUrl(QUrl::fromLocalFile(g_folder->path() + u'/'));
     if (markdown)

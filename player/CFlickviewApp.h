@@ -6,13 +6,10 @@
 class CFlickviewApp
 {
 public:
-    // The status of a start without a page: -1 as the process's exit code.
-    static constexpr int kMissingUrlStatus = 255;
-
     explicit CFlickviewApp(const QStringList &arguments);
 
-    // Shows the usage box and gives kMissingUrlStatus without "URL";
-    // otherwise runs the window and gives 0 when it closes.
+    // Runs the window on the page the switches name (the tutorial's start
+    // page when they name none) and gives 0 when it closes.
     int InitInstance();
 
 private:

@@ -1,7 +1,7 @@
 #include "player/FlickviewOptions.h"
 
 #include "controller/CSwitchParser.h"
-#include "model/MakerAddresses.h"
+#include "platform/system/AppPaths.h"
 
 #include <algorithm>
 #include <climits>
@@ -23,15 +23,16 @@ int clampedSum(int a, int b)
 
 } // namespace
 
-QString FlickviewOptions::defaultPage() { return maker::supportPage(); }
-
-std::optional<FlickviewOptions> FlickviewOptions::fromSwitches(const CSwitchParser &switches)
+QString FlickviewOptions::defaultPage()
 {
-    const std::optional<QString> url = switches.GetValue(QStringLiteral("URL"));
-    if (!url)
-        return std::nullopt;
+    return platform::AppPaths::resourceFolder() + QStringLiteral("Quillarbor_Tutorial.htm");
+}
+
+FlickviewOptions FlickviewOptions::fromSwitches(const CSwitchParser &switches)
+{
     FlickviewOptions options;
-    options.url = *url;
+    if (const std::optional<QString> url = switches.GetValue(QStringLiteral("URL")))
+        options.url = *url;
     if (const std::optional<QString> title = switches.GetValue(QStringLiteral("Title")))
         options.title = *title;
     if (switches.HasSwitch(QStringLiteral("Left"))) {
@@ -55,21 +56,9 @@ std::optional<FlickviewOptions> FlickviewOptions::fromSwitches(const CSwitchPars
     return options;
 }
 
-std::optional<FlickviewOptions> FlickviewOptions::fromArguments(const QStringList &arguments)
+FlickviewOptions FlickviewOptions::fromArguments(const QStringList &arguments)
 {
     return fromSwitches(CSwitchParser(arguments, false));
-}
-
-QString FlickviewOptions::usageText()
-{
-    return QStringLiteral("Missing URL Parameter.\r\n\r\nUsage:\r\n     -URL:[URL]\t//Mandatory\r\n"
-                          "     -Title:[Title]\t// Option\r\n     -TitleBar:[false/true/0/1]\t// Option\r\n"
-                          "     -Left:[XXX]\t// Option\r\n     -Top:[XXX]\t// Option\r\n"
-                          "     -Height:[XXX]\t// Option\r\n     -Width:[XXX]\t// Option") +
-           QStringLiteral("\r\n\r\nExample:\r\n") +
-           QStringLiteral("Flickview -URL:\"%1\" -Title:\"Quillarbor Flickview\" -Left:100 -Width:800 -Top:100 "
-                          "-Height:600 -TitleBar:false")
-               .arg(defaultPage());
 }
 
 FlickviewPlacement placementFor(const FlickviewOptions &options, const QSize &workArea)

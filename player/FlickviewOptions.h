@@ -8,14 +8,12 @@
 #include <QString>
 #include <QStringList>
 
-#include <optional>
-
 class CSwitchParser;
 
 struct FlickviewOptions
 {
-    // The page shown when none is built in; the command line always names
-    // one, since "URL" is required.
+    // The page shown when the command line names none: the tutorial's start
+    // page, so that the player started on its own shows what it is for.
     static QString defaultPage();
 
     QString url = defaultPage();
@@ -29,13 +27,10 @@ struct FlickviewOptions
 
     // The fields the switches give, taken in the order URL, Title, Left,
     // Top, Width, Height, TitleBar (a width adds to the left edge known by
-    // then). Nothing when "URL" is missing. Numbers that are not numbers
-    // read as 0; sums are held inside the int range.
-    static std::optional<FlickviewOptions> fromSwitches(const CSwitchParser &switches);
-    static std::optional<FlickviewOptions> fromArguments(const QStringList &arguments);
-
-    // The box shown when "URL" is missing.
-    static QString usageText();
+    // then); without "URL" the page is defaultPage(). Numbers that are not
+    // numbers read as 0; sums are held inside the int range.
+    static FlickviewOptions fromSwitches(const CSwitchParser &switches);
+    static FlickviewOptions fromArguments(const QStringList &arguments);
 };
 
 struct FlickviewPlacement

@@ -151,6 +151,12 @@ DlgMemoryToolbox::DlgMemoryToolbox(RequestSender sendRequest, QWidget *parent)
     auto *website = new QPushButton(shownCaption("Website\r\nImprove your Memory"), this);
     website->setObjectName(QStringLiteral("1529"));
     connect(website, &QPushButton::clicked, this, [this] { platform::guarded(0, [this] { OnWebsite(); }); });
+    // As in the About box: a link to a site that is not there yet is greyed,
+    // with the reason.
+    if (!maker::isPublished(maker::memoryPage())) {
+        website->setEnabled(false);
+        website->setToolTip(maker::notPublishedReason());
+    }
     auto *tips = new QPushButton(QStringLiteral("Review the\n 'Study Skills Tips'"), this);
     tips->setObjectName(QStringLiteral("1555"));
     connect(tips, &QPushButton::clicked, this, [this] { platform::guarded(0, [this] { OnStudyTips(); }); });

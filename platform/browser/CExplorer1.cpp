@@ -62,13 +62,15 @@ void CExplorer1::ShowHtml(const QString &html, const QUrl &base)
 {
     m_resources.beginPage();
     using Refusal = PageResourceLoader::Refusal;
-    if (const Refusal refusal = m_resources.checkText(html, false); refusal != Refusal::None) {
+    Refusal refusal = Refusal::None;
+    const QString shown = m_resources.fitText(html, false, &refusal);
+    if (refusal != Refusal::None) {
         document()->setBaseUrl(QUrl());
         showProblem(PageResourceLoader::refusalText(refusal, QString()));
         return;
     }
     document()->setBaseUrl(base);
-    setHtml(html);
+    setHtml(shown);
 }
 
 QVariant CExplorer1::loadResource(int type, const QUrl &name)

@@ -26,11 +26,13 @@ public:
 
     // Shows a local page (a path or a file: URL) in place; hands a web or
     // mail address to the desktop. A page that is missing, not a regular
-    // file, too large, nested too deeply or a Flash movie shows why instead.
-    // False when the page was not shown here.
+    // file, too large, nested too deeply or a Flash movie shows why instead;
+    // one of more table cells than the view lays out in good time is shown
+    // cut, with a line saying so. False when the page was not shown here.
     bool Navigate(const QString &target);
     // Shows an HTML text; relative links and pictures resolve against
-    // `base`. A text nested too deeply shows why instead.
+    // `base`. A text nested too deeply shows why instead; one of too many
+    // table cells is shown cut.
     void ShowHtml(const QString &html, const QUrl &base = QUrl());
 
     // What the current page took in.

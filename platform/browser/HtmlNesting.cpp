@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <iterator>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -72,6 +73,15 @@ public:
         return std::any_of(std::begin(names), std::end(names), [&](const char *n) { return isOpen(QLatin1String(n)); });
     }
     const QString &top() const { return m_names.back(); }
+    // End tags for everything open inside the page's body, innermost first.
+    QString closingTags() const
+    {
+        QString tags;
+        for (auto it = m_names.rbegin(); it != m_names.rend(); ++it)
+            if (*it != u"body" && *it != u"html") // what follows still goes into the page
+                tags += QStringLiteral("</%1>").arg(*it);
+        return tags;
+    }
     void pop()
     {
         --m_open[m_names.back()];
@@ -113,13 +123,17 @@ public:
     bool toNextTag()
     {
         const qsizetype lt = m_html.indexOf(u'<', m_at);
+        m_textStart = m_at;
         m_at = lt < 0 ? m_html.size() : lt + 1;
         return lt >= 0;
     }
+    // Where the text passed over by the last toNextTag began.
+    qsizetype textStart() const { return m_textStart; }
     bool at(QChar c, qsizetype ahead = 0) const
     {
         return m_at + ahead < m_html.size() && m_html[m_at + ahead] == c;
     }
+    qsizetype position() const { return m_at; }
     void skip(qsizetype count = 1) { m_at = std::min(m_html.size(), m_at + count); }
     void skipBlanks()
     {
@@ -193,14 +207,29 @@ public:
 private:
     QStringView m_html;
     qsizetype m_at = 0;
+    qsizetype m_textStart = 0;
 };
 
 } // namespace
 
+qint64 cellWork(int tables)
+{
+    // Past twenty tables in tables the page is refused for its nesting anyway.
+    return qint64(1) << std::clamp(tables - 1, 0, 20);
+}
+
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
+{
+    return htmlNesting(html, caps, LayoutCaps(), nullptr);
+}
+
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut)
 {
     OpenElements open;
     HtmlNesting deepest;
+    qint64 work = 0;
+    qint64 tags = 0;
+    qint64 text = 0;
     const auto push = [&](const QString &name) {
         open.push(name);
         deepest.elements = std::max(deepest.elements, open.depth());
@@ -208,8 +237,37 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
             deepest.tables = std::max(deepest.tables, open.count(name));
     };
     const auto within = [&] { return deepest.elements <= caps.elements && deepest.tables <= caps.tables; };
+    bool stopped = false;
+    const auto cutAt = [&](qsizetype at, qint64 cellsBefore) {
+        stopped = true;
+        if (!cut)
+            return;
+        cut->at = at;
+        cut->closing = open.closingTags();
+        cut->cellWork = cellsBefore;
+    };
+    // The text up to `end` counts too; false once it passes its cap, cut
+    // within it (never inside a character's pair of halves).
+    const auto takeText = [&](qsizetype start, qsizetype end) {
+        text += end - start;
+        if (text <= layout.text)
+            return true;
+        qsizetype at = end - qsizetype(text - layout.text);
+        if (at > 0 && at < html.size() && html[at].isLowSurrogate())
+            --at;
+        cutAt(at, work);
+        return false;
+    };
     TagReader reader(html);
-    while (within() && reader.toNextTag()) {
+    qsizetype rowStart = -1; // where the row open on top began, before any cell of it
+    while (within() && !stopped) {
+        if (!reader.toNextTag()) {
+            takeText(reader.textStart(), html.size());
+            break;
+        }
+        const qsizetype tagStart = reader.position() - 1;
+        if (!takeText(reader.textStart(), tagStart))
+            break;
         reader.skipBlanks();
         if (reader.at(u'!')) {
             reader.skip();
@@ -218,6 +276,10 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
             else
                 reader.skipPastGreater();
             continue;
+        }
+        if (++tags > layout.tags) {
+            cutAt(tagStart, work);
+            break;
         }
         if (reader.at(u'/')) {
             reader.skip();
@@ -232,8 +294,24 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
         const bool selfClosed = reader.skipPastGreater();
         if (name.isEmpty() || selfClosed || isVoid(name))
             continue;
+        const bool cell = name == u"td" || name == u"th";
+        if (cell || name == u"tr") {
+            // Rows cost the layout as cells do. A stray cell or row brings
+            // the table the engine makes for it.
+            const bool madeTable = cell ? !open.isOpen(QStringLiteral("tr")) : !open.isOpen(QStringLiteral("table"));
+            const int tables = open.count(QStringLiteral("table")) + (madeTable ? 1 : 0);
+            work += cellWork(tables);
+            if (work > layout.cellWork) {
+                // A row that would stay empty goes with the cut.
+                const bool emptyRow = cell && rowStart >= 0 && open.depth() > 0 && open.top() == u"tr";
+                if (emptyRow)
+                    open.pop();
+                cutAt(emptyRow ? rowStart : tagStart, work - cellWork(tables));
+                break;
+            }
+        }
         // The engine makes the table and row a stray cell or row lacks.
-        if ((name == u"td" || name == u"th") && !open.isOpen(QStringLiteral("tr"))) {
+        if (cell && !open.isOpen(QStringLiteral("tr"))) {
             push(QStringLiteral("table"));
             push(QStringLiteral("tr"));
         } else if (name == u"tr" && !open.isOpen(QStringLiteral("table"))) {
@@ -243,7 +321,10 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
         if ((name == u"p" || name == u"li") && open.depth() > 0 && open.top() == name)
             open.pop();
         push(name);
+        rowStart = name == u"tr" ? tagStart : -1;
     }
+    if (cut && cut->at < 0)
+        cut->cellWork = work;
     deepest.elements = std::min(deepest.elements, caps.elements + 1);
     deepest.tables = std::min(deepest.tables, caps.tables + 1);
     return deepest;
@@ -251,9 +332,17 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
 
 HtmlNesting markdownNesting(QStringView text, HtmlNesting caps)
 {
+    return markdownNesting(text, caps, LayoutCaps(), nullptr);
+}
+
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut)
+{
     int deepest = 0;
+    qint64 work = 0;
+    qsizetype lineCut = -1;
     qsizetype at = 0;
     while (at < text.size() && deepest <= caps.elements) {
+        const qsizetype lineStart = at;
         int depth = 0;
         int blanks = 0;
         for (; at < text.size(); ++at) {
@@ -272,12 +361,27 @@ HtmlNesting markdownNesting(QStringView text, HtmlNesting caps)
                 break;
             }
         }
-        deepest = std::max(deepest, depth);
         const qsizetype lineEnd = text.indexOf(u'\n', at);
+        const QStringView line = text.mid(at, (lineEnd < 0 ? text.size() : lineEnd) - at);
+        const qint64 lineWork = line.count(u'|');
+        if (work + lineWork > layout.cellWork) {
+            lineCut = lineStart;
+            break;
+        }
+        work += lineWork;
+        deepest = std::max(deepest, depth);
         at = lineEnd < 0 ? text.size() : lineEnd + 1;
     }
-    HtmlNesting nesting = htmlNesting(text, caps);
+    HtmlCut htmlCut;
+    const QStringView kept = lineCut < 0 ? text : text.left(lineCut);
+    layout.cellWork = std::max<qint64>(0, layout.cellWork - work);
+    HtmlNesting nesting = htmlNesting(kept, caps, layout, &htmlCut);
     nesting.elements = std::max(nesting.elements, std::min(deepest, caps.elements + 1));
+    if (cut) {
+        cut->at = htmlCut.at >= 0 ? htmlCut.at : lineCut;
+        cut->closing = htmlCut.at >= 0 ? htmlCut.closing : QString();
+        cut->cellWork = work + htmlCut.cellWork;
+    }
     return nesting;
 }
 

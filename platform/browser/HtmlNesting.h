@@ -5,7 +5,10 @@
 // work, so a few hundred bytes of nested tables hold the window for minutes,
 // and thousands of nested elements of any kind take seconds. A page past
 // either cap is never handed over.
+#include <QString>
 #include <QStringView>
+
+#include <limits>
 
 namespace platform {
 
@@ -14,6 +17,30 @@ struct HtmlNesting
     int elements = 0; // the deepest nesting of elements
     int tables = 0;   // the deepest nesting of tables
 };
+
+// What the engine lays out of a page in good time (about a second): its
+// table cells and rows, each weighing the layout's work for it (one in a
+// table of its own, twice as much for each table it lies in further in,
+// since the engine lays an inner table out again for every pass over the
+// cell that holds it), its tags, and its text in characters. The engine's
+// work grows faster than any of them, so each has its own cap.
+struct LayoutCaps
+{
+    qint64 cellWork = std::numeric_limits<qint64>::max();
+    qint64 tags = std::numeric_limits<qint64>::max();
+    qint64 text = std::numeric_limits<qint64>::max();
+};
+
+// Where a page is cut so that it stays within its LayoutCaps.
+struct HtmlCut
+{
+    qint64 cellWork = 0; // the work of the cells and rows before the cut
+    qsizetype at = -1;   // where the text is cut; -1 when it is not
+    QString closing;     // end tags for the elements open there inside the body, innermost first
+};
+
+// The work of one cell or row inside `tables` tables.
+qint64 cellWork(int tables);
 
 // The nesting of `html` as Qt's engine builds it, or deeper. The text is
 // read as the engine reads it (its quotes, comments and self-closed tags);
@@ -25,9 +52,18 @@ struct HtmlNesting
 // every element is opened and closed at most once.
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps);
 
+// The same pass, stopping where the text passes one of `layout`'s caps:
+// `cut` (when given) says where, and the nesting is that of the text before.
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut);
+
 // The same for a Markdown page: its HTML, and its quotes and lists (a ">" or
 // two blanks of indent at a line's start each count one element). Also one
 // pass, and also stops past the caps.
 HtmlNesting markdownNesting(QStringView text, HtmlNesting caps);
+
+// With the cells of its tables as well: each "|" of a line counts as a cell
+// of one table, and a cut falls at the start of the line that passes the cap
+// (or where its HTML does, when that comes first).
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut);
 
 } // namespace platform

@@ -13,6 +13,7 @@
 #include <QStringDecoder>
 #include <QTextDocument>
 #include <QThread>
+#include <QXmlStreamReader>
 
 #include <algorithm>
 #include <optional>
@@ -89,6 +90,34 @@ std::optional<QByteArray> dataUrlPayload(const QUrl &url)
     return payload;
 }
 
+// Whether an SVG picture draws from itself alone. Qt's SVG reader opens
+// every file an element names (an <image> of a path, however the picture
+// came), past every check of this loader: a FIFO there blocks the window for
+// good. So a picture that names anything but a place inside itself ("#id")
+// or bytes of its own (a data: URL) is refused, as is a compressed one,
+// whose names cannot be seen without unpacking it, and one that is not
+// well-formed XML. It is read as Qt's reader reads it, without namespaces,
+// so that "xlink:href" and any other spelling of the name are seen.
+bool svgIsSelfContained(const QByteArray &bytes)
+{
+    if (bytes.startsWith("\x1f\x8b"))
+        return false;
+    QXmlStreamReader xml(bytes);
+    xml.setNamespaceProcessing(false);
+    while (!xml.atEnd()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        for (const QXmlStreamAttribute &attribute : xml.attributes()) {
+            if (!attribute.qualifiedName().endsWith(QLatin1String("href"), Qt::CaseInsensitive))
+                continue;
+            const QStringView target = attribute.value().trimmed();
+            if (!target.startsWith(u'#') && !target.startsWith(QLatin1String("data:"), Qt::CaseInsensitive))
+                return false;
+        }
+    }
+    return !xml.hasError();
+}
+
 QString messagePage(const QString &text)
 {
     return QStringLiteral("<p>%1</p>").arg(text.toHtmlEscaped());
@@ -162,6 +191,7 @@ PageResourceLoader::PageResourceLoader(Limits limits) : m_limits(limits) {}
 
 void PageResourceLoader::beginPage()
 {
+    m_cut = false;
     m_bytes = 0;
     m_pixels = 0;
     m_resources = 0;
@@ -185,11 +215,36 @@ QString PageResourceLoader::loadPage(const QUrl &url, bool markdown, Refusal *re
             QStringDecoder decode(QStringConverter::encodingForHtml(page.bytes).value_or(QStringConverter::Utf8));
             text = decode(page.bytes);
         }
-        why = checkText(text, markdown);
+        text = fitText(text, markdown, &why);
     }
     if (refusal)
         *refusal = why;
     return why == Refusal::None ? text : messagePage(refusalText(why, path));
+}
+
+QString PageResourceLoader::cutText()
+{
+    return QStringLiteral("The page is cut here: the rest is more than can be shown.");
+}
+
+QString PageResourceLoader::fitText(const QString &text, bool markdown, Refusal *refusal)
+{
+    const HtmlNesting caps{m_limits.depth, m_limits.tableDepth};
+    HtmlCut cut;
+    const LayoutCaps layout{m_limits.cellWork, m_limits.tags, m_limits.text};
+    const HtmlNesting nesting =
+        markdown ? markdownNesting(text, caps, layout, &cut) : htmlNesting(text, caps, layout, &cut);
+    const bool tooDeep = nesting.elements > caps.elements || nesting.tables > caps.tables;
+    if (refusal)
+        *refusal = tooDeep ? Refusal::TooDeep : Refusal::None;
+    if (tooDeep)
+        return {};
+    m_cut = cut.at >= 0;
+    if (!m_cut)
+        return text;
+    if (markdown)
+        return text.left(cut.at) + QStringLiteral("\n\n") + cutText() + u'\n';
+    return text.left(cut.at) + cut.closing + QStringLiteral("<hr><p><i>%1</i></p>").arg(cutText().toHtmlEscaped());
 }
 
 PageResourceLoader::Refusal PageResourceLoader::checkText(QStringView text, bool markdown) const
@@ -247,6 +302,9 @@ QVariant PageResourceLoader::loadImage(const QByteArray &bytes)
     QBuffer buffer(&copy);
     buffer.open(QIODevice::ReadOnly);
     QImageReader reader(&buffer);
+    // The reader picks its format by the bytes, whatever the name says.
+    if (reader.format().startsWith("svg") && !svgIsSelfContained(bytes))
+        return refusedResource(QTextDocument::ImageResource);
     // The size from the picture's header, before a pixel is decoded: a
     // small file can claim a huge picture.
     const QSize size = reader.size();

@@ -8,7 +8,12 @@
 // fill the memory), each file has a cap, and so has the whole of a page with
 // all it refers to. A page nested deeper than the HTML engine can lay out in
 // good time (a few thousand elements, or a handful of tables in tables) is
-// refused before the engine sees it.
+// refused before the engine sees it; one with more table cells, tags or
+// text than it lays out in a second or so is cut there, with a line saying
+// so. A picture is
+// decoded from the bytes the loader read; an SVG picture that names any file
+// or address of its own (which Qt's SVG reader would open itself, a FIFO
+// among them) is refused.
 #include <QByteArray>
 #include <QString>
 #include <QStringView>
@@ -28,6 +33,9 @@ struct PageLimits
     qint64 totalPixels = 32 * 1024 * 1024;  // all of a page's pictures, decoded
     int depth = 100;                        // nesting of elements
     int tableDepth = 8;                     // nesting of tables in tables
+    qint64 cellWork = 8000;                 // table cells and rows, each as cellWork() weighs it
+    qint64 tags = 50000;                    // tags of one page
+    qint64 text = 1500 * 1000;              // characters of text of one page
 };
 
 class PageResourceLoader
@@ -78,6 +86,14 @@ public:
     // Whether a page's text may go to the engine: None, or TooDeep.
     Refusal checkText(QStringView text, bool markdown) const;
 
+    // The text of a page as it may go to the engine: as it is, or cut where
+    // its table cells, tags or text pass their caps, with cutText() below. Empty, with
+    // `refusal` TooDeep, when it is nested past the caps before that.
+    QString fitText(const QString &text, bool markdown, Refusal *refusal);
+    // Whether the current page was cut.
+    bool pageCut() const { return m_cut; }
+    static QString cutText();
+
     // A picture or style sheet the page refers to, by its absolute URL (a
     // local file or a data: URL). Never a null variant, which would let the
     // engine read the file itself: a picture that is refused is the engine's
@@ -99,6 +115,7 @@ private:
     qint64 m_pixels = 0;
     int m_resources = 0;
     int m_refusals = 0;
+    bool m_cut = false;
 };
 
 } // namespace platform

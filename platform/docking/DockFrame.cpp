@@ -12,6 +12,7 @@
 #include <QComboBox>
 #include <QCursor>
 #include <QDockWidget>
+#include <QEvent>
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -20,12 +21,46 @@
 #include <QTimer>
 #include <QToolBar>
 #include <QToolButton>
+#include <QToolTip>
 #include <QVBoxLayout>
 
 #include <algorithm>
 #include <memory>
 
 namespace platform {
+
+namespace {
+
+// Shows, over a greyed item of an open menu, why it cannot be used; other
+// items keep the menu's own behaviour (no tip).
+class GreyedItemTips final : public QObject
+{
+public:
+    GreyedItemTips(std::function<QString(const QString &)> reason, QMenu *menu)
+        : QObject(menu), m_menu(menu), m_reason(std::move(reason))
+    {
+    }
+
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (watched != m_menu || event->type() != QEvent::ToolTip)
+            return false;
+        const auto *help = static_cast<QHelpEvent *>(event);
+        QAction *action = m_menu->actionAt(help->pos());
+        const QString why = action && !action->isEnabled() ? m_reason(action->objectName()) : QString();
+        if (why.isEmpty())
+            QToolTip::hideText();
+        else
+            QToolTip::showText(help->globalPos(), why, m_menu, m_menu->actionGeometry(action));
+        return true;
+    }
+
+private:
+    QMenu *m_menu;
+    std::function<QString(const QString &)> m_reason;
+};
+
+} // namespace
 
 namespace {
 
@@ -423,6 +458,8 @@ void DockFrame::buildBands(const DockLayout &layout)
         menu->setObjectName(band.name);
         connect(menu, &QMenu::aboutToShow, this, [this, menu] { greyUnusable(menu, true); });
         connect(menu, &QMenu::aboutToHide, this, [this, menu] { greyUnusable(menu, false); });
+        menu->installEventFilter(new GreyedItemTips(
+            [this](const QString &tool) { return m_reason ? m_reason(tool) : QString(); }, menu));
         menus.insert(band.name, menu);
         m_menus.append(menu);
     }

@@ -87,6 +87,10 @@ public:
     // every item can be chosen.
     using ToolUsable = std::function<bool(const QString &toolName)>;
     void setToolUsable(ToolUsable usable) { m_usable = std::move(usable); }
+    // Why a greyed item cannot be used, shown as its tip in the open menu;
+    // empty for none.
+    using ToolReason = std::function<QString(const QString &toolName)>;
+    void setToolReason(ToolReason reason) { m_reason = std::move(reason); }
     // Greys the items of `menu` the program cannot use now (as its opening
     // does); `greyed` false gives every item back.
     void greyUnusable(QMenu *menu, bool greyed);
@@ -150,6 +154,7 @@ private:
     int m_documentMode = kDocumentsTabbed;
     bool m_applying = false;
     ToolUsable m_usable;
+    ToolReason m_reason;
     struct DockSize
     {
         QPointer<QDockWidget> dock;

@@ -359,6 +359,22 @@ TEST(SettingsFile, KeysInReverseOrderKeepEveryValue)
     EXPECT_TRUE(corrected.isEmpty()) << corrected.join(u',').toStdString();
 }
 
+// TipNumber is written as the unsigned number it is: every value the writer
+// can store reads back as itself, with nothing said.
+TEST(SettingsFile, TipNumberReadsBackEveryValueItsWriterStores)
+{
+    for (const std::uint32_t value : {0u, 17u, 2147483647u, 2147483648u, 4294967295u}) {
+        ProgramSettings written;
+        written.data.TipNumber = value;
+        ProgramSettings s;
+        QStringList corrected;
+        SettingsFile::Read(SettingsFile::Write(written), s, &corrected);
+        EXPECT_EQ(s.data.TipNumber, value);
+        EXPECT_TRUE(corrected.isEmpty()) << value << ": " << corrected.join(u',').toStdString();
+        EXPECT_TRUE(SettingsFile::outOfRange(s).isEmpty()) << value;
+    }
+}
+
 // Values no program writes: each is held to its key's range (or its default)
 // and named once among the corrected keys; what is written then reads back
 // without a correction.

@@ -285,8 +285,7 @@ protected:
     static void clickPosition(DlgPickColor &picker, int position)
     {
         const Bounds b = picker.canvas().drawing().at(position - 1).bounds;
-        const double zoom = picker.canvas().GetZoom();
-        click(picker.view(), QPoint(int((b.left + b.right) / 2 * zoom), int((b.top + b.bottom) / 2 * zoom)));
+        click(picker.view(), picker.view().toView(QPointF((b.left + b.right) / 2.0, (b.top + b.bottom) / 2.0)));
     }
 
     // A palette file of the three controls alone, for the cases that count
@@ -335,8 +334,8 @@ TEST_F(ColorPicker, WithoutAFileTheDefaultPaletteIsBuiltAndNotSaved)
     EXPECT_FALSE(QFile::exists(file));
 }
 
-// The grid holds as many 58-unit cells as the visible width shows at the
-// palette's zoom, and at least one.
+// The grid holds the visible width times 0.043103445 columns at the
+// palette's zoom 1 (four to a 100-pixel popup), and at least one.
 TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
 {
     // Without swatches, so that no scroll bar narrows the view.
@@ -350,7 +349,7 @@ TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
     QScrollArea *scroll = picker->findChild<QScrollArea *>();
     ASSERT_NE(scroll, nullptr);
     const struct { int width; float zoom; int columns; } cases[] = {
-        {20, 1, 1}, {57, 1, 1}, {116, 1, 2}, {240, 1, 4}, {580, 1, 10}, {240, 2, 2}, {100, 0.5f, 3},
+        {20, 1, 1}, {46, 1, 1}, {47, 1, 2}, {100, 1, 4}, {240, 1, 10}, {580, 1, 24}, {240, 2, 5}, {100, 0.5f, 8},
     };
     for (const auto &c : cases) {
         picker->canvas().SetZoom(c.zoom);
@@ -360,11 +359,36 @@ TEST_F(ColorPicker, ColumnsFollowTheVisibleWidth)
     }
 }
 
+// A popup 100 pixels wide shows four columns of swatches 20 pixels square,
+// 23.2 pixels apart, the fifth swatch on the second row: the palette is
+// drawn at 0.4 pixels to its unit.
+TEST_F(ColorPicker, APopupAHundredPixelsWideShowsFourColumnsOfSmallSwatches)
+{
+    writeBarePalette();
+    auto picker = open(QStringLiteral("fPickerFillColor"), 100);
+    const QList<COLORREF> colours = {rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)};
+    for (COLORREF c : colours)
+        picker->QueueAddedColor(c);
+    picker->TakeAddedColors();
+    ASSERT_EQ(picker->Columns(), 4);
+    const QImage shot = picker->view().grab().toImage();
+    const auto colourAt = [&](double x, double y) {
+        const QRgb p = shot.pixel(int(x), int(y));
+        return rgb(qRed(p), qGreen(p), qBlue(p));
+    };
+    for (int k = 0; k < colours.size(); ++k) {
+        const double left = (8 + 58 * (k % 4)) * 0.4;
+        const double top = (88 + 58 * (k / 4)) * 0.4;
+        EXPECT_EQ(colourAt(left + 10, top + 10), colours[k]) << "the middle of swatch " << k;
+        EXPECT_NE(colourAt(left + 21.5, top + 10), colours[k]) << "the gap right of swatch " << k;
+    }
+}
+
 TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
 {
     writeBarePalette();
     {
-        auto picker = open(QStringLiteral("fPickerFillColor"), 240);
+        auto picker = open(QStringLiteral("fPickerFillColor"), 100);
         const COLORREF colours[] = {rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)};
         for (COLORREF c : colours)
             picker->QueueAddedColor(c);
@@ -385,7 +409,7 @@ TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)
     EXPECT_EQ(QDir(folder).entryList(QDir::Files), QStringList{QStringLiteral("ColorPallete.ocx")})
         << "no temporary file is left beside the palette";
 
-    auto again = open(QStringLiteral("fPickerFillColor"), 130);
+    auto again = open(QStringLiteral("fPickerFillColor"), 50);
     EXPECT_EQ(again->swatchColors(),
               (QList<COLORREF>{rgb(255, 0, 0), rgb(0, 128, 0), rgb(0, 0, 255), rgb(200, 200, 0), rgb(1, 2, 3)}));
     EXPECT_EQ(again->canvas().drawing().at(5).bounds, (Bounds{8, 146, 58, 196})) << "laid out for two columns";
@@ -487,7 +511,9 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
     }
     expectDefault("a drawing without the controls");
 
-    EXPECT_FALSE(QFileInfo::exists(file)) << "the unreadable palette was kept aside";
+    EXPECT_TRUE(QFileInfo(file).isFile()) << "an unreadable palette is left as it is until a colour is added";
+    EXPECT_FALSE(QFileInfo::exists(file + QStringLiteral(".damaged")));
+    ASSERT_TRUE(QFile::remove(file));
     ASSERT_TRUE(QDir().mkpath(file));
     expectDefault("a folder");
     ASSERT_TRUE(QDir().rmdir(file));
@@ -497,10 +523,10 @@ TEST_F(ColorPicker, UnusablePaletteFilesGiveTheDefaultPalette)
     QFile::remove(file);
 }
 
-// A palette file that cannot be read is kept as "ColorPallete.ocx.damaged"
-// before the next colour is saved, and the learner is told once which file
-// it was and that the standard colours are used. One that is no regular file
-// is never written over.
+// A palette file that cannot be read is left as it is while the standard
+// colours are shown, and kept as "ColorPallete.ocx.damaged" only before the
+// next colour is saved; the learner is told once which file it was, and
+// where it went. One that is no regular file is never written over.
 TEST(ColorPaletteKept, AnUnreadablePaletteIsKeptAsideBeforeANewColourIsSaved)
 {
     platform::ScopedRecordingUi ui;
@@ -536,17 +562,33 @@ TEST(ColorPaletteKept, AnUnreadablePaletteIsKeptAsideBeforeANewColourIsSaved)
             ASSERT_TRUE(f.open(QIODevice::WriteOnly));
             f.write(c.bytes);
         }
+        const QString kept = file + QStringLiteral(".damaged");
         for (int popup = 0; popup < 2; ++popup) {
             DlgPickColor picker({}, {}, file);
+            if (popup == 0) {
+                // Opened and used without a new colour: the file is as it was.
+                picker.canvas().SetCurrentNo(4);
+                picker.OnSwatchClick(picker.canvas().GetCurrentHandle(), 4);
+                EXPECT_FALSE(QFileInfo::exists(kept)) << c.name;
+                if (!c.pipe) {
+                    QFile f(file);
+                    ASSERT_TRUE(f.open(QIODevice::ReadOnly)) << c.name;
+                    EXPECT_EQ(f.readAll(), c.bytes) << c.name;
+                }
+            }
             picker.QueueAddedColor(COLORREF(0x123456 + popup));
             picker.TakeAddedColors();
         }
-        const QString kept = file + QStringLiteral(".damaged");
-        QString expected = QStringLiteral("The colour palette \"%1\" could not be read, so the standard colours are used.")
-                               .arg(file);
-        expected += c.pipe ? QStringLiteral(" The file is left as it is; new colours are not saved over it.")
-                           : QStringLiteral(" The file was kept as \"%1\".").arg(kept);
-        EXPECT_EQ(ui->boxTexts(), QStringList{expected}) << c.name;
+        const QStringList expected = {
+            QStringLiteral("The colour palette \"%1\" could not be read, so the standard colours are used. The file "
+                           "is left as it is until a colour is added.")
+                .arg(file),
+            c.pipe ? QStringLiteral("The colour palette \"%1\" cannot be kept aside, so new colours are not saved over "
+                                    "it.")
+                         .arg(file)
+                   : QStringLiteral("The unreadable colour palette was kept as \"%1\".").arg(kept),
+        };
+        EXPECT_EQ(ui->boxTexts(), expected) << c.name;
         if (c.pipe) {
             EXPECT_FALSE(QFileInfo::exists(kept)) << c.name;
             struct stat st {};

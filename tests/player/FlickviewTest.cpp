@@ -3,23 +3,20 @@
 #include "player/FlickviewOptions.h"
 
 #include "platform/browser/CExplorer1.h"
+#include "platform/system/AppPaths.h"
 #include "tests/support/RecordingShell.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QMenu>
 #include <gtest/gtest.h>
 
 namespace {
 
-FlickviewOptions read(const QStringList &arguments)
-{
-    const std::optional<FlickviewOptions> options = FlickviewOptions::fromArguments(arguments);
-    EXPECT_TRUE(options.has_value()) << arguments.join(u' ').toStdString();
-    return options.value_or(FlickviewOptions());
-}
+FlickviewOptions read(const QStringList &arguments) { return FlickviewOptions::fromArguments(arguments); }
 
 QString writePage(const QString &folder, const QString &name, const QByteArray &html)
 {
@@ -88,17 +85,27 @@ TEST(FlickviewOptions, PlacementIsAPureFunctionOfTheWorkArea)
     }
 }
 
-TEST(FlickviewApp, WithoutUrlShowsTheUsageAndEndsWith255)
+// Started on its own, or with switches but no page, the player shows the
+// tutorial's start page (the shipped one), under the title and placement
+// the switches give; no box, no address that leads nowhere.
+TEST(FlickviewApp, WithoutAPageShowsTheTutorialsStartPage)
 {
     platform::ScopedRecordingUi ui;
-    EXPECT_EQ(CFlickviewApp({u"Flickview"_qs, u"-Title:Demo"_qs}).InitInstance(), 255);
-    ASSERT_EQ(ui->boxCount(), 1);
-    EXPECT_EQ(ui->lastBoxText(),
-              u"Missing URL Parameter.\r\n\r\nUsage:\r\n     -URL:[URL]\t//Mandatory\r\n     -Title:[Title]\t// Option\r\n"
-              "     -TitleBar:[false/true/0/1]\t// Option\r\n     -Left:[XXX]\t// Option\r\n     -Top:[XXX]\t// Option\r\n"
-              "     -Height:[XXX]\t// Option\r\n     -Width:[XXX]\t// Option\r\n\r\nExample:\r\n"
-              "Flickview -URL:\"https://www.tarnwickworks.example/quillarbor/support/\" -Title:\"Quillarbor Flickview\" "
-              "-Left:100 -Width:800 -Top:100 -Height:600 -TitleBar:false"_qs);
+    platform::ScopedRecordingShell shell;
+    const QString start = platform::AppPaths::resourceFolder() + u"Quillarbor_Tutorial.htm"_qs;
+    ASSERT_TRUE(QFileInfo(start).isFile());
+    EXPECT_EQ(FlickviewOptions::defaultPage(), start);
+    for (const QStringList &arguments : {QStringList{}, QStringList{u"-Title:Demo"_qs, u"-Left:100"_qs}}) {
+        const FlickviewOptions options = read(arguments);
+        EXPECT_EQ(options.url, start);
+        DlgFlickview dlg(options);
+        dlg.OnInitDialog();
+        EXPECT_EQ(dlg.Browser()->source(), QUrl::fromLocalFile(start));
+        EXPECT_FALSE(dlg.Browser()->toPlainText().trimmed().isEmpty());
+        EXPECT_EQ(dlg.windowTitle(), arguments.isEmpty() ? u"Quillarbor Flickview"_qs : u"Demo"_qs);
+    }
+    EXPECT_TRUE(ui->entries().isEmpty());
+    EXPECT_TRUE(shell->opened().isEmpty());
 }
 
 TEST(DlgFlickview, ShowsALocalPageUnderItsTitle)

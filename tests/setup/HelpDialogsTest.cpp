@@ -5,18 +5,22 @@
 #include "setup/DlgEditorOptions.h"
 #include "setup/DlgMemoryToolbox.h"
 
+#include "platform/browser/CExplorer1.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/DialogFrame.h"
 #include "tests/support/RecordingShell.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QGroupBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QTest>
+#include <QTextBlock>
+#include <QTextDocument>
 #include <gtest/gtest.h>
 
 namespace {
@@ -86,6 +90,29 @@ TEST_F(HelpDialogs, ToolboxButtonsStartThePlayerWithTheirPage)
     EXPECT_TRUE(ui->entries().isEmpty());
 }
 
+// Every page of the toolbox takes the shared style sheet in the view the
+// player shows it in: its headings in the sheet's colour.
+TEST_F(HelpDialogs, ToolboxPagesTakeTheirStyleSheet)
+{
+    DlgMemoryToolbox dlg(sender);
+    const QStringList pages = QDir(dlg.pageFolder()).entryList({u"*.htm"_qs}, QDir::Files);
+    ASSERT_GE(pages.size(), 19);
+    for (const QString &page : pages) {
+        platform::CExplorer1 view;
+        ASSERT_TRUE(view.Navigate(dlg.pageFolder() + page)) << page.toStdString();
+        bool heading = false;
+        for (QTextBlock block = view.document()->begin(); block.isValid(); block = block.next()) {
+            if (block.blockFormat().headingLevel() != 1)
+                continue;
+            heading = true;
+            EXPECT_EQ(block.begin().fragment().charFormat().foreground().color(), QColor(0x33, 0x33, 0x55))
+                << page.toStdString();
+        }
+        EXPECT_TRUE(heading) << page.toStdString();
+        EXPECT_EQ(view.pageResources().refusals(), 0) << page.toStdString();
+    }
+}
+
 TEST_F(HelpDialogs, ToolboxPageInAFolderWithBlanksAndQuotes)
 {
     DlgMemoryToolbox dlg(sender);
@@ -101,9 +128,12 @@ TEST_F(HelpDialogs, ToolboxWebsiteTipsAndBlankPlaces)
 {
     DlgMemoryToolbox dlg(sender);
     dlg.show();
+    // The maker's memory page is not published: the button is greyed with
+    // the reason, as the About box greys its links.
+    EXPECT_FALSE(control(dlg, 1529)->isEnabled());
+    EXPECT_EQ(control(dlg, 1529)->toolTip(), maker::notPublishedReason());
     control(dlg, 1529)->click();
-    ASSERT_EQ(shell->opened().size(), 1);
-    EXPECT_EQ(shell->opened()[0].scheme(), u"https"_qs);
+    EXPECT_TRUE(shell->opened().isEmpty());
 
     control(dlg, 1555)->click();
     EXPECT_EQ(requests, QStringList{u"<RequestType>DoCommand</RequestType><Cmd>FileStudyTips</Cmd>"_qs});

@@ -73,8 +73,8 @@ protected:
         platform::CMetaDraw &c = palette.canvas();
         for (const CanvasObject &o : c.drawing().objects())
             if (o.attr.fillColor == colour && o.tagName.isEmpty()) {
-                const QPoint at(c.ToWindowX((o.bounds.left + o.bounds.right) / 2),
-                                c.ToWindowY((o.bounds.top + o.bounds.bottom) / 2));
+                const QPoint at = palette.view().toView(
+                    QPointF((o.bounds.left + o.bounds.right) / 2.0, (o.bounds.top + o.bounds.bottom) / 2.0));
                 QWidget *viewport = &palette.view();
                 if (!viewport->rect().contains(at))
                     return false;

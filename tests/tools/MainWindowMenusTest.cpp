@@ -4,6 +4,7 @@
 // by its own caption. No notice or box names a part of the program the
 // learner never sees.
 #include "editor/DlgIdeaEdit.h"
+#include "model/MakerAddresses.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/richedit/CIdeaRichEdit.h"
 #include "tests/support/RecordingShell.h"
@@ -16,6 +17,7 @@
 #include <QMenuBar>
 #include <QRegularExpression>
 #include <QTimer>
+#include <QToolTip>
 
 namespace {
 
@@ -206,13 +208,49 @@ TEST_F(MainWindowMenus, EveryItemWorksOrSaysByItsCaptionThatItIsMissing)
     EXPECT_TRUE(silent.isEmpty()) << "items that did nothing:\n  " << silent.join(QStringLiteral("\n  ")).toStdString();
     // (Cut took the whole text the editor opened with, so Copy finds none.)
     EXPECT_EQ(greyedItems.join(u'|').toStdString(),
-              "File > Forward|Edit > Copy|View > Close Excess Card Windows|Text > Align Left");
+              "File > Forward|Edit > Copy|View > Close Excess Card Windows|Text > Align Left|Help > Help File|"
+              "Help > Feedback|Help > Discussion Group");
     // Whatever the state, these answer the learner.
     for (const char *path : {"Tools > Preferences", "File > Search", "Tools > Capture Tool", "File > Print",
                              "File > Export as Web Pages", "Help > About Quillarbor"})
         EXPECT_FALSE(silent.contains(QLatin1String(path))) << path;
     EXPECT_TRUE(std::any_of(items.begin(), items.end(), [](const Item &i) { return i.path == u"Tools > Preferences"; }));
     EXPECT_TRUE(named.isEmpty()) << "texts with internal names:\n  " << named.join(QStringLiteral("\n  ")).toStdString();
+}
+
+// The items that lead nowhere on this system (the maker's unpublished site,
+// the Windows help file) are greyed in the open Help menu whatever the state,
+// and a pause over one tells why, as the About box's greyed links do.
+TEST_F(MainWindowMenus, ItemsThatLeadNowhereAreGreyedWithTheirReason)
+{
+    QMenu *help = window->findChild<QMenu *>(QStringLiteral("HelpMenu"));
+    ASSERT_NE(help, nullptr);
+    help->popup(QPoint(0, 0));
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(help));
+    const struct
+    {
+        const char *tool;
+        QString reason;
+    } cases[] = {
+        {"HelpAbout", QString()}, // first: a tip once shown fades out slowly
+        {"HelpFeedbackLink", maker::notPublishedReason()},
+        {"HelpDiscussionGroupLink", maker::notPublishedReason()},
+        {"HelpFile", QStringLiteral("The Windows help file is not available on Linux.")},
+    };
+    for (const auto &c : cases) {
+        QAction *action = nullptr;
+        for (QAction *a : help->actions())
+            if (a->objectName() == QLatin1String(c.tool))
+                action = a;
+        ASSERT_NE(action, nullptr) << c.tool;
+        EXPECT_EQ(action->isEnabled(), c.reason.isEmpty()) << c.tool;
+        const QPoint at = help->actionGeometry(action).center();
+        QHelpEvent tip(QEvent::ToolTip, at, help->mapToGlobal(at));
+        QApplication::sendEvent(help, &tip);
+        EXPECT_EQ(QToolTip::isVisible() ? QToolTip::text() : QString(), c.reason) << c.tool;
+    }
+    help->hide();
+    QToolTip::hideText();
 }
 
 } // namespace

@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -279,6 +281,51 @@ TEST(HtmlNesting, MarkdownCountsQuotesAndIndents)
     for (const auto &c : cases)
         EXPECT_EQ(markdownNesting(QString::fromLatin1(c.text), {100, 8}).elements, c.depth) << c.text;
     EXPECT_EQ(markdownNesting(QString(20000, u'>'), {100, 8}).elements, 101);
+}
+
+} // namespace
+
+namespace {
+
+// Where a page is cut for its cells, tags or text, and what closes what was
+// open there: a cell or row weighs twice as much for each table further in,
+// and a row that would stay empty goes with the cut.
+TEST(HtmlNesting, CutsWhereThePagePassesItsLayoutCaps)
+{
+    constexpr qint64 kNone = std::numeric_limits<qint64>::max();
+    const struct
+    {
+        const char *html;
+        LayoutCaps layout;
+        const char *kept;
+        const char *closing;
+    } cases[] = {
+        {"<table><tr><td>a<td>b<tr><td>c</table>", {4}, "<table><tr><td>a<td>b", "</table>"},
+        {"<p>x</p><table><tr><td>a<td>b</table>", {2}, "<p>x</p><table><tr><td>a", "</td></tr></table>"},
+        {"<body><table><tr><td><table><tr><td>x</table></table>", {4}, "<body><table><tr><td><table>",
+         "</table></td></tr></table>"},
+        {"<td>a<td>b", {1}, "<td>a", "</td></tr></table>"},
+        {"<b>a</b><i>b</i>", {kNone, 3}, "<b>a</b><i>b", "</i>"},
+        {"<p>abcdef</p>", {kNone, kNone, 3}, "<p>abc", "</p>"},
+        {"abcdef", {kNone, kNone, 3}, "abc", ""},
+    };
+    for (const auto &c : cases) {
+        const QString html = QString::fromLatin1(c.html);
+        HtmlCut cut;
+        htmlNesting(html, {100, 8}, c.layout, &cut);
+        ASSERT_GE(cut.at, 0) << c.html;
+        EXPECT_EQ(html.left(cut.at), QLatin1String(c.kept)) << c.html;
+        EXPECT_EQ(cut.closing, QLatin1String(c.closing)) << c.html;
+        EXPECT_LE(cut.cellWork, c.layout.cellWork) << c.html;
+
+        HtmlCut whole;
+        htmlNesting(html, {100, 8}, LayoutCaps{1000, 1000, 1000}, &whole);
+        EXPECT_EQ(whole.at, -1) << c.html;
+    }
+    HtmlCut markdown;
+    const QString table = QStringLiteral("| a | b |\n|---|---|\n| c | d |\n");
+    markdownNesting(table, {100, 8}, LayoutCaps{5}, &markdown);
+    EXPECT_EQ(markdown.at, table.indexOf(u'\n') + 1);
 }
 
 } // namespace
