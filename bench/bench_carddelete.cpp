@@ -4,14 +4,22 @@
 // listed (each idea taking its enhancer and associations with it), with 30
 // undo levels as a card window keeps. At 2,000 and 8,000 objects:
 // - the list deleted at once, and object by object as the card's single
-//   deletion does it, each per object and as a ratio to the baseline;
-// - two baselines on the same card: the canvas alone dropping the listed
-//   objects' handles (and the connectors on them) in one walk, for the
-//   deletion at once; and the canvas dropping them object by object, one
-//   walk each, for the deletion object by object (the same memory work: each
-//   single deletion closes up the canvas's objects once).
+//   deletion does it, each per object and as a ratio to a baseline;
+// - baselines on the same card, each linear in the number of objects by
+//   what it does:
+//   A: the canvas alone dropping the listed objects' handles (and the
+//      connectors on them) in one walk over its objects; the baseline of the
+//      deletion at once;
+//   B: the canvas alone looking up each listed object's handles and storing
+//      one data field into each, object by object (the per-object canvas
+//      work of a single deletion, with no walk over the whole drawing); the
+//      baseline of the deletion object by object;
+//   and, for comparison only, C: the canvas alone dropping the handles
+//   object by object (a removal per object), which is linear only when a
+//   removal does not walk the whole drawing.
 // The per-object growth from the smaller to the larger card is printed raw
-// and against its baseline's growth; linear is near 1.
+// (linear is 1) and against its baseline's growth (also near 1 when both are
+// linear; a baseline is never taken that grows with the square).
 #include "BenchRatio.h"
 #include "BenchSilentUi.h"
 #include "model/Card.h"
@@ -110,6 +118,13 @@ void canvasOnly(Subject &s)
     s.canvas.drawing().removeMany(handles);
 }
 
+void canvasStoreOneByOne(Subject &s)
+{
+    for (const CardObject *object : std::as_const(s.listed))
+        for (int handle : handlesOf(*object))
+            s.canvas.drawing().modify(handle, [](CanvasObject &o) { o.setValue(QStringLiteral("Type"), QStringLiteral("Gone")); });
+}
+
 void canvasOneByOne(Subject &s)
 {
     for (const CardObject *object : std::as_const(s.listed))
@@ -126,28 +141,30 @@ int main(int argc, char **argv)
     ScopedTestRenderer renderer;
     bench::ScopedSilentUi ui;
     const int sizes[] = {2000, 8000};
-    // Per object: the two baselines, then the card's two deletions.
-    double perObject[2][4] = {};
+    // Per object: the three canvas figures, then the card's two deletions.
+    constexpr int kFigures = 5;
+    double perObject[2][kFigures] = {};
     for (int k = 0; k < 2; ++k) {
         const int n = sizes[k];
         const double base = timed(n, 7, canvasOnly);
-        const double baseSingle = timed(n, 3, canvasOneByOne);
+        const double baseSingle = timed(n, 7, canvasStoreOneByOne);
+        const double canvasSingle = timed(n, 3, canvasOneByOne);
         const double batch = timed(n, 7, atOnce);
         const double single = timed(n, 3, oneByOne);
-        perObject[k][0] = base / n;
-        perObject[k][1] = baseSingle / n;
-        perObject[k][2] = batch / n;
-        perObject[k][3] = single / n;
+        const double figures[kFigures] = {base, baseSingle, canvasSingle, batch, single};
+        for (int w = 0; w < kFigures; ++w)
+            perObject[k][w] = figures[w] / n;
         std::printf("%d objects, half listed:\n", n);
         printRatio("  baseline A: the canvas drops the handles at once", base, base);
-        printRatio("  baseline B: the canvas drops them object by object", baseSingle, baseSingle);
+        printRatio("  baseline B: the canvas stores into each, one by one", baseSingle, baseSingle);
+        printRatio("  C: the canvas drops them object by object / B", canvasSingle, baseSingle);
         printRatio("  the card deletes the list at once / A", batch, base);
         printRatio("  the card deletes object by object / B", single, baseSingle);
     }
     std::printf("per-object growth from %d to %d objects (linear is 1):\n", sizes[0], sizes[1]);
-    const char *names[] = {"baseline A", "baseline B", "at once", "object by object"};
-    const int baselineOf[] = {0, 1, 0, 1};
-    for (int w = 0; w < 4; ++w) {
+    const char *names[] = {"baseline A", "baseline B", "C", "at once", "object by object"};
+    const int baselineOf[] = {0, 1, 1, 0, 1};
+    for (int w = 0; w < kFigures; ++w) {
         const double growth = perObject[1][w] / perObject[0][w];
         const double baseGrowth = perObject[1][baselineOf[w]] / perObject[0][baselineOf[w]];
         std::printf("  %-18s %6.2f   against baseline %c's growth %6.2f\n", names[w], growth,
