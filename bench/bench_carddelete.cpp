@@ -20,9 +20,14 @@
 // The per-object growth from the smaller to the larger card is printed raw
 // (linear is 1) and against its baseline's growth (also near 1 when both are
 // linear; a baseline is never taken that grows with the square).
+// Also the end of a test on the same cards: every idea marked as a test marks
+// it, and the marks (temporary objects) dropped as the test's end drops
+// them, per object against baseline A on the marked card (the canvas alone
+// dropping the marks' handles in one walk), and its growth.
 #include "BenchRatio.h"
 #include "BenchSilentUi.h"
 #include "model/Card.h"
+#include "controller/CanvasOperations.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -47,6 +52,7 @@ struct Subject
     platform::CMetaDraw canvas;
     Card card;
     QList<CardObject *> listed;
+    QList<int> marks; // of a test, when the card was marked
 };
 
 // A card of about `objects` card objects: ideas, each with an enhancer and
@@ -78,11 +84,15 @@ std::unique_ptr<Subject> make(int objects)
 }
 
 // Median milliseconds of `runs` deletions, each on a fresh card.
-double timed(int objects, int runs, const std::function<void(Subject &)> &deletion)
+// `prepare` runs on each fresh card before the clock starts.
+double timed(int objects, int runs, const std::function<void(Subject &)> &deletion,
+             const std::function<void(Subject &)> &prepare = {})
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         std::unique_ptr<Subject> s = make(objects);
+        if (prepare)
+            prepare(*s);
         QElapsedTimer t;
         t.start();
         deletion(*s);
@@ -109,6 +119,32 @@ QList<int> handlesOf(const CardObject &object)
             handles << object.canvasHandle(which);
     return handles;
 }
+
+// Every idea of the card marked as a test marks it; the marks' handles.
+QList<int> markIdeas(Subject &s)
+{
+    s.canvas.SetUndoRecording(false);
+    for (CardObject *object : s.card.Objects())
+        if (object->Kind() == CardObject::KindIdea) {
+            auto *idea = static_cast<Idea *>(object);
+            idea->test().recollectionMark = 2;
+            idea->ShowTestingMark(s.canvas);
+        }
+    s.canvas.SetUndoRecording(true);
+    QList<int> marks;
+    for (int handle : s.canvas.drawing().allHandles()) {
+        s.canvas.SetCurrentHandle(handle);
+        if (s.canvas.GetObjectData(QStringLiteral("TempType")).isValid())
+            marks << handle;
+    }
+    return marks;
+}
+
+void marked(Subject &s) { s.marks = markIdeas(s); }
+
+void marksDropped(Subject &s) { CanvasOperations::DeleteTempTypeObjects(s.canvas); }
+
+void marksCanvasOnly(Subject &s) { s.canvas.drawing().removeMany(s.marks); }
 
 void canvasOnly(Subject &s)
 {
@@ -170,5 +206,21 @@ int main(int argc, char **argv)
         std::printf("  %-18s %6.2f   against baseline %c's growth %6.2f\n", names[w], growth,
                     "AB"[baselineOf[w]], growth / baseGrowth);
     }
+    std::printf("the end of a test, every idea marked:\n");
+    double marksPerObject[2][2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const int n = sizes[k];
+        const double base = timed(n, 7, marksCanvasOnly, marked);
+        const double dropped = timed(n, 7, marksDropped, marked);
+        marksPerObject[k][0] = base / n;
+        marksPerObject[k][1] = dropped / n;
+        std::printf("%d objects:\n", n);
+        printRatio("  baseline A: the canvas drops the marks at once", base, base);
+        printRatio("  the test's end drops its marks / A", dropped, base);
+    }
+    const double baseGrowth = marksPerObject[1][0] / marksPerObject[0][0];
+    const double growth = marksPerObject[1][1] / marksPerObject[0][1];
+    std::printf("  per-object growth: baseline A %6.2f, the test's end %6.2f, against A's growth %6.2f\n", baseGrowth,
+                growth, growth / baseGrowth);
     return 0;
 }
