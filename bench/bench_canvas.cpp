@@ -24,14 +24,15 @@
 //   core's 2 MB L2; 40,000 are 13 MB and 160,000 are 54 MB: each step
 //   crosses a level of the memory, and the baseline crosses it too);
 // - loading 10 objects with N connectors, per connector, at N = 10,000 and
-//   99,990, against two baselines: copying the drawing bytes (linear in what
-//   it does: one pass over the bytes), and building the same objects in
-//   memory in place of the last ones (the memory work of a load). The second
-//   is linear in what it does but not in its time: its objects outgrow the
-//   caches between the two sizes, so its time per connector grows (about 4
-//   times here). The growth per connector is printed raw (linear is 1),
-//   against the copy's growth, and against the built objects' growth, which
-//   shows only what the load adds beyond that memory work;
+//   99,990, against two baselines: copying the drawing bytes (one pass over
+//   them), and building the same objects in memory in place of the last ones
+//   (the memory work of a load). Both do work linear in N, but neither's
+//   time is: between the two sizes their memory outgrows the caches (the
+//   bytes are 1.4 and 14 MB), so their time per connector grows 3 to 5
+//   times here, and each prints its own growth. The load's growth per
+//   connector is printed raw, against a linear baseline (1 is linear), and
+//   against each baseline's growth, which shows only what the load adds
+//   beyond that memory work;
 // - loading a card that holds six photographs (1.7 MB of PNG), and
 //   loading it and drawing every picture once, against copying its bytes.
 // For a fresh process per size, run one size at a time with
