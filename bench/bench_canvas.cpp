@@ -24,9 +24,15 @@
 //   core's 2 MB L2; 40,000 are 13 MB and 160,000 are 54 MB: each step
 //   crosses a level of the memory, and the baseline crosses it too);
 // - loading 10 objects with N connectors, per connector, at N = 10,000 and
-//   99,990, against copying the drawing bytes, and against building the same
-//   objects in memory in place of the last ones (the memory work of a load,
-//   so the growth against it shows what the load itself adds);
+//   99,990, against two baselines: copying the drawing bytes (one pass over
+//   them), and building the same objects in memory in place of the last ones
+//   (the memory work of a load). Both do work linear in N, but neither's
+//   time is: between the two sizes their memory outgrows the caches (the
+//   bytes are 1.4 and 14 MB), so their time per connector grows 3 to 5
+//   times here, and each prints its own growth. The load's growth per
+//   connector is printed raw, against a linear baseline (1 is linear), and
+//   against each baseline's growth, which shows only what the load adds
+//   beyond that memory work;
 // - loading a card that holds six photographs (1.7 MB of PNG), and
 //   loading it and drawing every picture once, against copying its bytes.
 // For a fresh process per size, run one size at a time with
@@ -491,6 +497,9 @@ public:
         growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 10000, 40000);
         growth("BM_DeleteHalfSelected", "/0", "BM_CompactHalfSelected", 40000, 160000);
         growth("BM_DeleteHalfSelected", "/30", "BM_CompactHalfSelected", 10000, 40000);
+        growth("BM_CopyConnectorBytes", "", nullptr, 10000, 99990);
+        growth("BM_MakeConnectorObjects", "", nullptr, 10000, 99990);
+        growth("BM_LoadConnectors", "", "BM_CopyConnectorBytes", 10000, 99990);
         growth("BM_LoadConnectors", "", "BM_MakeConnectorObjects", 10000, 99990);
     }
 

@@ -4,17 +4,30 @@
 // listed (each idea taking its enhancer and associations with it), with 30
 // undo levels as a card window keeps. At 2,000 and 8,000 objects:
 // - the list deleted at once, and object by object as the card's single
-//   deletion does it, each per object and as a ratio to the baseline;
-// - two baselines on the same card: the canvas alone dropping the listed
-//   objects' handles (and the connectors on them) in one walk, for the
-//   deletion at once; and the canvas dropping them object by object, one
-//   walk each, for the deletion object by object (the same memory work: each
-//   single deletion closes up the canvas's objects once).
+//   deletion does it, each per object and as a ratio to a baseline;
+// - baselines on the same card, each linear in the number of objects by
+//   what it does:
+//   A: the canvas alone dropping the listed objects' handles (and the
+//      connectors on them) in one walk over its objects; the baseline of the
+//      deletion at once;
+//   B: the canvas alone looking up each listed object's handles and storing
+//      one data field into each, object by object (the per-object canvas
+//      work of a single deletion, with no walk over the whole drawing); the
+//      baseline of the deletion object by object;
+//   and, for comparison only, C: the canvas alone dropping the handles
+//   object by object (a removal per object), which is linear only when a
+//   removal does not walk the whole drawing.
 // The per-object growth from the smaller to the larger card is printed raw
-// and against its baseline's growth; linear is near 1.
+// (linear is 1) and against its baseline's growth (also near 1 when both are
+// linear; a baseline is never taken that grows with the square).
+// Also the end of a test on the same cards: every idea marked as a test marks
+// it, and the marks (temporary objects) dropped as the test's end drops
+// them, per object against baseline A on the marked card (the canvas alone
+// dropping the marks' handles in one walk), and its growth.
 #include "BenchRatio.h"
 #include "BenchSilentUi.h"
 #include "model/Card.h"
+#include "controller/CanvasOperations.h"
 #include "model/Idea.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/canvas/CanvasTypes.h"
@@ -39,6 +52,7 @@ struct Subject
     platform::CMetaDraw canvas;
     Card card;
     QList<CardObject *> listed;
+    QList<int> marks; // of a test, when the card was marked
 };
 
 // A card of about `objects` card objects: ideas, each with an enhancer and
@@ -70,11 +84,15 @@ std::unique_ptr<Subject> make(int objects)
 }
 
 // Median milliseconds of `runs` deletions, each on a fresh card.
-double timed(int objects, int runs, const std::function<void(Subject &)> &deletion)
+// `prepare` runs on each fresh card before the clock starts.
+double timed(int objects, int runs, const std::function<void(Subject &)> &deletion,
+             const std::function<void(Subject &)> &prepare = {})
 {
     std::vector<double> times;
     for (int r = 0; r < runs; ++r) {
         std::unique_ptr<Subject> s = make(objects);
+        if (prepare)
+            prepare(*s);
         QElapsedTimer t;
         t.start();
         deletion(*s);
@@ -102,12 +120,45 @@ QList<int> handlesOf(const CardObject &object)
     return handles;
 }
 
+// Every idea of the card marked as a test marks it; the marks' handles.
+QList<int> markIdeas(Subject &s)
+{
+    s.canvas.SetUndoRecording(false);
+    for (CardObject *object : s.card.Objects())
+        if (object->Kind() == CardObject::KindIdea) {
+            auto *idea = static_cast<Idea *>(object);
+            idea->test().recollectionMark = 2;
+            idea->ShowTestingMark(s.canvas);
+        }
+    s.canvas.SetUndoRecording(true);
+    QList<int> marks;
+    for (int handle : s.canvas.drawing().allHandles()) {
+        s.canvas.SetCurrentHandle(handle);
+        if (s.canvas.GetObjectData(QStringLiteral("TempType")).isValid())
+            marks << handle;
+    }
+    return marks;
+}
+
+void marked(Subject &s) { s.marks = markIdeas(s); }
+
+void marksDropped(Subject &s) { CanvasOperations::DeleteTempTypeObjects(s.canvas); }
+
+void marksCanvasOnly(Subject &s) { s.canvas.drawing().removeMany(s.marks); }
+
 void canvasOnly(Subject &s)
 {
     QList<int> handles;
     for (const CardObject *object : std::as_const(s.listed))
         handles << handlesOf(*object);
     s.canvas.drawing().removeMany(handles);
+}
+
+void canvasStoreOneByOne(Subject &s)
+{
+    for (const CardObject *object : std::as_const(s.listed))
+        for (int handle : handlesOf(*object))
+            s.canvas.drawing().modify(handle, [](CanvasObject &o) { o.setValue(QStringLiteral("Type"), QStringLiteral("Gone")); });
 }
 
 void canvasOneByOne(Subject &s)
@@ -126,32 +177,50 @@ int main(int argc, char **argv)
     ScopedTestRenderer renderer;
     bench::ScopedSilentUi ui;
     const int sizes[] = {2000, 8000};
-    // Per object: the two baselines, then the card's two deletions.
-    double perObject[2][4] = {};
+    // Per object: the three canvas figures, then the card's two deletions.
+    constexpr int kFigures = 5;
+    double perObject[2][kFigures] = {};
     for (int k = 0; k < 2; ++k) {
         const int n = sizes[k];
         const double base = timed(n, 7, canvasOnly);
-        const double baseSingle = timed(n, 3, canvasOneByOne);
+        const double baseSingle = timed(n, 7, canvasStoreOneByOne);
+        const double canvasSingle = timed(n, 3, canvasOneByOne);
         const double batch = timed(n, 7, atOnce);
         const double single = timed(n, 3, oneByOne);
-        perObject[k][0] = base / n;
-        perObject[k][1] = baseSingle / n;
-        perObject[k][2] = batch / n;
-        perObject[k][3] = single / n;
+        const double figures[kFigures] = {base, baseSingle, canvasSingle, batch, single};
+        for (int w = 0; w < kFigures; ++w)
+            perObject[k][w] = figures[w] / n;
         std::printf("%d objects, half listed:\n", n);
         printRatio("  baseline A: the canvas drops the handles at once", base, base);
-        printRatio("  baseline B: the canvas drops them object by object", baseSingle, baseSingle);
+        printRatio("  baseline B: the canvas stores into each, one by one", baseSingle, baseSingle);
+        printRatio("  C: the canvas drops them object by object / B", canvasSingle, baseSingle);
         printRatio("  the card deletes the list at once / A", batch, base);
         printRatio("  the card deletes object by object / B", single, baseSingle);
     }
     std::printf("per-object growth from %d to %d objects (linear is 1):\n", sizes[0], sizes[1]);
-    const char *names[] = {"baseline A", "baseline B", "at once", "object by object"};
-    const int baselineOf[] = {0, 1, 0, 1};
-    for (int w = 0; w < 4; ++w) {
+    const char *names[] = {"baseline A", "baseline B", "C", "at once", "object by object"};
+    const int baselineOf[] = {0, 1, 1, 0, 1};
+    for (int w = 0; w < kFigures; ++w) {
         const double growth = perObject[1][w] / perObject[0][w];
         const double baseGrowth = perObject[1][baselineOf[w]] / perObject[0][baselineOf[w]];
         std::printf("  %-18s %6.2f   against baseline %c's growth %6.2f\n", names[w], growth,
                     "AB"[baselineOf[w]], growth / baseGrowth);
     }
+    std::printf("the end of a test, every idea marked:\n");
+    double marksPerObject[2][2] = {};
+    for (int k = 0; k < 2; ++k) {
+        const int n = sizes[k];
+        const double base = timed(n, 7, marksCanvasOnly, marked);
+        const double dropped = timed(n, 7, marksDropped, marked);
+        marksPerObject[k][0] = base / n;
+        marksPerObject[k][1] = dropped / n;
+        std::printf("%d objects:\n", n);
+        printRatio("  baseline A: the canvas drops the marks at once", base, base);
+        printRatio("  the test's end drops its marks / A", dropped, base);
+    }
+    const double baseGrowth = marksPerObject[1][0] / marksPerObject[0][0];
+    const double growth = marksPerObject[1][1] / marksPerObject[0][1];
+    std::printf("  per-object growth: baseline A %6.2f, the test's end %6.2f, against A's growth %6.2f\n", baseGrowth,
+                growth, growth / baseGrowth);
     return 0;
 }

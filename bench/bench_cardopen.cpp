@@ -2,25 +2,31 @@
 // it. The card is a chapter's 500-object card made through the card model
 // (125 ideas with their texts, an arrow from each idea to the next, an
 // enhancer), laid out so that every idea is in the 1920x1000 view, written
-// as its chapter record and read back from those bytes. Every card a figure
-// opens has texts the process has never drawn.
+// as its chapter record and read back from those bytes. Its idea texts are
+// plain, or rich text as the tutorial chapter's are (RTF in Liberation Sans,
+// the first idea bold and larger). Every card a figure opens has texts the
+// process has never drawn.
 // - open: the record read, the card shown on a canvas in a real view inside
 //   an already shown main window (as a card window opens in it), up to
 //   its first painted frame; the first open of a fresh process (after the
 //   warm-up the program runs once its main window shows) at device ratio 1
 //   and 2, and the median of later opens, each against opening an empty card
 //   the same way; the card's drawing as a card window stores it (text
-//   pictures as plain boxes), and once with the text pictures in it, as the
-//   canvas benchmarks store it; the first open before the warm-up, and what
-//   the warm-up itself costs the idle main window;
+//   pictures as plain boxes) with plain and with rich texts, and once with
+//   the text pictures in it, as the canvas benchmarks store it; the first
+//   open before the warm-up, and what the warm-up itself costs the idle main
+//   window;
 // - repaint at device ratio 2 at zoom 1, 1.5 and 2, with the card laid out
-//   for each zoom so that every idea stays in view: a full repaint of the
-//   shown card (from the view's back buffer, as when nothing changed since
-//   its last frame, and once drawn whole again without it), and one frame
-//   of a drag of a selected idea (the pointer moved, the idea and its text
-//   following, and what that leaves to paint painted; a card window refits
-//   the arrows at the release), each against a full repaint of the same
-//   view with an empty drawing.
+//   for each zoom so that every idea stays in view: the shown card drawn
+//   whole again, every object, as after a scroll or a change all over (the
+//   scaled text pictures and strokes kept between frames, as the view keeps
+//   them), drawn whole with nothing kept from the frame before (every text
+//   picture scaled again, as after a zoom), and, named as what it is, the
+//   copy of the view's back buffer that a repaint with nothing changed
+//   since the last frame is; and one frame of a drag of a selected idea (the
+//   pointer moved, the idea and its text following, and what that leaves to
+//   paint painted; a card window refits the arrows at the release). Each
+//   against the same done to the same view with an empty drawing.
 // Every figure that needs a fresh process runs in a child process of this
 // program (the parent writes the records once and starts the children);
 // "--write FOLDER" only writes the records there, for a child run by hand.
@@ -62,11 +68,19 @@ constexpr int kMedianRuns = 15;
 
 // The texts of card `variant`: each card's own, so no card's texts were
 // drawn before in the process.
-std::vector<QString> textsOf(int variant)
+// `rich`: as the tutorial chapter's texts are stored, RTF in Liberation
+// Sans, the first idea bold and larger.
+std::vector<QString> textsOf(int variant, bool rich)
 {
     std::vector<QString> texts;
-    for (int i = 0; i < kIdeas; ++i)
-        texts.push_back(bench::ideaText(variant, variant * kIdeas + i));
+    for (int i = 0; i < kIdeas; ++i) {
+        const QString text = bench::ideaText(variant, variant * kIdeas + i);
+        if (!rich)
+            texts.push_back(text);
+        else
+            texts.push_back(QStringLiteral("{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Liberation Sans;}}\\f0%1 %2}")
+                                .arg(i == 0 ? QStringLiteral("\\b\\fs28") : QStringLiteral("\\fs24"), text));
+    }
     return texts;
 }
 
@@ -74,7 +88,7 @@ std::vector<QString> textsOf(int variant)
 // view, as its chapter record. `asStored`: its drawing as a card window
 // stores it, the text pictures as plain boxes; else with the pictures in it.
 // At zoom 1 the ideas sit side by side; nearer, they overlap.
-QString makeRecord(int variant, double zoom, bool asStored)
+QString makeRecord(int variant, double zoom, bool asStored, bool rich)
 {
     CMetaDraw canvas;
     Card built;
@@ -82,7 +96,7 @@ QString makeRecord(int variant, double zoom, bool asStored)
     // as the longest texts make them.
     const int dx = int(kViewSize.width() / zoom - 340) / (kColumns - 1);
     const int dy = int(kViewSize.height() / zoom - 50) / (kRows - 1);
-    if (!bench::buildCardGrid(built, canvas, textsOf(variant), kColumns, dx, dy)) {
+    if (!bench::buildCardGrid(built, canvas, textsOf(variant, rich), kColumns, dx, dy)) {
         std::fprintf(stderr, "could not build the card on the canvas\n");
         std::exit(1);
     }
@@ -217,13 +231,16 @@ QString readRecord(const QString &path)
 }
 
 // `buffered`: as the view repaints when nothing changed since its last
-// frame (from its back buffer); else every frame draws the whole drawing
-// again, as one after a change everywhere does.
-double repaintMs(const QString &record, double zoom, bool buffered)
+// frame (a copy of its back buffer); else every frame draws the whole
+// drawing again, as one after a change everywhere does, with the scaled
+// pictures and strokes kept between frames when `kept`, and with nothing
+// kept (every picture scaled again, as after a zoom) when not.
+double repaintMs(const QString &record, double zoom, bool buffered, bool kept = true)
 {
     const std::unique_ptr<Window> window = openCard(record, zoom);
     checkEveryIdeaShown(*window);
     window->view->setBackBuffer(buffered);
+    window->view->setDeviceCaches(kept);
     window->view->repaintNow(); // what is made once per card is not a frame's cost
     return medianMs([&] { window->view->repaintNow(); }, 31);
 }
@@ -325,7 +342,7 @@ double warmUpMs(bool longestStep)
 }
 
 // The child's figure: `mode` is cold (the first open without the warm-up),
-// first, median, warmup, warmupstep, repaint, redraw or drag; `what` card or empty;
+// first, median, warmup, warmupstep, buffercopy, redraw, rescale or drag; `what` card or empty;
 // `records` the records' common start, each variant's record in
 // records + "-" + variant + ".xml". Prints one number, milliseconds.
 int runChild(const QString &mode, const QString &what, const QString &records, double zoom)
@@ -355,7 +372,7 @@ int runChild(const QString &mode, const QString &what, const QString &records, d
     } else if (mode == u"drag") {
         ms = dragMs(record(0), zoom);
     } else {
-        ms = repaintMs(record(0), zoom, mode == u"repaint");
+        ms = repaintMs(record(0), zoom, mode == u"buffercopy", mode != u"rescale");
     }
     std::printf("%.4f\n", ms);
     return 0;
@@ -395,9 +412,11 @@ struct Form
     const char *name;
     const char *file;
     bool asStored;
+    bool rich;
 };
-const Form kForms[] = {{"as a card window stores it", "stored", true},
-                       {"text pictures in the stored drawing", "pictures", false}};
+const Form kForms[] = {{"as a card window stores it", "stored", true, false},
+                       {"with rich texts as the tutorial's", "rich", true, true},
+                       {"text pictures in the stored drawing", "pictures", false, false}};
 constexpr double kZooms[] = {1, 1.5, 2};
 
 // The records' common start of a form laid out for `zoom`, in `folder`.
@@ -415,7 +434,7 @@ void writeRecords(const QDir &folder)
             const QString start = recordsOf(folder, form, zoom);
             for (int variant = 0; variant <= (zoom == 1 ? kMedianRuns : 0); ++variant) {
                 QFile file(start + u'-' + QString::number(variant) + QStringLiteral(".xml"));
-                const QString record = makeRecord(variant, zoom, form.asStored);
+                const QString record = makeRecord(variant, zoom, form.asStored, form.rich);
                 const QByteArray units(reinterpret_cast<const char *>(record.constData()), record.size() * 2);
                 if (!file.open(QIODevice::WriteOnly) || file.write(units) != units.size()) {
                     std::fprintf(stderr, "could not write the record\n");
@@ -474,20 +493,18 @@ int runParent(int runs, const QString &keepIn)
         for (const Form &form : kForms) {
             const QString records = recordsOf(folder, form, zoom);
             const QString z = QString::number(zoom);
-            const double base = childMs({QStringLiteral("repaint"), QStringLiteral("empty"), records, z}, true, runs);
-            const QByteArray what = QStringLiteral("repaint at zoom %1, %2").arg(z, QLatin1String(form.name).left(26)).toLatin1();
-            printAgainst(what.constData(), childMs({QStringLiteral("repaint"), QStringLiteral("card"), records, z}, true, runs),
-                         base, "a repaint of an empty view");
-            const QByteArray redraw = QStringLiteral("  drawn whole again, no back buffer").toLatin1();
-            printAgainst(redraw.constData(), childMs({QStringLiteral("redraw"), QStringLiteral("card"), records, z}, true, runs),
-                         childMs({QStringLiteral("redraw"), QStringLiteral("empty"), records, z}, true, runs),
-                         "the same of an empty view");
-            if (!form.asStored)
-                continue;
-            const QByteArray drag = QStringLiteral("drag frame at zoom %1").arg(z).toLatin1();
-            printAgainst(drag.constData(), childMs({QStringLiteral("drag"), QStringLiteral("card"), records, z}, true, runs),
-                         childMs({QStringLiteral("drag"), QStringLiteral("empty"), records, z}, true, runs),
-                         "a repaint of an empty view");
+            auto pair = [&](const char *mode, const QString &label, const char *baseline) {
+                const QString m = QLatin1String(mode);
+                const QByteArray what = label.toLatin1();
+                printAgainst(what.constData(), childMs({m, QStringLiteral("card"), records, z}, true, runs),
+                             childMs({m, QStringLiteral("empty"), records, z}, true, runs), baseline);
+            };
+            std::printf("   zoom %s, the card %s\n", qPrintable(z), form.name);
+            pair("redraw", QStringLiteral("repaint: the card drawn whole"), "the same of an empty view");
+            pair("rescale", QStringLiteral("  drawn whole, nothing kept (as after a zoom)"), "the same of an empty view");
+            pair("buffercopy", QStringLiteral("  back-buffer copy, nothing changed"), "the same of an empty view");
+            if (form.asStored && !form.rich)
+                pair("drag", QStringLiteral("drag frame"), "a repaint of an empty view");
         }
     }
     return 0;

@@ -44,10 +44,14 @@ void CanvasOperations::DeleteTempTypeObjects(platform::CMetaDraw &canvas)
 {
     CurrentHandleKeeper keep(canvas);
     platform::CanvasBatch batch(canvas);
+    // Every mark goes in one removal: one deletion per mark would close up
+    // the canvas's objects once for each, and a test marks every idea.
+    QList<int> marks;
     forEachObject(canvas, false, [&] {
         if (canvas.GetObjectData(QStringLiteral("TempType")).isValid())
-            canvas.DeleteObject(4);
+            marks.append(canvas.GetCurrentHandle());
     });
+    canvas.drawing().removeMany(marks);
 }
 
 void CanvasOperations::ZeroProperty84OfAllObjects(platform::CMetaDraw &canvas)

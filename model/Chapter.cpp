@@ -10,6 +10,7 @@
 #include "model/TagText.h"
 #include "model/TextBufferPool.h"
 #include "platform/system/AtomicFile.h"
+#include "platform/system/FileLock.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
@@ -52,6 +53,39 @@ QString saveFailureDetail(const QString &path, const QString &reason)
     if (!reason.isEmpty())
         lines << reason;
     return lines.join(u'\n');
+}
+
+// The chapters whose folders a load swept for their leftover temporaries in
+// this run, by canonical path. A save of ours that fails takes its temporary
+// away, and one killed part way leaves its lock file behind (only a holder
+// that lets go removes it), so after the first sweep of a run a chapter's
+// folder is listed again only when a holder of the chapter ended without
+// letting go, or after a save of it failed in this run.
+std::mutex g_sweptLock;
+QSet<QString> g_swept;
+
+// Removes what interrupted saves of the chapter at `canonicalPath` left
+// beside it, when this run has not yet, or when `holderLeftLock`.
+void sweepLeftoversOf(const QString &canonicalPath, bool holderLeftLock)
+{
+    {
+        std::lock_guard<std::mutex> locked(g_sweptLock);
+        if (!holderLeftLock && g_swept.contains(canonicalPath))
+            return;
+        g_swept.insert(canonicalPath);
+    }
+    const QFileInfo canonical(canonicalPath);
+    const QString name = canonical.fileName();
+    if (!name.contains(u'*') && !name.contains(u'?') && !name.contains(u'['))
+        platform::removeLeftoverTemporaries(canonical.absolutePath(), {name});
+}
+
+// After a failed save of the chapter at `canonicalPath`: its next load looks
+// for what the save may have left.
+void forgetSweepOf(const QString &canonicalPath)
+{
+    std::lock_guard<std::mutex> locked(g_sweptLock);
+    g_swept.remove(canonicalPath);
 }
 
 // A chapter file's raw UTF-16LE code units, read into a text from the pool
@@ -347,18 +381,20 @@ bool Chapter::Load()
     m_lock.Unlock();
     if (m_path.isEmpty() || !checkRegularFile(m_path, &m_lastError))
         return false;
+    // A lock file there before the lock is taken was left by a holder that
+    // never let go: killed or crashed, perhaps part way through a save.
+    struct stat lockFile{};
+    const bool holderLeftLock =
+        ::lstat(QFile::encodeName(platform::FileLock::lockFileFor(ChapterLock::canonicalOf(m_path))).constData(),
+                &lockFile)
+        == 0;
     ChapterLock lock;
     if (!lock.Lock(m_path, &m_lastError))
         return false;
-    {
-        // A save of this chapter killed between naming its new file and the
-        // rename leaves that file behind; with the lock held no save of ours
-        // is running, so it can go.
-        const QFileInfo canonical(lock.CanonicalPath());
-        const QString name = canonical.fileName();
-        if (!name.contains(u'*') && !name.contains(u'?') && !name.contains(u'['))
-            platform::removeLeftoverTemporaries(canonical.absolutePath(), {name});
-    }
+    // A save of this chapter killed between naming its new file and the
+    // rename leaves that file behind; with the lock held no save of ours is
+    // running, so it can go.
+    sweepLeftoversOf(lock.CanonicalPath(), holderLeftLock);
     ChapterFileText file;
     if (!file.Open(lock.CanonicalPath(), m_report, m_lastError)
         || !file.readMore(Chapter::kReadPartUnits, m_lastError))
@@ -575,6 +611,8 @@ bool Chapter::writeTo(const QString &path)
         },
         &m_lastError);
     TextBufferPool::Give(std::move(text));
+    if (!written)
+        forgetSweepOf(path);
     return written;
 }
 

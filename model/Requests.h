@@ -478,11 +478,12 @@ using UpdateZoomFactor = BareRequest<u"UpdateZoomFactor">;
 struct ActivateCard
 {
     static constexpr char16_t kType[] = u"ActivateCard";
-    QString cardUid;
-    std::optional<QString> ideaUid;
-    std::optional<QString> startTesting; // "DueForTesting" or "ForcedTesting"
-    std::optional<QPoint> at;
-    std::optional<QString> refersTo; // "TopLeft"; unset is "CenterOnThisPoint"
+    // Callers name the fields they set; the rest stay unset.
+    QString cardUid{};
+    std::optional<QString> ideaUid{};
+    std::optional<QString> startTesting{}; // "DueForTesting" or "ForcedTesting"
+    std::optional<QPoint> at{};
+    std::optional<QString> refersTo{}; // "TopLeft"; unset is "CenterOnThisPoint"
     static constexpr auto fields()
     {
         return std::tuple{text(u"CompUIDOfCard", &ActivateCard::cardUid),

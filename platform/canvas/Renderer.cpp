@@ -462,7 +462,7 @@ StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
 // under its outline's. False when the painter cannot take tiles (it turns or
 // shears, blends otherwise, or is no raster) or the object is too large to
 // keep; the caller then draws it. `above`: the device pixels that opaque
-// shapes drawn later cover, which a solid tile need not fill. `inks`: the
+// shapes drawn later cover, which a tile need not fill nor blend. `inks`: the
 // frame's lines stroked ahead, taken in place of stroking.
 bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
               const QList<QRect> &above = {}, LineInks *inks = nullptr)
@@ -502,10 +502,15 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
         const QRect place(at, tile.image.isNull() ? tile.size : tile.image.size());
         if (!clip.isEmpty() && !clip.intersects(place))
             continue;
-        if (!tile.image.isNull())
-            painter.drawImage(at, tile.image);
-        else if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
+        const QRect part = uncoveredPart(place, above);
+        if (part.isEmpty())
+            continue;
+        if (tile.image.isNull())
             painter.fillRect(part, QColor::fromRgba(tile.solid));
+        else if (part == place)
+            painter.drawImage(at, tile.image);
+        else
+            painter.drawImage(part.topLeft(), tile.image, part.translated(-at));
     }
     painter.restore();
     return true;
@@ -552,7 +557,9 @@ void drawPlaceholder(QPainter &painter, const QRectF &box)
     painter.restore();
 }
 
-void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures)
+// `above`: the device pixels that opaque shapes drawn later cover, which a
+// kept tile need not blend (they paint over it whatever it leaves there).
+void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures, const QList<QRect> &above = {})
 {
     const QRectF box = rectOf(o.bounds);
     if (o.picture.isNull())
@@ -581,8 +588,14 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
         for (const DeviceTile &tile : *kept) {
             const QPoint at = target.topLeft() + tile.at;
-            if (clip.isEmpty() || clip.intersects(QRectF(at, tile.image.size())))
+            const QRect place(at, tile.image.size());
+            if (!clip.isEmpty() && !clip.intersects(place))
+                continue;
+            const QRect part = uncoveredPart(place, above);
+            if (part == place)
                 painter.drawImage(at, tile.image);
+            else if (!part.isEmpty())
+                painter.drawImage(part.topLeft(), tile.image, part.translated(-at));
         }
         painter.restore();
         return;
@@ -637,7 +650,7 @@ void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCa
     }
     switch (o.type) {
     case kTypePicture:
-        drawPicture(o, painter, pictures);
+        drawPicture(o, painter, pictures, above);
         return;
     case kTypeText:
         drawText(o, painter);
@@ -652,8 +665,9 @@ void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCa
     }
 }
 
-// For each of `drawn` (in drawing order) that a solid tile may fill, the
-// device pixels the opaque shapes drawn after it cover within its reach.
+// For each of `drawn` (in drawing order) that a solid tile may fill, and each
+// picture (whose kept tiles are blended), the device pixels the opaque
+// shapes drawn after it cover within its reach.
 std::vector<QList<QRect>> coversAbove(const std::vector<const CanvasObject *> &drawn, const QTransform &toDevice,
                                       double zoom)
 {
@@ -664,7 +678,7 @@ std::vector<QList<QRect>> coversAbove(const std::vector<const CanvasObject *> &d
             if (!r.isEmpty())
                 covers.push_back({i, r});
     for (size_t i = 0; i < drawn.size(); ++i) {
-        if (drawn[i]->isLine() || drawn[i]->type == kTypePicture || drawn[i]->type == kTypeText)
+        if (drawn[i]->isLine() || drawn[i]->type == kTypeText)
             continue;
         const QRect reach = toDevice.mapRect(visualBounds(*drawn[i], zoom)).toAlignedRect();
         for (const auto &[at, r] : covers)
@@ -699,8 +713,9 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     for (const CanvasObject &o : drawing.objects())
         if (drawnBy(o, options, visible, only))
             drawn.push_back(&o);
-    // Where ideas overlap, a shape's fill under the next ones is left out:
-    // a sharp screen's frame filled the same pixels over and over.
+    // Where ideas overlap, a shape's fill and a text picture under the next
+    // ones are left out: a sharp screen's frame filled and blended the same
+    // pixels over and over.
     std::vector<QList<QRect>> above;
     if (const std::optional<QTransform> t = gridTransform(painter); options.strokes && t && t->m11() > 0 && t->m22() > 0)
         above = coversAbove(drawn, *t, options.zoom);

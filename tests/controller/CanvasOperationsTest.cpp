@@ -6,6 +6,7 @@
 #include "model/Card.h"
 #include "platform/canvas/CMetaDraw.h"
 #include "platform/system/Clock.h"
+#include "platform/system/WorkCount.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/TestEnv.h"
 
@@ -72,6 +73,31 @@ TEST_F(CanvasFixture, TempTypeObjectsAreDeletedWithEventsOff)
     EXPECT_EQ(canvas.drawing().allHandles(), QList<int>{keep});
     EXPECT_EQ(canvas.GetEventMask(), -1);
     EXPECT_TRUE(CanvasOperations::ActOnTypeZeroObjects(canvas));
+}
+
+// The end of a test drops a mark per idea: the work per object stays the same
+// whether the card holds a few hundred objects or four times as many.
+TEST_F(CanvasFixture, TempTypeObjectsGoInWorkLinearInTheCard)
+{
+    double perObject[2] = {};
+    const int sizes[] = {300, 1200};
+    for (int k = 0; k < 2; ++k) {
+        CMetaDraw marked;
+        marked.SetUndoLevels(30);
+        for (int i = 0; i < sizes[k]; ++i) {
+            marked.AddObject(platform::canvas::kTypeRectangle, 10 * i, 0, 10 * i + 8, 8);
+            if (i % 2 == 1)
+                marked.SetObjectData(QStringLiteral("TempType"), QStringLiteral("Testing_Mark_Marker"));
+        }
+        marked.drawing().closeStep();
+        const int steps = marked.drawing().undoCount();
+        const platform::WorkCountScope work;
+        CanvasOperations::DeleteTempTypeObjects(marked);
+        ASSERT_EQ(marked.CountObjects(platform::canvas::kCountAll), sizes[k] / 2);
+        EXPECT_EQ(marked.drawing().undoCount(), steps + 1) << "one undo step for all the marks";
+        perObject[k] = double(work.steps()) / sizes[k];
+    }
+    EXPECT_LT(perObject[1], 1.5 * perObject[0]) << perObject[0] << " then " << perObject[1] << " steps per object";
 }
 
 TEST_F(CanvasFixture, TheVisibleWorldFollowsScrollAndZoom)

@@ -684,6 +684,27 @@ TEST_F(ChapterTest, ProcessKilledWhileSavingLeavesTheOldOrTheNewFileWhole)
     std::printf("killed saves: %d left the old chapter, %d the new one\n", outcomes[0], outcomes[1]);
 }
 
+// A load lists the chapter's folder for what interrupted saves left once in
+// a run, and again only where one may have been cut short since: when a
+// holder of the chapter ended without letting go of its lock (killed or
+// crashed), which leaves its lock file behind.
+TEST_F(ChapterTest, ALoadListsTheFolderForLeftoversOnlyAfterASaveMayHaveBeenCutShort)
+{
+    const QString folder = testenv::freshFolder(QStringLiteral("swept"));
+    const QString path = folder + QStringLiteral("Swept.chp");
+    const QString leftover = folder + QStringLiteral(".Swept.chp.saving-Ab12Cd");
+    writeFile(path, utf16(kHeader));
+    writeFile(leftover, QByteArray("half a save"));
+    loaded(path);
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "the first load of the run left it";
+    writeFile(leftover, QByteArray("half a save"));
+    loaded(path);
+    EXPECT_TRUE(QFileInfo::exists(leftover)) << "the folder was listed again with no holder cut short";
+    writeFile(folder + QStringLiteral(".Swept.chp.lock"), QByteArray()); // what a killed holder leaves
+    loaded(path);
+    EXPECT_FALSE(QFileInfo::exists(leftover)) << "a holder cut short, and its leftover stayed";
+}
+
 struct NamingCase
 {
     const char *name;

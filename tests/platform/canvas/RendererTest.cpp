@@ -382,6 +382,75 @@ TEST(Renderer, PicturesFromTheirInkedTilesMatchTheWholePicture)
         }
 }
 
+// Where ideas overlap, the kept tiles of a text picture (and of a shape's
+// rim) that opaque shapes drawn later cover are not blended: the frame must
+// stay what drawing everything in place gives, for shapes covering a side
+// of a picture, its middle, all of it, and none of it, at each zoom, device
+// ratio and sub-pixel scroll.
+TEST(Renderer, PicturesUnderLaterShapesLookAsDrawnInPlace)
+{
+    CMetaDraw canvas;
+    QImage words(180, 60, QImage::Format_ARGB32_Premultiplied); // a text picture: mostly clear
+    words.fill(Qt::transparent);
+    {
+        QPainter painter(&words);
+        painter.setRenderHint(QPainter::Antialiasing);
+        painter.setPen(QPen(QColor(20, 30, 40), 3));
+        for (int y = 8; y < 60; y += 12)
+            painter.drawLine(6, y, 174, y + 2);
+    }
+    words.setDevicePixelRatio(2); // 90 x 30 units
+    const struct {
+        Bounds picture;
+        std::vector<Bounds> over; // opaque shapes drawn after it
+    } ideas[] = {
+        {{5, 5, 95, 35}, {{60, 0, 110, 45}}},                 // its right side
+        {{5, 50, 95, 80}, {{0, 58, 100, 70}}},                // a band across its middle
+        {{105, 5, 195, 35}, {{100, 0, 199, 40}}},             // all of it
+        {{105, 50, 195, 80}, {}},                             // none of it
+        {{40, 100, 130, 130}, {{30, 90, 60, 140}, {110, 95, 150, 135}}}, // both sides
+    };
+    for (const auto &idea : ideas) {
+        canvas.AddObject(kTypeRectangle, idea.picture.left, idea.picture.top, idea.picture.left + 1,
+                         idea.picture.top + 1);
+        canvas.SetObjectPicture(words);
+        canvas.PutProperty77(kOpRealise); // 90 x 30 units from its top-left
+        for (const Bounds &b : idea.over) {
+            addBox(canvas, "over", b.left, b.top, b.right, b.bottom);
+            canvas.SetFillColor(rgb(200, 220, 255));
+        }
+    }
+    const struct {
+        double zoom, ratio;
+        int scroll;
+    } cases[] = {{1, 1, 0}, {1, 2, 0}, {1.5, 2, 0}, {2, 2, 0}, {1.5, 1, 1}, {1, 2, 3}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "zoom " << c.zoom << ", ratio " << c.ratio << ", scroll " << c.scroll);
+        // The same picture tiles both ways; only a frame with the stroke
+        // cache knows what the shapes drawn later cover.
+        PictureCache pictures, reference;
+        StrokeCache strokes;
+        auto frame = [&](PictureCache &tiles, StrokeCache *kept) {
+            QImage image(int(200 * c.ratio), int(160 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+            image.setDevicePixelRatio(c.ratio);
+            image.fill(Qt::white);
+            QPainter painter(&image);
+            painter.translate(-c.scroll / 4.0, -c.scroll / 4.0);
+            RenderOptions options;
+            options.source = {0, 0, int(200 / c.zoom) + 1, int(160 / c.zoom) + 1};
+            options.zoom = c.zoom;
+            options.background = false;
+            options.pictures = &tiles;
+            options.strokes = kept;
+            Renderer::render(canvas.drawing(), painter, options);
+            return image;
+        };
+        for (int n = 0; n < 4; ++n) // noted, seen, kept, drawn from the tiles
+            EXPECT_EQ(apart(frame(pictures, &strokes), frame(reference, nullptr)), 0) << "frame " << n;
+        EXPECT_GT(pictures.bytes(), 0) << "kept for the next frame";
+    }
+}
+
 // Text pictures are made at twice their size; shown at half of it (zoom 1
 // on a screen of ratio 1) the cache's own halving must give what a smooth
 // scale gives, within one step of a channel, for pictures made here
