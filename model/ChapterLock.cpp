@@ -1,6 +1,6 @@
 #include "model/ChapterLock.h"
 
-#include "platform/system/AppPaths.h"
+#include "platform/system/SingleInstanceLock.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -13,16 +13,12 @@
 namespace {
 
 // The user's private folder for locks that cannot live beside the file: the
-// session's runtime folder, or the program folder where a session has none.
-QString runtimeLockFolder()
+// one the single-instance locks use, under the program's one runtime folder
+// policy, so a session folder that is a link, another user's or open to
+// others is never used. Empty, with `error` set, when none can be had.
+QString runtimeLockFolder(QString *error = nullptr)
 {
-    const QString runtime = qEnvironmentVariable("XDG_RUNTIME_DIR");
-    const QString base = !runtime.isEmpty() && QFileInfo(runtime).isDir() ? runtime + u'/'
-                                                                           : platform::AppPaths::programFolder();
-    const QString folder = base + QStringLiteral("quillarbor-locks");
-    QDir().mkpath(folder);
-    QFile::setPermissions(folder, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    return folder + u'/';
+    return platform::SingleInstanceLock::lockFolder(error);
 }
 
 QString hashed(const QString &text)
@@ -64,9 +60,13 @@ bool ChapterLock::Lock(const QString &path, QString *error)
     platform::FileLock nameLock;
     // Beside the file, where every user sees it; a folder the learner may
     // only read keeps it in the runtime folder instead.
-    const QString nameKey = folderWritable(canonical)
-        ? canonical
-        : runtimeLockFolder() + QStringLiteral("name-") + hashed(canonical);
+    QString nameKey = canonical;
+    if (!folderWritable(canonical)) {
+        const QString folder = runtimeLockFolder(error);
+        if (folder.isEmpty())
+            return false; // nowhere private to hold it: unlocked, it could open twice
+        nameKey = folder + QStringLiteral("name-") + hashed(canonical);
+    }
     if (!nameLock.tryLock(nameKey, error))
         return false;
     m_nameLock = std::move(nameLock);
@@ -85,7 +85,15 @@ bool ChapterLock::rekey(QString *error)
         m_inodeLock.unlock(); // a new file: the name lock is all there is
         return true;
     }
-    const QString lockPath = runtimeLockFolder() + key;
+    const QString folder = runtimeLockFolder();
+    if (folder.isEmpty()) {
+        // Without a private folder only the name lock beside the file holds:
+        // a hard link is then not caught, but the chapter still opens, as
+        // the program itself still starts without one.
+        m_inodeLock.unlock();
+        return true;
+    }
+    const QString lockPath = folder + key;
     if (m_inodeLock.isLocked() && m_inodeLock.lockedPath() == lockPath)
         return true;
     platform::FileLock inodeLock;

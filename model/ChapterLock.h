@@ -6,9 +6,12 @@
 //
 // Two locks make one: one on the canonical path (for a new file: the
 // canonical folder and the name), held beside the file so that other users
-// see it too, or in the user's runtime folder when the chapter's folder
-// cannot be written; and one on the file's device and inode, in the runtime
-// folder, which catches hard links. An atomic save gives the file a new
+// see it too, or in the user's runtime lock folder
+// (platform::SingleInstanceLock::lockFolder) when the chapter's folder
+// cannot be written; and one on the file's device and inode, in that same
+// folder, which catches hard links. Without any private folder a chapter in
+// a folder that cannot be written is not opened, and one elsewhere holds
+// only its name lock. An atomic save gives the file a new
 // inode, so the saver re-keys the second lock after every save (rekey).
 #include "platform/system/FileLock.h"
 

@@ -159,6 +159,9 @@ void DlgTipOfTheDay::initDialog()
         const QFontMetrics metrics(CHtmlStatic::qFontOf(tipFont, font()));
         const QString path = metrics.elidedText(tipsPath(), Qt::ElideMiddle, m_tip->width() - 4);
         m_tipText = kTipsMissing.arg(markupEscaped(path));
+        // The shortened path names no file the learner could look for: the
+        // whole of it is a tool tip away.
+        m_tip->setToolTip(tipsPath());
         m_next->setEnabled(false);
         m_previous->setEnabled(false);
     }

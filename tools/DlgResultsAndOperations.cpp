@@ -17,10 +17,14 @@
 
 #include <QCheckBox>
 #include <QFontMetrics>
+#include <QGuiApplication>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QResizeEvent>
+#include <QScreen>
+#include <QWindow>
 
+#include <algorithm>
 #include <limits>
 
 namespace {
@@ -162,6 +166,40 @@ void DlgResultsAndOperations::resizeEvent(QResizeEvent *event)
     applyWidths();
 }
 
+// The window is wide, and its callers place it beside their own windows: it
+// is made no larger than the free area of its screen and moved into it, so
+// that the button column at its right is always in reach.
+void DlgResultsAndOperations::fitToScreen()
+{
+    QMargins frame;
+    if (const QWindow *own = windowHandle(); own && isVisible())
+        frame = own->frameMargins();
+    // Not shown yet: the main window's frame is drawn by the same window
+    // manager.
+    if (frame.isNull() && parentWidget())
+        if (const QWindow *main = parentWidget()->window()->windowHandle())
+            frame = main->frameMargins();
+    const QRect outer = geometry().marginsAdded(frame);
+    QScreen *on = QGuiApplication::screenAt(outer.center());
+    if (!on)
+        on = parentWidget() ? parentWidget()->screen() : screen();
+    if (!on)
+        return;
+    const QRect area = on->availableGeometry();
+    const QSize fitted = size().boundedTo(area.marginsRemoved(frame).size()).expandedTo(minimumSize());
+    if (fitted != size())
+        resize(fitted);
+    // A window never placed is centred on its parent by the dialog itself,
+    // within the screen; placing it here would only lose that.
+    if (!isVisible() && !testAttribute(Qt::WA_Moved))
+        return;
+    const QSize whole = fitted.grownBy(frame);
+    const int x = std::max(area.left(), std::min(outer.left(), area.right() + 1 - whole.width()));
+    const int y = std::max(area.top(), std::min(outer.top(), area.bottom() + 1 - whole.height()));
+    if (x != outer.left() || y != outer.top())
+        move(x, y); // a window's position is its frame's
+}
+
 // --- filling
 
 void DlgResultsAndOperations::setUpColumns()
@@ -258,7 +296,11 @@ void DlgResultsAndOperations::Refresh()
 bool DlgResultsAndOperations::showModeless()
 {
     const bool wasVisible = isVisible();
+    // Before showing, so that the window manager is handed a place on the
+    // screen; again once shown, with the frame the window manager gave it.
+    fitToScreen();
     show();
+    fitToScreen();
     raise();
     activateWindow();
     return wasVisible;

@@ -97,7 +97,9 @@ public:
     void FillResults(const QList<CardObject *> &objects, int mode);
     // Every row read back, repeats dropped, listed afresh.
     void Refresh();
-    // Shows the window as it stands (no resize); true when it was visible.
+    // Shows the window as it stands, only made smaller when it is larger
+    // than its screen's free area and moved onto that area when it stands
+    // partly off it; true when it was visible.
     bool showModeless();
 
     // The live objects the rows (all, or only the selected ones) name; the
@@ -117,6 +119,7 @@ protected:
     void resizeEvent(QResizeEvent *event) override;
 
 private:
+    void fitToScreen();
     void setUpColumns();
     void applyWidths();
     void addRows(const QList<CardObject *> &objects);

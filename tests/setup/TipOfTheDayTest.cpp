@@ -201,13 +201,29 @@ TEST(TipOfTheDay, MissingFileDisablesTheButtons)
     MemoryTipSettings settings;
     Showing s(settings, folder);
     s.dlg.show();
-    EXPECT_EQ(s.dlg.tipText(), u"Tips file missing:\r\n\r\n"_qs + folder + u"Tips.tip"_qs);
+    // The tip names the file: the whole path in its tool tip, and in its
+    // text as much of it as fits the tip's width, its start and its end.
+    const auto namesTheFile = [](const DlgTipOfTheDay &dlg, const QString &path) {
+        const QString prefix = u"Tips file missing:\r\n\r\n"_qs;
+        ASSERT_TRUE(dlg.tipText().startsWith(prefix)) << dlg.tipText().toStdString();
+        EXPECT_EQ(dlg.findChild<QWidget *>(u"1008"_qs)->toolTip().toStdString(), path.toStdString());
+        const QString shown = dlg.tipText().mid(prefix.size());
+        if (shown == path)
+            return;
+        const qsizetype cut = shown.indexOf(QChar(0x2026));
+        ASSERT_GT(cut, 0) << shown.toStdString();
+        EXPECT_TRUE(path.startsWith(shown.left(cut))) << shown.toStdString();
+        EXPECT_TRUE(path.endsWith(shown.mid(cut + 1))) << shown.toStdString();
+        EXPECT_LT(shown.size(), path.size());
+    };
+    namesTheFile(s.dlg, folder + u"Tips.tip"_qs);
     EXPECT_FALSE(s.dlg.findChild<QPushButton *>(u"334"_qs)->isEnabled());
     EXPECT_FALSE(s.dlg.findChild<QPushButton *>(u"1009"_qs)->isEnabled());
 
-    Showing deep(settings, folder + QString(300, u'd') + u'/');
+    const QString deepFolder = folder + QString(300, u'd') + u'/';
+    Showing deep(settings, deepFolder);
     deep.dlg.show();
-    EXPECT_TRUE(deep.dlg.tipText().startsWith(u"Tips file missing:\r\n\r\n"_qs));
+    namesTheFile(deep.dlg, deepFolder + u"Tips.tip"_qs);
     EXPECT_TRUE(deep.dlg.tipText().contains(QChar(0x2026))); // shortened to the tip's width
     EXPECT_TRUE(deep.dlg.tipText().endsWith(u"Tips.tip"_qs));
 

@@ -19,17 +19,20 @@
 #include "tests/support/TreeRows.h"
 
 #include <QApplication>
+#include <QGuiApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QScreen>
 #include <QTest>
 #include <QTreeView>
 
 #include <gtest/gtest.h>
 
 #include <limits>
+#include <optional>
 
 namespace {
 
@@ -47,6 +50,14 @@ QString rtf(const QString &body)
 // (one of them the target of two associations), "Pets" with a card whose
 // title and text hold characters that tag-text and the old row format
 // treat specially, and a soft-deleted card.
+// What the window frame adds around a shown window on each side.
+QMargins frameMarginsOf(const QWidget &window)
+{
+    const QRect inner = window.geometry(), outer = window.frameGeometry();
+    return {inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom()};
+}
+
 struct ResultsFixture : ModelFixture
 {
     QString folder = testenv::freshFolder(QStringLiteral("results"));
@@ -474,6 +485,53 @@ TEST_F(ResultsFixture, TheButtonsAndTheirFixedAnswers)
     EXPECT_EQ(ui->entries().size(), 1);
 }
 
+// The window is wide and its callers place it beside their own windows:
+// wherever it was put, it opens whole on its screen's free area, its button
+// column in reach, and keeps its own size where the screen holds it. (The
+// test suite also runs this on 1280x800 and 1366x768 screens.)
+TEST_F(ResultsFixture, OpensWholeOnItsScreenWhereverItWasPut)
+{
+    const QRect area = QGuiApplication::primaryScreen()->availableGeometry();
+    const QSize own(1100, 430);
+    const struct
+    {
+        const char *what;
+        std::optional<QPoint> place; // none: never placed
+        bool shownFirst;
+    } cases[] = {
+        {"never placed", std::nullopt, false},
+        {"past the right edge", QPoint(area.right() - 200, area.top() + 40), false},
+        {"past the bottom left corner", QPoint(area.left() - 300, area.bottom() - 100), false},
+        {"moved off while shown", QPoint(area.right() - 50, area.top() + 10), true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        DlgResultsAndOperations window(pc.jobs(), {});
+        window.resize(own);
+        if (c.shownFirst) {
+            window.showModeless();
+            ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        }
+        if (c.place)
+            window.move(*c.place);
+        window.showModeless();
+        ASSERT_TRUE(QTest::qWaitForWindowExposed(&window));
+        const QRect frame = window.frameGeometry();
+        EXPECT_TRUE(area.contains(frame)) << frame.x() << ',' << frame.y() << ' ' << frame.width() << 'x'
+                                          << frame.height() << " on " << area.width() << 'x' << area.height();
+        EXPECT_EQ(window.size(), own.boundedTo(area.marginsRemoved(frameMarginsOf(window)).size()));
+        for (int id : {DlgResultsAndOperations::kSelectAll, DlgResultsAndOperations::kShiftNextTests,
+                       DlgResultsAndOperations::kAlterWeights, DlgResultsAndOperations::kShowStatistics}) {
+            const QPushButton *button = window.Button(id);
+            const QRect onScreen(button->mapToGlobal(QPoint(0, 0)), button->size());
+            EXPECT_TRUE(area.contains(onScreen)) << button->text().toStdString();
+            for (const QString &line : button->text().split(u'\n'))
+                EXPECT_LE(button->fontMetrics().horizontalAdvance(line.trimmed()), button->width())
+                    << line.toStdString();
+        }
+    }
+}
+
 // ---- search
 
 TEST(IdeaSearchWords, extendToWholeWords)
@@ -569,12 +627,19 @@ TEST_F(SearchFixture, SearchesThroughTheWindow)
 
 TEST_F(SearchFixture, HitsShowResultsJustBelowTheBox)
 {
+    // The box at the screen's top left corner leaves room below it on any
+    // screen.
+    const QRect area = search->screen()->availableGeometry();
+    search->move(area.topLeft());
     type(QStringLiteral("vocabulary"));
     search->OnSearch();
     ASSERT_TRUE(results->isVisible());
     const QRect box = search->frameGeometry();
-    EXPECT_EQ(results->frameGeometry().topLeft(), QPoint(box.left(), box.top() + box.height() - 10));
-    EXPECT_EQ(results->size(), QSize(1100, 430)) << "shown without resizing";
+    const QRect frame = results->frameGeometry();
+    EXPECT_EQ(frame.topLeft(), QPoint(box.left(), box.top() + box.height() - 10));
+    EXPECT_EQ(results->size(), QSize(1100, 430).boundedTo(area.marginsRemoved(frameMarginsOf(*results)).size()))
+        << "shown at its own size where the screen holds it";
+    EXPECT_TRUE(area.contains(frame));
     EXPECT_EQ(listedIdeas(), QStringList{vocabulary->GetCompUID()});
     EXPECT_TRUE(search->Terms().hasFocus() || search->Terms().lineEdit()->hasFocus() || !qApp->focusWidget());
 }
