@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFileInfo>
 
+#include <unistd.h>
+
 namespace {
 
 const QString kFamilyKey = QStringLiteral("Software\\Tarnwickworks\\Corvanthel\\Settings");
@@ -39,12 +41,23 @@ QString withSeparator(const QString &folder)
     return local.isEmpty() ? QStringLiteral("/") : withFolderSeparator(local);
 }
 
+// A test folder that a test stopped between making and removing it left
+// behind: an empty folder of ours, reached without a link, goes again (a
+// folder that is not empty is not removed).
+bool removeOwnLeftover(const QString &path)
+{
+    const QFileInfo info(path);
+    if (!info.isDir() || info.isSymLink() || info.ownerId() != ::getuid())
+        return false;
+    return QDir().rmdir(path);
+}
+
 bool testFolder(const QString &folder, bool show)
 {
     const QString base = withSeparator(folder);
     for (int n = 0; n < kMaxTestFolders; ++n) {
         const QString candidate = base + QStringLiteral("DirForTest%1").arg(n);
-        if (QFileInfo::exists(candidate))
+        if (QFileInfo::exists(candidate) && !removeOwnLeftover(candidate))
             continue;
         if (QDir().mkdir(candidate)) {
             QDir().rmdir(candidate);

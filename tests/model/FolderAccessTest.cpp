@@ -6,6 +6,7 @@
 #include "tests/support/TestEnv.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -59,10 +60,22 @@ TEST(FolderAccess, TestWriteAccessFolderTest)
 {
     platform::ScopedRecordingUi ui;
     const QString folder = testenv::freshFolder(u"access"_qs);
-    QDir().mkdir(folder + u"DirForTest0"_qs); // a leftover: the next free name is used
     const QString untouched = u"Software\\Tarnwickvale\\AccessUntouched\\Settings"_qs;
+    // An empty test folder that a stopped test left goes again; one that
+    // holds something, and a link of that name, stay, and the next free name
+    // is used.
+    QDir().mkdir(folder + u"DirForTest0"_qs);
     EXPECT_TRUE(TestWriteAccess(&folder, &untouched, 3, true));
-    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{u"DirForTest0"_qs});
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System), QStringList{});
+    QDir().mkdir(folder + u"DirForTest0"_qs);
+    QFile(folder + u"DirForTest0/kept"_qs).open(QIODevice::WriteOnly);
+    const QString elsewhere = testenv::freshFolder(u"access-elsewhere"_qs);
+    QFile::link(elsewhere, folder + u"DirForTest1"_qs);
+    EXPECT_TRUE(TestWriteAccess(&folder, &untouched, 3, true));
+    EXPECT_EQ(QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::System),
+              (QStringList{u"DirForTest0"_qs, u"DirForTest1"_qs}));
+    EXPECT_TRUE(QFileInfo::exists(folder + u"DirForTest0/kept"_qs));
+    EXPECT_TRUE(QDir(elsewhere).exists());
     EXPECT_FALSE(Registry::keyExists(Hive::LocalMachine, untouched));
 
     const QString noFolderTest;
