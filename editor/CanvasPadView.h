@@ -6,7 +6,9 @@
 // 1), and with drawing tool 8 turns a drag into a freehand line. It knows
 // nothing of cards: the full card view (selection, dragging, editing) is a
 // different widget.
+#include <QFont>
 #include <QList>
+#include <QRect>
 #include <QPoint>
 #include <QWidget>
 
@@ -43,6 +45,18 @@ public:
     // drawing laid out in larger units than the screen's is drawn smaller.
     void setDisplayScale(double scale);
     double displayScale() const { return m_scale; }
+    // Texts the zoom would draw smaller than `pixels` (the palette's
+    // labels) are drawn at that pixel size on one line, in a box as large as
+    // the text then needs, right of any such box before it; a click on that
+    // box goes to the text. 0 (the default): texts are drawn at the zoom.
+    void setLeastTextPixelSize(int pixels);
+    struct Label {
+        int handle = 0;
+        QRect box; // in the view
+        QFont font;
+    };
+    // The texts drawn at the least pixel size, in drawing order.
+    QList<Label> labels() const;
 
     QPoint toDrawing(QPointF windowPoint) const;
     // Where a point of the drawing shows in the view.
@@ -58,7 +72,8 @@ private:
     double zoom() const;
     bool eventsOn() const;
     bool freehandTool() const;
-    void clickAt(QPoint drawingPoint);
+    void clickAt(QPoint drawingPoint, QPoint viewPoint);
+    void selectClicked(int handle);
     void finishStroke();
     platform::canvas::CanvasObject strokeObject(const QList<QPoint> &points) const;
 
@@ -67,6 +82,7 @@ private:
     bool m_stroking = false;
     bool m_tallAsContent = false;
     double m_scale = 1.0;
+    int m_leastTextPixels = 0;
     struct SizeHint {
         quint64 revision = ~quint64(0);
         double zoom = 0;

@@ -12,6 +12,7 @@
 #include <QEvent>
 #include <QFile>
 #include <QFileInfo>
+#include <QFontInfo>
 #include <QScrollArea>
 #include <QHash>
 #include <QSet>
@@ -49,6 +50,9 @@ DlgPickColor::DlgPickColor(RequestSender send, SettingWriter writeSetting, QStri
 {
     m_view = new CanvasPadView(*m_canvas);
     m_view->setDisplayScale(kDisplayScale);
+    // At the swatches' scale " Add " and " Delete-Off " would be a few
+    // pixels tall: they are drawn in the program's own font size instead.
+    m_view->setLeastTextPixelSize(QFontInfo(font()).pixelSize());
     m_scroll = m_view->fillWithScrollArea(*this);
     m_scroll->viewport()->installEventFilter(this);
     connect(m_canvas.get(), &CMetaDraw::ObjectClicked, this,

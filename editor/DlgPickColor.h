@@ -7,7 +7,8 @@
 //   position 2 "Add"     the text " Add ",
 //   position 3 "Delete"  the text " Delete-Off " or " Delete-ON ",
 //   position 4 and up    one 50 x 50 swatch per colour.
-// It is drawn at kDisplayScale pixels to the unit.
+// It is drawn at kDisplayScale pixels to the unit, its two texts in the
+// program's own font size.
 // A swatch click sets the colour's setting for the popup and asks the main
 // window to apply it ("Color"); " Add " asks for a new colour ("AddColor"),
 // which comes back through QueueAddedColor and TakeAddedColors.

@@ -16,10 +16,13 @@
 #include "tools/TemplateFiles.h"
 
 #include <QComboBox>
+#include <QLayout>
 #include <QScrollBar>
 #include <QPointer>
 #include <QResizeEvent>
+#include <QScreen>
 #include <QSignalBlocker>
+#include <QTimer>
 
 using namespace platform::canvas;
 using platform::CMetaDraw;
@@ -79,10 +82,12 @@ DlgTemplateCards::DlgTemplateCards(const ProgramJobs &jobs, CardWindowFinder fin
     templatefiles::Load(*m_default, ProgramFolder() + kDefaultFile);
     finishSetUp();
     // Below the default card and the list box the list shows one whole entry
-    // at least (and its scroll bar), however little room the other panes of
-    // its side leave: the docks give the rest to them.
-    setMinimumHeight(kDefaultHeight + m_lists->sizeHint().height() + 2 + kEntryPitch + 2 * m_listView->frameWidth()
-                     + m_listView->horizontalScrollBar()->sizeHint().height() + 2);
+    // at least (and its scroll bar) wherever the screen has room for it
+    // beside the other panes of its side: the docks give the rest to them.
+    m_leastHeight = minimumHeight(); // what every template pane asks for
+    m_wholeEntryHeight = kDefaultHeight + m_lists->sizeHint().height() + 2 + kEntryPitch
+        + 2 * m_listView->frameWidth() + m_listView->horizontalScrollBar()->sizeHint().height() + 2;
+    setMinimumHeight(m_wholeEntryHeight);
 }
 
 DlgTemplateCards::~DlgTemplateCards() = default;
@@ -324,6 +329,95 @@ void DlgTemplateCards::deleteCurrentEntry()
 }
 
 // --- layout
+
+bool DlgTemplateCards::event(QEvent *event)
+{
+    const bool handled = TemplateColumnPane::event(event);
+    if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show)
+        watchAncestors();
+    return handled;
+}
+
+// Every widget the pane stands in is watched: a pane added to the column
+// asks the dock window inside the main window to lay itself out, and the
+// main window moved to another screen has another height.
+void DlgTemplateCards::watchAncestors()
+{
+    for (const QPointer<QWidget> &w : std::as_const(m_watched))
+        if (w)
+            w->removeEventFilter(this);
+    m_watched.clear();
+    for (QWidget *w = parentWidget(); w; w = w->parentWidget()) {
+        w->installEventFilter(this);
+        m_watched.append(w);
+    }
+    fitMinimumToScreen();
+}
+
+bool DlgTemplateCards::eventFilter(QObject *watched, QEvent *event)
+{
+    switch (event->type()) {
+    case QEvent::ParentChange:
+        // Not while the event is handed round the filters.
+        QTimer::singleShot(0, this, [this] { watchAncestors(); });
+        break;
+    case QEvent::LayoutRequest:
+    case QEvent::Resize:
+    case QEvent::Show:
+    case QEvent::ScreenChangeInternal:
+        // The widgets between lay themselves out one event at a time: the
+        // window's own layout (which has grown it to its minimum by now)
+        // sees their minimums added up.
+        if (watched == window())
+            fitMinimumToScreen();
+        break;
+    default:
+        break;
+    }
+    return TemplateColumnPane::eventFilter(watched, event);
+}
+
+// The whole entry gives way to the screen: where the other panes of the
+// window ask for so much height that it would not fit on its screen beside
+// them, the list asks for less (down to what every template pane asks for)
+// and scrolls, rather than the window growing past the screen's
+// bottom.
+void DlgTemplateCards::fitMinimumToScreen()
+{
+    QWidget *top = window();
+    const QScreen *screen = top->screen();
+    if (top == this || !screen) {
+        setMinimumHeight(m_wholeEntryHeight);
+        return;
+    }
+    // The window manager's frame (its title bar) takes room as well.
+    const int frame = top->isVisible() ? std::max(0, top->frameGeometry().height() - top->height()) : 0;
+    const int room = screen->availableGeometry().height() - frame;
+    const int others = top->minimumSizeHint().height() - minimumHeight();
+    const int wanted = std::clamp(room - others, std::min(m_leastHeight, m_wholeEntryHeight), m_wholeEntryHeight);
+    if (wanted != minimumHeight()) {
+        setMinimumHeight(wanted);
+        // Each widget between would hear of it on its own turn of the event
+        // loop; the window lays itself out now with the new minimum.
+        for (const QPointer<QWidget> &w : std::as_const(m_watched))
+            if (w && w->layout())
+                w->layout()->invalidate();
+    }
+    // The window grew to its minimum before the pane could give way; it goes
+    // back onto the screen once it has laid itself out with the smaller one.
+    if (top->height() > room && !m_shrinking && !(top->windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen))) {
+        m_shrinking = true;
+        QTimer::singleShot(0, this, [this, top = QPointer<QWidget>(top), room] {
+            m_shrinking = false;
+            if (!top || top != window() || top->height() <= room)
+                return;
+            if (QLayout *layout = top->layout())
+                layout->activate();
+            if (top->minimumHeight() <= room)
+                top->resize(top->width(), room);
+        });
+    }
+}
 
 void DlgTemplateCards::resizeEvent(QResizeEvent *event)
 {

@@ -11,6 +11,9 @@
 // written at once and atomically, so a crash loses none of it.
 #include "tools/TemplateColumnPane.h"
 
+#include <QList>
+#include <QPointer>
+
 class QComboBox;
 
 class DlgTemplateCards : public TemplateColumnPane
@@ -58,10 +61,18 @@ public:
     int entryCount() const;
     QString currentListName() const;
 
+    // The least height that shows one whole entry below the default card
+    // and the list box, and the list's scroll bar.
+    int wholeEntryHeight() const { return m_wholeEntryHeight; }
+
 protected:
     void resizeEvent(QResizeEvent *event) override;
+    bool event(QEvent *event) override;
+    bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
+    void watchAncestors();
+    void fitMinimumToScreen();
     void setUpCanvases();
     void onListChosen(int index);
     void emptyDefault() override;
@@ -74,4 +85,8 @@ private:
     std::unique_ptr<platform::CMetaDraw> m_work; // never shown: pictures are made on it
     QComboBox *m_lists = nullptr;
     bool m_filling = false;
+    int m_wholeEntryHeight = 0;
+    int m_leastHeight = 0; // where the screen leaves no room for a whole entry
+    bool m_shrinking = false; // the window goes back onto the screen soon
+    QList<QPointer<QWidget>> m_watched; // the widgets the pane stands in
 };

@@ -10,6 +10,8 @@
 #include "tests/support/Screenshots.h"
 #include "tests/support/TestEnv.h"
 
+#include <QFontMetrics>
+#include <QFontInfo>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -382,6 +384,46 @@ TEST_F(ColorPicker, APopupAHundredPixelsWideShowsFourColumnsOfSmallSwatches)
         EXPECT_EQ(colourAt(left + 10, top + 10), colours[k]) << "the middle of swatch " << k;
         EXPECT_NE(colourAt(left + 21.5, top + 10), colours[k]) << "the gap right of swatch " << k;
     }
+}
+
+// At the swatches' 0.4 pixels to the unit the two texts are drawn in the
+// program's own font size, whole, beside "Recent" and above the swatches;
+// a click where a text shows is a click on it.
+TEST_F(ColorPicker, TheTextsAreDrawnReadableAndWhole)
+{
+    auto picker = open(QStringLiteral("fPickerFillColor"), 220);
+    const int readable = QFontInfo(picker->font()).pixelSize();
+    ASSERT_GE(readable, 9);
+    const QImage shot = picker->view().grab().toImage();
+    const int gridTop = int(88 * DlgPickColor::kDisplayScale);
+    const int recentRight = int(75 * DlgPickColor::kDisplayScale) + 2;
+    // The dark pixels of the texts: the header right of "Recent".
+    QRect ink;
+    for (int y = 0; y < gridTop - 1; ++y)
+        for (int x = recentRight; x < shot.width(); ++x)
+            if (qGray(shot.pixel(x, y)) < 128)
+                ink |= QRect(x, y, 1, 1);
+    ASSERT_FALSE(ink.isEmpty());
+    // " Delete-Off ": a capital D and an f as tall as the font makes them,
+    // and the two texts as wide as they are at that size.
+    QFont font(QStringLiteral("Liberation Sans"));
+    font.setPixelSize(readable);
+    const QFontMetrics metrics(font);
+    EXPECT_GE(ink.height(), metrics.capHeight() - 1) << "the texts are " << ink.height() << " pixels tall";
+    EXPECT_GE(ink.width(), metrics.horizontalAdvance(QStringLiteral("Add")) + metrics.horizontalAdvance(QStringLiteral("Delete-Off")));
+    EXPECT_LT(ink.right(), shot.width() - 1) << "nothing cut at the right";
+    const QList<CanvasPadView::Label> labels = picker->view().labels();
+    ASSERT_EQ(labels.size(), 2);
+    EXPECT_FALSE(labels[0].box.intersects(labels[1].box));
+    for (const CanvasPadView::Label &label : labels) {
+        EXPECT_GE(label.box.height(), metrics.height());
+        EXPECT_LE(label.box.bottom(), gridTop) << "above the swatches";
+    }
+    // The right end of " Delete-Off ", past its object's bounds.
+    const QRect deleteBox = labels[1].box;
+    ASSERT_GT(deleteBox.right(), picker->view().toView(QPointF(258, 58)).x());
+    click(picker->view(), QPoint(deleteBox.right() - 3, deleteBox.center().y()));
+    EXPECT_TRUE(picker->deleteMode());
 }
 
 TEST_F(ColorPicker, AddedColoursBecomeSwatchesAreSavedAndComeBack)

@@ -21,9 +21,12 @@
 #include <QComboBox>
 #include <QDockWidget>
 #include <QDropEvent>
+#include <QMainWindow>
+#include <QScreen>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QSet>
+#include <QTest>
 #include <QTimer>
 
 namespace {
@@ -343,6 +346,39 @@ TEST_F(TemplatePanes, TheListShowsAWholeEntryOnASmallScreen)
         ticks();
         EXPECT_GE(cards->listView()->viewport()->height(), 100) << screen.width() << 'x' << screen.height();
     }
+}
+
+// Where the other panes of its column ask for more height than the screen
+// leaves beside a whole entry, the list gives way (and scrolls) rather than
+// the window growing past the screen; with room again it shows the whole
+// entry.
+TEST_F(TemplatePanes, TheListGivesWayToTheScreenWhenTheColumnIsFull)
+{
+    QMainWindow *main = window->GetDockControl()->mainWindow();
+    ticks();
+    const int room = window->screen()->availableGeometry().height();
+    ASSERT_EQ(cards->minimumHeight(), cards->wholeEntryHeight());
+    auto *tall = new QDockWidget(QStringLiteral("Tall"), main);
+    auto *content = new QWidget(tall);
+    content->setMinimumHeight(1);
+    tall->setWidget(content);
+    main->addDockWidget(Qt::RightDockWidgetArea, tall);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return window->minimumSizeHint().height() > 0 && tall->isVisible(); }));
+    ticks();
+    // Stacked below the template panes, it asks for 30 pixels more than the
+    // screen has beside a whole entry.
+    content->setMinimumHeight(room - window->frameGeometry().height() + window->height()
+                              - window->minimumSizeHint().height() + 30);
+    const auto fits = [&] { return window->frameGeometry().height() <= room; };
+    EXPECT_TRUE(QTest::qWaitFor(fits, 5000)) << window->frameGeometry().height() << " > " << room;
+    EXPECT_LT(cards->minimumHeight(), cards->wholeEntryHeight());
+    EXPECT_GE(cards->listView()->viewport()->height(), 40);
+
+    main->removeDockWidget(tall);
+    delete tall;
+    EXPECT_TRUE(QTest::qWaitFor([&] { return cards->minimumHeight() == cards->wholeEntryHeight(); }, 5000))
+        << cards->minimumHeight();
+    EXPECT_TRUE(fits());
 }
 
 TEST_F(TemplatePanes, TheCommandForACardWhoseWindowClosedDoesNothing)
