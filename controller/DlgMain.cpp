@@ -209,7 +209,7 @@ bool DlgMain::Back(bool back)
     const CardHistoryEntry *entry = back ? m_history.Back() : m_history.Forward();
     if (!entry)
         return false;
-    m_controller.SendRequest(toRequest(requests::ActivateCard{entry->cardUid}));
+    m_controller.SendRequest(toRequest(requests::ActivateCard{.cardUid = entry->cardUid}));
     m_historyStepCard = entry->cardUid;
     return true;
 }

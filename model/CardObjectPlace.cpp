@@ -41,5 +41,5 @@ bool CardObjectPlace::resolve(const std::vector<std::unique_ptr<Chapter>> &chapt
 
 requests::ActivateCard CardObjectPlace::activateCardRequest() const
 {
-    return requests::ActivateCard{FormatCompUID(card), FormatCompUID(object)};
+    return requests::ActivateCard{.cardUid = FormatCompUID(card), .ideaUid = FormatCompUID(object)};
 }

@@ -74,7 +74,7 @@ QString Hyperlink::followRequest() const
 {
     if (!isWormhole())
         return QString();
-    requests::ActivateCard request{FormatCompUID(m_cardUID)};
+    requests::ActivateCard request{.cardUid = FormatCompUID(m_cardUID)};
     request.at = QPoint(m_ptX, m_ptY);
     if (m_exitType == 2)
         request.refersTo = QStringLiteral("TopLeft");

@@ -478,11 +478,12 @@ using UpdateZoomFactor = BareRequest<u"UpdateZoomFactor">;
 struct ActivateCard
 {
     static constexpr char16_t kType[] = u"ActivateCard";
+    // Only the card is needed; the rest stays unset unless a sender names it.
     QString cardUid;
-    std::optional<QString> ideaUid;
-    std::optional<QString> startTesting; // "DueForTesting" or "ForcedTesting"
-    std::optional<QPoint> at;
-    std::optional<QString> refersTo; // "TopLeft"; unset is "CenterOnThisPoint"
+    std::optional<QString> ideaUid = std::nullopt;
+    std::optional<QString> startTesting = std::nullopt; // "DueForTesting" or "ForcedTesting"
+    std::optional<QPoint> at = std::nullopt;
+    std::optional<QString> refersTo = std::nullopt; // "TopLeft"; unset is "CenterOnThisPoint"
     static constexpr auto fields()
     {
         return std::tuple{text(u"CompUIDOfCard", &ActivateCard::cardUid),

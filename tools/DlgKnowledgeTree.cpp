@@ -370,7 +370,7 @@ void DlgKnowledgeTree::ActivateSelected()
     const int row = m_tree->selectedRow(0);
     if (IsChapterRow(row))
         return;
-    m_jobs.requests.Send(toRequest(requests::ActivateCard{m_tree->rowData(row)}));
+    m_jobs.requests.Send(toRequest(requests::ActivateCard{.cardUid = m_tree->rowData(row)}));
 }
 
 void DlgKnowledgeTree::openSelectedInResults()

@@ -324,7 +324,7 @@ void DlgRevisionAndTesting::queueActivateDock()
 
 void DlgRevisionAndTesting::queueActivateCard(const QString &cardUid, const QString &startTesting)
 {
-    requests::ActivateCard request{cardUid};
+    requests::ActivateCard request{.cardUid = cardUid};
     if (!startTesting.isEmpty())
         request.startTesting = startTesting;
     m_controller.SendRequest(toRequest(request));
