@@ -375,6 +375,11 @@ bool ChapterCommands::SaveAll()
     return saved;
 }
 
+WorkspaceLayouts::SaveChaptersFn ChapterCommands::saveChaptersFn()
+{
+    return [this](bool force) { return SaveChapters(force); };
+}
+
 bool ChapterCommands::SaveChapters(bool force)
 {
     bool all = false;
@@ -442,7 +447,7 @@ bool ChapterCommands::CloseAll()
         }
         if (!m_controller.chapters().Chapters().empty())
             Notice(kClosingAll, 5000);
-        if (m_layouts.SaveLatestLayout(*this)) {
+        if (m_layouts.SaveLatestLayout(saveChaptersFn())) {
             m_windows.ResetDocks();
             closed = true;
         }

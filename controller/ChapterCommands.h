@@ -7,6 +7,8 @@
 // A save that fails is never taken for a saved chapter: SaveChapters and
 // SaveAll answer false, and nothing that closes chapters closes an unsaved
 // one without the learner's word.
+#include "controller/WorkspaceLayouts.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -17,7 +19,6 @@ class Card;
 class CardWindows;
 class Chapter;
 class ProgramController;
-class WorkspaceLayouts;
 
 class ChapterCommands
 {
@@ -71,6 +72,8 @@ public:
     // window could not store its drawing nothing is written, and the box
     // kCommitFailed says so.
     bool SaveChapters(bool force);
+    // SaveChapters as the layouts take it when the workspace closes.
+    WorkspaceLayouts::SaveChaptersFn saveChaptersFn();
     // Save As for the chapter of the active card window.
     bool SaveActiveChapter();
     // Records the latest layout, closes the chapters and the card windows

@@ -63,14 +63,6 @@ bool ChapterRegistry::FindChapterByCompUid(QStringView uidText, Chapter **out) c
     return false;
 }
 
-bool ChapterRegistry::FindChapterByPath(const QString &path, Chapter **out) const
-{
-    Chapter *found = FindChapterByPath(path);
-    if (found && out)
-        *out = found;
-    return found != nullptr;
-}
-
 Chapter *ChapterRegistry::FindChapterByPath(const QString &path) const
 {
     if (path.isEmpty())

@@ -39,7 +39,6 @@ public:
     Chapter *FindChapterOfCard(const Card *card) const;
     bool FindChapterByCompUid(QStringView uidText, Chapter **out) const;
     // Exact, case-sensitive comparison of the path; false for an empty one.
-    bool FindChapterByPath(const QString &path, Chapter **out) const;
     Chapter *FindChapterByPath(const QString &path) const;
     // Without `outObject`: a chapter of that UID (card null), else a card
     // (deleted ones only with `includeDeleted`) and its chapter. With it: an

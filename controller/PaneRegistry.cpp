@@ -35,8 +35,6 @@ void PaneRegistry::Register(Pane pane)
     m_entries.push_back(std::move(entry));
 }
 
-bool PaneRegistry::IsRegistered(const QString &key) const { return find(key) != nullptr; }
-
 QStringList PaneRegistry::Keys() const
 {
     QStringList keys;

@@ -67,7 +67,6 @@ public:
     // Throws std::logic_error for an empty key, a key registered before or
     // a pane without a factory: each pane has one recipe.
     void Register(Pane pane);
-    bool IsRegistered(const QString &key) const;
     QStringList Keys() const;
     // The caption the pane was registered with; empty for an unknown key.
     QString Caption(const QString &key) const;

@@ -166,17 +166,6 @@ void RequestDispatcher::ProcessRequests()
     });
 }
 
-bool RequestDispatcher::Dispatch(const QString &request)
-{
-    const RequestReader reader(request);
-    const Row *row = findRow(reader.Type());
-    if (!row) {
-        Refuse(requests::refuseType(reader));
-        return false;
-    }
-    return Run(*row, reader);
-}
-
 bool RequestDispatcher::Run(const Row &row, const RequestReader &reader)
 {
     const std::optional<requests::Refusal> refused = row.run(*this, reader);

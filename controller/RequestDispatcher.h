@@ -38,8 +38,6 @@ public:
     // is reported; after the review colours or the backup the next request
     // follows, after any other the call ends there.
     void ProcessRequests();
-    // Runs one request; false when it was refused.
-    bool Dispatch(const QString &request);
     // Whether a row takes requests of this type.
     static bool Handles(QStringView type);
 

@@ -1,7 +1,6 @@
 #include "controller/WorkspaceLayouts.h"
 
 #include "controller/CardWindows.h"
-#include "controller/ChapterCommands.h"
 #include "controller/LayoutFile.h"
 #include "controller/ProgramController.h"
 #include "controller/SettingsFile.h"
@@ -61,7 +60,7 @@ QString WorkspaceLayouts::libraryEntriesPath() const
     return m_controller.folders().ProgramFolder() + QStringLiteral("NewLLFiles.ini");
 }
 
-bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
+bool WorkspaceLayouts::SaveLatestLayout(const SaveChaptersFn &saveChapters)
 {
     bool closed = false;
     platform::guarded(kPlaceSaveLatestLayout, [&] {
@@ -72,7 +71,7 @@ bool WorkspaceLayouts::SaveLatestLayout(ChapterCommands &chapters)
         layout.Capture(m_dock, m_windows, tree ? &tree->List() : nullptr);
         layout.Write();
         // Only saved or knowingly discarded chapters are let go.
-        if (!chapters.SaveChapters(false) && !settleUnsavedChapters())
+        if (!saveChapters(false) && !settleUnsavedChapters())
             return;
         m_windows.CloseAllCardWindows();
         m_controller.chapters().CloseAllChapters();

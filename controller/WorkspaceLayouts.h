@@ -13,11 +13,11 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 
 class CardWindows;
 class LayoutFile;
-class ChapterCommands;
 class ProgramController;
 namespace platform {
 class DockFrame;
@@ -39,7 +39,11 @@ public:
     // chapters and card windows. A chapter that stays unsaved is offered
     // Save As (Yes), Discard (No) or Cancel; Cancel keeps every chapter and
     // window open and gives false, so the caller stops its close or switch.
-    bool SaveLatestLayout(ChapterCommands &chapters);
+    // `saveChapters` saves the modified chapters (all with its `force`) and
+    // answers whether every one is saved: the chapter commands hand in
+    // theirs, so the layouts need not know them.
+    using SaveChaptersFn = std::function<bool(bool force)>;
+    bool SaveLatestLayout(const SaveChaptersFn &saveChapters);
     // False only when no file is at `path`. A file that cannot be read or
     // applied shows "Failed to Load Layout" and leaves a workspace with the
     // standard docks.

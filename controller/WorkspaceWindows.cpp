@@ -99,7 +99,7 @@ bool WorkspaceWindows::SaveLayoutAs()
 
 bool WorkspaceWindows::SaveLatestLayout()
 {
-    return commandResult([&] { return m_layouts.SaveLatestLayout(m_chapters); });
+    return commandResult([&] { return m_layouts.SaveLatestLayout(m_chapters.saveChaptersFn()); });
 }
 
 bool WorkspaceWindows::LoadLayoutFile(const QString &path)
@@ -158,7 +158,7 @@ bool WorkspaceWindows::LoadAndActivateLayout(const QString &path)
         // Said only now that the workspace really closes.
         if (!m_controller.chapters().Chapters().empty())
             m_controller.Notifier().ShowMessage(ChapterCommands::kClosingAll, QString(), 0, 5000);
-        if (!m_layouts.SaveLatestLayout(m_chapters))
+        if (!m_layouts.SaveLatestLayout(m_chapters.saveChaptersFn()))
             return false;
         if (!m_layouts.ApplyLayout(*layout))
             return false;

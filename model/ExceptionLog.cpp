@@ -14,7 +14,8 @@ namespace {
 constexpr qint64 kMaxLogBytes = 4 << 20;
 
 std::uint32_t g_lastReport = 0;
-QString g_supportContact = QStringLiteral("Quillarbor support");
+// The support contact named in the box's second line.
+const QString kSupportContact = QStringLiteral("Quillarbor support");
 
 bool appendLogLine(std::uint32_t seconds, int number)
 {
@@ -50,16 +51,12 @@ void ReportException(int number)
             QStringLiteral("Exception in Quillarbor program. Suggest shut down program and restart to assure you "
                            "do not lose data.\n")
             + QStringLiteral("Please contact %1 and report that error %2 has occurred.")
-                  .arg(g_supportContact, platform::num::fromInt(number));
+                  .arg(kSupportContact, platform::num::fromInt(number));
         ui.messageBox(text, QStringLiteral("Severe Problem !!"), platform::MsgButtons::Ok, platform::MsgIcon::Error);
     } catch (...) {
         // Nothing may leave the last resort.
     }
 }
-
-void setSupportContact(const QString &contact) { g_supportContact = contact; }
-
-QString supportContact() { return g_supportContact; }
 
 void installExceptionLog() { platform::setExceptionReporter(&ReportException); }
 

@@ -6,9 +6,6 @@
 
 // Logs and shows the report for the guarded place `number`.
 void ReportException(int number);
-// The support contact named in the box's second line.
-void setSupportContact(const QString &contact);
-QString supportContact();
 // Makes platform::guarded report through ReportException.
 void installExceptionLog();
 // Forgets the time of the last report (for tests).

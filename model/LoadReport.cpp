@@ -15,15 +15,6 @@ void LoadReport::note(const QString &what)
     m_items.emplace_back(what, 1);
 }
 
-int LoadReport::count(const QString &what) const
-{
-    for (const auto &item : m_items) {
-        if (item.first == what)
-            return item.second;
-    }
-    return 0;
-}
-
 QStringList LoadReport::lines() const
 {
     QStringList out;

@@ -14,8 +14,6 @@ public:
     // Counts one more case of `what`.
     void note(const QString &what);
     bool isEmpty() const { return m_items.empty(); }
-    // How often `what` was noted; 0 when never.
-    int count(const QString &what) const;
     // One line per distinct text in the order first noted: the text, or
     // "text (n times)" when it happened more than once.
     QStringList lines() const;

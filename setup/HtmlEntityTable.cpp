@@ -14,8 +14,6 @@ constexpr HtmlEntityTable::Entry kEntries[HtmlEntityTable::kCount] = {
 
 } // namespace
 
-const HtmlEntityTable::Entry &HtmlEntityTable::At(int i) { return kEntries[i]; }
-
 QChar HtmlEntityTable::CharacterOf(char16_t code)
 {
     const int i = int(code) - 2;

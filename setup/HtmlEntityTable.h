@@ -18,8 +18,6 @@ public:
         char16_t character;   // what is drawn
     };
 
-    // Entry `i` (0 to kCount - 1), in the order the replacement runs.
-    static const Entry &At(int i);
     // The private code of entry `i`: i + 2, so that it is never 0 or the marker.
     static constexpr char16_t codeOf(int i) { return char16_t(i + 2); }
     // The character of a private code; a blank for a code no entry has.

@@ -224,14 +224,6 @@ bool isCopiedFile(const QString &name)
     return false;
 }
 
-QStringList addedKinds()
-{
-    QStringList kinds;
-    for (const char *kind : kAddedKinds)
-        kinds << QLatin1String(kind);
-    return kinds;
-}
-
 std::optional<QString> overwriteQuestion(const QString &name)
 {
     for (const Question &q : kQuestions)

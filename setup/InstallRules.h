@@ -67,8 +67,6 @@ bool isCopiedFile(const QString &name);
 // installer never copies or records one, and the uninstaller never removes
 // one, whatever a record says: they are the learner's work.
 bool isProgramWrittenFile(const QString &path);
-// The kinds our shipped files add beyond the sixteen, for the record.
-QStringList addedKinds();
 // The question asked before an existing learner's file of this name is
 // overwritten, or nothing for a file that is replaced without asking. The
 // target's full path follows the question directly.

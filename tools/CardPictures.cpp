@@ -263,12 +263,6 @@ bool jpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error)
     return true;
 }
 
-bool saveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error)
-{
-    QByteArray bytes;
-    return jpegBytes(canvas, bytes, error) && platform::saveAtomically(path, bytes, error);
-}
-
 bool copyFitted(platform::CMetaDraw &from, platform::CMetaDraw &to, int left, int top, int right, int bottom)
 {
     from.SetCurrentHandle(kWholeDrawing);

@@ -77,9 +77,6 @@ private:
 // encoded once. A drawing too large for one picture at its own size is
 // scaled down to fit. False with `error` set when there is nothing to draw.
 bool jpegBytes(platform::CMetaDraw &canvas, QByteArray &bytes, QString *error);
-// jpegBytes saved at `path`, atomically; false with `error` set when there
-// is nothing to draw or the file cannot be written.
-bool saveJpeg(platform::CMetaDraw &canvas, const QString &path, QString *error);
 // Loads `from`'s whole drawing into `to` (replacing what it held) and fits
 // it, aspect kept, into the rectangle `left`, `top`, `right`, `bottom`
 // centred; false when `from` has nothing to show.

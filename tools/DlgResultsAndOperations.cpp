@@ -208,8 +208,8 @@ void DlgResultsAndOperations::setUpColumns()
         m_list->clear();
         m_list->setColumns(results::kColumnCount);
         const QStringList &headers = results::Headers();
-        for (int c = 1; c < results::kColumnCount; ++c) {
-            m_list->setHeader(c, headers[c - 1]);
+        for (int c = results::kChapter; c < results::kColumnCount; ++c) {
+            m_list->setHeader(c, headers[results::cellIndex(c)]);
             m_list->setColumnHidden(c, results::isHiddenColumn(c));
         }
         applyWidths();
@@ -223,7 +223,7 @@ void DlgResultsAndOperations::applyWidths()
     constexpr double kTwipsPerPixel = 15.0;
     constexpr double kSpacerTwips = 300;
     double twips[results::kColumnCount];
-    for (int c = 1; c < results::kColumnCount; ++c)
+    for (int c = results::kChapter; c < results::kColumnCount; ++c)
         twips[c] = unit;
     twips[results::kIdeaText] = unit * 1.8;
     twips[results::kNextTestDue] = unit * 1.2;
@@ -232,11 +232,11 @@ void DlgResultsAndOperations::applyWidths()
     // caption, so nothing is cut short at the window's size.
     const QFontMetrics metrics(m_list->header()->font());
     double least[results::kColumnCount] = {};
-    for (int c = 1; c < results::kColumnCount; ++c) {
+    for (int c = results::kChapter; c < results::kColumnCount; ++c) {
         if (results::isHiddenColumn(c))
             continue;
         int caption = 0;
-        for (const QString &line : results::Headers()[c - 1].split(u'\n'))
+        for (const QString &line : results::Headers()[results::cellIndex(c)].split(u'\n'))
             caption = std::max(caption, metrics.horizontalAdvance(line.trimmed()));
         least[c] = (caption + 18) * kTwipsPerPixel;
     }
@@ -247,22 +247,22 @@ void DlgResultsAndOperations::applyWidths()
     double scale = 1.0;
     for (int pass = 0; pass < results::kColumnCount; ++pass) {
         double free = 0, fixed = 0;
-        for (int c = 1; c < results::kColumnCount; ++c) {
+        for (int c = results::kChapter; c < results::kColumnCount; ++c) {
             if (results::isHiddenColumn(c))
                 continue;
             (held[c] ? fixed : free) += held[c] ? least[c] : twips[c];
         }
         scale = free > 0 && free > room - fixed ? std::max(room - fixed, 0.0) / free : 1.0;
         bool changed = false;
-        for (int c = 1; c < results::kColumnCount; ++c) {
+        for (int c = results::kChapter; c < results::kColumnCount; ++c) {
             if (!results::isHiddenColumn(c) && !held[c] && twips[c] * scale < least[c])
                 held[c] = changed = true;
         }
         if (!changed)
             break;
     }
-    m_list->setColumnWidthTwips(0, kSpacerTwips);
-    for (int c = 1; c < results::kColumnCount; ++c)
+    m_list->setColumnWidthTwips(results::kSpacer, kSpacerTwips);
+    for (int c = results::kChapter; c < results::kColumnCount; ++c)
         m_list->setColumnWidthTwips(c, held[c] ? least[c] : twips[c] * scale);
 }
 
@@ -359,7 +359,7 @@ void DlgResultsAndOperations::onDoubleClick()
 
 void DlgResultsAndOperations::onHeaderClicked(int column)
 {
-    if (column < 1 || column >= results::kColumnCount)
+    if (column < results::kChapter || column >= results::kColumnCount)
         return;
     // The date text does not order by time; its stored seconds do.
     const int key = column == results::kNextTestDue ? int(results::kNextTestSeconds) : column;

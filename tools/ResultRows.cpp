@@ -58,27 +58,38 @@ private:
     QHash<const Card *, std::shared_ptr<CardIndex>> m_indexes;
 };
 
+// Puts a table's cells into the columns from `first` up to (without) `end`.
+void placeCells(QStringList &cells, Column first, const QStringList &table, Column end)
+{
+    Q_ASSERT(table.size() == end - first);
+    for (int at = 0; at < table.size() && first + at < end; ++at)
+        cells[cellIndex(first + at)] = table[at];
+}
+
 QString uidElement(const CardObject &object) { return QStringLiteral("<U>%1</U>").arg(object.GetCompUID()); }
 
 } // namespace
 
 const QStringList &Headers()
 {
-    static const QStringList headers{
-        QStringLiteral("Chapter"),
-        QStringLiteral("ChapterUID"),
-        QStringLiteral("Card"),
-        QStringLiteral("CardUID"),
-        QStringLiteral("IdeaText"),
-        QStringLiteral("IdeaUID"),
-        QStringLiteral("AssocUIDMultiple"),
-        QStringLiteral("Type"),
-        QStringLiteral("Next Test Due"),
-        QStringLiteral("Interval Index\r\n(Times 'correct')"),
-        QStringLiteral("Interval between tests"),
-        QStringLiteral("Weight"),
-        QStringLiteral("tNextTestUINT"),
-    };
+    static const QStringList headers = [] {
+        QStringList h(kCellCount);
+        const auto set = [&h](Column column, const QString &text) { h[cellIndex(column)] = text; };
+        set(kChapter, QStringLiteral("Chapter"));
+        set(kChapterUid, QStringLiteral("ChapterUID"));
+        set(kCard, QStringLiteral("Card"));
+        set(kCardUid, QStringLiteral("CardUID"));
+        set(kIdeaText, QStringLiteral("IdeaText"));
+        set(kIdeaUid, QStringLiteral("IdeaUID"));
+        set(kAssocUids, QStringLiteral("AssocUIDMultiple"));
+        set(kType, QStringLiteral("Type"));
+        set(kNextTestDue, QStringLiteral("Next Test Due"));
+        set(kIntervalIndex, QStringLiteral("Interval Index\r\n(Times 'correct')"));
+        set(kInterval, QStringLiteral("Interval between tests"));
+        set(kWeight, QStringLiteral("Weight"));
+        set(kNextTestSeconds, QStringLiteral("tNextTestUINT"));
+        return h;
+    }();
     return headers;
 }
 
@@ -156,17 +167,25 @@ QList<QStringList> buildRows(const QList<CardObject *> &objects, const ChapterRe
             continue;
         }
 
-        QStringList cells;
-        cells.reserve(kCellCount);
-        cells << FileTitleOfPath(chapter.GetPath()) << chapter.GetCompUID() << card.DisplayTitle()
-              << card.GetCompUID();
-        fields::appendResultCells(*idea, Idea::fieldTable(), texts, cells);
-        cells << idea->GetCompUID() << assocUids << QString::number(object->Kind());
-        // The schedule's cells are the association's table's.
+        QStringList cells(kCellCount);
+        const auto set = [&cells](Column column, const QString &text) { cells[cellIndex(column)] = text; };
+        set(kChapter, FileTitleOfPath(chapter.GetPath()));
+        set(kChapterUid, chapter.GetCompUID());
+        set(kCard, card.DisplayTitle());
+        set(kCardUid, card.GetCompUID());
+        set(kIdeaUid, idea->GetCompUID());
+        set(kAssocUids, assocUids);
+        set(kType, QString::number(object->Kind()));
+        // The idea's table gives the cells from kIdeaText, the association's
+        // (the schedule) those from kNextTestDue, each in its table's order.
+        QStringList ideaCells, scheduleCells;
+        fields::appendResultCells(*idea, Idea::fieldTable(), texts, ideaCells);
         if (assoc)
-            fields::appendResultCells(*assoc, Assoc::fieldTable(), texts, cells);
+            fields::appendResultCells(*assoc, Assoc::fieldTable(), texts, scheduleCells);
         else
-            fields::appendEmptyResultCells(Assoc::fieldTable(), cells);
+            fields::appendEmptyResultCells(Assoc::fieldTable(), scheduleCells);
+        placeCells(cells, kIdeaText, ideaCells, kIdeaUid);
+        placeCells(cells, kNextTestDue, scheduleCells, kColumnCount);
         rows << cells;
     }
     return rows;

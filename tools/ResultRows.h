@@ -24,9 +24,12 @@ using ChapterList = std::vector<std::unique_ptr<Chapter>>;
 
 namespace results {
 
-// The list's columns; column 0 is the narrow spacer, cells fill 1 to 13.
+// The list's columns, in their order. kSpacer is the narrow spacer without
+// a cell; the cells fill kChapter to the last column, so a column added here
+// moves every later one along by itself.
 enum Column : int {
-    kChapter = 1,
+    kSpacer = 0,
+    kChapter,
     kChapterUid,
     kCard,
     kCardUid,
@@ -39,18 +42,22 @@ enum Column : int {
     kInterval,
     kWeight,
     kNextTestSeconds,
+    kColumnCount
 };
-constexpr int kColumnCount = 14;
-constexpr int kCellCount = 13;
+constexpr int kCellCount = kColumnCount - kChapter;
+// The place of `column`'s cell in a row (and of its header in Headers()).
+constexpr int cellIndex(int column) { return column - kChapter; }
 
-// The headers of columns 1 to 13, and whether each is hidden.
+// The headers of the columns with cells, each at its cellIndex, and whether
+// a column is hidden.
 const QStringList &Headers();
 bool isHiddenColumn(int column);
 
 // "%d Days %d Hours", else "%d Hours %d Mins", else " %d Mins".
 QString intervalText(std::int32_t minutes);
 
-// The rows of `objects` in their order, 13 cells each. Deleted objects, kinds
+// The rows of `objects` in their order, kCellCount cells each, each at its
+// column's cellIndex. Deleted objects, kinds
 // other than ideas and associations, and associations that point at no live
 // idea give no row. An object's card and chapter come from its scratch when
 // both are set, else from the open chapters (and are stored there). An idea

@@ -247,13 +247,6 @@ QString PageResourceLoader::fitText(const QString &text, bool markdown, Refusal 
     return text.left(cut.at) + cut.closing + QStringLiteral("<hr><p><i>%1</i></p>").arg(cutText().toHtmlEscaped());
 }
 
-PageResourceLoader::Refusal PageResourceLoader::checkText(QStringView text, bool markdown) const
-{
-    const HtmlNesting caps{m_limits.depth, m_limits.tableDepth};
-    const HtmlNesting nesting = markdown ? markdownNesting(text, caps) : htmlNesting(text, caps);
-    return nesting.elements > caps.elements || nesting.tables > caps.tables ? Refusal::TooDeep : Refusal::None;
-}
-
 PageResourceLoader::FileBytes PageResourceLoader::take(const QUrl &url, qint64 cap)
 {
     if (m_resources >= m_limits.resources)

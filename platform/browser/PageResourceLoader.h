@@ -83,9 +83,6 @@ public:
     // which, when given.
     QString loadPage(const QUrl &url, bool markdown, Refusal *refusal = nullptr);
 
-    // Whether a page's text may go to the engine: None, or TooDeep.
-    Refusal checkText(QStringView text, bool markdown) const;
-
     // The text of a page as it may go to the engine: as it is, or cut where
     // its table cells, tags or text pass their caps, with cutText() below. Empty, with
     // `refusal` TooDeep, when it is nested past the caps before that.

@@ -62,8 +62,6 @@ void DockDocument::close()
         closing();
 }
 
-bool DockDocument::isActive() const { return m_frame->activeDocument() == this; }
-
 void DockDocument::closing()
 {
     if (m_closed)

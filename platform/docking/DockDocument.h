@@ -25,7 +25,6 @@ public:
     void activate();
     // Closes it, raising the frame's events.
     void close();
-    bool isActive() const;
 
     QMdiSubWindow *subWindow() const { return m_sub.data(); }
 

@@ -111,7 +111,6 @@ struct DockLayout
     friend bool operator==(const DockLayout &, const DockLayout &) = default;
 
     const DockToolDef *findTool(const QString &name) const;
-    const DockBandDef *findBand(const QString &name) const;
 };
 
 } // namespace platform

@@ -366,14 +366,6 @@ const DockToolDef *DockLayout::findTool(const QString &name) const
     return nullptr;
 }
 
-const DockBandDef *DockLayout::findBand(const QString &name) const
-{
-    for (const DockBandDef &b : bands)
-        if (b.name == name)
-            return &b;
-    return nullptr;
-}
-
 std::optional<DockLayout> DockLayoutReader::fail(const QString &error)
 {
     m_error = error;

@@ -94,14 +94,6 @@ int CodePage::forCharset(int charset)
     return Default;
 }
 
-int CodePage::charsetOf(int codePage)
-{
-    for (const CharsetRow &row : kCharsets)
-        if (row.codePage == codePage)
-            return row.charset;
-    return 0;
-}
-
 bool CodePage::isLeadByte(int codePage, unsigned char byte)
 {
     switch (codePage) {

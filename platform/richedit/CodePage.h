@@ -16,8 +16,6 @@ public:
     // The code page of an RTF \fcharset value; Default for 1 and for values
     // the table does not know.
     static int forCharset(int charset);
-    // The charset to write for a code page (0 for anything not in the table).
-    static int charsetOf(int codePage);
     // True when `byte` starts a two-byte character in `codePage`.
     static bool isLeadByte(int codePage, unsigned char byte);
     // Decodes `bytes` of `codePage` (a Windows number, 10000 for Mac Roman).

@@ -186,18 +186,6 @@ QString AppPaths::exe(const QString &name)
     return onPath.isEmpty() ? base : onPath;
 }
 
-QString AppPaths::ensureWritableCopy(const QString &relativePath)
-{
-    return ensureWritableCopy(relativePath, programFolder());
-}
-
-QString AppPaths::ensureWritableCopy(const QString &relativePath, const QString &folder)
-{
-    const QString target = folder + relativePath;
-    copyResourceIfMissing(relativePath, target);
-    return target;
-}
-
 bool AppPaths::copyResourceIfMissing(const QString &resource, const QString &target)
 {
     const QFileInfo existing(target);

@@ -46,11 +46,6 @@ public:
     static QString homeDirKey();
     static QString homeDirValue();
 
-    // Copies `relativePath` from the resource folder into the program folder
-    // when it is not there yet; gives the path in the program folder.
-    static QString ensureWritableCopy(const QString &relativePath);
-    // The same into `folder` (ending in "/") in place of the program folder.
-    static QString ensureWritableCopy(const QString &relativePath, const QString &folder);
     // The one copy step of bundled files: copies the resource `resource`
     // (relative to resourceFolder()) to `target` when nothing usable stands
     // there. Whatever is at `target` is kept as it is (a learner's own file, a

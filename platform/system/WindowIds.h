@@ -16,11 +16,6 @@ public:
     // The live window of that id; null for 0, an unknown id or a window that
     // has been destroyed.
     static QObject *find(std::uint32_t id);
-    template <typename T>
-    static T *findAs(std::uint32_t id)
-    {
-        return qobject_cast<T *>(find(id));
-    }
 };
 
 } // namespace platform

@@ -50,7 +50,6 @@ int CTList::addRow(const QStringList &cells, int parent) { return m_model->appen
 int CTList::insertRow(int index, const QString &text) { return m_model->insertBefore(index, text); }
 int CTList::addRowAfter(const QString &text, int row) { return m_model->insertAfter(row, text); }
 bool CTList::removeRow(int row) { return m_model->removeSubtree(row); }
-int CTList::lastAddedRow() const { return m_model->lastAdded(); }
 int CTList::parentRow(int row) const { return m_model->parentOf(row); }
 int CTList::childCount(int row) const { return m_model->childCountOf(row); }
 

@@ -53,7 +53,6 @@ public:
     int addRowAfter(const QString &text, int row);
     // Removes the row and its subtree.
     bool removeRow(int row);
-    int lastAddedRow() const;
     int parentRow(int row) const;
     int childCount(int row) const;
 

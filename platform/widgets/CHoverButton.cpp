@@ -155,11 +155,6 @@ int CHoverButton::SetIconResources(const QString &first, const QString &second)
     return SetIcon(one, two);
 }
 
-int CHoverButton::SetIconResources(const QString &first, SecondIcon second)
-{
-    return SetIcon(QPixmap(first), second);
-}
-
 int CHoverButton::SetIcon(const QPixmap &first, const QPixmap &second)
 {
     freeIcons();

@@ -61,7 +61,6 @@ public:
     // second icon) and hands them to SetIcon; kIconUnreadable, with every
     // icon freed, when a named icon cannot be read.
     int SetIconResources(const QString &first, const QString &second = {});
-    int SetIconResources(const QString &first, SecondIcon second);
     // The first icon shows while hovered or pressed, the second (optional)
     // otherwise. kIconUnreadable, with every icon freed, for a null first icon.
     int SetIcon(const QPixmap &first, const QPixmap &second = {});

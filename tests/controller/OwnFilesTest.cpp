@@ -58,7 +58,7 @@ std::vector<Writer> writers()
         {"settings", [](F &f) { return f.home + QStringLiteral("mcf.ini"); },
          [](F &f, const QString &) { f.pc.folders().SaveInstanceData(); }},
         {"latest layout", [](F &f) { return f.layouts.latestLayoutPath(); },
-         [](F &f, const QString &) { f.layouts.SaveLatestLayout(f.commands); }},
+         [](F &f, const QString &) { f.layouts.SaveLatestLayout(f.commands.saveChaptersFn()); }},
         {"layout", [](F &f) { return f.home + QStringLiteral("work.qlx"); },
          [](F &f, const QString &path) {
              LayoutFile layout(f.pc, path);
