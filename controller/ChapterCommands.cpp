@@ -67,21 +67,6 @@ void ChapterCommands::activeChapterAndCard(Chapter *&chapter, Card *&card) const
 
 namespace {
 
-// Holds the busy flag while a load's progress window turns the event loop,
-// so that no second open, close or delete starts inside it.
-class BusyWhileLoading
-{
-public:
-    explicit BusyWhileLoading(ProgramFlags &flags) : m_flags(flags), m_was(flags.isBusy()) { m_flags.setBusy(true); }
-    ~BusyWhileLoading() { m_flags.setBusy(m_was); }
-    BusyWhileLoading(const BusyWhileLoading &) = delete;
-    BusyWhileLoading &operator=(const BusyWhileLoading &) = delete;
-
-private:
-    ProgramFlags &m_flags;
-    bool m_was;
-};
-
 QString failedToOpen(const QString &path, const QString &why)
 {
     return QStringLiteral("Failed to open the chapter '%1': %2").arg(path, why);
@@ -94,8 +79,10 @@ std::vector<ChapterCommands::ReadChapter> ChapterCommands::readChapters(const QS
 {
     std::vector<ReadChapter> read;
     // Everything the loop walks is its own until it ends: the chapters read
-    // are in no list that a close could empty.
-    BusyWhileLoading busy(m_controller.flags());
+    // are in no list that a close could empty, and the busy flag keeps a
+    // second open, a close or a delete from starting while the progress
+    // window turns the event loop.
+    BusyScope busy(m_controller.flags());
     // A chapter open now and chosen again is read once it has closed (its
     // lock refuses a second reader); being open, it is a chapter.
     QSet<QString> open;
