@@ -90,11 +90,6 @@ QString valueText(const QVariant &value)
     return value.toString();
 }
 
-bool sameValue(const QVariant &a, const QVariant &b)
-{
-    return valueText(a) == valueText(b);
-}
-
 Bounds normalised(int left, int top, int right, int bottom)
 {
     return {std::min(left, right), std::min(top, bottom), std::max(left, right), std::max(top, bottom)};

@@ -56,7 +56,6 @@ struct CanvasObject {
 // A VARIANT-like reading of a named value: an int reads as its decimal text
 // and a numeric text as its int.
 QString valueText(const QVariant &value);
-bool sameValue(const QVariant &a, const QVariant &b);
 
 // The normalised rectangle of two corners.
 Bounds normalised(int left, int top, int right, int bottom);
