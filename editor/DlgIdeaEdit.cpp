@@ -243,10 +243,10 @@ DlgIdeaEdit::DlgIdeaEdit(IdeaEditServices &services, QWidget *parkParent)
         using Command = platform::CRichOleCallback::ProgramCommand;
         switch (command) {
         case Command::EditUndo:
-            m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("EditUndo")}));
+            m_services.sendCommandNow(QStringLiteral("EditUndo"));
             break;
         case Command::EditRedo:
-            m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("EditRedo")}));
+            m_services.sendCommandNow(QStringLiteral("EditRedo"));
             break;
         case Command::EditorOptions: m_services.SendRequest(toRequest(requests::OpenEditorOptions{})); break;
         }
@@ -840,9 +840,9 @@ void DlgIdeaEdit::queueShortcut(int key)
     }
     for (const Shortcut &s : kShortcuts)
         if (s.key == key && s.command)
-            m_services.SendRequest(toRequest(requests::DoCommand{QString::fromLatin1(s.command)}));
+            m_services.sendCommandNow(QString::fromLatin1(s.command));
     if (key == Qt::Key_F)
-        m_services.SendRequest(toRequest(requests::DoCommand{QString::fromLatin1(kSearchCommand)}));
+        m_services.sendCommandNow(QString::fromLatin1(kSearchCommand));
 }
 
 // One command per keystroke: the press acts, the auto-repeats of a key held
@@ -859,7 +859,7 @@ bool DlgIdeaEdit::filterKey(QKeyEvent *event)
         if (event->modifiers() & Qt::ControlModifier)
             queueShortcut(event->key());
         else
-            m_services.SendRequest(toRequest(requests::DoCommand{QStringLiteral("ChildNewIdeaMore")}));
+            m_services.sendCommandNow(QStringLiteral("ChildNewIdeaMore"));
     });
     return taken;
 }

@@ -41,6 +41,11 @@ public:
     virtual ~IdeaEditServices();
     // Appends one complete request to the program's queue.
     virtual void SendRequest(const QString &request) = 0;
+    // A command the learner gave in the editor (a shortcut key, Undo or Redo
+    // of the text's menu): queued as a DoCommand request and run on the next
+    // turn of the event loop, as the main window's menu runs its commands,
+    // not on the main window's next tick.
+    virtual void sendCommandNow(const QString &command) = 0;
     // The settings in force (AutoJoin, ReturnTriggersCtrlMTF,
     // ResizableEdgeToEditTextTF, FastAssociation, the new-idea font).
     virtual const InstanceData &Settings() const = 0;

@@ -1,6 +1,8 @@
 #include "editor/ProgramIdeaEditServices.h"
 
 #include "controller/ProgramController.h"
+#include "controller/RequestQueue.h"
+#include "model/Requests.h"
 #include "model/TimeStamp.h"
 
 ProgramIdeaEditServices::ProgramIdeaEditServices(ProgramController &controller, QWidget *mainWindow)
@@ -12,6 +14,12 @@ ProgramIdeaEditServices::ProgramIdeaEditServices(ProgramController &controller, 
 ProgramIdeaEditServices::~ProgramIdeaEditServices() = default;
 
 void ProgramIdeaEditServices::SendRequest(const QString &request) { m_controller.SendRequest(request); }
+
+void ProgramIdeaEditServices::sendCommandNow(const QString &command)
+{
+    m_controller.SendRequest(toRequest(requests::DoCommand{command}));
+    m_controller.processRequestsSoon();
+}
 
 const InstanceData &ProgramIdeaEditServices::Settings() const { return m_controller.folders().Data(); }
 

@@ -30,6 +30,7 @@ public:
     }
 
     void SendRequest(const QString &request) override;
+    void sendCommandNow(const QString &command) override;
     const InstanceData &Settings() const override;
     void setAutoJoin(bool on) override;
     void SetMode(int mode, int submode) override;

@@ -368,11 +368,14 @@ TEST_F(IdeaEditor, ShortcutKeysQueueOneCommandPerKeystroke)
     const QString textBefore = editor.RichEdit().toPlainText();
     for (const auto &c : cases) {
         services.requests.clear();
+        services.commandsNow = 0;
         key(c.key);
         key(c.key, Qt::ControlModifier, true); // held down: repeats do nothing
         EXPECT_EQ(services.requests,
                   QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>%1</Cmd>").arg(QLatin1String(c.command))})
             << c.command;
+        // The key's command runs at once, not on the main window's next tick.
+        EXPECT_EQ(services.commandsNow, 1) << c.command;
     }
     EXPECT_EQ(editor.RichEdit().toPlainText(), textBefore) << "the rich edit never sees the keys";
 
@@ -404,9 +407,11 @@ TEST_F(IdeaEditor, TheTextMenusUndoRedoAndOptionsQueueTheirRequests)
     Idea *idea = addIdea(QStringLiteral("Menu"));
     ASSERT_TRUE(start(*idea));
     services.requests.clear();
+    services.commandsNow = 0;
     for (int id : {platform::CRichOleCallback::ID_EDIT_UNDO, platform::CRichOleCallback::ID_EDIT_REDO,
                    platform::CRichOleCallback::ID_EDITOR_OPTIONS})
         EXPECT_TRUE(editor.OleCallback().OnCommand(id));
+    EXPECT_EQ(services.commandsNow, 2) << "undo and redo run at once";
     EXPECT_EQ(services.requests, (QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>"),
                                               QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>"),
                                               QStringLiteral("<RequestType>OpenEditorOptions</RequestType>")}));
@@ -737,6 +742,28 @@ TEST(ProgramIdeaEditServices, ReachTheControllerAndMarkTheTitleOnce)
     EXPECT_EQ(services.Settings().AutoJoin, pc.folders().Data().AutoJoin);
     pc.flags().setUndoRunning(true);
     EXPECT_TRUE(services.UndoRunning());
+}
+
+// A command given in the editor (Ctrl+Z) runs on the next turn of the event
+// loop, as the main window's menu runs its own, not on the main window's next
+// tick: that tick came up to a tick's length after the key.
+TEST(ProgramIdeaEditServices, ACommandRunsOnTheNextTurnOfTheEventLoop)
+{
+    platform::ScopedRecordingUi ui;
+    ProgramController pc{platform::AppPaths::programFolder()};
+    QStringList ran;
+    pc.setRequestProcessor([&] {
+        for (QString r = pc.PopRequest(); !r.isEmpty(); r = pc.PopRequest())
+            ran << r;
+    });
+    QWidget mainWindow;
+    ProgramIdeaEditServices services(pc, &mainWindow);
+    services.sendCommandNow(QStringLiteral("EditUndo"));
+    services.sendCommandNow(QStringLiteral("EditRedo"));
+    EXPECT_TRUE(ran.isEmpty()) << "not inside the key's own handler";
+    QCoreApplication::processEvents();
+    EXPECT_EQ(ran, (QStringList{QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditUndo</Cmd>"),
+                                QStringLiteral("<RequestType>DoCommand</RequestType><Cmd>EditRedo</Cmd>")}));
 }
 
 } // namespace

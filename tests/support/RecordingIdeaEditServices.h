@@ -3,7 +3,9 @@
 // requests, notices, mode and title changes and run on a hand-moved clock,
 // and a card window host that records activations and its local mode.
 #include "controller/InstanceData.h"
+#include "controller/RequestQueue.h"
 #include "editor/IdeaEditHost.h"
+#include "model/Requests.h"
 
 #include <QPointer>
 #include <QStringList>
@@ -13,6 +15,11 @@ class RecordingIdeaEditServices final : public IdeaEditServices
 {
 public:
     void SendRequest(const QString &request) override { requests << request; }
+    void sendCommandNow(const QString &command) override
+    {
+        requests << toRequest(requests::DoCommand{command});
+        ++commandsNow;
+    }
     const InstanceData &Settings() const override { return settings; }
     void setAutoJoin(bool on) override { settings.AutoJoin = on; }
     void SetMode(int m, int) override { mode = m; }
@@ -39,6 +46,7 @@ public:
     QStringList notices; // "text|ms"
     int mode = 0;
     int activity = 0;
+    int commandsNow = 0; // commands sent to run at once, not on the next tick
     bool undoRunning = false;
     bool titleShowsUndo = false;
     int mathSymbols = 0;
