@@ -95,7 +95,13 @@ MainEditorWindows::MainEditorWindows(DlgMain &window) : m_window(window)
     });
 
     PickerPopups::Sources sources;
-    sources.send = [&pc](const QString &request) { pc.SendRequest(request); };
+    // A picker's request is a learner's click (a swatch, a width, a zoom):
+    // it runs on the next turn of the event loop, as the menu's commands
+    // do, not on the main window's next tick.
+    sources.send = [&pc](const QString &request) {
+        pc.SendRequest(request);
+        pc.processRequestsSoon();
+    };
     sources.writeSetting = [&pc](const QString &key, platform::COLORREF colour) {
         for (const ColourSetting &s : kColourSettings)
             if (key == QStringView(s.name))

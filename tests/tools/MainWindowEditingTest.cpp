@@ -125,6 +125,26 @@ void MainWindowEditing::colourIsOneUndoStep(bool editing)
 TEST_F(MainWindowEditing, AColourForASelectedIdeaIsOneUndoStep) { colourIsOneUndoStep(false); }
 TEST_F(MainWindowEditing, AColourForTheEditedIdeaIsOneUndoStep) { colourIsOneUndoStep(true); }
 
+// A swatch's colour reaches the selected idea on the next turn of the event
+// loop after the click, without waiting for the main window's next tick.
+TEST_F(MainWindowEditing, ASwatchColoursTheIdeaWithoutWaitingForATick)
+{
+    OpenedCard opened;
+    ASSERT_NO_FATAL_FAILURE(openAnswer(opened));
+    auto &[child, cardOf, answer, viewport] = opened;
+    QTest::mouseClick(viewport, Qt::LeftButton, {}, pointOver(*child, *answer));
+    ticks();
+    openTool(QStringLiteral("IdeaEditColorPopup"));
+    DlgPickColor *palette = editing->Pickers().ColorPicker();
+    ASSERT_TRUE(palette);
+    ASSERT_GE(palette->swatchColors().size(), 12);
+    const COLORREF picked = palette->swatchColors().at(9);
+    ASSERT_NE(fillOf(*child, *answer), picked);
+    ASSERT_TRUE(clickSwatch(*palette, picked)) << "the swatch is in sight"; // its events are processed once
+    EXPECT_EQ(fillOf(*child, *answer), picked) << "no tick of the main window was needed";
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
+}
+
 // A new idea, made by Ctrl+D from the idea being edited or by a double click
 // on the background, goes again with one Ctrl+Z and comes back with Ctrl+Y.
 void MainWindowEditing::newIdeaGoesWithOneUndo(bool byKey)
