@@ -235,9 +235,12 @@ bool DlgMain::OnInitDialog()
         const QString version = QStringLiteral("Quillarbor Version 3.0");
         m_splash = new CSplashScreenEx;
         m_splash->Create(this, &version, kSplashMs, kSplashStyle);
-        const auto bitmap = moduleResource(kSplashBitmap, QStringLiteral("BITMAP"));
-        const bool haveBitmap = bitmap && m_splash->SetBitmap(QImage::fromData(*bitmap), 255, 0, 255);
-        const bool splash = m_controller.SplashScreen() && haveBitmap;
+        // The splash's picture is decoded only for a splash that shows.
+        bool splash = false;
+        if (m_controller.SplashScreen()) {
+            const auto bitmap = moduleResource(kSplashBitmap, QStringLiteral("BITMAP"));
+            splash = bitmap && m_splash->SetBitmap(QImage::fromData(*bitmap), 255, 0, 255);
+        }
         if (splash) {
             m_splash->SetTextFont(QStringLiteral("Arial"), 100, 0);
             m_splash->SetTextRect(QRect(QPoint(30, 290), QPoint(290, 330) - QPoint(1, 1)));
@@ -541,18 +544,22 @@ void DlgMain::CreateTextCombos()
             QStringList &faces = m_fontNames;
             faces.clear();
             platform::CIdeaRichEdit::ListTrueTypeFonts(faces);
-            fonts->clearItems();
+            QList<platform::DockToolItemDef> items;
+            items.reserve(faces.size());
             for (const QString &face : faces)
-                fonts->addItem(QStringLiteral("TextFontFace") + face, face);
+                items.push_back({QStringLiteral("TextFontFace") + face, face});
+            fonts->setItems(std::move(items));
             // Show the face of new idea texts until the idea editor reports another.
             // A face this desktop lacks ("Arial") shows as the face it gets instead.
             fonts->select(int(platform::CIdeaRichEdit::IndexOfFace(faces, m_controller.NewIdeaFontFace())) + 1);
         }
         if (platform::DockTool *sizes = m_dock->tool(QStringLiteral("TextEditSizeCombo"))) {
-            sizes->clearItems();
             const auto &textSizes = RequestDispatcher::kTextSizes;
+            QList<platform::DockToolItemDef> items;
+            items.reserve(qsizetype(textSizes.size()));
             for (int size : textSizes)
-                sizes->addItem(QStringLiteral("TextSize") + QString::number(size), QString::number(size));
+                items.push_back({QStringLiteral("TextSize") + QString::number(size), QString::number(size)});
+            sizes->setItems(std::move(items));
             const auto at = std::find(textSizes.begin(), textSizes.end(), m_controller.newIdeaTextSize());
             sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }

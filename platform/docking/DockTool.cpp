@@ -4,6 +4,8 @@
 #include <QIcon>
 #include <QKeySequence>
 
+#include <utility>
+
 namespace platform {
 
 DockTool::DockTool(const DockToolDef &def, QObject *parent)
@@ -37,6 +39,15 @@ void DockTool::addItem(const QString &key, const QString &caption, int position)
     m_def.items.insert(at, {key, caption});
     if (m_def.selected > at)
         ++m_def.selected;
+    Q_EMIT itemsChanged();
+}
+
+void DockTool::setItems(QList<DockToolItemDef> items)
+{
+    if (items == m_def.items && m_def.selected == 0)
+        return;
+    m_def.items = std::move(items);
+    m_def.selected = 0;
     Q_EMIT itemsChanged();
 }
 

@@ -32,6 +32,10 @@ public:
     // the selection from the program raises no event.
     void clearItems();
     void addItem(const QString &key, const QString &caption, int position = 0);
+    // All the items at once, nothing selected: what clearItems and an
+    // addItem for each would leave, with the combos and menus that show the
+    // tool filled once rather than once per item.
+    void setItems(QList<DockToolItemDef> items);
     int itemCount() const { return int(m_def.items.size()); }
     // The item at 1-based `index`; nothing outside the range.
     std::optional<DockToolItemDef> itemAt(int index) const;

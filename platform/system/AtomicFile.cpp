@@ -425,15 +425,20 @@ QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &
     Fd dir(::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return removed;
+    // The folder is listed once, however many names are asked for: a start
+    // clears several names from a folder that may hold many files.
+    const QString anyName = names.size() == 1 ? names.front() : QStringLiteral("*");
+    const QStringList found = QDir(folder).entryList({u'.' + anyName + QLatin1String(kTemporaryMark) + QStringLiteral("??????")},
+                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
     for (const QString &name : names) {
         QString pattern = QRegularExpression::escape(name);
         pattern.replace(QStringLiteral("\\*"), QStringLiteral("[^/]+"));
         const QRegularExpression shape(QStringLiteral("^\\.%1%2[A-Za-z0-9]{%3}$")
                                            .arg(pattern, QRegularExpression::escape(QLatin1String(kTemporaryMark)))
                                            .arg(kTemporaryLetters));
-        const QStringList found = QDir(folder).entryList({u'.' + name + QLatin1String(kTemporaryMark) + QStringLiteral("??????")},
-                                                         QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
         for (const QString &entry : found) {
+            if (removed.contains(entry))
+                continue; // gone under an earlier name
             if (!shape.match(entry).hasMatch())
                 continue;
             const QByteArray file = QFile::encodeName(entry);

@@ -16,6 +16,7 @@
 #include <QMainWindow>
 #include <QMdiArea>
 #include <QMenu>
+#include <QSignalSpy>
 #include <QTest>
 #include <QToolButton>
 
@@ -215,6 +216,37 @@ TEST_F(DockFrameTest, ComboChoiceClicksTheToolButAProgramSelectionDoesNot)
     size->clearItems();
     EXPECT_EQ(size->selectedIndex(), 0);
     EXPECT_EQ(combo->count(), 0);
+}
+
+// A whole list given at once (the font faces of the desktop) fills the combo
+// once, not once per item, and leaves what clearItems and addItem would.
+TEST_F(DockFrameTest, ItemsGivenAtOnceFillTheComboOnce)
+{
+    DockTool *size = frame.tool("TextEditSizeCombo");
+    size->addItem("TextSize6", "6");
+    size->select(1);
+    auto *combo = frame.mainWindow()->findChild<QComboBox *>("TextEditSizeCombo");
+    ASSERT_TRUE(combo);
+    QSignalSpy refills(size, &DockTool::itemsChanged);
+
+    QList<DockToolItemDef> items;
+    for (int s = 8; s <= 72; s += 2)
+        items.push_back({"TextSize" + QString::number(s), QString::number(s)});
+    size->setItems(items);
+    EXPECT_EQ(refills.count(), 1);
+    EXPECT_EQ(size->selectedIndex(), 0);
+    ASSERT_EQ(combo->count(), int(items.size()));
+    EXPECT_EQ(combo->itemText(1), "10");
+    EXPECT_EQ(combo->itemData(1).toString(), "TextSize10");
+    EXPECT_EQ(combo->currentIndex(), -1);
+
+    size->setItems(items); // the same again changes nothing
+    EXPECT_EQ(refills.count(), 1);
+    size->select(3);
+    size->setItems(items); // but a selection is cleared
+    EXPECT_EQ(refills.count(), 2);
+    EXPECT_EQ(size->selectedIndex(), 0);
+    EXPECT_EQ(takeEvents(), "");
 }
 
 TEST_F(DockFrameTest, PopupToolPreparesThenOpensItsPopupAndReportsTheClose)
