@@ -71,22 +71,17 @@ void loadPage(PageResourceLoader &loader, const QByteArray &bytes, bool markdown
     checkWithinCaps(loader);
     if (refusal != PageResourceLoader::Refusal::None && refusal != PageResourceLoader::Refusal::TooDeep)
         std::abort(); // a regular file within the page cap is always read
+    // What goes to the engine is within both nesting caps and the caps on
+    // its cells and tags; its text may pass its cap by the line that says
+    // where the page was cut.
     const PageResourceLoader::Limits &limits = loader.limits();
     const platform::HtmlNesting caps{limits.depth, limits.tableDepth};
-    const platform::HtmlNesting nesting =
-        markdown ? platform::markdownNesting(text, caps) : platform::htmlNesting(text, caps);
-    if (refusal == PageResourceLoader::Refusal::None &&
-        (nesting.elements > caps.elements || nesting.tables > caps.tables))
-        std::abort(); // what goes to the engine is within both caps
-    // ... and within the caps on its cells and tags; its text may pass its
-    // cap by the line that says where the page was cut.
     const platform::LayoutCaps layout{limits.cellWork, limits.tags + 8, limits.text + 200};
     platform::HtmlCut cut;
-    if (markdown)
-        platform::markdownNesting(text, caps, layout, &cut);
-    else
-        platform::htmlNesting(text, caps, layout, &cut);
-    if (refusal == PageResourceLoader::Refusal::None && cut.at >= 0)
+    const platform::HtmlNesting nesting = markdown ? platform::markdownNesting(text, caps, layout, &cut)
+                                                   : platform::htmlNesting(text, caps, layout, &cut);
+    if (refusal == PageResourceLoader::Refusal::None &&
+        (nesting.elements > caps.elements || nesting.tables > caps.tables || cut.at >= 0))
         std::abort();
     LoaderDocument document(loader);
     document.setBaseUrl(QUrl::fromLocalFile(g_folder->path() + u'/'));

@@ -210,18 +210,14 @@ private:
     qsizetype m_textStart = 0;
 };
 
-} // namespace
-
+// The work of one cell or row inside `tables` tables.
 qint64 cellWork(int tables)
 {
     // Past twenty tables in tables the page is refused for its nesting anyway.
     return qint64(1) << std::clamp(tables - 1, 0, 20);
 }
 
-HtmlNesting htmlNesting(QStringView html, HtmlNesting caps)
-{
-    return htmlNesting(html, caps, LayoutCaps(), nullptr);
-}
+} // namespace
 
 HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut)
 {
@@ -328,11 +324,6 @@ HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, H
     deepest.elements = std::min(deepest.elements, caps.elements + 1);
     deepest.tables = std::min(deepest.tables, caps.tables + 1);
     return deepest;
-}
-
-HtmlNesting markdownNesting(QStringView text, HtmlNesting caps)
-{
-    return markdownNesting(text, caps, LayoutCaps(), nullptr);
 }
 
 HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut)

@@ -39,9 +39,6 @@ struct HtmlCut
     QString closing;     // end tags for the elements open there inside the body, innermost first
 };
 
-// The work of one cell or row inside `tables` tables.
-qint64 cellWork(int tables);
-
 // The nesting of `html` as Qt's engine builds it, or deeper. The text is
 // read as the engine reads it (its quotes, comments and self-closed tags);
 // an end tag closes its element and every element left open inside it; a
@@ -49,21 +46,17 @@ qint64 cellWork(int tables);
 // paragraph or list item after one of its own kind beside it, as the engine
 // places them; only br, hr, img and meta hold nothing. Stops as soon as
 // either count passes its cap, giving that cap + 1. One pass over the text:
-// every element is opened and closed at most once.
-HtmlNesting htmlNesting(QStringView html, HtmlNesting caps);
-
-// The same pass, stopping where the text passes one of `layout`'s caps:
-// `cut` (when given) says where, and the nesting is that of the text before.
-HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut);
+// every element is opened and closed at most once. The pass also stops
+// where the text passes one of `layout`'s caps: `cut` (when given) says
+// where, and the nesting is that of the text before.
+HtmlNesting htmlNesting(QStringView html, HtmlNesting caps, LayoutCaps layout = {}, HtmlCut *cut = nullptr);
 
 // The same for a Markdown page: its HTML, and its quotes and lists (a ">" or
 // two blanks of indent at a line's start each count one element). Also one
-// pass, and also stops past the caps.
-HtmlNesting markdownNesting(QStringView text, HtmlNesting caps);
-
-// With the cells of its tables as well: each "|" of a line counts as a cell
-// of one table, and a cut falls at the start of the line that passes the cap
-// (or where its HTML does, when that comes first).
-HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout, HtmlCut *cut);
+// pass, and also stops past the caps. The cells of its tables count as
+// well: each "|" of a line counts as a cell of one table, and a cut falls at
+// the start of the line that passes the cap (or where its HTML does, when
+// that comes first).
+HtmlNesting markdownNesting(QStringView text, HtmlNesting caps, LayoutCaps layout = {}, HtmlCut *cut = nullptr);
 
 } // namespace platform
