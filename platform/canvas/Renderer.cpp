@@ -359,8 +359,9 @@ QList<QRect> opaqueRectsOf(const CanvasObject &o, const QTransform &toTarget)
 }
 
 // `r` less the sides of it that the rectangles of `above` cover from edge
-// to edge: what a fill under opaque shapes drawn later must still paint
-// (they paint the rest whatever lies under it). Empty when they cover all.
+// to edge: what a fill or a kept tile under opaque shapes drawn later must
+// still paint (they paint the rest whatever lies under it). Empty when they
+// cover all.
 QRect uncoveredPart(QRect r, const QList<QRect> &above)
 {
     for (const QRect &c : above) {
@@ -381,6 +382,16 @@ QRect uncoveredPart(QRect r, const QList<QRect> &above)
         }
     }
     return r;
+}
+
+// Blends the kept tile `image` at `place`, less what `above` covers.
+void drawUncovered(QPainter &painter, const QRect &place, const QImage &image, const QList<QRect> &above)
+{
+    const QRect part = uncoveredPart(place, above);
+    if (part == place)
+        painter.drawImage(place.topLeft(), image);
+    else if (!part.isEmpty())
+        painter.drawImage(part.topLeft(), image, part.translated(-place.topLeft()));
 }
 
 // The device pixels of `o` drawn with `key`'s scale and sub-pixel origin,
@@ -502,15 +513,10 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
         const QRect place(at, tile.image.isNull() ? tile.size : tile.image.size());
         if (!clip.isEmpty() && !clip.intersects(place))
             continue;
-        const QRect part = uncoveredPart(place, above);
-        if (part.isEmpty())
-            continue;
-        if (tile.image.isNull())
+        if (!tile.image.isNull())
+            drawUncovered(painter, place, tile.image, above);
+        else if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
             painter.fillRect(part, QColor::fromRgba(tile.solid));
-        else if (part == place)
-            painter.drawImage(at, tile.image);
-        else
-            painter.drawImage(part.topLeft(), tile.image, part.translated(-at));
     }
     painter.restore();
     return true;
@@ -589,13 +595,8 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         for (const DeviceTile &tile : *kept) {
             const QPoint at = target.topLeft() + tile.at;
             const QRect place(at, tile.image.size());
-            if (!clip.isEmpty() && !clip.intersects(place))
-                continue;
-            const QRect part = uncoveredPart(place, above);
-            if (part == place)
-                painter.drawImage(at, tile.image);
-            else if (!part.isEmpty())
-                painter.drawImage(part.topLeft(), tile.image, part.translated(-at));
+            if (clip.isEmpty() || clip.intersects(place))
+                drawUncovered(painter, place, tile.image, above);
         }
         painter.restore();
         return;
