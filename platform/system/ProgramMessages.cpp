@@ -164,10 +164,11 @@ QString socketStem(const QString &program)
                       QCryptographicHash::hash(program.toUtf8(), QCryptographicHash::Sha256).toHex().left(12));
 }
 
-// Waits until `fd` can be read or `waitMs` have passed.
-bool waitReadable(int fd, int waitMs)
+// Waits until `fd` is ready for `events` (POLLIN, POLLOUT) or `waitMs` have
+// passed; a signal meanwhile does not end the wait.
+bool waitFor(int fd, short events, int waitMs)
 {
-    pollfd one{fd, POLLIN, 0};
+    pollfd one{fd, events, 0};
     int result;
     do
         result = ::poll(&one, 1, waitMs);
@@ -376,8 +377,7 @@ ProgramMessages::Answer ProgramMessages::sendAndWait(const QString &socketPath, 
             }
             if (n < 0 && errno == EINTR)
                 continue;
-            pollfd one{fd, POLLOUT, 0};
-            if (n < 0 && errno == EAGAIN && left() > 0 && ::poll(&one, 1, left()) > 0)
+            if (n < 0 && errno == EAGAIN && left() > 0 && waitFor(fd, POLLOUT, left()))
                 continue;
             return false;
         }
@@ -386,7 +386,7 @@ ProgramMessages::Answer ProgramMessages::sendAndWait(const QString &socketPath, 
     Answer answer = Answer::None;
     if (sendAll(kAwaitConfirmation.toLatin1() + '\n' + line)) {
         QByteArray reply;
-        while (!reply.contains('\n') && reply.size() < kAccepted.size() && left() > 0 && waitReadable(fd, left())) {
+        while (!reply.contains('\n') && reply.size() < kAccepted.size() && left() > 0 && waitFor(fd, POLLIN, left())) {
             char bytes[16];
             const ssize_t n = ::recv(fd, bytes, size_t(kAccepted.size() - reply.size()), 0);
             if (n <= 0) {
