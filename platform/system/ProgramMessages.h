@@ -37,10 +37,10 @@ public:
     explicit ProgramMessages(QObject *parent = nullptr);
     ~ProgramMessages() override;
 
-    // The user-private folder of the sockets: "quillarbor" under
-    // $XDG_RUNTIME_DIR, or "quillarbor-<uid>" under the temporary folder when
-    // that is unset. Made 0700 when missing; empty, with `error` set, when it
-    // is a link, not a folder, another user's, or open to others.
+    // The user-private folder of the sockets: "quillarbor" in the runtime
+    // folder (AppPaths::runtimeFolder), without the trailing "/". Made 0700
+    // when missing; empty, with `error` set, when it is a link, not a
+    // folder, another user's, or open to others.
     static QString messageFolder(QString *error = nullptr);
 
     // Starts listening as `program` (a socket named after it and the process
