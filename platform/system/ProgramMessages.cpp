@@ -218,14 +218,13 @@ QString ProgramMessages::messageFolder(QString *error)
     return folder;
 }
 
-int ProgramMessages::removeDeadSockets()
+void ProgramMessages::removeDeadSockets()
 {
     const QString folder = messageFolder();
     if (folder.isEmpty())
-        return 0;
-    int removed = 0;
+        return;
     for (const QString &entry : socketEntries(folder))
-        removed += removeWhenDead(QFile::encodeName(folder + QLatin1Char('/') + entry)) ? 1 : 0;
+        removeWhenDead(QFile::encodeName(folder + QLatin1Char('/') + entry));
     // A socket still under its making name belongs to a copy that ended
     // between making it and naming it, once that process is gone.
     static const QRegularExpression making(QStringLiteral("^\\.[^/]+\\.([0-9]+)\\.sock\\.new$"));
@@ -236,11 +235,9 @@ int ProgramMessages::removeDeadSockets()
         bool ok = false;
         const qint64 pid = m.hasMatch() ? m.captured(1).toLongLong(&ok) : 0;
         const QByteArray path = QFile::encodeName(folder + QLatin1Char('/') + entry);
-        if (ok && pid > 0 && (pid > std::numeric_limits<pid_t>::max() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH))
-            && removeWhenDead(path))
-            ++removed;
+        if (ok && pid > 0 && (pid > std::numeric_limits<pid_t>::max() || (::kill(pid_t(pid), 0) != 0 && errno == ESRCH)))
+            removeWhenDead(path);
     }
-    return removed;
 }
 
 bool ProgramMessages::listen(const QString &program, QString *error)

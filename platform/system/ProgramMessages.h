@@ -77,15 +77,15 @@ public:
     // A connected, blocking stream socket to `socketPath`, however long
     // that path is; -1 when nobody listens there. The caller closes it.
     static int connectTo(const QString &socketPath);
-    // Removes the sockets in the folder nobody listens on any more: only
-    // sockets, only this user's, never a link. Gives the number removed.
-    static int removeDeadSockets();
 
     // The peer rule: only programs of the receiving user may speak.
     static bool peerAllowed(uid_t peerUid, uid_t ownUid) { return peerUid == ownUid; }
 
 private:
     struct Connection;
+    // Removes the sockets in the folder nobody listens on any more: only
+    // sockets, only this user's, never a link.
+    static void removeDeadSockets();
     void onNewConnection();
     void deliver(const QString &line, Connection &connection);
     void queueHandler(const QString &name, const QString &text);
