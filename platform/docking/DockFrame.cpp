@@ -60,10 +60,6 @@ private:
     std::function<QString(const QString &)> m_reason;
 };
 
-} // namespace
-
-namespace {
-
 Qt::DockWidgetArea dockArea(DockArea area)
 {
     switch (area) {
@@ -72,6 +68,13 @@ Qt::DockWidgetArea dockArea(DockArea area)
     case DockArea::Bottom: return Qt::BottomDockWidgetArea;
     default: return Qt::LeftDockWidgetArea;
     }
+}
+
+// The way a docked window's size runs: its width in a column at a side,
+// its height in a row at the top or the bottom.
+Qt::Orientation sizedAcross(DockArea area)
+{
+    return area == DockArea::Left || area == DockArea::Right ? Qt::Horizontal : Qt::Vertical;
 }
 
 Qt::ToolBarArea toolBarArea(DockArea area)
@@ -204,8 +207,7 @@ DockToolWindow *DockFrame::placeToolWindow(const DockToolWindowDef &def)
     // A tab behind another may never have been laid out: its group
     // keeps the size of the window it was tabbed with.
     if (def.size > 0 && def.area != DockArea::Floating && !tabWith) {
-        const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
-        const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
+        const Qt::Orientation across = sizedAcross(def.area);
         m_main->resizeDocks({dock}, {def.size}, across);
         m_dockSizes.append({QPointer<QDockWidget>(dock), def.size, across});
     }
@@ -244,9 +246,8 @@ DockToolWindow *DockFrame::addToolWindow(const DockToolWindowDef &def)
 // squeezed by a pane that is gone.
 void DockFrame::lendWidth(QDockWidget *dock, QDockWidget *beside, const DockToolWindowDef &def)
 {
-    const bool vertical = def.area == DockArea::Left || def.area == DockArea::Right;
-    const Qt::Orientation across = vertical ? Qt::Horizontal : Qt::Vertical;
-    const auto acrossOf = [vertical](const QWidget *w) { return vertical ? w->width() : w->height(); };
+    const Qt::Orientation across = sizedAcross(def.area);
+    const auto acrossOf = [across](const QWidget *w) { return across == Qt::Horizontal ? w->width() : w->height(); };
     struct Lent
     {
         QPointer<QDockWidget> dock;
