@@ -430,28 +430,28 @@ QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &
     const QString anyName = names.size() == 1 ? names.front() : QStringLiteral("*");
     const QStringList found = QDir(folder).entryList({u'.' + anyName + QLatin1String(kTemporaryMark) + QStringLiteral("??????")},
                                                      QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    QList<QRegularExpression> shapes;
     for (const QString &name : names) {
         QString pattern = QRegularExpression::escape(name);
         pattern.replace(QStringLiteral("\\*"), QStringLiteral("[^/]+"));
-        const QRegularExpression shape(QStringLiteral("^\\.%1%2[A-Za-z0-9]{%3}$")
-                                           .arg(pattern, QRegularExpression::escape(QLatin1String(kTemporaryMark)))
-                                           .arg(kTemporaryLetters));
-        for (const QString &entry : found) {
-            if (removed.contains(entry))
-                continue; // gone under an earlier name
-            if (!shape.match(entry).hasMatch())
-                continue;
-            const QByteArray file = QFile::encodeName(entry);
-            Fd fd(::openat(dir.get(), file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
-            struct stat st {};
-            // Only a regular file of the exact shape, and none a save still
-            // holds locked (another instance writing it this moment).
-            if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
-                || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
-                continue;
-            if (::unlinkat(dir.get(), file.constData(), 0) == 0)
-                removed << entry;
-        }
+        shapes.append(QRegularExpression(QStringLiteral("^\\.%1%2[A-Za-z0-9]{%3}$")
+                                             .arg(pattern, QRegularExpression::escape(QLatin1String(kTemporaryMark)))
+                                             .arg(kTemporaryLetters)));
+    }
+    for (const QString &entry : found) {
+        if (std::none_of(shapes.cbegin(), shapes.cend(),
+                         [&](const QRegularExpression &shape) { return shape.match(entry).hasMatch(); }))
+            continue;
+        const QByteArray file = QFile::encodeName(entry);
+        Fd fd(::openat(dir.get(), file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
+        struct stat st {};
+        // Only a regular file of the exact shape, and none a save still
+        // holds locked (another instance writing it this moment).
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+            || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
+            continue;
+        if (::unlinkat(dir.get(), file.constData(), 0) == 0)
+            removed << entry;
     }
     return removed;
 }
