@@ -9,6 +9,8 @@
 #include "platform/system/DamagedFile.h"
 #include "platform/system/UiServices.h"
 
+#include <QFileInfo>
+
 #include <algorithm>
 
 namespace {
@@ -107,10 +109,14 @@ bool ProgramFolders::SaveInstanceData(const QString &folder)
     if (folder.isEmpty() && !m_settingsWritable)
         return false; // the learner was told at the start
     QString error;
-    if (!SettingsFile::Save(SettingsPath(folder), m_settings, &error)) {
+    const QString path = SettingsPath(folder);
+    if (!SettingsFile::Save(path, m_settings, &error)) {
         m_notifier.ShowMessageBoxes(QStringLiteral("FailedSaveInstanceData"), QString());
         return false;
     }
+    // What an earlier save of the settings left when it was cut short goes
+    // with this one, not only at the next start.
+    platform::removeLeftoverTemporaries(QFileInfo(path).absolutePath(), {SettingsFile::FileName()});
     return true;
 }
 

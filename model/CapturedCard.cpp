@@ -158,13 +158,22 @@ CapturedCardParse parse(const QByteArray &fileBytes)
     const QString close = QStringLiteral("</Card>");
     qsizetype pos = 0;
     for (;;) {
-        const qsizetype start = text.indexOf(open, pos);
+        qsizetype start = text.indexOf(open, pos);
         if (start < 0)
             break;
         const qsizetype end = text.indexOf(close, start + open.size());
         if (end < 0) {
             result.damaged += toFile(text.mid(start)); // cut off: a crash during a write
             break;
+        }
+        // A record starts at the last "<Card>" before its end (no record's
+        // value holds one); what starts before it is a record a crash cut
+        // off, kept as damaged, so that garbage in front of a good record
+        // never takes it along.
+        const qsizetype last = text.lastIndexOf(open, end - open.size());
+        if (last > start) {
+            result.damaged += toFile(text.mid(start, last - start));
+            start = last;
         }
         const qsizetype after = end + close.size();
         const QStringView record = QStringView(text).mid(start, after - start);

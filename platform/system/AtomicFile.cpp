@@ -445,9 +445,10 @@ QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &
         const QByteArray file = QFile::encodeName(entry);
         Fd fd(::openat(dir.get(), file.constData(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC));
         struct stat st {};
-        // Only a regular file of the exact shape, and none a save still
-        // holds locked (another instance writing it this moment).
-        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode)
+        // Only a regular file of the exact shape that this user made, and
+        // none a save still holds locked (another instance writing it this
+        // moment).
+        if (!fd.valid() || ::fstat(fd.get(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid()
             || ::flock(fd.get(), LOCK_EX | LOCK_NB) != 0)
             continue;
         if (::unlinkat(dir.get(), file.constData(), 0) == 0)

@@ -85,8 +85,8 @@ bool appendAtomically(const QString &path, const QByteArray &bytes, qint64 maxBy
                       const std::function<QByteArray(QByteArray)> &trim = {}, QString *error = nullptr);
 
 // Removes the temporary files that interrupted saves of `names` left in
-// `folder`: ".<name>.saving-XXXXXX" with six letters or digits, regular files only, and
-// none a running save holds. A "*" in a name stands for any file name part
+// `folder`: ".<name>.saving-XXXXXX" with six letters or digits, regular files of
+// this user's only, and none a running save holds. A "*" in a name stands for any file name part
 // ("*.qlx"). Returns the file names removed.
 QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &names);
 

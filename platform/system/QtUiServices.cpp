@@ -4,6 +4,8 @@
 #include <QColorDialog>
 #include <QFontDialog>
 #include <QFileDialog>
+#include <QHeaderView>
+#include <QTreeView>
 #include <QInputDialog>
 #include <QLabel>
 #include <QMessageBox>
@@ -191,24 +193,53 @@ bool QtUiServices::choosePrinter(QPrinter &printer)
     return dialog.exec() == QDialog::Accepted;
 }
 
+namespace {
+
+// Qt's own file dialog opens with its Size and Date columns narrower than
+// their texts ("81....KiB"): they fit their texts, the name takes the rest.
+int runFileDialog(QFileDialog &dialog)
+{
+    for (QTreeView *view : dialog.findChildren<QTreeView *>()) {
+        QHeaderView *header = view->header();
+        header->setStretchLastSection(false);
+        header->setSectionResizeMode(0, QHeaderView::Stretch);
+        for (int column = 1; column < header->count(); ++column)
+            header->setSectionResizeMode(column, QHeaderView::ResizeToContents);
+    }
+    return dialog.exec();
+}
+
+QStringList chosenFiles(QWidget *owner, const QString &title, const QString &folder, const QString &filter,
+                        QFileDialog::FileMode mode, QFileDialog::AcceptMode accept)
+{
+    QFileDialog dialog(owner, title, folder, filter);
+    dialog.setFileMode(mode);
+    dialog.setAcceptMode(accept);
+    if (mode == QFileDialog::Directory)
+        dialog.setOption(QFileDialog::ShowDirsOnly);
+    return runFileDialog(dialog) == QDialog::Accepted ? dialog.selectedFiles() : QStringList();
+}
+
+} // namespace
+
 QString QtUiServices::openFileName(const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileName(owner(), title, folder, filter);
+    return chosenFiles(owner(), title, folder, filter, QFileDialog::ExistingFile, QFileDialog::AcceptOpen).value(0);
 }
 
 QStringList QtUiServices::openFileNames(const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getOpenFileNames(owner(), title, folder, filter);
+    return chosenFiles(owner(), title, folder, filter, QFileDialog::ExistingFiles, QFileDialog::AcceptOpen);
 }
 
 QString QtUiServices::saveFileName(const QString &title, const QString &folder, const QString &filter)
 {
-    return QFileDialog::getSaveFileName(owner(), title, folder, filter);
+    return chosenFiles(owner(), title, folder, filter, QFileDialog::AnyFile, QFileDialog::AcceptSave).value(0);
 }
 
 QString QtUiServices::folderName(const QString &title, const QString &folder)
 {
-    return QFileDialog::getExistingDirectory(owner(), title, folder);
+    return chosenFiles(owner(), title, folder, QString(), QFileDialog::Directory, QFileDialog::AcceptOpen).value(0);
 }
 
 std::unique_ptr<Progress> QtUiServices::progress(const QString &title, const QString &text, int maximum)

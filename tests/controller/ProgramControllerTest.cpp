@@ -165,6 +165,41 @@ TEST_F(ControllerFixture, StrayTextInTheSettingsIsSaid)
     EXPECT_EQ(pc.folders().Settings().qwrRight, 777);
 }
 
+// A settings save killed between naming its bytes and putting them in place
+// leaves a temporary file; the next save of the settings removes it, not
+// only the next start. Another user's file of that shape, one a running save
+// holds and leftovers of other files stay.
+TEST_F(ControllerFixture, ASettingsSaveRemovesWhatACutShortOneLeft)
+{
+    ProgramController pc(folder);
+    ASSERT_TRUE(pc.folders().LoadInstanceData());
+    const auto make = [&](const QString &name) {
+        QFile file(folder + name);
+        EXPECT_TRUE(file.open(QIODevice::WriteOnly)) << name.toStdString();
+        file.write("half a save");
+    };
+    const QString cut = QStringLiteral(".mcf.ini.saving-Ab12Cd");
+    QStringList kept = {QStringLiteral(".mcf.ini.saving-InUse1"), QStringLiteral(".latestlayout.qlx.saving-q0W9e8")};
+    for (const QString &name : kept + QStringList{cut})
+        make(name);
+    QFile inUse(folder + kept.front());
+    ASSERT_TRUE(inUse.open(QIODevice::ReadOnly));
+    ASSERT_EQ(::flock(inUse.handle(), LOCK_EX | LOCK_NB), 0);
+    if (::geteuid() == 0) {
+        const QString foreign = QStringLiteral(".mcf.ini.saving-Other1");
+        make(foreign);
+        ASSERT_EQ(::chown(QFile::encodeName(folder + foreign).constData(), testenv::unprivilegedUser(),
+                          testenv::unprivilegedUser()),
+                  0);
+        kept << foreign;
+    }
+
+    ASSERT_TRUE(pc.folders().SaveInstanceData());
+    QStringList expected = kept + QStringList{QStringLiteral("mcf.ini")};
+    expected.sort();
+    EXPECT_EQ(QDir(folder).entryList(QDir::Files | QDir::System | QDir::Hidden, QDir::Name), expected);
+}
+
 TEST_F(ControllerFixture, UidsStayUniqueWithinARunAndAcrossRuns)
 {
     QList<CompUID> seen;

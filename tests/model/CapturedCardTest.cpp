@@ -140,6 +140,40 @@ TEST(CapturedCard, MalformedRecordsAreSetAsideAndTheOthersRead)
     EXPECT_EQ(capturedcard::parse("junk<Other>1</Other>" + good + "\xff\xfe<Card").cards.size(), 1u);
 }
 
+// A good record after any garbage is read, whatever the garbage holds: a
+// record's start is the last "<Card>" before its end, and what an unfinished
+// record left before it is kept as damaged.
+TEST(CapturedCard, AGoodRecordAfterGarbageIsAlwaysRead)
+{
+    const QByteArray good = card("good", {idea(1, 0, 1, 1, "a")}).toFileBytes();
+    QByteArray noise(200 * 1024, '\0');
+    quint32 state = 12345;
+    for (char &c : noise) {
+        state = state * 1103515245u + 12345u;
+        c = char(state >> 24);
+    }
+    struct Case {
+        const char *name;
+        QByteArray garbage;
+        bool damaged; // something of the garbage is kept
+    };
+    const Case cases[] = {
+        {"binary noise", noise, false},
+        {"noise with an unfinished record", noise.left(1000) + "<Card><Count>1" + noise.mid(1000), true},
+        {"an unfinished record just before", "<Card><ChapterName>x</ChapterName><Count>1</Count>", true},
+        {"two unfinished records", "<Card>a<Card>b", true},
+        {"a lead byte of a longer character", noise + "\xe2", false},
+        {"a lone close", noise + "</Card>", false},
+    };
+    for (const Case &c : cases) {
+        const CapturedCardParse parsed = capturedcard::parse(c.garbage + good + good);
+        EXPECT_EQ(parsed.cards.size(), 2u) << c.name;
+        EXPECT_EQ(!parsed.damaged.isEmpty(), c.damaged) << c.name;
+        if (!parsed.cards.empty())
+            EXPECT_EQ(parsed.cards.back().fileBytes, good) << c.name;
+    }
+}
+
 TEST(CapturedCardFile, ClaimEmptiesTheQueueAndFinishPutsBackTheUnused)
 {
     const QString folder = testenv::freshFolder("handover-claim");

@@ -2,6 +2,12 @@
 
 #include <QApplication>
 #include <QDialog>
+#include <QFile>
+#include <QFileDialog>
+#include <QHeaderView>
+#include <QTemporaryDir>
+#include <QStyleOptionViewItem>
+#include <QTreeView>
 #include <QMessageBox>
 #include <QPointer>
 #include <QTest>
@@ -9,6 +15,8 @@
 #include <QWindow>
 
 #include <gtest/gtest.h>
+
+#include <functional>
 
 namespace {
 
@@ -65,4 +73,58 @@ TEST(QtUiServices, ABoxBelongsToTheWindowThatAskedNotToTheMainWindow)
     QApplication::processEvents();
     QTRY_VERIFY(QApplication::activeWindow() == nullptr);
     EXPECT_EQ(ui.owner(), &main);
+}
+
+// The file dialogs show a file's size and date whole, as the name column
+// gives way: a chapter's "81.96 KiB" is not cut to "81....KiB".
+TEST(QtUiServices, FileDialogsShowEveryColumnWhole)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(folder.isValid());
+    QFile chapter(folder.filePath(QStringLiteral("Tutorial.chp")));
+    ASSERT_TRUE(chapter.open(QIODevice::WriteOnly));
+    chapter.write(QByteArray(83926, 'x'));
+    chapter.close();
+    QWidget main;
+    main.setGeometry(50, 50, 800, 600);
+    platform::QtUiServices ui(&main);
+    ASSERT_TRUE(showActive(main));
+
+    const auto ask = [&](const std::function<void()> &open) {
+        QStringList cut;
+        bool seen = false;
+        QTimer::singleShot(0, [&] {
+            QFileDialog *dialog = nullptr;
+            if (!QTest::qWaitFor([&] { return (dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget())); }))
+                return;
+            QTreeView *view = dialog->findChild<QTreeView *>();
+            // A text is shown whole where its column is as wide as the item
+            // asks; the columns are fitted once the dialog has laid out.
+            const auto cutTexts = [&] {
+                QStringList texts;
+                const QModelIndex file = view->model()->index(0, 0, view->rootIndex());
+                for (int column = 1; column < view->header()->count(); ++column) {
+                    const QString text = file.siblingAtColumn(column).data().toString();
+                    QStyleOptionViewItem option;
+                    option.initFrom(view);
+                    const int needed = view->itemDelegate()->sizeHint(option, file.siblingAtColumn(column)).width();
+                    if (view->header()->sectionSize(column) < needed)
+                        texts << text;
+                }
+                return texts;
+            };
+            // Listed once the folder is read, in a thread of Qt's own.
+            if (view && QTest::qWaitFor([&] { return view->model()->rowCount(view->rootIndex()) > 0; })) {
+                seen = true;
+                cut = QTest::qWaitFor([&] { return cutTexts().isEmpty(); }, 2000) ? QStringList() : cutTexts();
+            }
+            dialog->reject();
+        });
+        open();
+        EXPECT_TRUE(seen);
+        return cut;
+    };
+    const QString filter = QStringLiteral("Quillarbor Chapter Files (*.chp)");
+    EXPECT_EQ(ask([&] { ui.saveFileName(QStringLiteral("New Chapter"), folder.filePath(QStringLiteral("Name")), filter); }),
+              QStringList());
 }
