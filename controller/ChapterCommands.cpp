@@ -117,7 +117,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
 {
     platform::guarded(kPlaceOpenChapters, [&] {
         if (m_controller.flags().isBusy()) {
-            Boxes(QStringLiteral("Events Occuring... Busy"));
+            Boxes(ProgramFlags::busyText());
             return;
         }
         QStringList paths;
