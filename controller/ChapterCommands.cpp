@@ -85,10 +85,7 @@ std::vector<ChapterCommands::ReadChapter> ChapterCommands::readChapters(const QS
     BusyScope busy(m_controller.flags());
     // A chapter open now and chosen again is read once it has closed (its
     // lock refuses a second reader); being open, it is a chapter.
-    QSet<QString> open;
-    if (replacing)
-        for (const auto &chapter : m_controller.chapters().Chapters())
-            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
+    const QSet<QString> open = replacing ? m_controller.chapters().openCanonicalPaths() : QSet<QString>();
     auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
                                             QStringLiteral("Press Cancel to Abort Loading"),
                                             10 * int(paths.size()) + 1);
