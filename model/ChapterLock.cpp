@@ -3,7 +3,6 @@
 #include "platform/system/SingleInstanceLock.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
