@@ -158,7 +158,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             if (!chapter.chapter || !CheckDuplicateIds(*chapter.chapter))
                 continue;
             m_controller.chapters().AddChapter(std::move(chapter.chapter));
-            m_layouts.AddRecentFileTool(chapter.path, false);
+            m_layouts.AddRecentFileTool(chapter.path);
         }
         for (const QString &failure : failures)
             Boxes(failure);
@@ -233,7 +233,7 @@ bool ChapterCommands::NewChapter()
         chapter->SetModified(true);
         const QString path = chapter->GetPath();
         m_controller.chapters().AddChapter(std::move(chapter));
-        m_layouts.AddRecentFileTool(path, false);
+        m_layouts.AddRecentFileTool(path);
         AddCardRelative(kFirstOfLastChapter, true);
         made = true;
     });
