@@ -52,6 +52,12 @@ QString ChapterLock::canonicalOf(const QString &path)
     return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
 }
 
+bool ChapterLock::lockFileBeside(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(platform::FileLock::lockFileFor(canonicalOf(path))).constData(), &st) == 0;
+}
+
 bool ChapterLock::Lock(const QString &path, QString *error)
 {
     Unlock();
