@@ -85,10 +85,7 @@ std::vector<ChapterCommands::ReadChapter> ChapterCommands::readChapters(const QS
     BusyScope busy(m_controller.flags());
     // A chapter open now and chosen again is read once it has closed (its
     // lock refuses a second reader); being open, it is a chapter.
-    QSet<QString> open;
-    if (replacing)
-        for (const auto &chapter : m_controller.chapters().Chapters())
-            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
+    const QSet<QString> open = replacing ? m_controller.chapters().openCanonicalPaths() : QSet<QString>();
     auto progress = platform::ui().progress(QStringLiteral("Loading Chapters Requested"),
                                             QStringLiteral("Press Cancel to Abort Loading"),
                                             10 * int(paths.size()) + 1);
@@ -117,7 +114,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
 {
     platform::guarded(kPlaceOpenChapters, [&] {
         if (m_controller.flags().isBusy()) {
-            Boxes(QStringLiteral("Events Occuring... Busy"));
+            Boxes(ProgramFlags::busyText());
             return;
         }
         QStringList paths;
@@ -161,7 +158,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             if (!chapter.chapter || !CheckDuplicateIds(*chapter.chapter))
                 continue;
             m_controller.chapters().AddChapter(std::move(chapter.chapter));
-            m_layouts.AddRecentFileTool(chapter.path, false);
+            m_layouts.AddRecentFileTool(chapter.path);
         }
         for (const QString &failure : failures)
             Boxes(failure);
@@ -236,7 +233,7 @@ bool ChapterCommands::NewChapter()
         chapter->SetModified(true);
         const QString path = chapter->GetPath();
         m_controller.chapters().AddChapter(std::move(chapter));
-        m_layouts.AddRecentFileTool(path, false);
+        m_layouts.AddRecentFileTool(path);
         AddCardRelative(kFirstOfLastChapter, true);
         made = true;
     });

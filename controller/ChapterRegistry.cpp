@@ -2,6 +2,7 @@
 
 #include "model/Card.h"
 #include "model/Chapter.h"
+#include "model/ChapterLock.h"
 #include "platform/system/Guard.h"
 
 #include <QHash>
@@ -71,6 +72,14 @@ Chapter *ChapterRegistry::FindChapterByPath(const QString &path) const
         if (chapter->GetPath() == path)
             return chapter.get();
     return nullptr;
+}
+
+QSet<QString> ChapterRegistry::openCanonicalPaths() const
+{
+    QSet<QString> paths;
+    for (const auto &chapter : m_chapters)
+        paths.insert(ChapterLock::canonicalOf(chapter->GetPath()));
+    return paths;
 }
 
 bool ChapterRegistry::FindElementByUid(const CompUID &uid, Card **outCard, Chapter **outChapter,

@@ -6,6 +6,7 @@
 #include "model/CompUID.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <QStringView>
 #include <functional>
@@ -40,6 +41,10 @@ public:
     bool FindChapterByCompUid(QStringView uidText, Chapter **out) const;
     // Exact, case-sensitive comparison of the path; false for an empty one.
     Chapter *FindChapterByPath(const QString &path) const;
+    // The canonical paths (ChapterLock::canonicalOf) of the open chapters:
+    // a path whose canonical path is among them names an open chapter,
+    // however it is spelt.
+    QSet<QString> openCanonicalPaths() const;
     // Without `outObject`: a chapter of that UID (card null), else a card
     // (deleted ones only with `includeDeleted`) and its chapter. With it: an
     // object of any card and its card and chapter.

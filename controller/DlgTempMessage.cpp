@@ -69,6 +69,8 @@ QRect DlgTempMessage::openModalFrame() const
     return modal->frameGeometry();
 }
 
+bool DlgTempMessage::covers(const QRect &modal) const { return !modal.isEmpty() && frameGeometry().intersects(modal); }
+
 // Beside the card's work, so the notice is read where the learner looks
 // without hiding what it is about; without a card, in the status corner of
 // the owner window's card area. Never over an open modal dialog.
@@ -99,7 +101,7 @@ void DlgTempMessage::keepOffModalDialog()
     const QRect modal = openModalFrame();
     if (modal != m_placedBesideModal)
         placeBesideWork();
-    const bool over = !modal.isEmpty() && frameGeometry().intersects(modal);
+    const bool over = covers(modal);
     if (over && isVisible())
         hide();
     else if (!over && !isVisible())
@@ -140,8 +142,7 @@ DlgTempMessage *DlgTempMessage::Present(const QString &text, int ms, QWidget *ow
     auto *window = new DlgTempMessage(owner);
     g_current = window;
     window->ShowTempText(text, ms);
-    const QRect modal = window->openModalFrame();
-    if (modal.isEmpty() || !window->frameGeometry().intersects(modal)) {
+    if (!window->covers(window->openModalFrame())) {
         window->show();
         window->repaint();
     }

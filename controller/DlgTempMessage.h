@@ -64,6 +64,8 @@ private:
     void placeBesideWork();
     void keepOffModalDialog();
     QRect openModalFrame() const;
+    // Whether the notice's frame meets `modal` (a modal dialog's frame; empty: none).
+    bool covers(const QRect &modal) const;
 
     QTextEdit *m_edit = nullptr;
     QString m_given;

@@ -164,9 +164,7 @@ bool LayoutFile::Check()
         m_checked.clear();
         // A chapter open now, however the layout spells it, is read again
         // once the workspace has closed (its lock refuses a second reader).
-        QSet<QString> open;
-        for (const auto &chapter : m_controller.chapters().Chapters())
-            open.insert(ChapterLock::canonicalOf(chapter->GetPath()));
+        const QSet<QString> open = m_controller.chapters().openCanonicalPaths();
         QStringList notOpened;
         bool usable = chapterPaths.isEmpty();
         for (const QString &named : chapterPaths) {

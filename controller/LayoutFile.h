@@ -56,8 +56,9 @@ public:
     // written before anything closes, so a layout that cannot be applied
     // gives false and leaves the workspace as it was. Chapters of the
     // layout are opened (one already open under the exact path is kept, one
-    // Check read comes in as read, one that does not load is left out); open chapters not in the layout are
-    // saved and closed, and one that cannot be saved stays open after
+    // Check read comes in as read, one that does not load is left out);
+    // open chapters not in the layout are saved and closed, and one that
+    // cannot be saved stays open after
     // "UnableToDeleteChapterFromOldLayoutAsHaveNotSaved". Card windows come
     // back in their order; a card that is gone closes its document window.
     bool Apply(platform::DockFrame &dock, CardWindows &windows);

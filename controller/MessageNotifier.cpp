@@ -25,12 +25,12 @@ MessageNotifier::MessageNotifier()
 {
     m_trayFlush.setSingleShot(true);
     m_trayFlush.setInterval(kTrayFlushMs);
-    QObject::connect(&m_trayFlush, &QTimer::timeout, [this] { platform::guarded(301, [this] { flushTrayRecords(); }); });
+    QObject::connect(&m_trayFlush, &QTimer::timeout, [this] { flushTrayRecords(); });
 }
 
 MessageNotifier::~MessageNotifier()
 {
-    platform::guarded(301, [this] { flushTrayRecords(); });
+    flushTrayRecords();
     CloseMessage();
 }
 

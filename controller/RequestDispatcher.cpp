@@ -1,7 +1,5 @@
 #include "controller/RequestDispatcher.h"
 
-#include <QScopeGuard>
-
 #include "controller/CommandExecutor.h"
 #include "controller/KnowledgeTreePane.h"
 #include "controller/MainWindowTargets.h"

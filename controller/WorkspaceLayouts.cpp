@@ -211,20 +211,10 @@ bool WorkspaceLayouts::appendLibraryEntry(const QString &layoutPath)
     return platform::appendAtomically(path, bytes, kMaxLibraryEntriesBytes);
 }
 
-void WorkspaceLayouts::AddRecentFileTool(const QString &path, bool menuOnly)
+void WorkspaceLayouts::AddRecentFileTool(const QString &path)
 {
-    if (!menuOnly) {
-        m_controller.folders().AddRecentFile(path);
-        refillRecentFilesTool();
-        return;
-    }
-    platform::DockTool *recent = m_dock.tool(kRecentFilesTool);
-    if (!recent)
-        return;
-    for (int i = 1; i <= recent->itemCount(); ++i)
-        if (recent->itemAt(i)->key == path)
-            return;
-    recent->addItem(path, path, 1);
+    m_controller.folders().AddRecentFile(path);
+    refillRecentFilesTool();
 }
 
 void WorkspaceLayouts::refillRecentFilesTool() { refillRecentFilesTool(m_dock, m_controller); }

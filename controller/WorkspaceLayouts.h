@@ -73,9 +73,8 @@ public:
     bool appendLibraryEntry(const QString &layoutPath);
     // Adds the path to the controller's recent files (where one that is
     // there already moves to the newest place) and shows the tool again: the
-    // ten newest, the newest on top. With `menuOnly` the path is put on top
-    // of the tool alone, unless the tool has it.
-    void AddRecentFileTool(const QString &path, bool menuOnly);
+    // ten newest, the newest on top.
+    void AddRecentFileTool(const QString &path);
 
     QString latestLayoutPath() const;
     QString libraryEntriesPath() const;

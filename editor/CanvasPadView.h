@@ -44,7 +44,6 @@ public:
     // Pixels per drawing unit at the canvas zoom 1 (1 unless set): a
     // drawing laid out in larger units than the screen's is drawn smaller.
     void setDisplayScale(double scale);
-    double displayScale() const { return m_scale; }
     // Texts the zoom would draw smaller than `pixels` (the palette's
     // labels) are drawn at that pixel size on one line, in a box as large as
     // the text then needs, right of any such box before it; a click on that

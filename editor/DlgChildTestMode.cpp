@@ -78,12 +78,9 @@ void DlgChild::OnCanvasTestStep(int handle, int)
 {
     platform::CMetaDraw &canvas = GetCanvas();
     canvas.SetEventMask(kEventMaskNone);
-    if (handle <= kLastReservedHandle || !m_card) {
-        canvas.SetEventMask(kEventMaskAll);
-        return;
-    }
-    if (LocalMode != Testing) {
-        // The test is over: the click selects, and is the card's own.
+    // A click that reveals nothing (a reserved handle, no card, or the
+    // window's test over) selects, and is the card's own.
+    if (handle <= kLastReservedHandle || !m_card || LocalMode != Testing) {
         canvas.SetEventMask(kEventMaskAll);
         return;
     }

@@ -14,7 +14,6 @@
 #include <QFileInfo>
 #include <QFontInfo>
 #include <QScrollArea>
-#include <QHash>
 #include <QSet>
 
 #include <algorithm>
@@ -135,22 +134,25 @@ void DlgPickColor::tellUnreadablePalette()
             .arg(m_paletteFile));
 }
 
-// Before the first save over an unreadable palette file, the file goes aside
-// as "<name>.damaged"; when it cannot (no regular file, no room), no colour
-// is ever saved over it. The learner hears where it went.
-bool DlgPickColor::keepUnreadablePalette()
+// Whether the palette may be saved into its file. Before the first save over
+// an unreadable palette file, the file goes aside as "<name>.damaged"; when
+// it cannot (no regular file, no room), no colour is ever saved over it. The
+// learner hears where it went.
+bool DlgPickColor::mayWritePaletteFile()
 {
     if (!std::exchange(m_unreadablePaletteFile, false))
         return !m_keepPaletteFile;
-    static QHash<QString, bool> told;
+    static QSet<QString> told;
     const QString kept = platform::keepDamagedFile(m_paletteFile, platform::KeepDamaged::Move);
     m_keepPaletteFile = kept.isEmpty();
     if (!m_keepPaletteFile)
         platform::ui().message(QStringLiteral("The unreadable colour palette was kept as \"%1\".").arg(kept));
-    else if (!std::exchange(told[m_paletteFile], true))
+    else if (!told.contains(m_paletteFile)) {
+        told.insert(m_paletteFile);
         platform::ui().message(QStringLiteral("The colour palette \"%1\" cannot be kept aside, so new colours are "
                                               "not saved over it.")
                                    .arg(m_paletteFile));
+    }
     return !m_keepPaletteFile;
 }
 
@@ -327,7 +329,7 @@ void DlgPickColor::AddColorToPalette(COLORREF colour)
     // The palette is a convenience: a palette that cannot be written costs
     // the learner nothing but the new swatch next time, so the failure stays
     // quiet. The save itself is atomic, so the old palette survives it.
-    if (keepUnreadablePalette())
+    if (mayWritePaletteFile())
         c.SaveObjects(m_paletteFile, kSaveAll, kFormatDrawing);
 }
 

@@ -109,7 +109,7 @@ private:
     bool hasSwatch(platform::COLORREF colour) const;
     bool looksLikePalette() const;
     void tellUnreadablePalette();
-    bool keepUnreadablePalette();
+    bool mayWritePaletteFile();
     void refreshView();
 
     RequestSender m_send;
@@ -118,7 +118,7 @@ private:
     // A palette file that is there but could not be read: it is kept aside
     // before the first save, and never written over when that fails.
     bool m_unreadablePaletteFile = false;
-    bool m_keepPaletteFile = false;
+    bool m_keepPaletteFile = false; // it could not be kept aside: never written
     QString m_popupType;
     QString m_pendingColors;
     bool m_deleteMode = false;

@@ -10,7 +10,6 @@
 #include "model/TagText.h"
 #include "model/TextBufferPool.h"
 #include "platform/system/AtomicFile.h"
-#include "platform/system/FileLock.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
 #include "platform/system/UiServices.h"
@@ -383,11 +382,7 @@ bool Chapter::Load()
         return false;
     // A lock file there before the lock is taken was left by a holder that
     // never let go: killed or crashed, perhaps part way through a save.
-    struct stat lockFile{};
-    const bool holderLeftLock =
-        ::lstat(QFile::encodeName(platform::FileLock::lockFileFor(ChapterLock::canonicalOf(m_path))).constData(),
-                &lockFile)
-        == 0;
+    const bool holderLeftLock = ChapterLock::lockFileBeside(m_path);
     ChapterLock lock;
     if (!lock.Lock(m_path, &m_lastError))
         return false;

@@ -3,7 +3,6 @@
 #include "platform/system/SingleInstanceLock.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -51,6 +50,12 @@ QString ChapterLock::canonicalOf(const QString &path)
         return canonical;
     const QString folder = QFileInfo(info.absolutePath()).canonicalFilePath();
     return (folder.isEmpty() ? info.absolutePath() : folder) + u'/' + info.fileName();
+}
+
+bool ChapterLock::lockFileBeside(const QString &path)
+{
+    struct stat st {};
+    return ::lstat(QFile::encodeName(platform::FileLock::lockFileFor(canonicalOf(path))).constData(), &st) == 0;
 }
 
 bool ChapterLock::Lock(const QString &path, QString *error)

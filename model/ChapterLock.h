@@ -39,6 +39,10 @@ public:
     // The canonical form of `path`: links and "." or ".." resolved; for a
     // file that does not exist, its folder's canonical form and its name.
     static QString canonicalOf(const QString &path);
+    // Whether the name lock's file is there beside the chapter at `path`.
+    // Asked before Lock, it tells of a holder that never let go (killed or
+    // crashed), or of one that holds the chapter now.
+    static bool lockFileBeside(const QString &path);
 
 private:
     platform::FileLock m_nameLock;

@@ -207,19 +207,18 @@ TEST_F(WorkspaceWindowsTest, AStartWithAFileThatIsNoChapterKeepsTheLastWorkspace
         const bool chapter = named.endsWith(QLatin1String(".chp"));
         ui->clear();
         start(named);
-        // What the start-up queued for its first tick.
-        if (chapter)
+        if (chapter) {
+            // What the start-up queued for its first tick.
             window->ExecuteCommand(QStringLiteral("FileOpen"));
-        if (chapter)
             EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to open the chapter '%1': The file is not a "
                                                                  "chapter file.")
                                                       .arg(notes)});
-        else
+        } else {
             EXPECT_EQ(ui->boxTexts(), QStringList{QStringLiteral("Failed to Load Layout")});
-        const QString run = named;
-        ASSERT_EQ(pc->chapters().Chapters().size(), 1u) << run.toStdString();
+        }
+        ASSERT_EQ(pc->chapters().Chapters().size(), 1u) << named.toStdString();
         EXPECT_EQ(pc->chapters().Chapters()[0]->GetPath(), maths);
-        EXPECT_EQ(openCards(), QStringList{a}) << run.toStdString();
+        EXPECT_EQ(openCards(), QStringList{a}) << named.toStdString();
         EXPECT_EQ(testenv::treeRows(list()), testenv::chapterRows(*pc));
         window->close();
         ASSERT_TRUE(window->IsClosed());
