@@ -7,6 +7,7 @@
 #include "platform/system/UiServices.h"
 #include "setup/DesktopEntry.h"
 #include "setup/MimeAppsList.h"
+#include "setup/OwnFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,9 +19,6 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -70,14 +68,7 @@ void removeEmptyFolders(QString path, const QString &stop)
     }
 }
 
-// Clean-ups remove only what this user's install made: a regular file of
-// the user's own. A link of that name, or a file of another user's, stays.
-bool removeOwnFile(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-           && ::unlink(QFile::encodeName(path).constData()) == 0;
-}
+using ownfiles::removeOwnFile;
 
 void removeFile(const QString &path)
 {

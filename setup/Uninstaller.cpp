@@ -2,6 +2,7 @@
 
 #include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
+#include "setup/OwnFiles.h"
 #include "setup/ShellRegistration.h"
 
 #include "controller/ProgramController.h"
@@ -88,9 +89,7 @@ bool reachedDirectly(const QString &root, const QString &relative)
 // below `root`.
 bool ownRegularFile(const QString &root, const QString &relative)
 {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(root + relative).constData(), &st) == 0 && S_ISREG(st.st_mode)
-           && st.st_uid == ::geteuid() && reachedDirectly(root, relative);
+    return ownfiles::isOwnRegularFile(root + relative) && reachedDirectly(root, relative);
 }
 
 // Removes the manifest's files that are still as installed, then its
