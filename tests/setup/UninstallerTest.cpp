@@ -522,6 +522,28 @@ struct StopPoint
     int delayUs = 0;
 };
 
+// In the child: says `word`, then stays where it is until it is killed.
+[[noreturn]] void sayAndStay(const testprocess::ChildProcess::Say &say, char word)
+{
+    say(word);
+    for (;;)
+        ::pause();
+}
+
+// Kills `child` at `point`: once it stopped at its step, or `point.delayUs`
+// after it said it began.
+void killAt(testprocess::ChildProcess &child, const StopPoint &point)
+{
+    ASSERT_TRUE(child.piped());
+    char word = 0;
+    ASSERT_EQ(child.readWord(word), 1);
+    if (point.file < 0)
+        usleep(useconds_t(point.delayUs));
+    else
+        EXPECT_EQ(word, 's');
+    child.killAndReap();
+}
+
 } // namespace
 
 TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
@@ -546,36 +568,23 @@ TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
             study();
             const QString other = home + u"Other Quillarbor/"_qs;
             const QString into = reinstall ? installFolder() : other;
-            testprocess::ChildProcess installer([&](const testprocess::ChildProcess::Say &say) {
+            testprocess::ChildProcess installer([&](const testprocess::ChildProcess::Say &say) -> int {
                 ProgramController controller(distribution);
                 DlgInstall dialog(controller, distribution);
                 dialog.setPageRunner(answerPages(into));
                 int copies = 0;
                 dialog.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
-                    if (point.file >= 0 && copies == point.file && step == point.step) {
-                        say('s');
-                        for (;;)
-                            ::pause();
-                    }
+                    if (point.file >= 0 && copies == point.file && step == point.step)
+                        sayAndStay(say, 's');
                     copies += step == installcopy::CopyStep::Copied;
                 });
                 if (point.file < 0)
                     say('g');
                 dialog.findPreviousInstallations();
                 dialog.RunInstall();
-                say('e');
-                for (;;)
-                    ::pause();
-                return 0;
+                sayAndStay(say, 'e');
             });
-            ASSERT_TRUE(installer.piped());
-            char word = 0;
-            ASSERT_EQ(installer.readWord(word), 1);
-            if (point.file < 0)
-                usleep(useconds_t(point.delayUs));
-            else
-                EXPECT_EQ(word, 's');
-            installer.killAndReap();
+            ASSERT_NO_FATAL_FAILURE(killAt(installer, point));
 
             // Whatever it had done, the uninstall takes away every file the
             // installs made, in both folders, and keeps the learner's.
@@ -607,31 +616,18 @@ TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
             ASSERT_TRUE(install());
             study();
         }
-        testprocess::ChildProcess uninstaller([&](const testprocess::ChildProcess::Say &say) {
+        testprocess::ChildProcess uninstaller([&](const testprocess::ChildProcess::Say &say) -> int {
             int boxes = 0;
             ui->whileBoxShows([&] {
-                if (boxes++ == point.file) {
-                    say('s');
-                    for (;;)
-                        ::pause();
-                }
+                if (boxes++ == point.file)
+                    sayAndStay(say, 's');
             });
             if (point.file < 0)
                 say('g');
             uninstallAnswered(noWait);
-            say('e');
-            for (;;)
-                ::pause();
-            return 0;
+            sayAndStay(say, 'e');
         });
-        ASSERT_TRUE(uninstaller.piped());
-        char word = 0;
-        ASSERT_EQ(uninstaller.readWord(word), 1);
-        if (point.file < 0)
-            usleep(useconds_t(point.delayUs));
-        else
-            EXPECT_EQ(word, 's');
-        uninstaller.killAndReap();
+        ASSERT_NO_FATAL_FAILURE(killAt(uninstaller, point));
 
         // The next uninstall takes up whatever was left, and says so; one
         // stopped at its last box had nothing left to do.
