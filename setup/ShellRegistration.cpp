@@ -531,6 +531,15 @@ bool RegisterUninstallEntry(const QString &programFolder)
     return ok;
 }
 
+namespace {
+
+const QString kInstallsKey = QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Installs");
+
+// A folder in the one spelling the records keep: clean, ending in "/".
+QString sameSpelling(const QString &folder) { return withFolderSeparator(QDir::cleanPath(folder)); }
+
+} // namespace
+
 QString uninstallEntryFolder()
 {
     const std::optional<QString> command =
@@ -538,16 +547,8 @@ QString uninstallEntryFolder()
     const QStringList words = command ? QProcess::splitCommand(*command) : QStringList();
     if (words.isEmpty() || !words.first().startsWith(u'/'))
         return QString();
-    return withFolderSeparator(QDir::cleanPath(QFileInfo(words.first()).path()));
+    return sameSpelling(QFileInfo(words.first()).path());
 }
-
-namespace {
-
-const QString kInstallsKey = QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Installs");
-
-QString sameSpelling(const QString &folder) { return withFolderSeparator(QDir::cleanPath(folder)); }
-
-} // namespace
 
 QStringList recordedInstalls()
 {
