@@ -61,12 +61,15 @@ struct Uninstaller : Sandbox
         startedByInstall = shell->started().size(); // the tutorial player
         copyFolder = testenv::freshFolder(uninstall::copyFolderPrefix() + u"test"_qs);
         ownCopy = copyFolder + u"UnInstall"_qs;
-        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        makeOwnCopy();
         quick.lockWaitMs = 30000;
         quick.lockPollMs = 20;
         quick.retryPauseMs = 10;
         quick.locatePauseMs = 10;
     }
+
+    // The first stage's copy, as the second stage runs from it.
+    void makeOwnCopy() { writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode); }
 
     std::optional<QString> homeDir() const
     {
@@ -595,7 +598,7 @@ TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
                     << "the other folder keeps files";
                 QDir(other).removeRecursively();
             }
-            writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+            makeOwnCopy();
             expectOnlyTheLearnersFilesLeft();
             if (testing::Test::HasFailure())
                 return;
@@ -634,7 +637,7 @@ TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
         const bool again = uninstallAnswered(quick);
         EXPECT_TRUE(again || ui->boxTexts() == QStringList{uninstall::nothingRecordedText()})
             << ui->boxTexts().join(u'\n').toStdString();
-        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        makeOwnCopy();
         expectOnlyTheLearnersFilesLeft();
         if (testing::Test::HasFailure())
             return;
@@ -672,7 +675,7 @@ TEST_F(Uninstaller, ASecondInstallElsewhereAsksAboutTheFirst)
         EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{SettingsFile::FileName()});
         QDir(other).removeRecursively();
-        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        makeOwnCopy();
         expectOnlyTheLearnersFilesLeft();
         homeBefore = snapshot(home);
     }
