@@ -525,14 +525,6 @@ struct StopPoint
     int delayUs = 0;
 };
 
-// In the child: says `word`, then stays where it is until it is killed.
-[[noreturn]] void sayAndStay(const testprocess::ChildProcess::Say &say, char word)
-{
-    say(word);
-    for (;;)
-        ::pause();
-}
-
 // Kills `child` at `point`: once it stopped at its step, or `point.delayUs`
 // after it said it began.
 void killAt(testprocess::ChildProcess &child, const StopPoint &point)
@@ -578,14 +570,14 @@ TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
                 int copies = 0;
                 dialog.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
                     if (point.file >= 0 && copies == point.file && step == point.step)
-                        sayAndStay(say, 's');
+                        testprocess::ChildProcess::sayAndStay(say, 's');
                     copies += step == installcopy::CopyStep::Copied;
                 });
                 if (point.file < 0)
                     say('g');
                 dialog.findPreviousInstallations();
                 dialog.RunInstall();
-                sayAndStay(say, 'e');
+                testprocess::ChildProcess::sayAndStay(say, 'e');
             });
             ASSERT_NO_FATAL_FAILURE(killAt(installer, point));
 
@@ -623,12 +615,12 @@ TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
             int boxes = 0;
             ui->whileBoxShows([&] {
                 if (boxes++ == point.file)
-                    sayAndStay(say, 's');
+                    testprocess::ChildProcess::sayAndStay(say, 's');
             });
             if (point.file < 0)
                 say('g');
             uninstallAnswered(noWait);
-            sayAndStay(say, 'e');
+            testprocess::ChildProcess::sayAndStay(say, 'e');
         });
         ASSERT_NO_FATAL_FAILURE(killAt(uninstaller, point));
 
