@@ -270,7 +270,7 @@ bool InstallManifest::Unchanged(const QString &path, const Entry &entry)
     return !entry.folder && DigestOf(path, size, digest) && size == entry.size && digest == entry.digest;
 }
 
-QStringList InstallManifest::removeLeftoverSaves(const QString &root) const
+void InstallManifest::removeLeftoverSaves(const QString &root) const
 {
     // The folders the record knows, each with the names saved into it.
     QHash<QString, QSet<QString>> savedIn;
@@ -284,7 +284,6 @@ QStringList InstallManifest::removeLeftoverSaves(const QString &root) const
             note(e.path);
     for (const Entry &e : m_pending)
         note(e.path);
-    QStringList removed;
     for (auto folder = savedIn.cbegin(); folder != savedIn.cend(); ++folder) {
         const QString at = root + folder.key();
         // A recorded folder reached through a link is somewhere else.
@@ -301,11 +300,9 @@ QStringList InstallManifest::removeLeftoverSaves(const QString &root) const
             struct stat st {};
             const bool ours = ::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
                               && ::flock(fd, LOCK_EX | LOCK_NB) == 0;
-            if (ours && ::unlink(path.constData()) == 0)
-                removed << folder.key() + name;
+            if (ours)
+                ::unlink(path.constData());
             ::close(fd);
         }
     }
-    removed.sort();
-    return removed;
 }

@@ -84,9 +84,8 @@ public:
     // Removes what saves of the recorded files (and of this record) that a
     // stop cut short left beside them under `root`: regular files of the
     // learner's own with a temporary save's name, never a link, a folder or
-    // another user's file, and none a running save holds. Gives the paths
-    // removed, relative to `root`.
-    QStringList removeLeftoverSaves(const QString &root) const;
+    // another user's file, and none a running save holds.
+    void removeLeftoverSaves(const QString &root) const;
 
     // True when `path` can stand in a manifest.
     static bool isRecordablePath(const QString &path);

@@ -180,17 +180,15 @@ QString familyFolderRefusal()
 
 bool isProgramWrittenFile(const QString &path)
 {
+    // A folder of the program's own is the program's with everything in it;
+    // the file names count only directly in the program folder.
     const qsizetype slash = path.indexOf(u'/');
-    if (slash >= 0) {
-        const QString top = path.left(slash);
-        for (const char *folder : kProgramFolders)
-            if (top == QLatin1String(folder))
-                return true;
-        return false;
-    }
+    const QStringView top = slash < 0 ? QStringView(path) : QStringView(path).left(slash);
     for (const char *folder : kProgramFolders)
-        if (path == QLatin1String(folder))
+        if (top == QLatin1String(folder))
             return true;
+    if (slash >= 0)
+        return false;
     for (const char *pattern : kProgramWritten)
         if (matchesName(path, pattern))
             return true;

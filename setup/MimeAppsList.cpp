@@ -1,15 +1,13 @@
 #include "setup/MimeAppsList.h"
 
 #include "platform/system/AtomicFile.h"
+#include "setup/OwnFiles.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QStandardPaths>
 #include <QStringList>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -36,10 +34,7 @@ bool writeLines(const QStringList &lines, QString *error)
     if (empty) {
         // Only a plain file of the user's own goes; a link of that name (a
         // list kept elsewhere) or another user's file stays as it is.
-        struct stat st {};
-        if (::lstat(QFile::encodeName(p).constData(), &st) != 0 || !S_ISREG(st.st_mode) || st.st_uid != ::geteuid())
-            return true;
-        return ::unlink(QFile::encodeName(p).constData()) == 0;
+        return !ownfiles::isOwnRegularFile(p) || ownfiles::removeOwnFile(p);
     }
     QDir().mkpath(QFileInfo(p).absolutePath());
     return platform::saveAtomically(p, (lines.join(u'\n') + u'\n').toUtf8(), error);

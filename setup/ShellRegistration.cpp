@@ -7,6 +7,7 @@
 #include "platform/system/UiServices.h"
 #include "setup/DesktopEntry.h"
 #include "setup/MimeAppsList.h"
+#include "setup/OwnFiles.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -18,9 +19,6 @@
 #include <QStandardPaths>
 #include <QXmlStreamReader>
 #include <QXmlStreamWriter>
-
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace {
 
@@ -70,14 +68,7 @@ void removeEmptyFolders(QString path, const QString &stop)
     }
 }
 
-// Clean-ups remove only what this user's install made: a regular file of
-// the user's own. A link of that name, or a file of another user's, stays.
-bool removeOwnFile(const QString &path)
-{
-    struct stat st {};
-    return ::lstat(QFile::encodeName(path).constData(), &st) == 0 && S_ISREG(st.st_mode) && st.st_uid == ::geteuid()
-           && ::unlink(QFile::encodeName(path).constData()) == 0;
-}
+using ownfiles::removeOwnFile;
 
 void removeFile(const QString &path)
 {
@@ -540,6 +531,15 @@ bool RegisterUninstallEntry(const QString &programFolder)
     return ok;
 }
 
+namespace {
+
+const QString kInstallsKey = QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Installs");
+
+// A folder in the one spelling the records keep: clean, ending in "/".
+QString sameSpelling(const QString &folder) { return withFolderSeparator(QDir::cleanPath(folder)); }
+
+} // namespace
+
 QString uninstallEntryFolder()
 {
     const std::optional<QString> command =
@@ -547,16 +547,8 @@ QString uninstallEntryFolder()
     const QStringList words = command ? QProcess::splitCommand(*command) : QStringList();
     if (words.isEmpty() || !words.first().startsWith(u'/'))
         return QString();
-    return withFolderSeparator(QDir::cleanPath(QFileInfo(words.first()).path()));
+    return sameSpelling(QFileInfo(words.first()).path());
 }
-
-namespace {
-
-const QString kInstallsKey = QStringLiteral("Software\\Tarnwickvale\\Quillarbor\\Installs");
-
-QString sameSpelling(const QString &folder) { return withFolderSeparator(QDir::cleanPath(folder)); }
-
-} // namespace
 
 QStringList recordedInstalls()
 {

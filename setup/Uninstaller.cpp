@@ -2,6 +2,7 @@
 
 #include "setup/InstallManifest.h"
 #include "setup/InstallRules.h"
+#include "setup/OwnFiles.h"
 #include "setup/ShellRegistration.h"
 
 #include "controller/ProgramController.h"
@@ -38,6 +39,8 @@ using platform::MsgIcon;
 using platform::MsgResult;
 
 constexpr qint64 kMaxProgramBytes = 1024LL * 1024 * 1024;
+// The name of the first stage's copy of the program, in its private folder.
+const QString kCopyName = QStringLiteral("UnInstall");
 
 // Lets the user-interface thread run while the stage waits.
 void pause(int ms)
@@ -88,9 +91,7 @@ bool reachedDirectly(const QString &root, const QString &relative)
 // below `root`.
 bool ownRegularFile(const QString &root, const QString &relative)
 {
-    struct stat st {};
-    return ::lstat(QFile::encodeName(root + relative).constData(), &st) == 0 && S_ISREG(st.st_mode)
-           && st.st_uid == ::geteuid() && reachedDirectly(root, relative);
+    return ownfiles::isOwnRegularFile(root + relative) && reachedDirectly(root, relative);
 }
 
 // Removes the manifest's files that are still as installed, then its
@@ -222,9 +223,9 @@ void removeStaleCopies(const QString &ownCopy)
             continue;
         const QStringList inside =
             QDir(folder).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden | QDir::System);
-        if (inside != QStringList{QStringLiteral("UnInstall")} || !ownRegularFile(folder, inside.first()))
+        if (inside != QStringList{kCopyName} || !ownRegularFile(folder, kCopyName))
             continue;
-        if (::unlink(QFile::encodeName(folder + inside.first()).constData()) == 0)
+        if (::unlink(QFile::encodeName(folder + kCopyName).constData()) == 0)
             QDir().rmdir(folder);
     }
 }
@@ -358,7 +359,7 @@ bool FirstStage(ProgramController &controller, const Timing &timing)
         return false;
     }
     const QString folder = makePrivateFolder();
-    const QString target = folder + QStringLiteral("UnInstall");
+    const QString target = folder + kCopyName;
     if (folder.isEmpty() || !platform::saveAtomically(target, bytes)
         || !QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)) {
         if (!folder.isEmpty()) {

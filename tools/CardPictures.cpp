@@ -12,7 +12,6 @@
 #include "platform/canvas/ViewState.h"
 #include "platform/canvas/PictureFormat.h"
 #include "platform/canvas/Renderer.h"
-#include "platform/system/AtomicFile.h"
 
 #include "platform/canvas/CanvasView.h"
 

@@ -184,6 +184,11 @@ int DlgKnowledgeTree::rowOfUid(const QString &uid) const
 
 const QIcon &DlgKnowledgeTree::PictureOf(int kind) const { return m_pictures[std::size_t(kind + 1)]; }
 
+const QIcon &DlgKnowledgeTree::cardPicture(const QString &cardUid) const
+{
+    return PictureOf(cardUid == m_currentUid ? kCurrentPicture : kCardPicture);
+}
+
 // ---- filling ----
 
 void DlgKnowledgeTree::Fill()
@@ -201,11 +206,8 @@ void DlgKnowledgeTree::Fill()
             list.push_back({row.parent, row.text, {}, row.uid, expanded.contains(row.uid)});
         m_tree->setRedraw(false);
         m_tree->importRows(list);
-        for (int row = 0, n = int(rows.size()); row < n; ++row) {
-            const bool chapter = rows[row].parent < 0;
-            const int kind = chapter ? kChapterPicture : rows[row].uid == m_currentUid ? kCurrentPicture : kCardPicture;
-            m_tree->setRowIcon(row, PictureOf(kind));
-        }
+        for (int row = 0, n = int(rows.size()); row < n; ++row)
+            m_tree->setRowIcon(row, rows[row].parent < 0 ? PictureOf(kChapterPicture) : cardPicture(rows[row].uid));
         m_tree->setRedraw(true);
     });
 }
@@ -295,7 +297,7 @@ bool DlgKnowledgeTree::InsertCardRow(const Card &card, const Card *reference, in
         m_tree->setRowData(c, card.GetCompUID());
         // Drawn as Fill draws a card's row: without its picture the text
         // would start where the pictures stand, a level too far left.
-        m_tree->setRowIcon(c, PictureOf(card.GetCompUID() == m_currentUid ? kCurrentPicture : kCardPicture));
+        m_tree->setRowIcon(c, cardPicture(card.GetCompUID()));
         ok = true;
     });
     if (!ok) {

@@ -130,6 +130,9 @@ private:
     void onDragMoving(int row, const QPoint &pos, bool &refuse);
     bool IsChapterRow(int row) const;
     const QIcon &PictureOf(int kind) const;
+    // The picture of the row of the card `cardUid`: the current card's, or
+    // a card's.
+    const QIcon &cardPicture(const QString &cardUid) const;
     void Notice(const QString &text, int ms);
     void Box(const QString &text);
 

@@ -216,7 +216,6 @@ bool DlgPrintCenter::RenderPage(int page, int perPage, const Chapter &chapter)
             // a card without a drawing leaves its slot empty.
             if (!m_drawn.addTo(*cards[int(index)], *m_preview))
                 continue;
-            m_preview->SetCurrentHandle(kSelection);
             int l = 0, t = 0, r = 0, b = 0;
             if (!m_preview->GetObjectBounds(l, t, r, b))
                 continue;

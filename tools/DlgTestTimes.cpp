@@ -30,8 +30,7 @@ std::optional<std::array<std::int64_t, 3>> readBoxes(const std::array<std::pair<
         const auto [field, edit] = boxes[i];
         const std::optional<std::int64_t> value = numberfield::Read(*field, edit->text());
         if (!value) {
-            platform::ui().messageBox(numberfield::Refusal(*field), QString(), platform::MsgButtons::Ok,
-                                      platform::MsgIcon::Warning);
+            numberfield::Refuse(*field);
             edit->setFocus();
             edit->selectAll();
             return std::nullopt;

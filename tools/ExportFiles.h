@@ -34,7 +34,6 @@ public:
     // Moves every file added into the folder; false, with the folder as it
     // was, `failedName` and `error` set, when one cannot be put in place.
     bool commit(QString *failedName = nullptr, QString *error = nullptr);
-    int count() const { return int(m_names.size()); }
 
 private:
     bool open(QString *error);

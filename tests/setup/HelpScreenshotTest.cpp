@@ -10,21 +10,13 @@
 
 #include "tests/support/RecordingShell.h"
 #include "tests/support/MemoryTipSettings.h"
+#include "tests/support/Screenshots.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QImage>
 #include <QPainter>
 #include <gtest/gtest.h>
 
 namespace {
-
-QString shotFolder()
-{
-    const QString folder = QCoreApplication::applicationDirPath() + u"/screenshots/"_qs;
-    QDir().mkpath(folder);
-    return folder;
-}
 
 // The widget drawn at `ratio`, saved as `name`-<ratio>x.png.
 QImage shoot(QWidget &w, const QString &name, qreal ratio)
@@ -33,7 +25,7 @@ QImage shoot(QWidget &w, const QString &name, qreal ratio)
     image.setDevicePixelRatio(ratio);
     image.fill(Qt::white);
     w.render(&image);
-    image.save(shotFolder() + QStringLiteral("%1-%2x.png").arg(name).arg(int(ratio)));
+    image.save(testenv::screenshotFolder() + QStringLiteral("%1-%2x.png").arg(name).arg(int(ratio)));
     return image;
 }
 

@@ -378,11 +378,8 @@ TEST_F(Installer, AnInstallKilledHalfWayIsFinishedByTheNextIntoItsFolder)
         installer.setPageRunner(answerPages(installFolder()));
         int copied = 0;
         installer.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
-            if (step == installcopy::CopyStep::Copied && ++copied == 4) {
-                say('s');
-                for (;;)
-                    ::pause();
-            }
+            if (step == installcopy::CopyStep::Copied && ++copied == 4)
+                testprocess::ChildProcess::sayAndStay(say, 's');
         });
         installer.findPreviousInstallations();
         installer.RunInstall();

@@ -257,7 +257,7 @@ TEST(ShellRegistration, MimeAppsListKeepsOtherLines)
 
 namespace {
 
-// The value of `key` in the desktop entry at `path`, as written.
+// Every file under `root`, hidden ones included, by its full path.
 QStringList filesUnder(const QString &root)
 {
     QStringList files;
@@ -268,6 +268,7 @@ QStringList filesUnder(const QString &root)
     return files;
 }
 
+// The value of `key` in the desktop entry at `path`, as written.
 QString entryValue(const QString &path, const QString &key)
 {
     for (const QString &line : QString::fromUtf8(readFileBytes(path)).split(u'\n'))

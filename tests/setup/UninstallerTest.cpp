@@ -61,12 +61,15 @@ struct Uninstaller : Sandbox
         startedByInstall = shell->started().size(); // the tutorial player
         copyFolder = testenv::freshFolder(uninstall::copyFolderPrefix() + u"test"_qs);
         ownCopy = copyFolder + u"UnInstall"_qs;
-        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        makeOwnCopy();
         quick.lockWaitMs = 30000;
         quick.lockPollMs = 20;
         quick.retryPauseMs = 10;
         quick.locatePauseMs = 10;
     }
+
+    // The first stage's copy, as the second stage runs from it.
+    void makeOwnCopy() { writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode); }
 
     std::optional<QString> homeDir() const
     {
@@ -522,6 +525,20 @@ struct StopPoint
     int delayUs = 0;
 };
 
+// Kills `child` at `point`: once it stopped at its step, or `point.delayUs`
+// after it said it began.
+void killAt(testprocess::ChildProcess &child, const StopPoint &point)
+{
+    ASSERT_TRUE(child.piped());
+    char word = 0;
+    ASSERT_EQ(child.readWord(word), 1);
+    if (point.file < 0)
+        usleep(useconds_t(point.delayUs));
+    else
+        EXPECT_EQ(word, 's');
+    child.killAndReap();
+}
+
 } // namespace
 
 TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
@@ -546,36 +563,23 @@ TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
             study();
             const QString other = home + u"Other Quillarbor/"_qs;
             const QString into = reinstall ? installFolder() : other;
-            testprocess::ChildProcess installer([&](const testprocess::ChildProcess::Say &say) {
+            testprocess::ChildProcess installer([&](const testprocess::ChildProcess::Say &say) -> int {
                 ProgramController controller(distribution);
                 DlgInstall dialog(controller, distribution);
                 dialog.setPageRunner(answerPages(into));
                 int copies = 0;
                 dialog.setCopyObserver([&](const QString &, installcopy::CopyStep step) {
-                    if (point.file >= 0 && copies == point.file && step == point.step) {
-                        say('s');
-                        for (;;)
-                            ::pause();
-                    }
+                    if (point.file >= 0 && copies == point.file && step == point.step)
+                        testprocess::ChildProcess::sayAndStay(say, 's');
                     copies += step == installcopy::CopyStep::Copied;
                 });
                 if (point.file < 0)
                     say('g');
                 dialog.findPreviousInstallations();
                 dialog.RunInstall();
-                say('e');
-                for (;;)
-                    ::pause();
-                return 0;
+                testprocess::ChildProcess::sayAndStay(say, 'e');
             });
-            ASSERT_TRUE(installer.piped());
-            char word = 0;
-            ASSERT_EQ(installer.readWord(word), 1);
-            if (point.file < 0)
-                usleep(useconds_t(point.delayUs));
-            else
-                EXPECT_EQ(word, 's');
-            installer.killAndReap();
+            ASSERT_NO_FATAL_FAILURE(killAt(installer, point));
 
             // Whatever it had done, the uninstall takes away every file the
             // installs made, in both folders, and keeps the learner's.
@@ -586,7 +590,7 @@ TEST_F(Uninstaller, AnInstallKilledAtAnyMomentIsUndoneByTheNextUninstall)
                     << "the other folder keeps files";
                 QDir(other).removeRecursively();
             }
-            writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+            makeOwnCopy();
             expectOnlyTheLearnersFilesLeft();
             if (testing::Test::HasFailure())
                 return;
@@ -607,38 +611,25 @@ TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
             ASSERT_TRUE(install());
             study();
         }
-        testprocess::ChildProcess uninstaller([&](const testprocess::ChildProcess::Say &say) {
+        testprocess::ChildProcess uninstaller([&](const testprocess::ChildProcess::Say &say) -> int {
             int boxes = 0;
             ui->whileBoxShows([&] {
-                if (boxes++ == point.file) {
-                    say('s');
-                    for (;;)
-                        ::pause();
-                }
+                if (boxes++ == point.file)
+                    testprocess::ChildProcess::sayAndStay(say, 's');
             });
             if (point.file < 0)
                 say('g');
             uninstallAnswered(noWait);
-            say('e');
-            for (;;)
-                ::pause();
-            return 0;
+            testprocess::ChildProcess::sayAndStay(say, 'e');
         });
-        ASSERT_TRUE(uninstaller.piped());
-        char word = 0;
-        ASSERT_EQ(uninstaller.readWord(word), 1);
-        if (point.file < 0)
-            usleep(useconds_t(point.delayUs));
-        else
-            EXPECT_EQ(word, 's');
-        uninstaller.killAndReap();
+        ASSERT_NO_FATAL_FAILURE(killAt(uninstaller, point));
 
         // The next uninstall takes up whatever was left, and says so; one
         // stopped at its last box had nothing left to do.
         const bool again = uninstallAnswered(quick);
         EXPECT_TRUE(again || ui->boxTexts() == QStringList{uninstall::nothingRecordedText()})
             << ui->boxTexts().join(u'\n').toStdString();
-        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        makeOwnCopy();
         expectOnlyTheLearnersFilesLeft();
         if (testing::Test::HasFailure())
             return;
@@ -676,7 +667,7 @@ TEST_F(Uninstaller, ASecondInstallElsewhereAsksAboutTheFirst)
         EXPECT_EQ(QDir(other).entryList(QDir::AllEntries | QDir::NoDotAndDotDot | QDir::Hidden),
                   QStringList{SettingsFile::FileName()});
         QDir(other).removeRecursively();
-        writeFile(ownCopy, "#!/bin/sh\n# the copy\n", kProgramMode);
+        makeOwnCopy();
         expectOnlyTheLearnersFilesLeft();
         homeBefore = snapshot(home);
     }

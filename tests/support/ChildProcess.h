@@ -43,6 +43,14 @@ public:
     ChildProcess(const ChildProcess &) = delete;
     ChildProcess &operator=(const ChildProcess &) = delete;
 
+    // In the child: says `word`, then stays where it is until it is killed.
+    [[noreturn]] static void sayAndStay(const Say &say, char word)
+    {
+        say(word);
+        for (;;)
+            ::pause();
+    }
+
     bool piped() const { return m_pipe[0] >= 0; }
     // Negative when the pipe or the fork failed.
     pid_t pid() const { return m_pid; }

@@ -9,12 +9,19 @@
 
 namespace testenv {
 
+// The folder the pictures go into, made when it is missing; ends in "/".
+inline QString screenshotFolder()
+{
+    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
+    QDir().mkpath(folder);
+    return folder;
+}
+
 // Renders `widget` at `deviceRatio` and writes "<name>.png"; gives the path,
 // or an empty text when the picture could not be written.
 inline QString saveScreenshot(QWidget &widget, const QString &name, qreal deviceRatio = 1.0)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
-    QDir().mkpath(folder);
+    const QString folder = screenshotFolder();
     QCoreApplication::processEvents(); // pending layouts and scroll bars first
     QPixmap picture(widget.size() * deviceRatio);
     picture.setDevicePixelRatio(deviceRatio);

@@ -46,10 +46,6 @@ QString rtf(const QString &body)
         .arg(body);
 }
 
-// Two chapters in files of their own: "Words" with a card of three ideas
-// (one of them the target of two associations), "Pets" with a card whose
-// title and text hold characters that tag-text and the old row format
-// treat specially, and a soft-deleted card.
 // What the window frame adds around a shown window on each side.
 QMargins frameMarginsOf(const QWidget &window)
 {
@@ -58,6 +54,10 @@ QMargins frameMarginsOf(const QWidget &window)
             outer.bottom() - inner.bottom()};
 }
 
+// Two chapters in files of their own: "Words" with a card of three ideas
+// (one of them the target of two associations), "Pets" with a card whose
+// title and text hold characters that tag-text and the old row format
+// treat specially, and a soft-deleted card.
 struct ResultsFixture : ModelFixture
 {
     QString folder = testenv::freshFolder(QStringLiteral("results"));

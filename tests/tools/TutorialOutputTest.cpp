@@ -109,9 +109,7 @@ std::map<QString, QByteArray> contentsOf(const QString &folder)
 // A picture for a person to look at, beside the tests' screenshots.
 void keepPicture(const QImage &image, const QString &name)
 {
-    const QString folder = QCoreApplication::applicationDirPath() + QStringLiteral("/screenshots/");
-    QDir().mkpath(folder);
-    image.save(folder + name + QStringLiteral(".png"));
+    image.save(testenv::screenshotFolder() + name + QStringLiteral(".png"));
 }
 
 // The image objects of a PDF file Qt wrote.
