@@ -5,8 +5,11 @@
 //   comparison the same read into fresh pages, both placed where the
 //   system's copy runs at its full speed;
 // - a plain atomic write of the same bytes.
-// The first load of each process is set against the read into fresh pages,
-// the repeated load against the read into touched ones, and the load is
+// The first load of each process is set against the process's first read
+// into fresh pages, taken just before or just after it in turn (the
+// repeated reads into fresh pages reuse the pages the read before gave
+// back, which a first load never meets), the repeated load against the read
+// into touched ones, and the load is
 // measured once more with the program's own card-tree repair after it. The
 // touched read and the loads take turns, so all of them meet the same
 // neighbours on a busy machine; closing a loaded chapter is timed apart.
@@ -314,7 +317,7 @@ public:
 
 // --- one size, in a process of its own
 
-int runChild(const QString &path)
+int runChild(const QString &path, bool readFirst)
 {
     const qint64 size = QFileInfo(path).size();
     const int runs = 5;
@@ -326,6 +329,28 @@ int runChild(const QString &path)
         put(qPrintable(QStringLiteral("%1_most").arg(QLatin1String(name))), s.most);
         put(qPrintable(QStringLiteral("%1_faults").arg(QLatin1String(name))), double(s.median.faults));
     };
+
+    // The first read of the process into fresh pages, its pages held until
+    // the first load is done too. A process's first fresh pages come from
+    // what the system has free, and on a virtual machine that hands free
+    // memory back to its host, pages that lay free for a few seconds take
+    // the host's fault on their first touch: clearing them then costs
+    // several times as long, more or less from one process to the next. The
+    // reads into fresh pages repeated below get the pages the read before
+    // gave back, which the host still holds, so they do not show it; a first
+    // load is set against this read. Whichever of the two goes second meets
+    // the free memory the first left, so half the processes read first and
+    // half load first.
+    std::unique_ptr<ReadBuffer> firstRead;
+    const auto readFresh = [&] {
+        firstRead = std::make_unique<ReadBuffer>(size);
+        const Step step = measure([&] { readInto(path, firstRead->data(), size); });
+        put("first_read_fresh", step.ms);
+        put("first_read_fresh_faults", double(step.faults));
+    };
+    put("read_first", readFirst ? 1 : 0);
+    if (readFirst)
+        readFresh();
 
     // The first load of the process, with its peak memory above what the
     // process held before.
@@ -342,6 +367,9 @@ int runChild(const QString &path)
         put("first_load", first.ms);
         put("first_load_faults", double(first.faults));
     }
+    if (!readFirst)
+        readFresh();
+    firstRead.reset();
 
     const ReadBuffer touched(size);
     std::memset(touched.data(), 1, std::size_t(size));
@@ -413,11 +441,13 @@ int runChild(const QString &path)
     return 0;
 }
 
-QMap<QString, double> runInFreshProcess(const QString &path)
+QMap<QString, double> runInFreshProcess(const QString &path, bool readFirst)
 {
     QProcess child;
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
-    child.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--one-size"), path});
+    child.start(QCoreApplication::applicationFilePath(),
+                {QStringLiteral("--one-size"), path,
+                 readFirst ? QStringLiteral("read-first") : QStringLiteral("load-first")});
     child.waitForFinished(-1);
     QMap<QString, double> figures;
     for (const QByteArray &line : child.readAllStandardOutput().split('\n')) {
@@ -451,8 +481,8 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     TestModelServices services;
     ModelServices::Install(services.All());
-    if (argc == 3 && std::strcmp(argv[1], "--one-size") == 0) {
-        const int rc = runChild(QString::fromLocal8Bit(argv[2]));
+    if (argc == 4 && std::strcmp(argv[1], "--one-size") == 0) {
+        const int rc = runChild(QString::fromLocal8Bit(argv[2]), std::strcmp(argv[3], "read-first") == 0);
         ModelServices::Install({});
         return rc;
     }
@@ -500,7 +530,7 @@ int main(int argc, char **argv)
     }
     QTemporaryDir dir;
     const QString folder = dir.path() + u'/';
-    const int processes = 5;
+    const int processes = 6;
 
     std::printf("Each size in %d fresh processes; figures are the median over processes of the median of 5 runs,\n"
                 "[least..most] over processes. Page faults per run in braces: the machine's part.\n\n",
@@ -516,7 +546,7 @@ int main(int argc, char **argv)
         const QString path = makeChapter(records, folder, QStringLiteral("Cards%1").arg(cards), cards);
         Row row{cards, double(QFileInfo(path).size()) / 1e6, {}};
         for (int p = 0; p < processes; ++p)
-            row.runs.push_back(runInFreshProcess(path));
+            row.runs.push_back(runInFreshProcess(path, p % 2 == 0));
         QFile::remove(path);
         rows.push_back(std::move(row));
     }
@@ -537,15 +567,21 @@ int main(int argc, char **argv)
         const Across repaired = show(row, "load, card tree repaired", "load_repaired");
         show(row, "close of a loaded chapter", "close");
         show(row, "core probe (fixed code)", "core_probe");
-        const Across first = across(row.runs, QStringLiteral("first_load"));
-        const Across firstFaults = across(row.runs, QStringLiteral("first_load_faults"));
-        std::printf("  %-26s %8.1f ms [%7.1f..%7.1f] {%6.0f faults}\n", "first load of the process", first.median,
-                    first.least, first.most, firstFaults.median);
+        const Across firstFresh = show(row, "first read into fresh pages", "first_read_fresh");
+        const Across first = show(row, "first load of the process", "first_load");
+        std::vector<double> firstRatios;
+        for (const auto &run : row.runs)
+            firstRatios.push_back(run.value(QStringLiteral("first_load"))
+                                  / run.value(QStringLiteral("first_read_fresh")));
+        std::sort(firstRatios.begin(), firstRatios.end());
         const Across write = show(row, "plain atomic write", "write");
         const Across save = show(row, "save, no card opened", "save");
         show(row, "save, every card changed", "save_all_changed");
-        std::printf("  first load / fresh read %.2f, repaired load / touched read %.2f\n", first.median / fresh.median,
-                    repaired.median / touched.median);
+        std::printf("  first load / first fresh read of the same process %.2f [%.2f..%.2f]\n",
+                    firstRatios[firstRatios.size() / 2], firstRatios.front(), firstRatios.back());
+        std::printf("  first load / fresh read %.2f, first fresh read / fresh read %.2f, repaired load / touched read "
+                    "%.2f\n",
+                    first.median / fresh.median, firstFresh.median / fresh.median, repaired.median / touched.median);
         const Across peak = across(row.runs, QStringLiteral("peak_kb"));
         std::printf("  load / touched read %.2f, save / plain write %.2f, peak memory of a load %.1f MB: "
                     "%.2f times the file\n",
@@ -556,14 +592,19 @@ int main(int argc, char **argv)
         // machine's, not the load's.
         for (const auto &run : row.runs) {
             std::printf("    process on cpu %.0f: load / touched read %.2f (load %.1f ms, touched read %.1f ms), "
-                        "core probe %.2f ms\n",
+                        "core probe %.2f ms;\n      first load / first fresh read %.2f (%.1f ms, %.1f ms, %s first)\n",
                         run.value(QStringLiteral("cpu")),
                         run.value(QStringLiteral("load")) / run.value(QStringLiteral("read_touched")),
                         run.value(QStringLiteral("load")), run.value(QStringLiteral("read_touched")),
-                        run.value(QStringLiteral("core_probe")));
+                        run.value(QStringLiteral("core_probe")),
+                        run.value(QStringLiteral("first_load")) / run.value(QStringLiteral("first_read_fresh")),
+                        run.value(QStringLiteral("first_load")), run.value(QStringLiteral("first_read_fresh")),
+                        run.value(QStringLiteral("read_first")) != 0 ? "read" : "load");
         }
         std::printf("  baselines: touched read = the whole file read into a buffer whose pages are already in use,\n"
-                    "  starting half a page into its first page; fresh read = the same into newly mapped pages;\n"
+                    "  starting half a page into its first page; fresh read = the same into newly mapped pages\n"
+                    "  (the ones the read before gave back); first fresh read = the process's first read into\n"
+                    "  newly mapped pages, as the system hands them to a new process, just before its first load;\n"
                     "  plain write = the same bytes saved atomically as one file\n\n");
     }
     const auto perMb = [](const Row &row, const char *name) {

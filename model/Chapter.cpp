@@ -222,6 +222,26 @@ private:
         return part;
     }
 
+    // Brings in the fresh pages that begin inside bytes [from, until) of the
+    // text before the system's copy writes there. A page first met inside a
+    // read is brought in while the read holds the lock of the process's
+    // whole memory map, for as long as the system takes to clear it (in a
+    // virtual machine, for a page the host took back, many times longer),
+    // and every growth of the loader's heap for the cards it reads waits
+    // behind it. Met here, in the thread's own code, it takes the lock of
+    // this one mapping only, where the system locks mappings one by one
+    // (Linux since 6.4). The bytes written are read over at once; a page
+    // that holds bytes already handed over is never written.
+    void touchPagesFrom(qsizetype from, qsizetype until) const
+    {
+        constexpr std::uintptr_t kPage = 4096;
+        char *const bytes = reinterpret_cast<char *>(m_units);
+        const std::uintptr_t end = reinterpret_cast<std::uintptr_t>(bytes + until);
+        for (std::uintptr_t page = (reinterpret_cast<std::uintptr_t>(bytes + from) + kPage - 1) & ~(kPage - 1);
+             page < end; page += kPage)
+            *reinterpret_cast<volatile char *>(page) = 0;
+    }
+
     void startReadingAhead()
     {
         m_stop = false;
@@ -243,7 +263,9 @@ private:
     {
         Part part;
         while (read < total && !m_stop.load(std::memory_order_relaxed)) {
-            part = readPart(read, oddByte, std::min(total, read + Chapter::kReadPartUnits));
+            const qsizetype until = std::min(total, read + Chapter::kReadPartUnits);
+            touchPagesFrom(read * 2 + oddByte, until * 2);
+            part = readPart(read, oddByte, until);
             if (part.failed || part.ended)
                 break;
             read = part.read;
