@@ -489,11 +489,14 @@ bool secondStage(ProgramController &controller, const QString &ownCopy, const Ti
         return false;
     }
     // Earlier installs kept beside this one go the same way; each leaves
-    // the record once its files are gone.
+    // the record once its files are gone, and one whose files could not go
+    // is recorded again after the records are cleared below.
+    QStringList stillInstalled;
     for (const QString &earlier : recordedInstalls()) {
         if (installrules::resolvedFolder(earlier) == at)
             continue;
-        removeInstall(earlier);
+        if (!removeInstall(earlier) && QFileInfo(QDir::cleanPath(earlier)).isDir())
+            stillInstalled << earlier;
     }
 
     inform(QStringLiteral("Deleting Desktop and StartMenu Items"));
@@ -516,6 +519,8 @@ bool secondStage(ProgramController &controller, const QString &ownCopy, const Ti
     removeRecordFileIfEmpty(QStringLiteral("Tarnwickvale"), QStringLiteral("Quillarbor"));
     ProgramController::RegDeleteKeyRecursive(platform::Hive::LocalMachine, uninstallKey());
     removeUninstallEntry();
+    for (const QString &earlier : std::as_const(stillInstalled))
+        recordInstall(earlier);
 
     inform(lastBoxText(folder, left.own, left.kept, left.more));
     // The copy goes, and its private folder with it when nothing else is in

@@ -637,6 +637,34 @@ TEST_F(Uninstaller, AnUninstallKilledAtAnyMomentIsFinishedByTheNextOne)
     }
 }
 
+// Both installs kept recorded, and the first one's files cannot be removed
+// (its record of them is damaged): the uninstall removes the second, and the
+// first stays recorded, so that the next uninstall still finds it.
+TEST_F(Uninstaller, AnEarlierInstallWhoseFilesCannotGoStaysRecorded)
+{
+    const QString other = home + u"Other Quillarbor/"_qs;
+    study();
+    ui->pushAnswer(MsgResult::No);
+    ASSERT_TRUE(installInto(other));
+    const QString manifest = installFolder() + u"Quillarbor-install.manifest"_qs;
+    const QByteArray record = readAll(manifest);
+    writeFile(manifest, "no record of any install");
+
+    ASSERT_TRUE(uninstallAnswered(quick)) << ui->boxTexts().join(u'\n').toStdString();
+    EXPECT_TRUE(QFileInfo::exists(installFolder() + u"Quillarbor"_qs));
+    EXPECT_EQ(recordedInstalls(), QStringList{installFolder()});
+
+    // With its record mended, the next uninstall takes it.
+    writeFile(manifest, record);
+    platform::Registry::writeString(platform::Hive::LocalMachine, platform::AppPaths::homeDirKey(), u"HomeDir"_qs,
+                                    installFolder());
+    makeOwnCopy();
+    ASSERT_TRUE(uninstallAnswered(quick)) << ui->boxTexts().join(u'\n').toStdString();
+    QDir(other).removeRecursively();
+    makeOwnCopy();
+    expectOnlyTheLearnersFilesLeft();
+}
+
 TEST_F(Uninstaller, ASecondInstallElsewhereAsksAboutTheFirst)
 {
     const QString other = home + u"Other Quillarbor/"_qs;
