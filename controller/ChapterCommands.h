@@ -7,6 +7,8 @@
 // A save that fails is never taken for a saved chapter: SaveChapters and
 // SaveAll answer false, and nothing that closes chapters closes an unsaved
 // one without the learner's word.
+#include "controller/WorkspaceCommands.h"
+
 #include <QString>
 #include <QStringList>
 
@@ -23,8 +25,14 @@ class RecentFilesTool;
 class ChapterCommands
 {
 public:
-    // Positions of AddCardRelative.
-    enum Position { kBefore = -1, kAsChild = 0, kAfter = 1, kFirstOfLastChapter = 2 };
+    // Positions of AddCardRelative: those of the main window's commands, and
+    // the first card of the last chapter.
+    enum Position {
+        kBefore = WorkspaceCommands::kCardBefore,
+        kAsChild = WorkspaceCommands::kCardAsChild,
+        kAfter = WorkspaceCommands::kCardAfter,
+        kFirstOfLastChapter = 2
+    };
 
     // Texts the learner sees.
     static const QString kSavingAll;
