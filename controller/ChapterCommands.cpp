@@ -160,7 +160,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             if (!chapter.chapter || !CheckDuplicateIds(*chapter.chapter))
                 continue;
             m_controller.chapters().AddChapter(std::move(chapter.chapter));
-            m_recentFiles.add(chapter.path);
+            m_recentFiles.AddRecentFileTool(chapter.path);
         }
         for (const QString &failure : failures)
             Boxes(failure);
@@ -235,7 +235,7 @@ bool ChapterCommands::NewChapter()
         chapter->SetModified(true);
         const QString path = chapter->GetPath();
         m_controller.chapters().AddChapter(std::move(chapter));
-        m_recentFiles.add(path);
+        m_recentFiles.AddRecentFileTool(path);
         AddCardRelative(kFirstOfLastChapter, true);
         made = true;
     });

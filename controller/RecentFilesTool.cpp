@@ -20,7 +20,7 @@ RecentFilesTool::RecentFilesTool(ProgramController &controller, platform::DockFr
 {
 }
 
-void RecentFilesTool::add(const QString &path)
+void RecentFilesTool::AddRecentFileTool(const QString &path)
 {
     m_controller.folders().AddRecentFile(path);
     refill();

@@ -17,7 +17,7 @@ public:
 
     // Adds the path to the controller's recent files (where one that is
     // there already moves to the newest place) and shows the tool again.
-    void add(const QString &path);
+    void AddRecentFileTool(const QString &path);
     // Fills the tool again from the controller's list.
     void refill() const;
     // The same for any frame; nothing when `dock` has no such tool.
