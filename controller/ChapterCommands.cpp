@@ -2,7 +2,7 @@
 
 #include "controller/CardWindows.h"
 #include "controller/ProgramController.h"
-#include "controller/WorkspaceLayouts.h"
+#include "controller/RecentFilesTool.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ChapterLock.h"
@@ -42,8 +42,10 @@ const QString ChapterCommands::kDuplicateText = QStringLiteral(
     "some element ID's are duplicated.\n\tProblems may occur with testing and hyperlink/wormholes.\n\n\tSuggest "
     "replacing all UIDs for Duplicate Chapter.");
 
-ChapterCommands::ChapterCommands(ProgramController &controller, CardWindows &windows, WorkspaceLayouts &layouts)
-    : m_controller(controller), m_windows(windows), m_layouts(layouts)
+ChapterCommands::ChapterCommands(ProgramController &controller, CardWindows &windows, RecentFilesTool &recentFiles,
+                                 SaveLatestLayoutFn saveLatestLayout)
+    : m_controller(controller), m_windows(windows), m_recentFiles(recentFiles),
+      m_saveLatestLayout(std::move(saveLatestLayout))
 {
 }
 
@@ -158,7 +160,7 @@ void ChapterCommands::OpenChapters(bool replaceAll, QString *commandTail)
             if (!chapter.chapter || !CheckDuplicateIds(*chapter.chapter))
                 continue;
             m_controller.chapters().AddChapter(std::move(chapter.chapter));
-            m_layouts.AddRecentFileTool(chapter.path);
+            m_recentFiles.AddRecentFileTool(chapter.path);
         }
         for (const QString &failure : failures)
             Boxes(failure);
@@ -233,7 +235,7 @@ bool ChapterCommands::NewChapter()
         chapter->SetModified(true);
         const QString path = chapter->GetPath();
         m_controller.chapters().AddChapter(std::move(chapter));
-        m_layouts.AddRecentFileTool(path);
+        m_recentFiles.AddRecentFileTool(path);
         AddCardRelative(kFirstOfLastChapter, true);
         made = true;
     });
@@ -359,7 +361,7 @@ bool ChapterCommands::SaveAll()
     return saved;
 }
 
-WorkspaceLayouts::SaveChaptersFn ChapterCommands::saveChaptersFn()
+ChapterCommands::SaveChaptersFn ChapterCommands::saveChaptersFn()
 {
     return [this](bool force) { return SaveChapters(force); };
 }
@@ -431,7 +433,7 @@ bool ChapterCommands::CloseAll()
         }
         if (!m_controller.chapters().Chapters().empty())
             Notice(kClosingAll, 5000);
-        if (m_layouts.SaveLatestLayout(saveChaptersFn())) {
+        if (m_saveLatestLayout(saveChaptersFn())) {
             m_windows.ResetDocks();
             closed = true;
         }

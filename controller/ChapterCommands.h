@@ -7,11 +7,12 @@
 // A save that fails is never taken for a saved chapter: SaveChapters and
 // SaveAll answer false, and nothing that closes chapters closes an unsaved
 // one without the learner's word.
-#include "controller/WorkspaceLayouts.h"
+#include "controller/WorkspaceCommands.h"
 
 #include <QString>
 #include <QStringList>
 
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -19,12 +20,19 @@ class Card;
 class CardWindows;
 class Chapter;
 class ProgramController;
+class RecentFilesTool;
 
 class ChapterCommands
 {
 public:
-    // Positions of AddCardRelative.
-    enum Position { kBefore = -1, kAsChild = 0, kAfter = 1, kFirstOfLastChapter = 2 };
+    // Positions of AddCardRelative: those of the main window's commands, and
+    // the first card of the last chapter.
+    enum Position {
+        kBefore = WorkspaceCommands::kCardBefore,
+        kAsChild = WorkspaceCommands::kCardAsChild,
+        kAfter = WorkspaceCommands::kCardAfter,
+        kFirstOfLastChapter = 2
+    };
 
     // Texts the learner sees.
     static const QString kSavingAll;
@@ -33,7 +41,19 @@ public:
     static const QString kDuplicateTitle;
     static const QString kDuplicateText;
 
-    ChapterCommands(ProgramController &controller, CardWindows &windows, WorkspaceLayouts &layouts);
+    // Saves the modified chapters (all with `force`); false when any stays
+    // unsaved.
+    using SaveChaptersFn = std::function<bool(bool force)>;
+    // Writes the latest layout, saves the chapters through `saveChapters` and
+    // closes them and the card windows; false, with everything still open,
+    // when the learner keeps an unsaved chapter. The layouts hand in theirs
+    // (WorkspaceLayouts::saveLatestLayoutFn).
+    using SaveLatestLayoutFn = std::function<bool(const SaveChaptersFn &saveChapters)>;
+
+    // Opened and new chapters go into `recentFiles`; Close All records the
+    // latest layout through `saveLatestLayout`.
+    ChapterCommands(ProgramController &controller, CardWindows &windows, RecentFilesTool &recentFiles,
+                    SaveLatestLayoutFn saveLatestLayout);
 
     // Opens chapters: the one `commandTail` names (which is then emptied,
     // and nothing is closed), or those chosen in the file dialog, in place
@@ -73,7 +93,7 @@ public:
     // kCommitFailed says so.
     bool SaveChapters(bool force);
     // SaveChapters as the layouts take it when the workspace closes.
-    WorkspaceLayouts::SaveChaptersFn saveChaptersFn();
+    SaveChaptersFn saveChaptersFn();
     // Save As for the chapter of the active card window.
     bool SaveActiveChapter();
     // Records the latest layout, closes the chapters and the card windows
@@ -111,5 +131,6 @@ private:
 
     ProgramController &m_controller;
     CardWindows &m_windows;
-    WorkspaceLayouts &m_layouts;
+    RecentFilesTool &m_recentFiles;
+    SaveLatestLayoutFn m_saveLatestLayout;
 };

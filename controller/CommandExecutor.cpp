@@ -1,10 +1,10 @@
 #include "controller/CommandExecutor.h"
 
-#include "controller/ChapterCommands.h"
 #include "controller/MainWindowTargets.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramFolderFiles.h"
 #include "controller/RequestQueue.h"
+#include "controller/WorkspaceCommands.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/Requests.h"
@@ -42,9 +42,9 @@ using FileOperation = void (*)(MainWindowTargets &);
 using W = WorkspaceCommands;
 constexpr std::array<std::pair<const char16_t *, FileOperation>, 13> kFileOperations{{
     {u"FileSaveLayout", onWorkspace<&W::SaveLayoutAs>},
-    {u"FileNewCardAsChild", onWorkspace<&W::AddCardRelative, int(ChapterCommands::kAsChild)>},
-    {u"FileNewCardAfter", onWorkspace<&W::AddCardRelative, int(ChapterCommands::kAfter)>},
-    {u"FileNewCardBefore", onWorkspace<&W::AddCardRelative, int(ChapterCommands::kBefore)>},
+    {u"FileNewCardAsChild", onWorkspace<&W::AddCardRelative, int(W::kCardAsChild)>},
+    {u"FileNewCardAfter", onWorkspace<&W::AddCardRelative, int(W::kCardAfter)>},
+    {u"FileNewCardBefore", onWorkspace<&W::AddCardRelative, int(W::kCardBefore)>},
     {u"FileNewChapter", onWorkspace<&W::NewChapter>},
     {u"FileSaveAs", onWorkspace<&W::SaveActiveChapter>},
     {u"FileSave", onWorkspace<&W::SaveAll>},

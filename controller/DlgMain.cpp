@@ -1,6 +1,5 @@
 #include "controller/DlgMain.h"
-#include "controller/WorkspaceLayouts.h"
-#include "controller/WorkspaceWindows.h"
+#include "controller/BuiltInLayout.h"
 
 #include "controller/CChildWnd.h"
 #include "controller/CSplashScreenEx.h"
@@ -487,7 +486,7 @@ void DlgMain::onFramePlacement()
         m_framePlacement.stop();
 }
 
-void DlgMain::LoadDefaultLayout() { WorkspaceLayouts::loadBuiltInLayout(*m_dock, Controller()); }
+void DlgMain::LoadDefaultLayout() { loadBuiltInLayout(*m_dock, Controller()); }
 
 bool DlgMain::LoadLayoutFile(const QString &path)
 {

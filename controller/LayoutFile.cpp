@@ -3,7 +3,7 @@
 #include "controller/CardWindows.h"
 #include "controller/ProgramFolderFiles.h"
 #include "controller/ProgramController.h"
-#include "controller/WorkspaceLayouts.h"
+#include "controller/BuiltInLayout.h"
 #include "model/Card.h"
 #include "model/Chapter.h"
 #include "model/ChapterLock.h"
@@ -245,7 +245,7 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         // arrangement stands in, and the learner hears which file it was.
         why.clear();
         if (!canWriteTransit(transitFile(), &why) || !platform::saveAtomically(transitFile(), docking, &why)) {
-            const auto builtIn = moduleResource(WorkspaceLayouts::kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
+            const auto builtIn = builtInLayoutBytes();
             std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
             if (!standard)
                 return (void)Fail(why);

@@ -9,6 +9,10 @@
 class WorkspaceCommands
 {
 public:
+    // Where AddCardRelative puts the new card: before, under or after the
+    // reference card.
+    enum CardPosition { kCardBefore = -1, kCardAsChild = 0, kCardAfter = 1 };
+
     virtual ~WorkspaceCommands() = default;
 
     // Each gives false when it failed or the learner called it off.
@@ -20,7 +24,7 @@ public:
     // False when no chapter was opened; `replaceAll` closes the open ones first.
     virtual bool OpenChapters(bool replaceAll) = 0;
     virtual bool SaveActiveChapter() = 0;
-    // `position` as ChapterCommands::AddCardRelative (before, as child, after).
+    // `position` a CardPosition, as ChapterCommands::AddCardRelative takes it.
     virtual bool AddCardRelative(int position) = 0;
     virtual bool SaveLayoutAs() = 0;
     // Opens the chapter at `path` beside the open ones, or a layout (".qlx")

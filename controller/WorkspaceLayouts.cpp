@@ -1,15 +1,14 @@
 #include "controller/WorkspaceLayouts.h"
 
+#include "controller/BuiltInLayout.h"
 #include "controller/CardWindows.h"
 #include "controller/LayoutFile.h"
 #include "controller/ProgramController.h"
-#include "controller/SettingsFile.h"
+#include "controller/RecentFilesTool.h"
 #include "model/Chapter.h"
 #include "model/RegularFile.h"
-#include "model/SystemUtils.h"
 #include "model/TagText.h"
 #include "platform/docking/DockFrame.h"
-#include "platform/docking/DockTool.h"
 #include "platform/system/AtomicFile.h"
 #include "platform/system/DamagedFile.h"
 #include "platform/system/Guard.h"
@@ -20,19 +19,14 @@
 #include <QFile>
 #include <QFileInfo>
 
-#include <algorithm>
 
 namespace {
 
 constexpr int kPlaceSaveLatestLayout = 206;
 constexpr int kPlaceLoadLayoutFile = 396;
-constexpr int kPlaceLoadDefaultLayout = 609;
 constexpr int kPlaceSaveLayoutAs = 207;
-constexpr int kRecentFilesKept = SettingsFile::kMaxRecentFiles;
 // Far above any list of layouts a learner saves; a larger file starts anew.
 constexpr qint64 kMaxLibraryEntriesBytes = 16 << 20;
-
-const QString kRecentFilesTool = QStringLiteral("MRUFileList1");
 
 } // namespace
 
@@ -80,6 +74,11 @@ bool WorkspaceLayouts::SaveLatestLayout(const SaveChaptersFn &saveChapters)
         closed = true;
     });
     return closed;
+}
+
+std::function<bool(const WorkspaceLayouts::SaveChaptersFn &)> WorkspaceLayouts::saveLatestLayoutFn()
+{
+    return [this](const SaveChaptersFn &saveChapters) { return SaveLatestLayout(saveChapters); };
 }
 
 bool WorkspaceLayouts::settleUnsavedChapters()
@@ -157,26 +156,13 @@ bool WorkspaceLayouts::putInForce(LayoutFile &layout, bool read)
             LoadDefaultLayout();
     }
     // The layout's stream brought its own tools: the recent files again.
-    refillRecentFilesTool();
+    RecentFilesTool::refill(m_dock, m_controller);
     // A layout that did not apply has no place of its own for the window.
     m_windows.fitToDesktop(applied ? layout.rect : m_windows.mainWindowRect());
     return applied;
 }
 
 void WorkspaceLayouts::LoadDefaultLayout() { loadBuiltInLayout(m_dock, m_controller); }
-
-void WorkspaceLayouts::loadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller)
-{
-    platform::guarded(kPlaceLoadDefaultLayout, [&] {
-        const auto bytes = moduleResource(kBuiltInLayout, QStringLiteral("RT_LAYOUT"));
-        QString error = QStringLiteral("it is missing");
-        if (!bytes || !dock.loadLayout(*bytes, &error)) {
-            platform::ui().message(QStringLiteral("The built-in window layout cannot be loaded: %1").arg(error));
-            return;
-        }
-        refillRecentFilesTool(dock, controller);
-    });
-}
 
 bool WorkspaceLayouts::SaveLayoutAs()
 {
@@ -209,29 +195,4 @@ bool WorkspaceLayouts::appendLibraryEntry(const QString &layoutPath)
     XmlWriteText(QStringLiteral("NewLLFilename"), layoutPath, element);
     const QByteArray bytes(reinterpret_cast<const char *>(element.utf16()), element.size() * 2);
     return platform::appendAtomically(path, bytes, kMaxLibraryEntriesBytes);
-}
-
-void WorkspaceLayouts::AddRecentFileTool(const QString &path)
-{
-    m_controller.folders().AddRecentFile(path);
-    refillRecentFilesTool();
-}
-
-void WorkspaceLayouts::refillRecentFilesTool() { refillRecentFilesTool(m_dock, m_controller); }
-
-void WorkspaceLayouts::refillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller)
-{
-    platform::DockTool *recent = dock.tool(kRecentFilesTool);
-    if (!recent)
-        return;
-    recent->clearItems();
-    // The controller's list runs from the oldest; the menu shows the newest
-    // ten, the newest on top.
-    const ProgramFolders &folders = controller.folders();
-    int count = 0;
-    for (QString path; folders.GetRecentFile(count, path);)
-        ++count;
-    QString path;
-    for (int i = count - 1; i >= std::max(0, count - kRecentFilesKept) && folders.GetRecentFile(i, path); --i)
-        recent->addItem(path, path, 0);
 }

@@ -1,9 +1,9 @@
 #pragma once
-// The main window's workspace layouts and recent files: the latest layout
-// ("latestlayout.qlx") written when the workspace closes, layout files loaded
-// at start-up and on request, the built-in arrangement as the fallback,
-// named layouts saved for the Layout Library ("NewLLFiles.ini"), and the
-// recent-files tool "MRUFileList1" kept in step with the controller's list.
+// The main window's workspace layouts: the latest layout ("latestlayout.qlx")
+// written when the workspace closes, layout files loaded at start-up and on
+// request, the built-in arrangement (BuiltInLayout.h) as the fallback, and
+// named layouts saved for the Layout Library ("NewLLFiles.ini"). Each layout
+// put in force has the recent files in its tool again (RecentFilesTool.h).
 //
 // "NewLLFiles.ini" is raw UTF-16LE without byte-order mark, one element
 // <NewLLFilename>path</NewLLFilename> per saved layout, appended in saving
@@ -26,8 +26,6 @@ class DockFrame;
 class WorkspaceLayouts
 {
 public:
-    static constexpr int kBuiltInLayout = 107;
-
     // Texts the learner sees.
     static const QString kSaveLayoutTitle;
     static const QString kDefaultLayoutName;
@@ -44,6 +42,9 @@ public:
     // theirs, so the layouts need not know them.
     using SaveChaptersFn = std::function<bool(bool force)>;
     bool SaveLatestLayout(const SaveChaptersFn &saveChapters);
+    // SaveLatestLayout as the chapter commands take it for Close All, so
+    // they need not know the layouts either.
+    std::function<bool(const SaveChaptersFn &saveChapters)> saveLatestLayoutFn();
     // False only when no file is at `path`. A file that cannot be read or
     // applied shows "Failed to Load Layout" and leaves a workspace with the
     // standard docks.
@@ -60,22 +61,12 @@ public:
     bool ApplyLayout(LayoutFile &layout);
     // The built-in arrangement, with the recent files in their tool.
     void LoadDefaultLayout();
-    // The built-in arrangement loaded into `dock`, with the recent files in
-    // its tool; says so once when it cannot be loaded. The one way any
-    // window falls back to it.
-    static void loadBuiltInLayout(platform::DockFrame &dock, ProgramController &controller);
-    static void refillRecentFilesTool(platform::DockFrame &dock, ProgramController &controller);
     // "FileSaveLayout": asks for a name and writes the layout there, then
     // notes it for the Layout Library. False when nothing was saved.
     bool SaveLayoutAs();
     // Appends the path to "NewLLFiles.ini" (see above); false when the file
     // cannot be written.
     bool appendLibraryEntry(const QString &layoutPath);
-    // Adds the path to the controller's recent files (where one that is
-    // there already moves to the newest place) and shows the tool again: the
-    // ten newest, the newest on top.
-    void AddRecentFileTool(const QString &path);
-
     QString latestLayoutPath() const;
     QString libraryEntriesPath() const;
 
@@ -86,7 +77,6 @@ private:
     bool putInForce(LayoutFile &layout, bool read);
     // Asks about each chapter still modified; false on Cancel.
     bool settleUnsavedChapters();
-    void refillRecentFilesTool();
 
     ProgramController &m_controller;
     platform::DockFrame &m_dock;

@@ -44,7 +44,8 @@ bool commandResult(const std::function<bool()> &command)
 
 WorkspaceWindows::WorkspaceWindows(DlgMain &window)
     : m_window(window), m_controller(window.Controller()), m_targets(std::make_unique<DlgMainTargets>(window)),
-      m_layouts(m_controller, *window.GetDockControl(), *this), m_chapters(m_controller, *this, m_layouts)
+      m_layouts(m_controller, *window.GetDockControl(), *this), m_recentFiles(m_controller, *window.GetDockControl()),
+      m_chapters(m_controller, *this, m_recentFiles, m_layouts.saveLatestLayoutFn())
 {
     m_window.setWorkspace(this);
 }

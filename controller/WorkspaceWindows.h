@@ -1,12 +1,16 @@
 #pragma once
 // The workspace of the running program: the chapter commands and the
 // layouts over the main window's card windows and its Knowledge Tree (a pane
-// of the main window's registry). Made after the main window and let go
-// before it; while it lives it is the main window's WorkspaceCommands (the
-// File family of the command executor, the latest layout on close and the
-// layout loaded at start-up).
+// of the main window's registry), with the recent-files tool that both keep
+// filled. The two are tied here and know nothing of each other: the chapter
+// commands are handed the layouts' save of the latest layout, and the
+// layouts are handed the chapter commands' save of the chapters. Made after
+// the main window and let go before it; while it lives it is the main
+// window's WorkspaceCommands (the File family of the command executor, the
+// latest layout on close and the layout loaded at start-up).
 #include "controller/CardWindows.h"
 #include "controller/ChapterCommands.h"
+#include "controller/RecentFilesTool.h"
 #include "controller/WorkspaceCommands.h"
 #include "controller/WorkspaceLayouts.h"
 
@@ -73,6 +77,7 @@ private:
     ProgramController &m_controller;
     std::unique_ptr<DlgMainTargets> m_targets;
     WorkspaceLayouts m_layouts;
+    RecentFilesTool m_recentFiles;
     ChapterCommands m_chapters;
     bool m_commandTailTaken = false;
 };

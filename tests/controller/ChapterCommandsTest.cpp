@@ -186,7 +186,8 @@ TEST_F(ChapterCommandsTest, ClosingWithAChapterInAReadOnlyFolderKeepsItOpen)
             frame.loadLayout(testenv::builtInLayout());
             RecordingCardWindows cards(controller);
             WorkspaceLayouts workspace(controller, frame, cards);
-            ChapterCommands chapterCommands(controller, cards, workspace);
+            RecentFilesTool recentFiles(controller, frame);
+            ChapterCommands chapterCommands(controller, cards, recentFiles, workspace.saveLatestLayoutFn());
             auto chapter = std::make_unique<Chapter>();
             chapter->SetPath(path);
             if (!chapter->Load())

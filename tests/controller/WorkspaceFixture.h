@@ -1,10 +1,11 @@
 #pragma once
 // A workspace without the main window: the controller, a docking frame with
 // the built-in arrangement, recorded card windows with a real Knowledge Tree,
-// and the chapter commands and layouts over them. Chapters live in files in
-// a folder of their own.
+// and the chapter commands, layouts and recent files over them. Chapters
+// live in files in a folder of their own.
 #include "controller/ChapterCommands.h"
 #include "controller/ProgramController.h"
+#include "controller/RecentFilesTool.h"
 #include "controller/WorkspaceLayouts.h"
 #include "platform/docking/DockFrame.h"
 #include "platform/treelist/CTList.h"
@@ -25,7 +26,8 @@ struct WorkspaceFixture : ModelFixture
     platform::DockFrame dock;
     RecordingCardWindows windows{pc};
     WorkspaceLayouts layouts{pc, dock, windows};
-    ChapterCommands commands{pc, windows, layouts};
+    RecentFilesTool recentFiles{pc, dock};
+    ChapterCommands commands{pc, windows, recentFiles, layouts.saveLatestLayoutFn()};
 
     WorkspaceFixture()
     {

@@ -241,7 +241,7 @@ TEST_F(WorkspaceLayoutsTest, AfterALayoutLoadTheRecentFilesToolListsTheControlle
     pc.folders().AddRecentFile(QStringLiteral("/c/now.chp"));
     ASSERT_TRUE(layouts.LoadLayoutFile(home + QStringLiteral("old.qlx")));
     EXPECT_EQ(recentTool(), QStringList{QStringLiteral("/c/now.chp")});
-    layouts.AddRecentFileTool(QStringLiteral("/c/next.chp"));
+    recentFiles.AddRecentFileTool(QStringLiteral("/c/next.chp"));
     EXPECT_EQ(recentTool(), (QStringList{QStringLiteral("/c/next.chp"), QStringLiteral("/c/now.chp")}));
     QString newest;
     EXPECT_TRUE(pc.folders().GetRecentFile(1, newest));

@@ -12,6 +12,7 @@
 //   QB_OUTPUTWALK_CARD    the card of this number (from 1), alone on it,
 //   QB_OUTPUTWALK_WINDOW  a screenshot of that card's window
 #include "controller/ChapterCommands.h"
+#include "controller/RecentFilesTool.h"
 #include "controller/ProgramController.h"
 #include "controller/ProgramFlags.h"
 #include "controller/WorkspaceLayouts.h"
@@ -212,7 +213,8 @@ protected:
     platform::DockFrame dock;
     RecordingCardWindows cardWindows{pc};
     WorkspaceLayouts layouts{pc, dock, cardWindows};
-    ChapterCommands commands{pc, cardWindows, layouts};
+    RecentFilesTool recentFiles{pc, dock};
+    ChapterCommands commands{pc, cardWindows, recentFiles, layouts.saveLatestLayoutFn()};
     std::unique_ptr<OutputCentreWindows> centres;
     QString path;
     Chapter *chapter = nullptr;
