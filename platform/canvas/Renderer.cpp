@@ -96,11 +96,18 @@ std::optional<QTransform> gridTransform(const QPainter &painter)
 }
 
 // Makes the painter's coordinates real device pixels (whatever its world,
-// window and viewport, and its device's pixel ratio); the caller saves and
-// restores the painter around it.
+// window and viewport, and its device's pixel ratio), for blitting images
+// pixel for pixel and filling rectangles of whole pixels; the caller saves
+// and restores the painter around it. Smoothing and anti-aliasing go off:
+// they change no pixel of such a blit or fill, and with either on the
+// raster engine blends an image line by line through its general span
+// path and fills a rectangle through its rasteriser, where a sharp screen's
+// frame spent most of its time.
 void paintInDevicePixels(QPainter &painter)
 {
     painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
 // Draws `path` (drawing units) with `pen` and `brush`. At a whole device
