@@ -19,6 +19,7 @@
 #include "platform/treelist/CTList.h"
 #include "controller/KnowledgeTreePane.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QHash>
 #include <QPointer>
@@ -61,6 +62,15 @@ bool canWriteTransit(const QString &path, QString *why)
     else if (!info.isWritable() || !(info.permissions() & QFileDevice::WriteOwner))
         *why = QStringLiteral("It is read-only."); // also for a user whom nothing stops
     return why->isEmpty();
+}
+
+// True when the file at `path` holds `bytes` already: a layout opened
+// again (each start opens the latest one) has nothing to write there, and
+// the write would wait for the disk before the window shows.
+bool holdsAlready(const QString &path, const QByteArray &bytes)
+{
+    QFile file(path);
+    return file.size() == bytes.size() && file.open(QIODevice::ReadOnly) && file.readAll() == bytes;
 }
 
 QString notOpenedDetail(const QStringList &lines)
@@ -244,7 +254,8 @@ bool LayoutFile::Apply(platform::DockFrame &dock, CardWindows &windows)
         // window arrangement, not its chapters and cards: the built-in
         // arrangement stands in, and the learner hears which file it was.
         why.clear();
-        if (!canWriteTransit(transitFile(), &why) || !platform::saveAtomically(transitFile(), docking, &why)) {
+        if (!canWriteTransit(transitFile(), &why) ||
+            (!holdsAlready(transitFile(), docking) && !platform::saveAtomically(transitFile(), docking, &why))) {
             const auto builtIn = builtInLayoutBytes();
             std::optional<platform::DockLayout> standard = builtIn ? reader.read(*builtIn) : std::nullopt;
             if (!standard)

@@ -283,6 +283,35 @@ TEST_F(LayoutFileTest, AnUnusableTransitFileGivesTheStandardArrangementAndIsName
     }
 }
 
+// The transit file is rewritten only when it holds another stream: opening
+// the layout it came from again (every start) leaves the same file there.
+TEST_F(LayoutFileTest, TheTransitFileIsRewrittenOnlyForAnotherStream)
+{
+    const QString transit = home + QStringLiteral("DSLLatest.dsl");
+    const auto inode = [&] {
+        struct stat st{};
+        return ::stat(QFile::encodeName(transit).constData(), &st) == 0 ? st.st_ino : ino_t(0);
+    };
+    open(QStringLiteral("Maths"), {QStringLiteral("A")});
+    LayoutFile layout(pc, layoutPath);
+    layout.Capture(dock, windows, &tree().List());
+    for (const bool other : {false, true}) {
+        if (other) {
+            QFile::remove(transit);
+            QFile f(transit);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+            f.write("an older stream");
+        }
+        const ino_t before = inode();
+        ASSERT_NE(before, ino_t(0));
+        ASSERT_TRUE(layout.Apply(dock, windows)) << other;
+        QFile f(transit);
+        ASSERT_TRUE(f.open(QIODevice::ReadOnly));
+        EXPECT_EQ(f.readAll(), layout.docking) << other;
+        EXPECT_EQ(inode() == before, !other) << other;
+    }
+}
+
 // Everything that can fail is done before anything closes: a layout whose
 // window arrangement cannot be read leaves the workspace as it was.
 TEST_F(LayoutFileTest, AFailedApplyLeavesTheWorkspaceAsItWas)
