@@ -83,6 +83,18 @@ void Drawing::closeUpHoles() const
     m_skip.clear();
 }
 
+std::vector<CanvasObject> Drawing::filledSlots() const
+{
+    if (m_holes == 0)
+        return m_objects;
+    std::vector<CanvasObject> objects;
+    objects.reserve(m_objects.size() - m_holes);
+    for (const CanvasObject &o : m_objects)
+        if (o.handle != 0)
+            objects.push_back(o);
+    return objects;
+}
+
 size_t Drawing::nextFilledSlot(size_t slot) const
 {
     while (slot < m_objects.size() && m_objects[slot].handle == 0) {
@@ -188,8 +200,7 @@ void Drawing::beginChange()
     changed();
     if (!m_recording || m_undoLevels <= 0 || m_stepOpen)
         return;
-    settle();
-    m_undo.push_back({m_objects});
+    m_undo.push_back({filledSlots()});
     m_redo.clear();
     m_stepOpen = true;
     trimUndo();
@@ -243,8 +254,7 @@ bool Drawing::step(std::deque<Snapshot> &from, std::deque<Snapshot> &to)
     m_gesture.reset(); // an undo ends any gesture: there is nothing left to cancel to
     Snapshot state = std::move(from.back());
     from.pop_back();
-    settle();
-    to.push_back({m_objects});
+    to.push_back({filledSlots()});
     restore(std::move(state));
     return true;
 }
@@ -257,8 +267,7 @@ bool Drawing::redo() { return step(m_redo, m_undo); }
 void Drawing::beginGesture()
 {
     m_stepOpen = false;
-    settle();
-    m_gesture = Gesture{{m_objects}, m_undo.size(), m_redo, std::nullopt, m_current};
+    m_gesture = Gesture{{filledSlots()}, m_undo.size(), m_redo, std::nullopt, m_current};
 }
 
 void Drawing::endGesture()

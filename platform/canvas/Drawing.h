@@ -245,6 +245,8 @@ private:
             closeUpHoles();
     }
     void closeUpHoles() const;
+    // A copy of the objects in order, without the holes (an undo step's).
+    std::vector<CanvasObject> filledSlots() const;
     // The first slot at or after `slot` that holds an object.
     size_t nextFilledSlot(size_t slot) const;
     // removeMany for a few objects among many: the links of the objects
