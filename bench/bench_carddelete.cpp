@@ -4,19 +4,29 @@
 // listed (each idea taking its enhancer and associations with it), with 30
 // undo levels as a card window keeps. At 2,000 and 8,000 objects:
 // - the list deleted at once, and object by object as the card's single
-//   deletion does it, each per object and as a ratio to a baseline;
+//   deletion does it, each per object and as a ratio to a baseline; both
+//   run as one undo step (one copy of the drawing for the history, as the
+//   baselines take too);
 // - baselines on the same card, each linear in the number of objects by
 //   what it does:
 //   A: the canvas alone dropping the listed objects' handles (and the
 //      connectors on them) in one walk over its objects; the baseline of the
 //      deletion at once;
 //   B: the canvas alone looking up each listed object's handles and storing
-//      one data field into each, object by object (the per-object canvas
-//      work of a single deletion, with no walk over the whole drawing); the
-//      baseline of the deletion object by object;
+//      one data field into each, object by object: the least canvas work a
+//      single deletion does per object, with no walk over the whole drawing
+//      (the deletion stores all of the object's named data, several fields,
+//      into its first handle and then drops its handles, so its ratio to B
+//      stays above 1 and only its growth is to match B's); the baseline of
+//      the deletion object by object;
 //   and, for comparison only, C: the canvas alone dropping the handles
 //   object by object (a removal per object), which is linear only when a
-//   removal does not walk the whole drawing.
+//   removal does not walk the whole drawing;
+// - for comparison only, D: the card's deletion object by object with each
+//   deletion an undo step of its own, as the learner's Delete key presses
+//   are. Each step keeps the drawing as it was (a copy of every object, their
+//   contents shared), so D grows with the drawing by what an undo level is;
+//   the deletion itself is the figure above.
 // The per-object growth from the smaller to the larger card is printed raw
 // (linear is 1) and against its baseline's growth (also near 1 when both are
 // linear; a baseline is never taken that grows with the square).
@@ -111,6 +121,16 @@ void oneByOne(Subject &s)
             s.card.DeleteObjectWithRules(s.canvas, *object);
 }
 
+void oneByOneEachAStep(Subject &s)
+{
+    for (CardObject *object : std::as_const(s.listed))
+        if (!object->IsDeleted()) {
+            s.canvas.SetUndoRecording(false); // a step of its own, as a card window starts one
+            s.canvas.SetUndoRecording(true);
+            s.card.DeleteObjectWithRules(s.canvas, *object);
+        }
+}
+
 QList<int> handlesOf(const CardObject &object)
 {
     QList<int> handles;
@@ -177,8 +197,8 @@ int main(int argc, char **argv)
     ScopedTestRenderer renderer;
     bench::ScopedSilentUi ui;
     const int sizes[] = {2000, 8000};
-    // Per object: the three canvas figures, then the card's two deletions.
-    constexpr int kFigures = 5;
+    // Per object: the three canvas figures, then the card's three deletions.
+    constexpr int kFigures = 6;
     double perObject[2][kFigures] = {};
     for (int k = 0; k < 2; ++k) {
         const int n = sizes[k];
@@ -187,7 +207,8 @@ int main(int argc, char **argv)
         const double canvasSingle = timed(n, 3, canvasOneByOne);
         const double batch = timed(n, 7, atOnce);
         const double single = timed(n, 3, oneByOne);
-        const double figures[kFigures] = {base, baseSingle, canvasSingle, batch, single};
+        const double singleSteps = timed(n, 3, oneByOneEachAStep);
+        const double figures[kFigures] = {base, baseSingle, canvasSingle, batch, single, singleSteps};
         for (int w = 0; w < kFigures; ++w)
             perObject[k][w] = figures[w] / n;
         std::printf("%d objects, half listed:\n", n);
@@ -196,10 +217,11 @@ int main(int argc, char **argv)
         printRatio("  C: the canvas drops them object by object / B", canvasSingle, baseSingle);
         printRatio("  the card deletes the list at once / A", batch, base);
         printRatio("  the card deletes object by object / B", single, baseSingle);
+        printRatio("  D: the same, each deletion an undo step / B", singleSteps, baseSingle);
     }
     std::printf("per-object growth from %d to %d objects (linear is 1):\n", sizes[0], sizes[1]);
-    const char *names[] = {"baseline A", "baseline B", "C", "at once", "object by object"};
-    const int baselineOf[] = {0, 1, 1, 0, 1};
+    const char *names[] = {"baseline A", "baseline B", "C", "at once", "object by object", "D"};
+    const int baselineOf[] = {0, 1, 1, 0, 1, 1};
     for (int w = 0; w < kFigures; ++w) {
         const double growth = perObject[1][w] / perObject[0][w];
         const double baseGrowth = perObject[1][baselineOf[w]] / perObject[0][baselineOf[w]];

@@ -62,6 +62,7 @@ void Card::destroyObjects()
     for (int i = 0; i < m_objects.GetCount(); ++i)
         delete m_objects.At<CardObject>(i);
     m_objects.SetCount(0);
+    CardObject::relationsChanged();
 }
 
 void Card::resetFields()
@@ -155,6 +156,7 @@ CardObject *Card::AddObject(std::unique_ptr<CardObject> object)
 {
     if (!object || !m_objects.Add(object.get()))
         return nullptr;
+    CardObject::relationsChanged();
     m_modified = true;
     return object.release();
 }
@@ -165,6 +167,7 @@ std::unique_ptr<CardObject> Card::takeObject(CardObject *object)
     if (index < 0)
         return nullptr;
     m_objects.RemoveAt(index);
+    CardObject::relationsChanged();
     if (m_firstObject == object)
         m_firstObject = nullptr;
     if (m_scratch.focusObject == object)
@@ -233,6 +236,7 @@ bool Card::ReadElement(QStringView tag, QStringView value, LoadReport *report, c
         if (std::unique_ptr<CardObject> object = CardObject::fromRecord(value, report, valueMarks)) {
             if (m_objects.Add(object.get()))
                 object.release();
+            CardObject::relationsChanged();
         }
     } else if (tagIs(tag, u"UID1")) {
         m_uid.uid1 = platform::num::parseUInt(value);

@@ -316,7 +316,22 @@ private:
     void destroyObjects();
     void resetFields();
 
+    // Who may go with a deleted idea, by place in the list (deleted objects
+    // too): every object but the associations by its parent's UID, and the
+    // associations by their canvas handle 1. Made when a deletion first
+    // needs it and kept while CardObject::relationEpoch() stays, so that a
+    // single deletion does not walk the whole card.
+    struct Relations
+    {
+        bool made = false;
+        std::uint64_t epoch = 0;
+        QHash<quint64, QList<int>> childrenByParent;
+        QHash<int, QList<int>> assocsByHandle;
+    };
+    const Relations &relations();
+
     PtrList m_objects{55};
+    Relations m_relations;
     CardObject *m_firstObject = nullptr;
     CompUID m_uid;
     QString m_title;

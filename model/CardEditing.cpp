@@ -163,6 +163,25 @@ CardObject *Card::AddSound(CMetaDraw &canvas, CardObject &parent, const QString 
     return added;
 }
 
+const Card::Relations &Card::relations()
+{
+    Relations &r = m_relations;
+    if (r.made && r.epoch == CardObject::relationEpoch())
+        return r;
+    r.childrenByParent.clear();
+    r.assocsByHandle.clear();
+    for (int i = 0; i < m_objects.GetCount(); ++i) {
+        const CardObject *object = objectAt(i);
+        if (object->Kind() != CardObject::KindAssoc)
+            r.childrenByParent[uidKey(object->GetParentUID())].append(i);
+        else if (object->canvasHandle(1) != 0)
+            r.assocsByHandle[object->canvasHandle(1)].append(i);
+    }
+    r.made = true;
+    r.epoch = CardObject::relationEpoch();
+    return r;
+}
+
 bool Card::DeleteObjectWithRules(CMetaDraw &canvas, CardObject &object)
 {
     if (object.IsDeleted())
@@ -175,29 +194,6 @@ int Card::deleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
     int deleted = 0;
     platform::guarded(1196, [&] {
         const Drawing &drawing = canvas.drawing();
-
-        // Who goes with an idea, found in one pass over the card the first
-        // time an idea goes: the associations by the shapes their connectors
-        // join, every other object by its parent's UID, each list in card
-        // order (the order the objects are taken in).
-        QHash<int, QList<int>> assocsByShape;
-        QHash<quint64, QList<int>> childrenByParent;
-        bool related = false;
-        const auto relate = [&] {
-            related = true;
-            for (int i = 0; i < m_objects.GetCount(); ++i) {
-                const CardObject *other = objectAt(i);
-                if (other->IsDeleted())
-                    continue;
-                if (other->Kind() != CardObject::KindAssoc) {
-                    childrenByParent[uidKey(other->GetParentUID())].append(i);
-                } else if (const auto *connector = drawing.find(other->canvasHandle(1))) {
-                    for (int end : connector->connectorEnds)
-                        if (end != 0)
-                            assocsByShape[end].append(i);
-                }
-            }
-        };
 
         // The canvas is left alone until every decision is made, then loses
         // all the handles in one walk. `gone` holds the handles already
@@ -220,6 +216,30 @@ int Card::deleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
                         gone.insert(connector);
                 }
             }
+        };
+
+        // Who goes with an idea: every other object by its parent's UID,
+        // the associations by the connectors on the idea's shape (each shape
+        // lists the connectors that end on it), taken in card order. The
+        // card's lookups are checked against each object as it is now.
+        const auto relatedTo = [&](const CardObject &idea, int shape) {
+            const Relations &r = relations();
+            const quint64 key = uidKey(idea.GetUID());
+            QList<int> with;
+            for (int i : r.childrenByParent.value(key)) {
+                const CardObject *other = objectAt(i);
+                if (other && other->Kind() != CardObject::KindAssoc && uidKey(other->GetParentUID()) == key)
+                    with.append(i);
+            }
+            if (const auto *drawn = shape != 0 && !gone.contains(shape) ? drawing.find(shape) : nullptr)
+                for (int connector : std::as_const(drawn->connectors))
+                    for (int i : r.assocsByHandle.value(connector)) {
+                        const CardObject *other = objectAt(i);
+                        if (other && other->Kind() == CardObject::KindAssoc && other->canvasHandle(1) == connector)
+                            with.append(i);
+                    }
+            std::sort(with.begin(), with.end());
+            return with;
         };
 
         // The first live idea in card order. Objects only go during this
@@ -263,14 +283,8 @@ int Card::deleteObjectsWithRules(CMetaDraw &canvas, const QList<CardObject *> &o
                 continue;
             }
             if (object.Kind() == CardObject::KindIdea) {
-                if (!related)
-                    relate();
-                const int shape = object.canvasHandle(1);
-                QList<int> with = childrenByParent.value(uidKey(object.GetUID()));
-                if (shape != 0 && !gone.contains(shape))
-                    with += assocsByShape.value(shape);
-                std::sort(with.begin(), with.end());
-                for (int i : std::as_const(with)) {
+                const QList<int> with = relatedTo(object, object.canvasHandle(1));
+                for (int i : with) {
                     CardObject *other = objectAt(i);
                     if (other->IsDeleted() || other == &object)
                         continue;

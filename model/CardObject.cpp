@@ -99,6 +99,7 @@ bool CardObject::readParentElement(QStringView tag, QStringView value)
 
 bool CardObject::ReadXml(QStringView record, LoadReport *report, const TagMarks *marks)
 {
+    relationsChanged();
     // Views into the record: only the texts a kind keeps are copied.
     TagMarks rest = marks ? *marks : TagMarks{};
     QStringView tag, value;
@@ -155,6 +156,7 @@ void CardObject::setUID(const CompUID &uid)
 
 void CardObject::setParentUID(const CompUID &uid)
 {
+    relationsChanged();
     m_parentUID = uid;
     m_modified = true;
 }

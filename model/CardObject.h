@@ -124,6 +124,7 @@ public:
     // Canvas handles are not stored; setting them marks nothing.
     void SetHandles(int handle1, int handle2)
     {
+        relationsChanged();
         m_handle1 = handle1;
         m_handle2 = handle2;
     }
@@ -145,6 +146,12 @@ public:
     const CompUID &GetParentUID() const { return m_parentUID; }
     void setParentUID(const CompUID &uid);
     const QString &OldTagname() const { return m_oldTagname; }
+
+    // Moves with every change of any object's parent UID or canvas handle 1
+    // and of any card's list of objects: what a card keeps about who goes
+    // with an idea (Card::deleteObjectsWithRules) holds while it stays.
+    static std::uint64_t relationEpoch() { return s_relationEpoch; }
+    static void relationsChanged() { ++s_relationEpoch; }
     void setOldTagname(const QString &text);
 
     // Called by the card before it hands out or destroys `gone`, so that no
@@ -231,6 +238,8 @@ private:
     bool m_modified = false;
     QString m_oldTagname;
     Scratch m_scratch;
+
+    static inline std::uint64_t s_relationEpoch = 0;
 };
 
 #include "platform/system/Guard.h"

@@ -61,6 +61,7 @@ bool CardObject::LoadFromCanvas(CMetaDraw &canvas, int handle)
         canvas.SetCurrentHandle(handle);
         if (handle == 0 || canvas.GetCurrentHandle() != handle)
             return false;
+        relationsChanged();
         return loadOwnData(canvas);
     });
 }
@@ -73,6 +74,7 @@ void CardObject::dropCanvasObjects(CMetaDraw &canvas)
         if (handle != 0 && canvas.drawing().find(handle))
             canvas.DeleteObject(handle);
     }
+    relationsChanged();
     m_handle1 = m_handle2 = 0;
 }
 
@@ -112,6 +114,7 @@ bool CardObject::adoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, 
     m_uid = newModelUID();
     m_modified = true;
     m_deleted = false;
+    relationsChanged();
     m_handle1 = first.handle;
     m_handle2 = partner ? partner->handle : 0;
     m_scratch.bound1 = true;
@@ -125,8 +128,10 @@ bool CardObject::adoptFrame(CMetaDraw &canvas, const UnboundCanvasEntry &first, 
 void CardObject::takeParentFromEntry(const UnboundCanvasEntry &entry)
 {
     CompUID parent;
-    if (ParseCompUID(entry.parent, parent))
+    if (ParseCompUID(entry.parent, parent)) {
+        relationsChanged();
         m_parentUID = parent;
+    }
 }
 
 void CardObject::tagCanvasObjects(CMetaDraw &canvas) const

@@ -62,6 +62,7 @@ bool ComplexEnhancer::CreateFromFile(CMetaDraw &canvas, CardObject &parent, std:
         return false;
     const bool drawn = OnCanvas(1151, [&] {
         platform::CanvasBatch batch(canvas);
+        relationsChanged();
         m_parentUID = parent.GetUID();
         return DrawIcon(canvas, parent.GetHandles()) != 0;
     });

@@ -8,6 +8,7 @@ bool Enhancer::CreateForParent(CMetaDraw &canvas, int handle, const QString &par
     AssignNewUID(false);
     SetModified(true);
     SetHandles(handle, 0);
+    relationsChanged();
     ParseCompUID(parentUID, m_parentUID);
     return OnCanvas(1141, [&] {
         canvas.SetTagname(GetCompUID());

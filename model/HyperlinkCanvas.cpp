@@ -12,6 +12,7 @@ using namespace platform::canvas;
 bool Hyperlink::DrawWormhole(CMetaDraw &canvas, CardObject &parent)
 {
     m_parentObject = &parent;
+    relationsChanged();
     m_parentUID = parent.GetUID();
     AssignNewUID(false);
     const bool drawn = OnCanvas(1131, [&] { return drawBeside(canvas, parent.GetHandles()); });

@@ -30,13 +30,14 @@ void Drawing::reindex() const
         return;
     platform::WorkCount::add(m_objects.size());
     m_index.clear();
-    m_index.reserve(qsizetype(m_objects.size()));
+    m_index.reserve(qsizetype(m_objects.size() - m_holes));
     for (size_t i = 0; i < m_objects.size(); ++i)
-        m_index.insert(m_objects[i].handle, int(i));
+        if (m_objects[i].handle != 0)
+            m_index.insert(m_objects[i].handle, int(i));
     m_indexStale = false;
 }
 
-int Drawing::indexOf(int handle) const
+int Drawing::slotOf(int handle) const
 {
     if (handle < kFirstObjectHandle)
         return -1;
@@ -44,20 +45,71 @@ int Drawing::indexOf(int handle) const
     return m_index.value(handle, -1);
 }
 
+int Drawing::indexOf(int handle) const
+{
+    settle();
+    return slotOf(handle);
+}
+
 const CanvasObject *Drawing::find(int handle) const
 {
-    const int i = indexOf(handle);
+    const int i = slotOf(handle);
     return i < 0 ? nullptr : &m_objects[size_t(i)];
 }
 
 CanvasObject *Drawing::findMutable(int handle)
 {
-    const int i = indexOf(handle);
+    const int i = slotOf(handle);
     return i < 0 ? nullptr : &m_objects[size_t(i)];
+}
+
+// The survivors close up in order; the index follows each one that moves.
+void Drawing::closeUpHoles() const
+{
+    platform::WorkCount::add(m_objects.size());
+    size_t kept = 0;
+    for (size_t i = 0; i < m_objects.size(); ++i) {
+        if (m_objects[i].handle == 0)
+            continue;
+        if (kept != i) {
+            m_objects[kept] = std::move(m_objects[i]);
+            if (!m_indexStale)
+                m_index[m_objects[kept].handle] = int(kept);
+        }
+        ++kept;
+    }
+    m_objects.erase(m_objects.begin() + std::ptrdiff_t(kept), m_objects.end());
+    m_holes = 0;
+    m_skip.clear();
+}
+
+std::vector<CanvasObject> Drawing::filledSlots() const
+{
+    if (m_holes == 0)
+        return m_objects;
+    std::vector<CanvasObject> objects;
+    objects.reserve(m_objects.size() - m_holes);
+    for (const CanvasObject &o : m_objects)
+        if (o.handle != 0)
+            objects.push_back(o);
+    return objects;
+}
+
+size_t Drawing::nextFilledSlot(size_t slot) const
+{
+    while (slot < m_objects.size() && m_objects[slot].handle == 0) {
+        const size_t next = m_skip[slot];
+        // Halving the path keeps later walks over the same holes short.
+        if (next < m_objects.size() && m_objects[next].handle == 0)
+            m_skip[slot] = m_skip[next];
+        slot = next;
+    }
+    return slot;
 }
 
 QList<int> Drawing::allHandles() const
 {
+    settle();
     QList<int> handles;
     handles.reserve(qsizetype(m_objects.size()));
     for (const CanvasObject &o : m_objects)
@@ -148,7 +200,7 @@ void Drawing::beginChange()
     changed();
     if (!m_recording || m_undoLevels <= 0 || m_stepOpen)
         return;
-    m_undo.push_back({m_objects});
+    m_undo.push_back({filledSlots()});
     m_redo.clear();
     m_stepOpen = true;
     trimUndo();
@@ -183,6 +235,8 @@ void Drawing::restore(Snapshot snapshot)
 {
     NoticeBatch batch(*this);
     m_objects = std::move(snapshot.objects);
+    m_holes = 0;
+    m_skip.clear();
     m_indexStale = true;
     m_current = 0;
     m_lastHit = 0;
@@ -200,7 +254,7 @@ bool Drawing::step(std::deque<Snapshot> &from, std::deque<Snapshot> &to)
     m_gesture.reset(); // an undo ends any gesture: there is nothing left to cancel to
     Snapshot state = std::move(from.back());
     from.pop_back();
-    to.push_back({m_objects});
+    to.push_back({filledSlots()});
     restore(std::move(state));
     return true;
 }
@@ -213,7 +267,7 @@ bool Drawing::redo() { return step(m_redo, m_undo); }
 void Drawing::beginGesture()
 {
     m_stepOpen = false;
-    m_gesture = Gesture{{m_objects}, m_undo.size(), m_redo, std::nullopt, m_current};
+    m_gesture = Gesture{{filledSlots()}, m_undo.size(), m_redo, std::nullopt, m_current};
 }
 
 void Drawing::endGesture()
@@ -245,7 +299,7 @@ int Drawing::add(CanvasObject object)
 {
     if (m_nextHandle == INT_MAX)
         return 0; // every handle of this canvas's life is used; none is ever reused
-    if (m_objects.size() >= size_t(kMaxDrawingObjects))
+    if (count() >= kMaxDrawingObjects)
         return 0; // one more could not be read back
     NoticeBatch batch(*this);
     beginChange();
@@ -263,7 +317,7 @@ int Drawing::add(CanvasObject object)
 
 bool Drawing::modify(int handle, const std::function<void(CanvasObject &)> &edit)
 {
-    if (indexOf(handle) < 0)
+    if (slotOf(handle) < 0)
         return false;
     NoticeBatch batch(*this);
     beginChange();
@@ -333,12 +387,16 @@ void Drawing::doomWithConnectors(size_t i, std::vector<char> &dead) const
 {
     dead[i] = 1;
     for (int c : std::as_const(m_objects[i].connectors))
-        if (const int at = indexOf(c); at >= 0)
+        if (const int at = slotOf(c); at >= 0)
             dead[size_t(at)] = 1;
 }
 
 bool Drawing::removeMany(const QList<int> &handles)
 {
+    // A few objects among many leave holes; more than that close up at once.
+    if (size_t(handles.size()) * 16 <= m_objects.size())
+        return removeFew(handles);
+    settle();
     platform::WorkCount::add(std::uint64_t(handles.size()) + 2 * m_objects.size()); // the walks below
     std::vector<char> dead(m_objects.size(), 0);
     for (int handle : handles)
@@ -354,6 +412,7 @@ bool Drawing::removeSelection()
     // does every connector with a selected end (each end lists its
     // connectors, so these are the connectors of the selected). Only places
     // the walk has not reached are read; for the others `state` answers.
+    settle();
     platform::WorkCount::add(2 * std::uint64_t(m_objects.size())); // the walk below
     enum : std::uint8_t { kDecided = 1, kDead = 2, kSelected = 4 };
     std::vector<std::uint8_t> state(m_objects.size(), 0);
@@ -374,11 +433,79 @@ bool Drawing::removeSelection()
     });
 }
 
+bool Drawing::removeFew(const QList<int> &handles)
+{
+    if (std::none_of(handles.cbegin(), handles.cend(), [&](int h) { return slotOf(h) >= 0; }))
+        return false;
+    NoticeBatch batch(*this);
+    beginChange(); // which may close up the holes: the slots are read after it
+
+    // The doomed, in drawing order: the objects named and the connectors
+    // attached to them (each end lists its connectors).
+    std::vector<size_t> doomed;
+    for (int handle : handles)
+        if (const int i = slotOf(handle); i >= 0) {
+            doomed.push_back(size_t(i));
+            for (int c : std::as_const(m_objects[size_t(i)].connectors))
+                if (const int at = slotOf(c); at >= 0)
+                    doomed.push_back(size_t(at));
+        }
+    std::sort(doomed.begin(), doomed.end());
+    doomed.erase(std::unique(doomed.begin(), doomed.end()), doomed.end());
+    platform::WorkCount::add(std::uint64_t(handles.size()) + doomed.size());
+    const auto doomedAt = [&](size_t slot) { return std::binary_search(doomed.begin(), doomed.end(), slot); };
+    const auto isDead = [&](int handle) {
+        const int i = slotOf(handle);
+        return i >= 0 && doomedAt(size_t(i));
+    };
+
+    // The object that followed the current one becomes current.
+    const int currentSlot = isDead(m_current) ? slotOf(m_current) : -1;
+    int follower = 0;
+    if (currentSlot >= 0) {
+        size_t next = nextFilledSlot(size_t(currentSlot) + 1);
+        while (next < m_objects.size() && doomedAt(next))
+            next = nextFilledSlot(next + 1);
+        follower = next < m_objects.size() ? m_objects[next].handle : 0;
+    }
+    if (isDead(m_lastHit))
+        m_lastHit = 0;
+
+    for (size_t slot : doomed)
+        touch(m_objects[slot]);
+    // A survivor links to a doomed object only as the end of a doomed
+    // connector (a connector on a doomed end is doomed itself): the end
+    // forgets it, and the connector's points stay as they are.
+    for (size_t slot : doomed)
+        for (int end : m_objects[slot].connectorEnds) {
+            CanvasObject *o = end != 0 ? findMutable(end) : nullptr;
+            if (o && !doomedAt(size_t(slotOf(end)))
+                && std::any_of(o->connectors.cbegin(), o->connectors.cend(), isDead))
+                o->connectors.removeIf(isDead);
+        }
+
+    if (m_skip.size() < m_objects.size())
+        m_skip.resize(m_objects.size());
+    for (size_t slot : doomed) {
+        m_index.remove(m_objects[slot].handle);
+        m_objects[slot] = CanvasObject();
+        m_skip[slot] = slot + 1;
+        ++m_holes;
+    }
+    if (currentSlot >= 0)
+        m_current = follower;
+    // Holes beyond a quarter of the slots are closed up at once, so that the
+    // slots stay few and the walks over the holes short.
+    if (m_holes * 4 > m_objects.size())
+        settle();
+    return true;
+}
+
 template <typename DeadAt>
 bool Drawing::removeWhere(DeadAt deadAt)
 {
     const auto isDead = [&](int handle) {
-        const int i = indexOf(handle);
+        const int i = slotOf(handle);
         return i >= 0 && deadAt(size_t(i));
     };
     NoticeBatch batch(*this);
@@ -390,7 +517,7 @@ bool Drawing::removeWhere(DeadAt deadAt)
             beginChange();
         begun = true;
     };
-    const int currentIndex = isDead(m_current) ? indexOf(m_current) : -1;
+    const int currentIndex = isDead(m_current) ? slotOf(m_current) : -1;
     int follower = 0;
     if (isDead(m_lastHit))
         m_lastHit = 0;
@@ -432,12 +559,14 @@ bool Drawing::removeWhere(DeadAt deadAt)
 
 void Drawing::clear()
 {
-    if (m_objects.empty())
+    if (count() == 0)
         return;
     NoticeBatch batch(*this);
     beginChange();
     touchAll();
     m_objects.clear();
+    m_holes = 0;
+    m_skip.clear();
     m_index.clear();
     m_indexStale = false;
     if (m_current >= kFirstObjectHandle)
@@ -447,7 +576,7 @@ void Drawing::clear()
 
 int Drawing::connect(int from, int to, const Attributes &attr)
 {
-    if (from == to || indexOf(from) < 0 || indexOf(to) < 0)
+    if (from == to || slotOf(from) < 0 || slotOf(to) < 0)
         return 0;
     NoticeBatch batch(*this);
     CanvasObject c;
@@ -470,6 +599,7 @@ void Drawing::reorderSelection(const std::function<void()> &reorder)
 {
     if (selectedCount() == 0)
         return;
+    settle();
     NoticeBatch batch(*this);
     beginChange();
     for (const CanvasObject &o : m_objects)
@@ -551,10 +681,11 @@ std::optional<QList<int>> Drawing::insert(std::vector<CanvasObject> objects, boo
 {
     if (qint64(INT_MAX) - m_nextHandle < qint64(objects.size()))
         return std::nullopt;
-    if (qint64(replace ? 0 : m_objects.size()) + qint64(objects.size()) > kMaxDrawingObjects)
+    if (qint64(replace ? 0 : count()) + qint64(objects.size()) > kMaxDrawingObjects)
         return std::nullopt; // more than could be read back
 
     NoticeBatch batch(*this);
+    settle();
     beginChange();
     touchAll();
     if (replace) {
@@ -658,6 +789,7 @@ void Drawing::setSelected(int handle, bool selected)
 
 void Drawing::selectAll(bool selected)
 {
+    settle();
     NoticeBatch batch(*this);
     for (CanvasObject &o : m_objects)
         if (o.selected != selected) {
@@ -681,6 +813,7 @@ void Drawing::setOpened(int handle, bool opened)
 
 QList<int> Drawing::selection() const
 {
+    settle();
     QList<int> handles;
     for (const CanvasObject &o : m_objects)
         if (o.selected)
@@ -690,6 +823,7 @@ QList<int> Drawing::selection() const
 
 int Drawing::selectedCount() const
 {
+    settle();
     return int(std::count_if(m_objects.begin(), m_objects.end(),
                              [](const CanvasObject &o) { return o.selected; }));
 }
@@ -710,7 +844,7 @@ void Drawing::setCurrent(int handle)
     if (isReservedHandle(handle) || handle == 0)
         m_current = handle;
     else
-        m_current = indexOf(handle) >= 0 ? handle : 0;
+        m_current = slotOf(handle) >= 0 ? handle : 0;
 }
 
 } // namespace platform::canvas

@@ -60,9 +60,17 @@ public:
     Drawing &operator=(const Drawing &) = delete;
 
     // --- objects in drawing order (index 0 is drawn first, position = index + 1)
-    int count() const { return int(m_objects.size()); }
-    const CanvasObject &at(int index) const { return m_objects[size_t(index)]; }
-    const std::vector<CanvasObject> &objects() const { return m_objects; }
+    int count() const { return int(m_objects.size() - m_holes); }
+    const CanvasObject &at(int index) const
+    {
+        settle();
+        return m_objects[size_t(index)];
+    }
+    const std::vector<CanvasObject> &objects() const
+    {
+        settle();
+        return m_objects;
+    }
     // Index of a drawn object, or -1 (reserved and unknown handles).
     int indexOf(int handle) const;
     // The object or nullptr; the pointer is valid until the next change.
@@ -227,6 +235,25 @@ private:
     void routeConnector(CanvasObject &connector);
     void unlinkConnector(const CanvasObject &connector);
     void doomWithConnectors(size_t index, std::vector<char> &dead) const;
+    // Where the object of `handle` lies in m_objects, holes counted; -1
+    // for reserved and unknown handles.
+    int slotOf(int handle) const;
+    // Closes up the holes a removal of a few objects leaves (see removeFew).
+    void settle() const
+    {
+        if (m_holes != 0)
+            closeUpHoles();
+    }
+    void closeUpHoles() const;
+    // A copy of the objects in order, without the holes (an undo step's).
+    std::vector<CanvasObject> filledSlots() const;
+    // The first slot at or after `slot` that holds an object.
+    size_t nextFilledSlot(size_t slot) const;
+    // removeMany for a few objects among many: the links of the objects
+    // around them are found through the connectors, and each object's slot
+    // becomes a hole that a later walk closes up, so the cost does not
+    // depend on the size of the drawing.
+    bool removeFew(const QList<int> &handles);
     // Drops, in one walk and as one change, the objects at the places for
     // which `deadAt(place)` holds, and their links; false when there is none.
     // `deadAt` is asked about old places: each place in order as the walk
@@ -238,8 +265,16 @@ private:
     bool step(std::deque<Snapshot> &from, std::deque<Snapshot> &to);
     void trimUndo();
 
-    std::vector<CanvasObject> m_objects;
-    mutable QHash<int, int> m_index;   // handle -> index, rebuilt when stale
+    // The objects in drawing order. A removal of a few objects leaves holes
+    // (objects with handle 0, holding nothing) in their slots; every access
+    // by position or to the whole list closes them up first, so no caller
+    // ever sees one.
+    mutable std::vector<CanvasObject> m_objects;
+    mutable size_t m_holes = 0;
+    // For a hole: a later slot to look at for the next object (each hole's
+    // entry is set when it is made and shortened as the holes are walked).
+    mutable std::vector<size_t> m_skip;
+    mutable QHash<int, int> m_index;   // handle -> slot, rebuilt when stale
     mutable bool m_indexStale = false;
     int m_current = 0;
     int m_lastHit = 0;

@@ -461,6 +461,34 @@ TEST_F(CardCanvasTest, DeletingAListAtOnceMatchesDeletingItOneByOne)
     }
 }
 
+// An idea takes what is its own when it goes, also after an earlier deletion
+// on the same card: an object given to it since, an enhancer added and an
+// association drawn since go with it; an object given to another idea since
+// stays.
+TEST_F(CardCanvasTest, AnIdeaTakesWhatIsItsOwnWhenItGoes)
+{
+    Idea *third = idea(0, 400, QStringLiteral("third"));
+    Idea *fourth = idea(0, 600, QStringLiteral("fourth"));
+    Idea *spare = idea(0, 800, QStringLiteral("spare"));
+    CardObject *given = enhancerOf(*third);
+    CardObject *takenAway = enhancerOf(*fourth);
+    ASSERT_TRUE(card.DeleteObjectWithRules(canvas, *spare));
+    given->setParentUID(fourth->GetUID());
+    takenAway->setParentUID(prompt->GetUID());
+    ASSERT_TRUE(card.DeleteObjectWithRules(canvas, *fourth));
+    EXPECT_TRUE(given->IsDeleted());
+    EXPECT_FALSE(takenAway->IsDeleted());
+
+    CardObject *added = enhancerOf(*third);
+    Assoc *drawn = link(prompt, third);
+    ASSERT_TRUE(card.DeleteObjectWithRules(canvas, *third));
+    EXPECT_TRUE(added->IsDeleted());
+    EXPECT_TRUE(drawn->IsDeleted());
+    EXPECT_EQ(canvas.drawing().find(drawn->canvasHandle(1)), nullptr);
+    EXPECT_FALSE(prompt->IsDeleted());
+    EXPECT_FALSE(takenAway->IsDeleted());
+}
+
 TEST_F(CardCanvasTest, ObjectsFoundByDrawNumbersAsOneByOne)
 {
     CardObject *note = enhancerOf(*answer);

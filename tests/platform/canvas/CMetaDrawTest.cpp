@@ -4,8 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QRectF>
+
 #include <cmath>
 #include <functional>
+#include <string>
+#include <vector>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -401,6 +405,98 @@ TEST(CanvasDelete, ASelectionGoesWithItsConnectorsAndTheCurrentObjectPassesOn)
         canvas.drawing().undo();
         EXPECT_EQ(canvas.CountObjects(kCountAll), 8);
     }
+}
+
+namespace {
+
+std::string linksOf(const CanvasObject &o)
+{
+    std::string out = std::to_string(o.handle) + ":" + std::to_string(o.connectorEnds[0]) + "-"
+                      + std::to_string(o.connectorEnds[1]) + "[";
+    for (int c : o.connectors)
+        out += std::to_string(c) + ",";
+    return out + "] ";
+}
+
+// What a drawing holds, as a string: with `inOrder` each object in order
+// with its position and links, else each object found by handle with its
+// links (which reads no position); then the count, the current and the last
+// hit object.
+std::string stateOf(const Drawing &d, bool inOrder)
+{
+    std::string out;
+    if (inOrder) {
+        for (const CanvasObject &o : d.objects())
+            out += std::to_string(d.indexOf(o.handle)) + "=" + linksOf(o);
+    } else {
+        for (int h = kFirstObjectHandle; h < d.nextHandle(); ++h)
+            if (const CanvasObject *o = d.find(h))
+                out += linksOf(*o);
+    }
+    return out + "count " + std::to_string(d.count()) + " current " + std::to_string(d.current()) + " hit "
+           + std::to_string(d.lastHit());
+}
+
+struct AreaLog : DrawingListener {
+    explicit AreaLog(Drawing &d) : drawing(d) { d.addListener(this); }
+    ~AreaLog() override { drawing.removeListener(this); }
+    void drawingChanged(const ChangeNotice &notice) override { areas.push_back(notice.area); }
+    Drawing &drawing;
+    std::vector<QRectF> areas;
+};
+
+} // namespace
+
+// Objects taken one at a time from a large drawing (front, back and middle,
+// each the current object or the last hit, with new objects added between,
+// some in undo steps of their own and some within one step) leave exactly
+// what the walk over the whole drawing leaves: the order, the positions, the
+// links, the current object, the repainted areas and the undo history.
+TEST(CanvasDelete, OneObjectAtATimeLeavesWhatTheWholeWalkLeaves)
+{
+    CMetaDraw single, walked;
+    QList<int> boxes;
+    for (CMetaDraw *canvas : {&single, &walked}) {
+        canvas->SetUndoLevels(100);
+        boxes.clear();
+        for (int i = 0; i < 40; ++i)
+            boxes << addBox(*canvas, QString::number(i), 30 * i, 0, 30 * i + 20, 20 + i);
+        for (int i = 1; i < 40; ++i)
+            canvas->Connect(boxes[i - 1], boxes[i], 0);
+        canvas->Connect(boxes[0], boxes[39], 0);
+    }
+    AreaLog singleAreas(single.drawing()), walkedAreas(walked.drawing());
+    const int order[] = {39, 38, 37, 36, 35, 34, 0, 20, 1, 21, 33, 2, 19, 18, 22, 32, 31, 30, 3, 25, 24, 29, 28, 4};
+    int step = 0;
+    for (int which : order) {
+        SCOPED_TRACE("box " + std::to_string(which));
+        const int handle = boxes[which];
+        for (CMetaDraw *canvas : {&single, &walked}) {
+            Drawing &d = canvas->drawing();
+            if (step % 6 == 0)
+                d.closeStep(); // else the removal joins the open undo step
+            d.setCurrent(step % 7 == 6 ? boxes[10] : handle); // box 10 stays
+            d.setLastHit(step % 2 ? handle : 0);
+            d.setSelected(handle, true);
+            if (canvas == &single)
+                d.removeMany({handle});
+            else
+                d.removeSelection();
+            if (step % 5 == 4)
+                d.setSelected(addBox(*canvas, QStringLiteral("new"), 5, 50, 25, 70), false);
+        }
+        ++step;
+        // Reading positions closes the holes up: in order only now and then.
+        const bool inOrder = step % 7 == 0;
+        ASSERT_EQ(stateOf(single.drawing(), inOrder), stateOf(walked.drawing(), inOrder));
+        ASSERT_EQ(singleAreas.areas, walkedAreas.areas);
+        ASSERT_EQ(single.drawing().undoCount(), walked.drawing().undoCount());
+    }
+    while (walked.drawing().undo()) {
+        ASSERT_TRUE(single.drawing().undo());
+        ASSERT_EQ(stateOf(single.drawing(), true), stateOf(walked.drawing(), true));
+    }
+    EXPECT_FALSE(single.drawing().undo());
 }
 
 TEST(CanvasHitTest, TopmostVisibleObjectWins)
