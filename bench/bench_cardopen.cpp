@@ -10,8 +10,9 @@
 //   an already shown main window (as a card window opens in it), up to
 //   its first painted frame; the first open of a fresh process (after the
 //   warm-up the program runs once its main window shows) at device ratio 1
-//   and 2, and the median of later opens, each against opening an empty card
-//   the same way; the card's drawing as a card window stores it (text
+//   and 2, and the median of later opens (each timed with the closing of
+//   the card it opened, which the first open's figure leaves out), each
+//   against opening an empty card the same way; the card's drawing as a card window stores it (text
 //   pictures as plain boxes) with plain and with rich texts, and once with
 //   the text pictures in it, as the canvas benchmarks store it; the first
 //   open before the warm-up, and what the warm-up itself costs the idle main

@@ -4,7 +4,6 @@
 #include "model/ModelServices.h"
 #include "platform/canvas/CMetaDraw.h"
 
-#include <QSemaphore>
 #include <QSet>
 #include <QTextDocument>
 #include <QThread>
@@ -47,13 +46,37 @@ public:
     // before; false when it could not be posted.
     bool post(std::function<void(QTextDocument &)> job)
     {
-        return QMetaObject::invokeMethod(
-            m_doc, [doc = m_doc, job = std::move(job)] { job(*doc); }, Qt::QueuedConnection);
+        ++m_pending;
+        const bool posted = QMetaObject::invokeMethod(
+            m_doc,
+            [doc = m_doc, job = std::move(job), pending = &m_pending] {
+                struct Done
+                {
+                    std::atomic<int> *pending;
+                    ~Done()
+                    {
+                        --*pending;
+                        pending->notify_all();
+                    }
+                } done{pending};
+                job(*doc);
+            },
+            Qt::QueuedConnection);
+        if (!posted)
+            --m_pending;
+        return posted;
+    }
+    // Waits until what was posted has run.
+    void waitIdle()
+    {
+        for (int pending = m_pending.load(); pending > 0; pending = m_pending.load())
+            m_pending.wait(pending);
     }
 
 private:
     QThread m_thread;
     QTextDocument *m_doc;
+    std::atomic<int> m_pending{0};
 };
 
 namespace {
@@ -61,20 +84,31 @@ namespace {
 // What prepareIdeaTexts makes: each job is taken by whichever thread is free
 // first, so a thread that is held up leaves its share to the other. Shared
 // with the helper, which may start after this thread has taken every job.
+// A job the helper has taken and not finished when this thread has made the
+// rest is made here too, rather than waited for: on a busy machine the
+// helper may be off its core for a whole time slice. Whichever finishes it
+// first gives the job its picture; the other's goes unused.
 struct PictureBatch
 {
-    struct Job
+    struct Made
     {
-        DlgOffscreenCapture::IdeaLook look; // as asked for: the rendering may measure a copy
         QImage picture;
         platform::COLORREF background = 0;
         int right = 0;
         int bottom = 0;
     };
+    struct Job
+    {
+        DlgOffscreenCapture::IdeaLook look; // as asked for: the rendering may measure a copy
+        Made made;
+    };
+    // How far the helper is with a job it took; this thread's own jobs stay open.
+    enum State : int { kOpen, kHelperWriting, kHelperMade, kHelperFailed, kMadeHere };
+
     std::vector<Job> jobs;
+    std::unique_ptr<std::atomic<int>[]> states; // one for each job, once the jobs are known
     std::atomic<std::size_t> next{0};
-    QSemaphore madeThere;        // one for each job the helper took, once it is done
-    std::exception_ptr failure; // what the helper threw, written before its release
+    std::exception_ptr failure; // what the helper threw, written before its job says kHelperFailed
 
     // The next job for the calling thread, or null when all are taken.
     Job *take()
@@ -82,13 +116,58 @@ struct PictureBatch
         const std::size_t i = next++;
         return i < jobs.size() ? &jobs[i] : nullptr;
     }
+    std::atomic<int> &stateOf(const Job &job) { return states[std::size_t(&job - jobs.data())]; }
     template <typename Render>
-    static void make(Job &job, Render render)
+    static Made make(const Job &job, Render render)
     {
         DlgOffscreenCapture::IdeaLook look = job.look;
-        job.picture = render(look, job.background);
-        job.right = look.right;
-        job.bottom = look.bottom;
+        Made made;
+        made.picture = render(look, made.background);
+        made.right = look.right;
+        made.bottom = look.bottom;
+        return made;
+    }
+    // The helper's picture for `job`, unless this thread made it first.
+    void publish(Job &job, Made made)
+    {
+        std::atomic<int> &state = stateOf(job);
+        int open = kOpen;
+        if (!state.compare_exchange_strong(open, kHelperWriting))
+            return;
+        job.made = std::move(made);
+        state.store(kHelperMade, std::memory_order_release);
+        state.notify_all();
+    }
+    // The helper could not make `job`: what it threw goes to this thread,
+    // unless this thread has made the job itself.
+    void helperFailed(Job &job, std::exception_ptr error)
+    {
+        std::atomic<int> &state = stateOf(job);
+        int open = kOpen;
+        if (!state.compare_exchange_strong(open, kHelperWriting))
+            return;
+        failure = std::move(error);
+        state.store(kHelperFailed, std::memory_order_release);
+        state.notify_all();
+    }
+    // Claims a job the helper took for this thread; false when the helper
+    // has made it. Throws what the helper threw for it.
+    bool claimHere(Job &job)
+    {
+        std::atomic<int> &state = stateOf(job);
+        int seen = kOpen;
+        while (!state.compare_exchange_strong(seen, kMadeHere)) {
+            if (seen == kHelperWriting) {
+                state.wait(kHelperWriting, std::memory_order_acquire); // a few stores away
+                seen = kOpen;
+                continue;
+            }
+            std::atomic_thread_fence(std::memory_order_acquire);
+            if (seen == kHelperFailed)
+                std::rethrow_exception(failure);
+            return false;
+        }
+        return true;
     }
 };
 
@@ -187,6 +266,10 @@ bool IdeaTextCapture::RenderIdeaText(Idea &idea, platform::CMetaDraw &canvas, QI
 
 void IdeaTextCapture::prepareIdeaTexts(const QList<Idea *> &ideas, const platform::CMetaDraw &canvas)
 {
+    // The helper may still be finishing a picture of the last batch that
+    // this thread made too; its memory is back in the pool once it is done.
+    if (m_helper)
+        m_helper->waitIdle();
     m_prepared.clear();
     if (ideas.size() < kWorthSharing)
         return;
@@ -208,6 +291,7 @@ void IdeaTextCapture::prepareIdeaTexts(const QList<Idea *> &ideas, const platfor
     }
     if (qsizetype(batch->jobs.size()) < kWorthSharing)
         return;
+    batch->states = std::make_unique<std::atomic<int>[]>(batch->jobs.size());
     if (!m_helper)
         m_helper = std::make_unique<Helper>(control.newPictureDocument());
     const DlgOffscreenCapture::Settings settings = m_settings;
@@ -215,33 +299,35 @@ void IdeaTextCapture::prepareIdeaTexts(const QList<Idea *> &ideas, const platfor
     m_helper->post([batch, settings, scale](QTextDocument &doc) {
         while (PictureBatch::Job *job = batch->take()) {
             try {
-                PictureBatch::make(*job, [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
+                batch->publish(*job, PictureBatch::make(*job, [&](DlgOffscreenCapture::IdeaLook &look,
+                                                                   platform::COLORREF &background) {
                     return DlgOffscreenCapture::renderIdeaTextOn(doc, settings, look, background, scale);
-                });
+                }));
             } catch (...) {
-                batch->failure = std::current_exception();
-                batch->madeThere.release();
+                batch->helperFailed(*job, std::current_exception());
                 return; // what is left is this thread's or made when asked for
             }
-            batch->madeThere.release();
         }
     });
-    std::size_t madeHere = 0;
+    const auto renderHere = [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
+        return control.RenderIdeaText(look, background);
+    };
+    std::vector<bool> madeHere(batch->jobs.size(), false);
     try {
         while (PictureBatch::Job *job = batch->take()) {
-            PictureBatch::make(*job, [&](DlgOffscreenCapture::IdeaLook &look, platform::COLORREF &background) {
-                return control.RenderIdeaText(look, background);
-            });
-            ++madeHere;
+            job->made = PictureBatch::make(*job, renderHere);
+            madeHere[std::size_t(job - batch->jobs.data())] = true;
         }
+        // What the helper took and has not finished.
+        for (std::size_t i = 0; i < batch->jobs.size(); ++i)
+            if (!madeHere[i] && batch->claimHere(batch->jobs[i]))
+                batch->jobs[i].made = PictureBatch::make(batch->jobs[i], renderHere);
     } catch (...) {
         batch->next = batch->jobs.size(); // the helper takes no more; it keeps the batch while it finishes
         throw;
     }
-    batch->madeThere.acquire(int(batch->jobs.size() - madeHere));
-    if (batch->failure)
-        std::rethrow_exception(batch->failure);
     for (const PictureBatch::Job &job : batch->jobs)
-        if (!job.picture.isNull())
-            m_prepared.insert(keyOf(job.look), Rendered{job.picture, job.background, job.right, job.bottom});
+        if (!job.made.picture.isNull())
+            m_prepared.insert(keyOf(job.look),
+                              Rendered{job.made.picture, job.made.background, job.made.right, job.made.bottom});
 }

@@ -6,10 +6,12 @@
 #include <QCborStreamReader>
 #include <QCborStreamWriter>
 #include <QCoreApplication>
+#include <QStringDecoder>
 #include <QtEndian>
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 
 namespace platform::canvas::drawingformat {
 
@@ -170,9 +172,9 @@ void writeObject(QCborStreamWriter &w, const CanvasObject &o)
 // A reader over the CBOR stream that stops at the first fault: every read
 // checks the item type, every container is walked with hasNext (never sized
 // from what the bytes claim), and every string is capped.
-class Parser {
+class StreamParser {
 public:
-    explicit Parser(const QByteArray &cbor) : r(cbor) {}
+    explicit StreamParser(const QByteArray &cbor) : r(cbor) {}
 
     QString error;
     QCborStreamReader r;
@@ -279,6 +281,8 @@ public:
                           tr("The drawing holds data that is too large."));
     }
     bool skip() { return r.next(kMaxSkipDepth) || damaged(); }
+    bool isInteger() const { return r.isInteger(); }
+    bool isByteArray() const { return r.isByteArray(); }
     bool enter(bool map)
     {
         if (map ? !r.isMap() : !r.isArray())
@@ -316,7 +320,251 @@ public:
     }
 };
 
-bool readLineEnd(Parser &p, LineEnd &e)
+// A reader over the bytes in place for drawings as this program writes
+// them (definite strings, integer keys, no tags): it reads what it knows
+// without the stream reader's bookkeeping per item, and gives up at anything
+// else. It refuses whatever the stream reader would refuse, and more, and
+// reads alike what both take; a read it gives up on is done again by the
+// stream reader, which says what is wrong.
+class DirectParser {
+public:
+    explicit DirectParser(const QByteArray &cbor)
+        : at(reinterpret_cast<const uchar *>(cbor.constData())), end(at + cbor.size())
+    {
+    }
+
+    bool atEnd() const { return at == end; }
+
+    bool fail(const QString &) { return false; }
+    bool damaged() { return false; }
+
+    bool readInt(qint64 &out)
+    {
+        const int major = peekMajor();
+        quint64 v = 0;
+        if ((major != 0 && major != 1) || !readHead(major, v) || v > quint64(INT32_MAX))
+            return false;
+        out = major == 0 ? qint64(v) : -qint64(v) - 1;
+        return true;
+    }
+    bool readInt(int &out)
+    {
+        qint64 v = 0;
+        if (!readInt(v))
+            return false;
+        out = int(v);
+        return true;
+    }
+    bool readColor(COLORREF &out)
+    {
+        int v = 0;
+        if (!readInt(v))
+            return false;
+        out = COLORREF(v) & 0xFFFFFF;
+        return true;
+    }
+    bool readFloat(float &out)
+    {
+        if (isInteger()) {
+            qint64 i = 0;
+            if (!readInt(i) || i > 1000000000 || i < -1000000000)
+                return false;
+            out = float(i);
+            return true;
+        }
+        if (at >= end)
+            return false;
+        double v = 0;
+        if (*at == 0xFA && end - at >= 5) {
+            const quint32 bits = qFromBigEndian<quint32>(at + 1);
+            float f;
+            memcpy(&f, &bits, sizeof f);
+            v = f;
+            at += 5;
+        } else if (*at == 0xFB && end - at >= 9) {
+            const quint64 bits = qFromBigEndian<quint64>(at + 1);
+            memcpy(&v, &bits, sizeof v);
+            at += 9;
+        } else
+            return false;
+        if (!std::isfinite(v) || std::abs(v) > 1e9)
+            return false;
+        out = float(v);
+        return true;
+    }
+    bool readBool(bool &out)
+    {
+        if (at >= end || (*at != 0xF4 && *at != 0xF5))
+            return false;
+        out = *at++ == 0xF5;
+        return true;
+    }
+    bool readString(QString &out)
+    {
+        const uchar *data = nullptr;
+        qsizetype size = 0;
+        if (!readSpan(3, data, size) || !decodeText(data, size, out) || out.size() > kMaxStringUnits)
+            return false;
+        return true;
+    }
+    bool readBytes(QByteArray &out, qsizetype cap)
+    {
+        const uchar *data = nullptr;
+        qsizetype size = 0;
+        if (!readSpan(2, data, size) || size > cap)
+            return false;
+        out = size ? QByteArray(reinterpret_cast<const char *>(data), size) : QByteArray();
+        return true;
+    }
+    bool skip() { return skipItem(0); }
+    bool isInteger() const { return peekMajor() == 0 || peekMajor() == 1; }
+    bool isByteArray() const { return peekMajor() == 2; }
+
+    template <typename F>
+    bool readMap(F &&field)
+    {
+        return readContainer(5, [&] {
+            if (peekMajor() != 0)
+                return skip() && skip();
+            quint64 key = 0;
+            return readHead(0, key) && field(key);
+        });
+    }
+    template <typename F>
+    bool readArray(F &&item)
+    {
+        return readContainer(4, item);
+    }
+
+private:
+    static constexpr uchar kBreak = 0xFF;
+
+    int peekMajor() const { return at < end ? *at >> 5 : -1; }
+
+    // The head of an item of `major` with its argument in the head; not an
+    // indefinite length.
+    bool readHead(int major, quint64 &arg)
+    {
+        if (at >= end || *at >> 5 != major)
+            return false;
+        const int info = *at & 31;
+        if (info < 24) {
+            arg = quint64(info);
+            ++at;
+            return true;
+        }
+        if (info > 27)
+            return false;
+        const int bytes = 1 << (info - 24);
+        if (end - at - 1 < bytes)
+            return false;
+        arg = 0;
+        for (int i = 1; i <= bytes; ++i)
+            arg = arg << 8 | at[i];
+        // Only the shortest form, as the writer writes it.
+        if (arg < (info == 24 ? 24 : quint64(1) << (4 << (info - 24))))
+            return false;
+        at += 1 + bytes;
+        return true;
+    }
+    bool readSpan(int major, const uchar *&data, qsizetype &size)
+    {
+        quint64 length = 0;
+        if (!readHead(major, length) || length > quint64(end - at))
+            return false;
+        data = at;
+        size = qsizetype(length);
+        at += size;
+        return true;
+    }
+    // UTF-8 as the stream reader decodes it; false for what it may not take.
+    static bool decodeText(const uchar *data, qsizetype size, QString &out)
+    {
+        bool ascii = true;
+        for (qsizetype i = 0; i < size && ascii; ++i)
+            ascii = data[i] < 0x80;
+        if (size == 0) {
+            out = QString();
+            return true;
+        }
+        if (ascii) {
+            out = QString::fromLatin1(reinterpret_cast<const char *>(data), size);
+            return true;
+        }
+        if (size >= 3 && data[0] == 0xEF && data[1] == 0xBB && data[2] == 0xBF)
+            return false; // a leading byte-order mark
+        QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
+        out = decoder.decode(QByteArrayView(data, size));
+        return !decoder.hasError();
+    }
+    // Walks a container of `major`, definite or not, calling `item` for each
+    // of its items (a map's pair counts as one).
+    template <typename F>
+    bool readContainer(int major, F &&item)
+    {
+        if (peekMajor() != major)
+            return false;
+        if ((*at & 31) == 31) {
+            ++at;
+            while (at < end && *at != kBreak)
+                if (!item())
+                    return false;
+            if (at >= end)
+                return false;
+            ++at;
+            return true;
+        }
+        quint64 count = 0;
+        if (!readHead(major, count))
+            return false;
+        for (quint64 i = 0; i < count; ++i)
+            if (at >= end || !item())
+                return false;
+        return true;
+    }
+    bool skipItem(int depth)
+    {
+        if (depth >= kMaxSkipDepth)
+            return false;
+        quint64 arg = 0;
+        switch (peekMajor()) {
+        case 0:
+        case 1: return readHead(peekMajor(), arg);
+        case 2: {
+            const uchar *data = nullptr;
+            qsizetype size = 0;
+            return readSpan(2, data, size);
+        }
+        case 3: {
+            const uchar *data = nullptr;
+            qsizetype size = 0;
+            QString text;
+            return readSpan(3, data, size) && decodeText(data, size, text);
+        }
+        case 4: return readContainer(4, [&] { return skipItem(depth + 1); });
+        case 5: return readContainer(5, [&] { return skipItem(depth + 1) && skipItem(depth + 1); });
+        case 7: {
+            const uchar head = *at;
+            if (head >= 0xF4 && head <= 0xF7) { // false, true, null, undefined
+                ++at;
+                return true;
+            }
+            const int bytes = head == 0xFA ? 4 : head == 0xFB ? 8 : -1;
+            if (bytes < 0 || end - at - 1 < bytes)
+                return false;
+            at += 1 + bytes;
+            return true;
+        }
+        default: return false; // tags, and the end of the bytes
+        }
+    }
+
+    const uchar *at;
+    const uchar *end;
+};
+
+template <typename P>
+bool readLineEnd(P &p, LineEnd &e)
 {
     int i = 0;
     return p.readArray([&] {
@@ -330,7 +578,8 @@ bool readLineEnd(Parser &p, LineEnd &e)
     });
 }
 
-bool readAttributes(Parser &p, Attributes &a)
+template <typename P>
+bool readAttributes(P &p, Attributes &a)
 {
     return p.readMap([&](quint64 key) {
         switch (key) {
@@ -357,7 +606,8 @@ bool readAttributes(Parser &p, Attributes &a)
     });
 }
 
-bool readPoints(Parser &p, QList<QPoint> &points)
+template <typename P>
+bool readPoints(P &p, QList<QPoint> &points)
 {
     QByteArray bytes;
     if (!p.readBytes(bytes, qsizetype(kMaxPoints) * 8))
@@ -373,7 +623,8 @@ bool readPoints(Parser &p, QList<QPoint> &points)
     return true;
 }
 
-bool readData(Parser &p, QList<NamedValue> &data)
+template <typename P>
+bool readData(P &p, QList<NamedValue> &data)
 {
     QString name;
     bool haveName = false;
@@ -386,12 +637,12 @@ bool readData(Parser &p, QList<NamedValue> &data)
         if (data.size() >= kMaxNamedData)
             return p.fail(tr("The drawing holds too many named values."));
         NamedValue entry{name, {}};
-        if (p.r.isInteger()) {
+        if (p.isInteger()) {
             int v = 0;
             if (!p.readInt(v))
                 return false;
             entry.value = v;
-        } else if (p.r.isByteArray()) {
+        } else if (p.isByteArray()) {
             // A text with lone surrogates, as its UTF-16LE code units.
             QByteArray units;
             if (!p.readBytes(units, kMaxStringUnits * 2) || units.size() % 2 != 0)
@@ -411,7 +662,8 @@ bool readData(Parser &p, QList<NamedValue> &data)
     }) && (!haveName || p.damaged());
 }
 
-bool readHandles(Parser &p, QList<int> &handles)
+template <typename P>
+bool readHandles(P &p, QList<int> &handles)
 {
     return p.readArray([&] {
         if (handles.size() >= kMaxObjects)
@@ -439,7 +691,8 @@ struct PictureRecord {
 // pixels than one picture may have and still fit the budget, refuse the
 // drawing, as does a picture whose header gives no size and that does not
 // decode now.
-bool readPicture(Parser &p, PictureRecord &picture, pictureformat::PixelBudget &budget)
+template <typename P>
+bool readPicture(P &p, PictureRecord &picture, pictureformat::PixelBudget &budget)
 {
     picture = PictureRecord();
     if (!p.readBytes(picture.bytes, 256 * 1024 * 1024))
@@ -493,7 +746,8 @@ void clampGeometry(CanvasObject &o)
     }
 }
 
-bool readObject(Parser &p, CanvasObject &o, pictureformat::PixelBudget &budget)
+template <typename P>
+bool readObject(P &p, CanvasObject &o, pictureformat::PixelBudget &budget)
 {
     o.attr = Attributes();
     float scale = 1;
@@ -546,6 +800,30 @@ bool readObject(Parser &p, CanvasObject &o, pictureformat::PixelBudget &budget)
     return true;
 }
 
+// The objects of the drawing `p` reads, and its version.
+template <typename P>
+bool readDrawing(P &p, std::vector<CanvasObject> &objects, int &version, qint64 pixelBudget)
+{
+    pictureformat::PixelBudget budget(pixelBudget);
+    return p.readMap([&](quint64 key) {
+        switch (key) {
+        case kTopVersion:
+            if (!p.readInt(version))
+                return false;
+            return (version >= 1 && version <= kVersion)
+                || p.fail(tr("The drawing was written by a newer version of this program."));
+        case kTopObjects:
+            return p.readArray([&] {
+                if (int(objects.size()) >= kMaxObjects)
+                    return p.fail(tr("The drawing holds too many objects."));
+                objects.emplace_back();
+                return readObject(p, objects.back(), budget);
+            });
+        default: return p.skip();
+        }
+    });
+}
+
 } // namespace
 
 bool hasMagic(const QByteArray &bytes)
@@ -579,27 +857,18 @@ std::optional<std::vector<CanvasObject>> read(const QByteArray &bytes, QString *
     };
     if (!hasMagic(bytes))
         return failed(tr("The bytes are not a drawing of this program."));
-    Parser p(bytes.mid(kMagicSize));
-    pictureformat::PixelBudget budget(pixelBudget);
+    const QByteArray cbor = QByteArray::fromRawData(bytes.constData() + kMagicSize, bytes.size() - kMagicSize);
+    {
+        DirectParser direct(cbor);
+        std::vector<CanvasObject> objects;
+        int version = 0;
+        if (readDrawing(direct, objects, version, pixelBudget) && version != 0 && direct.atEnd())
+            return objects;
+    }
+    StreamParser p(cbor);
     std::vector<CanvasObject> objects;
     int version = 0;
-    const bool ok = p.readMap([&](quint64 key) {
-        switch (key) {
-        case kTopVersion:
-            if (!p.readInt(version))
-                return false;
-            return (version >= 1 && version <= kVersion)
-                || p.fail(tr("The drawing was written by a newer version of this program."));
-        case kTopObjects:
-            return p.readArray([&] {
-                if (int(objects.size()) >= kMaxObjects)
-                    return p.fail(tr("The drawing holds too many objects."));
-                objects.emplace_back();
-                return readObject(p, objects.back(), budget);
-            });
-        default: return p.skip();
-        }
-    });
+    const bool ok = readDrawing(p, objects, version, pixelBudget);
     if (!ok)
         return failed(p.error.isEmpty() ? tr("The drawing is damaged.") : p.error);
     if (version == 0)

@@ -11,16 +11,21 @@
 #include "../../support/TestPictures.h"
 
 #include <QBuffer>
+#include <QCborArray>
+#include <QCborMap>
+#include <QCborValue>
 #include <QDir>
 #include <QImageReader>
 #include <QFile>
 #include <QFileInfo>
+#include <QFloat16>
 #include <QRegularExpression>
 #include <QPainter>
 
 #include <gtest/gtest.h>
 
 #include <climits>
+#include <cstring>
 
 using namespace platform;
 using namespace platform::canvas;
@@ -123,6 +128,100 @@ QByteArray save(CMetaDraw &canvas, int mode = kSaveAll, int format = kFormatDraw
     return bytes;
 }
 
+
+// The same CBOR items in another valid form: integers and lengths wider
+// than needed, texts in chunks, containers of unknown length, floats as
+// halves where they fit, and a field the reader does not know.
+struct CborForm
+{
+    const char *name;
+    bool wideHeads = false;
+    bool chunkedTexts = false;
+    bool unknownLengths = false;
+    bool halfFloats = false;
+    bool unknownField = false;
+};
+
+void cborHead(QByteArray &out, int major, quint64 v, bool wide)
+{
+    const auto put = [&](int info, int bytes) {
+        out.append(char(major << 5 | info));
+        for (int i = bytes - 1; i >= 0; --i)
+            out.append(char(v >> (8 * i)));
+    };
+    if (wide)
+        v > 0xFFFFFFFFu ? put(27, 8) : put(26, 4);
+    else if (v < 24)
+        out.append(char(major << 5 | int(v)));
+    else
+        v <= 0xFF ? put(24, 1) : v <= 0xFFFF ? put(25, 2) : v <= 0xFFFFFFFFu ? put(26, 4) : put(27, 8);
+}
+
+void cborWrite(QByteArray &out, const QCborValue &v, const CborForm &form, bool top = false)
+{
+    if (v.isInteger()) {
+        const qint64 i = v.toInteger();
+        cborHead(out, i < 0 ? 1 : 0, i < 0 ? quint64(-1 - i) : quint64(i), form.wideHeads);
+    } else if (v.isByteArray()) {
+        const QByteArray b = v.toByteArray();
+        cborHead(out, 2, quint64(b.size()), form.wideHeads);
+        out.append(b);
+    } else if (v.isString()) {
+        const QString text = v.toString();
+        const qsizetype half = text.size() / 2 - (text.size() > 1 && text.at(text.size() / 2).isLowSurrogate());
+        const QStringList chunks = form.chunkedTexts ? QStringList{text.left(half), text.mid(half)} : QStringList{text};
+        if (form.chunkedTexts)
+            out.append(char(0x7F));
+        for (const QString &chunk : chunks) {
+            const QByteArray utf8 = chunk.toUtf8();
+            cborHead(out, 3, quint64(utf8.size()), form.wideHeads);
+            out.append(utf8);
+        }
+        if (form.chunkedTexts)
+            out.append(char(0xFF));
+    } else if (v.isArray() || v.isMap()) {
+        const bool map = v.isMap();
+        const qsizetype count = map ? v.toMap().size() : v.toArray().size();
+        const bool extra = map && top && form.unknownField;
+        if (form.unknownLengths)
+            out.append(char(map ? 0xBF : 0x9F));
+        else
+            cborHead(out, map ? 5 : 4, quint64(count + extra), form.wideHeads);
+        if (map) {
+            const QCborMap entries = v.toMap();
+            for (auto it = entries.cbegin(); it != entries.cend(); ++it) {
+                cborWrite(out, it.key(), form);
+                cborWrite(out, it.value(), form);
+            }
+        } else {
+            const QCborArray entries = v.toArray();
+            for (const QCborValue &item : entries)
+                cborWrite(out, item, form);
+        }
+        if (extra)
+            out.append(QByteArray::fromHex("186383a1016178f6fb4004000000000000")); // 99: [{1: "x"}, null, 2.5]
+        if (form.unknownLengths)
+            out.append(char(0xFF));
+    } else if (v.isBool()) {
+        out.append(char(v.isTrue() ? 0xF5 : 0xF4));
+    } else {
+        ASSERT_TRUE(v.isDouble());
+        const double d = v.toDouble();
+        if (form.halfFloats && double(qfloat16(d)) == d) {
+            const qfloat16 h(d);
+            quint16 bits;
+            memcpy(&bits, &h, 2);
+            out.append(char(0xF9)).append(char(bits >> 8)).append(char(bits));
+        } else {
+            const float f = float(d);
+            quint32 bits;
+            memcpy(&bits, &f, 4);
+            out.append(char(0xFA));
+            for (int i = 3; i >= 0; --i)
+                out.append(char(bits >> (8 * i)));
+        }
+    }
+}
 } // namespace
 
 TEST(drawingformat, RoundTripKeepsEveryFieldAndLink)
@@ -145,6 +244,36 @@ TEST(drawingformat, RoundTripKeepsEveryFieldAndLink)
             EXPECT_GT(o.handle, old.last());
         target.SetCurrentHandle(old.first());
         EXPECT_EQ(target.GetCurrentHandle(), 0);
+    }
+}
+
+// Any valid form of the writer's items reads the same drawing as the
+// writer's own bytes.
+TEST(drawingformat, EveryValidFormOfTheBytesReadsTheSameDrawing)
+{
+    CMetaDraw source;
+    buildRichDrawing(source);
+    const QByteArray bytes = save(source);
+    const QCborValue items = QCborValue::fromCbor(bytes.mid(8));
+    ASSERT_TRUE(items.isMap());
+    const CborForm forms[] = {
+        {"known lengths"},
+        {"wide heads", true},
+        {"chunked texts", false, true},
+        {"unknown lengths", false, false, true},
+        {"half floats", false, false, false, true},
+        {"a field of a later version", false, false, false, false, true},
+    };
+    for (const CborForm &form : forms) {
+        SCOPED_TRACE(form.name);
+        QByteArray other = bytes.left(8);
+        cborWrite(other, items, form, true);
+        EXPECT_NE(other, bytes);
+        CMetaDraw target;
+        ASSERT_EQ(target.LoadObjects(other, kLoadReplace, kFormatDrawing), 1) << target.LastError().toStdString();
+        ASSERT_EQ(target.drawing().count(), source.drawing().count());
+        for (int i = 0; i < source.drawing().count(); ++i)
+            expectSameObject(source, source.drawing().at(i), target, target.drawing().at(i));
     }
 }
 
