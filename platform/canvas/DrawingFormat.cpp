@@ -169,11 +169,35 @@ void writeObject(QCborStreamWriter &w, const CanvasObject &o)
 
 // --- reading
 
+// What both readers below make of their 64-bit integer read: an int (the
+// read refuses what does not fit) and a colour of its low 24 bits.
+template <typename Self>
+class IntegerReads {
+public:
+    bool readInt(int &out)
+    {
+        qint64 v = 0;
+        if (!static_cast<Self &>(*this).readInt(v))
+            return false;
+        out = int(v);
+        return true;
+    }
+    bool readColor(COLORREF &out)
+    {
+        int v = 0;
+        if (!readInt(v))
+            return false;
+        out = COLORREF(v) & 0xFFFFFF;
+        return true;
+    }
+};
+
 // A reader over the CBOR stream that stops at the first fault: every read
 // checks the item type, every container is walked with hasNext (never sized
 // from what the bytes claim), and every string is capped.
-class StreamParser {
+class StreamParser : public IntegerReads<StreamParser> {
 public:
+    using IntegerReads::readInt;
     explicit StreamParser(const QByteArray &cbor) : r(cbor) {}
 
     QString error;
@@ -202,22 +226,6 @@ public:
         } else
             return damaged();
         return r.next();
-    }
-    bool readInt(int &out)
-    {
-        qint64 v = 0;
-        if (!readInt(v))
-            return false;
-        out = int(v);
-        return true;
-    }
-    bool readColor(COLORREF &out)
-    {
-        int v = 0;
-        if (!readInt(v))
-            return false;
-        out = COLORREF(v) & 0xFFFFFF;
-        return true;
     }
     bool readFloat(float &out)
     {
@@ -326,8 +334,9 @@ public:
 // else. It refuses whatever the stream reader would refuse, and more, and
 // reads alike what both take; a read it gives up on is done again by the
 // stream reader, which says what is wrong.
-class DirectParser {
+class DirectParser : public IntegerReads<DirectParser> {
 public:
+    using IntegerReads::readInt;
     explicit DirectParser(const QByteArray &cbor)
         : at(reinterpret_cast<const uchar *>(cbor.constData())), end(at + cbor.size())
     {
@@ -345,22 +354,6 @@ public:
         if ((major != 0 && major != 1) || !readHead(major, v) || v > quint64(INT32_MAX))
             return false;
         out = major == 0 ? qint64(v) : -qint64(v) - 1;
-        return true;
-    }
-    bool readInt(int &out)
-    {
-        qint64 v = 0;
-        if (!readInt(v))
-            return false;
-        out = int(v);
-        return true;
-    }
-    bool readColor(COLORREF &out)
-    {
-        int v = 0;
-        if (!readInt(v))
-            return false;
-        out = COLORREF(v) & 0xFFFFFF;
         return true;
     }
     bool readFloat(float &out)
