@@ -131,6 +131,51 @@ bool sameUnits(const char16_t *a, QStringView b, qsizetype &compared)
     return true;
 }
 
+// sameUnits for two runs of one text that have at least eight units of room
+// past `n` each: eight units a step, the first that differs found from one
+// mask. A record's tag names are a few units, which the unit-by-unit loop
+// took a branch each to compare.
+inline bool sameUnitsWithRoom(const char16_t *a, const char16_t *b, qsizetype n, qsizetype &compared)
+{
+#ifdef __SSE2__
+    for (qsizetype i = 0; i < n; i += 8) {
+        const __m128i x = _mm_loadu_si128(reinterpret_cast<const __m128i *>(a + i));
+        const __m128i y = _mm_loadu_si128(reinterpret_cast<const __m128i *>(b + i));
+        // Two bits a unit that differs.
+        const unsigned differ = ~unsigned(_mm_movemask_epi8(_mm_cmpeq_epi16(x, y))) & 0xFFFFu;
+        if (differ != 0) {
+            const qsizetype at = i + qsizetype(__builtin_ctz(differ) >> 1);
+            if (at < n) {
+                compared += at + 1;
+                return false;
+            }
+        }
+    }
+    compared += n;
+    return true;
+#else
+    return sameUnits(a, QStringView(b, n), compared);
+#endif
+}
+
+// The first ">" at or after `from`, or `size` when there is none; eight
+// units a step where eight stand.
+inline qsizetype firstGreaterThan(const char16_t *p, qsizetype from, qsizetype size)
+{
+#ifdef __SSE2__
+    const __m128i gts = _mm_set1_epi16(short(u'>'));
+    for (; from + 8 <= size; from += 8) {
+        const unsigned hits = unsigned(
+            _mm_movemask_epi8(_mm_cmpeq_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(p + from)), gts)));
+        if (hits != 0)
+            return from + qsizetype(__builtin_ctz(hits) >> 1);
+    }
+#endif
+    while (from < size && p[from] != u'>')
+        ++from;
+    return from;
+}
+
 // Whether a closing tag "</name>" starts at the "<" at `lt` (which leaves
 // room for it); `compared` grows by the units of the name looked at.
 inline bool closesAt(const char16_t *p, qsizetype lt, QStringView name, qsizetype &compared)
@@ -568,10 +613,9 @@ bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, Q
     if (mark == marks.last)
         return done(false);
     // The opening tag is the last "<" before the first ">" at or after
-    // `start`; its name is a few units, so the ">" is looked for unit by unit.
-    qsizetype gt = start;
-    while (gt < size && p[gt] != u'>')
-        ++gt;
+    // `start`; its name is a few units, so the ">" is looked for eight units
+    // at a time from there, with no set-up.
+    const qsizetype gt = firstGreaterThan(p, start, size);
     looked += gt - start;
     qsizetype lt = *mark - base;
     if (gt >= size || gt < lt)
@@ -592,8 +636,12 @@ bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, Q
         ++looked;
         if (at > last)
             break;
-        if (!fits(at, gt + 1) || p[at + 1] != u'/' || p[at + 2 + name.size()] != u'>'
-            || !sameUnits(p + at + 2, name, looked))
+        if (!fits(at, gt + 1) || p[at + 1] != u'/' || p[at + 2 + name.size()] != u'>')
+            continue;
+        // Both names have eight units of room past them when the closing
+        // one has: the opening one ends before it.
+        if (at + 2 + name.size() + 8 <= size ? !sameUnitsWithRoom(p + at + 2, name.utf16(), name.size(), looked)
+                                             : !sameUnits(p + at + 2, name, looked))
             continue;
         tag = name;
         value = text.sliced(gt + 1, at - gt - 1);

@@ -158,12 +158,18 @@ TEST(TagText, WalkAgreesWithThePlainRuleOnRandomTexts)
     // Also names about as long as the 32 units the search takes at a time,
     // whose closing tags fit only before the last units of a step.
     const QString n30(30, u'n'), n45(45, u'm');
+    // And names of one length that differ only in their last unit, the
+    // eighth or the tenth, which a compare of eight units at a time meets at
+    // the end of its first step or in its second.
+    const QString s7(7, u's'), s9(9, u's');
     const QStringList pieceSets[] = {
         {"<a>", "</a>", "<b>", "</b>", "<ab>", "</ab>", "<", ">", "</", "/", "a"},
         {"<a>", "</a>", "<" + n30 + ">", "</" + n30 + ">", "<" + n45 + ">", "</" + n45 + ">", "<", ">", "</", "a"},
+        {"<" + s7 + "a>", "</" + s7 + "a>", "</" + s7 + "b>", "<" + s9 + "x>", "</" + s9 + "x>", "</" + s9 + "y>",
+         "<", ">", "a"},
     };
     int elements = 0;
-    for (int round = 0; round < 6000; ++round) {
+    for (int round = 0; round < 9000; ++round) {
         const QStringList &pieces = pieceSets[round / 3000];
         QString text;
         const int count = int(random.bounded(12));
