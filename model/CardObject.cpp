@@ -99,11 +99,17 @@ bool CardObject::readParentElement(QStringView tag, QStringView value)
 
 bool CardObject::ReadXml(QStringView record, LoadReport *report, const TagMarks *marks)
 {
+    readElementsFrom(record, 0, report, marks);
+    return true;
+}
+
+void CardObject::readElementsFrom(QStringView record, qsizetype pos, LoadReport *report, const TagMarks *marks)
+{
     relationsChanged();
     // Views into the record: only the texts a kind keeps are copied.
     TagMarks rest = marks ? *marks : TagMarks{};
     QStringView tag, value;
-    qsizetype pos = 0, next = 0;
+    qsizetype next = 0;
     while (marks ? xmlNextMarkedElement(record, pos, tag, value, next, rest)
                  : XmlNextElement(record, pos, tag, value, next)) {
         pos = next;
@@ -116,7 +122,6 @@ bool CardObject::ReadXml(QStringView record, LoadReport *report, const TagMarks 
         else if (!tagIs(tag, u"Type"))
             ReadElement(tag, value, report);
     }
-    return true;
 }
 
 std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadReport *report, const TagMarks *marks)
@@ -136,7 +141,13 @@ std::unique_ptr<CardObject> CardObject::fromRecord(QStringView record, LoadRepor
             report->note(QStringLiteral("An object record of unknown kind was left out."));
         return nullptr;
     }
-    object->ReadXml(record, report, marks);
+    // A Type element is all the reader passes over, so the reading goes on
+    // after the one just found; a record that names its kind otherwise is
+    // read whole.
+    if (tagIs(tag, u"Type"))
+        object->readElementsFrom(record, next, report, marks ? &first : nullptr);
+    else
+        object->ReadXml(record, report, marks);
     return object;
 }
 

@@ -230,6 +230,10 @@ protected:
     CompUID m_parentUID;
 
 private:
+    // ReadXml's walk over the elements from `pos`, with `marks` (when given)
+    // naming every "<" there is from it on.
+    void readElementsFrom(QStringView record, qsizetype pos, LoadReport *report, const TagMarks *marks);
+
     int m_kind;
     CompUID m_uid;
     int m_handle1 = 0;
