@@ -636,7 +636,10 @@ bool xmlNextMarkedElement(QStringView text, qsizetype start, QStringView &tag, Q
         ++looked;
         if (at > last)
             break;
-        if (!fits(at, gt + 1) || p[at + 1] != u'/' || p[at + 2 + name.size()] != u'>')
+        // The ">" a closing tag of this name would end with first: inside a
+        // record, most of the "<" passed over open or close other names, and
+        // only the test of that one unit is then made for them.
+        if (at <= gt || p[at + 2 + name.size()] != u'>' || p[at] != u'<' || p[at + 1] != u'/')
             continue;
         // Both names have eight units of room past them when the closing
         // one has: the opening one ends before it.
