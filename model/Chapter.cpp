@@ -12,6 +12,7 @@
 #include "platform/system/AtomicFile.h"
 #include "platform/system/Guard.h"
 #include "platform/system/Numbers.h"
+#include "platform/system/ThreadPlacement.h"
 #include "platform/system/UiServices.h"
 #include "platform/system/WorkCount.h"
 
@@ -248,7 +249,11 @@ private:
         m_aheadDone = false;
         m_aheadRead = m_read;
         try {
-            m_ahead = std::thread([this, from = m_read, oddByte = m_oddByte, total = m_size] {
+            // Side by side with the loader, not on its processor: a load of a
+            // few milliseconds ends before the system would move either.
+            m_ahead = std::thread([this, from = m_read, oddByte = m_oddByte, total = m_size,
+                                   loader = platform::currentProcessor()] {
+                platform::moveOffProcessor(loader);
                 readAhead(from, oddByte, total);
             });
         } catch (const std::system_error &) {
