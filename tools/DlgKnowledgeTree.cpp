@@ -373,6 +373,9 @@ void DlgKnowledgeTree::ActivateSelected()
     if (IsChapterRow(row))
         return;
     m_jobs.requests.Send(toRequest(requests::ActivateCard{.cardUid = m_tree->rowData(row)}));
+    // The learner's double click: the card opens on the next turn of the
+    // event loop, not on the main window's next tick.
+    m_runner.processRequestsSoon();
 }
 
 void DlgKnowledgeTree::openSelectedInResults()

@@ -197,6 +197,21 @@ TEST_F(KnowledgeTreeWindow, OpeningNeedsExactlyOneCardRow)
     EXPECT_EQ(requests(), QStringList{card(uidOf(QStringLiteral("B")))});
 }
 
+// The card of a double-clicked row opens on the next turn of the event loop,
+// without waiting for the main window's tick.
+TEST_F(KnowledgeTreeWindow, ADoubleClickedCardOpensWithoutWaitingForATick)
+{
+    add(QStringLiteral("Maths"), {QStringLiteral("A"), QStringLiteral("B")});
+    open();
+    QStringList ran;
+    pc.setRequestProcessor([&] { ran += requests(); });
+    select({2});
+    Q_EMIT list().rowDoubleClicked();
+    QCoreApplication::processEvents();
+    pc.setRequestProcessor({});
+    EXPECT_EQ(ran, QStringList{card(uidOf(QStringLiteral("B")))});
+}
+
 TEST_F(KnowledgeTreeWindow, KeysEditCardTitlesAndPointChapterNamesToSaveAs)
 {
     add(QStringLiteral("Maths"), {QStringLiteral("A")});
