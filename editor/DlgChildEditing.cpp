@@ -305,6 +305,10 @@ void DlgChild::OnCanvasDblClick()
             CurrentIdea = idea;
             bringIntoViewAtOnce(idea);
             startEditNewIdea(idea);
+            // What the new mode asks of the main window (the Knowledge
+            // Tree's look, the title) follows on the next turn of the event
+            // loop, not at its next tick.
+            pc.processRequestsSoon();
         }
         return;
     }

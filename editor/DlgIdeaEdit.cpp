@@ -23,6 +23,7 @@
 #include <QResizeEvent>
 #include <QTextCursor>
 #include <QTextDocument>
+#include <QTimer>
 
 #include <algorithm>
 #include <functional>
@@ -461,8 +462,34 @@ bool DlgIdeaEdit::StartEdit(Idea &idea, CMetaDraw &canvas, Card &card, IdeaEditH
         refreshCanvas();
         m_focusPending = now();
         opened = true;
+        // The shape the opened editor asks for (its size, a placeholder to
+        // type over) follows on the next turn of the event loop, not at the
+        // first tick.
+        QTimer::singleShot(0, this, [this] { platform::guarded(kPlaceTimer, [&] { fitShapeAfterOpening(); }); });
     });
     return opened;
+}
+
+void DlgIdeaEdit::fitShapeAfterOpening()
+{
+    if (!m_open || !m_canvas || !m_idea || !m_fitPending || m_restoring)
+        return;
+    // No change of the learner's: with recording paused (levels 0 keeps the
+    // history) the fit goes with the step that opened the edit, so one undo
+    // takes a new idea away with it.
+    const int levels = m_canvas->GetUndoLevels();
+    m_canvas->SetUndoLevels(0);
+    fitShapeToEditor();
+    m_canvas->SetUndoLevels(levels);
+}
+
+void DlgIdeaEdit::fitShapeToEditor()
+{
+    m_fitPending = false;
+    m_lastShapeFit = now();
+    const QRect area(m_origin, QPoint(m_origin.x() + width(), m_origin.y() + height()));
+    m_idea->FitShapeToText(*m_canvas, area, false, m_shrunk);
+    m_shrunk = false;
 }
 
 void DlgIdeaEdit::FocusAndPlaceCaret()
@@ -801,13 +828,8 @@ void DlgIdeaEdit::onTimerTick()
             m_lastUndoPoint = now();
             UpdateUndoPoint();
         }
-        if (m_fitPending && !m_restoring && olderThan(m_lastShapeFit, kShapeFitMs)) {
-            m_fitPending = false;
-            m_lastShapeFit = now();
-            const QRect area(m_origin, QPoint(m_origin.x() + width(), m_origin.y() + height()));
-            m_idea->FitShapeToText(*m_canvas, area, false, m_shrunk);
-            m_shrunk = false;
-        }
+        if (m_fitPending && !m_restoring && olderThan(m_lastShapeFit, kShapeFitMs))
+            fitShapeToEditor();
         if (olderThan(m_lastFontReport, kFontReportMs)) {
             m_lastFontReport = now();
             const int size = m_edit->GetFontSize();

@@ -164,6 +164,10 @@ private:
     void loadText(const QString &text);
     void hideTextPicture();
     void PlaceCaret();
+    // The shape fitted around the editor's area now.
+    void fitShapeToEditor();
+    // The fit an opened editor asks for, made no undo step of its own.
+    void fitShapeAfterOpening();
     void ApplyIdeaColours();
     void setBackground(platform::COLORREF colour);
     void MeasureText();

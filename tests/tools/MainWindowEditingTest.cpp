@@ -179,6 +179,33 @@ void MainWindowEditing::newIdeaGoesWithOneUndo(bool byKey)
     }
 }
 
+// A new idea's shape fits its editor as the editor opens, in the step that
+// made the idea: the editor's later ticks refit nothing, so however long the
+// learner waits, one Ctrl+Z takes the idea away.
+TEST_F(MainWindowEditing, ANewIdeaIsFittedToItsEditorInTheStepThatMadeIt)
+{
+    OpenedCard opened;
+    ASSERT_NO_FATAL_FAILURE(openAnswer(opened));
+    auto &[child, cardOf, answer, viewport] = opened;
+    platform::CMetaDraw &canvas = child->GetCanvas();
+    const QPoint empty(canvas.ToWindowX(300), canvas.ToWindowY(400));
+    const int stepsBefore = canvas.Undo(0);
+    QTest::mouseMove(viewport, empty);
+    QTest::mouseDClick(viewport, Qt::LeftButton, {}, empty);
+    ticks();
+    ASSERT_EQ(ideaCount(*cardOf), 3);
+    ASSERT_TRUE(editing->Editor().IsOpen());
+    EXPECT_EQ(canvas.Undo(0), stepsBefore + 1) << "the new idea is one step";
+    editing->Editor().onTimerTick();
+    editing->Editor().onTimerTick();
+    EXPECT_EQ(canvas.Undo(0), stepsBefore + 1) << "the editor's ticks made no step of their own";
+
+    QTest::keyClick(&editing->Editor().RichEdit(), Qt::Key_Z, Qt::ControlModifier);
+    ticks();
+    EXPECT_EQ(ideaCount(*cardOf), 2);
+    EXPECT_TRUE(ui->boxTexts().isEmpty()) << ui->lastBoxText().toStdString();
+}
+
 TEST_F(MainWindowEditing, ANewIdeaByCtrlDGoesWithOneUndo) { newIdeaGoesWithOneUndo(true); }
 TEST_F(MainWindowEditing, ANewIdeaByADoubleClickGoesWithOneUndo) { newIdeaGoesWithOneUndo(false); }
 
