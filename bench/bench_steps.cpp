@@ -19,11 +19,13 @@
 //   offers its test; continue: its "CONTINUE WITHOUT TESTING", to the card;
 // - idea colour popup: Idea > Idea Colour with an idea selected, to the
 //   palette shown; idea colour: a swatch of it clicked, to the idea coloured;
-// - undo, redo: Ctrl+Z and Ctrl+Y on the card, taking the colour back and
+// - undo, redo: Edit > Undo and Edit > Redo (the menu items, which their
+//   keys and tool bar buttons trigger too), taking the colour back and
 //   giving it again;
 // - new idea: a double click on the card's background, to the new idea with
 //   the idea editor open on it; undo while editing: Ctrl+Z in that editor,
-//   to the idea gone;
+//   to the idea gone, and Ctrl+Z in the editor of an idea clicked open, a
+//   second after words were typed into it, to the words gone;
 // - New Chapter dialog: File > New Chapter, to its file dialog (cancelled);
 // - test, last reveal: in a test of a due card begun by "TEST Next Due", the
 //   click that shows the card's last hidden part, to the card shown for
@@ -32,7 +34,7 @@
 // The baseline is the same main window with the card open doing nothing but
 // one repaint of itself (update() to its last paint), measured in the same
 // run the same way. Every figure is the median of the runs (5, or the
-// first argument).
+// first argument); "--trace" lists the paints of each step.
 #include "controller/CChildWnd.h"
 #include "controller/ControllerServices.h"
 #include "controller/DlgMain.h"
@@ -99,6 +101,10 @@ constexpr int kGiveUpMs = 8000;
 
 QElapsedTimer g_clock;
 qint64 g_lastPaintNs = 0;
+// "--trace": each paint of a timed step is listed, with its widget and the
+// time since the step's input, to show what a step waits for.
+bool g_trace = false;
+qint64 g_stepStartNs = 0;
 
 qint64 nowNs() { return g_clock.nsecsElapsed(); }
 
@@ -111,8 +117,13 @@ public:
     {
         const bool paint = event->type() == QEvent::Paint && receiver->isWidgetType();
         const bool done = QApplication::notify(receiver, event);
-        if (paint)
+        if (paint) {
             g_lastPaintNs = nowNs();
+            if (g_trace)
+                std::fprintf(stderr, "  paint %7.1f ms %s %s in %s\n", double(g_lastPaintNs - g_stepStartNs) / 1e6,
+                             receiver->metaObject()->className(), qPrintable(receiver->objectName()),
+                             receiver->parent() ? receiver->parent()->metaObject()->className() : "-");
+        }
         return done;
     }
 };
@@ -169,6 +180,7 @@ double settleAfter(const std::function<void()> &input, const ModalHandler &onMod
             if (!onModal)
                 fail("a step opened a dialog that it does not answer");
             from = onModal(*dialog, shown);
+            g_stepStartNs = from;
             answering = false;
             return;
         }
@@ -177,6 +189,7 @@ double settleAfter(const std::function<void()> &input, const ModalHandler &onMod
     });
     poll.start();
     from = nowNs();
+    g_stepStartNs = from;
     input();
     if (!done)
         loop.exec();
@@ -191,6 +204,8 @@ struct Figures
     std::vector<std::string> order;
     void add(const std::string &step, double ms)
     {
+        if (g_trace)
+            std::fprintf(stderr, "%s: %.1f ms\n", step.c_str(), ms);
         if (!runs.count(step))
             order.push_back(step);
         runs[step].push_back(ms);
@@ -511,14 +526,29 @@ void run(Program &p, Figures &f, int runs)
               }));
         if (liveIdeas(edited) != ideas + 1 || !p.editing->Editor().IsOpen())
             fail("the double click made no idea to edit");
-        f.add("undo while editing an idea's text (Ctrl+Z)",
+        f.add("undo while editing an idea's text (the new idea)",
               settleAfter([&] { QTest::keyClick(&rich, Qt::Key_Z, Qt::ControlModifier); }));
-        // A double click of the window system leaves the new idea a step
-        // behind the last one: what is left goes the way the menu takes it.
-        for (int left = 3; left > 0 && liveIdeas(edited) != ideas; --left)
-            settleAfter([&] { p.menu(QStringLiteral("EditUndo")); });
         if (liveIdeas(edited) != ideas)
             fail("the undo did not take the new idea away");
+    }
+
+    // Words typed into an idea and taken back while it is still edited.
+    Idea &water = *ideaWithText(edited, QStringLiteral("Water"));
+    platform::CIdeaRichEdit &words = p.editing->Editor().RichEdit();
+    for (int i = 0; i < runs; ++i) {
+        settleAfter([&] { click(view, background); });
+        settleAfter([&] { click(view, pointOf(child->GetCanvas(), water, 1)); });
+        if (!p.editing->Editor().IsOpen())
+            fail("a click on the idea did not open its text");
+        const QString before = words.toPlainText();
+        settleAfter([&] { QTest::keyClicks(&words, QStringLiteral(" and air")); });
+        settle(); // the editor keeps a second's typing as its undo point
+        if (words.toPlainText() == before)
+            fail("the typing did not reach the idea's text");
+        f.add("undo while editing an idea's text (typed words)",
+              settleAfter([&] { QTest::keyClick(&words, Qt::Key_Z, Qt::ControlModifier); }));
+        if (words.toPlainText() != before)
+            fail("the undo did not take the typed words back");
     }
 
     for (int i = 0; i < runs; ++i) {
@@ -612,7 +642,9 @@ int main(int argc, char **argv)
     QCoreApplication::setApplicationName(QStringLiteral("Quillarbor"));
     QApplication::setCursorFlashTime(0);
     g_clock.start();
-    const int runs = argc > 1 ? std::max(1, std::atoi(argv[1])) : 5;
+    QStringList arguments = QCoreApplication::arguments().mid(1);
+    g_trace = arguments.removeAll(QStringLiteral("--trace")) > 0;
+    const int runs = arguments.isEmpty() ? 5 : std::max(1, arguments.front().toInt());
     Figures figures;
     {
         Program program(platform::AppPaths::programFolder());
