@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <vector>
 
 using platform::COLORREF;
 using platform::blueOf;
@@ -43,6 +44,19 @@ void fillCushionPalette(CPaletteDib &dib, COLORREF shadow, COLORREF face, COLORR
 }
 
 int cube16384(int v) { return v * v * v / 16384; }
+
+// The quotient of a grain value (0 to 32767) by a divisor of 1 to 32767 as
+// a multiplication and a shift: exact for every such pair, and several
+// times quicker than the division of each pixel.
+class GrainDivider
+{
+public:
+    explicit GrainDivider(int divisor) : m_factor((std::uint64_t(1) << 32) / std::uint64_t(divisor) + 1) {}
+    int operator()(int value) const { return int((std::uint64_t(value) * m_factor) >> 32); }
+
+private:
+    std::uint64_t m_factor;
+};
 
 } // namespace
 
@@ -89,15 +103,19 @@ void CImageButton::buildCushion(int width, int height, int noise, int hoverAmoun
     if (width > 0 && height > 0) {
         FaceGrain grain;
         const int step = noise > 0 ? 32767 / (2 * noise) : 32767;
+        const GrainDivider grainStep(step);
+        // The shading from right to left is the same on every row.
+        std::vector<int> across(static_cast<std::size_t>(width));
+        for (int x = 0; x < width; ++x)
+            across[std::size_t(x)] = cube16384(255 * (width - x) / width - 127);
         std::uint8_t *bits = m_face.GetBits();
         // Rows as the bitmap stores them: row 0 is the lowest.
         for (int y = 0; y < height; ++y) {
             std::uint8_t *row = bits + std::size_t(y) * std::size_t(m_face.GetStride());
-            const int j = 255 * y / height - 127;
+            const int down = cube16384(255 * y / height - 127);
             for (int x = 0; x < width; ++x) {
-                const int k = 255 * (width - x) / width - 127;
-                const int m = (cube16384(j) + cube16384(k)) * (128 - noise) / 128 + 128;
-                const int r = grain.next() / step;
+                const int m = (down + across[std::size_t(x)]) * (128 - noise) / 128 + 128;
+                const int r = grainStep(grain.next());
                 // With noise 0 a byte can reach 256 and wrap; every caller
                 // passes 8, where the sum stays within 0 to 255.
                 row[x] = std::uint8_t(std::min(255 - noise, std::max(noise, m)) + r - noise);

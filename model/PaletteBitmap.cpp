@@ -209,8 +209,13 @@ QImage CPaletteDib::imageWith(const QList<QRgb> &colours) const
         image.setColorTable(colours);
         for (int y = 0; y < h; ++y) {
             uchar *line = image.scanLine(y);
-            for (int x = 0; x < w; ++x)
-                line[x] = uchar(getPixel(x, y));
+            if (bits == 1 || bits == 4) {
+                for (int x = 0; x < w; ++x)
+                    line[x] = uchar(getPixel(x, y));
+            } else {
+                // A byte a pixel: the stored row as it is (the rows are stored bottom up).
+                std::memcpy(line, GetBits() + std::size_t(h - y - 1) * std::size_t(m_stride), std::size_t(w));
+            }
         }
         return image;
     }

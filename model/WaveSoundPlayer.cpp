@@ -2,13 +2,6 @@
 
 #include "platform/system/UiServices.h"
 
-#include <QAudioDevice>
-#include <QEventLoop>
-#include <QMediaDevices>
-#include <QSoundEffect>
-#include <QTimer>
-#include <QUrl>
-
 namespace {
 
 // Loading a recording of a few megabytes takes well under this.
@@ -16,35 +9,35 @@ constexpr int kLoadWaitMs = 3000;
 
 } // namespace
 
-WaveSoundPlayer::WaveSoundPlayer() = default;
+WaveSoundPlayer::WaveSoundPlayer() : m_backend(nullptr), m_besideProgram(true) {}
+
+WaveSoundPlayer::WaveSoundPlayer(platform::SoundBackend *backend) : m_backend(backend), m_besideProgram(false) {}
 
 WaveSoundPlayer::~WaveSoundPlayer() = default;
+
+platform::SoundBackend *WaveSoundPlayer::backend()
+{
+    // The library is looked for at the first sound, not when the program starts.
+    if (m_besideProgram) {
+        m_backend = platform::soundlibrary::besideProgram();
+        m_besideProgram = false;
+    }
+    return m_backend;
+}
 
 bool WaveSoundPlayer::playAsync(const QString &path)
 {
     if (m_sound && m_sound->isPlaying())
         return false;
-    if (QMediaDevices::audioOutputs().isEmpty()) {
+    platform::SoundBackend *sound = backend();
+    if (!sound)
+        return false; // no sound library: said once on the error stream
+    if (!sound->hasOutput()) {
         platform::ui().message(QStringLiteral("No sound device is available to play the recording."));
         return false;
     }
-    m_sound = std::make_unique<QSoundEffect>();
-    m_sound->setSource(QUrl::fromLocalFile(path));
-    // The effect loads in the background; until it is Ready, "playing" would
-    // be a promise it may not keep.
-    if (m_sound->status() == QSoundEffect::Loading) {
-        QEventLoop wait;
-        QTimer timeout;
-        timeout.setSingleShot(true);
-        QObject::connect(&timeout, &QTimer::timeout, &wait, &QEventLoop::quit);
-        QObject::connect(m_sound.get(), &QSoundEffect::statusChanged, &wait, [&] {
-            if (m_sound->status() != QSoundEffect::Loading)
-                wait.quit();
-        });
-        timeout.start(kLoadWaitMs);
-        wait.exec(QEventLoop::ExcludeUserInputEvents);
-    }
-    if (m_sound->status() != QSoundEffect::Ready) {
+    m_sound = sound->makeEffect();
+    if (!m_sound->load(path, kLoadWaitMs)) {
         platform::ui().message(QStringLiteral("The recording '%1' could not be played.").arg(path));
         m_sound.reset();
         return false;

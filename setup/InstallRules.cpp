@@ -4,6 +4,7 @@
 
 #include "platform/system/AppPaths.h"
 #include "platform/system/PathIdentity.h"
+#include "platform/system/SoundLibrary.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -210,6 +211,9 @@ bool isCopiedFile(const QString &name)
     for (const char *program : kPrograms)
         if (name == QFileInfo(platform::AppPaths::exe(QLatin1String(program))).fileName())
             return true;
+    // The programs load their sound from beside them.
+    if (name == platform::soundlibrary::fileName())
+        return true;
     const QString lowered = name.toLower();
     if (lowered.size() < 3 || !lowered.contains(u'.'))
         return false;

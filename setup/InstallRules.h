@@ -56,7 +56,8 @@ QString familyFolderRefusal();
 
 // True for a file of the distribution that belongs in the install: the
 // installer's sixteen kinds, the kinds our own shipped files add, and the
-// three programs (which carry no extension here); never a file the program
+// three programs (which carry no extension here) with the sound library
+// they load; never a file the program
 // writes itself (isProgramWrittenFile), which a distribution that was run
 // from may hold.
 bool isCopiedFile(const QString &name);

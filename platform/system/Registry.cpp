@@ -70,6 +70,14 @@ std::optional<QString> read(Hive hive, const QString &keyPath, const QString &na
 bool write(const QString &keyPath, const QString &name, const QString &value)
 {
     auto user = open(QSettings::UserScope, splitKey(keyPath));
+    // The value the key holds already is not written again: that write
+    // would only save the whole file anew and wait for the disk, as the
+    // start's test of the key did at every run. The file must still take
+    // writes for it to count as written.
+    const QVariant held = user->value(name);
+    if (held.typeId() == QMetaType::QString && held.toString() == value && user->status() == QSettings::NoError
+        && user->isWritable())
+        return true;
     user->setValue(name, value);
     user->sync();
     return user->status() == QSettings::NoError && user->isWritable();

@@ -1,22 +1,16 @@
 #pragma once
 // Sound in and out for the voice recorder: the default input device gives
 // PCM samples while recording, and a recorded file plays back. The program
-// uses QtVoiceDevice over Qt Multimedia; tests give a source of their own,
-// so that no test needs sound hardware.
+// uses QtVoiceDevice over the sound library; tests give a source of their
+// own, so that no test needs sound hardware.
+#include "platform/system/SoundLibrary.h"
+
 #include <QObject>
 #include <QString>
 
 #include <memory>
 
 namespace platform {
-
-// 16-bit or 8-bit integer PCM, interleaved.
-struct PcmFormat
-{
-    int sampleRate = 11025;
-    int channels = 1;
-    int bitsPerSample = 16;
-};
 
 class VoiceDevice : public QObject
 {
@@ -44,12 +38,16 @@ Q_SIGNALS:
     void finished();
 };
 
-// The default audio input and output of the desktop, through Qt Multimedia.
+// The default audio input and output of the desktop, through the sound
+// library beside the program; without the library it has no input and
+// plays nothing.
 class QtVoiceDevice final : public VoiceDevice
 {
     Q_OBJECT
 public:
     explicit QtVoiceDevice(QObject *parent = nullptr);
+    // The device of `backend`, which outlives it; null means none.
+    QtVoiceDevice(SoundBackend *backend, QObject *parent);
     ~QtVoiceDevice() override;
 
     bool hasInput() const override;

@@ -3,6 +3,7 @@
 #include "tests/support/Screenshots.h"
 
 #include <QApplication>
+#include <QCryptographicHash>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QTemporaryDir>
@@ -289,6 +290,43 @@ TEST(CImageButton, OtherStylesAndEmptyButtonsBuildNoFace)
     button.resize(40, 20);
     button.BuildImages(CImageButton::kStyleCushion, 20000, 10, 0, 0); // no division by zero
     EXPECT_NE(button.faceImage().getBlock(), nullptr);
+}
+
+namespace {
+
+// The grain of a face, row by row, as one digest: the cushion's pixels for a
+// size and a grain are the same at every build, whatever the tint.
+QByteArray grainDigest(QSize size, int noise)
+{
+    CImageButton button;
+    button.resize(size);
+    button.BuildImages(CImageButton::kStyleCushion, noise, 10, 0, 0);
+    const CPaletteDib &face = button.faceImage();
+    QCryptographicHash hash(QCryptographicHash::Sha1);
+    for (int y = 0; y < face.GetHeight(); ++y)
+        hash.addData(QByteArrayView(reinterpret_cast<const char *>(face.GetBits()) + qsizetype(y) * face.GetStride(),
+                                    face.GetWidth()));
+    return hash.result().toHex().left(16);
+}
+
+} // namespace
+
+TEST(CImageButton, TheGrainOfAFaceIsTheOriginalFacesGrain)
+{
+    const struct
+    {
+        QSize size;
+        int noise;
+        const char *digest;
+    } cases[] = {
+        {{88, 45}, 8, "23b3c2b551c22bd7"},  {{67, 60}, 8, "e04710b26f6f0ee8"},
+        {{13, 7}, 8, "dc0ad2411bf8c29e"},   {{1, 1}, 8, "395df8f7c51f0070"},
+        {{40, 20}, 0, "b6b9209dbd0deebf"},  {{40, 20}, 1, "7ccf8b2d565aed2f"},
+        {{40, 20}, 127, "5d47f45a025c7828"}, {{40, 20}, 20000, "5d47f45a025c7828"}, // kept at 127
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(grainDigest(c.size, c.noise).toStdString(), c.digest)
+            << c.size.width() << "x" << c.size.height() << " noise " << c.noise;
 }
 
 TEST(CImageButton, Screenshots)

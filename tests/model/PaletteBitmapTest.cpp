@@ -152,3 +152,19 @@ TEST(PaletteBitmap, CopyAndDraw)
     EXPECT_EQ(copy.CopyFrom(empty), nullptr);
     EXPECT_EQ(copy.GetBits(), nullptr);
 }
+
+TEST(PaletteBitmap, ToImageShowsEveryPixelAtItsPlaceInEachDepth)
+{
+    for (const int depth : {1, 4, 8}) {
+        CPaletteDib dib;
+        ASSERT_NE(dib.Create(7, 3, depth), nullptr);
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                dib.SetPixel(x, y, (37 * x + 11 * y) % (1 << depth));
+        const QImage image = dib.ToImage();
+        ASSERT_EQ(image.format(), QImage::Format_Indexed8) << depth;
+        for (int y = 0; y < 3; ++y)
+            for (int x = 0; x < 7; ++x)
+                EXPECT_EQ(image.pixelIndex(x, y), dib.getPixel(x, y)) << depth << " at " << x << "," << y;
+    }
+}

@@ -76,6 +76,7 @@ TEST(InstallRules, CopyFilterAndItsQuestions)
         {"Tips.tip", true},    {"Quillarbor", true},    {"Flickview", true},    {"QuillarborFloater2", true},
         {"readme.txt", false}, {"x.jp", false},         {"notes", false},       {"quillarbor", false},
         {".gif", true},        {"gif", false},          {"bg.htm.bak", false},
+        {"libquillarbor-sound.so", true}, {"libother.so", false},
         // What the program writes itself, though a distribution run from holds it.
         {"mess.htm", false},   {"bg.htm", false},       {"latestlayout.qlx", false}, {"cb.ocx", false},
         {"Tutorial_Layout.qlx", true},

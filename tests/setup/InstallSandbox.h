@@ -8,6 +8,7 @@
 #include "controller/SettingsFile.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Registry.h"
+#include "platform/system/SoundLibrary.h"
 #include "setup/DlgInstall.h"
 #include "setup/DlgInstall2.h"
 #include "setup/DlgInstall3.h"
@@ -123,6 +124,7 @@ struct Sandbox : ::testing::Test
             writeFile(distribution + QLatin1String(page), readAll(platform::AppPaths::resourceFolder() + QLatin1String(page)));
         for (const char *picture : {"sans22.JPG", "ContinuousFeedback.png", "Quillarbor.png"})
             writeFile(distribution + QLatin1String(picture), readAll(platform::AppPaths::resourceFolder() + QLatin1String(picture)));
+        writeFile(distribution + platform::soundlibrary::fileName(), "shipped sound library");
         writeFile(distribution + u"TempIdeas.ocx"_qs, "shipped template ideas");
         writeFile(distribution + u"Hole.bmp"_qs, "BM wormhole");
         writeFile(distribution + u"readme.txt"_qs, "not installed");

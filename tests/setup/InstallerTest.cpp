@@ -41,8 +41,9 @@ TEST_F(Installer, AFreshInstallCopiesRecordsRegistersAndStartsTheTutorial)
     const QString to = installFolder();
 
     // The files, whole and with their modes; the folder open to read, writable only by its owner.
-    for (const char *name : {"Quillarbor", "Flickview", "QuillarborFloater2", "Licence.htm", "Hole.bmp", "TempIdeas.ocx",
-                             "sans22.JPG", "ContinuousFeedback.png", "Quillarbor_Tutorial.htm"})
+    for (const char *name : {"Quillarbor", "Flickview", "QuillarborFloater2", "libquillarbor-sound.so", "Licence.htm",
+                             "Hole.bmp", "TempIdeas.ocx", "sans22.JPG", "ContinuousFeedback.png",
+                             "Quillarbor_Tutorial.htm"})
         EXPECT_EQ(readAll(to + QLatin1String(name)), readAll(distribution + QLatin1String(name))) << name;
     for (const char *program : {"Quillarbor", "Flickview", "QuillarborFloater2"})
         EXPECT_TRUE(QFileInfo(to + QLatin1String(program)).isExecutable()) << program;

@@ -7,6 +7,8 @@
 #include <QSettings>
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 TEST(Registry, StoresValuesUnderTheKeyPath)
@@ -31,6 +33,27 @@ TEST(Registry, StoresValuesUnderTheKeyPath)
     EXPECT_FALSE(Registry::readString(Hive::CurrentUser, key, "Name"));
     EXPECT_TRUE(Registry::deleteKey(Hive::CurrentUser, "Software\\TestVendor\\TestApp\\Settings"));
     EXPECT_FALSE(Registry::keyExists(Hive::CurrentUser, key));
+}
+
+TEST(Registry, AValueWrittenAgainLeavesTheFileAsItWas)
+{
+    const QString key = "Software\\TestVendor\\Again\\Settings";
+    const QString file = qEnvironmentVariable("XDG_CONFIG_HOME") + "/TestVendor/Again.ini";
+    ASSERT_TRUE(Registry::writeString(Hive::LocalMachine, key, "Probe", "1"));
+    struct stat before {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &before), 0);
+    // The same value again: no save, so the file is the very one (a save
+    // puts a new file in its place).
+    EXPECT_TRUE(Registry::writeString(Hive::LocalMachine, key, "Probe", "1"));
+    struct stat same {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &same), 0);
+    EXPECT_EQ(same.st_ino, before.st_ino);
+    // Another value is written.
+    EXPECT_TRUE(Registry::writeString(Hive::LocalMachine, key, "Probe", "2"));
+    EXPECT_EQ(Registry::readString(Hive::LocalMachine, key, "Probe"), "2");
+    struct stat changed {};
+    ASSERT_EQ(stat(QFile::encodeName(file).constData(), &changed), 0);
+    EXPECT_NE(changed.st_ino, before.st_ino);
 }
 
 TEST(Registry, LocalMachineReadsTheSystemScopeFirst)
