@@ -9,8 +9,9 @@
 #include <QRegularExpression>
 #include <QDir>
 #include <QFile>
+#include <QLocalServer>
+#include <QLocalSocket>
 #include <QPointer>
-#include <QSocketNotifier>
 
 #include <algorithm>
 #include <csignal>
@@ -177,31 +178,16 @@ bool waitFor(int fd, short events, int waitMs)
 
 } // namespace
 
-// One connection's state on the receiving side. It lives as long as its
-// notifier (whose handler holds it) and closes its socket when it goes.
+// One connection's state on the receiving side.
 struct ProgramMessages::Connection
 {
-    int fd = -1;
-    QPointer<QSocketNotifier> notifier;
+    QPointer<QLocalSocket> socket;
     MessageLineReader reader;
     // The sender asked to confirm its request before anything is done.
     bool awaiting = false;
     bool pending = false;
     QString pendingName;
     QString pendingText;
-
-    ~Connection() { close(); }
-    // Ends the connection; its notifier goes once its handler has returned.
-    void close()
-    {
-        if (notifier) {
-            notifier->setEnabled(false);
-            notifier->deleteLater();
-        }
-        if (fd >= 0)
-            ::close(fd);
-        fd = -1;
-    }
 };
 
 ProgramMessages::ProgramMessages(QObject *parent)
@@ -211,9 +197,8 @@ ProgramMessages::ProgramMessages(QObject *parent)
 
 ProgramMessages::~ProgramMessages()
 {
-    delete m_listening;
-    if (m_listenFd >= 0)
-        ::close(m_listenFd);
+    if (m_server)
+        m_server->close();
     if (m_folderFd >= 0) {
         // Only the socket this program made: the file still standing under
         // its name is the one it renamed there.
@@ -305,9 +290,16 @@ bool ProgramMessages::listen(const QString &program, QString *error)
         errno = ENOENT;
         return failHere(QStringLiteral("The socket went"), fd);
     }
-    m_listenFd = fd;
-    m_listening = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
-    connect(m_listening, &QSocketNotifier::activated, this, &ProgramMessages::onNewConnection);
+    auto server = std::make_unique<QLocalServer>();
+    if (!server->listen(qintptr(fd))) {
+        if (error)
+            *error = server->errorString();
+        ::unlinkat(folderFd, name.constData(), 0);
+        ::close(folderFd);
+        return false;
+    }
+    connect(server.get(), &QLocalServer::newConnection, this, &ProgramMessages::onNewConnection);
+    m_server = std::move(server);
     m_folderFd = folderFd;
     m_socketName = name;
     m_socketPath = folder + QLatin1Char('/') + QFile::decodeName(name);
@@ -318,7 +310,7 @@ bool ProgramMessages::listen(const QString &program, QString *error)
 
 QString ProgramMessages::socketPath() const
 {
-    return m_listenFd >= 0 ? m_socketPath : QString();
+    return m_server ? m_socketPath : QString();
 }
 
 void ProgramMessages::setHandler(const QString &name, std::function<void()> handler)
@@ -439,49 +431,40 @@ int ProgramMessages::broadcast(const QString &name)
 
 void ProgramMessages::onNewConnection()
 {
-    for (;;) {
-        const int fd = ::accept4(m_listenFd, nullptr, nullptr, SOCK_NONBLOCK | SOCK_CLOEXEC);
-        if (fd < 0) {
-            if (errno == EINTR || errno == ECONNABORTED)
-                continue;
-            return; // none waiting any more (or the system is out of them: the next one is tried later)
-        }
+    while (QLocalSocket *socket = m_server->nextPendingConnection()) {
+        socket->setParent(this);
         ucred peer{};
         socklen_t length = sizeof peer;
-        if (::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0 || !peerAllowed(peer.uid, ::getuid())) {
-            ::close(fd);
+        const int fd = int(socket->socketDescriptor());
+        if (fd < 0 || ::getsockopt(fd, SOL_SOCKET, SO_PEERCRED, &peer, &length) != 0
+            || !peerAllowed(peer.uid, ::getuid())) {
+            socket->abort();
+            socket->deleteLater();
             continue;
         }
         auto connection = std::make_shared<Connection>();
-        connection->fd = fd;
-        auto *notifier = new QSocketNotifier(qintptr(fd), QSocketNotifier::Read, this);
-        connection->notifier = notifier;
-        // What came before the end is read first: a confirmation the sender
-        // wrote just before it closed still counts. A request never
-        // confirmed goes with the connection. A share at a time: what is
-        // left is read on the next turn of the event loop.
-        const auto readAvailable = [this, connection] {
-            if (connection->fd < 0)
-                return;
-            char bytes[MessageLineReader::kMaxLineBytes * 4];
-            ssize_t n;
-            do
-                n = ::recv(connection->fd, bytes, sizeof bytes, 0);
-            while (n < 0 && errno == EINTR);
-            if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK))
-                return;
-            if (n <= 0) {
-                connection->close();
-                return;
-            }
-            const QStringList names = connection->reader.feed(QByteArray(bytes, qsizetype(n)));
+        connection->socket = socket;
+        const auto readAvailable = [this, socket, connection] {
+            const QStringList names = connection->reader.feed(socket->read(MessageLineReader::kMaxLineBytes * 4));
             for (const QString &name : names)
                 deliver(name, *connection);
-            if (connection->reader.exhausted())
-                connection->close();
+            if (connection->reader.exhausted()) {
+                socket->abort();
+                socket->deleteLater();
+            } else if (socket->bytesAvailable() > 0)
+                QMetaObject::invokeMethod(socket, "readyRead", Qt::QueuedConnection);
         };
-        connect(notifier, &QSocketNotifier::activated, this, readAvailable);
-        readAvailable();
+        connect(socket, &QLocalSocket::readyRead, this, readAvailable);
+        // What came before the end is read first: a confirmation the sender
+        // wrote just before it closed still counts. A request never
+        // confirmed goes with the connection.
+        connect(socket, &QLocalSocket::disconnected, this, [socket, connection, readAvailable] {
+            if (!connection->reader.exhausted() && socket->bytesAvailable() > 0)
+                readAvailable();
+            socket->deleteLater();
+        });
+        if (socket->bytesAvailable() > 0)
+            readAvailable();
     }
 }
 
@@ -517,15 +500,8 @@ void ProgramMessages::deliver(const QString &line, Connection &connection)
         connection.pendingName = name;
         connection.pendingText = text;
     }
-    if (connection.fd >= 0) {
-        const QByteArray &answer = take ? kAccepted : kRefused;
-        // A few bytes on a connection that has sent and not yet read: they
-        // fit in the socket's buffer, or the sender has gone.
-        ssize_t n;
-        do
-            n = ::send(connection.fd, answer.constData(), size_t(answer.size()), MSG_NOSIGNAL | MSG_DONTWAIT);
-        while (n < 0 && errno == EINTR);
-    }
+    if (connection.socket && connection.socket->state() == QLocalSocket::ConnectedState)
+        connection.socket->write(take ? kAccepted : kRefused);
 }
 
 void ProgramMessages::queueHandler(const QString &name, const QString &text)

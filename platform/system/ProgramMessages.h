@@ -25,7 +25,8 @@
 #include <memory>
 #include <sys/types.h>
 
-class QSocketNotifier;
+class QLocalServer;
+class QLocalSocket;
 
 namespace platform {
 
@@ -89,11 +90,7 @@ private:
     void deliver(const QString &line, Connection &connection);
     void queueHandler(const QString &name, const QString &text);
 
-    // The listening socket and its notifier. The receiving side runs on the
-    // system's sockets and Qt Core alone: Qt Network and the libraries
-    // under it would be loaded and bound at every start for it.
-    int m_listenFd = -1;
-    QSocketNotifier *m_listening = nullptr;
+    std::unique_ptr<QLocalServer> m_server;
     // The folder of the socket, held open: the socket's address goes
     // through it when the folder's path is long, and the file is removed
     // through it.
