@@ -9,6 +9,8 @@
 #include <QTest>
 #include <gtest/gtest.h>
 
+#include <cerrno>
+
 #include <atomic>
 #include <fcntl.h>
 #include <thread>
@@ -162,6 +164,31 @@ TEST(ProgramMessages, BroadcastReachesHandlersAndRemovesDeadSockets)
                                        + "ActiveQuillarbor\nNewChapterQuillarbor\n");
     EXPECT_TRUE(QTest::qWaitFor([&] { return got.size() == 2; }, 10000));
     EXPECT_EQ(got, QStringList({"ActiveQuillarbor", "NewChapterQuillarbor"}));
+}
+
+// A peer that keeps talking gets its line budget and is then hung up on,
+// also when what it sent arrives in one burst larger than one read.
+TEST(ProgramMessages, APeerPastItsLinesIsHungUpOn)
+{
+    ProgramMessages receiver;
+    ASSERT_TRUE(receiver.listen(QStringLiteral("Budget")));
+    int calls = 0;
+    receiver.setHandler(QStringLiteral("ActiveQuillarbor"), [&] { ++calls; });
+    const int fd = ProgramMessages::connectTo(receiver.socketPath());
+    ASSERT_GE(fd, 0);
+    QByteArray burst = QByteArray(MessageLineReader::kMaxLineBytes * 5, 'A') + '\n';
+    for (int i = 0; i < MessageLineReader::kMaxLines * 2; ++i)
+        burst += "ActiveQuillarbor\n";
+    ASSERT_EQ(::send(fd, burst.constData(), size_t(burst.size()), MSG_NOSIGNAL), burst.size());
+    const auto hungUp = [fd] {
+        char byte;
+        const ssize_t n = ::recv(fd, &byte, 1, MSG_DONTWAIT);
+        return n == 0 || (n < 0 && errno == ECONNRESET); // the end, or the end with our lines unread
+    };
+    EXPECT_TRUE(QTest::qWaitFor(hungUp, 10000));
+    ::close(fd);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(calls, MessageLineReader::kMaxLines - 1); // the overlong line took one
 }
 
 TEST(ProgramMessages, DeliveryWaitsForTheEventLoopAndAnotherUserIsRefused)
