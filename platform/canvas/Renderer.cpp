@@ -472,6 +472,14 @@ StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
     return {o.handle, o.generation, t.m11(), t.m22(), t.dx() - wholeX, t.dy() - wholeY};
 }
 
+// The device pixels that a face's solid tile left in one opaque colour, for
+// the object drawn next: a text picture on it is copied as its tiles blended
+// over that colour beforehand.
+struct SolidFill {
+    QRect area;
+    QRgb colour = 0;
+};
+
 // Draws a line or a shape's face from the view's stroke cache: its kept
 // tiles blended in place (a solid tile filled), made the third time it is
 // drawn the same way. Blending an object's premultiplied pixels over the
@@ -483,7 +491,7 @@ StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
 // shapes drawn later cover, which a tile need not fill nor blend. `inks`: the
 // frame's lines stroked ahead, taken in place of stroking.
 bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
-              const QList<QRect> &above = {}, LineInks *inks = nullptr)
+              const QList<QRect> &above = {}, LineInks *inks = nullptr, SolidFill *solid = nullptr)
 {
     const std::optional<QTransform> t = tileTransform(painter);
     if (!t)
@@ -522,8 +530,14 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
             continue;
         if (!tile.image.isNull())
             drawUncovered(painter, place, tile.image, above);
-        else if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
-            painter.fillRect(part, QColor::fromRgba(tile.solid));
+        else {
+            if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
+                painter.fillRect(part, QColor::fromRgba(tile.solid));
+            // What `above` left unfilled is painted over whole later, so the
+            // next object may take all of `place` as this colour.
+            if (solid)
+                *solid = {place, tile.solid};
+        }
     }
     painter.restore();
     return true;
@@ -570,9 +584,26 @@ void drawPlaceholder(QPainter &painter, const QRectF &box)
     painter.restore();
 }
 
+// Whether `painter` writes into an image of the two formats that blending
+// a premultiplied tile and copying it blended beforehand give the same
+// bytes in (as the view's window and back buffer are), through the tile
+// path (tileTransform).
+bool blendsAsImages(const QPainter &painter)
+{
+    if (!tileTransform(painter))
+        return false;
+    const QPaintDevice *device = painter.paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
 // `above`: the device pixels that opaque shapes drawn later cover, which a
 // kept tile need not blend (they paint over it whatever it leaves there).
-void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures, const QList<QRect> &above = {})
+// `under`: the solid fill the picture lies on, drawn just before it.
+void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures, const QList<QRect> &above = {},
+                 const SolidFill *under = nullptr)
 {
     const QRectF box = rectOf(o.bounds);
     if (o.picture.isNull())
@@ -596,14 +627,20 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         return;
     }
     if (const QList<DeviceTile> *kept = pictures->tiles(picture, target.size())) {
+        const bool onSolid = under && !under->area.isEmpty() && under->area.intersects(target)
+            && blendsAsImages(painter);
+        const QList<QImage> *over = onSolid ? pictures->tilesOver(picture, target.size(), under->colour) : nullptr;
         painter.save();
         paintInDevicePixels(painter);
         const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
-        for (const DeviceTile &tile : *kept) {
+        for (qsizetype i = 0; i < kept->size(); ++i) {
+            const DeviceTile &tile = kept->at(i);
             const QPoint at = target.topLeft() + tile.at;
             const QRect place(at, tile.image.size());
-            if (clip.isEmpty() || clip.intersects(place))
-                drawUncovered(painter, place, tile.image, above);
+            if (!clip.isEmpty() && !clip.intersects(place))
+                continue;
+            const bool copied = over && under->area.contains(place);
+            drawUncovered(painter, place, copied ? over->at(i) : tile.image, above);
         }
         painter.restore();
         return;
@@ -647,9 +684,14 @@ bool drawnBy(const CanvasObject &o, const RenderOptions &options, const QRectF &
 namespace {
 
 // One object; `above` as drawKept takes it.
+// `under`: the solid fill the object drawn before left, if any; `solid`
+// (optional) is given the one this object leaves, or emptied.
 void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures, StrokeCache *strokes,
-                const QList<QRect> &above, LineInks *inks = nullptr)
+                const QList<QRect> &above, LineInks *inks = nullptr, const SolidFill *under = nullptr,
+                SolidFill *solid = nullptr)
 {
+    if (solid)
+        *solid = {};
     if (!o.visible)
         return;
     if (o.isLine()) {
@@ -658,13 +700,15 @@ void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCa
     }
     switch (o.type) {
     case kTypePicture:
-        drawPicture(o, painter, pictures, above);
+        drawPicture(o, painter, pictures, above, under);
         return;
     case kTypeText:
         drawText(o, painter);
         return;
     default: {
-        if (!strokes || !drawKept(o, painter, zoom, *strokes, above))
+        // A shape's own text is drawn over its fill: it leaves none.
+        SolidFill *left = o.text.isEmpty() ? solid : nullptr;
+        if (!strokes || !drawKept(o, painter, zoom, *strokes, above, nullptr, left))
             drawFace(o, painter, zoom);
         if (!o.text.isEmpty())
             drawText(o, painter);
@@ -727,9 +771,14 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     std::vector<QList<QRect>> above;
     if (const std::optional<QTransform> t = gridTransform(painter); options.strokes && t && t->m11() > 0 && t->m22() > 0)
         above = coversAbove(drawn, *t, options.zoom);
-    for (size_t i = 0; i < drawn.size(); ++i)
+    // A text picture drawn right after its idea's face lies on that face's
+    // solid fill.
+    SolidFill under, left;
+    for (size_t i = 0; i < drawn.size(); ++i) {
         drawObject(*drawn[i], painter, options.zoom, options.pictures, options.strokes,
-                   i < above.size() ? above[i] : QList<QRect>(), options.inks);
+                   i < above.size() ? above[i] : QList<QRect>(), options.inks, &under, &left);
+        under = left;
+    }
     painter.restore();
 }
 
@@ -1059,7 +1108,7 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
     // Too large to keep, or kept as its inked tiles already: drawn once, not cached.
     if (image.sizeInBytes() > m_limit || it != m_index.end())
         return image;
-    keep({key, image, {}, false, image.sizeInBytes()});
+    keep({key, image, {}, false, image.sizeInBytes(), {}, 0});
     return image;
 }
 
@@ -1071,7 +1120,7 @@ const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize device
     if (it == m_index.end()) {
         // A picture blitted as it is has no entry yet: noted, to be cut the next time.
         if (blended && picture.sizeInBytes() <= m_limit)
-            keep({key, {}, {}, false, 0});
+            keep({key, {}, {}, false, 0, {}, 0});
         return nullptr;
     }
     m_entries.splice(m_entries.begin(), m_entries, *it);
@@ -1088,6 +1137,58 @@ const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize device
         trim();
     }
     return m_entries.empty() || m_entries.front().key != key ? nullptr : &m_entries.front().tiles;
+}
+
+PictureCache::Entry *PictureCache::touch(const Key &key)
+{
+    const auto it = m_index.find(key);
+    if (it == m_index.end())
+        return nullptr;
+    m_entries.splice(m_entries.begin(), m_entries, *it);
+    return &m_entries.front();
+}
+
+const QList<QImage> *PictureCache::tilesOver(const QImage &picture, QSize deviceSize, QRgb under)
+{
+    Entry *const e = touch({picture.cacheKey(), deviceSize.width(), deviceSize.height()});
+    if (!e || !e->cut || qAlpha(under) != 255)
+        return nullptr;
+    if (e->under == under && e->over.size() == e->tiles.size())
+        return &e->over;
+    qint64 size = 0;
+    for (const QImage &tile : std::as_const(e->over))
+        size += tile.sizeInBytes();
+    e->over.clear();
+    e->bytes -= size;
+    m_bytes -= size;
+    size = 0;
+    for (const DeviceTile &tile : std::as_const(e->tiles))
+        size += tile.image.sizeInBytes();
+    // Kept only while the cache holds this entry and a frame's worth of others.
+    if (e->bytes + size > m_limit / 2 || m_bytes + size > m_limit)
+        return nullptr;
+    QList<QImage> over;
+    over.reserve(e->tiles.size());
+    for (const DeviceTile &tile : std::as_const(e->tiles)) {
+        // Blended by the painter as a frame blends the tile over the face,
+        // so the bytes are the frame's own.
+        QImage blended(tile.image.size(), QImage::Format_ARGB32_Premultiplied);
+        if (blended.isNull())
+            return nullptr;
+        blended.fill(under);
+        {
+            QPainter p(&blended);
+            p.drawImage(0, 0, tile.image);
+        }
+        // Every pixel is opaque now: copied, not blended.
+        blended.reinterpretAsFormat(QImage::Format_RGB32);
+        over.append(std::move(blended));
+    }
+    e->over = std::move(over);
+    e->under = under;
+    e->bytes += size;
+    m_bytes += size;
+    return &e->over;
 }
 
 void PictureCache::keep(Entry entry)

@@ -50,6 +50,14 @@ public:
     // from its top-left, when it was drawn at that size before; else nothing,
     // and the caller blits `scaled`.
     const QList<DeviceTile> *tiles(const QImage &picture, QSize deviceSize);
+    // The same tiles as `tiles` handed out last for `picture` at
+    // `deviceSize`, each already blended over the opaque premultiplied
+    // colour `under` and so opaque itself (Format_RGB32), in the same order;
+    // nothing when that picture has no tiles kept or they would pass the
+    // cache's limit. A text picture lies on its idea's fill: a frame copies
+    // these where it would fill the face and blend the picture on it, the
+    // same pixels with no blend (most of a sharp screen's frame).
+    const QList<QImage> *tilesOver(const QImage &picture, QSize deviceSize, QRgb under);
     void clear();
     qint64 bytes() const { return m_bytes; }
 
@@ -66,9 +74,13 @@ private:
         QList<DeviceTile> tiles; // its inked parts, once cut
         bool cut = false;
         qint64 bytes = 0;
+        QList<QImage> over; // the tiles blended over `under`, once asked for
+        QRgb under = 0;
     };
     void keep(Entry entry);
     void trim(); // the oldest entries dropped until the cache is within its limits
+    // The entry of `key`, made the most recent; null when there is none.
+    Entry *touch(const Key &key);
     static constexpr size_t kMaxEntries = 1 << 16; // also bounds the pictures only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
