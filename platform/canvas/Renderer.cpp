@@ -499,9 +499,8 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
     const StrokeCache::Key key = keyOf(o, *t);
     const QPoint whole{int(std::floor(t->dx())), int(std::floor(t->dy()))};
     bool keep = false;
-    const QList<StrokeCache::Tile> *kept = strokes.find(key, o, &keep);
     QList<StrokeCache::Tile> made;
-    if (!kept) {
+    if (!strokes.find(key, o, &keep, &made)) {
         // Stroked ahead: its tiles blended, and kept from now on when the
         // cache asks for them.
         if (inks && inks->take(o, *t, &made)) {
@@ -518,8 +517,8 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
             made = o.isLine() ? tilesOf(ink, at) : faceTilesOf(o, ink, at);
             strokes.store(key, made);
         }
-        kept = &made;
     }
+    const QList<StrokeCache::Tile> *const kept = &made;
     painter.save();
     paintInDevicePixels(painter);
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
@@ -626,10 +625,14 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         painter.drawImage(box, picture); // far zoomed in: let the painter clip
         return;
     }
-    if (const QList<DeviceTile> *kept = pictures->tiles(picture, target.size())) {
+    if (QList<DeviceTile> tiles; pictures->tiles(picture, target.size(), &tiles)) {
+        const QList<DeviceTile> *const kept = &tiles;
         const bool onSolid = under && !under->area.isEmpty() && under->area.intersects(target)
             && blendsAsImages(painter);
-        const QList<QImage> *over = onSolid ? pictures->tilesOver(picture, target.size(), under->colour) : nullptr;
+        QList<QImage> blended;
+        if (onSolid)
+            blended = pictures->tilesOver(picture, target.size(), under->colour);
+        const QList<QImage> *over = blended.size() == tiles.size() ? &blended : nullptr;
         painter.save();
         paintInDevicePixels(painter);
         const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
@@ -862,9 +865,9 @@ bool LineInks::take(const CanvasObject &object, const QTransform &deviceTransfor
         return false;
     std::unique_lock<std::mutex> lock(m_worker->mutex);
     m_worker->doneOne.wait(lock, [&] { return job->done; });
-    if (!std::exchange(job->stroked, false))
+    if (!job->stroked)
         return false;
-    *tiles = std::exchange(job->tiles, {});
+    *tiles = job->tiles;
     return true;
 }
 
@@ -1085,8 +1088,21 @@ QImage halved(const QImage &picture)
 
 } // namespace
 
+void PictureCache::setFrame(quint64 frame)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = frame;
+}
+
+qint64 PictureCache::bytes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytes;
+}
+
 QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     constexpr QImage::Format kBlended = QImage::Format_ARGB32_Premultiplied;
     const bool sameSize = picture.size() == deviceSize;
     if (sameSize && picture.format() == kBlended)
@@ -1108,23 +1124,26 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
     // Too large to keep, or kept as its inked tiles already: drawn once, not cached.
     if (image.sizeInBytes() > m_limit || it != m_index.end())
         return image;
-    keep({key, image, {}, false, image.sizeInBytes(), {}, 0});
+    keep({key, image, {}, false, image.sizeInBytes(), {}, 0, m_frame});
     return image;
 }
 
-const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize deviceSize)
+bool PictureCache::tiles(const QImage &picture, QSize deviceSize, QList<DeviceTile> *tiles)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
     const auto it = m_index.find(key);
     const bool blended = picture.size() == deviceSize && picture.format() == QImage::Format_ARGB32_Premultiplied;
     if (it == m_index.end()) {
         // A picture blitted as it is has no entry yet: noted, to be cut the next time.
         if (blended && picture.sizeInBytes() <= m_limit)
-            keep({key, {}, {}, false, 0, {}, 0});
-        return nullptr;
+            keep({key, {}, {}, false, 0, {}, 0, m_frame});
+        return false;
     }
     m_entries.splice(m_entries.begin(), m_entries, *it);
     Entry &e = m_entries.front();
+    if (!e.cut && m_frame != 0 && e.frame == m_frame)
+        return false; // noted by the frame's other band
     if (!e.cut) {
         e.tiles = tilesOf(blended ? picture : e.image, QPoint());
         e.image = QImage();
@@ -1136,7 +1155,10 @@ const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize device
         e.bytes = size;
         trim();
     }
-    return m_entries.empty() || m_entries.front().key != key ? nullptr : &m_entries.front().tiles;
+    if (m_entries.empty() || m_entries.front().key != key)
+        return false;
+    *tiles = m_entries.front().tiles;
+    return true;
 }
 
 PictureCache::Entry *PictureCache::touch(const Key &key)
@@ -1148,13 +1170,14 @@ PictureCache::Entry *PictureCache::touch(const Key &key)
     return &m_entries.front();
 }
 
-const QList<QImage> *PictureCache::tilesOver(const QImage &picture, QSize deviceSize, QRgb under)
+QList<QImage> PictureCache::tilesOver(const QImage &picture, QSize deviceSize, QRgb under)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     Entry *const e = touch({picture.cacheKey(), deviceSize.width(), deviceSize.height()});
     if (!e || !e->cut || qAlpha(under) != 255)
-        return nullptr;
+        return {};
     if (e->under == under && e->over.size() == e->tiles.size())
-        return &e->over;
+        return e->over;
     qint64 size = 0;
     for (const QImage &tile : std::as_const(e->over))
         size += tile.sizeInBytes();
@@ -1166,7 +1189,7 @@ const QList<QImage> *PictureCache::tilesOver(const QImage &picture, QSize device
         size += tile.image.sizeInBytes();
     // Kept only while the cache holds this entry and a frame's worth of others.
     if (e->bytes + size > m_limit / 2 || m_bytes + size > m_limit)
-        return nullptr;
+        return {};
     QList<QImage> over;
     over.reserve(e->tiles.size());
     for (const DeviceTile &tile : std::as_const(e->tiles)) {
@@ -1174,7 +1197,7 @@ const QList<QImage> *PictureCache::tilesOver(const QImage &picture, QSize device
         // so the bytes are the frame's own.
         QImage blended(tile.image.size(), QImage::Format_ARGB32_Premultiplied);
         if (blended.isNull())
-            return nullptr;
+            return {};
         blended.fill(under);
         {
             QPainter p(&blended);
@@ -1188,7 +1211,7 @@ const QList<QImage> *PictureCache::tilesOver(const QImage &picture, QSize device
     e->under = under;
     e->bytes += size;
     m_bytes += size;
-    return &e->over;
+    return e->over;
 }
 
 void PictureCache::keep(Entry entry)
@@ -1210,6 +1233,7 @@ void PictureCache::trim()
 
 void PictureCache::clear()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;
@@ -1217,37 +1241,56 @@ void PictureCache::clear()
 
 // --- the stroke cache
 
-const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasObject &object, bool *keep)
+void StrokeCache::setFrame(quint64 frame)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = frame;
+}
+
+qint64 StrokeCache::bytes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytes;
+}
+
+bool StrokeCache::find(const Key &key, const CanvasObject &object, bool *keep, QList<Tile> *tiles)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
     *keep = false;
     if (auto it = m_index.find(key.handle); it != m_index.end()) {
         Entry &e = **it;
         if (e.key == key && e.type == object.type && e.bounds == object.bounds && e.points == object.points
             && e.attr == object.attr) {
             m_entries.splice(m_entries.begin(), m_entries, *it);
-            if (!e.tiles.isEmpty())
-                return &e.tiles;
-            e.seen = std::min(e.seen + 1, kSightingsBeforeKeeping);
+            if (!e.tiles.isEmpty()) {
+                *tiles = e.tiles;
+                return true;
+            }
+            if (m_frame == 0 || e.frame != m_frame)
+                e.seen = std::min(e.seen + 1, kSightingsBeforeKeeping);
+            e.frame = m_frame;
             *keep = !e.refused && e.seen == kSightingsBeforeKeeping;
-            return nullptr;
+            return false;
         }
         drop(*it);
     }
-    m_entries.push_front({key, object.type, object.bounds, object.points, object.attr, {}, 0});
+    m_entries.push_front({key, object.type, object.bounds, object.points, object.attr, {}, 0, false, 0, m_frame});
     m_index.insert(key.handle, m_entries.begin());
     while (m_entries.size() > kMaxEntries)
         drop(std::prev(m_entries.end()));
-    return nullptr;
+    return false;
 }
 
 bool StrokeCache::keeps(const Key &key) const
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_index.constFind(key.handle);
     return it != m_index.constEnd() && sameDrawing((*it)->key, key) && !(*it)->tiles.isEmpty();
 }
 
 void StrokeCache::store(const Key &key, QList<Tile> tiles)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_index.find(key.handle);
     if (it == m_index.end() || (*it)->key != key)
         return;
@@ -1275,6 +1318,7 @@ void StrokeCache::drop(std::list<Entry>::iterator it)
 
 void StrokeCache::clear()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;

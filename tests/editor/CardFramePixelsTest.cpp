@@ -2,11 +2,14 @@
 // as their tiles blended over the face beneath, fills and tiles under later
 // shapes left out) holds the same pixels, byte for byte, as the plain path:
 // every object drawn on its own, in drawing order, from the same kind of
-// caches. Held on the shipped tutorial's first card and on a card made in
-// the card window, at each zoom on a screen of ratio 2, into the two
-// formats a view's window and back buffer have.
+// caches; and a large frame a view draws in two bands on two threads holds
+// the same pixels as the view drawing it on one. Held on the shipped
+// tutorial's first card and on a card made in the card window, at each zoom
+// on a screen of ratio 2, into the two formats a view's window and back
+// buffer have.
 #include "tests/support/CardWindowFixture.h"
 
+#include "platform/canvas/CanvasView.h"
 #include "platform/canvas/Drawing.h"
 #include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/Renderer.h"
@@ -86,6 +89,46 @@ void expectFramesAsPlain(const Drawing &drawing)
         }
 }
 
+// The frames at ratio 2 of two views of `shown`'s drawing (each on a canvas
+// of its own, read from the same bytes), one drawing in bands and one on a
+// single thread, from the first (nothing kept) to the fourth, at every zoom
+// and in both formats; each view as large as a sharp screen's card window,
+// so that its frame is banded.
+void expectBandsAsOneThread(platform::CMetaDraw &shown)
+{
+    QByteArray bytes;
+    shown.SetCurrentHandle(kWholeDrawing);
+    ASSERT_TRUE(shown.SaveObjects(bytes, kSaveAll, kFormatDrawing));
+    const ViewState &v = shown.drawing().view();
+    for (const double zoom : {1.0, 1.5, 2.0})
+        for (const QImage::Format format : {QImage::Format_RGB32, QImage::Format_ARGB32_Premultiplied}) {
+            SCOPED_TRACE(testing::Message() << "zoom " << zoom << ", format " << int(format));
+            platform::CMetaDraw one, other;
+            for (platform::CMetaDraw *canvas : {&one, &other}) {
+                ASSERT_GT(canvas->LoadObjects(bytes, kLoadReplace, kFormatDrawing), 0);
+                canvas->SetBackColor(v.backColor);
+                canvas->SetBackShadeColor(v.backShadeColor);
+                canvas->SetZoom(float(zoom));
+            }
+            CanvasView banded(&one), single(&other);
+            single.setFrameBands(false);
+            for (CanvasView *view : {&banded, &single}) {
+                view->setBackBuffer(false);
+                view->resize(900, 700);
+                view->show();
+            }
+            QApplication::processEvents();
+            auto frame = [&](CanvasView &view) {
+                QImage image(view.viewport()->size() * kRatio, format);
+                image.setDevicePixelRatio(kRatio);
+                view.viewport()->render(&image);
+                return image;
+            };
+            for (int n = 0; n < 4; ++n)
+                ASSERT_EQ(frame(banded), frame(single)) << "frame " << n;
+        }
+}
+
 class CardFramePixelsTest : public cardwindowtest::CardWindowFixture
 {
 protected:
@@ -114,6 +157,7 @@ TEST_F(CardFramePixelsTest, TheTutorialCardDrawsAsThePlainPath)
     shown->show();
     QApplication::processEvents();
     expectFramesAsPlain(drawingOf(shown->GetCanvas()));
+    expectBandsAsOneThread(shown->GetCanvas());
 }
 
 TEST_F(CardFramePixelsTest, ACardMadeInTheCardWindowDrawsAsThePlainPath)
@@ -129,6 +173,7 @@ TEST_F(CardFramePixelsTest, ACardMadeInTheCardWindowDrawsAsThePlainPath)
     canvas().SetCurrentHandle(handleOf(prompt, 1));
     canvas().SetObjectBounds(words.left + 20, words.top - 10, words.right - 20, words.bottom + 10);
     expectFramesAsPlain(drawingOf(canvas()));
+    expectBandsAsOneThread(canvas());
 }
 
 } // namespace
