@@ -742,12 +742,6 @@ bool CanvasView::paintInBands(QPainter &painter, const QRegion &region, double r
         return false;
     const QRegion upper = region & QRect(box.left(), box.top(), box.width(), middle - box.top());
     const QRegion lower = region & QRect(box.left(), middle, box.width(), box.bottom() + 1 - middle);
-    // A picture decodes on this thread only: those the frame shows are now.
-    const RenderOptions options = frameOptions(region);
-    for (const CanvasObject &o : drawing()->objects())
-        if (o.type == kTypePicture && o.visible && !o.picture.isNull() && !o.picture.isDecoded()
-            && visualBounds(o, options.zoom).intersects(rectOf(options.source)))
-            o.picture.image();
     // The rows the window's painter paints, as it paints them: its image's
     // own bits, not a copy that writing through bits() could make.
     QImage band(const_cast<uchar *>(target.constBits()) + qsizetype(row) * target.bytesPerLine(), target.width(),

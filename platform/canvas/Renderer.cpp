@@ -1102,18 +1102,22 @@ qint64 PictureCache::bytes() const
 
 QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
 {
-    const std::lock_guard<std::mutex> lock(m_mutex);
     constexpr QImage::Format kBlended = QImage::Format_ARGB32_Premultiplied;
     const bool sameSize = picture.size() == deviceSize;
     if (sameSize && picture.format() == kBlended)
         return picture;
     const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
-    const auto it = m_index.find(key);
-    if (it != m_index.end() && !(*it)->cut) {
-        m_entries.splice(m_entries.begin(), m_entries, *it);
-        return m_entries.front().image;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_index.find(key);
+        if (it != m_index.end() && !(*it)->cut) {
+            m_entries.splice(m_entries.begin(), m_entries, *it);
+            return m_entries.front().image;
+        }
     }
-    // A decoded PNG is straight alpha: converted here once, not in every frame.
+    // Made outside the lock: the frame's other band makes its own pictures
+    // meanwhile. A decoded PNG is straight alpha: converted here once, not
+    // in every frame.
     QImage image;
     if (sameSize)
         image = picture.convertToFormat(kBlended);
@@ -1121,6 +1125,13 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
         image = halved(picture.convertToFormat(kBlended));
     else
         image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kBlended);
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_index.find(key);
+    if (it != m_index.end() && !(*it)->cut) {
+        // The other band made it first: one copy is kept, and both draw the same pixels.
+        m_entries.splice(m_entries.begin(), m_entries, *it);
+        return m_entries.front().image;
+    }
     // Too large to keep, or kept as its inked tiles already: drawn once, not cached.
     if (image.sizeInBytes() > m_limit || it != m_index.end())
         return image;
