@@ -26,6 +26,7 @@
 #include <cmath>
 #include <exception>
 #include <functional>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -747,15 +748,20 @@ bool CanvasView::paintInBands(QPainter &painter, const QRegion &region, double r
     QImage band(const_cast<uchar *>(target.constBits()) + qsizetype(row) * target.bytesPerLine(), target.width(),
                 target.height() - row, target.bytesPerLine(), target.format());
     std::exception_ptr failed;
-    std::thread below([&] {
-        try {
-            QPainter lowerPainter(&band);
-            lowerPainter.setWorldTransform(QTransform(ratio, 0, 0, ratio, t.dx(), t.dy() - row));
-            paintPart(lowerPainter, lower, ratio, inks);
-        } catch (...) {
-            failed = std::current_exception();
-        }
-    });
+    std::thread below;
+    try {
+        below = std::thread([&] {
+            try {
+                QPainter lowerPainter(&band);
+                lowerPainter.setWorldTransform(QTransform(ratio, 0, 0, ratio, t.dx(), t.dy() - row));
+                paintPart(lowerPainter, lower, ratio, inks);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error &) {
+        return false; // no thread to be had: the frame is drawn on this one
+    }
     try {
         paintPart(painter, upper, ratio, inks);
     } catch (...) {
