@@ -24,7 +24,10 @@
 #include <algorithm>
 #include <climits>
 #include <cmath>
+#include <exception>
 #include <functional>
+#include <system_error>
+#include <thread>
 #include <utility>
 
 namespace platform::canvas {
@@ -679,16 +682,27 @@ std::unique_ptr<LineInks> CanvasView::linesAhead(QPainter &painter, const Render
 // long lines, when they were already being stroked.
 void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double ratio, std::unique_ptr<LineInks> ahead)
 {
+    // One frame to the caches, however many bands draw it.
+    m_pictures.setFrame(++m_frames);
+    m_strokes.setFrame(m_frames);
+    // The long lines are stroked on a second thread while the background
+    // is filled.
+    const std::unique_ptr<LineInks> inks = ahead ? std::move(ahead) : linesAhead(painter, frameOptions(region));
+    prepareBackground(ratio);
+    if (!paintInBands(painter, region, ratio, inks.get()))
+        paintPart(painter, region, ratio, inks.get());
+    painter.setClipRegion(region);
+}
+
+void CanvasView::paintPart(QPainter &painter, const QRegion &region, double ratio, LineInks *inks)
+{
     const Drawing *d = drawing();
     const double z = zoom();
     painter.setClipRegion(region);
     const ViewState &v = d->view();
     RenderOptions options = frameOptions(region);
+    options.inks = inks;
     const QPointF origin = frameOrigin(options);
-    // The long lines are stroked on a second thread while the background
-    // is filled.
-    const std::unique_ptr<LineInks> inks = ahead ? std::move(ahead) : linesAhead(painter, options);
-    options.inks = inks.get();
     // What opaque shapes will cover is not filled first. Only on a solid
     // background: a shaded one is filled run by run of rows, and a region
     // cut by the shapes would multiply those runs.
@@ -704,19 +718,67 @@ void CanvasView::paintDrawing(QPainter &painter, const QRegion &region, double r
     painter.restore();
 }
 
-// The view's own background: the shade runs from the window's top to its
-// bottom, so each row of device pixels has one colour and is filled solid,
-// run by run. A gradient fill costs several times as much per pixel, and on
-// a sharp screen a whole window of it was most of a frame.
-void CanvasView::paintBackground(QPainter &painter, const QRegion &region, double ratio)
+bool CanvasView::paintInBands(QPainter &painter, const QRegion &region, double ratio, LineInks *inks)
+{
+    constexpr qint64 kBandedPixels = 1LL << 20; // device pixels of a frame worth a second thread
+    const QPaintEngine *engine = painter.paintEngine();
+    if (!m_bands || !m_deviceCaches || !engine || engine->type() != QPaintEngine::Raster || !engine->paintDevice()
+        || engine->paintDevice()->devType() != QInternal::Image || !painter.worldTransform().isIdentity())
+        return false;
+    const QImage &target = *static_cast<const QImage *>(engine->paintDevice());
+    if (target.format() != QImage::Format_RGB32 && target.format() != QImage::Format_ARGB32_Premultiplied)
+        return false;
+    // Whole ratios only: the lower band's painter maps each point exactly
+    // as the window's does, less a whole number of rows.
+    const QTransform t = painter.deviceTransform();
+    if (t.type() > QTransform::TxScale || t.m11() != ratio || t.m22() != ratio || ratio != std::floor(ratio)
+        || t.dx() != std::floor(t.dx()) || t.dy() != std::floor(t.dy()))
+        return false;
+    const QRect box = region.boundingRect();
+    if (qint64(box.width() * ratio) * qint64(box.height() * ratio) < kBandedPixels)
+        return false;
+    const int middle = box.top() + box.height() / 2;
+    const int row = int(middle * ratio + t.dy()); // the lower band's first row of the image
+    if (row <= 0 || row >= target.height())
+        return false;
+    const QRegion upper = region & QRect(box.left(), box.top(), box.width(), middle - box.top());
+    const QRegion lower = region & QRect(box.left(), middle, box.width(), box.bottom() + 1 - middle);
+    // The rows the window's painter paints, as it paints them: its image's
+    // own bits, not a copy that writing through bits() could make.
+    QImage band(const_cast<uchar *>(target.constBits()) + qsizetype(row) * target.bytesPerLine(), target.width(),
+                target.height() - row, target.bytesPerLine(), target.format());
+    std::exception_ptr failed;
+    std::thread below;
+    try {
+        below = std::thread([&] {
+            try {
+                QPainter lowerPainter(&band);
+                lowerPainter.setWorldTransform(QTransform(ratio, 0, 0, ratio, t.dx(), t.dy() - row));
+                paintPart(lowerPainter, lower, ratio, inks);
+            } catch (...) {
+                failed = std::current_exception();
+            }
+        });
+    } catch (const std::system_error &) {
+        return false; // no thread to be had: the frame is drawn on this one
+    }
+    try {
+        paintPart(painter, upper, ratio, inks);
+    } catch (...) {
+        below.join();
+        throw;
+    }
+    below.join();
+    if (failed)
+        std::rethrow_exception(failed);
+    return true;
+}
+
+void CanvasView::prepareBackground(double ratio)
 {
     const ViewState &v = *view();
-    if (v.backShadeColor == v.backColor) {
-        const QColor back = toQColor(v.backColor);
-        for (const QRect &r : region)
-            painter.fillRect(r, back);
+    if (v.backShadeColor == v.backColor)
         return;
-    }
     const int rows = std::max(1, int(std::ceil(viewport()->height() * ratio)));
     BackgroundRows &shade = m_backRows;
     if (shade.colours.size() != rows || shade.back != v.backColor || shade.shade != v.backShadeColor) {
@@ -734,9 +796,26 @@ void CanvasView::paintBackground(QPainter &painter, const QRegion &region, doubl
         shade.back = v.backColor;
         shade.shade = v.backShadeColor;
     }
+}
+
+// The view's own background: the shade runs from the window's top to its
+// bottom, so each row of device pixels has one colour and is filled solid,
+// run by run. A gradient fill costs several times as much per pixel, and on
+// a sharp screen a whole window of it was most of a frame.
+void CanvasView::paintBackground(QPainter &painter, const QRegion &region, double ratio)
+{
+    const ViewState &v = *view();
+    if (v.backShadeColor == v.backColor) {
+        const QColor back = toQColor(v.backColor);
+        for (const QRect &r : region)
+            painter.fillRect(r, back);
+        return;
+    }
+    const BackgroundRows &shade = m_backRows;
+    const int rows = int(shade.colours.size());
     painter.save();
-    painter.resetTransform();
-    painter.scale(1 / ratio, 1 / ratio); // device pixels
+    // Device pixels of the window, from its top-left.
+    painter.setWorldTransform(QTransform::fromScale(1 / ratio, 1 / ratio) * painter.worldTransform());
     for (const QRect &r : region) {
         const int left = int(std::floor(r.left() * ratio));
         const int right = int(std::ceil((r.right() + 1) * ratio));

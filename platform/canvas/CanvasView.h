@@ -99,6 +99,11 @@ public:
     // frames either, so every frame is drawn as it falls (for tests that
     // compare frames pixel for pixel). On by default.
     void setDeviceCaches(bool on);
+    // On by default: a frame of at least a million device pixels drawn into
+    // an image (the window's or the back buffer) is drawn as two bands, the
+    // lower on a thread of its own, the same pixels as one thread draws.
+    // Off: every frame on this thread alone (for tests that compare them).
+    void setFrameBands(bool on) { m_bands = on; }
 
     // Keys (Windows key code and shift state, as KeyDown raises them) the
     // program answers on the canvas before its window's menus do, even
@@ -199,11 +204,25 @@ private:
     // zoom, colours, tool, interaction) differ from when last asked.
     bool shownStateChanged();
     void queueShownCheck();
+    // The shade's colour of each device row, made again when the window's
+    // height, the ratio or the colours changed; paintBackground only reads it.
+    void prepareBackground(double ratio);
     void paintBackground(QPainter &painter, const QRegion &region, double ratio);
     // The background and the drawing within `region` (window pixels), onto
     // `painter` set up as the window's; no overlay. `ahead`: the frame's long
     // lines, when they are being stroked already (else it strokes them).
     void paintDrawing(QPainter &painter, const QRegion &region, double ratio, std::unique_ptr<LineInks> ahead = {});
+    // The same for `region` onto `painter` mapping window pixels as the
+    // window's does, give or take whole device pixels, with `inks` the
+    // frame's long lines stroked ahead (or null). Changes nothing of the view:
+    // a frame drawn in bands runs it on two threads.
+    void paintPart(QPainter &painter, const QRegion &region, double ratio, LineInks *inks);
+    // Draws `region` as two bands, the upper onto `painter` and the lower on
+    // a thread of its own onto the same pixels, and waits for both; false,
+    // having drawn nothing, when the frame is small or `painter` writes no
+    // image of whole device pixels. A sharp screen's frame is mostly memory
+    // traffic, which one processor cannot keep up with alone.
+    bool paintInBands(QPainter &painter, const QRegion &region, double ratio, LineInks *inks);
     // What a frame of `region` is drawn with, and where its source's
     // top-left goes on the window.
     RenderOptions frameOptions(const QRegion &region);
@@ -262,6 +281,8 @@ private:
     FrameKey m_lastFrame;        // the key of the last frame painted
     bool m_changedSinceFrame = true; // something asked for since that frame
     bool m_deviceCaches = true;
+    bool m_bands = true;
+    quint64 m_frames = 0; // frames drawn, naming each to the caches its bands share
     struct BackgroundRows {
         COLORREF back = 0, shade = 0;
         QList<QRgb> colours;         // one per device row of the window

@@ -63,6 +63,7 @@ const QImage &Picture::image() const
     if (!m_state)
         return noImage();
     State &s = *m_state;
+    const std::lock_guard<std::mutex> lock(s.decoding);
     if (s.kind == Kind::Deferred) {
         // A picture that fails now keeps its bytes and its header's size, so
         // it saves and lays out as if it had never been drawn.
@@ -75,7 +76,13 @@ const QImage &Picture::image() const
     return s.image;
 }
 
-bool Picture::isDecoded() const { return m_state && m_state->kind == Kind::Decoded; }
+bool Picture::isDecoded() const
+{
+    if (!m_state)
+        return false;
+    const std::lock_guard<std::mutex> lock(m_state->decoding);
+    return m_state->kind == Kind::Decoded;
+}
 
 QSizeF Picture::naturalSize() const
 {

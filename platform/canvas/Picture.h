@@ -4,13 +4,16 @@
 // when its pixels are first asked for (a paint, an export, a print), so a
 // card opens without inflating pictures nobody looks at. Copies share one
 // state, so the live drawing and its undo snapshots decode a picture once
-// between them and encode a given one once. GUI thread only.
+// between them and encode a given one once. GUI thread only, but for
+// image() and isDecoded(): the two bands of a view's frame draw (and so
+// decode) pictures side by side.
 #include <QByteArray>
 #include <QImage>
 #include <QSize>
 #include <QSizeF>
 
 #include <memory>
+#include <mutex>
 
 namespace platform::canvas {
 
@@ -53,6 +56,7 @@ private:
         QSize pixels;
         float scale = 1;
         Kind kind = Kind::Decoded;
+        std::mutex decoding; // held while a deferred picture is decoded
     };
     explicit Picture(std::shared_ptr<State> state) : m_state(std::move(state)) {}
     std::shared_ptr<State> m_state;

@@ -472,6 +472,14 @@ StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
     return {o.handle, o.generation, t.m11(), t.m22(), t.dx() - wholeX, t.dy() - wholeY};
 }
 
+// The device pixels that a face's solid tile left in one opaque colour, for
+// the object drawn next: a text picture on it is copied as its tiles blended
+// over that colour beforehand.
+struct SolidFill {
+    QRect area;
+    QRgb colour = 0;
+};
+
 // Draws a line or a shape's face from the view's stroke cache: its kept
 // tiles blended in place (a solid tile filled), made the third time it is
 // drawn the same way. Blending an object's premultiplied pixels over the
@@ -483,7 +491,7 @@ StrokeCache::Key keyOf(const CanvasObject &o, const QTransform &t)
 // shapes drawn later cover, which a tile need not fill nor blend. `inks`: the
 // frame's lines stroked ahead, taken in place of stroking.
 bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache &strokes,
-              const QList<QRect> &above = {}, LineInks *inks = nullptr)
+              const QList<QRect> &above = {}, LineInks *inks = nullptr, SolidFill *solid = nullptr)
 {
     const std::optional<QTransform> t = tileTransform(painter);
     if (!t)
@@ -491,9 +499,8 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
     const StrokeCache::Key key = keyOf(o, *t);
     const QPoint whole{int(std::floor(t->dx())), int(std::floor(t->dy()))};
     bool keep = false;
-    const QList<StrokeCache::Tile> *kept = strokes.find(key, o, &keep);
     QList<StrokeCache::Tile> made;
-    if (!kept) {
+    if (!strokes.find(key, o, &keep, &made)) {
         // Stroked ahead: its tiles blended, and kept from now on when the
         // cache asks for them.
         if (inks && inks->take(o, *t, &made)) {
@@ -510,8 +517,8 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
             made = o.isLine() ? tilesOf(ink, at) : faceTilesOf(o, ink, at);
             strokes.store(key, made);
         }
-        kept = &made;
     }
+    const QList<StrokeCache::Tile> *const kept = &made;
     painter.save();
     paintInDevicePixels(painter);
     const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
@@ -522,8 +529,14 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
             continue;
         if (!tile.image.isNull())
             drawUncovered(painter, place, tile.image, above);
-        else if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
-            painter.fillRect(part, QColor::fromRgba(tile.solid));
+        else {
+            if (const QRect part = uncoveredPart(place, above); !part.isEmpty())
+                painter.fillRect(part, QColor::fromRgba(tile.solid));
+            // What `above` left unfilled is painted over whole later, so the
+            // next object may take all of `place` as this colour.
+            if (solid)
+                *solid = {place, tile.solid};
+        }
     }
     painter.restore();
     return true;
@@ -570,9 +583,26 @@ void drawPlaceholder(QPainter &painter, const QRectF &box)
     painter.restore();
 }
 
+// Whether `painter` writes into an image of the two formats that blending
+// a premultiplied tile and copying it blended beforehand give the same
+// bytes in (as the view's window and back buffer are), through the tile
+// path (tileTransform).
+bool blendsAsImages(const QPainter &painter)
+{
+    if (!tileTransform(painter))
+        return false;
+    const QPaintDevice *device = painter.paintEngine()->paintDevice();
+    if (!device || device->devType() != QInternal::Image)
+        return false;
+    const QImage::Format format = static_cast<const QImage *>(device)->format();
+    return format == QImage::Format_RGB32 || format == QImage::Format_ARGB32_Premultiplied;
+}
+
 // `above`: the device pixels that opaque shapes drawn later cover, which a
 // kept tile need not blend (they paint over it whatever it leaves there).
-void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures, const QList<QRect> &above = {})
+// `under`: the solid fill the picture lies on, drawn just before it.
+void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *pictures, const QList<QRect> &above = {},
+                 const SolidFill *under = nullptr)
 {
     const QRectF box = rectOf(o.bounds);
     if (o.picture.isNull())
@@ -595,15 +625,25 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         painter.drawImage(box, picture); // far zoomed in: let the painter clip
         return;
     }
-    if (const QList<DeviceTile> *kept = pictures->tiles(picture, target.size())) {
+    if (QList<DeviceTile> tiles; pictures->tiles(picture, target.size(), &tiles)) {
+        const QList<DeviceTile> *const kept = &tiles;
+        const bool onSolid = under && !under->area.isEmpty() && under->area.intersects(target)
+            && blendsAsImages(painter);
+        QList<QImage> blended;
+        if (onSolid)
+            blended = pictures->tilesOver(picture, target.size(), under->colour);
+        const QList<QImage> *over = blended.size() == tiles.size() ? &blended : nullptr;
         painter.save();
         paintInDevicePixels(painter);
         const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
-        for (const DeviceTile &tile : *kept) {
+        for (qsizetype i = 0; i < kept->size(); ++i) {
+            const DeviceTile &tile = kept->at(i);
             const QPoint at = target.topLeft() + tile.at;
             const QRect place(at, tile.image.size());
-            if (clip.isEmpty() || clip.intersects(place))
-                drawUncovered(painter, place, tile.image, above);
+            if (!clip.isEmpty() && !clip.intersects(place))
+                continue;
+            const bool copied = over && under->area.contains(place);
+            drawUncovered(painter, place, copied ? over->at(i) : tile.image, above);
         }
         painter.restore();
         return;
@@ -647,9 +687,14 @@ bool drawnBy(const CanvasObject &o, const RenderOptions &options, const QRectF &
 namespace {
 
 // One object; `above` as drawKept takes it.
+// `under`: the solid fill the object drawn before left, if any; `solid`
+// (optional) is given the one this object leaves, or emptied.
 void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCache *pictures, StrokeCache *strokes,
-                const QList<QRect> &above, LineInks *inks = nullptr)
+                const QList<QRect> &above, LineInks *inks = nullptr, const SolidFill *under = nullptr,
+                SolidFill *solid = nullptr)
 {
+    if (solid)
+        *solid = {};
     if (!o.visible)
         return;
     if (o.isLine()) {
@@ -658,13 +703,15 @@ void drawObject(const CanvasObject &o, QPainter &painter, double zoom, PictureCa
     }
     switch (o.type) {
     case kTypePicture:
-        drawPicture(o, painter, pictures, above);
+        drawPicture(o, painter, pictures, above, under);
         return;
     case kTypeText:
         drawText(o, painter);
         return;
     default: {
-        if (!strokes || !drawKept(o, painter, zoom, *strokes, above))
+        // A shape's own text is drawn over its fill: it leaves none.
+        SolidFill *left = o.text.isEmpty() ? solid : nullptr;
+        if (!strokes || !drawKept(o, painter, zoom, *strokes, above, nullptr, left))
             drawFace(o, painter, zoom);
         if (!o.text.isEmpty())
             drawText(o, painter);
@@ -727,9 +774,14 @@ void Renderer::render(const Drawing &drawing, QPainter &painter, const RenderOpt
     std::vector<QList<QRect>> above;
     if (const std::optional<QTransform> t = gridTransform(painter); options.strokes && t && t->m11() > 0 && t->m22() > 0)
         above = coversAbove(drawn, *t, options.zoom);
-    for (size_t i = 0; i < drawn.size(); ++i)
+    // A text picture drawn right after its idea's face lies on that face's
+    // solid fill.
+    SolidFill under, left;
+    for (size_t i = 0; i < drawn.size(); ++i) {
         drawObject(*drawn[i], painter, options.zoom, options.pictures, options.strokes,
-                   i < above.size() ? above[i] : QList<QRect>(), options.inks);
+                   i < above.size() ? above[i] : QList<QRect>(), options.inks, &under, &left);
+        under = left;
+    }
     painter.restore();
 }
 
@@ -813,9 +865,9 @@ bool LineInks::take(const CanvasObject &object, const QTransform &deviceTransfor
         return false;
     std::unique_lock<std::mutex> lock(m_worker->mutex);
     m_worker->doneOne.wait(lock, [&] { return job->done; });
-    if (!std::exchange(job->stroked, false))
+    if (!job->stroked)
         return false;
-    *tiles = std::exchange(job->tiles, {});
+    *tiles = job->tiles;
     return true;
 }
 
@@ -1036,6 +1088,18 @@ QImage halved(const QImage &picture)
 
 } // namespace
 
+void PictureCache::setFrame(quint64 frame)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = frame;
+}
+
+qint64 PictureCache::bytes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytes;
+}
+
 QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
 {
     constexpr QImage::Format kBlended = QImage::Format_ARGB32_Premultiplied;
@@ -1043,12 +1107,17 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
     if (sameSize && picture.format() == kBlended)
         return picture;
     const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
-    const auto it = m_index.find(key);
-    if (it != m_index.end() && !(*it)->cut) {
-        m_entries.splice(m_entries.begin(), m_entries, *it);
-        return m_entries.front().image;
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        const auto it = m_index.find(key);
+        if (it != m_index.end() && !(*it)->cut) {
+            m_entries.splice(m_entries.begin(), m_entries, *it);
+            return m_entries.front().image;
+        }
     }
-    // A decoded PNG is straight alpha: converted here once, not in every frame.
+    // Made outside the lock: the frame's other band makes its own pictures
+    // meanwhile. A decoded PNG is straight alpha: converted here once, not
+    // in every frame.
     QImage image;
     if (sameSize)
         image = picture.convertToFormat(kBlended);
@@ -1056,26 +1125,36 @@ QImage PictureCache::scaled(const QImage &picture, QSize deviceSize)
         image = halved(picture.convertToFormat(kBlended));
     else
         image = picture.scaled(deviceSize, Qt::IgnoreAspectRatio, Qt::SmoothTransformation).convertToFormat(kBlended);
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    const auto it = m_index.find(key);
+    if (it != m_index.end() && !(*it)->cut) {
+        // The other band made it first: one copy is kept, and both draw the same pixels.
+        m_entries.splice(m_entries.begin(), m_entries, *it);
+        return m_entries.front().image;
+    }
     // Too large to keep, or kept as its inked tiles already: drawn once, not cached.
     if (image.sizeInBytes() > m_limit || it != m_index.end())
         return image;
-    keep({key, image, {}, false, image.sizeInBytes()});
+    keep({key, image, {}, false, image.sizeInBytes(), {}, 0, m_frame});
     return image;
 }
 
-const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize deviceSize)
+bool PictureCache::tiles(const QImage &picture, QSize deviceSize, QList<DeviceTile> *tiles)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const Key key{picture.cacheKey(), deviceSize.width(), deviceSize.height()};
     const auto it = m_index.find(key);
     const bool blended = picture.size() == deviceSize && picture.format() == QImage::Format_ARGB32_Premultiplied;
     if (it == m_index.end()) {
         // A picture blitted as it is has no entry yet: noted, to be cut the next time.
         if (blended && picture.sizeInBytes() <= m_limit)
-            keep({key, {}, {}, false, 0});
-        return nullptr;
+            keep({key, {}, {}, false, 0, {}, 0, m_frame});
+        return false;
     }
     m_entries.splice(m_entries.begin(), m_entries, *it);
     Entry &e = m_entries.front();
+    if (!e.cut && m_frame != 0 && e.frame == m_frame)
+        return false; // noted by the frame's other band
     if (!e.cut) {
         e.tiles = tilesOf(blended ? picture : e.image, QPoint());
         e.image = QImage();
@@ -1087,7 +1166,63 @@ const QList<DeviceTile> *PictureCache::tiles(const QImage &picture, QSize device
         e.bytes = size;
         trim();
     }
-    return m_entries.empty() || m_entries.front().key != key ? nullptr : &m_entries.front().tiles;
+    if (m_entries.empty() || m_entries.front().key != key)
+        return false;
+    *tiles = m_entries.front().tiles;
+    return true;
+}
+
+PictureCache::Entry *PictureCache::touch(const Key &key)
+{
+    const auto it = m_index.find(key);
+    if (it == m_index.end())
+        return nullptr;
+    m_entries.splice(m_entries.begin(), m_entries, *it);
+    return &m_entries.front();
+}
+
+QList<QImage> PictureCache::tilesOver(const QImage &picture, QSize deviceSize, QRgb under)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    Entry *const e = touch({picture.cacheKey(), deviceSize.width(), deviceSize.height()});
+    if (!e || !e->cut || qAlpha(under) != 255)
+        return {};
+    if (e->under == under && e->over.size() == e->tiles.size())
+        return e->over;
+    qint64 size = 0;
+    for (const QImage &tile : std::as_const(e->over))
+        size += tile.sizeInBytes();
+    e->over.clear();
+    e->bytes -= size;
+    m_bytes -= size;
+    size = 0;
+    for (const DeviceTile &tile : std::as_const(e->tiles))
+        size += tile.image.sizeInBytes();
+    // Kept only while the cache holds this entry and a frame's worth of others.
+    if (e->bytes + size > m_limit / 2 || m_bytes + size > m_limit)
+        return {};
+    QList<QImage> over;
+    over.reserve(e->tiles.size());
+    for (const DeviceTile &tile : std::as_const(e->tiles)) {
+        // Blended by the painter as a frame blends the tile over the face,
+        // so the bytes are the frame's own.
+        QImage blended(tile.image.size(), QImage::Format_ARGB32_Premultiplied);
+        if (blended.isNull())
+            return {};
+        blended.fill(under);
+        {
+            QPainter p(&blended);
+            p.drawImage(0, 0, tile.image);
+        }
+        // Every pixel is opaque now: copied, not blended.
+        blended.reinterpretAsFormat(QImage::Format_RGB32);
+        over.append(std::move(blended));
+    }
+    e->over = std::move(over);
+    e->under = under;
+    e->bytes += size;
+    m_bytes += size;
+    return e->over;
 }
 
 void PictureCache::keep(Entry entry)
@@ -1109,6 +1244,7 @@ void PictureCache::trim()
 
 void PictureCache::clear()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;
@@ -1116,37 +1252,56 @@ void PictureCache::clear()
 
 // --- the stroke cache
 
-const QList<StrokeCache::Tile> *StrokeCache::find(const Key &key, const CanvasObject &object, bool *keep)
+void StrokeCache::setFrame(quint64 frame)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    m_frame = frame;
+}
+
+qint64 StrokeCache::bytes() const
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
+    return m_bytes;
+}
+
+bool StrokeCache::find(const Key &key, const CanvasObject &object, bool *keep, QList<Tile> *tiles)
+{
+    const std::lock_guard<std::mutex> lock(m_mutex);
     *keep = false;
     if (auto it = m_index.find(key.handle); it != m_index.end()) {
         Entry &e = **it;
         if (e.key == key && e.type == object.type && e.bounds == object.bounds && e.points == object.points
             && e.attr == object.attr) {
             m_entries.splice(m_entries.begin(), m_entries, *it);
-            if (!e.tiles.isEmpty())
-                return &e.tiles;
-            e.seen = std::min(e.seen + 1, kSightingsBeforeKeeping);
+            if (!e.tiles.isEmpty()) {
+                *tiles = e.tiles;
+                return true;
+            }
+            if (m_frame == 0 || e.frame != m_frame)
+                e.seen = std::min(e.seen + 1, kSightingsBeforeKeeping);
+            e.frame = m_frame;
             *keep = !e.refused && e.seen == kSightingsBeforeKeeping;
-            return nullptr;
+            return false;
         }
         drop(*it);
     }
-    m_entries.push_front({key, object.type, object.bounds, object.points, object.attr, {}, 0});
+    m_entries.push_front({key, object.type, object.bounds, object.points, object.attr, {}, 0, false, 0, m_frame});
     m_index.insert(key.handle, m_entries.begin());
     while (m_entries.size() > kMaxEntries)
         drop(std::prev(m_entries.end()));
-    return nullptr;
+    return false;
 }
 
 bool StrokeCache::keeps(const Key &key) const
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     const auto it = m_index.constFind(key.handle);
     return it != m_index.constEnd() && sameDrawing((*it)->key, key) && !(*it)->tiles.isEmpty();
 }
 
 void StrokeCache::store(const Key &key, QList<Tile> tiles)
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     auto it = m_index.find(key.handle);
     if (it == m_index.end() || (*it)->key != key)
         return;
@@ -1174,6 +1329,7 @@ void StrokeCache::drop(std::list<Entry>::iterator it)
 
 void StrokeCache::clear()
 {
+    const std::lock_guard<std::mutex> lock(m_mutex);
     m_entries.clear();
     m_index.clear();
     m_bytes = 0;

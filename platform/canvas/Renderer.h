@@ -17,6 +17,7 @@
 
 #include <list>
 #include <memory>
+#include <mutex>
 
 class QPainter;
 
@@ -39,19 +40,35 @@ struct DeviceTile {
 // (a text picture is mostly clear, and blending it was a sharp screen's
 // frame's largest part). A view keeps one; the oldest entries go when the
 // cache passes its byte limit.
+//
+// A view drawing a frame in bands on two threads shares one cache between
+// them: every call takes the cache's lock, and what it hands out is a copy
+// (sharing the pixels), never something inside the cache.
 class PictureCache {
 public:
     explicit PictureCache(qint64 byteLimit = 64LL * 1024 * 1024) : m_limit(byteLimit) {}
+    // The view's frame that the calls from now on are made for (0, as at
+    // first: each call a frame of its own). A picture that a frame's two
+    // bands both draw is cut at the next frame, as one drawing it once is.
+    void setFrame(quint64 frame);
     // `picture` resampled to `deviceSize`, in the premultiplied format a
     // frame blends without converting (the picture itself when it is already
     // both).
     QImage scaled(const QImage &picture, QSize deviceSize);
     // The tiles of `picture` resampled to `deviceSize` that hold ink, placed
-    // from its top-left, when it was drawn at that size before; else nothing,
-    // and the caller blits `scaled`.
-    const QList<DeviceTile> *tiles(const QImage &picture, QSize deviceSize);
+    // from its top-left, into `*tiles` when it was drawn at that size before;
+    // else false, and the caller blits `scaled`.
+    bool tiles(const QImage &picture, QSize deviceSize, QList<DeviceTile> *tiles);
+    // The same tiles as `tiles` handed out last for `picture` at
+    // `deviceSize`, each already blended over the opaque premultiplied
+    // colour `under` and so opaque itself (Format_RGB32), in the same order;
+    // nothing when that picture has no tiles kept or they would pass the
+    // cache's limit. A text picture lies on its idea's fill: a frame copies
+    // these where it would fill the face and blend the picture on it, the
+    // same pixels with no blend (most of a sharp screen's frame).
+    QList<QImage> tilesOver(const QImage &picture, QSize deviceSize, QRgb under);
     void clear();
-    qint64 bytes() const { return m_bytes; }
+    qint64 bytes() const;
 
 private:
     struct Key {
@@ -66,14 +83,21 @@ private:
         QList<DeviceTile> tiles; // its inked parts, once cut
         bool cut = false;
         qint64 bytes = 0;
+        QList<QImage> over; // the tiles blended over `under`, once asked for
+        QRgb under = 0;
+        quint64 frame = 0; // the frame it was noted in, while not cut
     };
     void keep(Entry entry);
     void trim(); // the oldest entries dropped until the cache is within its limits
+    // The entry of `key`, made the most recent; null when there is none.
+    Entry *touch(const Key &key);
     static constexpr size_t kMaxEntries = 1 << 16; // also bounds the pictures only noted
     std::list<Entry> m_entries; // most recently used first
     QHash<Key, std::list<Entry>::iterator> m_index;
     qint64 m_limit;
     qint64 m_bytes = 0;
+    quint64 m_frame = 0;
+    mutable std::mutex m_mutex;
 };
 
 // Lines and shapes kept as the device pixels they cover, so a frame blends
@@ -86,9 +110,14 @@ private:
 // time it is drawn the same way: the frames that open a card and an object
 // being dragged cost no more than drawing. A view keeps one; the oldest
 // entries go when the cache passes its byte limit.
+// Shared by the bands of a frame as the picture cache is.
 class StrokeCache {
 public:
     explicit StrokeCache(qint64 byteLimit = 32LL * 1024 * 1024) : m_limit(byteLimit) {}
+    // The view's frame the calls from now on are made for (0, as at first:
+    // each call a frame of its own): an object that a frame's two bands
+    // both draw is seen once.
+    void setFrame(quint64 frame);
     struct Key {
         int handle = 0;
         quint64 generation = 0;
@@ -97,17 +126,17 @@ public:
         bool operator==(const Key &) const = default;
     };
     using Tile = DeviceTile; // placed from the origin's whole pixel
-    // The tiles kept for `object` drawn with `key`; nothing when none are
-    // kept, and then `keep` says whether the same drawing was asked for
-    // often enough before that its tiles are worth making. A new key replaces the
-    // object's old entry.
-    const QList<Tile> *find(const Key &key, const CanvasObject &object, bool *keep);
+    // The tiles kept for `object` drawn with `key`, into `*tiles`; false
+    // when none are kept, and then `keep` says whether the same drawing was
+    // asked for often enough before that its tiles are worth making. A new
+    // key replaces the object's old entry.
+    bool find(const Key &key, const CanvasObject &object, bool *keep, QList<Tile> *tiles);
     // Whether tiles are kept for `key` (nothing is noted).
     bool keeps(const Key &key) const;
     // Keeps `tiles` for the entry `find` last noted for `key`.
     void store(const Key &key, QList<Tile> tiles);
     void clear();
-    qint64 bytes() const { return m_bytes; }
+    qint64 bytes() const;
 
 private:
     struct Entry {
@@ -120,6 +149,7 @@ private:
         qint64 bytes = 0;
         bool refused = false; // too large a part of the limit: always drawn
         int seen = 0;         // draws with this key after the first, while not kept
+        quint64 frame = 0;    // the frame it was last seen in
     };
     void drop(std::list<Entry>::iterator it);
     static constexpr int kSightingsBeforeKeeping = 2;
@@ -128,6 +158,8 @@ private:
     QHash<int, std::list<Entry>::iterator> m_index; // by handle
     qint64 m_limit;
     qint64 m_bytes = 0;
+    quint64 m_frame = 0;
+    mutable std::mutex m_mutex;
 };
 
 class LineInks;
@@ -165,7 +197,7 @@ public:
     struct Job;
     // Whether `object` was stroked ahead for `deviceTransform` (waited
     // for); its device pixels then in `tiles`, placed from the origin's whole
-    // pixel, as the stroke cache keeps them. Each line's are taken once.
+    // pixel, as the stroke cache keeps them. Each band of a frame takes them.
     bool take(const CanvasObject &object, const QTransform &deviceTransform, QList<DeviceTile> *tiles);
 
 private:
