@@ -547,7 +547,10 @@ void DlgMain::CreateTextCombos()
             items.reserve(faces.size());
             for (const QString &face : faces)
                 items.push_back({QStringLiteral("TextFontFace") + face, face});
-            fonts->setItems(std::move(items));
+            // The fill after a layout load finds the list it gave already
+            // there; the combos and menus showing it are not filled again.
+            if (fonts->definition().items != items)
+                fonts->setItems(std::move(items));
             // Show the face of new idea texts until the idea editor reports another.
             // A face this desktop lacks ("Arial") shows as the face it gets instead.
             fonts->select(int(platform::CIdeaRichEdit::IndexOfFace(faces, m_controller.NewIdeaFontFace())) + 1);
@@ -558,7 +561,8 @@ void DlgMain::CreateTextCombos()
             items.reserve(qsizetype(textSizes.size()));
             for (int size : textSizes)
                 items.push_back({QStringLiteral("TextSize") + QString::number(size), QString::number(size)});
-            sizes->setItems(std::move(items));
+            if (sizes->definition().items != items)
+                sizes->setItems(std::move(items));
             const auto at = std::find(textSizes.begin(), textSizes.end(), m_controller.newIdeaTextSize());
             sizes->select(at == textSizes.end() ? 0 : int(at - textSizes.begin()) + 1);
         }
