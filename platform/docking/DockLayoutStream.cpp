@@ -70,30 +70,35 @@ QString escaped(const QString &text)
     return out;
 }
 
-// Splits one line into unescaped fields; nothing for a bad escape.
+// Splits one line into unescaped fields; nothing for a bad escape. The
+// characters between a tab or an escape and the next are taken as one run.
 std::optional<QStringList> splitFields(QStringView line)
 {
     QStringList fields;
     QString field;
+    qsizetype run = 0; // where the characters not yet in `field` begin
     for (qsizetype i = 0; i < line.size(); ++i) {
-        const QChar c = line[i];
+        const char16_t c = line[i].unicode();
+        if (c != u'\t' && c != u'\\')
+            continue;
+        field += line.sliced(run, i - run);
+        run = i + 1;
         if (c == u'\t') {
-            fields << field;
-            field.clear();
-        } else if (c == u'\\') {
-            if (++i >= line.size())
-                return std::nullopt;
-            switch (line[i].unicode()) {
-            case u'\\': field += u'\\'; break;
-            case u't': field += u'\t'; break;
-            case u'n': field += u'\n'; break;
-            case u'r': field += u'\r'; break;
-            default: return std::nullopt;
-            }
-        } else {
-            field += c;
+            fields << std::exchange(field, QString());
+            continue;
         }
+        if (++i >= line.size())
+            return std::nullopt;
+        switch (line[i].unicode()) {
+        case u'\\': field += u'\\'; break;
+        case u't': field += u'\t'; break;
+        case u'n': field += u'\n'; break;
+        case u'r': field += u'\r'; break;
+        default: return std::nullopt;
+        }
+        run = i + 1;
     }
+    field += line.sliced(run);
     fields << field;
     return fields;
 }

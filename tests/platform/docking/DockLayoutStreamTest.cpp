@@ -141,6 +141,7 @@ const Refusal kRefusals[] = {
     {"a_Windows_stream", "DSXP\x02\x00\x00\x00layout", "This is not a docking layout."},
     {"later_version", "QuillarborDockLayout\t2\n", "The docking layout has a version this program does not know."},
     {"bad_escape", kHead + "tool\tA\tbutton\tx\\q\t\t\t\n", kDamaged.arg("line 2: bad escape")},
+    {"escape_ending_the_line", kHead + "tool\tA\tbutton\t\t\t\tx\\\n", kDamaged.arg("line 2: bad escape")},
     {"short_record", kHead + "tool\tA\tbutton\n", kDamaged.arg("line 2: wrong number of fields in a tool record")},
     {"unknown_tool_kind", kHead + "tool\tA\tslider\tx\t\t\t\n", kDamaged.arg("line 2: unknown tool kind \"slider\"")},
     {"repeated_tool", kHead + "tool\tA\tbutton\t\t\t\t\ntool\tA\tbutton\t\t\t\t\n",
