@@ -1,6 +1,5 @@
 #include "platform/system/AtomicFile.h"
 
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
@@ -10,6 +9,8 @@
 
 #include <cerrno>
 #include <cstring>
+#include <dirent.h>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -425,11 +426,29 @@ QStringList removeLeftoverTemporaries(const QString &folder, const QStringList &
     Fd dir(::open(encoded.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
     if (!dir.valid())
         return removed;
-    // The folder is listed once, however many names are asked for: a start
-    // clears several names from a folder that may hold many files.
-    const QString anyName = names.size() == 1 ? names.front() : QStringLiteral("*");
-    const QStringList found = QDir(folder).entryList({u'.' + anyName + QLatin1String(kTemporaryMark) + QStringLiteral("??????")},
-                                                     QDir::Files | QDir::Hidden | QDir::System | QDir::NoSymLinks);
+    // The folder is listed once, however many names are asked for, through
+    // the descriptor already open and keeping only names of a temporary's
+    // shape: a start clears several names from a folder that may hold many
+    // files. What is no regular file of this user's is passed over below.
+    QStringList found;
+    {
+        const int listing = ::fcntl(dir.get(), F_DUPFD_CLOEXEC, 0);
+        DIR *entries = listing >= 0 ? ::fdopendir(listing) : nullptr;
+        if (!entries) {
+            if (listing >= 0)
+                ::close(listing);
+            return removed;
+        }
+        constexpr std::size_t markChars = sizeof kTemporaryMark - 1;
+        while (const dirent *entry = ::readdir(entries)) {
+            const std::string_view name(entry->d_name);
+            if (name.size() > 1 + markChars + kTemporaryLetters && name.front() == '.'
+                && name.substr(name.size() - kTemporaryLetters - markChars, markChars) == kTemporaryMark)
+                found << QFile::decodeName(entry->d_name);
+        }
+        ::closedir(entries);
+    }
+    found.sort(Qt::CaseInsensitive);
     QList<QRegularExpression> shapes;
     for (const QString &name : names) {
         QString pattern = QRegularExpression::escape(name);
