@@ -73,6 +73,7 @@
 #include "tools/ResultsAndSearch.h"
 #include "tools/SettingsWindows.h"
 #include "tools/StudyPanes.h"
+#include "tests/support/CanvasPoints.h"
 #include "editor/CImageButton.h"
 
 #include <QApplication>
@@ -371,27 +372,6 @@ struct Program
 
 QWidget &viewportOf(DlgChild &child) { return *child.canvasWidget().viewport(); }
 
-// A window point where a click hits one of the object's canvas objects.
-QPoint pointOf(platform::CMetaDraw &c, const CardObject &object, int which)
-{
-    const CanvasObject *o = c.drawing().find(object.canvasHandle(which));
-    if (!o)
-        return {-1, -1};
-    const Bounds b = o->bounds;
-    const int cx = (b.left + b.right) / 2, cy = (b.top + b.bottom) / 2;
-    for (int r = 0; r <= std::max(b.right - b.left, b.bottom - b.top); ++r)
-        for (int y = std::max(b.top, cy - r); y <= std::min(b.bottom, cy + r); ++y)
-            for (int x = std::max(b.left, cx - r); x <= std::min(b.right, cx + r); ++x) {
-                if (std::max(std::abs(x - cx), std::abs(y - cy)) != r || c.ObjectAtPoint(x, y, 0) == kHitNone)
-                    continue;
-                c.WalkObjects(kWalkLastHit);
-                const int hit = c.GetCurrentHandle();
-                if (hit == object.canvasHandle(1) || hit == object.canvasHandle(2))
-                    return QPoint(c.ToWindowX(x), c.ToWindowY(y));
-            }
-    return {-1, -1};
-}
-
 // A point of the card's background in sight, with nothing within 40 units.
 QPoint backgroundPoint(DlgChild &child)
 {
@@ -537,7 +517,7 @@ void run(Program &p, Figures &f, int runs)
     platform::CIdeaRichEdit &words = p.editing->Editor().RichEdit();
     for (int i = 0; i < runs; ++i) {
         settleAfter([&] { click(view, background); });
-        settleAfter([&] { click(view, pointOf(child->GetCanvas(), water, 1)); });
+        settleAfter([&] { click(view, testenv::windowPointOf(child->GetCanvas(), water, 1)); });
         if (!p.editing->Editor().IsOpen())
             fail("a click on the idea did not open its text");
         const QString before = words.toPlainText();
@@ -553,7 +533,7 @@ void run(Program &p, Figures &f, int runs)
 
     for (int i = 0; i < runs; ++i) {
         settleAfter([&] { click(view, background); });
-        settleAfter([&] { click(view, pointOf(child->GetCanvas(), light, 1)); });
+        settleAfter([&] { click(view, testenv::windowPointOf(child->GetCanvas(), light, 1)); });
         f.add("idea colour popup (Idea > Idea Colour)", settleAfter([&] { p.menu(QStringLiteral("IdeaEditColorPopup")); }));
         DlgPickColor *palette = p.editing->Pickers().ColorPicker();
         if (!palette || palette->swatchColors().size() < 12)
@@ -613,7 +593,7 @@ void run(Program &p, Figures &f, int runs)
             fail("the clicks did not show the whole card");
         f.add("test: the last reveal, to the card to mark", last);
         f.add("test: a mark (right click on an answer)",
-              settleAfter([&] { click(tested, pointOf(canvas, light, 1), Qt::RightButton); }));
+              settleAfter([&] { click(tested, testenv::windowPointOf(canvas, light, 1), Qt::RightButton); }));
         f.add("test: finish (background double click)", settleAfter([&] {
                   doubleClick(tested, free);
               }));

@@ -20,6 +20,7 @@
 #include "platform/canvas/CanvasView.h"
 #include "platform/system/AppPaths.h"
 #include "platform/system/Clock.h"
+#include "tests/support/CanvasPoints.h"
 #include "tests/support/ChapterFiles.h"
 #include "tests/support/RecordingUiServices.h"
 #include "tests/support/Screenshots.h"
@@ -117,25 +118,6 @@ std::map<quint64, Schedule> schedulesIn(const QString &path)
     return out;
 }
 
-// A window point where a click hits one of the object's canvas objects.
-QPoint windowPointOf(platform::CMetaDraw &c, const CardObject &object, int which)
-{
-    const CanvasObject *o = c.drawing().find(object.canvasHandle(which));
-    if (!o)
-        return {-1, -1};
-    const Bounds b = o->bounds;
-    for (int y = b.top; y <= b.bottom; ++y)
-        for (int x = b.left; x <= b.right; ++x) {
-            if (c.ObjectAtPoint(x, y, 0) == kHitNone)
-                continue;
-            c.WalkObjects(kWalkLastHit);
-            const int hit = c.GetCurrentHandle();
-            if (hit == object.canvasHandle(1) || hit == object.canvasHandle(2))
-                return QPoint(c.ToWindowX(x), c.ToWindowY(y));
-        }
-    return {-1, -1};
-}
-
 TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
 {
     platform::ManualClock clock{kNow * 1000};
@@ -195,7 +177,7 @@ TEST(MainRoad, ADueCardIsTestedByMouseAndItsScheduleReachesTheFile)
         QWidget *viewport = child->canvasWidget().viewport();
         auto click = [&](const CardObject *object, int which, Qt::MouseButton button = Qt::LeftButton) {
             ASSERT_TRUE(object);
-            const QPoint at = windowPointOf(canvas, *object, which);
+            const QPoint at = testenv::windowPointOf(canvas, *object, which);
             ASSERT_TRUE(viewport->rect().contains(at)) << at.x() << "," << at.y();
             QTest::mouseMove(viewport, at);
             QTest::mouseClick(viewport, button, {}, at);
