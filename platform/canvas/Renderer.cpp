@@ -626,7 +626,6 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         return;
     }
     if (QList<DeviceTile> tiles; pictures->tiles(picture, target.size(), &tiles)) {
-        const QList<DeviceTile> *const kept = &tiles;
         const bool onSolid = under && !under->area.isEmpty() && under->area.intersects(target)
             && blendsAsImages(painter);
         QList<QImage> blended;
@@ -636,8 +635,8 @@ void drawPicture(const CanvasObject &o, QPainter &painter, PictureCache *picture
         painter.save();
         paintInDevicePixels(painter);
         const QRectF clip = painter.hasClipping() ? painter.clipBoundingRect() : QRectF();
-        for (qsizetype i = 0; i < kept->size(); ++i) {
-            const DeviceTile &tile = kept->at(i);
+        for (qsizetype i = 0; i < tiles.size(); ++i) {
+            const DeviceTile &tile = tiles.at(i);
             const QPoint at = target.topLeft() + tile.at;
             const QRect place(at, tile.image.size());
             if (!clip.isEmpty() && !clip.intersects(place))
