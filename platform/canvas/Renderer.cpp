@@ -11,6 +11,7 @@
 #include <QPaintEngine>
 #include <QPainter>
 #include <QSet>
+#include <QVarLengthArray>
 #include <QSvgGenerator>
 
 #include <atomic>
@@ -110,16 +111,14 @@ void paintInDevicePixels(QPainter &painter)
     painter.setRenderHint(QPainter::Antialiasing, false);
 }
 
-// Draws `path` (drawing units) with `pen` and `brush`. At a whole device
-// scale (whole zooms, whole pixel ratios) whole drawing units fall on pixel
-// edges, so a path stroked a whole number of device pixels wide is shifted
-// onto the grid: by half a pixel for odd widths, so a 1-pixel line covers
-// one pixel, not two grey ones. A fill shifted with its outline stays under
-// it, so one pass draws both. Other zooms draw as they fall.
-void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush = Qt::NoBrush)
+// `path` (drawing units) as it is drawn with `pen`. At a whole device scale
+// (whole zooms, whole pixel ratios) whole drawing units fall on pixel edges,
+// so a path stroked a whole number of device pixels wide is shifted onto the
+// grid: by half a pixel for odd widths, so a 1-pixel line covers one pixel,
+// not two grey ones. A fill shifted with its outline stays under it, so one
+// pass draws both. Other zooms draw as they fall.
+QPainterPath onGrid(const QPainter &painter, const QPainterPath &path, const QPen &pen)
 {
-    painter.setPen(pen);
-    painter.setBrush(brush);
     const std::optional<QTransform> t = gridTransform(painter);
     const double scale = t ? t->m11() : 0;
     const double device = pen.widthF() * scale;
@@ -134,11 +133,113 @@ void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, co
     const double centre = int(whole) % 2 == 1 ? 0.5 - 1.0 / 64 : 0.0;
     auto shift = [&](double origin) { return centre - (origin - std::floor(origin)); };
     const double dx = gridScale ? shift(t->dx()) : 0, dy = gridScale ? shift(t->dy()) : 0;
-    if (!gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0)) {
-        painter.drawPath(path);
-        return;
+    if (!gridScale || whole < 1 || std::abs(device - whole) > 0.05 || (dx == 0 && dy == 0))
+        return path;
+    return path.translated(dx / scale, dy / scale);
+}
+
+void drawOnGrid(QPainter &painter, const QPainterPath &path, const QPen &pen, const QBrush &brush = Qt::NoBrush)
+{
+    painter.setPen(pen);
+    painter.setBrush(brush);
+    painter.drawPath(onGrid(painter, path, pen));
+}
+
+// The widest pen, in device pixels, whose curves are stroked as straight
+// pieces, and how far a piece may stray from the curve.
+constexpr double kMaxPiecePen = 4;
+constexpr double kPieceTolerance = 0.1;
+
+// The device-pixel polyline of `path` (a move, then lines and cubic
+// segments; `t` maps it to the device): each cubic cut into equal steps of
+// its parameter, as many as keep every chord within kPieceTolerance of the
+// curve (a chord over a step h strays at most h^2/8 times the curve's
+// largest second derivative, which for a cubic lies at an end of it).
+// Empty for a path of another shape.
+QPolygonF devicePieces(const QPainterPath &path, const QTransform &t)
+{
+    QPolygonF points;
+    const int n = path.elementCount();
+    if (n < 2 || !path.elementAt(0).isMoveTo())
+        return {};
+    points.append(t.map(QPointF(path.elementAt(0))));
+    for (int i = 1; i < n; ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        if (e.isLineTo()) {
+            points.append(t.map(QPointF(e)));
+            continue;
+        }
+        if (!e.isCurveTo() || i + 2 >= n)
+            return {};
+        const QPointF p0 = points.last(), p1 = t.map(QPointF(e)), p2 = t.map(QPointF(path.elementAt(i + 1))),
+                      p3 = t.map(QPointF(path.elementAt(i + 2)));
+        i += 2;
+        auto length = [](QPointF v) { return std::hypot(v.x(), v.y()); };
+        const double bend = 6 * std::max(length(p0 - 2 * p1 + p2), length(p1 - 2 * p2 + p3));
+        const int steps = std::clamp(int(std::ceil(std::sqrt(bend / (8 * kPieceTolerance)))), 1, 1024);
+        for (int k = 1; k <= steps; ++k) {
+            const double u = double(k) / steps, v = 1 - u;
+            points.append(v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3);
+        }
     }
-    painter.drawPath(path.translated(dx / scale, dy / scale));
+    return points;
+}
+
+// Strokes the curve `path` (drawing units, already on the grid) as the
+// straight pieces it is cut into, in device pixels, when the painter and
+// the pen allow it: the raster engine strokes straight pieces of a plain,
+// flat-ended pen about four times as fast as a curve, which it outlines and
+// fills. Pieces are drawn only where they meet at angles so small that the
+// curve's own outline would cover less than a sixteenth of a pixel more at
+// any meeting, and only opaque (pieces overlap a little where they meet); a
+// tighter bend, a pen up to a device pixel wide (drawn as fast as it is), a
+// wider, dashed, round-ended or translucent one, or another engine (a
+// printer's, a picture's) leave the curve to the caller.
+bool strokeInPieces(QPainter &painter, const QPainterPath &path, const QPen &pen)
+{
+    const std::optional<QTransform> t = gridTransform(painter);
+    if (!t || !painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster
+        || pen.style() != Qt::SolidLine || pen.capStyle() != Qt::FlatCap || pen.isCosmetic()
+        || pen.brush().style() != Qt::SolidPattern || pen.color().alpha() != 255 || painter.opacity() != 1.0
+        || std::abs(t->m11() - t->m22()) > 1e-9)
+        return false;
+    const double width = pen.widthF() * t->m11();
+    if (!(width > 1) || width > kMaxPiecePen)
+        return false;
+    const QPolygonF points = devicePieces(path, *t);
+    if (points.size() < 2)
+        return false;
+    // At a meeting turning by an angle a, a mitred outline reaches beyond
+    // the two flat ends by (width/2)^2 tan(a/2).
+    const double maxTan = (1.0 / 16) / ((width / 2) * (width / 2));
+    QVarLengthArray<QLineF, 64> pieces;
+    QPointF previous;
+    for (qsizetype i = 1; i < points.size(); ++i) {
+        const QLineF piece(points[i - 1], points[i]);
+        if (piece.length() < 1e-9)
+            continue;
+        if (!pieces.isEmpty()) {
+            const QPointF d = piece.p2() - piece.p1();
+            const double cross = previous.x() * d.y() - previous.y() * d.x();
+            const double dot = previous.x() * d.x() + previous.y() * d.y();
+            const double angle = std::atan2(std::abs(cross), dot); // 0 to pi
+            if (std::tan(angle / 2) > maxTan || angle > 1.5)
+                return false;
+        }
+        previous = piece.p2() - piece.p1();
+        pieces.append(piece);
+    }
+    if (pieces.isEmpty())
+        return false;
+    painter.save();
+    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+    QPen device = pen;
+    device.setWidthF(width);
+    painter.setPen(device);
+    painter.setBrush(Qt::NoBrush);
+    painter.drawLines(pieces.constData(), int(pieces.size()));
+    painter.restore();
+    return true;
 }
 
 void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF from, const QPen &pen)
@@ -161,7 +262,9 @@ void drawArrowHead(QPainter &painter, const LineEnd &end, QPointF tip, QPointF f
 void strokeLine(const CanvasObject &o, QPainter &painter, double zoom)
 {
     const QPen pen = linePen(o.attr, zoom);
-    drawOnGrid(painter, objectPath(o), pen);
+    const QPainterPath path = objectPath(o);
+    if (o.type != kTypeCurve || !strokeInPieces(painter, onGrid(painter, path, pen), pen))
+        drawOnGrid(painter, path, pen);
     // A curve's direction at its ends is towards its neighbouring control points.
     const QList<QPoint> &p = o.points;
     drawArrowHead(painter, o.attr.ends[0], p.first(), p[1], pen);

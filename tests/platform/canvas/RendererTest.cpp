@@ -2,6 +2,7 @@
 // objects, arrow heads, text and pictures land where the model says.
 #include "CanvasFixture.h"
 
+#include "platform/canvas/ObjectGeometry.h"
 #include "platform/canvas/Renderer.h"
 
 #include <QFileInfo>
@@ -546,6 +547,80 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
             << "stroked ahead, never kept, frame " << frame;
     }
     EXPECT_LE(small.bytes(), 2000);
+}
+
+// A curve a few device pixels wide is stroked on a raster as straight
+// pieces: it covers what the curve's own outline covers, give or take an
+// anti-aliased edge's rounding, at each device ratio, width and odd or even
+// grid shift, drawn in place and stroked ahead; a bend too tight for pieces,
+// a dashed pen and a printer's picture get the curve's outline itself.
+TEST(Renderer, CurvesStrokedInPiecesCoverWhatTheCurveCovers)
+{
+    const QList<QPoint> gentle{{10, 20}, {60, 40}, {130, 60}, {190, 140}}; // an association between rows
+    const QList<QPoint> tight{{20, 130}, {190, 10}, {10, 10}, {180, 130}};  // crosses itself
+    const struct {
+        QList<QPoint> points;
+        double width, ratio;
+        int style;
+        bool exact; // the curve's own outline, pixel for pixel
+    } cases[] = {
+        {gentle, 1, 2, kLineSolid, false},  {gentle, 2, 2, kLineSolid, false}, {gentle, 1.5, 2, kLineSolid, false},
+        {gentle, 1, 1, kLineSolid, true},   {gentle, 3, 2, kLineSolid, true},  {gentle, 1, 2, kLineDash, true},
+        {tight, 1, 2, kLineSolid, true},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(testing::Message() << "width " << c.width << ", ratio " << c.ratio << ", style " << c.style
+                                        << ", " << (c.points == tight ? "tight" : "gentle"));
+        CMetaDraw canvas;
+        canvas.SetCurrentHandle(kNewObjectAttributes);
+        canvas.SetLineWidth(float(c.width));
+        canvas.SetLineStyle(c.style);
+        canvas.AddObject(kTypeCurve, 10, 10, 190, 140);
+        canvas.SetObjectPoints(0, 4, c.points);
+        // The curve's outline filled as the raster engine strokes it, shifted
+        // onto the grid as the renderer shifts odd widths.
+        QImage outline(int(200 * c.ratio), int(160 * c.ratio), QImage::Format_ARGB32_Premultiplied);
+        outline.setDevicePixelRatio(c.ratio);
+        outline.fill(Qt::white);
+        {
+            QPainter painter(&outline);
+            painter.setRenderHints(QPainter::Antialiasing);
+            const double device = c.width * c.ratio;
+            if (std::abs(device - std::round(device)) < 0.05 && int(std::round(device)) % 2 == 1)
+                painter.translate((0.5 - 1.0 / 64) / c.ratio, (0.5 - 1.0 / 64) / c.ratio);
+            painter.setPen(QPen(Qt::black, c.width, c.style == kLineDash ? Qt::DashLine : Qt::SolidLine, Qt::FlatCap,
+                                Qt::MiterJoin));
+            painter.drawPath(curvePath(c.points));
+        }
+        for (const bool ahead : {false, true}) {
+            SCOPED_TRACE(ahead ? "stroked ahead" : "stroked in place");
+            const QImage frame = paintFrame(canvas, 1, c.ratio, 0, nullptr, ahead);
+            if (c.exact) {
+                EXPECT_EQ(apart(frame, outline), 0);
+                continue;
+            }
+            long long ink = 0, outlineInk = 0;
+            int furthest = 0;
+            for (int y = 0; y < frame.height(); ++y)
+                for (int x = 0; x < frame.width(); ++x) {
+                    const int a = 255 - qGray(frame.pixel(x, y)), b = 255 - qGray(outline.pixel(x, y));
+                    ink += a;
+                    outlineInk += b;
+                    furthest = std::max(furthest, std::abs(a - b));
+                }
+            EXPECT_GT(outlineInk, 0);
+            EXPECT_NEAR(double(ink) / double(outlineInk), 1.0, 0.02) << "as much ink, no gaps where pieces meet";
+            EXPECT_LE(furthest, 96) << "no pixel further off than an edge's anti-aliasing";
+        }
+    }
+    // An exported picture holds the curve, not pieces of it.
+    CMetaDraw canvas;
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(2);
+    const int curve = canvas.AddObject(kTypeCurve, 10, 10, 190, 140);
+    canvas.SetObjectPoints(0, 4, gentle);
+    const QByteArray svg = Renderer::renderSvg(canvas.drawing(), {curve}, false);
+    EXPECT_TRUE(svg.contains(" C") || svg.contains("C ")) << svg.toStdString();
 }
 
 // Shapes drawn from the stroke cache (their fill as a solid rectangle, their
