@@ -22,6 +22,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <vector>
 
 namespace platform::canvas {
 
@@ -285,8 +287,10 @@ constexpr int kTileRows = 8;
 constexpr qint64 kMaxKeptPixels = 8LL << 20; // an object's device area worth keeping
 
 // The tiles of `ink` holding any ink, each row's neighbouring tiles joined
-// into one image, placed from `at`.
-QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
+// into one image, placed from `at`. `reached`, when not empty, marks the
+// tiles (a row of kTile-wide tiles every kTileRows rows) that were drawn
+// on; the others are clear, whatever their memory holds.
+QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at, const std::vector<char> &reached = {})
 {
     QList<StrokeCache::Tile> tiles;
     const int columns = (ink.width() + kTile - 1) / kTile;
@@ -294,10 +298,11 @@ QList<StrokeCache::Tile> tilesOf(const QImage &ink, QPoint at)
     for (int top = 0; top < ink.height(); top += kTileRows) {
         const int rows = std::min(kTileRows, ink.height() - top);
         std::fill(inked.begin(), inked.end(), 0);
+        const char *drawn = reached.empty() ? nullptr : reached.data() + size_t(top / kTileRows) * size_t(columns);
         for (int y = top; y < top + rows; ++y) {
             const quint32 *line = reinterpret_cast<const quint32 *>(ink.constScanLine(y));
             for (int c = 0; c < columns; ++c) {
-                if (inked[size_t(c)])
+                if (inked[size_t(c)] || (drawn && !drawn[c]))
                     continue;
                 // The whole tile's row at once, without a branch a pixel: a
                 // long arrow's ink is megabytes, nearly all of it clear.
@@ -504,20 +509,70 @@ void drawUncovered(QPainter &painter, const QRect &place, const QImage &image, c
         painter.drawImage(part.topLeft(), image, part.translated(-place.topLeft()));
 }
 
+// The tiles of a line's ink (as tilesOf counts them, from the top-left of
+// `area`, its device pixels) that stroking the line `o` through `local` can
+// reach: those near its course, by half its pen, a mitred join's reach of
+// twice the pen (the pen's mitre limit), and a pixel each for anti-aliasing,
+// the grid's shift and a curve's cut into pieces, and its heads' boxes as
+// far around. Empty when its course cannot be followed.
+std::vector<char> lineTiles(const CanvasObject &o, const QTransform &local, double zoom, const QRect &area)
+{
+    const QPolygonF course = devicePieces(objectPath(o), local);
+    if (course.size() < 2 || o.points.size() < 2)
+        return {};
+    const int columns = (area.width() + kTile - 1) / kTile, tileRows = (area.height() + kTileRows - 1) / kTileRows;
+    std::vector<char> reached(size_t(columns) * size_t(tileRows), 0);
+    const double pen = penWidth(o.attr, zoom);
+    const double reach = 2.5 * pen * std::max(std::abs(local.m11()), std::abs(local.m22())) + 3;
+    auto mark = [&](QRectF box) {
+        box.translate(-area.left(), -area.top());
+        const int c0 = std::max(0, int(std::floor(box.left() / kTile)));
+        const int c1 = std::min(columns - 1, int(std::floor(box.right() / kTile)));
+        const int r0 = std::max(0, int(std::floor(box.top() / kTileRows)));
+        const int r1 = std::min(tileRows - 1, int(std::floor(box.bottom() / kTileRows)));
+        for (int r = r0; r <= r1; ++r)
+            for (int c = c0; c <= c1; ++c)
+                reached[size_t(r) * size_t(columns) + size_t(c)] = 1;
+    };
+    // Boxes 2 * reach wide at most kTileRows / 2 apart along the course:
+    // every point of it is within reach of a box's centre.
+    const double step = std::min<double>(kTileRows / 2.0, reach);
+    for (qsizetype i = 1; i < course.size(); ++i) {
+        const QPointF a = course[i - 1], b = course[i];
+        const int steps = std::max(1, int(std::ceil(QLineF(a, b).length() / step)));
+        for (int k = 0; k <= steps; ++k) {
+            const QPointF p = a + (b - a) * (double(k) / steps);
+            mark(QRectF(p.x() - reach, p.y() - reach, 2 * reach, 2 * reach));
+        }
+    }
+    const QList<QPoint> &p = o.points;
+    for (const QPolygonF &head : {arrowHead(o.attr.ends[0], p.first(), p[1], pen),
+                                  arrowHead(o.attr.ends[1], p.last(), p[p.size() - 2], pen)})
+        if (!head.isEmpty())
+            mark(local.map(head).boundingRect().adjusted(-reach, -reach, reach, reach));
+    return reached;
+}
+
 // The device pixels of `o` drawn with `key`'s scale and sub-pixel origin,
 // from the origin's whole pixel: `*at` is where the image's top-left goes.
 // Null when the object is too large to keep or memory runs out. Any thread.
 // `scratch`: when given, the ink is drawn on its memory (grown when too
 // small), and lives only as long as it does; a caller cutting one line's
 // tiles after another's reuses memory already written, with no page faults:
-// a sharp screen's long arrows are megabytes each.
+// a sharp screen's long arrows are megabytes each. `reached`: when given, a
+// line is drawn only on the tiles it can reach (lineTiles), which alone are
+// cleared first, and they are marked there for tilesOf: a long arrow across
+// a card reaches a tenth of its box or less.
 QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QPainter::RenderHints hints, QPoint *at,
-             QImage *scratch = nullptr)
+             QImage *scratch = nullptr, std::vector<char> *reached = nullptr)
 {
     const QTransform local(key.scaleX, 0, 0, key.scaleY, key.originX, key.originY);
     const QRect area = local.mapRect(visualBounds(o, zoom)).toAlignedRect().adjusted(-1, -1, 1, 1);
     if (area.isEmpty() || qint64(area.width()) * area.height() > kMaxKeptPixels)
         return {};
+    std::vector<char> tiles;
+    if (reached && o.isLine())
+        tiles = lineTiles(o, local, zoom, area);
     constexpr QImage::Format kFormat = QImage::Format_ARGB32_Premultiplied;
     QImage ink;
     if (scratch) {
@@ -528,15 +583,44 @@ QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QP
                 return {};
         }
         ink = QImage(scratch->bits(), area.width(), area.height(), qsizetype(area.width()) * 4, kFormat);
-        ink.fill(Qt::transparent);
     } else {
-        ink = PixelPool::image(area.size(), kFormat);
+        ink = PixelPool::image(area.size(), kFormat, tiles.empty());
     }
     if (ink.isNull())
         return {};
+    QRegion drawn;
+    if (tiles.empty()) {
+        if (scratch)
+            ink.fill(Qt::transparent);
+    } else {
+        // Each tile row's runs of reached tiles cleared, and the only place drawn on.
+        const int columns = (area.width() + kTile - 1) / kTile;
+        QList<QRect> runs;
+        for (int top = 0, r = 0; top < ink.height(); top += kTileRows, ++r) {
+            const int rows = std::min(kTileRows, ink.height() - top);
+            const char *row = tiles.data() + size_t(r) * size_t(columns);
+            for (int c = 0; c < columns;) {
+                if (!row[c]) {
+                    ++c;
+                    continue;
+                }
+                int end = c + 1;
+                while (end < columns && row[end])
+                    ++end;
+                const int left = c * kTile, right = std::min(ink.width(), end * kTile);
+                for (int y = top; y < top + rows; ++y)
+                    std::memset(ink.scanLine(y) + qsizetype(left) * 4, 0, size_t(right - left) * 4);
+                runs.append(QRect(left, top, right - left, rows));
+                c = end;
+            }
+        }
+        drawn.setRects(runs.constData(), int(runs.size()));
+    }
     {
         QPainter p(&ink);
         p.setRenderHints(hints);
+        if (!tiles.empty())
+            p.setClipRegion(drawn); // in the ink's own pixels, before the line's transform
         p.setTransform(local * QTransform::fromTranslate(-area.left(), -area.top()));
         if (o.isLine())
             strokeLine(o, p, zoom);
@@ -544,6 +628,8 @@ QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QP
             drawFace(o, p, zoom);
     }
     *at = area.topLeft();
+    if (reached)
+        *reached = std::move(tiles);
     return ink;
 }
 
@@ -614,10 +700,11 @@ bool drawKept(const CanvasObject &o, QPainter &painter, double zoom, StrokeCache
                 return false;
             // The object's device pixels, from the origin's whole pixel.
             QPoint at;
-            const QImage ink = inkOf(o, key, zoom, painter.renderHints(), &at);
+            std::vector<char> reached;
+            const QImage ink = inkOf(o, key, zoom, painter.renderHints(), &at, nullptr, &reached);
             if (ink.isNull())
                 return false;
-            made = o.isLine() ? tilesOf(ink, at) : faceTilesOf(o, ink, at);
+            made = o.isLine() ? tilesOf(ink, at, reached) : faceTilesOf(o, ink, at);
             strokes.store(key, made);
         }
     }
@@ -939,9 +1026,10 @@ void LineInks::start()
             bool stroked = false;
             try {
                 QPoint at;
-                const QImage ink = inkOf(job.object, job.key, job.zoom, job.hints, &at, &scratch);
+                std::vector<char> reached;
+                const QImage ink = inkOf(job.object, job.key, job.zoom, job.hints, &at, &scratch, &reached);
                 if (!ink.isNull()) {
-                    tiles = tilesOf(ink, at);
+                    tiles = tilesOf(ink, at, reached);
                     stroked = true;
                 }
             } catch (...) {

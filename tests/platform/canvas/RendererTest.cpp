@@ -508,6 +508,11 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
     canvas.SetLineStyle(kLineDash);
     const int curve = canvas.AddObject(kTypeCurve, 20, 80, 170, 130);
     canvas.SetObjectPoints(0, 4, {{20, 80}, {60, 140}, {120, 70}, {170, 130}});
+    // A long, thick zigzag whose sharp joins' mitres reach furthest out.
+    canvas.SetCurrentHandle(kNewObjectAttributes);
+    canvas.SetLineWidth(4);
+    canvas.AddObject(kTypePolyline, 5, 8, 59, 28);
+    canvas.SetObjectPoints(0, 5, {{5, 28}, {20, 8}, {32, 28}, {47, 8}, {59, 28}});
     addBox(canvas, "A", 40, 30, 90, 60); // a shape over the arrow, drawn after it
     auto paint = [&](double zoom, double ratio, int scroll, StrokeCache *strokes) {
         return paintFrame(canvas, zoom, ratio, scroll, strokes);
