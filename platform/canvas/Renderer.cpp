@@ -157,7 +157,10 @@ constexpr double kPieceTolerance = 0.1;
 // its parameter, as many as keep every chord within kPieceTolerance of the
 // curve (a chord over a step h strays at most h^2/8 times the curve's
 // largest second derivative, which for a cubic lies at an end of it).
-// Empty for a path of another shape.
+// Empty for a path of another shape, or one cut into more than
+// kMaxPieces pieces (a stored drawing's wildest curves), which the raster
+// engine then strokes as it is.
+constexpr qsizetype kMaxPieces = 1 << 16;
 QPolygonF devicePieces(const QPainterPath &path, const QTransform &t)
 {
     QPolygonF points;
@@ -179,12 +182,14 @@ QPolygonF devicePieces(const QPainterPath &path, const QTransform &t)
         auto length = [](QPointF v) { return std::hypot(v.x(), v.y()); };
         const double bend = 6 * std::max(length(p0 - 2 * p1 + p2), length(p1 - 2 * p2 + p3));
         const int steps = std::clamp(int(std::ceil(std::sqrt(bend / (8 * kPieceTolerance)))), 1, 1024);
+        if (points.size() + steps > kMaxPieces)
+            return {};
         for (int k = 1; k <= steps; ++k) {
             const double u = double(k) / steps, v = 1 - u;
             points.append(v * v * v * p0 + 3 * v * v * u * p1 + 3 * v * u * u * p2 + u * u * u * p3);
         }
     }
-    return points;
+    return points.size() > kMaxPieces ? QPolygonF() : points;
 }
 
 // Strokes the curve `path` (drawing units, already on the grid) as the
@@ -535,8 +540,14 @@ std::vector<char> lineTiles(const CanvasObject &o, const QTransform &local, doub
                 reached[size_t(r) * size_t(columns) + size_t(c)] = 1;
     };
     // Boxes 2 * reach wide at most kTileRows / 2 apart along the course:
-    // every point of it is within reach of a box's centre.
+    // every point of it is within reach of a box's centre. A course too
+    // long to follow so (a scribble back and forth) leaves every tile.
     const double step = std::min<double>(kTileRows / 2.0, reach);
+    double length = 0;
+    for (qsizetype i = 1; i < course.size(); ++i)
+        length += QLineF(course[i - 1], course[i]).length();
+    if (length / step > double(kMaxPieces) * 4)
+        return {};
     for (qsizetype i = 1; i < course.size(); ++i) {
         const QPointF a = course[i - 1], b = course[i];
         const int steps = std::max(1, int(std::ceil(QLineF(a, b).length() / step)));
