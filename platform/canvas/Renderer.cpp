@@ -226,11 +226,14 @@ bool strokeInPieces(QPainter &painter, const QPainterPath &path, const QPen &pen
         if (piece.length() < 1e-9)
             continue;
         if (!pieces.isEmpty()) {
+            // tan(a/2) = |a x b| / (|a||b| + a.b), without the library's
+            // arc tangent, which takes microseconds for some arguments.
             const QPointF d = piece.p2() - piece.p1();
             const double cross = previous.x() * d.y() - previous.y() * d.x();
             const double dot = previous.x() * d.x() + previous.y() * d.y();
-            const double angle = std::atan2(std::abs(cross), dot); // 0 to pi
-            if (std::tan(angle / 2) > maxTan || angle > 1.5)
+            const double lengths = std::sqrt((previous.x() * previous.x() + previous.y() * previous.y())
+                                             * (d.x() * d.x() + d.y() * d.y()));
+            if (!(lengths + dot > 0) || std::abs(cross) > maxTan * (lengths + dot))
                 return false;
         }
         previous = piece.p2() - piece.p1();
@@ -238,14 +241,16 @@ bool strokeInPieces(QPainter &painter, const QPainterPath &path, const QPen &pen
     }
     if (pieces.isEmpty())
         return false;
-    painter.save();
-    painter.setWorldTransform(painter.deviceTransform().inverted() * painter.worldTransform());
+    // Not saved and restored: a painter clipped to a region would set its
+    // clip up again on the way back, which takes longer than the line.
+    const QTransform world = painter.worldTransform();
+    painter.setWorldTransform(painter.deviceTransform().inverted() * world);
     QPen device = pen;
     device.setWidthF(width);
     painter.setPen(device);
-    painter.setBrush(Qt::NoBrush);
     painter.drawLines(pieces.constData(), int(pieces.size()));
-    painter.restore();
+    painter.setWorldTransform(world);
+    painter.setPen(pen);
     return true;
 }
 
@@ -571,9 +576,9 @@ std::vector<char> lineTiles(const CanvasObject &o, const QTransform &local, doub
 // small), and lives only as long as it does; a caller cutting one line's
 // tiles after another's reuses memory already written, with no page faults:
 // a sharp screen's long arrows are megabytes each. `reached`: when given, a
-// line is drawn only on the tiles it can reach (lineTiles), which alone are
-// cleared first, and they are marked there for tilesOf: a long arrow across
-// a card reaches a tenth of its box or less.
+// line's ink is cleared only on the tiles it can reach (lineTiles), which
+// are marked there for tilesOf, the rest of it left as its memory was: a
+// long arrow across a card reaches a tenth of its box or less.
 QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QPainter::RenderHints hints, QPoint *at,
              QImage *scratch = nullptr, std::vector<char> *reached = nullptr)
 {
@@ -599,14 +604,15 @@ QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QP
     }
     if (ink.isNull())
         return {};
-    QRegion drawn;
     if (tiles.empty()) {
         if (scratch)
             ink.fill(Qt::transparent);
     } else {
-        // Each tile row's runs of reached tiles cleared, and the only place drawn on.
+        // Each tile row's runs of reached tiles cleared. Drawn without a
+        // clip (the raster engine clips a region span by span): what the
+        // stroke would put outside them is never read, as tilesOf reads
+        // only the reached tiles.
         const int columns = (area.width() + kTile - 1) / kTile;
-        QList<QRect> runs;
         for (int top = 0, r = 0; top < ink.height(); top += kTileRows, ++r) {
             const int rows = std::min(kTileRows, ink.height() - top);
             const char *row = tiles.data() + size_t(r) * size_t(columns);
@@ -621,17 +627,13 @@ QImage inkOf(const CanvasObject &o, const StrokeCache::Key &key, double zoom, QP
                 const int left = c * kTile, right = std::min(ink.width(), end * kTile);
                 for (int y = top; y < top + rows; ++y)
                     std::memset(ink.scanLine(y) + qsizetype(left) * 4, 0, size_t(right - left) * 4);
-                runs.append(QRect(left, top, right - left, rows));
                 c = end;
             }
         }
-        drawn.setRects(runs.constData(), int(runs.size()));
     }
     {
         QPainter p(&ink);
         p.setRenderHints(hints);
-        if (!tiles.empty())
-            p.setClipRegion(drawn); // in the ink's own pixels, before the line's transform
         p.setTransform(local * QTransform::fromTranslate(-area.left(), -area.top()));
         if (o.isLine())
             strokeLine(o, p, zoom);
