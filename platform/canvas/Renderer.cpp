@@ -199,9 +199,9 @@ QPolygonF devicePieces(const QPainterPath &path, const QTransform &t)
 // fills. Pieces are drawn only where they meet at angles so small that the
 // curve's own outline would cover less than a sixteenth of a pixel more at
 // any meeting, and only opaque (pieces overlap a little where they meet); a
-// tighter bend, a pen up to a device pixel wide (drawn as fast as it is), a
-// wider, dashed, round-ended or translucent one, or another engine (a
-// printer's, a picture's) leave the curve to the caller.
+// straight course, a tighter bend, a pen up to a device pixel wide (drawn as
+// fast as it is), a wider, dashed, round-ended or translucent one, or another
+// engine (a printer's, a picture's) leave the curve to the caller.
 bool strokeInPieces(QPainter &painter, const QPainterPath &path, const QPen &pen)
 {
     const std::optional<QTransform> t = gridTransform(painter);
@@ -212,6 +212,19 @@ bool strokeInPieces(QPainter &painter, const QPainterPath &path, const QPen &pen
         return false;
     const double width = pen.widthF() * t->m11();
     if (!(width > 1) || width > kMaxPiecePen)
+        return false;
+    // A straight course (an association between ideas side by side) is
+    // stroked by the engine as fast as pieces are drawn.
+    const int n = path.elementCount();
+    if (n < 2)
+        return false;
+    const QPointF first = path.elementAt(0), chord = QPointF(path.elementAt(n - 1)) - first;
+    bool straight = true;
+    for (int i = 1; i + 1 < n && straight; ++i) {
+        const QPointF v = QPointF(path.elementAt(i)) - first;
+        straight = std::abs(chord.x() * v.y() - chord.y() * v.x()) <= 1e-9 * (1 + QPointF::dotProduct(chord, chord));
+    }
+    if (straight)
         return false;
     const QPolygonF points = devicePieces(path, *t);
     if (points.size() < 2)

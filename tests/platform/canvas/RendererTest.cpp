@@ -557,12 +557,14 @@ TEST(Renderer, LinesFromTheStrokeCacheMatchStrokedLines)
 // A curve a few device pixels wide is stroked on a raster as straight
 // pieces: it covers what the curve's own outline covers, give or take an
 // anti-aliased edge's rounding, at each device ratio, width and odd or even
-// grid shift, drawn in place and stroked ahead; a bend too tight for pieces,
-// a dashed pen and a printer's picture get the curve's outline itself.
+// grid shift, drawn in place and stroked ahead; a straight course, a bend
+// too tight for pieces, a dashed pen and an exported picture get the curve's
+// outline itself.
 TEST(Renderer, CurvesStrokedInPiecesCoverWhatTheCurveCovers)
 {
     const QList<QPoint> gentle{{10, 20}, {60, 40}, {130, 60}, {190, 140}}; // an association between rows
     const QList<QPoint> tight{{20, 130}, {190, 10}, {10, 10}, {180, 130}};  // crosses itself
+    const QList<QPoint> straight{{10, 20}, {70, 60}, {130, 100}, {190, 140}}; // a straight association
     const struct {
         QList<QPoint> points;
         double width, ratio;
@@ -571,11 +573,11 @@ TEST(Renderer, CurvesStrokedInPiecesCoverWhatTheCurveCovers)
     } cases[] = {
         {gentle, 1, 2, kLineSolid, false},  {gentle, 2, 2, kLineSolid, false}, {gentle, 1.5, 2, kLineSolid, false},
         {gentle, 1, 1, kLineSolid, true},   {gentle, 3, 2, kLineSolid, true},  {gentle, 1, 2, kLineDash, true},
-        {tight, 1, 2, kLineSolid, true},
+        {tight, 1, 2, kLineSolid, true},    {straight, 1, 2, kLineSolid, true},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(testing::Message() << "width " << c.width << ", ratio " << c.ratio << ", style " << c.style
-                                        << ", " << (c.points == tight ? "tight" : "gentle"));
+                                        << ", " << (c.points == tight ? "tight" : c.points == straight ? "straight" : "gentle"));
         CMetaDraw canvas;
         canvas.SetCurrentHandle(kNewObjectAttributes);
         canvas.SetLineWidth(float(c.width));
